@@ -1,0 +1,92 @@
+#include "platform/base/file_stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace reelpost::inline platform {
+
+namespace {
+
+int OpenFlags(TFileMode mode) {
+    constexpr int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR, O_RDWR | O_CREAT | O_TRUNC, O_RDWR | O_CREAT | O_EXCL};
+    return kFlags[mode] | O_CLOEXEC;
+}
+
+int Open(const Path& path, TFileMode mode) {
+    const int handle = ::open(path.c_str(), OpenFlags(mode), mode == fmCreateNew ? 0600 : 0666);
+    int error = errno;
+    if (handle >= 0) {
+        struct stat status;
+        if (::fstat(handle, &status) != 0 || !S_ISDIR(status.st_mode)) return handle;
+        ::close(handle);
+        error = EISDIR;
+    }
+    if (mode == fmCreate || mode == fmCreateNew)
+        throw EFCreateError(FileErrorMessage("Cannot create file", path, error));
+    throw EFOpenError(FileErrorMessage("Cannot open file", path, error));
+}
+
+/// Repeats a system call that may move only part of the bytes, until it stops making progress.
+template <typename Transfer>
+size_t TransferAll(size_t count, Transfer transfer) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t moved = transfer(done);
+        if (moved > 0) {
+            done += moved;
+        } else if (moved == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    return done;
+}
+
+}  // namespace
+
+TFileStream::TFileStream(const Path& path, TFileMode mode) : handle_(Open(path, mode)) {}
+
+TFileStream::~TFileStream() { ::close(handle_); }
+
+size_t TFileStream::Read(void* buffer, size_t count) {
+    return TransferAll(count,
+                       [&](size_t done) { return ::read(handle_, static_cast<char*>(buffer) + done, count - done); });
+}
+
+size_t TFileStream::Write(const void* buffer, size_t count) {
+    const size_t written = TransferAll(
+        count, [&](size_t done) { return ::write(handle_, static_cast<const char*>(buffer) + done, count - done); });
+    if (written < count) write_error_ = errno != 0 ? errno : EIO;
+    return written;
+}
+
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+    constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+    const off_t position = ::lseek(handle_, offset, kWhence[origin]);
+    if (position < 0) throw EStreamError("Stream seek error");
+    return position;
+}
+
+int64_t TFileStream::Size() {
+    struct stat status;
+    if (::fstat(handle_, &status) != 0) throw EStreamError(SysErrorMessage(errno));
+    return status.st_size;
+}
+
+void TFileStream::SetSize(int64_t size) {
+    if (::ftruncate(handle_, size) != 0) {
+        write_error_ = errno;
+        throw EWriteError(SysErrorMessage(write_error_));
+    }
+    if (Position() > size) SetPosition(size);
+}
+
+Bytes ReadFileBytes(const Path& path) { return TFileStream(path, fmOpenRead).ReadToEnd(); }
+
+std::string FileErrorMessage(std::string_view action, const Path& path, int error) {
+    return std::string(action) + " \"" + path.string() + "\". " + SysErrorMessage(error);
+}
+
+}  // namespace reelpost::inline platform

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <utility>
+
+#include "platform/base/stream.h"
+
+namespace reelpost::inline platform {
+
+/// What streams in memory share: reading and seeking over `Data()`.
+class TCustomMemoryStream : public TStream {
+public:
+    virtual ByteSpan Data() const = 0;
+
+    size_t Read(void* buffer, size_t count) override;
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t Size() override { return Data().size(); }
+
+protected:
+    size_t position_ = 0;
+};
+
+/// Owns its bytes and grows as it is written; a gap left by seeking reads as zeros.
+class TMemoryStream : public TCustomMemoryStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(Bytes bytes) : bytes_(std::move(bytes)) {}
+
+    ByteSpan Data() const override { return bytes_; }
+    uint8_t* Memory() { return bytes_.data(); }
+
+    size_t Write(const void* buffer, size_t count) override;
+    void SetSize(int64_t size) override;
+    void Clear() { SetSize(0); }
+
+    /// Hands the bytes over and leaves the stream empty.
+    Bytes Take();
+
+private:
+    Bytes bytes_;
+};
+
+/// Reads bytes that someone else keeps alive. Writes are short by their whole length.
+class ViewStream : public TCustomMemoryStream {
+public:
+    explicit ViewStream(ByteSpan bytes) : bytes_(bytes) {}
+
+    ByteSpan Data() const override { return bytes_; }
+    size_t Write(const void*, size_t) override { return 0; }
+
+private:
+    ByteSpan bytes_;
+};
+
+}  // namespace reelpost::inline platform

@@ -1,0 +1,101 @@
+#include "platform/base/settings_store.h"
+
+#include "platform/base/atomic_file.h"
+#include "platform/base/folders.h"
+#include "platform/base/number_text.h"
+#include "platform/base/text.h"
+#include "platform/base/xml_document.h"
+
+namespace reelpost::inline platform {
+
+namespace {
+
+enum class Missing { kGiveUp, kCreate };
+
+XmlNode LoadOrEmpty(const Path& file) {
+    try {
+        return LoadXmlFile(file);
+    } catch (const Exception&) {
+        return XmlNode("settings");
+    }
+}
+
+void Save(const XmlNode& root, const Path& file) {
+    std::error_code reported_by_the_write;
+    std::filesystem::create_directories(file.parent_path(), reported_by_the_write);
+    SaveXmlFile(root, file);
+}
+
+XmlNode* FindEntry(XmlNode& parent, std::string_view kind, std::u16string_view name, Missing missing) {
+    for (XmlNode& child : parent.Children()) {
+        if (child.Name() == kind && SameText(ToUtf16(child.GetString("name", "")), name)) return &child;
+    }
+    if (missing == Missing::kGiveUp) return nullptr;
+    XmlNode& child = parent.AddChild(kind);
+    child.SetString("name", ToUtf8(name));
+    return &child;
+}
+
+XmlNode* FindKey(XmlNode& root, std::u16string_view key, Missing missing) {
+    XmlNode* node = &root;
+    for (std::u16string_view name : Split(key, u'\\')) {
+        if (node != nullptr && !name.empty()) node = FindEntry(*node, "key", name, missing);
+    }
+    return node;
+}
+
+std::optional<SettingValue> Decode(const XmlNode& entry) {
+    try {
+        const std::string& type = entry.GetString("type");
+        if (type == "string") return ToUtf16(entry.Text());
+        if (type == "integer") return StrToInt(entry.Text());
+        if (type == "binary") return HexToBytes(entry.Text());
+    } catch (const Exception&) {
+        // A damaged value counts as absent, so the caller's default applies.
+    }
+    return std::nullopt;
+}
+
+void Encode(const SettingValue& value, XmlNode& entry) {
+    if (const auto* text = std::get_if<std::u16string>(&value)) {
+        entry.SetString("type", "string");
+        entry.SetText(ToUtf8(*text));
+    } else if (const auto* number = std::get_if<int32_t>(&value)) {
+        entry.SetString("type", "integer");
+        entry.SetText(std::to_string(*number));
+    } else {
+        entry.SetString("type", "binary");
+        entry.SetText(BytesToHex(std::get<Bytes>(value)));
+    }
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore() : file_(ConfigFolder() / "Tessavine" / "settings.xml") {}
+
+bool SettingsStore::KeyExists(std::u16string_view key) const {
+    XmlNode root = LoadOrEmpty(file_);
+    return FindKey(root, key, Missing::kGiveUp) != nullptr;
+}
+
+void SettingsStore::CreateKey(std::u16string_view key) {
+    if (KeyExists(key)) return;
+    XmlNode root = LoadOrEmpty(file_);
+    FindKey(root, key, Missing::kCreate);
+    Save(root, file_);
+}
+
+std::optional<SettingValue> SettingsStore::Read(std::u16string_view key, std::u16string_view name) const {
+    XmlNode root = LoadOrEmpty(file_);
+    XmlNode* node = FindKey(root, key, Missing::kGiveUp);
+    const XmlNode* entry = node != nullptr ? FindEntry(*node, "value", name, Missing::kGiveUp) : nullptr;
+    return entry != nullptr ? Decode(*entry) : std::nullopt;
+}
+
+void SettingsStore::Write(std::u16string_view key, std::u16string_view name, const SettingValue& value) {
+    XmlNode root = LoadOrEmpty(file_);
+    Encode(value, *FindEntry(*FindKey(root, key, Missing::kCreate), "value", name, Missing::kCreate));
+    Save(root, file_);
+}
+
+}  // namespace reelpost::inline platform

@@ -1,0 +1,158 @@
+#include "platform/base/xml_document.h"
+
+#include <charconv>
+#include <pugixml.hpp>
+
+#include "platform/base/atomic_file.h"
+#include "platform/base/text.h"
+
+namespace reelpost::inline platform {
+
+namespace {
+
+constexpr int kMaxDepth = 1000;
+constexpr size_t kMaxAttributes = 1000;
+
+// References are resolved here, because pugixml would end the text at "&#0;" and let unknown ones pass.
+constexpr unsigned kParseOptions =
+    pugi::parse_cdata | pugi::parse_eol | pugi::parse_wconv_attribute | pugi::parse_ws_pcdata | pugi::parse_fragment;
+
+struct Entity {
+    std::string_view name;
+    char character;
+};
+constexpr Entity kEntities[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+
+[[noreturn]] void Malformed(const std::string& reason) { throw EXmlError("The XML is not well-formed: " + reason); }
+
+char32_t ResolveReference(std::string_view name) {
+    for (const Entity& entity : kEntities) {
+        if (entity.name == name) return entity.character;
+    }
+    if (name.starts_with('#')) {
+        const bool hexadecimal = name.starts_with("#x");
+        const char* last = name.data() + name.size();
+        uint32_t code;
+        const auto [end, error] = std::from_chars(name.data() + 1 + hexadecimal, last, code, hexadecimal ? 16 : 10);
+        if (error == std::errc() && end == last && code <= 0x10FFFF) return code;
+    }
+    Malformed("unknown entity \"&" + std::string(name.substr(0, 32)) + ";\"");
+}
+
+std::string_view CheckedUtf8(std::string_view text) {
+    if (!IsValidUtf8(text)) Malformed("invalid character encoding");
+    return text;
+}
+
+std::string Unescape(std::string_view raw) {
+    std::string text;
+    CheckedUtf8(raw);
+    for (size_t start; (start = raw.find('&')) != std::string_view::npos;) {
+        const size_t end = raw.find(';', start);
+        if (end == std::string_view::npos) Malformed("\"&\" does not begin a reference");
+        text += raw.substr(0, start);
+        AppendUtf8(text, ResolveReference(raw.substr(start + 1, end - start - 1)));
+        raw.remove_prefix(end + 1);
+    }
+    text += raw;
+    return text;
+}
+
+void ReadAttributes(pugi::xml_node source, XmlNode& node) {
+    for (pugi::xml_attribute attribute : source.attributes()) {
+        if (node.Has(CheckedUtf8(attribute.name()))) Malformed(std::string("repeated attribute ") + attribute.name());
+        if (node.Attributes().size() == kMaxAttributes) Malformed("too many attributes");
+        node.SetString(attribute.name(), Unescape(attribute.value()));
+    }
+}
+
+void ReadContent(pugi::xml_node source, XmlNode& node, int depth) {
+    if (depth > kMaxDepth) Malformed("elements are nested too deeply");
+    const bool has_markup = source.find_child([](pugi::xml_node child) { return child.type() != pugi::node_pcdata; });
+    std::string text;
+    for (pugi::xml_node child : source.children()) {
+        if (child.type() == pugi::node_element) {
+            XmlNode& element = node.AddChild(CheckedUtf8(child.name()));
+            ReadAttributes(child, element);
+            ReadContent(child, element, depth + 1);
+        } else if (child.type() == pugi::node_cdata) {
+            text += CheckedUtf8(child.value());
+        } else if (!has_markup || !Trim(child.value()).empty()) {
+            text += Unescape(child.value());
+        }
+    }
+    node.SetText(std::move(text));
+}
+
+enum class Context { kText, kAttribute };
+
+void AppendEscaped(std::string& out, std::string_view text, Context context) {
+    const bool in_attribute = context == Context::kAttribute;
+    for (char c : text) {
+        const bool is_control = static_cast<uint8_t>(c) < ' ';
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else if (c == '"' && in_attribute) {
+            out += "&quot;";
+        } else if (is_control && (in_attribute || (c != '\n' && c != '\t'))) {
+            out.append("&#").append(std::to_string(c)).append(";");
+        } else {
+            out += c;
+        }
+    }
+}
+
+void AppendElement(std::string& out, const XmlNode& node, bool indent, int depth) {
+    out.append("<").append(node.Name());
+    for (const auto& [name, value] : node.Attributes()) {
+        out.append(" ").append(name).append("=\"");
+        AppendEscaped(out, value, Context::kAttribute);
+        out += '"';
+    }
+    if (node.Text().empty() && node.Children().empty()) {
+        out += "/>";
+        return;
+    }
+    out += '>';
+    AppendEscaped(out, node.Text(), Context::kText);
+    indent = indent && node.Text().empty();
+    for (const XmlNode& child : node.Children()) {
+        if (indent) out.append("\n").append(2 * (depth + 1), ' ');
+        AppendElement(out, child, indent, depth + 1);
+    }
+    if (indent) out.append("\n").append(2 * depth, ' ');
+    out.append("</").append(node.Name()).append(">");
+}
+
+}  // namespace
+
+XmlNode ParseXml(std::string_view bytes) {
+    pugi::xml_document source;
+    const pugi::xml_parse_result result = source.load_buffer(bytes.data(), bytes.size(), kParseOptions);
+    if (!result) Malformed(result.description() + (" at offset " + std::to_string(result.offset)));
+
+    XmlNode document("");
+    ReadContent(source, document, 0);
+    if (document.Children().size() != 1 || !document.Text().empty())
+        Malformed("there must be exactly one root element");
+    return std::move(document.Children().front());
+}
+
+XmlNode LoadXmlFile(const Path& path) { return ParseXml(AsText(ReadFileBytes(path))); }
+
+std::string FormatXml(const XmlNode& root, XmlFormat format) {
+    std::string out = format.declaration ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" : "";
+    AppendElement(out, root, format.indent, 0);
+    if (format.indent) out += '\n';
+    return out;
+}
+
+void SaveXmlFile(const XmlNode& root, const Path& path, XmlFormat format) {
+    WriteFileAtomically(path, AsBytes(FormatXml(root, format)));
+}
+
+}  // namespace reelpost::inline platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/base/file_stream.h"
+#include "platform/base/xml_node.h"
+
+namespace reelpost::inline platform {
+
+/// Parses UTF-8, UTF-16 or declared Latin-1 and answers the root element. Throws `EXmlError`.
+/// Only the five predefined entities exist: a document type is skipped, never fetched or expanded.
+XmlNode ParseXml(std::string_view bytes);
+XmlNode LoadXmlFile(const Path& path);
+
+struct XmlFormat {
+    bool declaration = true;
+    /// One element a line. Elements that hold text are left as they are.
+    bool indent = true;
+};
+
+/// UTF-8. Characters that a parser would normalise or drop are written as references, so they read back.
+std::string FormatXml(const XmlNode& root, XmlFormat format = {});
+/// Replaces the file atomically.
+void SaveXmlFile(const XmlNode& root, const Path& path, XmlFormat format = {});
+
+}  // namespace reelpost::inline platform

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/exception.h"
+
+namespace reelpost::inline platform {
+
+struct EXmlError : Exception {
+    using Exception::Exception;
+};
+
+/// An XML element, as a value. Names are case-sensitive; all text is UTF-8 and may hold any character, NUL included.
+///
+/// Reading is strict: an attribute asked for without a fallback is required, and a malformed value
+/// throws `EXmlError` with or without one.
+class XmlNode {
+public:
+    struct NamedValue {
+        std::string name;
+        std::string value;
+        bool operator==(const NamedValue&) const = default;
+    };
+
+    explicit XmlNode(std::string_view name) : name_(name) {}
+
+    const std::string& Name() const { return name_; }
+    void SetName(std::string_view name) { name_ = name; }
+
+    /// The element's own text. White space that only separates child elements is not text.
+    const std::string& Text() const { return text_; }
+    void SetText(std::string text) { text_ = std::move(text); }
+
+    /// References to children stay valid while others are added.
+    const std::list<XmlNode>& Children() const { return children_; }
+    std::list<XmlNode>& Children() { return children_; }
+    XmlNode& AddChild(std::string_view name) { return children_.emplace_back(name); }
+    /// The first child of that name; `Child` requires one.
+    const XmlNode* FindChild(std::string_view name) const;
+    const XmlNode& Child(std::string_view name) const;
+
+    const std::vector<NamedValue>& Attributes() const { return attributes_; }
+    const std::string* FindAttribute(std::string_view name) const;
+    bool Has(std::string_view name) const { return FindAttribute(name) != nullptr; }
+
+    const std::string& GetString(std::string_view name) const;
+    int64_t GetInt(std::string_view name) const;
+    double GetFloat(std::string_view name) const;
+    /// "true" or "false" in any case, or a number that is true unless 0.
+    bool GetBool(std::string_view name) const;
+
+    std::string GetString(std::string_view name, std::string_view fallback) const;
+    int64_t GetInt(std::string_view name, int64_t fallback) const { return Has(name) ? GetInt(name) : fallback; }
+    double GetFloat(std::string_view name, double fallback) const { return Has(name) ? GetFloat(name) : fallback; }
+    bool GetBool(std::string_view name, bool fallback) const { return Has(name) ? GetBool(name) : fallback; }
+
+    void SetString(std::string_view name, std::string_view value);
+    void SetInt(std::string_view name, int64_t value);
+    /// Written so that it reads back as the same value.
+    void SetFloat(std::string_view name, double value);
+    void SetBool(std::string_view name, bool value) { SetString(name, value ? "true" : "false"); }
+
+    /// Throws the error for an attribute whose value the caller cannot use.
+    [[noreturn]] void RejectAttribute(std::string_view name) const;
+
+    bool operator==(const XmlNode&) const = default;
+
+private:
+    std::string name_;
+    std::string text_;
+    std::vector<NamedValue> attributes_;
+    std::list<XmlNode> children_;
+};
+
+}  // namespace reelpost::inline platform

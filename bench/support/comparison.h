@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace reelpost::bench {
+
+/// One figure of ours divided by the same figure of a peer, and the most it may be.
+struct Comparison {
+    std::string name;
+    double at_most;
+    std::function<double()> measure_ratio;
+};
+
+/// Runs the two in turn, so that both meet the same load, and divides our best time by the peer's.
+double TimeRatio(const std::function<void()>& ours, const std::function<void()>& peer, int rounds = 5);
+
+/// By how many bytes the peak of resident memory during `work` exceeds what was resident before.
+double PeakMemoryOf(const std::function<void()>& work);
+
+/// The body of a benchmark's `main`: prints a line for each comparison and answers 1 when any missed its target.
+/// `--benchmark_filter=REGEX` picks comparisons by name.
+int RunComparisons(int argc, char** argv, const std::vector<Comparison>& comparisons);
+
+}  // namespace reelpost::bench

@@ -1,0 +1,15 @@
+#include <cstdlib>
+
+#include "platform/base/xml_document.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace reelpost;
+    XmlNode root("");
+    try {
+        root = ParseXml(AsText({data, size}));
+    } catch (const EXmlError&) {
+        return 0;
+    }
+    if (ParseXml(FormatXml(root)).Attributes() != root.Attributes()) std::abort();
+    return 0;
+}

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "platform/base/atomic_file.h"
+#include "platform/base/byte_reader.h"
+#include "platform/base/byte_writer.h"
+#include "platform/base/memory_stream.h"
+#include "platform/base/zlib_stream.h"
+#include "support/command.h"
+#include "support/file_size_limit.h"
+#include "support/temp_folder.h"
+#include "test_resources.h"
+
+namespace reelpost {
+namespace {
+
+TEST(MemoryStream, OverwritesGrowsAndShowsShortReads) {
+    TMemoryStream stream;
+    stream.WriteText("abcd");
+    stream.SetPosition(3);
+    stream.WriteText("XY");
+    stream.Seek(1, soEnd);
+    stream.WriteText("Z");
+    EXPECT_EQ(AsText(stream.Data()), std::string_view("abcXY\0Z", 7));
+
+    char buffer[8];
+    stream.SetPosition(5);
+    EXPECT_EQ(stream.Read(buffer, 8), 2u);
+    EXPECT_THROW(stream.ReadBuffer(buffer, 1), EReadError);
+    EXPECT_THROW(stream.ReadBytes(int64_t{1} << 60), EReadError);
+    EXPECT_THROW(stream.Seek(-8, soEnd), EStreamError);
+}
+
+TEST(FileStream, ReachesBeyondFourGigabytesAndNamesWhatItCannotOpen) {
+    const test::TempFolder folder;
+    TFileStream file(folder / "sparse", fmCreate);
+    file.SetPosition(int64_t{5} << 30);
+    file.WriteValue<uint16_t>(0x0102, std::endian::big);
+    file.Seek(-2, soEnd);
+    EXPECT_EQ(file.ReadValue<uint16_t>(), 0x0201);
+    EXPECT_EQ(file.Size(), (int64_t{5} << 30) + 2);
+
+    EXPECT_THROW(TFileStream(folder / "missing", fmOpenRead), EFOpenError);
+    EXPECT_THROW(TFileStream(folder.Root(), fmOpenRead), EFOpenError);
+    EXPECT_THROW(TFileStream(folder / "sparse", fmCreateNew), EFCreateError);
+}
+
+TEST(ByteReader, NeverLeavesItsBytes) {
+    ByteWriter out(std::endian::big);
+    out.Write<uint32_t>(0);
+    out.Write<float>(1.5f);
+    out.Patch<int16_t>(2, -2);
+    EXPECT_EQ(BytesToHex(out.Data()), "0000FFFE3FC00000");
+
+    ByteReader in(out.Data(), std::endian::big);
+    ByteReader block = in.ReadBlock(4);
+    EXPECT_EQ(block.Read<uint32_t>(), 0xFFFEu);
+    EXPECT_THROW(block.Read<uint8_t>(), EReadError);
+    EXPECT_THROW(in.Skip(~uint64_t{0}), EReadError);
+    EXPECT_THROW(in.Require(uint64_t{1} << 62, 4), EReadError);
+    EXPECT_EQ(in.Read<float>(), 1.5f);
+}
+
+TEST(Zlib, AgreesWithPythonAndStopsAtTheEndOfItsData) {
+    std::string text;
+    for (int i = 0; i < 50000; ++i) text += std::to_string(i * 7919);
+    const auto python = [](const std::string& function, std::string_view input) {
+        return test::OutputOf(
+            {"python3", "-c",
+             "import sys,zlib; sys.stdout.buffer.write(zlib." + function + "(sys.stdin.buffer.read()))"},
+            input);
+    };
+    EXPECT_EQ(python("decompress", AsText(Deflate(AsBytes(text)))), text);
+
+    const std::string packed = python("compress", text) + "tail";
+    ViewStream source(AsBytes(packed));
+    EXPECT_EQ(AsText(InflateStream(source).ReadUpTo(1 << 30)), text);
+    EXPECT_EQ(AsText(source.ReadToEnd()), "tail");
+
+    EXPECT_EQ(Inflate(AsBytes(packed), text.size()).size(), text.size());
+    EXPECT_THROW(Inflate(AsBytes(packed), text.size() - 1), EZlibError);
+    EXPECT_THROW(Inflate(AsBytes(packed).first(1000), text.size()), EZlibError);
+    EXPECT_THROW(Inflate(AsBytes("not zlib"), 100), EZlibError);
+}
+
+TEST(AtomicFile, AnAbandonedOrFailedWriteLeavesOnlyTheOldFile) {
+    const test::TempFolder folder;
+    const Path path = folder.Write("file", "old");
+    AtomicFile(path).WriteText("abandoned");
+    {
+        const test::FileSizeLimit full_disk(4);
+        EXPECT_THROW(WriteFileAtomically(path, AsBytes("too long")), EWriteError);
+    }
+    EXPECT_EQ(folder.Read("file"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Root()), {}), 1);
+}
+
+TEST(AtomicFileDeathTest, AKilledWriterLeavesTheOldFile) {
+    const test::TempFolder folder;
+    const Path path = folder.Write("file", "old");
+    const auto die_while_writing = [&] {
+        AtomicFile file(path);
+        file.WriteText("new");
+        std::raise(SIGKILL);
+    };
+    EXPECT_EXIT(die_while_writing(), testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(folder.Read("file"), "old");
+}
+
+TEST(AtomicFile, ReplacesThroughALinkAndKeepsPermissions) {
+    using std::filesystem::perms;
+    const test::TempFolder folder;
+    std::filesystem::permissions(folder.Write("file", "old"), perms::owner_all);
+    std::filesystem::create_symlink("file", folder / "link");
+    WriteFileAtomically(folder / "link", AsBytes("new"));
+    EXPECT_EQ(folder.Read("file"), "new");
+    EXPECT_EQ(std::filesystem::status(folder / "file").permissions(), perms::owner_all);
+}
+
+TEST(Resources, AreFoundWithoutRegardToCase) {
+    EXPECT_TRUE(AsText(kTestResources.Get("OWN_LIST")).starts_with("reelpost_test("));
+    EXPECT_THROW(kTestResources.Get("other"), EResNotFound);
+}
+
+}  // namespace
+}  // namespace reelpost

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "platform/base/settings_store.h"
+#include "platform/base/xml_document.h"
+#include "support/command.h"
+#include "support/temp_folder.h"
+
+namespace reelpost {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(Xml, KeepsWhiteSpaceAndControlCharacters) {
+    for (const std::string& text : {"   "s, "\n"s, "a\r\nb\rc\td"s, "\0\1\x1F"s, "<&>\"'&amp;]]>日😀"s}) {
+        XmlNode root("root");
+        root.SetString("value", text);
+        root.AddChild("child").SetText(text);
+        EXPECT_EQ(ParseXml(FormatXml(root)), root) << FormatXml(root);
+    }
+}
+
+TEST(Xml, PythonReadsWhatWeWrite) {
+    XmlNode root("root");
+    root.SetString("a", "1\r\n\t\"2");
+    root.AddChild("b").SetText(" <日\r\n");
+    const char* script =
+        "import sys, xml.etree.ElementTree as x; r = x.parse(sys.stdin.buffer).getroot();"
+        "sys.stdout.buffer.write((r.get('a') + r[0].text).encode())";
+    EXPECT_EQ(test::OutputOf({"python3", "-c", script}, FormatXml(root)), "1\r\n\t\"2 <日\r\n");
+}
+
+TEST(Xml, ReadsUtf16) { EXPECT_EQ(ParseXml("\xFF\xFE<\0a\0>\0\xE5\x65<\0/\0a\0>\0"s).Text(), "日"); }
+
+TEST(Xml, RefusesMalformedAndHostileDocuments) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep = i < 50000 ? std::move(deep) + "<a>" : std::move(deep) + "</a>";
+    for (const std::string& text :
+         {""s, "<a>"s, "<a/><b/>"s, "<a/>x"s, "<a x='1' x='2'/>"s, "<a>\xFF</a>"s, "<a>&</a>"s,
+          "<!DOCTYPE a [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><a>&e;</a>"s, deep}) {
+        EXPECT_THROW(ParseXml(text), EXmlError) << text.substr(0, 80);
+    }
+}
+
+TEST(Xml, AFallbackCoversAMissingAttributeButNotAMalformedOne) {
+    const XmlNode node = ParseXml("<a n='x' yes='-1' no='False'/>");
+    EXPECT_EQ(node.GetInt("missing", 7), 7);
+    EXPECT_THROW(node.GetInt("missing"), EXmlError);
+    EXPECT_THROW(node.GetInt("n", 7), EXmlError);
+    EXPECT_TRUE(node.GetBool("yes"));
+    EXPECT_FALSE(node.GetBool("no"));
+}
+
+TEST(SettingsStore, KeepsTypedValuesUnderKeysOfAnyCase) {
+    const test::TempFolder folder;
+    const Path file = folder / "new/settings.xml";
+    for (const SettingValue& value : {SettingValue(u" 日\0本"s), SettingValue(-5), SettingValue(Bytes{0, 255})}) {
+        SettingsStore(file).Write(u"\\Software\\A", u"Name", value);
+        EXPECT_EQ(SettingsStore(file).Read(u"software\\a\\", u"NAME"), value);
+    }
+    EXPECT_FALSE(SettingsStore(file).KeyExists(u"Software\\B"));
+}
+
+TEST(SettingsStore, DamageReadsAsDefaultsAndHealsOnWriting) {
+    const test::TempFolder folder;
+    for (const char* damaged :
+         {"<settings><key na", "<settings><key name='A'><value name='n' type='integer'>x</value></key></settings>"}) {
+        SettingsStore store(folder.Write("settings.xml", damaged));
+        EXPECT_EQ(store.Read(u"A", u"n"), std::nullopt);
+        store.Write(u"A", u"n", 1);
+        EXPECT_EQ(store.Read(u"A", u"n"), SettingValue(1));
+    }
+}
+
+}  // namespace
+}  // namespace reelpost

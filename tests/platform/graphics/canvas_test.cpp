@@ -1,0 +1,184 @@
+#include "platform/graphics/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/graphics/image_list.h"
+#include "platform/graphics/picture.h"
+#include "support/command.h"
+#include "support/temp_folder.h"
+
+namespace reelpost {
+namespace {
+
+/// Black as "#", white as ".", red as "r", with a blank between rows.
+std::string Render(TBitmap& bitmap) {
+    const TCanvas canvas(bitmap);
+    std::string rows;
+    for (int y = 0; y < bitmap.LogicalSize().Height; ++y) {
+        if (y > 0) rows += ' ';
+        for (int x = 0; x < bitmap.LogicalSize().Width; ++x) {
+            const TColor color = canvas.Pixel(x, y);
+            rows += color == clBlack ? '#' : color == clWhite ? '.' : color == clRed ? 'r' : '?';
+        }
+    }
+    return rows;
+}
+
+TBitmap WhiteBitmap(int width, int height, TPixelFormat format = pf32bit) {
+    TBitmap bitmap(width, height, format);
+    bitmap.Canvas().FillRect(bitmap.Bounds());
+    return bitmap;
+}
+
+struct Drawing {
+    void (*draw)(TCanvas&);
+    const char* pixels;
+};
+
+const Drawing kDrawings[] = {
+    {[](TCanvas& c) {
+         c.FillRect({1, 1, 4, 3});
+     },
+     "..... .rrr. .rrr. ....."},
+    {[](TCanvas& c) {
+         c.FillRect({4, 3, 1, 1});
+     },
+     "..... ..... ..... ....."},
+    {[](TCanvas& c) {
+         c.FrameRect({0, 0, 4, 3});
+     },
+     "rrrr. r..r. rrrr. ....."},
+    {[](TCanvas& c) {
+         c.Rectangle({0, 0, 4, 3});
+     },
+     "####. #rr#. ####. ....."},
+    {[](TCanvas& c) {
+         c.Rectangle({1, 0, 2, 3});
+     },
+     ".#... .#... .#... ....."},
+    {[](TCanvas& c) {
+         c.Pen.Style = psClear, c.Rectangle({0, 0, 4, 3});
+     },
+     "rrr.. rrr.. ..... ....."},
+    {[](TCanvas& c) { c.LineTo(3, 0), c.LineTo(3, 2); }, "####. ...#. ..... ....."},
+    {[](TCanvas& c) { c.MoveTo(3, 3), c.LineTo(0, 0); }, "..... .#... ..#.. ...#."},
+    {[](TCanvas& c) { c.MoveTo(-2000000000, 1), c.LineTo(2000000000, 1); }, "..... ##### ..... ....."},
+    {[](TCanvas& c) { c.Pen.Style = psDot, c.LineTo(5, 0); }, "###rr ..... ..... ....."},
+    {[](TCanvas& c) { c.Pen.Mode = pmNot, c.LineTo(4, 0), c.LineTo(1, 0); }, "##..# ..... ..... ....."},
+    {[](TCanvas& c) {
+         c.DrawFocusRect({0, 0, 5, 3});
+     },
+     "#.#.# ..... #.#.# ....."},
+    {[](TCanvas& c) {
+         c.DrawFocusRect({0, 0, 5, 3}), c.DrawFocusRect({0, 0, 5, 3});
+     },
+     "..... ..... ..... ....."},
+    {[](TCanvas& c) {
+         c.Brush.Style = bsFDiagonal, c.FillRect({0, 0, 5, 3});
+     },
+     "r.... .r... ..r.. ....."},
+    {[](TCanvas& c) {
+         c.Brush = {clRed, bsPattern, {0xC0, 0x20}}, c.BrushOrigin = {1, 0}, c.FillRect({0, 0, 5, 2});
+     },
+     "#rr## ###r# ..... ....."},
+    {[](TCanvas& c) {
+         c.WindowOrigin = {10, 10}, c.ExcludeClipRect({11, 10, 13, 11}), c.FillRect({10, 10, 14, 12});
+     },
+     "r..r. rrrr. ..... ....."},
+    {[](TCanvas& c) {
+         c.IntersectClipRect({9, 9, 10, 10}), c.FillRect({0, 0, 5, 4});
+     },
+     "..... ..... ..... ....."},
+    {[](TCanvas& c) {
+         c.LineTo(1, 0), c.CopyRect({1, 1, 5, 3}, *c.Bitmap(), {0, 0, 2, 1});
+     },
+     "#.... .##.. .##.. ....."},
+    {[](TCanvas& c) {
+         c.LineTo(2, 0), c.CopyRect({0, 1, 5, 2}, *c.Bitmap(), {-2, 0, 3, 1});
+     },
+     "##... ..##. ..... ....."},
+    {[](TCanvas& c) {
+         c.CopyMode = cmSrcInvert, c.CopyRect({0, 0, 2, 1}, *c.Bitmap(), {0, 0, 2, 1});
+     },
+     "##... ..... ..... ....."},
+};
+
+TEST(Canvas, KeepsTheEdgeRulesInEveryFormatAndScale) {
+    for (TPixelFormat format : {pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit}) {
+        for (int scale : {1, 2}) {
+            for (const Drawing& drawing : kDrawings) {
+                TBitmap bitmap = WhiteBitmap(5 * scale, 4 * scale, format);
+                bitmap.SetScale(scale);
+                bitmap.Canvas().Brush.Color = clRed;
+                drawing.draw(bitmap.Canvas());
+                EXPECT_EQ(Render(bitmap), drawing.pixels)
+                    << "drawing " << &drawing - kDrawings << ", format " << format << ", scale " << scale;
+            }
+        }
+    }
+}
+
+TEST(Canvas, EllipsesTouchButNeverCrossTheirBounds) {
+    TBitmap bitmap = WhiteBitmap(20, 20);
+    bitmap.Canvas().Ellipse({2, 3, 17, 14});
+    TRect inked;
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            if (bitmap.Canvas().Pixel(x, y) != clWhite) inked = inked.United({x, y, x + 1, y + 1});
+        }
+    }
+    EXPECT_EQ(inked, (TRect{2, 3, 17, 14}));
+}
+
+TEST(Canvas, DrawsTextAsMeasuredOnAWorkerWithoutADisplay) {
+    const TSize extent = TCanvas().TextExtent(u"Wide 日本");
+    EXPECT_GT(TCanvas().MeasureText(u"Wide 日本", extent.Width - 5, {dtWordBreak}).Height, extent.Height);
+    TBitmap bitmap = WhiteBitmap(extent.Width + 5, extent.Height + 5);
+    std::thread([&] {
+        bitmap.Canvas().Brush.Color = clRed;
+        bitmap.Canvas().TextOut(0, 0, u"Wide 日本");
+    }).join();
+    EXPECT_EQ(bitmap.Canvas().Pixel(extent.Width - 1, extent.Height - 1), clRed);
+    EXPECT_EQ(bitmap.Canvas().Pixel(extent.Width, extent.Height), clWhite);
+    EXPECT_NE(Render(bitmap).find_first_of("#?"), std::string::npos);
+}
+
+TEST(Bitmap, KeepsPixelsThroughResizingAndConversionAndRefusesHugeSizes) {
+    TBitmap bitmap = WhiteBitmap(9, 1, pf1bit);
+    bitmap.Canvas().LineTo(2, 0);
+    EXPECT_EQ(bitmap.ScanLine(0)[0], 0x3F);
+    bitmap.SetPixelFormat(pf24bit);
+    bitmap.SetSize(3, 2);
+    EXPECT_THROW(bitmap.SetSize(1 << 30, 1 << 30), EOutOfResources);
+    EXPECT_EQ(Render(bitmap), "##. ###");
+}
+
+TEST(ImageList, CutsStripsAndLeavesOutTheTransparentColour) {
+    TBitmap strip = WhiteBitmap(4, 1);
+    strip.Canvas().SetPixel(3, 0, clRed);
+    strip.SetTransparentColor(clWhite);
+    TImageList list(2, 1);
+    list.Add(strip);
+    TBitmap target(4, 1);
+    list.Draw(target.Canvas(), 0, 0, 1);
+    list.Draw(target.Canvas(), 2, 0, 1, {clWhite, 100});
+    list.Draw(target.Canvas(), 0, 0, 2);
+    EXPECT_EQ(Render(target), "#r#.");
+}
+
+TEST(Picture, LoadsByExtensionAndSurvivesAFailedLoad) {
+    const test::TempFolder folder;
+    test::OutputOf({"convert-im6", "-size", "2x1", "xc:red", folder / "red.BMP"});
+    TPicture picture;
+    picture.LoadFromFile(folder / "red.BMP");
+    EXPECT_THROW(picture.LoadFromFile(folder.Write("bad.bmp", "BMx")), EInvalidGraphic);
+    EXPECT_THROW(picture.LoadFromFile(folder.Write("file.xyz", "")), EInvalidGraphic);
+    TPicture copy;
+    copy.Assign(picture);
+    EXPECT_EQ(Render(copy.Bitmap()), "rr");
+}
+
+}  // namespace
+}  // namespace reelpost

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Runs a command on a virtual X display of its own. SCREEN overrides the size; WINDOW_MANAGER=1 starts one.
+set -euo pipefail
+scratch=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$scratch"' EXIT
+
+mkfifo "$scratch/display"
+Xvfb -displayfd 3 -screen 0 "${SCREEN:-1280x1024}x24" -dpi 96 -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/log" &
+read -r number <"$scratch/display" || {
+    echo "error: Xvfb did not start: $(cat "$scratch/log")" >&2
+    exit 1
+}
+export DISPLAY=:$number QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$scratch XDG_CONFIG_HOME=$scratch/config LANG=C.UTF-8
+export DBUS_SESSION_BUS_ADDRESS=disabled: NO_AT_BRIDGE=1
+unset WAYLAND_DISPLAY LC_ALL
+
+if [[ ${WINDOW_MANAGER:-} ]]; then
+    mkfifo "$scratch/managed"
+    openbox --startup "sh -c 'echo >$scratch/managed'" >/dev/null 2>&1 &
+    read -r -t 60 <>"$scratch/managed"
+fi
+"$@"

@@ -1,5 +1,6 @@
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/qt_bridge.h"
@@ -39,6 +40,27 @@ QString Elided(const QString& text, const QFontMetrics& metrics, int width, int 
     return lines.join('\n');
 }
 
+/// The lines of wrapped text that fit into `room`, and at least one.
+QString WholeLines(QString text, const QFont& font, TSize room, bool with_ellipsis) {
+    const QFontMetrics metrics(font);
+    const int count = std::max(1, (room.Height + metrics.leading()) / metrics.lineSpacing());
+    QTextLayout layout(QString(text).replace('\n', QChar::LineSeparator), font);
+    layout.beginLayout();
+    QTextLine last;
+    for (int i = 0; i < count; ++i) {
+        last = layout.createLine();
+        if (!last.isValid()) return text;
+        last.setLineWidth(room.Width);
+    }
+    const int start = last.textStart(), end = start + last.textLength();
+    if (end >= text.size()) return text;
+    if (!with_ellipsis) return text.left(end);
+    const QString last_line = text.mid(start, end - start).trimmed() + u'\u2026';
+    const QString before = text.left(start);
+    const bool at_line_start = before.isEmpty() || before.endsWith('\n');
+    return before + (at_line_start ? "" : "\n") + metrics.elidedText(last_line, Qt::ElideRight, room.Width);
+}
+
 }  // namespace
 
 void TCanvas::TextOut(int x, int y, std::u16string_view text) {
@@ -71,6 +93,8 @@ void TCanvas::DrawText(std::u16string_view text, const TRect& rect, TTextFlags f
     QString shown = WithPlainLineEnds(text);
     if (flags.Has(dtEndEllipsis) && (flags.Has(dtSingleLine) || !flags.Has(dtWordBreak))) {
         shown = Elided(shown, QFontMetrics(font), rect.Width(), qt_flags);
+    } else if (flags.HasAll({dtEditControl, dtWordBreak})) {
+        shown = WholeLines(shown, font, rect.Size(), flags.Has(dtEndEllipsis));
     }
     Paint(flags.Has(dtNoClip) ? ClipRect() : rect, [&](QPainter& painter) {
         if (Brush.Style == bsSolid) painter.setBackgroundMode(Qt::OpaqueMode);

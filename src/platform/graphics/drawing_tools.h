@@ -62,7 +62,9 @@ enum TTextFlag {
     dtNoClip,
     dtNoPrefix,
     dtEndEllipsis,
-    dtRtlReading
+    dtRtlReading,
+    /// Wrapped text shows whole lines only; with `dtEndEllipsis` the last one tells that more follows.
+    dtEditControl
 };
 using TTextFlags = FlagSet<TTextFlag>;
 

@@ -31,8 +31,30 @@ int TImageList::Add(const TBitmap& strip) {
         image.SetScale(strip.Scale());
         image.Canvas().Draw(-left, 0, strip);
     }
-    for (const auto& client : std::vector(clients_)) client.second();
+    Changed();
     return first;
+}
+
+void TImageList::SetSize(int width, int height) {
+    size_ = {width, height};
+    images_.clear();
+    overlays_.clear();
+    Changed();
+}
+
+void TImageList::Changed() {
+    for (const auto& client : std::vector(clients_)) client.second();
+}
+
+void TImageList::Overlay(int index, int overlay) {
+    if (overlay < 0 || overlay >= kOverlayCount) throw EInvalidOperation("Invalid ImageList Index");
+    overlays_[overlay] = index;
+    Changed();
+}
+
+int TImageList::OverlayImage(int overlay) const {
+    const auto found = overlays_.find(overlay);
+    return found == overlays_.end() ? -1 : found->second;
 }
 
 const TBitmap& TImageList::Image(int index) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "platform/base/component.h"
 #include "platform/graphics/bitmap.h"
 
@@ -19,6 +21,8 @@ public:
     int Width() const { return size_.Width; }
     int Height() const { return size_.Height; }
     int Count() const { return images_.size(); }
+    /// Removes every image.
+    void SetSize(int width, int height);
 
     /// Cuts a strip into images and answers the index of the first. The strip's alpha, transparent colour and
     /// scale carry over.
@@ -30,6 +34,12 @@ public:
     void Draw(TCanvas& canvas, int x, int y, int index, ImageBlend blend = {}) const;
     void DrawDisabled(TCanvas& canvas, int x, int y, int index) const;
 
+    /// Names the image that is drawn over others as overlay number `overlay`, from 0 to `kOverlayCount` - 1.
+    void Overlay(int index, int overlay);
+    /// -1 when that overlay has no image.
+    int OverlayImage(int overlay) const;
+    static constexpr int kOverlayCount = 15;
+
     /// Calls `on_change` after each change of the list, until `client` is unregistered or destroyed.
     void RegisterChanges(TComponent& client, std::function<void()> on_change);
     void UnregisterChanges(TComponent& client);
@@ -38,8 +48,11 @@ protected:
     void Notification(TComponent& component, TOperation operation) override;
 
 private:
+    void Changed();
+
     TSize size_;
     std::vector<TBitmap> images_;
+    std::map<int, int> overlays_;
     std::vector<std::pair<TComponent*, std::function<void()>>> clients_;
 };
 

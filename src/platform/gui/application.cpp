@@ -46,6 +46,10 @@ constexpr ThemedColor kThemedColors[] = {
 
 void AdoptPalette(const QPalette& palette) {
     for (const auto& [color, role, group] : kThemedColors) SetSystemColor(color, ToColor(palette.color(group, role)));
+    // Thin lines and greyed text are drawn in the shadow colour, and a dark theme's own would not show.
+    if (palette.base().color().lightness() < palette.text().color().lightness()) {
+        SetSystemColor(clBtnShadow, ColorToRGB(clGrayText));
+    }
 }
 
 void ShowWarning(const std::string& message) {

@@ -155,6 +155,19 @@ TEST(Bitmap, KeepsPixelsThroughResizingAndConversionAndRefusesHugeSizes) {
     EXPECT_EQ(Render(bitmap), "##. ###");
 }
 
+TEST(Canvas, LeavesOutAWrappedLineThatWouldBeCut) {
+    const int line = TCanvas().TextMetrics().Height;
+    const auto drawn = [](int height, TTextFlags flags) {
+        TBitmap bitmap = WhiteBitmap(60, 100);
+        bitmap.Canvas().DrawText(u"one two three four five six seven", {0, 0, 60, height}, flags);
+        return Render(bitmap);
+    };
+    const std::string two_lines = drawn(2 * line + 2, {dtWordBreak, dtEditControl});
+    EXPECT_EQ(drawn(3 * line - 2, {dtWordBreak, dtEditControl}), two_lines);
+    EXPECT_NE(drawn(3 * line - 2, {dtWordBreak}), two_lines);
+    EXPECT_NE(drawn(3 * line - 2, {dtWordBreak, dtEditControl, dtEndEllipsis}), two_lines);
+}
+
 TEST(ImageList, CutsStripsAndLeavesOutTheTransparentColour) {
     TBitmap strip = WhiteBitmap(4, 1);
     strip.Canvas().SetPixel(3, 0, clRed);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +29,13 @@ struct EInOutError : Exception {
 };
 struct EInvalidOperation : Exception {
     using Exception::Exception;
+};
+struct EListError : Exception {
+    using Exception::Exception;
+    /// The error for a position outside a list.
+    static EListError OutOfBounds(int64_t index) {
+        return EListError("List index out of bounds (" + std::to_string(index) + ")");
+    }
 };
 struct EOutOfResources : Exception {
     using Exception::Exception;

@@ -31,6 +31,15 @@ public:
     size_t Write(const void* buffer, size_t count) override;
     void SetSize(int64_t size) override;
     void Clear() { SetSize(0); }
+    /// Makes room for `size` bytes in all, without changing the content.
+    void Reserve(size_t size) { bytes_.reserve(size); }
+
+    /// `Write` for one byte, without the cost of a virtual call.
+    void WriteByte(uint8_t byte) {
+        if (position_ != bytes_.size()) return WriteBuffer(&byte, 1);
+        bytes_.push_back(byte);
+        ++position_;
+    }
 
     /// Hands the bytes over and leaves the stream empty.
     Bytes Take();

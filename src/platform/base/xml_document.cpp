@@ -106,6 +106,20 @@ void AppendEscaped(std::string& out, std::string_view text, Context context) {
     }
 }
 
+/// What a section cannot hold (its own terminator, and characters that a parser would change) goes between sections.
+void AppendCData(std::string& out, std::string_view text) {
+    out += "<![CDATA[";
+    for (char c : text) {
+        const bool needs_reference = static_cast<uint8_t>(c) < ' ' && c != '\n' && c != '\t';
+        if (needs_reference || (c == '>' && out.ends_with("]]"))) {
+            out.append("]]>&#").append(std::to_string(c)).append(";<![CDATA[");
+        } else {
+            out += c;
+        }
+    }
+    out += "]]>";
+}
+
 void AppendElement(std::string& out, const XmlNode& node, bool indent, int depth) {
     out.append("<").append(node.Name());
     for (const auto& [name, value] : node.Attributes()) {
@@ -118,7 +132,11 @@ void AppendElement(std::string& out, const XmlNode& node, bool indent, int depth
         return;
     }
     out += '>';
-    AppendEscaped(out, node.Text(), Context::kText);
+    if (node.WritesCData()) {
+        AppendCData(out, node.Text());
+    } else {
+        AppendEscaped(out, node.Text(), Context::kText);
+    }
     indent = indent && node.Text().empty();
     for (const XmlNode& child : node.Children()) {
         if (indent) out.append("\n").append(2 * (depth + 1), ' ');

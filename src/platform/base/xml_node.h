@@ -34,6 +34,9 @@ public:
     /// The element's own text. White space that only separates child elements is not text.
     const std::string& Text() const { return text_; }
     void SetText(std::string text) { text_ = std::move(text); }
+    /// Whether the text is written as a CDATA section. Parsing does not tell the two forms apart.
+    bool WritesCData() const { return writes_cdata_; }
+    void SetWritesCData(bool cdata) { writes_cdata_ = cdata; }
 
     /// References to children stay valid while others are added.
     const std::list<XmlNode>& Children() const { return children_; }
@@ -72,6 +75,7 @@ public:
 private:
     std::string name_;
     std::string text_;
+    bool writes_cdata_ = false;
     std::vector<NamedValue> attributes_;
     std::list<XmlNode> children_;
 };

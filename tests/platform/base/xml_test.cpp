@@ -16,6 +16,8 @@ TEST(Xml, KeepsWhiteSpaceAndControlCharacters) {
         root.SetString("value", text);
         root.AddChild("child").SetText(text);
         EXPECT_EQ(ParseXml(FormatXml(root)), root) << FormatXml(root);
+        root.Children().front().SetWritesCData(true);
+        EXPECT_EQ(ParseXml(FormatXml(root)).Child("child").Text(), text) << FormatXml(root);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "platform/graphics/color.h"
+#include "platform/base/color.h"
 
 #include <atomic>
 #include <iterator>

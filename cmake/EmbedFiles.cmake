@@ -1,18 +1,29 @@
 # Writes the source of a resource table; see Resources.cmake.
-set(arrays "")
+# The assembler includes the files, since a compiler needs minutes for an array of many megabytes.
+set(blobs "")
 set(entries "")
 set(index 0)
 foreach(name file IN ZIP_LISTS NAMES FILES)
-    file(READ ${file} bytes HEX)
+    set(symbol k${TABLE}File${index})
     file(SIZE ${file} size)
-    string(REGEX REPLACE "(..)" "0x\\1," bytes "${bytes}")
-    string(APPEND arrays "constexpr uint8_t kFile${index}[] = {${bytes}0};\n")
-    string(APPEND entries "    {\"${name}\", {kFile${index}, ${size}}},\n")
+    # The digest makes the source change with the file, which a compiler cache would not notice otherwise.
+    file(MD5 ${file} digest)
+    string(APPEND blobs "asm(R\"(
+    .pushsection .rodata
+    .balign 16
+${symbol}:
+    .incbin \"${file}\" /* ${digest} */
+    .byte 0
+    .popsection
+)\");
+extern \"C\" [[gnu::visibility(\"hidden\")]] const uint8_t ${symbol}[];
+")
+    string(APPEND entries "    {\"${name}\", {${symbol}, ${size}}},\n")
     math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE ${OUTPUT} "#include \"${STEM}.h\"
-namespace reelpost {
-${arrays}constexpr Resource kEntries[] = {
+${blobs}namespace reelpost {
+constexpr Resource kEntries[] = {
 ${entries}};
 constinit const ResourceTable k${TABLE}{kEntries};
 }

@@ -50,6 +50,17 @@ endfunction()
 target_compile_options(pch_test PRIVATE -O0)
 target_compile_options(pch_gui_test PRIVATE -O0)
 
+# reelpost_web_test(NAME SCRIPT [NEEDS targets...]): a Node.js test that drives Chromium; see tests/support/web.
+function(reelpost_web_test name script)
+    cmake_parse_arguments(ARG "" "" "NEEDS" ${ARGN})
+    if(ARG_NEEDS)
+        add_dependencies(tests ${ARG_NEEDS})
+    endif()
+    add_test(NAME ${name} COMMAND node ${CMAKE_CURRENT_SOURCE_DIR}/${script})
+    set_tests_properties(${name} PROPERTIES LABELS web PROCESSORS 2
+        ENVIRONMENT REELPOST_BUILD_DIR=${PROJECT_BINARY_DIR})
+endfunction()
+
 # reelpost_tool(NAME [SOURCES ...] LINKS ...): the driver build/tools/NAME.
 function(reelpost_tool name)
     reelpost_check_executable(${name} tools ${name} ${ARGN})

@@ -1,0 +1,217 @@
+/*
+ * Tessavine Reelpost: plays a published player's videos in browsers that have no Flash plug-in.
+ *
+ *     $("#tessavinereelpost").tessavinevideo({btnSize: 120, btnColor: "#333333", arrowColor: "#FFFFFF"});
+ *
+ * The element holds the player's <embed>. The play list lies beside the SWF, under the same name with ".xml".
+ */
+(function ($) {
+    "use strict";
+
+    const DEFAULTS = {btnSize: 120, btnColor: "#333333", arrowColor: "#FFFFFF"};
+    const IDLE_MILLISECONDS = 2500;
+    const SEEK_SECONDS = 5;
+
+    const MESSAGES = {
+        fromDisk: "A page opened from disk may not read its play list. " +
+            "Upload the published files to a web server and open the page from there.",
+        noList: "The play list could not be loaded. Upload its XML file into the same folder as the player.",
+        emptyList: "There are no videos in the play list.",
+        flv: "Browsers cannot play FLV videos. Convert this video to MP4 (H.264) and publish the player again.",
+        unplayable: "This video cannot be played. Check that it was uploaded and that it is an MP4 (H.264) file."
+    };
+
+    const SYMBOLS = {
+        play: "M39 29 73 50 39 71z",
+        previous: "M57 27 34 50 57 73 64 66 48 50 64 34z",
+        next: "M43 27 66 50 43 73 36 66 52 50 36 34z"
+    };
+
+    const STYLE = `
+        .reelpost { position: relative; display: inline-block; max-width: 100%; overflow: hidden; vertical-align: top;
+            background: #000; color: #fff; font: 14px/1.4 system-ui, Verdana, sans-serif; text-align: left; }
+        .reelpost [hidden] { display: none !important; }
+        .reelpost video { position: absolute; top: 0; left: 0; width: 100%; height: 100%; object-fit: contain; }
+        .reelpost-caption { position: absolute; top: 0; left: 0; right: 0; padding: 12px 16px 28px;
+            background: linear-gradient(rgba(0, 0, 0, .75), rgba(0, 0, 0, .45) 60%, transparent);
+            text-shadow: 0 1px 2px #000; overflow-wrap: anywhere; pointer-events: none; }
+        .reelpost-heading { display: flex; gap: 12px; align-items: baseline; }
+        .reelpost-title { flex: 1; overflow: hidden; font-size: 16px; font-weight: 600; white-space: nowrap;
+            text-overflow: ellipsis; }
+        .reelpost-position { font-size: 12px; white-space: nowrap; }
+        .reelpost-description { max-height: 4.2em; overflow-y: auto; white-space: pre-line; pointer-events: auto; }
+        .reelpost button { position: absolute; top: 50%; margin: 0; padding: 0; border: 0; border-radius: 50%;
+            transform: translateY(-50%); background: none; opacity: .88; cursor: pointer; }
+        .reelpost button:hover, .reelpost button:focus-visible { opacity: 1; }
+        .reelpost button:focus-visible { outline: 2px solid #fff; outline-offset: 2px; }
+        .reelpost svg { display: block; width: 100%; }
+        .reelpost .reelpost-play { left: 50%; transform: translate(-50%, -50%); }
+        .reelpost-previous { left: 2%; }
+        .reelpost-next { right: 2%; }
+        .reelpost-message { position: absolute; top: 50%; left: 16%; right: 16%; max-height: 80%; overflow-y: auto;
+            padding: 12px; border-radius: 6px; transform: translateY(-50%); background: #2a2a2a; text-align: center; }
+        .reelpost-caption, .reelpost button { transition: opacity .25s; }
+        .reelpost-idle .reelpost-caption, .reelpost-idle button:not(:focus-visible) { opacity: 0; }
+        @media (max-width: 480px) {
+            .reelpost { font-size: 12px; }
+            .reelpost-caption { padding: 6px 10px 18px; }
+            .reelpost-title { font-size: 14px; }
+            .reelpost-description { max-height: 2.8em; }
+        }
+        @media (prefers-reduced-motion) { .reelpost-caption, .reelpost button { transition: none; } }`;
+
+    function hasFlash() {
+        const type = navigator.mimeTypes && navigator.mimeTypes["application/x-shockwave-flash"];
+        return Boolean(type && type.enabledPlugin);
+    }
+
+    function playlistUrl(swf) {
+        const url = new URL(swf, document.baseURI);
+        return new URL(url.pathname.replace(/\.[^./]*$/, "") + ".xml", url);
+    }
+
+    async function loadPlaylist(url) {
+        const response = await fetch(url, {cache: "no-cache"});
+        if (!response.ok) throw new Error(response.statusText);
+        const root = $.parseXML(await response.text()).documentElement;
+        if (root.nodeName !== "videolist") throw new Error("not a play list");
+
+        // The list holds file names, in which "#", "?" and "%" mean only themselves.
+        const locate = path => new URL("./" + path.split("/").map(encodeURIComponent).join("/"), url).href;
+        return $(root).children("video").get().map(video => {
+            const field = name => $(video).children(name).first().text();
+            return {
+                source: locate(field("file")),
+                poster: field("image") ? locate(field("image")) : null,
+                title: field("title") || field("file").split("/").pop(),
+                description: field("description")
+            };
+        });
+    }
+
+    function part(name) {
+        return $("<div>").addClass("reelpost-" + name);
+    }
+
+    /** A round button `size` pixels across, but no more than `share` percent of the player's width. */
+    function roundButton(name, label, size, share, options) {
+        const button = $(`<button type="button"><svg viewBox="0 0 100 100" aria-hidden="true">
+            <circle cx="50" cy="50" r="50"/><path d="${SYMBOLS[name]}"/></svg></button>`);
+        button.find("circle").attr("fill", options.btnColor);
+        button.find("path").attr("fill", options.arrowColor);
+        return button.addClass("reelpost-" + name).attr({"aria-label": label, title: label})
+            .css({width: size, maxWidth: share + "%"});
+    }
+
+    class Player {
+        constructor(width, height, options) {
+            this.clips = [];
+            this.index = 0;
+            this.hasButtons = options.btnSize > 0;
+            this.video = $('<video playsinline preload="metadata" hidden>')[0];
+            this.title = part("title").attr("aria-live", "polite");
+            this.position = part("position");
+            this.description = part("description");
+            this.caption = part("caption").prop("hidden", true)
+                .append(part("heading").append(this.title, this.position), this.description);
+            this.message = part("message").attr("role", "alert").prop("hidden", true);
+
+            const size = Math.min(options.btnSize, height / 2);
+            this.playButton = roundButton("play", "Play", size, 24, options).on("click", () => this.play());
+            const previous = roundButton("previous", "Previous video", size / 2, 12, options);
+            const next = roundButton("next", "Next video", size / 2, 12, options);
+            previous.on("click", () => this.step(-1, !this.video.paused));
+            next.on("click", () => this.step(1, !this.video.paused));
+            this.arrows = previous.add(next);
+            this.arrows.add(this.playButton).prop("hidden", true);
+
+            this.root = $('<div class="reelpost" role="group" aria-label="Video player">')
+                .css({width: width, aspectRatio: `${width} / ${height}`})
+                .append(this.video, this.caption, this.message, this.playButton, previous, next)
+                .on("pointermove pointerdown focusin keydown", () => this.wake())
+                .on("keydown", "button", event => this.seekByKey(event));
+            $(this.video)
+                .on("play pause", () => this.update())
+                .on("ended", () => this.step(1, true))
+                .on("error", () => this.say(/\.flv$/i.test(this.video.src) ? MESSAGES.flv : MESSAGES.unplayable))
+                .on("click", () => this.video.controls || this.play());
+        }
+
+        async open(url) {
+            try {
+                this.clips = await loadPlaylist(url);
+            } catch (error) {
+                return this.say(url.protocol === "file:" ? MESSAGES.fromDisk : MESSAGES.noList);
+            }
+            if (this.clips.length === 0) return this.say(MESSAGES.emptyList);
+            this.caption.add(this.video).prop("hidden", false);
+            this.arrows.prop("hidden", this.clips.length < 2 || !this.hasButtons);
+            this.step(0, false);
+        }
+
+        /** Moves through the list, whose ends are joined. */
+        step(offset, andPlay) {
+            this.index = (this.index + offset + this.clips.length) % this.clips.length;
+            const clip = this.clips[this.index];
+            this.title.text(clip.title);
+            this.description.text(clip.description);
+            this.position.text(this.clips.length > 1 ? `${this.index + 1} / ${this.clips.length}` : "");
+            $(this.video).attr({src: clip.source, poster: clip.poster, "aria-label": clip.title});
+            this.video.controls = !this.hasButtons;
+            this.say("");
+            if (andPlay) this.play();
+        }
+
+        play() {
+            // A refusal leaves the play button showing, and a bad file raises "error".
+            this.video.play().catch(() => this.update());
+        }
+
+        seekByKey(event) {
+            const direction = {ArrowLeft: -1, ArrowRight: 1}[event.key];
+            if (!direction) return;
+            event.preventDefault();
+            this.video.currentTime += direction * SEEK_SECONDS;
+        }
+
+        say(message) {
+            this.message.text(message).prop("hidden", message === "");
+            this.update();
+        }
+
+        isPlaying() {
+            return !this.video.paused && !this.video.error;
+        }
+
+        update() {
+            if (this.isPlaying()) {
+                // From here on the browser's own controls pause, seek and set the volume, also by keyboard.
+                this.video.controls = true;
+                if (this.playButton.is(":focus")) this.video.focus();
+            }
+            this.playButton.prop("hidden", this.isPlaying() || !this.message.prop("hidden") || !this.hasButtons);
+            this.wake();
+        }
+
+        /** Shows the caption and the arrows, which fade again while a video plays undisturbed. */
+        wake() {
+            this.root.removeClass("reelpost-idle");
+            clearTimeout(this.idleTimer);
+            this.idleTimer = setTimeout(() => this.root.toggleClass("reelpost-idle", this.isPlaying()),
+                IDLE_MILLISECONDS);
+        }
+    }
+
+    $.fn.tessavinevideo = function (options) {
+        if (hasFlash()) return this;
+        if (!document.getElementById("reelpost-style")) $('<style id="reelpost-style">').text(STYLE).appendTo("head");
+        return this.each(function () {
+            const embed = $(this).find("embed").first();
+            if (!embed.attr("src")) return;
+            const size = (name, fallback) => Number(embed.attr(name)) || fallback;
+            const player = new Player(size("width", 640), size("height", 360), $.extend({}, DEFAULTS, options));
+            player.open(playlistUrl(embed.attr("src")));
+            embed.replaceWith(player.root);
+        });
+    };
+})(jQuery);

@@ -55,6 +55,7 @@ public:
 
     ByteSpan Data() const override { return bytes_; }
     size_t Write(const void*, size_t) override { return 0; }
+    uint8_t ReadByte() { return position_ < bytes_.size() ? bytes_[position_++] : ReadValue<uint8_t>(); }
 
 private:
     ByteSpan bytes_;

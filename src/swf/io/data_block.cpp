@@ -1,0 +1,40 @@
+#include "swf/io/data_block.h"
+
+namespace reelpost::swf {
+
+TStream& DataBlock::GetData() {
+    if (!stream_) stream_ = std::make_shared<TMemoryStream>();
+    return *stream_;
+}
+
+void DataBlock::SetData(TStream* stream) {
+    if (stream != stream_.get()) stream_ = std::shared_ptr<TStream>(std::shared_ptr<TStream>(), stream);
+    if (stream == nullptr) size_ = 0;
+}
+
+void DataBlock::SetDataSize(int64_t size) {
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&GetData())) memory->SetSize(size);
+    size_ = size;
+}
+
+Bytes DataBlock::GetBytes() const {
+    return BytesWrittenBy([&](TBitsEngine& engine) { WriteData(engine); });
+}
+
+void DataBlock::SetBytes(Bytes bytes) {
+    size_ = bytes.size();
+    stream_ = std::make_shared<TMemoryStream>(std::move(bytes));
+}
+
+void DataBlock::WriteData(TBitsEngine& engine) const {
+    if (size_ <= 0) return;
+    PositionRestorer restorer(*stream_);
+    stream_->SetPosition(0);
+    engine.Stream().CopyFrom(*stream_, size_);
+}
+
+void DataBlock::Detach() {
+    if (dynamic_cast<TMemoryStream*>(stream_.get()) != nullptr) SetBytes(GetBytes());
+}
+
+}  // namespace reelpost::swf

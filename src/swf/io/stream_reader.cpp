@@ -1,0 +1,230 @@
+#include "swf/io/stream_reader.h"
+
+#include <unordered_map>
+
+#include "platform/base/text.h"
+#include "platform/base/warning.h"
+#include "platform/base/xml_document.h"
+#include "platform/base/zlib_stream.h"
+#include "swf/io/timeline.h"
+#include "swf/tags/define_sprite.h"
+#include "swf/tags/tag_table.h"
+
+namespace reelpost::swf {
+
+namespace {
+
+constexpr auto kEntryCode = [](const TSWFTagInfo& entry) { return entry.Code; };
+constexpr size_t kLongestQuotedElement = 2000;
+
+std::unique_ptr<TSWFObject> RawTag(uint16_t code, ByteSpan body, std::string description) {
+    auto tag = std::make_unique<TSWFByteCodeTag>(code, std::move(description));
+    tag->BodyLength = body.size();
+    tag->SetBytes({body.begin(), body.end()});
+    return tag;
+}
+
+/// The last bytes of a body may be too few for a header.
+std::optional<TagHeader> TryReadTagHeader(TBitsEngine& engine) {
+    try {
+        return ReadTagHeader(engine);
+    } catch (const EReadError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::vector<TSWFObject*> TSWFTagInfo::Children() const {
+    std::vector<TSWFObject*> children;
+    if (const auto* sprite = dynamic_cast<const TSWFDefineSprite*>(TagObject.get())) {
+        for (size_t i = 0; i < sprite->ControlTags.size(); ++i) children.push_back(&sprite->GetControlTag(i));
+    }
+    return children;
+}
+
+TSWFStreamReader::TSWFStreamReader(const Path& file) {
+    if (!file.empty()) LoadFromFile(file);
+}
+
+void TSWFStreamReader::LoadFromFile(const Path& file) {
+    TFileStream stream(file, fmOpenRead);
+    LoadFromStream(stream);
+}
+
+bool TSWFStreamReader::CheckSignature(TStream& stream) {
+    stream.SetPosition(0);
+    const std::string signature(stream.Size() < 4 ? "" : AsText(stream.ReadBytes(3)));
+    is_swf_ = signature == "FWS" || signature == "CWS";
+    if (is_swf_) compressed_ = signature == "CWS";
+    return is_swf_;
+}
+
+void TSWFStreamReader::ReadHeader(TStream& stream) {
+    TBitsEngine engine(stream);
+    frame_rect_ = engine.ReadRect();
+    frame_rate_ = engine.ReadWord();
+    FrameCount = engine.ReadWord();
+}
+
+void TSWFStreamReader::LoadFromStream(TStream& stream) {
+    if (!CheckSignature(stream)) return;
+    version_ = stream.ReadValue<uint8_t>();
+    const int64_t length = int64_t{stream.ReadValue<uint32_t>()} - kPlainHeaderSize;
+    Bytes content = compressed_ ? InflateStream(stream).ReadUpTo(std::max<int64_t>(length, 0)) : stream.ReadToEnd();
+    if (compressed_ && std::ssize(content) < length) throw EReadError("The movie is shorter than its header says");
+    ViewStream header(content);
+    ReadHeader(header);
+    content.erase(content.begin(), content.begin() + header.Position());
+    ReplaceBody(std::move(content));
+    Tags.clear();
+}
+
+ByteSpan TSWFStreamReader::BodyOf(const TSWFTagInfo& entry) {
+    const ByteSpan body = GetBodyStream().Data();
+    if (entry.Offset + entry.GetTotalSize() > std::ssize(body)) throw ESWFError("A tag lies outside the movie's body");
+    return body.subspan(entry.Offset, entry.GetTotalSize()).last(entry.BodyLength);
+}
+
+void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
+    Tags.clear();
+    ViewStream body(GetBodyStream().Data());
+    TBitsEngine engine(body);
+    ReadContext context{.Version = version_, .ParseContent = parse_content};
+    for (uint16_t frame = 1; !engine.AtEnd();) {
+        const auto offset = Narrow<uint32_t>(body.Position());
+        Progress(offset, body.Size(), ProgressStage::kScan);
+        const auto header = TryReadTagHeader(engine);
+        if (!header) break;
+        const auto length = static_cast<uint32_t>(std::min(header->length, body.Remaining()));
+        Tags.push_back({header->code, frame, header->is_long, offset, length});
+        body.Seek(length, soCurrent);
+        frame += header->code == tagShowFrame;
+
+        bool create = create_objects;
+        if (create && OnTagFilter) OnTagFilter(Tags.back(), create);
+        if (create) CreateObject(Tags.back(), header->length, context);
+    }
+}
+
+void TSWFStreamReader::CreateObject(TSWFTagInfo& entry, int64_t declared_length, ReadContext& context) {
+    ViewStream body(BodyOf(entry));
+    TBitsEngine engine(body);
+    try {
+        entry.TagObject = ReadTag({entry.Code, declared_length, entry.LongHeader}, engine, context);
+    } catch (const Exception& error) {
+        entry.TagObject = RawTag(entry.Code, body.Data(), error.what());
+        entry.Code = TSWFByteCodeTag::kCode;
+    }
+}
+
+int TSWFStreamReader::FrameTagIndex(int frame) const { return Timeline(Tags, kEntryCode).FrameTagIndex(frame); }
+
+void TSWFStreamReader::MoveResources(int to_frame, int from_frame, int last_frame) {
+    Timeline(Tags, kEntryCode).MoveResources(to_frame, from_frame, last_frame, FrameCount);
+}
+
+void TSWFStreamReader::MakeStream() {
+    Bytes room;
+    room.reserve(GetBodyStream().Size());
+    TMemoryStream rebuilt(std::move(room));
+    TBitsEngine engine(rebuilt);
+    for (size_t i = 0; i < Tags.size(); ++i) {
+        Progress(i + 1, Tags.size(), ProgressStage::kRebuild);
+        if (TSWFObject* tag = Tags[i].TagObject.get()) {
+            tag->SetSWFVersion(version_);
+            tag->WriteToStream(engine);
+        } else {
+            const ByteSpan body = BodyOf(Tags[i]);
+            WriteTagHeader(engine, Tags[i].Code, body.size(), Tags[i].LongHeader);
+            engine.WriteBytes(body);
+        }
+    }
+    // Only now that nothing can fail do the entries turn to the new body.
+    rebuilt.SetPosition(0);
+    for (TSWFTagInfo& entry : Tags) {
+        entry.Offset = rebuilt.Position();
+        const TagHeader header = ReadTagHeader(engine);
+        entry.BodyLength = header.length;
+        entry.LongHeader = header.is_long;
+        rebuilt.Seek(header.length, soCurrent);
+    }
+    ReplaceBody(rebuilt.Take());
+}
+
+void TSWFStreamReader::ReadHeader(const XmlNode& root) {
+    const TRect rect = ReadRectAttributes(root, "", UnitFactor());
+    const double frames_per_second = root.GetFloat("FPS");
+    const auto version = Narrow<uint8_t>(root.GetInt("Version"));
+    compressed_ = root.GetBool("Compressed", false);
+    frame_rect_ = rect;
+    SetFPS(frames_per_second);
+    SetVersion(version);
+    FrameCount = 0;
+    Tags.clear();
+}
+
+bool TSWFStreamReader::LoadFromXML(const XmlNode& root, bool read_header) {
+    if (root.Name() != "SWF") return false;
+    SetSystemCoord(SameText(root.GetString("SystemCoord", ""), "Twips") ? scTwips : scPix);
+    XMLSettings.XMLCoordScale = UnitFactor();
+    if (read_header) ReadHeader(root);
+
+    bool complete = true;
+    size_t index = 0;
+    for (const XmlNode& child : root.Children()) {
+        Progress(index + 1, root.Children().size(), ProgressStage::kLoadXml);
+        try {
+            if (auto tag = ReadTagFromXML(child, XMLSettings, {.Version = version_})) {
+                Tags.push_back({.Code = tag->StoredCode(),
+                                .Frame = static_cast<uint16_t>(FrameCount + 1),
+                                .TagObject = std::move(tag)});
+                FrameCount += Tags.back().Code == tagShowFrame;
+            }
+        } catch (const Exception& error) {
+            complete = false;
+            const std::string element = FormatXml(child, {.declaration = false, .indent = false});
+            Warn("Error reading node: " + std::to_string(index) + "\r " + element.substr(0, kLongestQuotedElement) +
+                 "\n" + error.what());
+        }
+        ++index;
+    }
+    return complete;
+}
+
+XmlNode TSWFStreamReader::SaveToXML() {
+    XMLSettings.XMLCoordScale = 1;
+    XmlNode root("SWF");
+    root.SetString("SystemCoord", "Twips");
+    WriteRectAttributes(root, frame_rect_, "", 1);
+    root.SetFloat("FPS", GetFPS());
+    root.SetInt("Version", version_);
+    root.SetBool("Compressed", compressed_);
+    for (const TSWFTagInfo& entry : Tags) {
+        WriteTagToXML(entry.TagObject ? *entry.TagObject : *RawTag(entry.Code, BodyOf(entry), {}), root, XMLSettings);
+    }
+    return root;
+}
+
+uint16_t TSWFStreamReader::RenumberCharacterIds(uint16_t first_id) {
+    std::unordered_map<uint16_t, uint16_t> new_ids;
+    uint16_t next_id = first_id;
+    for (const TSWFTagInfo& entry : Tags) {
+        bool include = entry.TagObject != nullptr;
+        if (include && OnRenumberFilter) OnRenumberFilter(*entry.TagObject, include);
+        if (!include) continue;
+        entry.TagObject->VisitDefinedIds([&](uint16_t& id) {
+            new_ids.try_emplace(id, next_id);
+            id = next_id++;
+        });
+    }
+    const IdVisitor follow = [&](uint16_t& id) {
+        if (const auto renumbered = new_ids.find(id); renumbered != new_ids.end()) id = renumbered->second;
+    };
+    for (const TSWFTagInfo& entry : Tags) {
+        if (entry.TagObject) entry.TagObject->VisitReferencedIds(follow);
+    }
+    return next_id;
+}
+
+}  // namespace reelpost::swf

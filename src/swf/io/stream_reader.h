@@ -1,0 +1,69 @@
+#pragma once
+
+#include "swf/io/swf_stream.h"
+#include "swf/tag.h"
+
+namespace reelpost::swf {
+
+/// Where a tag lies in the body, and its object when one was made.
+struct TSWFTagInfo {
+    int64_t GetTotalSize() const { return BodyLength + (LongHeader ? 6 : 2); }
+    /// The control tags of a sprite, which owns them.
+    std::vector<TSWFObject*> Children() const;
+
+    /// That of the raw tag for one that could not be parsed.
+    uint16_t Code = 0;
+    /// From 1. A ShowFrame tag belongs to the frame that it ends.
+    uint16_t Frame = 0;
+    bool LongHeader = false;
+    uint32_t Offset = 0;
+    uint32_t BodyLength = 0;
+    std::unique_ptr<TSWFObject> TagObject;
+};
+
+/// Reads a movie from a file or from XML into a list of tags, and writes the list back.
+class TSWFStreamReader : public TBasedSWFStream {
+public:
+    TSWFStreamReader() = default;
+    explicit TSWFStreamReader(TStream& stream) { LoadFromStream(stream); }
+    explicit TSWFStreamReader(const Path& file);
+
+    /// Something that is no SWF loads nothing and leaves `IsSWF` false; a damaged header or compression throws.
+    void LoadFromStream(TStream& stream);
+    void LoadFromFile(const Path& file);
+    bool CheckSignature(TStream& stream);
+    bool IsSWF() const { return is_swf_; }
+
+    /// Splits the body into `Tags`. A tag that cannot be parsed becomes a raw tag with its bytes and the reason.
+    /// Scripts become objects only with `parse_content`.
+    void ScanTags(bool create_objects, bool parse_content);
+    TSWFTagInfo& GetTagInfo(size_t index) { return Tags.at(index); }
+
+    int FrameTagIndex(int frame) const override;
+    /// Objects write themselves; entries without one keep their bytes.
+    void MakeStream() override;
+    void MoveResources(int to_frame, int from_frame, int last_frame) override;
+    bool LoadFromXML(const XmlNode& root, bool read_header) override;
+    /// The document that `LoadFromXML` reads, in twips. Data files are written as `XMLSettings` says.
+    XmlNode SaveToXML();
+
+    /// Gives the characters that the tag objects define the ids from `first_id` up, mends every reference to them,
+    /// and answers the next free id.
+    uint16_t RenumberCharacterIds(uint16_t first_id);
+
+    std::vector<TSWFTagInfo> Tags;
+    /// Clear the flag to leave an entry without an object.
+    std::function<void(const TSWFTagInfo& entry, bool& create)> OnTagFilter;
+    /// Clear the flag to let a tag keep its own ids.
+    std::function<void(TSWFObject& tag, bool& include)> OnRenumberFilter;
+
+private:
+    void ReadHeader(TStream& stream);
+    void ReadHeader(const XmlNode& root);
+    ByteSpan BodyOf(const TSWFTagInfo& entry);
+    void CreateObject(TSWFTagInfo& entry, int64_t declared_length, ReadContext& context);
+
+    bool is_swf_ = false;
+};
+
+}  // namespace reelpost::swf

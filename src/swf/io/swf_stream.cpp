@@ -1,0 +1,84 @@
+#include "swf/io/swf_stream.h"
+
+#include "platform/base/zlib_stream.h"
+
+namespace reelpost::swf {
+
+namespace {
+constexpr uint8_t kFirstCompressedVersion = 6;
+constexpr size_t kCompressionStep = 64 * 1024;
+}
+
+void TBasedSWFStream::SetVersion(uint8_t version) {
+    version_ = compressed_ ? std::max(version, kFirstCompressedVersion) : version;
+    HeaderChanged();
+}
+
+void TBasedSWFStream::SetCompressed(bool compressed) {
+    compressed_ = compressed;
+    SetVersion(version_);
+}
+
+void TBasedSWFStream::SetFPS(double frames_per_second) {
+    frame_rate_ = FloatToFixed8Dot8(frames_per_second);
+    HeaderChanged();
+}
+
+void TBasedSWFStream::SetMovieRect(int left, int top, int right, int bottom) {
+    const auto twips = [&](int64_t value) { return Narrow<int>(value * UnitFactor()); };
+    frame_rect_ = {twips(left), twips(top), twips(right), twips(bottom)};
+    HeaderChanged();
+}
+
+void TBasedSWFStream::SetBodyStream(TMemoryStream* stream) {
+    if (stream == &body_) return;
+    ReplaceBody({});
+    borrowed_body_ = stream;
+}
+
+void TBasedSWFStream::ReplaceBody(Bytes body) {
+    body_ = TMemoryStream(std::move(body));
+    borrowed_body_ = nullptr;
+}
+
+int TBasedSWFStream::GetHeaderSize() const {
+    return kPlainHeaderSize + BytesWrittenBy([&](TBitsEngine& engine) { engine.WriteRect(frame_rect_); }).size() + 4;
+}
+
+void TBasedSWFStream::WriteHeader(TStream& target, HeaderPart part) {
+    TBitsEngine engine(target);
+    if (part != HeaderPart::kCompressible) {
+        engine.WriteString(compressed_ ? "CWS" : "FWS", false);
+        engine.WriteByte(version_);
+        engine.WriteDWord(Narrow<uint32_t>(GetHeaderSize() + GetBodyStream().Size()));
+    }
+    if (part != HeaderPart::kPlain) {
+        engine.WriteRect(frame_rect_);
+        engine.WriteWord(frame_rate_);
+        engine.WriteWord(FrameCount);
+    }
+}
+
+void TBasedSWFStream::SaveToStream(TStream& target) {
+    const ByteSpan body = GetBodyStream().Data();
+    if (!compressed_) {
+        WriteHeader(target, HeaderPart::kAll);
+        return target.WriteBytes(body);
+    }
+    version_ = std::max(version_, kFirstCompressedVersion);
+    WriteHeader(target, HeaderPart::kPlain);
+    DeflateStream deflater(target);
+    WriteHeader(deflater, HeaderPart::kCompressible);
+    for (size_t done = 0; done < body.size();) {
+        const size_t step = std::min(kCompressionStep, body.size() - done);
+        deflater.WriteBytes(body.subspan(done, step));
+        Progress(done += step, body.size(), ProgressStage::kCompress);
+    }
+    deflater.Finish();
+}
+
+void TBasedSWFStream::Progress(int64_t done, int64_t total, ProgressStage stage) {
+    if (OnProgress) OnProgress(*this, Round(100.0 * done / total), stage);
+}
+
+}  // namespace reelpost::swf

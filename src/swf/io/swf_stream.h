@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "swf/io/bits_engine.h"
+#include "swf/xml/attributes.h"
+#include "swf/xml/settings.h"
+
+namespace reelpost::swf {
+
+enum TSystemCoord { scTwips, scPix };
+enum class ProgressStage { kScan = 0, kRebuild = 1, kCompress = 2, kLoadXml = 4 };
+enum class HeaderPart { kAll, kPlain, kCompressible };
+
+/// A movie in memory: the fields of its file header, and a body of encoded tags.
+class TBasedSWFStream {
+public:
+    /// The signature, the version and the length, which are never compressed.
+    static constexpr int kPlainHeaderSize = 8;
+
+    TBasedSWFStream() = default;
+    TBasedSWFStream(const TBasedSWFStream&) = delete;
+    virtual ~TBasedSWFStream() = default;
+
+    uint8_t Version() const { return version_; }
+    /// A compressed movie has at least version 6.
+    void SetVersion(uint8_t version);
+    bool Compressed() const { return compressed_; }
+    void SetCompressed(bool compressed);
+    float GetFPS() const { return Fixed8Dot8ToFloat(frame_rate_); }
+    void SetFPS(double frames_per_second);
+
+    /// In twips; it is set in the movie's unit.
+    const TRect& FrameRect() const { return frame_rect_; }
+    void SetMovieRect(int left, int top, int right, int bottom);
+    TSystemCoord SystemCoord() const { return unit_; }
+    /// What was set earlier is not rescaled.
+    void SetSystemCoord(TSystemCoord unit) { unit_ = unit; }
+    int UnitFactor() const { return unit_ == scTwips ? 1 : kTwipsPerPixel; }
+
+    TMemoryStream& GetBodyStream() { return borrowed_body_ != nullptr ? *borrowed_body_ : body_; }
+    /// The caller keeps the stream alive.
+    void SetBodyStream(TMemoryStream* stream);
+
+    int GetHeaderSize() const;
+    void WriteHeader(TStream& target, HeaderPart part);
+    /// Writes the header and the body as it is; `MakeStream` builds that.
+    void SaveToStream(TStream& target);
+
+    /// The index of the tag that ends a frame, counting frames from 1: 0 for frame 0, and the last for too many.
+    virtual int FrameTagIndex(int frame) const = 0;
+    virtual void MakeStream() = 0;
+    /// Brings the bitmaps, sounds and fonts of a range of frames forward to the start of another. Frames count
+    /// from 0 here, and a last frame of -1 is the movie's.
+    virtual void MoveResources(int to_frame, int from_frame, int last_frame) = 0;
+    /// Answers false when any element could not be read; each is reported as a warning.
+    virtual bool LoadFromXML(const XmlNode& root, bool read_header) = 0;
+
+    uint16_t FrameCount = 0;
+    TXMLReadWriteSettings XMLSettings;
+    std::function<void(TBasedSWFStream& sender, int percent, ProgressStage stage)> OnProgress;
+
+protected:
+    /// The version, the compression, the frame rate or the rectangle was set.
+    virtual void HeaderChanged() {}
+    void Progress(int64_t done, int64_t total, ProgressStage stage);
+    void ReplaceBody(Bytes body);
+
+    uint8_t version_ = 5;
+    bool compressed_ = false;
+    TRect frame_rect_;
+    uint16_t frame_rate_ = 0;
+
+private:
+    TSystemCoord unit_ = scTwips;
+    TMemoryStream body_;
+    TMemoryStream* borrowed_body_ = nullptr;
+};
+
+}  // namespace reelpost::swf

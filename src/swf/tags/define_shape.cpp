@@ -1,0 +1,45 @@
+#include "swf/tags/define_shape.h"
+
+namespace reelpost::swf {
+
+void TSWFDefineShape::MapBody(BodyMap& body) {
+    const StyleFormat format{.has_alpha = HasAlpha(), .extended_lines = TagCode == tagDefineShape4};
+    body.Value(ShapeId);
+    body.Rect(ShapeBounds);
+    MapEdgeBounds(body);
+    ShapeStyles::MapBody(body, format);
+    MapOutline(body, Edges, {FillStyles.size(), LineStyles.size(), format});
+}
+
+void TSWFDefineShape::MapXml(XmlMap& xml) {
+    xml.Required("ID", ShapeId);
+    xml.Rect(ShapeBounds);
+    MapStyles(xml, HasAlpha());
+    xml.ChildIf("Edges", !Edges.empty(), [&](XmlMap& child) { MapOutline(child, Edges, HasAlpha()); });
+}
+
+void TSWFDefineShape::VisitReferencedIds(const IdVisitor& visit) {
+    VisitBitmapIds(visit);
+    for (TSWFShapeRecord& record : Edges) {
+        auto* change = std::get_if<TSWFStyleChangeRecord>(&record);
+        if (change != nullptr && change->NewStyles) change->NewStyles->VisitBitmapIds(visit);
+    }
+}
+
+void TSWFDefineShape4::MapEdgeBounds(BodyMap& body) {
+    UsesNonScalingStrokes = HasStroke(false);
+    UsesScalingStrokes = HasStroke(true);
+    body.Rect(EdgeBounds);
+    body.Reserved(5);
+    body.Flags(UsesFillWindingRule, UsesNonScalingStrokes, UsesScalingStrokes);
+}
+
+void TSWFDefineShape4::MapXml(XmlMap& xml) {
+    TSWFDefineShape::MapXml(xml);
+    xml.Required("UsesNonScalingStrokes", UsesNonScalingStrokes);
+    xml.Required("UsesScalingStrokes", UsesScalingStrokes);
+    xml.IfSet("UsesFillWindingRule", UsesFillWindingRule);
+    xml.Has("EdgeXMax", true) ? xml.Rect(EdgeBounds, "Edge") : EdgeBounds.Assign(ShapeBounds);
+}
+
+}  // namespace reelpost::swf

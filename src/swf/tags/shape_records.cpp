@@ -1,0 +1,227 @@
+#include "swf/tags/shape_records.h"
+
+namespace reelpost::swf {
+
+namespace {
+
+constexpr int kWidestDelta = 17;
+constexpr int kWidestMove = 31;
+
+enum ChangeFlag : uint32_t { kMoveTo = 1, kFill0 = 2, kFill1 = 4, kLine = 8, kNewStyles = 16 };
+
+TSWFShapeRecord ReadEdge(TBitsEngine& in) {
+    const bool straight = in.ReadBits(1);
+    const int bits = in.ReadBits(4) + 2;
+    const auto delta = [&] { return in.ReadSignedBits(bits); };
+    if (!straight) return TSWFCurvedEdgeRecord{delta(), delta(), delta(), delta()};
+    if (in.ReadBits(1)) return TSWFStraightEdgeRecord{delta(), delta()};
+    return in.ReadBits(1) ? TSWFStraightEdgeRecord{0, delta()} : TSWFStraightEdgeRecord{delta(), 0};
+}
+
+class OutlineWriter {
+public:
+    OutlineWriter(BodyMap& body, ShapeRecords& records, const OutlineFormat& format)
+        : body_(body), out_(body.Engine()), records_(records), format_(format) {}
+
+    void Write() {
+        StartStyles(format_.fill_count, format_.line_count);
+        while (next_ < records_.size()) std::visit(*this, records_[next_++]);
+        if (!format_.is_morph || records_.empty() || !std::holds_alternative<TSWFEndShapeRecord>(records_.back()))
+            out_.WriteBits(0, 6);
+        body_.Align();
+    }
+
+    void operator()(const TSWFEndShapeRecord&) {
+        if (format_.is_morph) out_.WriteBits(0, 6);
+    }
+
+    void operator()(const TSWFStraightEdgeRecord& edge) {
+        const int bits = StartEdge(true, MaxAbs2(edge.X, edge.Y));
+        const bool general = edge.X != 0 && edge.Y != 0;
+        out_.WriteBit(general);
+        if (!general) out_.WriteBit(edge.X == 0);
+        if (edge.X != 0) out_.WriteSignedBits(edge.X, bits);
+        if (general || edge.X == 0) out_.WriteSignedBits(edge.Y, bits);
+    }
+
+    void operator()(const TSWFCurvedEdgeRecord& edge) {
+        const uint32_t largest = MaxAbs4(edge.ControlX, edge.ControlY, edge.AnchorX, edge.AnchorY);
+        if (largest == 0 && !format_.is_morph) return;
+        const int bits = StartEdge(false, largest);
+        for (int32_t delta : {edge.ControlX, edge.ControlY, edge.AnchorX, edge.AnchorY})
+            out_.WriteSignedBits(delta, bits);
+    }
+
+    void operator()(TSWFStyleChangeRecord& change) {
+        const uint32_t flags = FlagsOf(change);
+        out_.WriteBits(flags, 6);
+        if (flags & kMoveTo) WriteMove(change.MoveTo.value_or(TPoint{}));
+        if (flags & kFill0) out_.WriteBits(*change.FillStyle0, fill_bits_);
+        if (flags & kFill1) out_.WriteBits(*change.FillStyle1, fill_bits_);
+        if (flags & kLine) out_.WriteBits(*change.LineStyle, line_bits_);
+        if (!change.NewStyles) return;
+        body_.Align();
+        change.NewStyles->MapBody(body_, format_.styles);
+        StartStyles(change.NewStyles->FillStyles.size(), change.NewStyles->LineStyles.size());
+    }
+
+private:
+    int StartEdge(bool straight, uint32_t largest_delta) {
+        const int bits = std::clamp(SignedBitCount(largest_delta), 2, kWidestDelta);
+        out_.WriteBits((2 | straight) << 4 | (bits - 2), 6);
+        return bits;
+    }
+
+    void WriteMove(TPoint to) {
+        const int bits = std::min(SignedBitCount(MaxAbs2(to.X, to.Y)), kWidestMove);
+        out_.WriteBits(bits, 5);
+        out_.WriteSignedBits(to.X, bits);
+        out_.WriteSignedBits(to.Y, bits);
+    }
+
+    /// Writes the index widths for arrays of these sizes. A record that brings new arrays indexes those, yet with
+    /// the old widths, so the widths must also hold every index up to and including the next such record.
+    void StartStyles(size_t fill_count, size_t line_count) {
+        size_t largest_fill = has_fills_ = fill_count > 0, largest_line = has_lines_ = line_count > 0;
+        for (size_t i = next_; i < records_.size(); ++i) {
+            const auto* change = std::get_if<TSWFStyleChangeRecord>(&records_[i]);
+            if (change == nullptr) continue;
+            if (has_fills_ || change->NewStyles)
+                largest_fill |= change->FillStyle0.value_or(0) | change->FillStyle1.value_or(0);
+            if (has_lines_ || change->NewStyles) largest_line |= change->LineStyle.value_or(0);
+            if (change->NewStyles) break;
+        }
+        fill_bits_ = format_.without_indexes ? 0 : UnsignedBitCount(largest_fill | fill_count);
+        line_bits_ = format_.without_indexes ? 0 : UnsignedBitCount(largest_line | line_count);
+        out_.WriteUnsignedBits(fill_bits_, 4);
+        out_.WriteUnsignedBits(line_bits_, 4);
+    }
+
+    uint32_t FlagsOf(const TSWFStyleChangeRecord& change) const {
+        const uint32_t flags = change.MoveTo.has_value() * kMoveTo | change.FillStyle0.has_value() * kFill0 |
+                               change.FillStyle1.has_value() * kFill1 | change.LineStyle.has_value() * kLine |
+                               (change.NewStyles != nullptr) * kNewStyles;
+        // No flags at all would read as the end record.
+        if (flags == 0) return kMoveTo;
+        if (change.NewStyles || format_.keeps_selections) return flags;
+        // Selecting from an empty array is left out, unless that would turn the record into a move to the origin.
+        const uint32_t useful = flags & ~(has_fills_ ? 0 : kFill0 | kFill1) & ~(has_lines_ ? 0u : kLine);
+        return useful != 0 ? useful : flags;
+    }
+
+    BodyMap& body_;
+    TBitsEngine& out_;
+    ShapeRecords& records_;
+    const OutlineFormat& format_;
+    size_t next_ = 0;
+    bool has_fills_ = false, has_lines_ = false;
+    int fill_bits_ = 0, line_bits_ = 0;
+};
+
+constexpr std::string_view kElementNames[] = {"End", "MoveTo", "Line", "Curve"};
+
+struct RecordElement {
+    void operator()(TSWFEndShapeRecord&) const {}
+
+    void operator()(TSWFStraightEdgeRecord& edge) const {
+        xml.Length("X", edge.X);
+        xml.Length("Y", edge.Y);
+    }
+
+    void operator()(TSWFCurvedEdgeRecord& edge) const {
+        xml.Length("ControlX", edge.ControlX);
+        xml.Length("ControlY", edge.ControlY);
+        xml.Length("AnchorX", edge.AnchorX);
+        xml.Length("AnchorY", edge.AnchorY);
+    }
+
+    void operator()(TSWFStyleChangeRecord& change) const {
+        xml.Optional("Line", change.LineStyle);
+        xml.Optional("Fill0", change.FillStyle0);
+        xml.Optional("Fill1", change.FillStyle1);
+        if (xml.Has("X", change.MoveTo.has_value())) {
+            xml.Length("X", Ensure(change.MoveTo).X);
+            xml.Length("Y", change.MoveTo->Y);
+        }
+        const bool has_lines = change.NewStyles && !change.NewStyles->LineStyles.empty();
+        // Two empty arrays still end the use of the old ones, so one child must tell of them.
+        const bool has_fills = change.NewStyles && (!change.NewStyles->FillStyles.empty() || !has_lines);
+        xml.ChildIf("NewLineStyles", has_lines,
+                    [&](XmlMap& child) { change.GetNewStyles().MapLines(child, has_alpha); });
+        xml.ChildIf("NewFillStyles", has_fills,
+                    [&](XmlMap& child) { change.GetNewStyles().MapFills(child, has_alpha); });
+    }
+
+    XmlMap& xml;
+    bool has_alpha;
+};
+
+}  // namespace
+
+ShapeStyles& TSWFStyleChangeRecord::GetNewStyles() {
+    if (!NewStyles) NewStyles = std::make_unique<NewStyleArrays>();
+    return *NewStyles;
+}
+
+void CopyShapeRecords(const ShapeRecords& source, ShapeRecords& target) {
+    source.empty() ? target.clear() : void(target.insert(target.end(), source.begin(), source.end()));
+}
+
+void ReadShapeRecords(TBitsEngine& in, ShapeRecords& records, int fill_bits, int line_bits, StyleFormat styles) {
+    while (true) {
+        if (in.ReadBits(1)) {
+            records.push_back(ReadEdge(in));
+            continue;
+        }
+        const uint32_t flags = in.ReadBits(5);
+        if (flags == 0) break;
+        auto& change = std::get<TSWFStyleChangeRecord>(records.emplace_back(TSWFStyleChangeRecord{}));
+        if (flags & kMoveTo) {
+            const int bits = in.ReadBits(5);
+            change.MoveTo = TPoint{in.ReadSignedBits(bits), in.ReadSignedBits(bits)};
+        }
+        if (flags & kFill0) change.FillStyle0 = in.ReadBits(fill_bits);
+        if (flags & kFill1) change.FillStyle1 = in.ReadBits(fill_bits);
+        if (flags & kLine) change.LineStyle = in.ReadBits(line_bits);
+        if (flags & kNewStyles) {
+            BodyMap body(in, Direction::kRead);
+            body.Align();
+            change.GetNewStyles().MapBody(body, styles);
+            fill_bits = in.ReadBits(4);
+            line_bits = in.ReadBits(4);
+        }
+    }
+    records.emplace_back(TSWFEndShapeRecord{});
+    in.FlushBits(false);
+}
+
+void MapOutline(BodyMap& body, ShapeRecords& records, const OutlineFormat& format) {
+    if (!body.Reading()) return OutlineWriter(body, records, format).Write();
+    const uint8_t widths = body.Engine().ReadByte();
+    ReadShapeRecords(body.Engine(), records, widths >> 4, widths & 15, format.styles);
+}
+
+void ReadShapeRecordsFromXML(XmlMap& xml, ShapeRecords& records, bool has_alpha) {
+    static const TSWFShapeRecord kEmpty[] = {TSWFEndShapeRecord{}, TSWFStyleChangeRecord{}, TSWFStraightEdgeRecord{},
+                                             TSWFCurvedEdgeRecord{}};
+    xml.ForEachChild([&](XmlMap& child) {
+        const int kind = IndexOfText(child.Node().Name(), kElementNames);
+        if (kind >= 0) std::visit(RecordElement{child, has_alpha}, records.emplace_back(kEmpty[kind]));
+    });
+    if (records.empty() || !std::holds_alternative<TSWFEndShapeRecord>(records.back()))
+        records.emplace_back(TSWFEndShapeRecord{});
+}
+
+void WriteShapeRecordsToXML(XmlMap& xml, ShapeRecords& records, bool has_alpha) {
+    for (TSWFShapeRecord& record : records) {
+        xml.Child(kElementNames[record.index()], [&](XmlMap& child) {
+            std::visit(RecordElement{child, has_alpha}, record);
+        });
+    }
+}
+
+void MapOutline(XmlMap& xml, ShapeRecords& records, bool has_alpha) {
+    xml.Reading() ? ReadShapeRecordsFromXML(xml, records, has_alpha) : WriteShapeRecordsToXML(xml, records, has_alpha);
+}
+
+}  // namespace reelpost::swf

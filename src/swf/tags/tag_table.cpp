@@ -1,0 +1,172 @@
+#include "swf/tags/tag_table.h"
+
+#include "platform/base/number_text.h"
+#include "platform/base/text.h"
+#include "swf/abc/do_abc.h"
+#include "swf/tags/bitmap_tags.h"
+#include "swf/tags/button_tags.h"
+#include "swf/tags/control_tags.h"
+#include "swf/tags/define_morph_shape.h"
+#include "swf/tags/define_shape.h"
+#include "swf/tags/define_sprite.h"
+#include "swf/tags/do_action.h"
+#include "swf/tags/font_tags.h"
+#include "swf/tags/placement_tags.h"
+#include "swf/tags/sound_tags.h"
+#include "swf/tags/text_tags.h"
+#include "swf/tags/video_tags.h"
+
+namespace reelpost::swf {
+
+namespace {
+
+constexpr int kLargestCode = 1023;
+
+template <typename Tag>
+std::unique_ptr<TSWFObject> Make() {
+    return std::make_unique<Tag>();
+}
+
+struct TagKind {
+    uint16_t code;
+    std::string_view name;
+    std::unique_ptr<TSWFObject> (*create)();
+};
+
+constexpr TagKind kTags[] = {
+    {tagEnd, "End", Make<TSWFEnd>},
+    {tagShowFrame, "ShowFrame", Make<TSWFShowFrame>},
+    {tagDefineShape, "DefineShape", Make<TSWFDefineShape>},
+    {tagPlaceObject, "PlaceObject", Make<TSWFPlaceObject>},
+    {tagRemoveObject, "RemoveObject", Make<TSWFRemoveObject>},
+    {tagDefineBits, "DefineBits", Make<TSWFDefineBits>},
+    {tagDefineButton, "DefineButton", Make<TSWFDefineButton>},
+    {tagJPEGTables, "JPEGTables", Make<TSWFJPEGTables>},
+    {tagSetBackgroundColor, "SetBackgroundColor", Make<TSWFSetBackgroundColor>},
+    {tagDefineFont, "DefineFont", Make<TSWFDefineFont>},
+    {tagDefineText, "DefineText", Make<TSWFDefineText>},
+    {tagDoAction, "DoAction", Make<TSWFDoAction>},
+    {tagDefineFontInfo, "DefineFontInfo", Make<TSWFDefineFontInfo>},
+    {tagDefineSound, "DefineSound", Make<TSWFDefineSound>},
+    {tagStartSound, "StartSound", Make<TSWFStartSound>},
+    {tagDefineButtonSound, "DefineButtonSound", Make<TSWFDefineButtonSound>},
+    {tagSoundStreamHead, "SoundStreamHead", Make<TSWFSoundStreamHead>},
+    {tagSoundStreamBlock, "SoundStreamBlock", Make<TSWFSoundStreamBlock>},
+    {tagDefineBitsLossless, "DefineBitsLossless", Make<TSWFDefineBitsLossless>},
+    {tagDefineBitsJPEG2, "DefineBitsJPEG2", Make<TSWFDefineBitsJPEG2>},
+    {tagDefineShape2, "DefineShape2", Make<TSWFDefineShape2>},
+    {tagDefineButtonCxform, "DefineButtonCxform", Make<TSWFDefineButtonCxform>},
+    {tagProtect, "Protect", Make<TSWFProtect>},
+    {tagPlaceObject2, "PlaceObject2", Make<TSWFPlaceObject2>},
+    {tagRemoveObject2, "RemoveObject2", Make<TSWFRemoveObject2>},
+    {tagDefineShape3, "DefineShape3", Make<TSWFDefineShape3>},
+    {tagDefineText2, "DefineText2", Make<TSWFDefineText2>},
+    {tagDefineButton2, "DefineButton2", Make<TSWFDefineButton2>},
+    {tagDefineBitsJPEG3, "DefineBitsJPEG3", Make<TSWFDefineBitsJPEG3>},
+    {tagDefineBitsLossless2, "DefineBitsLossless2", Make<TSWFDefineBitsLossless2>},
+    {tagDefineEditText, "DefineEditText", Make<TSWFDefineEditText>},
+    {tagDefineSprite, "DefineSprite", Make<TSWFDefineSprite>},
+    {tagNameCharacter, "NameCharacter", nullptr},
+    {tagProductInfo, "ProductInfo", Make<TSWFProductInfo>},
+    {tagFrameLabel, "FrameLabel", Make<TSWFFrameLabel>},
+    {tagSoundStreamHead2, "SoundStreamHead2", Make<TSWFSoundStreamHead2>},
+    {tagDefineMorphShape, "DefineMorphShape", Make<TSWFDefineMorphShape>},
+    {tagDefineFont2, "DefineFont2", Make<TSWFDefineFont2>},
+    {tagExportAssets, "ExportAssets", Make<TSWFExportAssets>},
+    {tagImportAssets, "ImportAssets", Make<TSWFImportAssets>},
+    {tagEnableDebugger, "EnableDebugger", Make<TSWFEnableDebugger>},
+    {tagDoInitAction, "DoInitAction", Make<TSWFDoInitAction>},
+    {tagDefineVideoStream, "DefineVideoStream", Make<TSWFDefineVideoStream>},
+    {tagVideoFrame, "VideoFrame", Make<TSWFVideoFrame>},
+    {tagDefineFontInfo2, "DefineFontInfo2", Make<TSWFDefineFontInfo2>},
+    {tagEnableDebugger2, "EnableDebugger2", Make<TSWFEnableDebugger2>},
+    {tagScriptLimits, "ScriptLimits", Make<TSWFScriptLimits>},
+    {tagSetTabIndex, "SetTabIndex", Make<TSWFSetTabIndex>},
+    {tagFileAttributes, "FileAttributes", Make<TSWFFileAttributes>},
+    {tagPlaceObject3, "PlaceObject3", Make<TSWFPlaceObject3>},
+    {tagImportAssets2, "ImportAssets2", Make<TSWFImportAssets2>},
+    {tagDefineFontAlignZones, "DefineFontAlignZones", Make<TSWFDefineFontAlignZones>},
+    {tagCSMTextSettings, "CSMTextSettings", Make<TSWFCSMTextSettings>},
+    {tagDefineFont3, "DefineFont3", Make<TSWFDefineFont3>},
+    {tagSymbolClass, "SymbolClass", Make<TSWFSymbolClass>},
+    {tagMetadata, "Metadata", Make<TSWFMetadata>},
+    {tagDefineScalingGrid, "DefineScalingGrid", Make<TSWFDefineScalingGrid>},
+    {tagDoABC, "DoABC", Make<TSWFDoABC>},
+    {tagDefineShape4, "DefineShape4", Make<TSWFDefineShape4>},
+    {tagDefineMorphShape2, "DefineMorphShape2", Make<TSWFDefineMorphShape2>},
+    {tagDefineSceneAndFrameLabelData, "DefineSceneAndFrameLabelData", Make<TSWFDefineSceneAndFrameLabelData>},
+    {tagDefineBinaryData, "DefineBinaryData", Make<TSWFDefineBinaryData>},
+    {tagDefineFontName, "DefineFontName", Make<TSWFDefineFontName>},
+    {tagStartSound2, "StartSound2", Make<TSWFStartSound2>},
+    {TSWFByteCodeTag::kCode, "Error Tag", nullptr},
+};
+
+const TagKind* FindKind(uint16_t code) {
+    const TagKind* kind = std::ranges::lower_bound(kTags, code, {}, &TagKind::code);
+    return kind != std::end(kTags) && kind->code == code ? kind : nullptr;
+}
+
+bool HoldsOnlyData(const XmlNode& node) {
+    return node.Name().starts_with("tag") && node.Children().empty() &&
+           node.Attributes().size() == (node.Has("File") ? 1 : 0);
+}
+
+}  // namespace
+
+std::string TagName(uint16_t code) {
+    const TagKind* kind = FindKind(code);
+    return kind != nullptr ? std::string(kind->name) : "Unknown " + std::to_string(code);
+}
+
+int TagIdByName(std::string_view name) {
+    int code = name.starts_with("tag") ? TryStrToInt(name.substr(3)).value_or(-1) : -1;
+    for (const TagKind& kind : kTags) {
+        if (SameText(kind.name, name)) code = kind.code;
+    }
+    return code < 0 || code > kLargestCode || code == TSWFByteCodeTag::kCode ? -1 : code;
+}
+
+bool HasTagClass(uint16_t code) {
+    const TagKind* kind = FindKind(code);
+    return kind != nullptr && kind->create != nullptr;
+}
+
+std::unique_ptr<TSWFObject> CreateTagObject(uint16_t code) {
+    return HasTagClass(code) ? FindKind(code)->create() : std::make_unique<TSWFByteCodeTag>(code, "Uniknow tag");
+}
+
+TagHeader ReadTagHeader(TBitsEngine& engine) {
+    const uint16_t word = engine.ReadWord();
+    const bool is_long = (word & 63) == 63;
+    return {static_cast<uint16_t>(word >> 6), is_long ? engine.ReadDWord() : word & 63, is_long};
+}
+
+std::unique_ptr<TSWFObject> ReadTag(const TagHeader& header, TBitsEngine& engine, ReadContext& context) {
+    auto tag = CreateTagObject(header.code);
+    tag->BodyLength = header.length;
+    // An empty body leaves a tag as it was made, except that empty tables must not gain markers.
+    if (header.length == 0 && header.code != tagJPEGTables) return tag;
+    tag->SetReadContext(context);
+    tag->ReadFromStream(engine);
+    if (header.code == tagSoundStreamHead || header.code == tagSoundStreamHead2) {
+        context.StreamSoundFormat = static_cast<TSWFSoundStreamHead&>(*tag).SoundCompression;
+    }
+    return tag;
+}
+
+std::unique_ptr<TSWFObject> ReadTagFromXML(const XmlNode& node, TXMLReadWriteSettings& settings,
+                                           const ReadContext& context) {
+    const int code = TagIdByName(node.Name());
+    if (code < 0) return nullptr;
+    auto tag = HoldsOnlyData(node) ? std::make_unique<TSWFByteCodeTag>(code) : CreateTagObject(code);
+    tag->SetReadContext(context);
+    tag->ReadFromXML(node, settings);
+    return tag;
+}
+
+void WriteTagToXML(TSWFObject& tag, XmlNode& parent, TXMLReadWriteSettings& settings) {
+    const bool is_raw = tag.TagCode == TSWFByteCodeTag::kCode;
+    tag.WriteToXML(parent.AddChild(is_raw ? "tag" + std::to_string(tag.StoredCode()) : TagName(tag.TagCode)), settings);
+}
+
+}  // namespace reelpost::swf

@@ -1,0 +1,167 @@
+#include "swf/xml/xml_map.h"
+
+#include "platform/base/atomic_file.h"
+#include "platform/base/number_text.h"
+#include "platform/base/text.h"
+#include "platform/base/xml_document.h"
+
+namespace reelpost::swf {
+
+void XmlMap::SetText(std::string_view name, std::string text) {
+    name.empty() ? target_->SetText(std::move(text)) : target_->SetString(name, text);
+}
+
+bool XmlMap::IsNamed(std::string_view name) const { return SameText(node_.Name(), name); }
+
+int64_t XmlMap::Integer(std::string_view name, int64_t value, int64_t least, int64_t most) {
+    Converted(
+        name, [&] { return std::to_string(value); }, [&](std::string_view text) { value = StrToInt64(Trim(text)); });
+    if (value < least || value > most) FailToFit(value);
+    return value;
+}
+
+void XmlMap::Required(std::string_view name, bool& value) {
+    const auto parse = [&](std::string_view text) {
+        value = SameText(Trim(text), "true") || (!SameText(Trim(text), "false") && StrToInt64(text) != 0);
+    };
+    Converted(
+        name, [&] { return value ? "true" : "false"; }, parse);
+}
+
+void XmlMap::Required(std::string_view name, double& value) {
+    Converted(
+        name, [&] { return FloatToExactStr(value); }, [&](std::string_view text) { value = StrToFloat(text); });
+}
+
+void XmlMap::Required(std::string_view name, float& value) {
+    double wide = value;
+    Required(name, wide);
+    if (Reading()) value = wide;
+}
+
+void XmlMap::Required(std::string_view name, std::string& text) {
+    bool as_bytes = !IsValidUtf8(text);
+    IfSet(std::string(name) + "AsBytes", as_bytes);
+    if (as_bytes) return ByteString(name, text);
+    Reading() ? void(text = GetText(name)) : SetText(name, text);
+}
+
+void XmlMap::CData(std::string& text) {
+    Required(kContent, text);
+    if (!Reading()) target_->SetWritesCData(true);
+}
+
+void XmlMap::ByteString(std::string_view name, std::string& bytes) {
+    Reading() ? void(bytes = XmlTextToBytes(GetText(name))) : SetText(name, BytesToXmlText(bytes));
+}
+
+void XmlMap::Word(std::string_view name, uint8_t& value, Words words, int first, std::optional<uint8_t> unknown) {
+    if (!Reading()) {
+        const bool has_word = value >= first && value - first < std::ssize(words);
+        return SetText(name, has_word ? std::string(words[value - first]) : std::to_string(value));
+    }
+    if (const int index = IndexOfText(GetText(name), words); index >= 0) {
+        value = first + index;
+    } else if (unknown && !TryStrToInt(GetText(name))) {
+        value = *unknown;
+    } else {
+        Required(name, value);
+    }
+}
+
+void XmlMap::Rgb(std::string_view name, TSWFRGB& color) {
+    if (Reading()) return color.SetRGB(ReadRGBAttribute(node_, name));
+    WriteColorAttribute(*target_, ColorFormat::kWebHex, name, SWFRGBToRGBA(0, color.GetRGB()));
+}
+
+void XmlMap::Color(std::string_view name, TSWFRGBA& color, bool with_alpha) {
+    if (!with_alpha) return Rgb(name, color);
+    if (!Reading()) return SetText(name, RGBAToText(color.GetRGBA(), ColorFormat::kWebHex));
+    color.SetRGBA(name.empty() ? ParseColorText(node_.Text()) : ReadRGBAAttribute(node_, name));
+}
+
+void XmlMap::Rect(TSWFRect& rect, const std::string& prefix) {
+    const int scale = settings_.XMLCoordScale;
+    Reading() ? void(rect.SetRect(ReadRectAttributes(node_, prefix, scale)))
+              : WriteRectAttributes(*target_, rect.GetRect(), prefix, scale);
+}
+
+void XmlMap::Matrix(TSWFMatrix& matrix, std::string_view name) {
+    const int scale = settings_.XMLCoordScale;
+    Reading() ? matrix.SetRec(ReadMatrixNode(node_, name, scale))
+              : WriteMatrixNode(*target_, matrix.GetRec(), name, scale);
+}
+
+void XmlMap::ColorTransform(TSWFColorTransform& transform) {
+    Reading() ? transform.SetRec(ReadColorTransformNode(node_)) : WriteColorTransformNode(*target_, transform.GetRec());
+}
+
+void XmlMap::Child(std::string_view name, const Mapping& map) {
+    XmlMap child = Reading() ? From(node_.Child(name), settings_) : To(target_->AddChild(name), settings_);
+    map(child);
+}
+
+bool XmlMap::ChildIf(std::string_view name, bool when_writing, const Mapping& map) {
+    const bool present = HasChild(name, when_writing);
+    if (present) Child(name, map);
+    return present;
+}
+
+void XmlMap::ForEachChild(const Mapping& map) {
+    for (const XmlNode& node : node_.Children()) {
+        XmlMap child = From(node, settings_);
+        map(child);
+    }
+}
+
+void XmlMap::Hex(DataBlock& data) {
+    Reading() ? data.SetBytes(HexToBytes(node_.Text())) : target_->SetText(BytesToHex(data.GetBytes()));
+}
+
+void XmlMap::WriteDataFile(DataKind kind, ByteSpan bytes, std::string_view suffix) {
+    std::string name = settings_.NewDataFileName(kind);
+    name.insert(name.size() - settings_.FileExtension.size(), suffix);
+    name.insert(0, settings_.GetRelativeDataFolder(kind));
+    const Path file = settings_.GetFullFileName(name);
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+    WriteFileAtomically(file, bytes, Durability::kCached);
+    target_->SetString("File", name);
+}
+
+Bytes XmlMap::ReadDataFile() const {
+    const Path file = settings_.GetFullFileName(node_.GetString("File"));
+    std::error_code absent;
+    if (!std::filesystem::is_regular_file(file, absent))
+        throw EFOpenError(FileErrorMessage("Cannot open file", file, ENOENT));
+    return ReadFileBytes(file);
+}
+
+void XmlMap::Data(DataKind kind, DataBlock& data, std::string_view suffix) {
+    if (!Has("File", IsExternal(kind) && data.DataSize() > 0)) return Hex(data);
+    Reading() ? data.SetBytes(ReadDataFile()) : WriteDataFile(kind, data.GetBytes(), suffix);
+}
+
+void XmlMap::Children(DataKind kind, const Mapping& map, const std::function<Bytes()>& to_bytes,
+                      const std::function<void(Bytes)>& from_bytes) {
+    if (!Has("File", IsExternal(kind))) return map(*this);
+    if (Reading()) {
+        Bytes content = ReadDataFile();
+        if (node_.GetString("FileType", "") == "bytecode")
+            return content.empty() ? map(*this) : from_bytes(std::move(content));
+        const XmlNode root = ParseXml(AsText(content));
+        XmlMap file = From(root, settings_);
+        return map(file);
+    }
+    if (settings_.ActionsAsByteCode) {
+        WriteDataFile(kind, to_bytes());
+    } else {
+        XmlNode root = node_;
+        XmlMap file = To(root, settings_);
+        map(file);
+        WriteDataFile(
+            kind, AsBytes("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + FormatXml(root, {.declaration = false})));
+    }
+    target_->SetString("FileType", settings_.ActionsAsByteCode ? "bytecode" : "AC");
+}
+
+}  // namespace reelpost::swf

@@ -140,7 +140,8 @@ void TSWFDefineButtonCxform::MapBody(BodyMap& body) {
 void TSWFDefineButtonCxform::MapXml(XmlMap& xml) {
     xml.Required("ID", ButtonId);
     xml.ColorTransform(ColorTransform);
-    xml.Items("Further", FurtherTransforms, XmlMap::Match::kThisName, [](XmlMap& child, TSWFColorTransform& transform) { child.ColorTransform(transform); });
+    xml.Items("Further", FurtherTransforms, XmlMap::Match::kThisName,
+              [](XmlMap& child, TSWFColorTransform& transform) { child.ColorTransform(transform); });
 }
 
 void TSWFDefineButtonSound::MapBody(BodyMap& body) {

@@ -1,0 +1,94 @@
+#include "movie/flash_movie.h"
+
+#include "swf/io/timeline.h"
+#include "swf/tags/placement_tags.h"
+
+namespace reelpost::movie {
+
+using namespace swf;
+
+namespace {
+
+constexpr auto kObjectCode = [](const std::unique_ptr<TBasedSWFObject>& object) { return CodeOf(*object); };
+
+bool IsPlacement(const std::unique_ptr<TBasedSWFObject>& object) {
+    const int code = CodeOf(*object);
+    return code == tagPlaceObject || code == tagPlaceObject2 || code == tagPlaceObject3;
+}
+
+}  // namespace
+
+TFlashMovie::TFlashMovie(int left, int top, int right, int bottom, double frames_per_second, TSystemCoord unit) {
+    SetSystemCoord(unit);
+    SetMovieRect(left, top, right, bottom);
+    SetFPS(frames_per_second);
+}
+
+TBasedSWFObject& TFlashMovie::AddObject(std::unique_ptr<TBasedSWFObject> object) {
+    const int count = objects_.size();
+    if (InsertIndex == -1) InsertIndex = count - 1;
+    if (InsertMode == imAppend || (InsertIndex >= count - 1 && FrameCount == 0)) {
+        InsertIndex = count;
+        return *objects_.emplace_back(std::move(object));
+    }
+    int position = std::clamp(InsertIndex++, 0, count);
+    while (InsertMode == imBeforeFrameEnd && position > 0 &&
+           (position == count || CodeOf(*objects_[position]) != tagShowFrame))
+        --position;
+    return **objects_.insert(objects_.begin() + position, std::move(object));
+}
+
+void TFlashMovie::MakeStream() {
+    TSWFProtect protection;
+    protection.Password = Password;
+    // Some layouts depend on the version, so it is settled before anything is written.
+    int needed = Protect ? protection.MinVersion() : 1;
+    for (const auto& object : objects_) needed = std::max(needed, object->MinVersion());
+    if (Version() < needed) SetVersion(needed);
+
+    GetBodyStream() = TMemoryStream(BytesWrittenBy([&](TBitsEngine& engine) {
+        WritePreamble(engine, protection);
+        WriteObjects(engine);
+    }));
+}
+
+void TFlashMovie::WritePreamble(TBitsEngine& engine, TSWFProtect& protection) {
+    if (UseFileAttributes) file_attributes_.WriteToStream(engine);
+    if (UseFileAttributes && HasMetadata()) TSWFMetadata(MetadataText).WriteToStream(engine);
+    if (background_) background_->WriteToStream(engine);
+    if (Protect) protection.WriteToStream(engine);
+}
+
+void TFlashMovie::WriteObjects(TBitsEngine& engine) {
+    int frames = 0;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        Progress(i + 1, objects_.size(), ProgressStage::kRebuild);
+        const int code = CodeOf(*objects_[i]);
+        if (code == tagEnd && i + 1 == objects_.size()) break;
+        frames += code == tagShowFrame;
+        objects_[i]->SetSWFVersion(Version());
+        objects_[i]->WriteToStream(engine);
+    }
+    if (frames == 0 && std::ranges::any_of(objects_, IsPlacement)) {
+        TSWFShowFrame().WriteToStream(engine);
+        frames = 1;
+    }
+    TSWFEnd().WriteToStream(engine);
+    FrameCount = Narrow<uint16_t>(frames);
+}
+
+int TFlashMovie::FrameTagIndex(int frame) const { return Timeline(objects_, kObjectCode).FrameTagIndex(frame); }
+
+void TFlashMovie::MoveResources(int to_frame, int from_frame, int last_frame) {
+    Timeline(objects_, kObjectCode).MoveResources(to_frame, from_frame, last_frame, FrameCount);
+}
+
+bool TFlashMovie::LoadFromXML(const XmlNode&, bool) {
+    throw EInvalidOperation("Loading a movie description is not supported");
+}
+
+void TFlashMovie::HeaderChanged() {
+    if (Version() >= 8) bitmap_fill_correction_ = false;
+}
+
+}  // namespace reelpost::movie

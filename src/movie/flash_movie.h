@@ -1,0 +1,69 @@
+#pragma once
+
+#include <map>
+
+#include "swf/io/swf_stream.h"
+#include "swf/tags/control_tags.h"
+
+namespace reelpost::movie {
+
+enum TInsertMode {
+    imAppend,
+    imAtIndex,
+    imBeforeFrameEnd,  ///< Before the ShowFrame tag at or below the index.
+};
+
+/// A movie under construction: an ordered list of tags and builder objects that `MakeStream` turns into a body.
+class TFlashMovie : public swf::TBasedSWFStream {
+public:
+    TFlashMovie(int left, int top, int right, int bottom, double frames_per_second, swf::TSystemCoord unit);
+
+    swf::ObjectList& ObjectList() { return objects_; }
+    /// Adds where `InsertMode` and `InsertIndex` say.
+    swf::TBasedSWFObject& AddObject(std::unique_ptr<swf::TBasedSWFObject> object);
+
+    /// Asking for the colour makes the movie state one.
+    swf::TSWFRGB& GetBackgroundColor() { return swf::Ensure(background_).BackgroundColor; }
+    swf::TSWFFileAttributes& GetFileAttributes() { return file_attributes_; }
+    bool HasMetadata() const { return file_attributes_.HasMetadata; }
+    /// Where compiling a script leaves its messages.
+    TMemoryStream& GetErrorStream() { return errors_; }
+
+    /// Whether the matrices of bitmap fills are corrected for players below version 8.
+    bool BitmapFillCorrection() const { return bitmap_fill_correction_; }
+    void SetBitmapFillCorrection(bool correct) { bitmap_fill_correction_ = correct; }
+
+    int FrameTagIndex(int frame) const override;
+    /// Also counts the frames, and raises the version to what the objects need.
+    void MakeStream() override;
+    void MoveResources(int to_frame, int from_frame, int last_frame) override;
+    /// Throws: a movie description is made of builder objects, which this library does not have.
+    bool LoadFromXML(const XmlNode& root, bool read_header) override;
+
+    TInsertMode InsertMode = imAppend;
+    /// -1 is the last object.
+    int InsertIndex = 0;
+    uint16_t NextCharacterId = 1;
+    /// The character ids of the objects that a description names.
+    std::map<std::string, uint16_t> NameList;
+
+    bool UseFileAttributes = false;
+    std::string MetadataText;
+    bool Protect = false;
+    std::string Password;
+
+protected:
+    void HeaderChanged() override;
+
+private:
+    void WritePreamble(swf::TBitsEngine& engine, swf::TSWFProtect& protection);
+    void WriteObjects(swf::TBitsEngine& engine);
+
+    swf::ObjectList objects_;
+    std::optional<swf::TSWFSetBackgroundColor> background_;
+    swf::TSWFFileAttributes file_attributes_;
+    TMemoryStream errors_;
+    bool bitmap_fill_correction_ = true;
+};
+
+}  // namespace reelpost::movie

@@ -151,9 +151,17 @@ void TRasterBitmap::Reallocate(int width, int height, TRasterPixelFormat format)
     needs_realloc_ = false;
 }
 
+bool TRasterBitmap::IsAllocatedAs(int width, int height, TRasterPixelFormat format) const {
+    return !needs_realloc_ && Size() == TSize{width, height} && PixelFormat() == format;
+}
+
+void TRasterBitmap::AllocateOrThrow(int width, int height, TRasterPixelFormat format) {
+    if (!IsAllocatedAs(width, height, format)) Reallocate(width, height, format);
+}
+
 bool TRasterBitmap::Allocate(int width, int height, TRasterPixelFormat format) {
-    if (!needs_realloc_ && Size() == TSize{width, height} && format == PixelFormat()) return !HasNoImage();
-    // A borrowed bitmap stays attached. Everything else goes first, to make room.
+    if (IsAllocatedAs(width, height, format)) return !HasNoImage();
+    // A platform bitmap stays attached. Everything else goes first, to make room.
     if (!content_.bitmap) ReleaseStorage();
     try {
         Reallocate(width, height, format);

@@ -275,9 +275,10 @@ private:
     TRasterBitmap Blank(TSize size, TRasterPixelFormat format) const;
     void AllocateStorage(TSize size, TRasterPixelFormat format);
     void Adopt(TRasterBitmap&& other);
+    bool IsAllocatedAs(int width, int height, TRasterPixelFormat format) const;
+    void AllocateOrThrow(int width, int height, TRasterPixelFormat format);
     TRasterLocation LocationFor(TRasterPixelFormat format) const;
-    /// Between images of one size and format, with the palette.
-    void CopyPixelsFrom(const TRasterBitmap& source);
+    /// With the palette, without the alpha channel.
     TRasterBitmap CopyOf(const TRasterBitmap& source, TRasterLocation location, int alignment) const;
     void ResizeCanvas(TSize size, TPoint offset, std::optional<CanvasFill> fill);
     TRasterBitmap Resized(TSize size, TPoint offset, std::optional<double> fill) const;

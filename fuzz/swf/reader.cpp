@@ -1,0 +1,18 @@
+#include "swf/io/stream_reader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace reelpost;
+    try {
+        ViewStream file({data, size});
+        swf::TSWFStreamReader movie(file);
+        movie.ScanTags(true, size % 4 != 0);
+        movie.RenumberCharacterIds(1);
+        movie.MoveResources(0, 1, -1);
+        movie.MakeStream();
+        movie.XMLSettings.ExternalKinds = {};
+        movie.SaveToXML();
+    } catch (const Exception&) {
+        // Refusing is fine; only crashes, hangs and huge allocations are faults.
+    }
+    return 0;
+}

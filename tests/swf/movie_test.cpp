@@ -1,0 +1,157 @@
+#include <gmock/gmock.h>
+
+#include "movie/flash_movie.h"
+#include "movie_bytes.h"
+#include "platform/base/warning.h"
+#include "support/command.h"
+#include "support/locations.h"
+#include "support/temp_folder.h"
+#include "swf/tags/define_sprite.h"
+#include "swf/tags/placement_tags.h"
+
+namespace reelpost::swf {
+namespace {
+
+using movie::TFlashMovie;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+std::string SwfCopy() { return test::BuildFolder() / "tools/swf-copy"; }
+
+std::string RebuiltBody(TBasedSWFStream& movie) {
+    movie.MakeStream();
+    return BytesToHex(movie.GetBodyStream().Data());
+}
+
+std::vector<int> CodesOf(const TSWFStreamReader& movie) {
+    std::vector<int> codes;
+    for (const TSWFTagInfo& entry : movie.Tags) codes.push_back(entry.Code);
+    return codes;
+}
+
+TEST(SwfCopy, KeepsOtherEncodersMovies) {
+    const auto samples = test::SampleFiles("swf");
+    if (samples.empty()) GTEST_SKIP() << "no sample movies";
+    std::vector<std::string> command{"python3", test::SourceFolder() / "tests/swf/check_copies.py", SwfCopy()};
+    command.insert(command.end(), samples.begin(), samples.end());
+    EXPECT_EQ(test::OutputOf(command), "");
+}
+
+TEST(SwfCopy, KeepsTheFramesOfFfmpegsMovies) {
+    const test::TempFolder folder;
+    const auto frames = [](const Path& file) {
+        return test::OutputOf({"ffmpeg", "-v", "error", "-i", file, "-f", "framemd5", "-"});
+    };
+    for (const char* codec : {"flv", "mjpeg"}) {
+        test::OutputOf({"ffmpeg", "-y", "-f", "lavfi", "-i", "testsrc=d=1:s=64x48", "-f", "lavfi", "-i", "sine=d=1",
+                        "-c:v", codec, "-c:a", "libmp3lame", folder / "in.swf"});
+        EXPECT_EQ(test::OutputOf({SwfCopy(), folder / "in.swf", folder / "copy.swf"}), "");
+        EXPECT_EQ(test::OutputOf({SwfCopy(), "--via-xml", folder / "in.swf", folder / "xml.swf"}), "");
+        EXPECT_EQ(frames(folder / "copy.swf"), frames(folder / "in.swf")) << codec;
+        EXPECT_EQ(frames(folder / "xml.swf"), frames(folder / "in.swf")) << codec;
+    }
+    EXPECT_THAT(test::RunCommand({SwfCopy(), folder.Write("text", "no movie"), folder / "out"}).errors,
+                HasSubstr("not an SWF"));
+}
+
+TEST(Reader, KeepsDamagedUnknownAndCutTagsAsBytes) {
+    TSWFStreamReader movie;
+    Load(movie, "4102 FF  020A 0102  4000  3F03 FFFFFF7F 06");
+    EXPECT_THAT(CodesOf(movie), ElementsAre(240, 40, tagShowFrame, 240));
+    EXPECT_EQ(RebuiltBody(movie), Hex("4102 FF  020A 0102  4000  0103 06"));
+}
+
+TEST(Reader, RefusesACompressedMovieThatOverstatesItsLength) {
+    TMemoryStream file(HexToBytes("43575309 FFFFFFFF 789C030000000001"));
+    EXPECT_THROW(TSWFStreamReader{file}, EReadError);
+}
+
+TEST(Reader, RebuildsRepeatedlyWithEntriesThatHaveNoObject) {
+    TSWFStreamReader movie;
+    movie.OnTagFilter = [](const TSWFTagInfo& entry, bool& create) { create = entry.Code != tagDoAction; };
+    Load(movie, "7F02 03000000 010203  3F03 02000000 0600");
+    for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(RebuiltBody(movie), Hex("4302 010203  3F03 02000000 0600"));
+}
+
+TEST(Reader, MovesResourcesBehindWhatMustLead) {
+    TSWFStreamReader movie;
+    Load(movie, "4011 0002 8000 4000  8001 0001 4000  8003 4000 0000", false);
+    movie.MoveResources(0, 1, -1);
+    EXPECT_THAT(CodesOf(movie), ElementsAre(tagFileAttributes, tagJPEGTables, tagDefineBits, tagDefineSound,
+                                            tagDefineShape, 1, tagPlaceObject, 1, 1, 0));
+}
+
+TEST(Reader, LoadsPixelsFromXmlAndReportsEachBadElement) {
+    std::vector<std::string> warnings;
+    ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
+    TSWFStreamReader movie;
+    EXPECT_FALSE(movie.LoadFromXML(ParseXml("<SWF XMax='550' YMax='400' FPS='12.5' Version='5' "
+                                            "Compressed='true'><tag240/><RemoveObject2/><showframe/></SWF>"),
+                                   true));
+    EXPECT_THAT(warnings, ElementsAre(testing::StartsWith("Error reading node: 1\r <RemoveObject2/>")));
+    EXPECT_EQ(std::tuple(movie.FrameRect(), movie.GetFPS(), movie.Version(), movie.FrameCount),
+              std::tuple(TRect{0, 0, 11000, 8000}, 12.5f, 6, 1));
+}
+
+TEST(Reader, RenumbersDefinitionsAndEveryReference) {
+    const auto document = [](const std::string& a, const std::string& b) {
+        return ParseXml(
+            "<SWF XMax='0' YMax='0' FPS='1' Version='9'><DefineBits ID='" + a + "'/><DefineBinaryData ID='" + b +
+            "'/>"
+            "<DefineShape4 ID='7' XMax='0' YMax='0' UsesNonScalingStrokes='0' "
+            "UsesScalingStrokes='0'><LineStyles><Style2 Width='1' HasFillFlag='1' CapStyle='0' JoinStyle='0' "
+            "NoClose='0' NoHScaleFlag='0' NoVScaleFlag='0' PixelHintingFlag='0'><TileBitmap ID='" +
+            a +
+            "'/></Style2></LineStyles></DefineShape4>"
+            "<DefineSprite ID='7'><PlaceObject2 ID='" +
+            a +
+            "' Depth='1'/><PlaceObject2 ID='99' Depth='2'/></DefineSprite>"
+            "<SymbolClass><O ID='0' Name='Main'/><O ID='" +
+            b + "' Name='B'/></SymbolClass><DefineScalingGrid ID='" + a +
+            "' XMax='0' YMax='0'/>"
+            "<DefineFontName FontID='" +
+            b + "' Font='' Copyright=''/></SWF>");
+    };
+    TSWFStreamReader movie, expected;
+    movie.LoadFromXML(document("0", "9"), true);
+    expected.LoadFromXML(document("100", "101"), true);
+    movie.OnRenumberFilter = [](TSWFObject& tag, bool& include) {
+        include = tag.TagCode != tagDefineShape4 && tag.TagCode != tagDefineSprite;
+    };
+    EXPECT_EQ(movie.RenumberCharacterIds(100), 102);
+    EXPECT_EQ(RebuiltBody(movie), RebuiltBody(expected));
+}
+
+TEST(FlashMovie, WritesNestedHandlersForTheFinalVersionAndShowsItsFrameBeforeTheEnd) {
+    TFlashMovie movie(0, 0, 550, 400, 24, scPix);
+    auto nested = std::make_unique<TSWFPlaceObject2>();
+    nested->GetClipActions().AddRecord({ceLoad});
+    static_cast<TSWFDefineSprite&>(movie.AddObject(CreateTagObject(tagDefineSprite)))
+        .ControlTags.push_back(std::move(nested));
+    movie.AddObject(CreateTagObject(tagPlaceObject3));
+    movie.AddObject(CreateTagObject(tagEnd));
+    movie.GetBackgroundColor().SetRGB({1, 2, 3});
+    movie.MakeStream();
+    TMemoryStream file;
+    movie.SaveToStream(file);
+    EXPECT_EQ(BytesToHex(file.Data()),
+              Hex("46575308 44000000 7800055F00000FA000 0018 0100  4302010203"
+                  "DE09 0000 0000 9606 80 0000 0000 01000000 01000000 01000000 00 00000000 0000"
+                  "8411 0000 0000  4000 0000"));
+}
+
+TEST(FlashMovie, InsertsBeforeAFrameEndAndMovesALoneResource) {
+    TFlashMovie movie(0, 0, 1, 1, 1, scTwips);
+    for (int code : {tagDefineShape, tagShowFrame, tagDefineFont, tagShowFrame, tagEnd})
+        movie.AddObject(CreateTagObject(code));
+    movie.MoveResources(0, 1, 1);
+    movie.InsertMode = movie::imBeforeFrameEnd;
+    movie.InsertIndex = 3;
+    movie.AddObject(CreateTagObject(tagDoAction));
+    std::vector<int> codes;
+    for (const auto& object : movie.ObjectList()) codes.push_back(CodeOf(*object));
+    EXPECT_THAT(codes, ElementsAre(tagDefineFont, tagDefineShape, 1, tagDoAction, 1, 0));
+}
+
+}  // namespace
+}  // namespace reelpost::swf

@@ -26,7 +26,7 @@ void ConvertRows(const TRasterBitmap& source, TRasterBitmap& target, TRasterPixe
     for (int y = 0; y < source.Height(); ++y) {
         const uint8_t* row = source.RowPointer(y);
         if (from == ra1g) {
-            for (int x = 0; x < width; ++x) buffer[x] = TestBitMSB(row, x) ? 255 : 0;
+            BitsToLevels(row, buffer.data(), width);
         } else if (from == ra8p) {
             source.ReadRowAsRGB(0, y, {reinterpret_cast<TRGB*>(buffer.data()), static_cast<size_t>(width)});
         }

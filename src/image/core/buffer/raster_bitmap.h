@@ -3,10 +3,10 @@
 #include <array>
 #include <utility>
 
-#include "image/core/buffer/draw_options.h"
 #include "image/core/buffer/file_rows.h"
 #include "image/core/buffer/pixel_memory.h"
 #include "image/core/buffer/raster_base_bitmap.h"
+#include "image/core/drawing/draw_options.h"
 
 namespace reelpost::image {
 

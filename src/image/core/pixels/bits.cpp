@@ -39,6 +39,10 @@ void FillBits(uint8_t* row, size_t first, size_t count, bool value) {
     WriteRun(row, first, count, [&](uint8_t* bytes, size_t size) { std::fill_n(bytes, size, value ? 0xFF : 0); });
 }
 
+void BitsToLevels(const uint8_t* row, uint8_t* levels, size_t count) {
+    for (size_t x = 0; x < count; ++x) levels[x] = TestBitMSB(row, x) ? 255 : 0;
+}
+
 void InvertBytes(uint8_t* bytes, size_t count) {
     for (size_t i = 0; i < count; ++i) bytes[i] = ~bytes[i];
 }

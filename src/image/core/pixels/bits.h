@@ -20,6 +20,8 @@ void CopyBits(uint8_t* target, const uint8_t* source, int64_t target_bit, int64_
               int64_t source_length);
 
 void FillBits(uint8_t* row, size_t first, size_t count, bool value);
+/// Writes 255 for each set bit and 0 for each clear one.
+void BitsToLevels(const uint8_t* row, uint8_t* levels, size_t count);
 void InvertBytes(uint8_t* bytes, size_t count);
 
 constexpr uint16_t ByteSwap16(uint16_t value) { return __builtin_bswap16(value); }

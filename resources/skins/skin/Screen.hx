@@ -65,15 +65,16 @@ class Screen extends Sprite {
     /** To be called once a frame: a video tells its size only after it has begun. **/
     public function update() {
         if (playback == null) return;
-        Paint.place(playback.video, playback.aspect() > 0 ? Paint.fit(playback.aspect(), area) : area);
+        final frame = playback.aspect() > 0 ? Paint.fit(playback.aspect(), area) : area;
+        Paint.place(playback.video, frame);
         playback.video.visible = playback.started;
         poster.visible = !playback.started;
         buttonMode = button.visible = playback.state == Waiting || playback.state == Paused;
 
-        // With neither a picture nor a background, nothing would show where the player is.
+        // Black stands in until the decoder delivers, and where nothing else would show that there is a player.
         content.graphics.clear();
-        if (!playback.started && poster.aspect == 0 && settings.backgroundMode != "color") {
-            Paint.box(content.graphics, area.x, area.y, area.width, area.height, 0x000000);
+        if (playback.started || (poster.aspect == 0 && settings.backgroundMode != "color")) {
+            Paint.box(content.graphics, frame.x, frame.y, frame.width, frame.height, 0x000000);
         }
     }
 

@@ -8,6 +8,8 @@ class StyledText extends TextField {
     /** The blank border that every text field keeps. **/
     public static inline final GUTTER = 2;
 
+    var linesShown = 0;
+
     public function new(css:String) {
         super();
         multiline = true;
@@ -15,11 +17,12 @@ class StyledText extends TextField {
         selectable = false;
         final sheet = new StyleSheet();
         sheet.parseCSS(css);
-        // A rule makes its element a block unless it says otherwise.
-        final link:Dynamic = sheet.getStyle("a");
-        if (link != null) {
-            link.display = "inline";
-            sheet.setStyle("a", link);
+        // Within a block, Ruffle would break the line after every link.
+        for (tag in ["a", "description"]) {
+            final style:Dynamic = sheet.getStyle(tag);
+            if (style == null) continue;
+            style.display = "inline";
+            sheet.setStyle(tag, style);
         }
         styleSheet = sheet;
     }
@@ -41,19 +44,32 @@ class StyledText extends TextField {
         return '<$tag>$markup${escape(text)}</$tag>';
     }
 
-    /** Takes the given width and the height of as many whole lines as fit. **/
-    public function show(markup:String, width:Float, greatestHeight:Float) {
+    /** Takes the given width and the height of as many whole lines as fit. False when there are more. **/
+    public function show(markup:String, width:Float, greatestHeight:Float):Bool {
         this.width = Math.max(0, width);
         htmlText = markup;
-        var fitting = 2.0 * GUTTER;
         // The break that ends the last block counts as one more line.
         final lines = numLines > 1 && getLineLength(numLines - 1) == 0 ? numLines - 1 : numLines;
-        for (line in 0...lines) {
-            final lineHeight = getLineMetrics(line).height;
-            if (line > 0 && fitting + lineHeight > greatestHeight) break;
+        var fitting = 2.0 * GUTTER;
+        linesShown = 0;
+        while (linesShown < lines) {
+            final lineHeight = getLineMetrics(linesShown).height;
+            if (linesShown > 0 && fitting + lineHeight > greatestHeight) break;
             fitting += lineHeight;
+            ++linesShown;
         }
         height = Math.ceil(fitting);
+        return linesShown == lines;
+    }
+
+    /** Shows as much of `text` as fits, with an ellipsis for the rest. **/
+    public function showAbridged(tag:String, text:String, width:Float, greatestHeight:Float) {
+        if (show(element(tag, text), width, greatestHeight)) return;
+        var length = getLineOffset(linesShown);
+        while (length > 0) {
+            if (show(element(tag, StringTools.rtrim(text.substr(0, length)) + "…"), width, greatestHeight)) return;
+            --length;
+        }
     }
 
     static function escape(text:String):String {

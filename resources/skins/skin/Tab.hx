@@ -77,7 +77,7 @@ class Tab extends Sprite {
         final margin = settings.tabMargin - StyledText.GUTTER;
         final left = (settings.tabShowImage ? imageArea.right : 0) + margin;
         final field = new StyledText(look.tabTextCss(current || hot));
-        field.show(StyledText.element("tabtitle", clip.label), settings.tabWidth - margin - left,
+        field.showAbridged("tabtitle", clip.label, settings.tabWidth - margin - left,
             settings.tabHeight - 2 * margin);
         field.x = left;
         field.y = Math.round((settings.tabHeight - field.height) / 2);

@@ -1,0 +1,128 @@
+#include "platform/flash/movie_view.h"
+
+#include <QDialog>
+#include <QJsonDocument>
+#include <QStackedLayout>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+
+#include "platform/flash/web_engine.h"
+
+namespace reelpost::inline platform {
+
+namespace {
+
+class NetworkBlocker : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo& request) override {
+        const QString scheme = request.requestUrl().scheme();
+        request.block(scheme != kFlashScheme && scheme != "data" && scheme != "blob");
+    }
+};
+
+class HostPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+        return url == MovieServer::HostPage();
+    }
+};
+
+}  // namespace
+
+MovieView::MovieView(QWidget* parent) : QWidget(parent), view_(std::make_unique<QWebEngineView>(this)) {
+    profile_.installUrlSchemeHandler(kFlashScheme, &server_);
+    profile_.setUrlRequestInterceptor(new NetworkBlocker(&profile_));
+    SetUpPage();
+    view_->setContextMenuPolicy(Qt::PreventContextMenu);
+    view_->setAcceptDrops(false);
+    (new QStackedLayout(this))->addWidget(view_.get());
+    // A view without a page is white, whatever its background colour.
+    view_->hide();
+}
+
+MovieView::~MovieView() { view_->page()->disconnect(this); }
+
+void MovieView::SetUpPage() {
+    auto* page = new HostPage(&profile_, view_.get());
+    page->setBackgroundColor(palette().window().color());
+    QWebEngineSettings& settings = *page->settings();
+    settings.setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    settings.setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    settings.setAttribute(QWebEngineSettings::FocusOnNavigationEnabled, false);
+    // Stands in for any font that a movie names and the system lacks.
+    settings.setFontFamily(QWebEngineSettings::StandardFont, QFontInfo(QFont("sans-serif")).family());
+
+    connect(page, &QWebEnginePage::loadFinished, this, &MovieView::PageLoaded);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, &MovieView::PageLost);
+    connect(page, &QWebEnginePage::fullScreenRequested, this, [this](QWebEngineFullScreenRequest request) {
+        request.accept();
+        SetFullScreen(request.toggleOn());
+    });
+    view_->setPage(page);
+}
+
+void MovieView::Play(const Path& movie, QJsonObject options) {
+    options["url"] = server_.Offer(movie).toString(QUrl::FullyEncoded);
+    Run("play(" + QJsonDocument(options).toJson(QJsonDocument::Compact) + ")");
+}
+
+void MovieView::Clear() {
+    server_.Withdraw();
+    if (state_ != PageState::kAbsent) Run("play(null)");
+}
+
+void MovieView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) view_->page()->setBackgroundColor(palette().window().color());
+    QWidget::changeEvent(event);
+}
+
+void MovieView::Run(const QString& script) {
+    if (state_ == PageState::kReady) return view_->page()->runJavaScript(script);
+    pending_script_ = script;
+    if (std::exchange(state_, PageState::kLoading) == PageState::kAbsent) view_->load(MovieServer::HostPage());
+}
+
+void MovieView::PageLoaded(bool ok) {
+    if (state_ != PageState::kLoading) return;
+    if (!ok) return PageLost();
+    state_ = PageState::kReady;
+    view_->show();
+    Run(pending_script_);
+}
+
+void MovieView::PageLost() {
+    state_ = PageState::kAbsent;
+    SetFullScreen(false);
+    if (OnStopped) OnStopped();
+}
+
+void MovieView::SetFullScreen(bool full_screen) {
+    if (!full_screen) {
+        if (view_->parentWidget() == this) return;
+        layout()->addWidget(view_.get());
+        full_screen_window_->hide();
+        return;
+    }
+    if (!full_screen_window_) {
+        // A dialog, because Escape and the window manager's close both end in `rejected`.
+        auto dialog = std::make_unique<QDialog>();
+        dialog->setAttribute(Qt::WA_QuitOnClose, false);
+        new QStackedLayout(dialog.get());
+        connect(dialog.get(), &QDialog::rejected, this, [this] {
+            view_->triggerPageAction(QWebEnginePage::ExitFullScreen);
+            SetFullScreen(false);
+        });
+        full_screen_window_ = std::move(dialog);
+    }
+    full_screen_window_->layout()->addWidget(view_.get());
+    full_screen_window_->setGeometry(screen()->geometry());
+    full_screen_window_->showFullScreen();
+}
+
+}  // namespace reelpost::inline platform

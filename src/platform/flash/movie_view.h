@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+#include <functional>
+#include <memory>
+
+#include "platform/flash/movie_server.h"
+
+namespace reelpost::inline platform {
+
+/// Ruffle in a web view that can reach nothing but a `MovieServer`. The page loads once and plays movie after movie.
+/// Call `PrepareWebEngine` before making one.
+class MovieView : public QWidget {
+public:
+    explicit MovieView(QWidget* parent);
+    ~MovieView() override;
+
+    /// `options` are Ruffle's.
+    void Play(const Path& movie, QJsonObject options);
+    void Clear();
+
+    /// The page's process has died. The next `Play` starts another.
+    std::function<void()> OnStopped;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    enum class PageState { kAbsent, kLoading, kReady };
+
+    void SetUpPage();
+    void Run(const QString& script);
+    void PageLoaded(bool ok);
+    void PageLost();
+    void SetFullScreen(bool full_screen);
+
+    // In the order in which they must outlive each other.
+    MovieServer server_;
+    QWebEngineProfile profile_;
+    std::unique_ptr<QWidget> full_screen_window_;
+    std::unique_ptr<QWebEngineView> view_;
+
+    PageState state_ = PageState::kAbsent;
+    /// What to run once the page is ready.
+    QString pending_script_;
+};
+
+}  // namespace reelpost::inline platform

@@ -1,13 +1,12 @@
 #include "platform/base/text.h"
 
 #include <unicode/uchar.h>
-#include <unicode/ucol.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 
-#include "platform/base/exception.h"
+#include "platform/base/collator.h"
 
 namespace reelpost::inline platform {
 
@@ -40,16 +39,6 @@ std::u16string MapCharacters(std::u16string_view text, UChar32 (*map)(UChar32)) 
     result.reserve(text.size());
     for (size_t i = 0; i < text.size();) AppendUtf16(result, map(NextCharacter(text, i)));
     return result;
-}
-
-icu::LocalUCollatorPointer OpenCollator(UCollationStrength strength) {
-    // The POSIX locale would sort by code, capitals first; the root order suits users better.
-    const std::string_view locale = uloc_getDefault();
-    UErrorCode status = U_ZERO_ERROR;
-    icu::LocalUCollatorPointer collator(ucol_open(locale == "en_US_POSIX" ? "" : locale.data(), &status));
-    if (U_FAILURE(status)) throw Exception(std::string("Cannot sort text: ") + u_errorName(status));
-    ucol_setStrength(collator.getAlias(), strength);
-    return collator;
 }
 
 template <typename Char>
@@ -142,10 +131,9 @@ int CompareText(std::u16string_view a, std::u16string_view b) {
 }
 
 int Collate(std::u16string_view a, std::u16string_view b, LetterCase letter_case) {
-    static const auto ignoring = OpenCollator(UCOL_SECONDARY);
-    static const auto respecting = OpenCollator(UCOL_TERTIARY);
-    const auto& collator = letter_case == LetterCase::kIgnore ? ignoring : respecting;
-    return ucol_strcoll(collator.getAlias(), a.data(), a.size(), b.data(), b.size());
+    static const Collator ignoring(UserLocale(), LetterCase::kIgnore);
+    static const Collator respecting(UserLocale(), LetterCase::kRespect);
+    return (letter_case == LetterCase::kIgnore ? ignoring : respecting).Compare(a, b);
 }
 
 std::string_view Trim(std::string_view text) { return TrimOf(text); }

@@ -21,6 +21,13 @@ inline int RedToGrayWeight = 21;
 inline int GreenToGrayWeight = 71;
 inline int BlueToGrayWeight = 8;
 
+/// Whether readers and writers convert pixels through an image's colour profile.
+inline bool ColorManagementEnabled = false;
+
+/// What lies behind the previews of the library's dialogs.
+enum TDialogsBackground : uint8_t { dbPlain, dbGreyStripes, dbGreyNoiseGradient };
+inline TDialogsBackground DialogsBackground = dbPlain;
+
 /// The size in bytes above which new images keep their pixels in a temporary file; -1 derives it from the
 /// machine's memory.
 inline int64_t MemoryThresholdOverride = -1;

@@ -28,7 +28,9 @@ int PointTurnSide(TPoint p0, TPoint p1, TPoint p2) {
 }
 
 double ThreePointAngle(TPoint p1, TPoint p2, TPoint p3) {
-    const auto squared_side = [](TPoint from, TPoint to) { return std::max(PlaneVector(from, to).SquaredLength(), 1.0); };
+    const auto squared_side = [](TPoint from, TPoint to) {
+        return std::max(PlaneVector(from, to).SquaredLength(), 1.0);
+    };
     const double a = squared_side(p2, p3), b = squared_side(p1, p2), c = squared_side(p1, p3);
     const double angle = std::acos(std::clamp((a + b - c) / (2 * std::sqrt(a * b)), -1.0, 1.0));
     return PointTurnSide(p1, p2, p3) == -1 ? 2 * pi - angle : angle;

@@ -4,7 +4,8 @@
 
 #include "platform/base/geometry.h"
 
-// Where points and shapes lie relative to each other. Unlike elsewhere, a rectangle here includes all four of its edges.
+// Where points and shapes lie relative to each other. Unlike elsewhere, a rectangle here includes all four of its
+// edges.
 
 namespace reelpost::image {
 

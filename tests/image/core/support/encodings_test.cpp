@@ -68,7 +68,8 @@ TEST(Pdf, WritesEachKindOfObject) {
     auto stream = std::make_shared<TRasterPDFStreamObject>(Bytes{'a', 'b', 'c'});
     stream->Dictionary.Add("Type", PDFName("Page"));
     EXPECT_EQ(TextOf(stream), "<< /Length 3\n/Type /Page\n>>\nstream\nabc\nendstream");
-    EXPECT_EQ(TextOf(PDFArray({PDFNumber(0.5), PDFNumber(612), PDFBoolean(false), PDFRef(4)})), "[0.5 612 false 4 0 R ]");
+    EXPECT_EQ(TextOf(PDFArray({PDFNumber(0.5), PDFNumber(612), PDFBoolean(false), PDFRef(4)})),
+              "[0.5 612 false 4 0 R ]");
     EXPECT_EQ(TextOf(PDFNumber(1e-7)), "0.0000001000");
     EXPECT_EQ(TextOf(PDFName("Image B\xC8")), "/Image#20B#C8");
     EXPECT_EQ(TextOf(PDFString("a(b)\\c\n")), R"((a\(b\)\\c\n))");

@@ -1,0 +1,555 @@
+#pragma once
+
+#include <QPointer>
+#include <QTimer>
+
+#include "platform/base/file_stream.h"
+#include "platform/base/scope_exit.h"
+#include "platform/graphics/image_list.h"
+#include "platform/gui/custom_control.h"
+#include "tree/clipboard_formats.h"
+#include "tree/input/input_types.h"
+#include "tree/model/tree_error.h"
+#include "tree/model/tree_host.h"
+#include "tree/scroll_bar_options.h"
+#include "tree/transfer/transfer_types.h"
+#include "tree/tree_colors.h"
+#include "tree/tree_events.h"
+#include "tree/tree_options.h"
+#include "tree/view/check_image_kind.h"
+
+class QMenu;
+
+namespace reelpost::tree {
+
+struct TreeModel;
+
+/// Makes the parts that a descendant may replace; a constructor could not ask a virtual function for them.
+/// One that is not set makes the standard part.
+struct TreeClasses {
+    std::function<std::unique_ptr<TCustomLazyTreeOptions>(TBaseLazyTree&)> OptionsClass;
+};
+
+/// The tree that owns a node; null for null.
+TBaseLazyTree* TreeOfNode(PLazyNode node);
+
+/// A tree that keeps only a small record for each row and asks the application for everything else, as late as it can.
+///
+/// This class is a facade. The work is done by collaborators in the folders beside it, and each section below is
+/// forwarded to them in `base_lazy_tree_<folder>.cpp`. They call every virtual function through the tree.
+/// Unless a function says otherwise, a null node stands for the hidden root where a parent is meant, and is ignored
+/// elsewhere.
+class TBaseLazyTree : public TCustomControl, private TreeHost {
+    // ==== The control (base_lazy_tree.cpp) ====
+public:
+    explicit TBaseLazyTree(QWidget* parent = nullptr, TreeClasses classes = {});
+    /// A descendant that overrides `DoFreeNode` must call `BeginDestruction` in its own destructor.
+    ~TBaseLazyTree() override;
+
+    /// Copies another tree's settings. Of its nodes only the number of top-level ones carries over.
+    void Assign(const TPersistent& source) override;
+    void DefineProperties(TFiler& filer) override;
+
+    /// Between the two, settings are only stored, so that their order does not matter.
+    void BeginLoading() { loading_ = true; }
+    virtual void Loaded();
+    bool IsLoading() const final { return loading_; }
+    bool IsDestroying() const final { return destroying_; }
+    /// The window is set up when the widget is polished: before it is first shown, at the latest.
+    bool HandleAllocated() const final { return has_window_; }
+    /// Whether a changed setting must be shown now.
+    bool IsLive() const { return has_window_ && !loading_; }
+    virtual bool CanFocus() const;
+    virtual void ChangeScale(int multiplier, int divisor);
+    QSize sizeHint() const override { return kInitialSize; }
+
+    TCustomLazyTreeOptions& TreeOptions() const { return *options_; }
+    void SetTreeOptions(const TCustomLazyTreeOptions& options) { options_->Assign(options); }
+    bool HasOption(TreeOption auto option) const { return options_->Sets().Has(option); }
+    void SetOption(TreeOption auto option, bool on = true) { options_->Set(option, on); }
+
+    TTreeColors& Colors() { return colors_; }
+    const TTreeColors& Colors() const { return colors_; }
+    void SetColors(const TTreeColors& colors) { colors_.Assign(colors); }
+    TScrollBarOptions& ScrollBarOptions() { return scroll_bar_options_; }
+    const TScrollBarOptions& ScrollBarOptions() const { return scroll_bar_options_; }
+    void SetScrollBarOptions(const TScrollBarOptions& options) { scroll_bar_options_.Assign(options); }
+
+    TCheckImageKind CheckImageKind() const { return check_image_kind_; }
+    void SetCheckImageKind(TCheckImageKind kind);
+    /// Neither the list nor the menu is owned, and either is forgotten when it is destroyed.
+    TImageList* CustomCheckImages() const { return custom_check_images_; }
+    void SetCustomCheckImages(TImageList* images);
+    QMenu* PopupMenu() const;
+    void SetPopupMenu(QMenu* menu);
+    /// The list that the kind stands for; null for `ckCustom` without a list.
+    TImageList* CheckImages() const;
+
+    /// For measuring outside of painting. It starts with the tree's font.
+    TCanvas& Canvas();
+    void StopTreeTimer(int id) final { KillTimer(id); }
+
+protected:
+    /// Ends background work and editing, and deletes the nodes while overrides can still hear of it.
+    void BeginDestruction();
+    virtual void CreateWnd();
+    /// Makes `list` the one in `slot`, and watches it for changes and for its end.
+    void ReplaceImageList(TImageList*& slot, TImageList* list);
+    void HandleImageListChange();
+
+    void Notification(TComponent& component, TOperation operation) override;
+    void TimerFired(int id) override;
+    bool event(QEvent* event) override;
+
+private:
+    friend class TCustomLazyTreeOptions;
+    friend class TScrollBarOptions;
+    friend class TTreeColors;
+    friend TBaseLazyTree* TreeOfNode(PLazyNode node);
+
+    static constexpr QSize kInitialSize{200, 100};
+
+    template <typename... Parameters, typename... Arguments>
+    void Fire(const TreeEvent<Parameters...>& handler, Arguments&&... arguments) {
+        if (handler) handler(*this, std::forward<Arguments>(arguments)...);
+    }
+    /// Fires an event whose last parameter is its answer, which starts as "allowed".
+    template <typename... Parameters, typename... Arguments>
+    bool Ask(const TreeEvent<Parameters...>& handler, Arguments&&... arguments) {
+        bool allowed = true;
+        Fire(handler, std::forward<Arguments>(arguments)..., allowed);
+        return allowed;
+    }
+
+    const OptionSets& Options() const final { return options_->Sets(); }
+    void StartTreeTimer(int id, int milliseconds) final { SetTimer(id, milliseconds); }
+    void AssignWidgetSettings(const TBaseLazyTree& source);
+    void UpdateThemeState();
+    /// Applies the settings that shape the window: its border, its scroll bars, whether it takes drops.
+    void RecreateWnd();
+
+    bool loading_ = false;
+    bool destroying_ = false;
+    bool has_window_ = false;
+    std::unique_ptr<TCustomLazyTreeOptions> options_;
+    TTreeColors colors_{*this};
+    TScrollBarOptions scroll_bar_options_{*this};
+    TCheckImageKind check_image_kind_ = ckLightCheck;
+    TImageList* custom_check_images_ = nullptr;
+    /// Once for each use, since one list may serve several purposes.
+    std::vector<TImageList*> watched_images_;
+    QPointer<QObject> popup_menu_;
+    TBitmap canvas_bitmap_;
+    /// Brings the worker thread's news to the GUI thread.
+    QTimer cache_wake_;
+    std::unique_ptr<TreeModel> model_;
+
+    // ==== The model (base_lazy_tree_model.cpp, base_lazy_tree_navigation.cpp) ====
+public:
+    // ---- Nodes ----
+
+    /// The hidden parent of the top-level nodes.
+    PLazyNode RootNode() const;
+    uint32_t RootNodeCount() const;
+    void SetRootNodeCount(uint32_t count);
+    /// Adds uninitialised children, or removes the last ones.
+    void ChangeChildCount(PLazyNode node, uint32_t count);
+    /// The number of rows: nodes that are visible and whose ancestors are all visible and expanded.
+    uint32_t VisibleCount() const;
+
+    /// The bytes that each node holds for the application; -1 until `OnGetNodeDataSize` has been asked.
+    /// A change replaces all nodes with as many fresh top-level ones.
+    int NodeDataSize() const;
+    void SetNodeDataSize(int size);
+    /// Starts as zeros and is aligned for pointers. Null for the root and when there is none.
+    void* NodeData(PLazyNode node) const;
+    template <typename T>
+    T* NodeData(PLazyNode node) const {
+        return static_cast<T*>(NodeData(node));
+    }
+
+    /// Without `reindex` the later siblings keep their `Index`, for callers that remove one of them next.
+    void RemoveNode(PLazyNode node, bool reindex = true);
+    void RemoveChildren(PLazyNode node, bool reset_has_children = false);
+    void DeleteAllNodes() override;
+    /// Answers whether it moved. A null target is the top of this tree. Nodes that go to another tree travel as a
+    /// stream: they are new records there, and the old ones are freed.
+    bool MoveNode(PLazyNode source, PLazyNode target, TTreeNodeAttachMode mode, bool children_only = false);
+
+    TTreeGetNodeDataSizeEvent OnGetNodeDataSize;
+    /// Only for nodes with `nsInitialized` or `nsHasUserData`.
+    TTreeFreeNodeEvent OnFreeNode;
+    TTreeNodeMovingEvent OnNodeMoving;
+    TTreeNodeMovedEvent OnNodeMoved;
+    TTreeNodeCopyingEvent OnNodeCopying;
+    /// With null when a whole tree has been loaded.
+    TTreeNodeCopiedEvent OnNodeCopied;
+
+    // ---- Initialisation, expansion and heights ----
+
+    void EnsureNodeInitialized(PLazyNode node, bool recursive);
+    void EnsureChildrenInitialized(PLazyNode node, bool recursive);
+    void ReinitializeNode(PLazyNode node, bool recursive) override;
+    void ReinitializeChildren(PLazyNode node, bool recursive) override;
+    /// Deletes the node's children too; for the root, everything.
+    virtual void ResetNodeToUninitialized(PLazyNode node);
+    /// Initialises the node. Answers its own flag, whatever its ancestors show.
+    bool NodeIsVisible(PLazyNode node);
+
+    void ToggleExpansion(PLazyNode node);
+    virtual void ExpandAll(PLazyNode node = nullptr);
+    virtual void CollapseAll(PLazyNode node = nullptr);
+
+    /// Measures the node first under `toVariableNodeHeight`.
+    uint32_t NodeHeightOf(PLazyNode node);
+    void ChangeNodeHeight(PLazyNode node, uint32_t height);
+    /// Asks `OnMeasureItem`, unless the node has `nsHeightMeasured`.
+    void MeasureNodeHeight(TCanvas& canvas, PLazyNode node);
+    /// For nodes made from now on; 0 means 18.
+    uint32_t DefaultNodeHeight() const;
+    void SetDefaultNodeHeight(uint32_t height);
+
+    TTreeInitNodeEvent OnInitNode;
+    TTreeInitChildrenEvent OnInitChildren;
+    TTreeChangeEvent OnResetNode;
+    TTreeChangingEvent OnExpanding, OnCollapsing;
+    TTreeChangeEvent OnExpanded, OnCollapsed;
+    TTreeMeasureItemEvent OnMeasureItem;
+
+    // ---- Navigation ----
+    // In document order. The nodes passed on the way are initialised, except by the "NoInit" functions. "Visible"
+    // functions keep to the rows; "Last" without "Child" is the deepest last descendant. None answers the root.
+
+    PLazyNode GetFirstNode();
+    PLazyNode GetFirstNodeNoInit() const;
+    PLazyNode GetLastNode(PLazyNode parent = nullptr);
+    PLazyNode GetLastNodeNoInit(PLazyNode parent = nullptr) const;
+    PLazyNode GetNextNode(PLazyNode node);
+    PLazyNode GetNextNodeNoInit(PLazyNode node) const;
+    PLazyNode GetPreviousNode(PLazyNode node);
+    PLazyNode GetPreviousNodeNoInit(PLazyNode node) const;
+    PLazyNode GetFirstChildNode(PLazyNode parent);
+    PLazyNode GetLastChildNode(PLazyNode parent);
+    PLazyNode GetLastChildNodeNoInit(PLazyNode parent) const;
+    PLazyNode GetNextSiblingNode(PLazyNode node);
+    PLazyNode GetPreviousSiblingNode(PLazyNode node);
+
+    PLazyNode GetFirstVisibleNode();
+    PLazyNode GetFirstVisibleNodeNoInit() const;
+    PLazyNode GetLastVisibleNode(PLazyNode parent = nullptr);
+    PLazyNode GetLastVisibleNodeNoInit(PLazyNode parent = nullptr) const;
+    /// For a node that is not shown, these go on from its nearest shown and expanded ancestor.
+    PLazyNode GetNextVisibleNode(PLazyNode node);
+    PLazyNode GetNextVisibleNodeNoInit(PLazyNode node) const;
+    PLazyNode GetPreviousVisibleNode(PLazyNode node);
+    PLazyNode GetPreviousVisibleNodeNoInit(PLazyNode node) const;
+    PLazyNode GetFirstVisibleChildNode(PLazyNode parent);
+    PLazyNode GetLastVisibleChildNode(PLazyNode parent);
+    PLazyNode GetLastVisibleChildNodeNoInit(PLazyNode parent) const;
+    PLazyNode GetNextVisibleSiblingNode(PLazyNode node);
+    PLazyNode GetPreviousVisibleSiblingNode(PLazyNode node);
+    PLazyNode GetPreviousVisibleSiblingNodeNoInit(PLazyNode node) const;
+
+    PLazyNode GetFirstInitializedNode() const;
+    PLazyNode GetNextInitializedNode(PLazyNode node) const;
+    PLazyNode GetFirstSelectedNode() { return GetNextSelectedNode(nullptr); }
+    PLazyNode GetNextSelectedNode(PLazyNode node);
+    PLazyNode GetFirstCutCopyNode() { return GetNextCutCopyNode(nullptr); }
+    PLazyNode GetNextCutCopyNode(PLazyNode node);
+    /// With `resolve`, nodes below another of the result are left out.
+    TNodeArray CollectSelectedNodes(bool resolve) const;
+    TNodeArray CollectCutCopyNodes(bool resolve) const;
+
+    static bool IsFullyVisible(PLazyNode node);
+    static bool AncestorsShowNode(PLazyNode node);
+    /// The nearest ancestor that is shown and expanded, which may be the root.
+    static PLazyNode GetVisibleExpandedAncestor(PLazyNode node);
+    static bool IsDescendantOf(PLazyNode node, PLazyNode potential_parent);
+    static bool IsFirstShownChild(PLazyNode parent, PLazyNode node);
+    static bool IsLastShownChild(PLazyNode parent, PLazyNode node);
+    static bool HasShownSiblingAfter(PLazyNode node);
+    /// 0 for a top-level node.
+    static int GetNodeLevel(PLazyNode node);
+    /// How much deeper `to` lies.
+    virtual int LevelDifference(PLazyNode from, PLazyNode to) const;
+    /// Negative when `a` comes first.
+    static int CompareDocumentOrder(PLazyNode a, PLazyNode b);
+
+    // ---- Positions ----
+
+    /// The node whose row holds `y`, which with `relative` counts from the client area's top, as `node_top` then does.
+    /// Null below the last row, and `node_top` is left alone.
+    PLazyNode NodeAtPosition(int x, int y, bool relative, int& node_top);
+    PLazyNode NodeAtPosition(int x, int y, bool relative = true);
+    /// A row at or before the given one and its top, as near as the cache knows one; else the first row.
+    PLazyNode FindCacheEntryForPosition(int y, int& top) const;
+    PLazyNode FindCacheEntryForNode(PLazyNode node, int& top) const;
+    uint32_t PositionCacheEntryCount() const;
+    void InvalidatePositionCache();
+    void RequestCacheValidation() override;
+    void StopBackgroundValidation();
+
+    // ---- Selection and focus ----
+
+    int SelectedCount() const;
+    /// Disabled nodes, and those that break a selection constraint, silently stay unselected.
+    void SetNodeSelected(PLazyNode node, bool selected);
+    void SelectAllNodes(bool visible_only);
+    void UnselectAll();
+    virtual void DeleteSelection();
+    /// Where ranges start.
+    PLazyNode RangeAnchor() const;
+
+    PLazyNode FocusedNode() const;
+    void MoveFocusTo(PLazyNode node);
+    TColumnIndex FocusedColumn() const;
+    void ChangeFocusedColumn(TColumnIndex column);
+    virtual void FocusCell(PLazyNode node, TColumnIndex column);
+
+    /// The selection changed. The node is null when several did.
+    TTreeChangeEvent OnChange;
+    TTreeFocusChangingEvent OnFocusChanging;
+    TTreeFocusChangeEvent OnFocusChanged;
+
+    // ---- Check states ----
+
+    void SetNodeCheckState(PLazyNode node, TCheckState state);
+    /// The state that a click gives.
+    virtual TCheckState NextCheckState(TNodeCheckType type, TCheckState state) const;
+
+    TTreeCheckChangingEvent OnChecking;
+    TTreeChangeEvent OnChecked;
+
+    // ---- Updates and states ----
+
+    /// Painting, scroll bars, automatic sorting and change notifications wait for the outermost end.
+    void BeginTreeUpdate();
+    void EndTreeUpdate();
+    /// An update that ends with the scope: `const auto update = tree.UpdateScope();`
+    auto UpdateScope() {
+        BeginTreeUpdate();
+        return ScopeExit([this] { EndTreeUpdate(); });
+    }
+    int UpdateCount() const;
+    TLazyTreeStates States() const;
+    bool IsEditingNode() const { return States().Has(tsEditing); }
+    /// Milliseconds of quiet after which a burst of changes is reported, once.
+    uint32_t ChangeDelay() const;
+    void SetChangeDelay(uint32_t milliseconds);
+
+    TTreeStructureChangeEvent OnStructureChange;
+    TTreeStateChangeEvent OnStateChange;
+    TTreeUpdatingEvent OnUpdating;
+
+    // ---- Sorting ----
+
+    /// Stable in both directions. With `do_init` the nodes are initialised before they are compared.
+    void SortChildren(PLazyNode node, TColumnIndex column, TSortDirection direction, bool do_init = true) override;
+    /// Sorts the children of every initialised node; nothing for a column below `kNoColumn`.
+    void SortTree(TColumnIndex column, TSortDirection direction, bool do_init = true);
+
+    TTreeCompareEvent OnCompareNodes;
+
+    // ---- Streams ----
+
+    virtual void SaveTreeToStream(TStream& stream, PLazyNode node = nullptr);
+    /// Throws `ELazyTreeError`: for a wrong header with the tree unchanged, later with the nodes read so far.
+    virtual void LoadTreeFromStream(TStream& stream);
+    virtual void LoadTreeFromFile(const Path& path);
+
+    TTreeSaveNodeEvent OnSaveNode, OnLoadNode;
+
+protected:
+    /// Gives every node `size` more zeroed bytes and answers their offset from the node. For constructors only.
+    size_t ReserveNodeDataArea(size_t size);
+    PLazyNode CreateNodeRecord();
+    /// `destination` may belong to any tree, but the node must have been made by that one.
+    static void LinkNode(PLazyNode node, PLazyNode destination, TTreeNodeAttachMode mode);
+    /// Answers the former next sibling, or else the previous one.
+    PLazyNode UnlinkNode(PLazyNode node, bool keep_focus, bool reindex = true);
+    void DoGetNodeDataSize(int& size) override;
+    /// Frees the record: an override calls this last.
+    void DoFreeNode(PLazyNode node) override;
+    bool DoNodeMoving(PLazyNode node, PLazyNode target) override;
+    void DoNodeMoved(PLazyNode node) override;
+    virtual bool DoNodeCopying(PLazyNode node, PLazyNode target);
+    void DoNodeCopied(PLazyNode node) override;
+
+    void InitializeNode(PLazyNode node) override;
+    void InitNodeChildren(PLazyNode node) override;
+    uint32_t CountVisibleDescendants(PLazyNode node) override;
+    void UpdateAllChildrenHiddenFlag(PLazyNode node) override;
+    void UpdateAllChildrenHiddenFlags() override;
+    void DoInitNode(PLazyNode parent, PLazyNode node, TLazyNodeInitStates& states) override;
+    void DoInitChildren(PLazyNode node, uint32_t& count) override;
+    void DoResetNode(PLazyNode node) override;
+    bool DoExpanding(PLazyNode node) override;
+    void DoExpanded(PLazyNode node) override;
+    bool DoCollapsing(PLazyNode node) override;
+    void DoCollapsed(PLazyNode node) override;
+    virtual void DoMeasureItem(TCanvas& canvas, PLazyNode node, int& height);
+
+    void AddNodeToSelection(PLazyNode node) override;
+    /// With `force_insert`, neither `nsDisabled` nor the constraints count.
+    void AddNodesToSelection(TNodeArray nodes, bool force_insert) override;
+    void RemoveNodeFromSelection(PLazyNode node) override;
+    /// These neither repaint nor report. They answer whether anything was added.
+    bool InsertIntoSelection(TNodeArray nodes, bool force_insert);
+    bool InsertNodeIntoSelection(PLazyNode node, bool force_insert) {
+        return InsertIntoSelection({node}, force_insert);
+    }
+    /// Searches between two entries, where -1 is the list's end. `index` is where the node is or would go.
+    bool LocateInSelection(PLazyNode node, int& index, int low_bound, int high_bound) const override;
+    /// Unselects silently and leaves a dead entry for `PackSelectionArray`, which the end of an update calls.
+    void MarkUnselected(PLazyNode node) override;
+    void PackSelectionArray();
+    void ResetSelectionList() override;
+    /// Makes the focused node the anchor.
+    void ResetSelectionAnchor() override;
+    void SetRangeAnchor(PLazyNode node);
+    /// Ranges run over rows, in either direction. A null start is the first row.
+    void SelectNodeRange(PLazyNode start, PLazyNode end, bool add_only) override;
+    virtual void ToggleSelectionRange(PLazyNode start, PLazyNode end);
+    virtual void UnselectNodeRange(PLazyNode start, PLazyNode end);
+    void ClearTempNodeList() override;
+    void AppendToTempNodeList(PLazyNode node) override;
+    void HandleClickSelection(PLazyNode node, TShiftState shift, bool drag_pending);
+
+    /// Does not fire `OnFocusChanged`.
+    void ChangeFocus(PLazyNode node, bool ask) override;
+    /// Asks and tells nobody.
+    void StoreFocusedColumn(TColumnIndex column);
+    virtual void HandleMainColumnChange();
+    bool DoFocusChanging(PLazyNode old_node, PLazyNode new_node, TColumnIndex old_column,
+                         TColumnIndex new_column) override;
+    void DoFocusChanged(PLazyNode node, TColumnIndex column) override;
+
+    /// All three answer false when the node is changing already or an ancestor's change was refused.
+    bool ApplyCheckState(PLazyNode node, TCheckState state) override;
+    bool ChangeCheckState(PLazyNode node, TCheckState state);
+    bool UpdateParentCheckState(PLazyNode node, TCheckState state) override;
+    bool DoChecking(PLazyNode node, TCheckState& state) override;
+    void DoChecked(PLazyNode node) override;
+
+    void MarkChangePending(bool is_structure_change, PLazyNode node, TChangeReason reason) override;
+    void ScheduleChange(PLazyNode node) override;
+    void ScheduleStructureChange(PLazyNode node, TChangeReason reason) override;
+    void DoChange(PLazyNode node) override;
+    void DoStructureChange(PLazyNode node, TChangeReason reason) override;
+    /// Every change of `States` passes through here. A state in both sets ends up cleared.
+    void DoStateChange(TLazyTreeStates enter, TLazyTreeStates leave = {}) override;
+    void DoUpdating(TTreeUpdateState state) override;
+    int DoCompareNodes(PLazyNode a, PLazyNode b, TColumnIndex column) override;
+
+    void WriteNodeToStream(TStream& stream, PLazyNode node) override;
+    /// A descendant adds its own chunks after these.
+    void WriteNodeChunks(TStream& stream, PLazyNode node) override;
+    void PatchChunkSize(TStream& stream, int64_t chunk_start, int64_t chunk_end) override;
+    /// The topmost nodes that are marked for the clipboard, or else selected, without a stream header.
+    void WriteNodesForTransfer(TStream& stream, bool for_clipboard);
+    /// Makes, links and fills a node from the next one in the stream.
+    PLazyNode InsertStreamedNode(TStream& stream, int version, PLazyNode target, TTreeNodeAttachMode mode);
+    /// Fills a linked node, and takes what was stored as selected into the selection.
+    void ReadSubtreeFromStream(TStream& stream, int version, PLazyNode node) override;
+    void ReadNodeFromStream(TStream& stream, int version, PLazyNode node) override;
+    /// Answers whether it knew the chunk. `size` has been checked against the node's end.
+    bool ReadNodeChunk(TStream& stream, int version, PLazyNode node, int type, int size) override;
+    virtual void SkipStreamedNode(TStream& stream);
+    void DoSaveNode(PLazyNode node, TStream& stream) override;
+    void DoLoadNode(PLazyNode node, TStream& stream) override;
+
+private:
+    /// Tells every collaborator that the node is about to be freed.
+    void ForgetNode(PLazyNode node);
+    void MeasureOnOwnCanvas(PLazyNode node) final { MeasureNodeHeight(Canvas(), node); }
+
+    // ==== Header and columns (base_lazy_tree_header.cpp) ====
+private:
+    SortOrder HeaderSortOrder() const final;
+    TColumnIndex HeaderMainColumn() const final;
+    bool IsValidColumn(TColumnIndex column) const final;
+    bool ColumnAllowsFocus(TColumnIndex column) const final;
+    TColumnIndex VisibleFocusColumn(TColumnIndex column) const final;
+
+    // ==== Scrolling and painting (base_lazy_tree_view.cpp) ====
+public:
+    void UpdateBothScrollBars(bool repaint) override;
+    bool ScrollNodeIntoView(PLazyNode node, bool center, bool horizontally = false) final;
+    void MakeTopNode(PLazyNode node) final;
+
+    /// None of these does anything during an update.
+    TRect RepaintNode(PLazyNode node) override;
+    void InvalidateFromNodeDown(PLazyNode node) final;
+    void InvalidateColumnArea(TColumnIndex column) final;
+    /// Paints the node's row before it returns.
+    void RedrawNodeNow(PLazyNode node);
+
+private:
+    void SwitchRedraw(bool updating) final;
+    void InvalidateClient() final { Invalidate(); }
+    void InvalidateRows(int top, int bottom) final { InvalidateRect({0, top, ClientWidth(), bottom}); }
+    void RepaintDropTarget() final;
+    int ViewHeight() const final { return ClientHeight(); }
+    TPoint ScrollOffsets() const final;
+    void ResetScrollOffsets();
+    void RebuildButtonBitmaps();
+    void UpdateFrame();
+
+    // ==== Mouse, keyboard, hints and editing (base_lazy_tree_input.cpp) ====
+public:
+    /// Both answer whether no edit is running or pending afterwards.
+    bool FinishEditing() final;
+    bool AbortEditing() final;
+
+    /// In milliseconds, as are the delays. Setting it also switches `toAnimatedToggle`: off for 0, else on.
+    uint32_t AnimationDuration() const { return animation_duration_; }
+    void SetAnimationDuration(uint32_t milliseconds);
+    uint32_t AutoScrollDelay = 1000;
+    uint32_t AutoScrollInterval = 1;
+    uint32_t EditDelay = 1000;
+    THintAnimationType HintAnimation = hatSystemDefault;
+    TTreeHintMode HintMode = hmDefault;
+    /// Shown over the hot node; the tree's own cursor when not set.
+    std::optional<QCursor> HotCursor;
+    bool WantTabs = false;
+
+    TTreeIncrementalSearch IncrementalSearch() const { return incremental_search_; }
+    void SetIncrementalSearch(TTreeIncrementalSearch search);
+    TTreeSearchDirection IncrementalSearchDirection = sdForward;
+    TTreeSearchStart IncrementalSearchStart = ssFocusedNode;
+    uint32_t IncrementalSearchTimeout = 1000;
+
+protected:
+    void PositionEditor() override;
+
+private:
+    void AbandonEditing() final;
+    void DismissHint() final;
+    void AnimateToggle(PLazyNode node, uint32_t height) final;
+
+    uint32_t animation_duration_ = 200;
+    TTreeIncrementalSearch incremental_search_ = isNone;
+
+    // ==== Drags, the clipboard and accessibility (base_lazy_tree_transfer.cpp) ====
+public:
+    /// The formats that this tree offers; all that its class can render while the list is empty.
+    TClipboardFormats& ClipboardFormats() { return clipboard_formats_; }
+    const TClipboardFormats& ClipboardFormats() const { return clipboard_formats_; }
+    void SetClipboardFormats(std::vector<std::string> descriptions);
+
+    uint32_t AutoExpandDelay = 1000;
+    TTreeNodeAttachMode DefaultPasteMode = amAddChildLast;
+    TDragOperations DragOperations{doCopy, doMove};
+    TTreeDragType DragType = dtOLE;
+    TTreeDragImageKind DragImageKind = diComplete;
+    int DragWidth = 200;
+    int DragHeight = 350;
+
+private:
+    /// Withdraws a pending cut or copy, whose nodes are about to go.
+    void ReleaseClipboard();
+
+    TClipboardFormats clipboard_formats_{*this};
+};
+
+}  // namespace reelpost::tree

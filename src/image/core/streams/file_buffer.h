@@ -23,6 +23,8 @@ public:
     void AllowWrite(const uint8_t* block) { ViewOf(block)->access.Include(acWrite); }
     /// Ends a view, writing it back if its access writes. Throws `EInvalidOperation` for any other block.
     void Unmap(const uint8_t* block);
+    /// Ends a view without writing it back.
+    void Discard(const uint8_t* block) { views_.erase(ViewOf(block)); }
     /// Ends the views, the newest first.
     void UnmapAll();
     /// -1 when the block is not a view's.

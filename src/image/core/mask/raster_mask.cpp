@@ -39,6 +39,7 @@ void TRasterMask::AllocateBits(int width, int height, int bits_per_pixel) {
 }
 
 void TRasterMask::FreeBits() {
+    stretch_cache_.reset();
     bits_ = Bytes();
     width_ = height_ = bits_per_pixel_ = row_length_ = 0;
 }

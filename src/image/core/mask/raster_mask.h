@@ -1,10 +1,17 @@
 #pragma once
 
 #include <climits>
+#include <memory>
 #include <span>
 
 #include "platform/base/bytes.h"
+#include "platform/graphics/color.h"
 #include "platform/graphics/geometry.h"
+
+namespace reelpost::inline platform {
+class TBitmap;
+class TCanvas;
+}
 
 namespace reelpost::image {
 
@@ -71,6 +78,16 @@ public:
     void MaskToAlpha(TRasterBitmap& target, const TRasterBitmap& source, bool target_cropped,
                      bool source_cropped) const;
 
+    // Drawing, on the GUI thread. Each shows the `source` part of the plane at `target`; an empty mask draws nothing.
+
+    /// Inverts the canvas under the set pixels of a 1-bit mask.
+    void DrawInverted(TCanvas& canvas, const TRect& target, const TRect& source) const;
+    /// Draws the border in dashes of four pixels, which move as `phase` grows.
+    void DrawOutline(TCanvas& canvas, const TRect& target, const TRect& source, int phase, TColor color1,
+                     TColor color2) const;
+    /// Greys every other pixel outside the mask, in a 24-bit bitmap.
+    void MarkOuterArea(TBitmap& bitmap, TRect target, TRect source) const;
+
     /// The bounding box, all four edges inclusive. Setting pixels widens it; clearing them does not shrink it.
     int X1 = INT_MAX, Y1 = INT_MAX, X2 = 0, Y2 = 0;
     /// Every pixel is fully set. Whoever writes rows directly calls `CheckFull`.
@@ -85,12 +102,16 @@ private:
     void EmptyBox();
     void WidenBox(int x, int y);
     void ClampBox();
+    /// The `source` part of the plane at the size it is shown in. It holds until the next call.
+    const TRasterMask& StretchMaskBits(const TRect& source, TSize size) const;
 
     int width_ = 0;
     int height_ = 0;
     int bits_per_pixel_ = 0;
     int row_length_ = 0;
     Bytes bits_;
+    /// Kept so that a moving border does not allocate on every tick. It is only scratch space, so copies may share it.
+    mutable std::shared_ptr<TRasterMask> stretch_cache_;
 };
 
 }  // namespace reelpost::image

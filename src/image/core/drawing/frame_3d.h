@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/graphics/canvas.h"
+
+namespace reelpost::image {
+
+/// A one-pixel frame on all four edges of `edges`, except the top right corner. A dark top left looks sunken.
+/// It leaves the pen changed.
+void DrawFrame3D(TCanvas& canvas, const TRect& edges, TColor top_left, TColor bottom_right);
+
+}  // namespace reelpost::image

@@ -46,7 +46,8 @@ std::vector<std::pair<std::string_view, std::string_view>> ReadEntries(std::stri
     std::vector<std::pair<std::string_view, std::string_view>> entries;
     for (const std::string_view line : Split(AsText(kImageWordResources.Get(resource)), '\n')) {
         const size_t equals = line.find('=');
-        if (equals != std::string_view::npos) entries.emplace_back(line.substr(0, equals), Trim(line.substr(equals + 1)));
+        if (equals != std::string_view::npos)
+            entries.emplace_back(line.substr(0, equals), Trim(line.substr(equals + 1)));
     }
     return entries;
 }
@@ -57,7 +58,8 @@ WordTable FillLocalizedWords() {
 
     WordTable table;
     for (const Language& language : kLanguages) {
-        for (const auto& [name, text] : ReadEntries(language.resource)) table[language.id].at(ids.at(name)) = ToUtf16(text);
+        for (const auto& [name, text] : ReadEntries(language.resource))
+            table[language.id].at(ids.at(name)) = ToUtf16(text);
     }
     return table;
 }

@@ -31,8 +31,9 @@ TEST(Words, FallBackOnEnglish) {
 
 TEST(Words, FollowTheLocale) {
     const std::pair<const char*, TMsgLanguage> cases[] = {
-        {"pt_BR.UTF-8", msPortuguese}, {"de@euro", msGerman}, {"zh_CN.UTF-8", msChinese}, {"zh_TW", msChineseTraditional},
-        {"ko_KR", msEnglish},          {"fil_PH", msEnglish}, {"C.UTF-8", msEnglish},
+        {"pt_BR.UTF-8", msPortuguese},   {"de@euro", msGerman}, {"zh_CN.UTF-8", msChinese},
+        {"zh_TW", msChineseTraditional}, {"ko_KR", msEnglish},  {"fil_PH", msEnglish},
+        {"C.UTF-8", msEnglish},
     };
     for (const auto& [locale, language] : cases) EXPECT_EQ(LanguageOfLocale(locale), language) << locale;
 

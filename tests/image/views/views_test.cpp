@@ -1,0 +1,90 @@
+#include <gmock/gmock.h>
+
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "image/views/desktop.h"
+#include "image/views/palette_dialog.h"
+#include "image/views/scroll_bars.h"
+#include "platform/graphics/qt_bridge.h"
+#include "support/command.h"
+
+namespace reelpost::image {
+namespace {
+
+struct PaletteDialog : testing::Test {
+    void SetUp() override {
+        std::vector<TRGB> colors;
+        for (int i = 0; i < 40; ++i) colors.push_back(MakeRGB(i * 6, 100, 7));
+        dialog.SetPalette(colors);
+    }
+
+    /// Runs the dialog while `user` works it.
+    bool Execute(const std::function<void()>& user) {
+        QTimer::singleShot(0, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            user();
+        });
+        return dialog.Execute();
+    }
+
+    void MoveTo(int x, int y) { QTest::mouseMove(dialog.windowHandle(), {x, y}); }
+    void ClickAt(int x, int y) { QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, {x, y}); }
+    TColor ColorAt(int x, int y) { return ToColor(dialog.grab().toImage().pixelColor(x, y)); }
+
+    TImagePaletteDialog dialog;
+};
+
+TEST_F(PaletteDialog, AnswersTheColourThatTheRealMouseClicks) {
+    EXPECT_TRUE(Execute([&] {
+        const QPoint at = dialog.mapToGlobal(QPoint(17, 17));
+        test::OutputOf({"xdotool", "mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"});
+    }));
+    EXPECT_EQ(dialog.SelectedColor(), RGB(33 * 6, 100, 7));
+    test::OutputOf({"xdotool", "mousemove", "0", "0"});
+}
+
+TEST_F(PaletteDialog, HighlightsOnlyCellsAndCanBeCancelled) {
+    EXPECT_FALSE(Execute([&] {
+        ClickAt(140, 20);
+        ClickAt(513, 5);
+        EXPECT_TRUE(dialog.isVisible());
+        MoveTo(32, 0);
+        MoveTo(300, 100);
+        EXPECT_EQ(dialog.SelectedIndex(), 1);
+        EXPECT_EQ(ColorAt(17, 1), clBlack);
+        EXPECT_EQ(ColorAt(31, 15), clBlack);
+        EXPECT_EQ(ColorAt(30, 14), RGB(6, 100, 7));
+        EXPECT_EQ(ColorAt(33, 1), clWhite);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    }));
+    EXPECT_FALSE(Execute([&] { QTest::mouseClick(&dialog.CancelButton(), Qt::LeftButton); }));
+    EXPECT_EQ(dialog.SelectedColor(), clNone);
+}
+
+TEST(ScrollBars, StopAPageShortOfTheRangeInWhicheverOrderTheyAreSet) {
+    TCustomControl control;
+    const auto last_position = [&] {
+        ScrollBarSetPosition(control, sbVertical, 100000);
+        return control.ScrollPosition(sbVertical);
+    };
+    ScrollBarSetRange(control, sbVertical, 0, 999);
+    ScrollBarSetPage(control, sbVertical, 5000);
+    EXPECT_EQ(last_position(), 0);
+    ScrollBarSetPage(control, sbVertical, 100);
+    EXPECT_EQ(last_position(), 900);
+    ScrollBarSetRange(control, sbVertical, 0, 499);
+    EXPECT_EQ(last_position(), 400);
+}
+
+TEST(Desktop, FindsAnOwnersWindowWithoutCreatingIt) {
+    TCustomControl control;
+    const TComponent& component = control.AddComponent<TComponent>().AddComponent<TComponent>();
+    EXPECT_EQ(OwnerWindowHandle(&component), 0u);
+    control.show();
+    EXPECT_EQ(OwnerWindowHandle(&component), control.winId());
+}
+
+}  // namespace
+}  // namespace reelpost::image

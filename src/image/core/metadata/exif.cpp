@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "image/core/transform/flip.h"
 #include "platform/base/byte_reader.h"
 
 namespace reelpost::image {
@@ -37,6 +38,14 @@ int64_t FindTiffHeader(TStream& stream) {
         if (IsTiffHeader(ByteSpan(ahead).subspan(offset, kTiffHeaderSize), stream_size)) return offset;
     }
     return -1;
+}
+
+void ApplyExifOrientation(TRasterBitmap& image, int orientation) {
+    const auto is_any_of = [&](auto... values) { return ((orientation == values) || ...); };
+    if (is_any_of(5, 6)) RotateQuarterCW(image);
+    if (is_any_of(7, 8)) RotateQuarterCCW(image);
+    if (is_any_of(3, 4)) FlipBitmap(image, fdTopBottom);
+    if (is_any_of(2, 3, 5, 7)) FlipBitmap(image, fdLeftRight);
 }
 
 }  // namespace reelpost::image

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <numbers>
 
+#include "image/core/filters/gaussian_blur.h"
 #include "image/core/pixels/numbers.h"
 #include "image/core/pixels/pixel_types.h"
 #include "platform/graphics/qt_bridge.h"
@@ -99,6 +100,21 @@ void DrawStrip(TCanvas& canvas, TBitmap* bitmap, const Strip& strip, TShadowKind
     }
 }
 
+/// Darkens `area` by `shape` as it looks when it is blurred on a sheet that covers `sheet`.
+void DarkenByBlurredShape(TBitmap& bitmap, const TRect& area, const TRect& shape, const TRect& sheet, double radius) {
+    if (area.IsEmpty()) return;
+    const int reach = GaussianKernel(radius).size() / 2;
+    const TRect part = area.Inflated(reach, reach).Intersected(sheet);
+    TRasterBitmap cover(part.Width(), part.Height(), ra8g);
+    const TRect solid = shape.Intersected(part).Moved(-part.Left, -part.Top);
+    ForEachPixel(solid, [&](int x, int y) { cover.SetPixelByte(x, y, 255); });
+    GaussianBlurGray8(cover, 0, 0, part.Width() - 1, part.Height() - 1, radius);
+    ForEachPixel(area, [&](int x, int y) {
+        TRGB& pixel = PixelOf(bitmap, x, y);
+        pixel = Darkened(pixel, 1 - cover.GetPixelByte(x - part.Left, y - part.Top) / 255.0);
+    });
+}
+
 }  // namespace
 
 void DrawRightShadow(TCanvas& canvas, TBitmap* bitmap, const TRect& strip, TShadowKind kind) {
@@ -107,6 +123,26 @@ void DrawRightShadow(TCanvas& canvas, TBitmap* bitmap, const TRect& strip, TShad
 
 void DrawBottomShadow(TCanvas& canvas, TBitmap* bitmap, const TRect& strip, TShadowKind kind) {
     DrawStrip(canvas, bitmap, Strip(strip, /*vertical=*/false), kind);
+}
+
+void DrawSoftShadow(TBitmap& bitmap, const TRect& edges) {
+    constexpr int kRadius = 5;
+    constexpr int kOffset = 2;
+    if (bitmap.PixelFormat() != pf24bit) throw EInvalidOperation("A soft shadow is drawn in a 24-bit bitmap");
+    if (edges.Width() < 0 || edges.Height() < 0) return;
+    const TRect shape{edges.Left, edges.Top, edges.Right + 1 + kOffset, edges.Bottom + 1 + kOffset};
+    const TRect shadow = TRect{edges.Left, edges.Top, edges.Right + 1, edges.Bottom + 1}.Inflated(kRadius, kRadius);
+
+    // Only the four bands around the rectangle are blurred: a zoomed image can be far larger than the bitmap.
+    const TRect bands[] = {
+        {shadow.Left, shadow.Top, shadow.Right, edges.Top},
+        {shadow.Left, edges.Top, edges.Left, edges.Bottom},
+        {edges.Right, edges.Top, shadow.Right, edges.Bottom},
+        {shadow.Left, edges.Bottom, shadow.Right, shadow.Bottom},
+    };
+    for (const TRect& band : bands) {
+        DarkenByBlurredShape(bitmap, band.Intersected(bitmap.Bounds()), shape, shadow, kRadius / 2.0);
+    }
 }
 
 }  // namespace reelpost::image

@@ -17,4 +17,8 @@ enum TShadowKind : uint8_t {
 void DrawRightShadow(TCanvas& canvas, TBitmap* bitmap, const TRect& strip, TShadowKind kind);
 void DrawBottomShadow(TCanvas& canvas, TBitmap* bitmap, const TRect& strip, TShadowKind kind);
 
+/// A blurred shadow, five pixels wide, around a rectangle of a 24-bit bitmap. It falls to the right and downward, and
+/// also covers the rectangle's last column and row.
+void DrawSoftShadow(TBitmap& bitmap, const TRect& edges);
+
 }  // namespace reelpost::image

@@ -6,6 +6,7 @@
 #include "image/core/drawing/frame_3d.h"
 #include "image/core/drawing/grey_backgrounds.h"
 #include "image/core/drawing/shadows.h"
+#include "image/core/filters/gaussian_blur.h"
 #include "picture_text.h"
 #include "platform/graphics/qt_bridge.h"
 
@@ -60,6 +61,26 @@ TEST(Shadows, SolidAndRampStrips) {
     EXPECT_EQ(LevelAt(bitmap, 0, 27), 93);
     EXPECT_EQ(LevelAt(bitmap, 0, 28), 255);
     EXPECT_EQ(LevelAt(bitmap, 3, 30), 198);
+}
+
+TEST(Shadows, TheSoftOneEqualsTheWholeShapeBlurred) {
+    const TRect edges{3, 8, 50, 37};
+    TBitmap bitmap = WhiteBitmap(60, 41);
+    DrawSoftShadow(bitmap, edges);
+
+    TRasterBitmap cover(48 + 10, 30 + 10, ra8g);
+    cover.FillRegion(5, 5, 5 + 49, 5 + 31, 255);
+    GaussianBlur(cover, 2.5);
+    for (int y = 0; y < 41; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            const TPoint at = TPoint{x + 5, y + 5} - edges.TopLeft();
+            const bool shaded = cover.Bounds().Contains(at) && !edges.Contains({x, y});
+            const double factor = shaded ? 1 - cover.GetPixelByte(at.X, at.Y) / 255.0 : 1;
+            ASSERT_EQ(LevelAt(bitmap, x, y), Trunc(255 * factor)) << x << ", " << y;
+        }
+    }
+    EXPECT_LT(LevelAt(bitmap, 51, 20), LevelAt(bitmap, 2, 20));
+    DrawSoftShadow(bitmap, {-500000, -500000, 20, 20});
 }
 
 TEST(Frame3D, HasTwoColours) {

@@ -157,7 +157,6 @@
             this.description.text(clip.description);
             this.position.text(this.clips.length > 1 ? `${this.index + 1} / ${this.clips.length}` : "");
             $(this.video).attr({src: clip.source, poster: clip.poster, "aria-label": clip.title});
-            this.video.controls = !this.hasButtons;
             this.say("");
             if (andPlay) this.play();
         }
@@ -176,6 +175,7 @@
 
         say(message) {
             this.message.text(message).prop("hidden", message === "");
+            this.video.controls = !this.hasButtons && message === "";
             this.update();
         }
 

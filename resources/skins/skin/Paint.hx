@@ -62,7 +62,11 @@ class Paint {
     static function fillBox(g:Graphics, x:Float, y:Float, width:Float, height:Float, radius:Float) {
         if (width > 0 && height > 0) {
             final diameter = Math.min(2 * radius, Math.min(width, height));
-            if (diameter > 0) g.drawRoundRect(x, y, width, height, diameter, diameter) else g.drawRect(x, y, width, height);
+            if (diameter > 0) {
+                g.drawRoundRect(x, y, width, height, diameter, diameter);
+            } else {
+                g.drawRect(x, y, width, height);
+            }
         }
         g.endFill();
     }

@@ -3,7 +3,6 @@ package skin;
 import flash.events.AsyncErrorEvent;
 import flash.events.IOErrorEvent;
 import flash.events.NetStatusEvent;
-import flash.media.SoundTransform;
 import flash.media.Video;
 import flash.net.NetConnection;
 import flash.net.NetStream;
@@ -20,8 +19,8 @@ enum PlaybackState {
 
 /** One video, from its poster to its end. **/
 class Playback {
-    /** Some players say nothing about a file they cannot decode: it arrives whole and never starts. **/
-    static inline final FRAMES_UNTIL_GIVING_UP = 72;
+    /** Ruffle says nothing about a file that is missing or that it cannot decode: the video just never starts. **/
+    static inline final FRAMES_UNTIL_GIVING_UP = 96;
 
     public final video = new Video();
     public var state(default, null) = Waiting;
@@ -35,8 +34,8 @@ class Playback {
     final url:String;
     var stream:Null<NetStream>;
     var declaredAspect = 0.0;
-    var volume = 1.0;
     var stalledFrames = 0;
+    var bytesSeen:UInt = 0;
 
     public function new(url:String) {
         this.url = url;
@@ -56,11 +55,6 @@ class Playback {
     public function aspect():Float {
         if (declaredAspect > 0) return declaredAspect;
         return video.videoHeight > 0 ? video.videoWidth / video.videoHeight : 0;
-    }
-
-    public function setVolume(volume:Float) {
-        this.volume = volume;
-        if (stream != null) stream.soundTransform = new SoundTransform(volume);
     }
 
     public function toggle() {
@@ -91,12 +85,12 @@ class Playback {
 
     /** To be called once a frame. **/
     public function tick() {
-        if (state != Playing || started) return;
-        if (time() > 0 && (aspect() > 0 || duration > 0)) {
-            started = true;
-        } else if (loaded() >= 1 && ++stalledFrames > FRAMES_UNTIL_GIVING_UP) {
-            fail();
-        }
+        if (stream == null || state == Paused || started) return;
+        started = time() > 0 && (aspect() > 0 || duration > 0);
+        stalledFrames = started || stream.bytesLoaded != bytesSeen ? 0 : stalledFrames + 1;
+        bytesSeen = stream.bytesLoaded;
+        // The stream stays open, so that a server which was only slow still gets its video played.
+        if (state != Ended) state = stalledFrames > FRAMES_UNTIL_GIVING_UP ? Failed : Playing;
     }
 
     function open() {
@@ -113,7 +107,6 @@ class Playback {
         // Raised for every cue point and script call in the file that the client has no use for.
         stream.addEventListener(AsyncErrorEvent.ASYNC_ERROR, _ -> {});
         video.attachNetStream(stream);
-        setVolume(volume);
         try stream.play(url) catch (_:Dynamic) fail();
     }
 

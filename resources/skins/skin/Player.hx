@@ -5,6 +5,8 @@ import flash.display.Sprite;
 import flash.events.Event;
 import flash.events.MouseEvent;
 import flash.geom.Rectangle;
+import flash.media.SoundMixer;
+import flash.media.SoundTransform;
 import skin.Playlist.Clip;
 
 /** Owns the state of the player, and brings its parts in line with that state once a frame. **/
@@ -28,7 +30,7 @@ class Player extends Sprite {
     var clips:Array<Clip> = [];
     var index = -1;
     var playback:Null<Playback>;
-    var volume = 0.8;
+    var volume = 1.0;
     var muted = false;
 
     /** When the visitor last did something, by `Lib.getTimer`. **/
@@ -82,7 +84,6 @@ class Player extends Sprite {
         if (playback != null) playback.close();
         index = chosen;
         playback = new Playback(clips[index].videoUrl);
-        playback.setVolume(audibleVolume());
         screen.present(playback, clips[index].imageUrl);
         description.present(clips[index]);
         tabs.select(index);
@@ -109,7 +110,9 @@ class Player extends Sprite {
     function setSound(volume:Float, muted:Bool) {
         this.volume = volume;
         this.muted = muted;
-        if (playback != null) playback.setVolume(audibleVolume());
+        SoundMixer.soundTransform = new SoundTransform(audibleVolume());
+        // Ruffle applies no transform to a video's sound, so the preview's page is told and turns Ruffle itself down.
+        try Lib.fscommand("volume", Std.string(audibleVolume())) catch (_:Dynamic) {}
     }
 
     function isPlaying():Bool {

@@ -12,6 +12,9 @@ class Screen extends Sprite {
     static inline final MESSAGE_PADDING = 12;
     static inline final BUTTON_RADIUS = 34;
 
+    /** A video's time starts to run before its first picture is decoded; the poster stays behind it that long. **/
+    static inline final DECODER_DELAY = 0.4;
+
     final settings:Settings;
     final content = new Sprite();
     final button = new Shape();
@@ -38,8 +41,8 @@ class Screen extends Sprite {
         while (content.numChildren > 0) content.removeChildAt(0);
         this.playback = playback;
         poster = new Picture(posterUrl);
-        content.addChild(playback.video);
         content.addChild(poster);
+        content.addChild(playback.video);
         poster.fitInto(area);
     }
 
@@ -68,7 +71,7 @@ class Screen extends Sprite {
         final frame = playback.aspect() > 0 ? Paint.fit(playback.aspect(), area) : area;
         Paint.place(playback.video, frame);
         playback.video.visible = playback.started;
-        poster.visible = !playback.started;
+        poster.visible = !playback.started || (poster.visible && playback.time() < DECODER_DELAY);
         buttonMode = button.visible = playback.state == Waiting || playback.state == Paused;
 
         // Black stands in until the decoder delivers, and where nothing else would show that there is a player.

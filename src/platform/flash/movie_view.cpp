@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QStackedLayout>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineSettings>
@@ -13,6 +14,9 @@ namespace reelpost::inline platform {
 
 namespace {
 
+// Ruffle reports every late video frame. QT_LOGGING_RULES=reelpost.flash.debug=true shows what it says.
+Q_LOGGING_CATEGORY(PageLog, "reelpost.flash", QtWarningMsg)
+
 class NetworkBlocker : public QWebEngineUrlRequestInterceptor {
 public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
@@ -23,13 +27,18 @@ public:
     }
 };
 
+/// Shows only the built-in pages, which lie at the server's root.
 class HostPage : public QWebEnginePage {
 public:
     using QWebEnginePage::QWebEnginePage;
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-        return url == MovieServer::HostPage();
+        return url.scheme() == kFlashScheme && url.path().lastIndexOf('/') == 0;
+    }
+
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) override {
+        qCDebug(PageLog).noquote() << message;
     }
 };
 

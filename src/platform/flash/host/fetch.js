@@ -1,7 +1,10 @@
 "use strict";
 
-/** The number of files that have been asked for and have not arrived. */
 let requestsInFlight = 0;
+
+function isFetching() {
+    return requestsInFlight > 0;
+}
 
 // Qt WebEngine 6.4 refuses fetch() on a custom scheme, but allows XMLHttpRequest.
 window.fetch = resource => new Promise((resolve, reject) => {

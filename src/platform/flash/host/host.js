@@ -1,18 +1,7 @@
 "use strict";
 
-window.RufflePlayer = {
-    config: {
-        polyfills: false,
-        autoplay: "on",
-        unmuteOverlay: "hidden",
-        splashScreen: false,
-        wmode: "transparent",
-        openUrlMode: "deny",
-        // The engine runs without a GPU, and the system's fonts cover scripts that Ruffle's own does not.
-        preferredRenderer: "canvas",
-        deviceFontRenderer: "canvas"
-    }
-};
+// Each movie plays in a frame of its own. Ruffle keeps some memory of every player that it has had, and
+// WebAssembly memory never shrinks; a frame takes all of it along when it goes.
 
 /** How long a new movie must have asked for nothing before it is shown, and how long that may take at most. */
 const QUIET_MILLISECONDS = 200;
@@ -21,6 +10,7 @@ const LONGEST_WAIT_MILLISECONDS = 1500;
 let shown = null;
 let wanted = null;
 let working = false;
+let compiledRuffle = null;
 
 const sleep = milliseconds => new Promise(resolve => setTimeout(resolve, milliseconds));
 
@@ -40,32 +30,35 @@ async function play(options) {
     }
 }
 
+/** For the frames: compiling takes a second, so they share one module. */
+function compileRuffle(url) {
+    return compiledRuffle ??= WebAssembly.compileStreaming(fetch(url));
+}
+
 /** The old picture stays until the new one is complete, so that nothing flickers. */
 async function replaceMovie(options) {
-    shown?.ruffle().suspend();
-    const player = options && await load(options);
-    if (player && wanted) return player.remove();
-    player?.classList.remove("arriving");
+    shown?.contentWindow.suspend();
+    const frame = options && await load(options);
+    if (frame && wanted) return frame.remove();
+    frame?.classList.remove("arriving");
     shown?.remove();
-    shown = player;
+    shown = frame;
 }
 
 async function load(options) {
-    const player = RufflePlayer.newest().createPlayer();
-    player.className = "movie arriving";
-    document.body.append(player);
-    // Ruffle offers a video it cannot decode in a pop-up, which would hide what the movie has to say about it.
-    const style = document.createElement("style");
-    style.textContent = "#video-modal { display: none !important; }";
-    player.shadowRoot.append(style);
-    // Ruffle shows a failure in the player itself.
-    await player.ruffle().load(options).catch(() => {});
+    const frame = Object.assign(document.createElement("iframe"),
+        {src: "stage.html", className: "arriving", allow: "autoplay; fullscreen"});
+    await new Promise(resolve => {
+        frame.onload = resolve;
+        document.body.append(frame);
+    });
+    await frame.contentWindow.start(JSON.stringify(options));
 
     const start = performance.now();
     for (let busy = start, now = start; !wanted && now - start < LONGEST_WAIT_MILLISECONDS; now = performance.now()) {
-        if (requestsInFlight > 0) busy = now;
+        if (frame.contentWindow.isFetching()) busy = now;
         if (now - busy > QUIET_MILLISECONDS) break;
         await sleep(20);
     }
-    return player;
+    return frame;
 }

@@ -78,15 +78,32 @@ protected:
 
     QWebEnginePage& Page() const { return *flash_.findChild<QWebEngineView*>()->page(); }
 
-    /// Whether a script in the control's page gets anything for `url`.
-    bool CanFetch(const QString& url) const {
-        Page().runJavaScript("document.title = ''; fetch('" + url +
-                             "').then(() => 'yes', () => 'no').then(answer => document.title = answer + '" + url +
-                             "')");
-        EXPECT_TRUE(Eventually([&] { return Page().title().endsWith(url); }));
-        return Page().title().startsWith("yes");
+    /// What an expression or a promise comes to in the frame that plays the movie.
+    QString Evaluate(const QString& expression) const {
+        const QString mark = QString::number(++evaluations_) + ": ";
+        Page().runJavaScript(QString("Promise.resolve(shown.contentWindow.eval(`%1`))"
+                                     ".then(value => document.title = '%2' + value)").arg(expression, mark));
+        EXPECT_TRUE(Eventually([&] { return Page().title().startsWith(mark); }));
+        return Page().title().mid(mark.size());
     }
 
+    bool CanFetch(const QString& url) const {
+        return Evaluate("fetch('" + url + "').then(() => 'yes', () => 'no')") == "yes";
+    }
+
+    /// Clicks a button of the bar with the real mouse. `solid` is a point within its icon, counted from the middle.
+    void Press(int x, QPoint solid) {
+        const QPoint button = flash_.mapToGlobal(QPoint(x, 342));
+        test::OutputOf({"xdotool", "mousemove", std::to_string(button.x()), std::to_string(button.y())});
+        // The bar may have hidden itself; the button lights up once it is back under the mouse.
+        ASSERT_TRUE(Eventually([&] {
+            test::OutputOf({"xdotool", "mousemove_relative", "1", "0", "mousemove_relative", "--", "-1", "0"});
+            return IsNear(ScreenColor(button + solid), QColor(0x0099FF));
+        }));
+        test::OutputOf({"xdotool", "click", "1"});
+    }
+
+    mutable int evaluations_ = 0;
     test::TempFolder folder_;
     QWidget window_;
     QLineEdit edit_{&window_};
@@ -148,19 +165,14 @@ TEST_F(ShockwaveFlashTest, ReachesOnlyTheMoviesFolder) {
     EXPECT_FALSE(server.hasPendingConnections());
 }
 
-TEST_F(ShockwaveFlashTest, FillsTheScreenAndComesBackOnEscape) {
+TEST_F(ShockwaveFlashTest, MutesFillsTheScreenAndComesBackOnEscape) {
     List("a.flv", "flv1", "red", "red");
     Preview();
     ASSERT_TRUE(Shows(Qt::red));
-    const QPoint button = flash_.mapToGlobal(QPoint(620, 342));
-    test::OutputOf({"xdotool", "mousemove", std::to_string(button.x()), std::to_string(button.y())});
-    // The bar may have hidden itself; the button lights up once it is back under the mouse.
-    ASSERT_TRUE(Eventually([&] {
-        test::OutputOf({"xdotool", "mousemove_relative", "1", "0", "mousemove_relative", "--", "-1", "0"});
-        return IsNear(ScreenColor(button + QPoint(5, 5)), QColor(0x0099FF));
-    }));
-    test::OutputOf({"xdotool", "click", "1"});
+    Press(454, {-3, 0});
+    EXPECT_TRUE(Eventually([&] { return Evaluate("player.ruffle().volume") == "0"; }));
 
+    Press(620, {5, 5});
     const QPoint outside_window(1200, 600);
     ASSERT_TRUE(Eventually([&] { return IsNear(ScreenColor(outside_window), Qt::red); }));
     test::OutputOf({"xdotool", "key", "Escape"});

@@ -12,7 +12,7 @@ export class FlashPage {
     static async open(browser, site, options) {
         const page = await newPage(browser, options);
         await page.goto(new URL(".ruffle/host.html", site).href);
-        return new FlashPage(page, site);
+        return new this(page, site);
     }
 
     constructor(page, site) {
@@ -44,6 +44,16 @@ export class FlashPage {
     /** Lets that many frames of a skin pass. For showing that something does not happen. */
     frames(count) {
         return this.page.evaluate(count => frames(count), count);
+    }
+
+    /** The files that the movie has asked for, in order, as paths below the served folder. */
+    requests() {
+        return this.page.evaluate(() => requests);
+    }
+
+    /** The peak, from 0 to 1, of the sound that was last sent to the speakers. */
+    loudness() {
+        return this.page.evaluate(() => loudness);
     }
 
     close() {

@@ -17,13 +17,15 @@ function colorSource(color, size) {
 }
 
 /**
- * Writes a silent FLV or MP4, by the extension of `file`, that shows each of `colors` (0xRRGGBB) in turn for
+ * Writes an FLV or MP4, by the extension of `file`, that shows each of `colors` (0xRRGGBB) in turn for
  * `secondsEach`. A picture of a player then tells which video it plays and how far it has come.
+ * It is silent unless `tone` is set.
  */
-export function makeClip(file, {colors, secondsEach = 1, size = "160x90"}) {
+export function makeClip(file, {colors, secondsEach = 1, size = "160x90", tone = false}) {
     const sources = colors.map((color, i) => `${colorSource(color, size)}:duration=${secondsEach}[c${i}];`);
     const graph = `${sources.join("")}${colors.map((_, i) => `[c${i}]`).join("")}concat=n=${colors.length}`;
-    ffmpeg(graph, [...CODECS[path.extname(file)], "-g", "6"], file);
+    const sound = tone ? ["-f", "lavfi", "-i", `sine=duration=${colors.length * secondsEach}`] : [];
+    ffmpeg(graph, [...sound, ...CODECS[path.extname(file)], "-g", "6"], file);
 }
 
 /** Writes a PNG or JPEG of one colour. */

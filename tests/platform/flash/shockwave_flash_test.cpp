@@ -82,7 +82,8 @@ protected:
     QString Evaluate(const QString& expression) const {
         const QString mark = QString::number(++evaluations_) + ": ";
         Page().runJavaScript(QString("Promise.resolve(shown.contentWindow.eval(`%1`))"
-                                     ".then(value => document.title = '%2' + value)").arg(expression, mark));
+                                     ".then(value => document.title = '%2' + value)")
+                                 .arg(expression, mark));
         EXPECT_TRUE(Eventually([&] { return Page().title().startsWith(mark); }));
         return Page().title().mid(mark.size());
     }

@@ -9,6 +9,8 @@
 #include "platform/gui/hint_window.h"
 #include "platform/gui/input.h"
 
+class QHelpEvent;
+
 namespace reelpost::inline platform {
 
 enum TScrollBarKind { sbHorizontal, sbVertical };

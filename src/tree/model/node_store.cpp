@@ -254,9 +254,7 @@ void NodeStore::SetStates(PLazyNode node, TNodeStateFlags states) {
     SetExpanded(node, states.Has(nsExpanded));
     if (visibility_changes) AccountForRows(node, -1);
     node->States = states;
-    if (!visibility_changes) return;
-    AccountForRows(node, +1);
-    ChildVisibilityChanged(node->Parent);
+    if (visibility_changes) AccountForRows(node, +1);
 }
 
 void NodeStore::Unselect(PLazyNode node) {

@@ -175,7 +175,12 @@ PLazyNode NodeStreamer::InsertStreamedNode(TStream& stream, int version, PLazyNo
 }
 
 void NodeStreamer::ReadSubtree(TStream& stream, int version, PLazyNode node) {
-    const ScopeExit adopt([&] { AdoptSelection(node); });
+    const bool was_visible = node->States.Has(nsVisible);
+    // Also for what was read before an error.
+    const ScopeExit adopt([&] {
+        if (node->States.Has(nsVisible) != was_visible) model_.store.ChildVisibilityChanged(node->Parent);
+        AdoptSelection(node);
+    });
     host_.ReadNodeFromStream(stream, version, node);
 }
 
@@ -230,6 +235,7 @@ void NodeStreamer::ReadBaseChunk(TStream& stream, int version, PLazyNode node) {
     for (uint32_t i = 0; i < child_count; ++i) {
         host_.ReadNodeFromStream(stream, version, LinkNodeFor(stream, node, amAddChildLast));
     }
+    if (child_count > 0) host_.UpdateAllChildrenHiddenFlag(node);
 }
 
 bool NodeStreamer::ReadApplicationChunk(TStream& stream, PLazyNode node, int size) {

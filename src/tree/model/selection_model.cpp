@@ -173,21 +173,29 @@ void SelectionModel::SelectAll(bool visible_only) {
 void SelectionModel::DeleteSelection() {
     if (Count() == 0 || HasOption(toReadOnly)) return;
     const auto update = model_.notifier.UpdateScope();
-    TNodeArray nodes = model_.walker.Collect(nsSelected, /*topmost_only=*/true);
-    // Siblings are renumbered once, by the removal of the first of them; or here, when a handler throws before that.
-    const ScopeExit renumber([&] {
-        if (!nodes.empty()) NodeStore::Renumber(nodes.back()->Parent->FirstChild, 0);
+    bool undisturbed = false;
+    const ScopeExit close_gaps([&] {
+        if (undisturbed) return;
+        for (PLazyNode node = Root(); node != nullptr; node = NextInDocument(node))
+            NodeStore::Renumber(node->FirstChild, 0);
     });
-    while (!nodes.empty()) {
+    undisturbed = RemoveSelectedNodes();
+}
+
+bool SelectionModel::RemoveSelectedNodes() {
+    bool undisturbed = true;
+    for (TNodeArray nodes = model_.walker.Collect(nsSelected, /*topmost_only=*/true); !nodes.empty();) {
         PLazyNode node = nodes.back();
         nodes.pop_back();
         const uint32_t expected_count = Root()->TotalCount - node->TotalCount;
+        // Siblings are renumbered once, by the removal of the first of them.
         model_.store.RemoveNode(node, /*reindex=*/nodes.empty() || nodes.back()->Parent != node->Parent);
         if (Root()->TotalCount >= expected_count) continue;
         // A handler has removed more, perhaps some of the nodes in hand.
         nodes = model_.walker.Collect(nsSelected, /*topmost_only=*/true);
-        for (PLazyNode run = Root(); run != nullptr; run = NextInDocument(run)) NodeStore::Renumber(run->FirstChild, 0);
+        undisturbed = false;
     }
+    return undisturbed;
 }
 
 SelectionModel::Range SelectionModel::ShownRange(PLazyNode start, PLazyNode end) {

@@ -62,6 +62,8 @@ private:
     void ForEachIn(Range range, const std::function<void(PLazyNode)>& visit);
     bool MayJoin(PLazyNode node) const;
     void InvalidateSelectedRows();
+    /// Answers false when handlers interfered, which may have left gaps in the indexes.
+    bool RemoveSelectedNodes();
 
     /// Addresses in ascending order. An entry with `kMark` added no longer counts and goes at the next packing.
     std::vector<uintptr_t> entries_;

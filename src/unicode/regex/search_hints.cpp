@@ -1,0 +1,101 @@
+#include "unicode/regex/search_hints.h"
+
+namespace reelpost::unicode::regex {
+
+namespace {
+
+CharSet MembersOf(Node set) {
+    CharSet members;
+    for (int c = 0; c < 256; ++c) members[c] = set.Op() == opBitSet ? set.BitSetHas(c) : set.SmallSetHas(c);
+    return set.Op() == opSmallSetNot ? ~members : members;
+}
+
+/// Answers the characters that `node` itself can start with, and adds to `onward` the nodes that can be reached
+/// from it before any character is consumed.
+CharSet Visit(Node node, const Dialect& dialect, std::vector<Node>& onward) {
+    CharSet set;
+    switch (node.Op()) {
+        case opEnd:
+        case opAnyChar:
+        case opAnyNotLineBreak:
+        case opBackRef:
+        case opBackRefNoCase:
+        // The end of a loop is met only through a body that can be empty.
+        case opBack:
+        case opLoop:
+        case opLoopLazy: return set.set();
+        case opInputEnd: return set.set(0);
+        case opLineEnd: return SetOf(dialect.line_separators).set(0).set(dialect.pair ? dialect.pair->head : 0);
+        case opDigit: return SetOf(kDigits);
+        case opNotDigit: return ~SetOf(kDigits);
+        case opLiteral: return set.set(*node.Operands());
+        case opLiteralNoCase: return set.set(*node.Operands()).set(dialect.Inverted(*node.Operands()));
+        case opSmallSet:
+        case opSmallSetNot:
+        case opBitSet: return MembersOf(node);
+        case opBranch:
+            onward.push_back(node.Inner());
+            if (node.Next().Op() == opBranch) onward.push_back(node.Next());
+            break;
+        case opLoopEntry:
+            onward.push_back(node.Inner());
+            if (node.Next().RepeatBounds().min == 0) onward.push_back(node.Next().Next());
+            break;
+        case opStar:
+        case opStarLazy:
+        case opPlus:
+        case opPlusLazy:
+        case opRepeat:
+        case opRepeatLazy:
+            onward.push_back(node.Repeated());
+            if (node.RepeatBounds().min == 0) onward.push_back(node.Next());
+            break;
+        case opInputStart:
+        case opLineStart:
+        case opNothing:
+        case opNoOp:
+        case opWordBoundary:
+        case opNotWordBoundary: onward.push_back(node.Next()); break;
+        default:
+            if (!IsGroupOpen(node.Op()) && !IsGroupClose(node.Op())) throw Failure{kUnknownOpcode};
+            onward.push_back(node.Next());
+    }
+    return set;
+}
+
+CharSet BuildFirstCharSet(ByteSpan program, const Dialect& dialect) {
+    CharSet set;
+    std::vector<bool> visited(program.size());
+    for (std::vector<Node> pending{Node::First(program)}; !pending.empty();) {
+        const Node node = pending.back();
+        pending.pop_back();
+        auto seen = visited[node.Address() - program.data()];
+        if (!seen) set |= Visit(node, dialect, pending);
+        seen = true;
+    }
+    return set;
+}
+
+/// Following a chain passes by everything that is optional or repeated.
+std::string_view LongestLiteral(Node node) {
+    std::string_view longest;
+    for (; node.Op() != opEnd; node = node.Next()) {
+        if (node.Op() == opLiteral && node.Literal().size() >= longest.size()) longest = node.Literal();
+    }
+    return longest;
+}
+
+}  // namespace
+
+SearchHints FindSearchHints(ByteSpan program, const Dialect& dialect, bool starts_with_repeat) {
+    SearchHints hints{.first_char_set = BuildFirstCharSet(program, dialect)};
+    const Node branch = Node::First(program);
+    if (branch.Next().Op() != opEnd) return hints;
+    const Node first = branch.Inner();
+    hints.anchored = first.Op() == opInputStart;
+    if (first.Op() == opLiteral) hints.first_char = *first.Operands();
+    if (starts_with_repeat) hints.must_string = LongestLiteral(first);
+    return hints;
+}
+
+}  // namespace reelpost::unicode::regex

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "unicode/regex/dialect.h"
+#include "unicode/regex/program.h"
+
+namespace reelpost::unicode::regex {
+
+/// What lets a search skip positions where no match can start.
+struct SearchHints {
+    /// A match can start only at the start of the input.
+    bool anchored = false;
+    /// Unless 0, every match starts with it.
+    uint8_t first_char = 0;
+    /// Holds 0 when a match may start at the end of the input.
+    CharSet first_char_set;
+    /// Every match contains it.
+    std::string must_string;
+};
+
+/// A required literal is worth a scan of its own only when each attempt is costly: when a repeat comes first.
+SearchHints FindSearchHints(ByteSpan program, const Dialect& dialect, bool starts_with_repeat);
+
+}  // namespace reelpost::unicode::regex

@@ -1,0 +1,255 @@
+#include "unicode/regex/regex.h"
+
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "pcre_judge.h"
+
+namespace reelpost::unicode {
+namespace {
+
+using namespace std::literals;
+
+/// Where each group matched, as text that a failing test can show.
+std::string Spans(const auto& engine) {
+    std::string text;
+    for (int n = 0; n <= regex::kMaxGroups; ++n) {
+        if (engine.MatchStart(n) < 0 && engine.MatchEnd(n) < 0) continue;
+        text += std::to_string(n) + ":" + std::to_string(engine.MatchStart(n)) + "-" + std::to_string(engine.MatchEnd(n)) + " ";
+    }
+    return text;
+}
+
+void ExpectAgreement(const std::string& expression, const std::vector<std::string>& inputs) {
+    TRegex ours;
+    ours.SetExpression(expression);
+    test::PcreJudge judge(expression);
+    for (const std::string& input : inputs) {
+        ASSERT_EQ(ours.Exec(input), judge.Search(input)) << expression << " on " << input;
+        ASSERT_EQ(Spans(ours), Spans(judge)) << expression << " on " << input;
+    }
+}
+
+/// The matched text, or "none".
+std::string Found(TRegex& regex, std::string_view expression, std::string_view input) {
+    regex.SetExpression(expression);
+    if (!regex.Exec(input)) return "none";
+    return std::string(input.substr(regex.MatchStart(0), regex.MatchEnd(0) - regex.MatchStart(0)));
+}
+
+/// The error's number and position.
+std::pair<int, int> ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const ERegex& error) {
+        return {error.ErrorNumber, error.ErrorPosition};
+    }
+    return {};
+}
+
+std::string Repeated(std::string_view text, int count) {
+    std::string result;
+    while (count-- > 0) result += text;
+    return result;
+}
+
+TEST(Regex, AgreesWithPcre) {
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"(?i)^[a-z]:", {"C:\\x", "c:", "\\\\server", "", "ab:"}},
+        {R"((\w+)@(\w+)\.(com|org))", {"to me@site.org!", "me@site.net"}},
+        {R"(\b\d{1,3}(\.\d{1,3}){3}\b)", {"at 10.0.12.255.", "1.2.3.4567"}},
+        {R"(\Bb\B|\Ax|\s\S\D\W)", {"abc", "b", "x", "1 22a. 3a."}},
+        {"<.+?>|abc*|ab{2}", {"<a><b>", "abccc", "ab"}},
+        {"(?-s)a.*b", {"a b\nb", "a\nb"}},
+        {"(?m)^b$", {"a\nb\nc", "ab\n"}},
+        {"(?x) a b # note\n c [ ] \\#", {"abc #", "a b c"}},
+        {"((?i)a)b(?#note)(?)", {"Ab", "AB"}},
+        {R"((?i)(ab)\1)", {"abAB", "abAC"}},
+        {R"([]a][^]][a-][-a][a-c-e][\x41-\x{0043}\t])", {"]x--eB", "]]--eB", "axaadA", "axaa-\t"}},
+        {R"(\a\e\f\.\\)", {"\a\x1B\f.\\"}},
+        {"a{|a{2,x}b|x{y}", {"a{", "x{y}"}},
+        {"(a|ab){1,2}c", {"abc", "aabc"}},
+        {"(ab){1,3}?|(a)|b\\2", {"ababab", "b"}},
+        {"((a|b){2}c){2,}d", {"abcbacd", "abcd", "aacabcbbcd"}},
+        {"(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)(m)(n)\\9", {"abcdefghijklmni"}},
+        // Loops whose body can be empty.
+        {"(a{0,2})*", {"aaaaa", "b", ""}},
+        {"(a{0,2})+b", {"aaab", "b", "aaac"}},
+        {"(a{0,2}){2,}b", {"aaaaab", "b", "c"}},
+        {"(a{0,2})*?b", {"aaab", "aac"}},
+        {R"((a?)(\1)*)", {"aaa", "b"}},
+        {R"((a?)\1*b|(c?)\2+?d)", {"b", "aaab", "d", "x"}},
+        {"(a*)??b", {"b", "aab"}},
+        // Hints and backtracking that once lost matches.
+        {"(?m)$\\n", {"a\nb"}},
+        {R"((ab)\1+c)", {"ababc", "abababc", "abc"}},
+        {R"((ab)\1*abc|(xy)\2{1,3}?z)", {"abababc", "xyxyxyz"}},
+        {"^(a|ab){2}(c){1}$", {"aabc"}},
+    };
+    for (const auto& [expression, inputs] : cases) ExpectAgreement(expression, inputs);
+}
+
+/// Makes expressions that mean the same to both engines.
+class ExpressionMaker {
+public:
+    std::string Make() {
+        groups_ = 0;
+        return Pick({"", "", "(?i)", "(?-s)"}) + Alternatives(2);
+    }
+
+    std::string Input() {
+        std::string text;
+        for (int length = Below(8); length > 0; --length) text += Pick({"a", "a", "b", "b", "A", "1", " ", "\n"});
+        return text;
+    }
+
+private:
+    int Below(int limit) { return random_() % limit; }
+    std::string Pick(const std::vector<std::string>& choices) { return choices[Below(choices.size())]; }
+
+    std::string Alternatives(int depth) {
+        std::string text = Sequence(depth);
+        while (Below(3) == 0) text += "|" + Sequence(depth);
+        return text;
+    }
+
+    /// Never matches the empty string, so that it may be repeated.
+    std::string Sequence(int depth) {
+        std::string text = Pick({"", "", "", "", "", "^", "\\b", "\\B"});
+        for (int count = Below(3); count > 0; --count) {
+            text += Atom(depth);
+            text += Pick({"", "?", "??", "*", "*?", "{0,2}", "{0,2}?"});
+        }
+        text += Atom(depth);
+        text += Pick({"", "", "+", "+?", "{2}", "{1,2}", "{1,3}?", "{2,}"});
+        return text + Pick({"", "", "", "", "", "$", "\\b"});
+    }
+
+    std::string Atom(int depth) {
+        if (depth == 0 || groups_ == regex::kMaxGroups || Below(3) != 0) {
+            return Pick({"a", "b", "a", "b", ".", "[ab]", "[^a]", "[a-z]", "\\w", "\\d", "\\D", "\\s"});
+        }
+        ++groups_;
+        return "(" + Alternatives(depth - 1) + ")";
+    }
+
+    std::mt19937 random_;
+    int groups_ = 0;
+};
+
+TEST(Regex, AgreesWithPcreOnGeneratedExpressions) {
+    ExpressionMaker maker;
+    for (int i = 0; i < 3000 && !HasFailure(); ++i) {
+        std::vector<std::string> inputs(8);
+        std::ranges::generate(inputs, [&] { return maker.Input(); });
+        ExpectAgreement(maker.Make(), inputs);
+    }
+}
+
+TEST(Regex, HasRulesOfItsOwn) {
+    const struct {
+        std::string_view expression, input, match;
+    } cases[] = {
+        {R"([\D\S\W\b]+)", "xDSWb1", "DSWb"},
+        {R"([\d-z]+[a-\d]+)", "y-z1a-b", "-z1a-"},
+        {"{2}x{,3}", "{2}x{,3}", "{2}x{,3}"},
+        {"[\xE0-\xFF]+", "\xA8\xB8\xE1", "\xB8\xE1"},
+        {"[\xC0-\xDF]+", "\xB8\xA8\xC1", "\xA8\xC1"},
+        {"[\xE0-\xDF]+", "\xA8\xB8\xC1\xE1", "\xA8\xB8\xC1\xE1"},
+        {"(?-r)[\xE0-\xFF]+", "\xB8\xE1", "\xE1"},
+        {"(?-g)(ab){1,3}c*", "ababc", "ab"},
+        {"a\\Z", "a\n", "none"},
+        {"a\\x00", "ab", "none"},
+        {"a\\x00", "aba", "a"},
+        {"b", "a\0b"sv, "none"},
+        {"a\\1", "aa", "none"},
+        {"(?m)\\r^", "a\r\nb", "none"},
+        {"(?m)\\r$", "a\r\nb", "none"},
+        {"(?m)^b$", "a\rb\r\n", "b"},
+    };
+    TRegex regex;
+    for (const auto& [expression, input, match] : cases) EXPECT_EQ(Found(regex, expression, input), match) << expression;
+}
+
+TEST(Regex, RecompilesWhenASettingChanges) {
+    TRegex regex;
+    EXPECT_EQ(Found(regex, "^[a-z]:", "C:"), "none");
+    regex.SetModifier(rmIgnoreCase, true);
+    EXPECT_EQ(Found(regex, "^[a-z]:", "C:"), "C:");
+    regex.SetInvertCase([](char c) { return c == 'a' ? '@' : c; });
+    EXPECT_EQ(Found(regex, "^[a-z]:", "@:"), "@:");
+
+    regex.SetWordCharacters("xy");
+    regex.SetSpaceCharacters("_");
+    EXPECT_EQ(Found(regex, R"(\b\w+\s)", "axy_"), "xy_");
+    regex.SetLineSeparators("");
+    EXPECT_EQ(Found(regex, "(?-s).+", "a\nb\r\n"), "a\nb");
+    EXPECT_EQ(Found(regex, "(?m)$.", "a\n\r\n"), "\r");
+    regex.SetLinePairedSeparator("<>");
+    EXPECT_EQ(Found(regex, "(?m)$.", "a\r\n<>"), "<");
+}
+
+TEST(Regex, SearchesFromAnOffset) {
+    TRegex regex;
+    regex.SetExpression("^a|b|$");
+    EXPECT_EQ(ErrorOf([&] { regex.ExecAt(1); }).first, 1005);
+    regex.SetInputString("aab");
+    EXPECT_TRUE(regex.ExecAt(2));
+    EXPECT_EQ(Spans(regex), "0:2-3 ");
+    EXPECT_TRUE(regex.ExecAt(4));
+    EXPECT_FALSE(regex.ExecAt(5));
+    EXPECT_EQ(Spans(regex), "");
+    EXPECT_EQ(ErrorOf([&] { regex.ExecAt(0); }).first, 1006);
+}
+
+TEST(Regex, ReportsErrorNumbersAndPositions) {
+    const struct {
+        std::string expression;
+        int number, position;
+    } cases[] = {
+        {Repeated("(a)", 15), 102, 43}, {"(a", 103, 2},      {"a)b", 104, 1},     {"^*", 106, 1},
+        {"(a|)+", 106, 4},   {"(a*){", 106, 4},   {"a**", 107, 2},     {"a*??", 107, 3},
+        {"\\xG1", 108, 2},   {"[z-a]", 109, 3},   {"[a\\", 110, 3},    {"\\x4", 111, 3},
+        {"\\x{41", 111, 5},  {"\\x{100}", 112, 5}, {"[]", 113, 2},      {"a|*", 115, 3},
+        {"a\\", 116, 2},     {"a{123456789}", 122, 11}, {"a{2,1}", 124, 5}, {"(?#a", 125, 4},
+        {"(?:a)", 127, 4},   {"(?i", 127, 3},     {"", 1003, 0},
+        {Repeated("(", 11) + "a" + Repeated("){1}", 11), 1014, 0},
+    };
+    TRegex regex;
+    for (const auto& test : cases) {
+        regex.SetExpression(test.expression);
+        EXPECT_EQ(ErrorOf([&] { regex.Exec("a"); }), std::pair(test.number, test.position)) << test.expression;
+        EXPECT_EQ(regex.LastError(), test.number);
+    }
+    EXPECT_FALSE(regex.Exec("b")) << "the innermost loop is never reached";
+
+    const auto throws = [](const char* message) { return testing::ThrowsMessage<ERegex>(testing::StrEq(message)); };
+    EXPECT_THAT([&] { Found(regex, "a**", ""); }, throws("TRegex(comp): Nested *?+ (pos 2)"));
+    EXPECT_THAT([&] { regex.SetModifier(7, true); }, throws("Unknown error"));
+    EXPECT_EQ(ErrorOf([&] { regex.SetLinePairedSeparator("aa"); }), std::pair(128, 0));
+}
+
+TEST(Regex, RaisesAtItsDepthLimitAndRecovers) {
+    TRegex regex;
+    regex.SetExpression("^(a|b)*$");
+    EXPECT_EQ(ErrorOf([&] { regex.Exec(std::string(1'000'000, 'a')); }).first, 1014);
+    EXPECT_TRUE(regex.Exec(std::string(100'000, 'a')));
+    EXPECT_EQ(Found(regex, Repeated("\\b?", 20'000) + "a", "a"), "a");
+}
+
+TEST(RegexCompiler, LaysOutTheProgram) {
+    const regex::Program program = regex::CompileExpression("[ba]{2,3}cd", {});
+    const Bytes expected = {216,
+                            6,  34, 0, 0, 0,                           // branch
+                            18, 21, 0, 0, 0, 2,   0,   0,   0, 3, 0, 0, 0,  // repeat
+                            25, 0,  0, 0, 0, 'a', 'b', 'b',            // small set
+                            8,  8,  0, 0, 0, 'c', 'd', 0,              // literal
+                            0,  0,  0, 0, 0};
+    EXPECT_EQ(program.code, expected);
+    EXPECT_EQ(program.hints.first_char_set, regex::SetOf("ab"));
+    EXPECT_EQ(program.hints.must_string, "cd");
+}
+
+}  // namespace
+}  // namespace reelpost::unicode

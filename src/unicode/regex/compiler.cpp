@@ -152,7 +152,8 @@ private:
         if (in_.Accept("B")) return {out_.EmitOpcode(opNotWordBoundary)};
         if (in_.Accept("d")) return Simple(out_.EmitOpcode(opDigit));
         if (in_.Accept("D")) return Simple(out_.EmitOpcode(opNotDigit));
-        if (in_.AtOneOf("sS")) return Simple(EmitClass(out_, {SetOf(dialect_.space_characters), in_.TakeChar() == 'S'}));
+        if (in_.AtOneOf("sS"))
+            return Simple(EmitClass(out_, {SetOf(dialect_.space_characters), in_.TakeChar() == 'S'}));
         if (in_.AtOneOf("wW")) return Simple(EmitClass(out_, {SetOf(dialect_.word_characters), in_.TakeChar() == 'W'}));
         return Simple(EmitLiteral(std::string(1, in_.UnescapeChar())));
     }

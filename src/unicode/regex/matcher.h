@@ -60,8 +60,8 @@ private:
         kGroupStarts = 0,
         kGroupEnds = kGroupStarts + kMaxGroups + 1,
         kLoopDepth = kGroupEnds + kMaxGroups + 1,
-        kLoopCounters,                                         ///< By depth, from 1.
-        kIterationStarts = kLoopCounters + kMaxLoopDepth + 1,  ///< By depth, from 1.
+        kLoopCounters,                                          ///< By depth, from 1.
+        kIterationStarts = kLoopCounters + kMaxLoopDepth + 1,   ///< By depth, from 1.
         kBackPositions = kIterationStarts + kMaxLoopDepth + 1,  ///< Where each `opBack` was last passed.
     };
 

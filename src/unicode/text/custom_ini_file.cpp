@@ -24,13 +24,17 @@ bool TUniCustomIniFile::ReadBool(Text section, Text name, bool default_value) co
     return ReadInteger(section, name, default_value) != 0;
 }
 
-void TUniCustomIniFile::WriteBool(Text section, Text name, bool value) { WriteString(section, name, value ? u"1" : u"0"); }
+void TUniCustomIniFile::WriteBool(Text section, Text name, bool value) {
+    WriteString(section, name, value ? u"1" : u"0");
+}
 
 double TUniCustomIniFile::ReadFloat(Text section, Text name, double default_value) const {
     return TryStrToFloat(ReadNarrow(section, name)).value_or(default_value);
 }
 
-void TUniCustomIniFile::WriteFloat(Text section, Text name, double value) { WriteNarrow(section, name, FloatToStr(value)); }
+void TUniCustomIniFile::WriteFloat(Text section, Text name, double value) {
+    WriteNarrow(section, name, FloatToStr(value));
+}
 
 Date TUniCustomIniFile::ReadDate(Text section, Text name, Date default_value) const {
     return TryStrToDate(ReadNarrow(section, name)).value_or(default_value);
@@ -42,7 +46,9 @@ TimeOfDay TUniCustomIniFile::ReadTime(Text section, Text name, TimeOfDay default
     return TryStrToTime(ReadNarrow(section, name)).value_or(default_value);
 }
 
-void TUniCustomIniFile::WriteTime(Text section, Text name, TimeOfDay value) { WriteNarrow(section, name, TimeToStr(value)); }
+void TUniCustomIniFile::WriteTime(Text section, Text name, TimeOfDay value) {
+    WriteNarrow(section, name, TimeToStr(value));
+}
 
 DateTime TUniCustomIniFile::ReadDateTime(Text section, Text name, DateTime default_value) const {
     return TryStrToDateTime(ReadNarrow(section, name)).value_or(default_value);

@@ -71,7 +71,8 @@ std::vector<Path> ListMatches(std::u16string_view pattern, std::error_code& erro
     };
     consider(".");
     consider("..");
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
         consider(entry->path().filename());
     }
     std::vector<Path> matches;

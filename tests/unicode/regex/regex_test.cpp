@@ -16,7 +16,8 @@ std::string Spans(const auto& engine) {
     std::string text;
     for (int n = 0; n <= regex::kMaxGroups; ++n) {
         if (engine.MatchStart(n) < 0 && engine.MatchEnd(n) < 0) continue;
-        text += std::to_string(n) + ":" + std::to_string(engine.MatchStart(n)) + "-" + std::to_string(engine.MatchEnd(n)) + " ";
+        text += std::to_string(n) + ":" + std::to_string(engine.MatchStart(n)) + "-" +
+                std::to_string(engine.MatchEnd(n)) + " ";
     }
     return text;
 }
@@ -169,7 +170,8 @@ TEST(Regex, HasRulesOfItsOwn) {
         {"(?m)^b$", "a\rb\r\n", "b"},
     };
     TRegex regex;
-    for (const auto& [expression, input, match] : cases) EXPECT_EQ(Found(regex, expression, input), match) << expression;
+    for (const auto& [expression, input, match] : cases)
+        EXPECT_EQ(Found(regex, expression, input), match) << expression;
 }
 
 TEST(Regex, RecompilesWhenASettingChanges) {
@@ -208,12 +210,29 @@ TEST(Regex, ReportsErrorNumbersAndPositions) {
         std::string expression;
         int number, position;
     } cases[] = {
-        {Repeated("(a)", 15), 102, 43}, {"(a", 103, 2},      {"a)b", 104, 1},     {"^*", 106, 1},
-        {"(a|)+", 106, 4},   {"(a*){", 106, 4},   {"a**", 107, 2},     {"a*??", 107, 3},
-        {"\\xG1", 108, 2},   {"[z-a]", 109, 3},   {"[a\\", 110, 3},    {"\\x4", 111, 3},
-        {"\\x{41", 111, 5},  {"\\x{100}", 112, 5}, {"[]", 113, 2},      {"a|*", 115, 3},
-        {"a\\", 116, 2},     {"a{123456789}", 122, 11}, {"a{2,1}", 124, 5}, {"(?#a", 125, 4},
-        {"(?:a)", 127, 4},   {"(?i", 127, 3},     {"", 1003, 0},
+        {Repeated("(a)", 15), 102, 43},
+        {"(a", 103, 2},
+        {"a)b", 104, 1},
+        {"^*", 106, 1},
+        {"(a|)+", 106, 4},
+        {"(a*){", 106, 4},
+        {"a**", 107, 2},
+        {"a*??", 107, 3},
+        {"\\xG1", 108, 2},
+        {"[z-a]", 109, 3},
+        {"[a\\", 110, 3},
+        {"\\x4", 111, 3},
+        {"\\x{41", 111, 5},
+        {"\\x{100}", 112, 5},
+        {"[]", 113, 2},
+        {"a|*", 115, 3},
+        {"a\\", 116, 2},
+        {"a{123456789}", 122, 11},
+        {"a{2,1}", 124, 5},
+        {"(?#a", 125, 4},
+        {"(?:a)", 127, 4},
+        {"(?i", 127, 3},
+        {"", 1003, 0},
         {Repeated("(", 11) + "a" + Repeated("){1}", 11), 1014, 0},
     };
     TRegex regex;
@@ -240,12 +259,11 @@ TEST(Regex, RaisesAtItsDepthLimitAndRecovers) {
 
 TEST(RegexCompiler, LaysOutTheProgram) {
     const regex::Program program = regex::CompileExpression("[ba]{2,3}cd", {});
-    const Bytes expected = {216,
-                            6,  34, 0, 0, 0,                           // branch
-                            18, 21, 0, 0, 0, 2,   0,   0,   0, 3, 0, 0, 0,  // repeat
-                            25, 0,  0, 0, 0, 'a', 'b', 'b',            // small set
-                            8,  8,  0, 0, 0, 'c', 'd', 0,              // literal
-                            0,  0,  0, 0, 0};
+    const Bytes expected = {216, 6,  34, 0, 0, 0,                             // branch
+                            18,  21, 0,  0, 0, 2,   0,   0,   0, 3, 0, 0, 0,  // repeat
+                            25,  0,  0,  0, 0, 'a', 'b', 'b',                 // small set
+                            8,   8,  0,  0, 0, 'c', 'd', 0,                   // literal
+                            0,   0,  0,  0, 0};
     EXPECT_EQ(program.code, expected);
     EXPECT_EQ(program.hints.first_char_set, regex::SetOf("ab"));
     EXPECT_EQ(program.hints.must_string, "cd");

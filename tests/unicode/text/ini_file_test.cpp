@@ -19,7 +19,9 @@ constexpr std::string_view kFile =
 
 class IniFile : public testing::Test {
 protected:
-    TUniMemIniFile Load(std::string_view content) { return TUniMemIniFile(folder.Write("言語.ini", content).u16string()); }
+    TUniMemIniFile Load(std::string_view content) {
+        return TUniMemIniFile(folder.Write("言語.ini", content).u16string());
+    }
 
     test::TempFolder folder;
     TUniStringList list;

@@ -14,7 +14,8 @@ using testing::ElementsAre;
 TEST(StringEdits, Replace) {
     EXPECT_EQ(WideStringReplace(u"aÄbäc", u"ä", u"-", {rfIgnoreCase}), u"a-bäc");
     EXPECT_EQ(WideStringReplace(u"aÄbäcä", u"ä", u"ää", {rfReplaceAll}), u"aÄbääcää");
-    EXPECT_EQ(WideStringReplace(u"cat concat cats (cat)", u"cat", u"dog", {rfReplaceAll}, true), u"dog concat cats (dog)");
+    EXPECT_EQ(WideStringReplace(u"cat concat cats (cat)", u"cat", u"dog", {rfReplaceAll}, true),
+              u"dog concat cats (dog)");
     EXPECT_EQ(WideStringReplace(u"concat CAT cat", u"cat", u"dog", {rfIgnoreCase}, true), u"concat dog cat");
     EXPECT_EQ(WideStringReplace(u"same", u"", u"x", {rfReplaceAll}), u"same");
 }

@@ -64,7 +64,9 @@ void Copy(const Bytes& file, bool parse) {
     ViewStream stream(file);
     TSWFStreamReader movie(stream);
     movie.ScanTags(parse, parse);
-    Saved(movie);
+    movie.MakeStream();
+    TFileStream discarded("/dev/null", fmOpenWrite);
+    movie.SaveToStream(discarded);
 }
 
 Bytes Inflated(const Bytes& file) {

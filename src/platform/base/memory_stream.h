@@ -10,6 +10,8 @@ namespace reelpost::inline platform {
 class TCustomMemoryStream : public TStream {
 public:
     virtual ByteSpan Data() const = 0;
+    /// `Position`, without the cost of a virtual call.
+    int64_t Offset() const { return position_; }
 
     size_t Read(void* buffer, size_t count) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;

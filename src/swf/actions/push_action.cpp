@@ -119,6 +119,8 @@ int TSWFActionPush::AddValue(PushValue value) {
 }
 
 void TSWFActionPush::MapBody(BodyMap& body) {
+    // Most pushes have a few values, and growing the list for each would cost more than reading them.
+    if (body.Reading()) Values.reserve(std::min(BodyLength / 2, 4));
     body.Rest(Values, [&](TPushValueInfo& info) {
         body.Reading() ? void(info = ReadValue(body.Engine())) : WriteValue(body.Engine(), info);
     });

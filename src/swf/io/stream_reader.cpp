@@ -24,6 +24,18 @@ std::unique_ptr<TSWFObject> RawTag(uint16_t code, ByteSpan body, std::string des
     return tag;
 }
 
+/// Memory is taken at once only for a length that the compressed bytes make plausible; beyond that, as bytes arrive.
+Bytes InflateExactly(TStream& source, int64_t length) {
+    constexpr int64_t kUsualRatio = 8;
+    Bytes content(std::min(length, kUsualRatio * source.Remaining()));
+    InflateStream inflater(source);
+    content.resize(inflater.Read(content.data(), content.size()));
+    const Bytes rest = inflater.ReadUpTo(length - content.size());
+    content.insert(content.end(), rest.begin(), rest.end());
+    if (std::ssize(content) < length) throw EReadError("The movie is shorter than its header says");
+    return content;
+}
+
 /// The last bytes of a body may be too few for a header.
 std::optional<TagHeader> TryReadTagHeader(TBitsEngine& engine) {
     try {
@@ -71,8 +83,7 @@ void TSWFStreamReader::LoadFromStream(TStream& stream) {
     if (!CheckSignature(stream)) return;
     version_ = stream.ReadValue<uint8_t>();
     const int64_t length = int64_t{stream.ReadValue<uint32_t>()} - kPlainHeaderSize;
-    Bytes content = compressed_ ? InflateStream(stream).ReadUpTo(std::max<int64_t>(length, 0)) : stream.ReadToEnd();
-    if (compressed_ && std::ssize(content) < length) throw EReadError("The movie is shorter than its header says");
+    Bytes content = compressed_ ? InflateExactly(stream, std::max<int64_t>(length, 0)) : stream.ReadToEnd();
     ViewStream header(content);
     ReadHeader(header);
     content.erase(content.begin(), content.begin() + header.Position());
@@ -125,9 +136,8 @@ void TSWFStreamReader::MoveResources(int to_frame, int from_frame, int last_fram
 }
 
 void TSWFStreamReader::MakeStream() {
-    Bytes room;
-    room.reserve(GetBodyStream().Size());
-    TMemoryStream rebuilt(std::move(room));
+    TMemoryStream rebuilt;
+    rebuilt.Reserve(GetBodyStream().Size());
     TBitsEngine engine(rebuilt);
     for (size_t i = 0; i < Tags.size(); ++i) {
         Progress(i + 1, Tags.size(), ProgressStage::kRebuild);

@@ -1,0 +1,53 @@
+#include "unicode/controls/tool_bar.h"
+
+#include "platform/gui/message_box.h"
+#include "unicode/controls/hot_keys.h"
+
+namespace reelpost::unicode {
+
+TUniToolButton::TUniToolButton(QWidget* parent) : Control(parent) {
+    setAutoRaise(true);
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QToolButton::clicked, this, [this] { Guarded([&] { Click(); }); });
+}
+
+void TUniToolButton::Click() { menu_item_ && !OnClick ? menu_item_->Click() : Control::Click(); }
+
+void TUniToolButton::ShowCaption(const std::u16string& caption) {
+    setText(QtCaption(caption));
+    setToolButtonStyle(caption.empty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+}
+
+void TUniToolButton::SetMenuItem(TUniMenuItem* item) {
+    menu_item_ = item;
+    setMenu(item != nullptr ? item->menu() : nullptr);
+    setPopupMode(InstantPopup);
+    if (item == nullptr) return;
+    SetCaption(item->Caption());
+    SetHint(item->Hint());
+    setIcon(item->icon());
+}
+
+TUniToolButton& TUniToolBar::AddButton() {
+    auto* button = new TUniToolButton(this);
+    button->setIconSize(iconSize());
+    connect(this, &QToolBar::iconSizeChanged, button, &QToolButton::setIconSize);
+    addWidget(button);
+    return *button;
+}
+
+std::vector<TUniToolButton*> TUniToolBar::Buttons() const {
+    std::vector<TUniToolButton*> buttons;
+    for (QAction* action : actions()) {
+        if (auto* button = qobject_cast<TUniToolButton*>(widgetForAction(action))) buttons.push_back(button);
+    }
+    return buttons;
+}
+
+void TUniToolBar::SetMenu(TUniMainMenu* menu) {
+    if (std::exchange(menu_, menu) == menu || menu == nullptr) return;
+    qDeleteAll(actions());
+    for (TUniMenuItem* item : menu->Items()) AddButton().SetMenuItem(item);
+}
+
+}  // namespace reelpost::unicode

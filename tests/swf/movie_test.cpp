@@ -3,6 +3,7 @@
 #include "movie/flash_movie.h"
 #include "movie_bytes.h"
 #include "platform/base/warning.h"
+#include "platform/base/zlib_stream.h"
 #include "support/command.h"
 #include "support/locations.h"
 #include "support/temp_folder.h"
@@ -79,6 +80,22 @@ TEST(Reader, MovesResourcesBehindWhatMustLead) {
     movie.MoveResources(0, 1, -1);
     EXPECT_THAT(CodesOf(movie), ElementsAre(tagFileAttributes, tagJPEGTables, tagDefineBits, tagDefineSound,
                                             tagDefineShape, 1, tagPlaceObject, 1, 1, 0));
+}
+
+TEST(Reader, NeverMovesAnImageAheadOfItsTables) {
+    TSWFStreamReader movie;
+    Load(movie, "4011 4002 0002 8000 4000  8001 4000", false);
+    movie.MoveResources(0, 1, -1);
+    EXPECT_THAT(CodesOf(movie), ElementsAre(tagFileAttributes, tagSetBackgroundColor, tagJPEGTables, tagDefineBits,
+                                            tagDefineShape, 1, 1));
+}
+
+TEST(Reader, WritesHandlersForTheVersionThatCompressionImposes) {
+    const Bytes content = Deflate(HexToBytes("00 0018 0100  9006 80 0100 0000 0100 0100 01000000 00 0000"));
+    TMemoryStream file(HexToBytes("43575305 1F000000" + BytesToHex(content)));
+    TSWFStreamReader movie(file);
+    movie.ScanTags(true, true);
+    EXPECT_EQ(RebuiltBody(movie), Hex("9606 80 0100 0000 01000000 01000000 01000000 00 00000000"));
 }
 
 TEST(Reader, LoadsPixelsFromXmlAndReportsEachBadElement) {

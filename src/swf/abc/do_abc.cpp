@@ -5,6 +5,15 @@
 
 namespace reelpost::swf {
 
+namespace {
+
+/// Whether the element has a single child with text. The sections of a parsed block have none.
+bool WrapsText(const XmlNode& node) {
+    return node.Children().size() == 1 && !Trim(node.Children().front().Text()).empty();
+}
+
+}  // namespace
+
 void TSWFDoABC::CopyFrom(const TBasedSWFObject& source) {
     Assign(source);
     Detach();
@@ -65,6 +74,7 @@ void TSWFDoABC::MapXml(XmlMap& xml) {
 
 void TSWFDoABC::MapContent(XmlMap& xml) {
     if (xml.Reading() && xml.Node().Children().empty()) return xml.Hex(*this);
+    if (xml.Reading() && WrapsText(xml.Node())) return xml.ForEachChild([&](XmlMap& child) { child.Hex(*this); });
     if (!xml.Reading() && (DataSize() > 0 || xml.Settings().ActionsAsByteCode))
         return xml.Target().SetText(BytesToHex(BlockBytes()));
 

@@ -136,6 +136,8 @@ void TSWFStreamReader::MoveResources(int to_frame, int from_frame, int last_fram
 }
 
 void TSWFStreamReader::MakeStream() {
+    // A loaded file may be compressed and yet below the version that it will be saved with.
+    if (compressed_) SetCompressed(true);
     TMemoryStream rebuilt;
     rebuilt.Reserve(GetBodyStream().Size());
     TBitsEngine engine(rebuilt);

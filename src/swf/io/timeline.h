@@ -29,6 +29,7 @@ public:
         if (CodeAt(target) == tagShowFrame) ++target;
         // What already leads the frame stays in front: the file attributes must, and JPEG tables precede their images.
         while (target < Count() && (CodeAt(target) == tagFileAttributes || IsResource(CodeAt(target)))) ++target;
+        if (from_frame != to_frame) target = BehindResourcesOfFrame(target);
         const int first = from_frame == to_frame ? target : std::max(target, FrameTagIndex(from_frame) + 1);
         const int end = FrameTagIndex(last_frame + 1) + 1;
         if (first >= end) return;
@@ -45,6 +46,15 @@ private:
             tagDefineBits,      tagJPEGTables,      tagDefineFont,          tagDefineSound, tagDefineBitsLossless,
             tagDefineBitsJPEG2, tagDefineBitsJPEG3, tagDefineBitsLossless2, tagDefineFont2, tagDefineFont3};
         return std::ranges::count(kResources, code) > 0;
+    }
+
+    /// The index after the last resource between `start` and the end of its frame; `start` when there is none.
+    int BehindResourcesOfFrame(int start) const {
+        int behind = start;
+        for (int i = start; i < Count() && CodeAt(i) != tagShowFrame; ++i) {
+            if (IsResource(CodeAt(i))) behind = i + 1;
+        }
+        return behind;
     }
 
     int Count() const { return list_.size(); }

@@ -4,6 +4,7 @@
 #include <QTextCursor>
 #include <map>
 
+#include "platform/base/exception.h"
 #include "platform/base/code_page.h"
 #include "platform/base/number_text.h"
 #include "platform/graphics/qt_bridge.h"

@@ -50,7 +50,8 @@ TEST(BitsEngine, OnlyEncodedAndLongStringsKeepZeroBytes) {
 TEST(BitsEngine, KnowsWhichSkewComesFirst) {
     // 1, 2 bits: 1, -1; 1, 3 bits: 2, 3; 2 bits: 0, 1
     const TSWFMatrixRec matrix = Source("89E34C42").engine.ReadMatrix();
-    EXPECT_EQ(std::tuple(matrix.ScaleY, matrix.RotateSkew0, matrix.RotateSkew1, matrix.TranslateY), std::tuple(-1, 2, 3, 1));
+    EXPECT_EQ(std::tuple(matrix.ScaleY, matrix.RotateSkew0, matrix.RotateSkew1, matrix.TranslateY),
+              std::tuple(-1, 2, 3, 1));
     EXPECT_EQ(Written([&](TBitsEngine& out) { out.WriteMatrix(matrix); }), "89E34C42");
 }
 

@@ -16,7 +16,9 @@ public:
 
     TStream& Stream() const { return stream_; }
     int64_t Position() const { return view_ ? view_->Offset() : memory_ ? memory_->Offset() : stream_.Position(); }
-    int64_t Remaining() const { return view_ ? std::max<int64_t>(std::ssize(view_->ViewStream::Data()) - Position(), 0) : stream_.Remaining(); }
+    int64_t Remaining() const {
+        return view_ ? std::max<int64_t>(std::ssize(view_->ViewStream::Data()) - Position(), 0) : stream_.Remaining();
+    }
     bool AtEnd() const { return Remaining() == 0; }
 
     /// Ends a run of bit fields: a writer pads the byte with zeros, a reader drops its rest.

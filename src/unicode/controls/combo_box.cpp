@@ -36,8 +36,12 @@ void TUniComboBoxStrings::Insert(int index, std::u16string_view text) {
     KeepingChoice(box_, [&] { box_.insertItem(index, ToQString(text)); });
 }
 
-void TUniComboBoxStrings::Delete(int index) { KeepingChoice(box_, [&] { box_.removeItem(index); }); }
-void TUniComboBoxStrings::Clear() { KeepingChoice(box_, [&] { box_.clear(); }); }
+void TUniComboBoxStrings::Delete(int index) {
+    KeepingChoice(box_, [&] { box_.removeItem(index); });
+}
+void TUniComboBoxStrings::Clear() {
+    KeepingChoice(box_, [&] { box_.clear(); });
+}
 
 TUniComboBox::TUniComboBox(QWidget* parent) : Control(parent) {
     setInsertPolicy(NoInsert);
@@ -59,7 +63,9 @@ void TUniComboBox::SetStyle(TComboBoxStyle style) {
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { Fire(OnChange); });
 }
 
-void TUniComboBox::ShowCaption(const std::u16string& text) { isEditable() ? setEditText(ToQString(text)) : setCurrentIndex(items_.IndexOf(text)); }
+void TUniComboBox::ShowCaption(const std::u16string& text) {
+    isEditable() ? setEditText(ToQString(text)) : setCurrentIndex(items_.IndexOf(text));
+}
 
 void TUniComboBox::CopySelection(IWideItemTarget& target) {
     if (ItemIndex() >= 0) AddWideItem(target, items_.Get(ItemIndex()), items_.GetObject(ItemIndex()));
@@ -157,7 +163,8 @@ void TUniComboBox::paintEvent(QPaintEvent* event) {
     QStyleOptionComboBox option;
     initStyleOption(&option);
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    DrawItem(painter, font(), OnDrawItem, ItemIndex(), style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this), false);
+    DrawItem(painter, font(), OnDrawItem, ItemIndex(),
+             style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this), false);
 }
 
 }  // namespace reelpost::unicode

@@ -28,7 +28,8 @@ void TUniGroupBox::ShowCaption(const std::u16string& caption) { setTitle(QtCapti
 
 void TUniPanel::SetBorder(const PanelBorder& border) {
     border_ = border;
-    const int inset = ((border.BevelOuter != bvNone) + (border.BevelInner != bvNone)) * border.BevelWidth + border.BorderWidth;
+    const int inset =
+        ((border.BevelOuter != bvNone) + (border.BevelInner != bvNone)) * border.BevelWidth + border.BorderWidth;
     setContentsMargins(inset, inset, inset, inset);
     update();
 }
@@ -42,10 +43,12 @@ void TUniPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     TCanvas canvas(painter);
     TRect area = PaintBevel(canvas, ToRect(rect()), border_.BevelOuter, border_.BevelWidth);
-    area = PaintBevel(canvas, area.Inflated(-border_.BorderWidth, -border_.BorderWidth), border_.BevelInner, border_.BevelWidth);
+    area = PaintBevel(canvas, area.Inflated(-border_.BorderWidth, -border_.BorderWidth), border_.BevelInner,
+                      border_.BevelWidth);
     canvas.Font = CurrentFont();
     const int line = WideCanvasTextHeight(canvas, u"W"), top = (area.Top + area.Bottom - line) / 2;
-    DrawCaption(canvas, Caption(), {area.Left, top, area.Right, top + line}, TextFlags(alignment_) + TTextFlags{dtExpandTabs}, true);
+    DrawCaption(canvas, Caption(), {area.Left, top, area.Right, top + line},
+                TextFlags(alignment_) + TTextFlags{dtExpandTabs}, true);
 }
 
 TUniImage::TUniImage(QWidget* parent) : Control(parent) {

@@ -17,7 +17,8 @@ namespace {
 QStringList NameFilters(std::u16string_view filter) {
     const QStringList parts = ToQString(filter).split('|');
     QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i] + " (" + QString(parts[i + 1]).replace("*.*", "*").replace(';', ' ') + ")";
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + " (" + QString(parts[i + 1]).replace("*.*", "*").replace(';', ' ') + ")";
     return filters;
 }
 
@@ -27,7 +28,8 @@ public:
 
 private:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
-        const QFileInfo file = static_cast<QFileSystemModel*>(sourceModel())->fileInfo(sourceModel()->index(row, 0, parent));
+        const QFileInfo file =
+            static_cast<QFileSystemModel*>(sourceModel())->fileInfo(sourceModel()->index(row, 0, parent));
         bool include = true;
         if (!file.isDir()) Guarded([&] { dialog_.OnIncludeItem(ToWide(file.filePath()), include); });
         return include;
@@ -53,7 +55,8 @@ private:
 };
 
 void TUniOpenDialog::DefineProperties(TFiler& filer) {
-    for (const char* name : {"DefaultExt", "FileName", "Filter", "InitialDir", "Title"}) DefineWideStringProperty(filer, name);
+    for (const char* name : {"DefaultExt", "FileName", "Filter", "InitialDir", "Title"})
+        DefineWideStringProperty(filer, name);
 }
 
 void TUniOpenDialog::SetInitialDir(std::u16string folder) {
@@ -66,7 +69,9 @@ void TUniOpenDialog::Configure(QFileDialog& dialog) const {
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !Options.Has(ofOverwritePrompt));
     dialog.setAcceptMode(IsForSaving() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(Options.Has(ofAllowMultiSelect) ? QFileDialog::ExistingFiles : Options.Has(ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setFileMode(Options.Has(ofAllowMultiSelect) ? QFileDialog::ExistingFiles
+                       : Options.Has(ofFileMustExist)  ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
     if (!Title.empty()) dialog.setWindowTitle(ToQString(Title));
     if (OnIncludeItem) dialog.setProxyModel(new IncludeFilter(*this));
     const QStringList filters = NameFilters(Filter);
@@ -105,7 +110,8 @@ bool TUniOpenDialog::Execute() {
     if (dialog.exec() != QDialog::Accepted) return false;
     TakeFiles(dialog.selectedFiles());
     FilterIndex = std::max<int>(NameFilters(Filter).indexOf(dialog.selectedNameFilter()), 0) + 1;
-    Options.Set(ofExtensionDifferent, !DefaultExt.empty() && !SameText(ToWide(QFileInfo(ToQString(FileName)).suffix()), DefaultExt));
+    Options.Set(ofExtensionDifferent,
+                !DefaultExt.empty() && !SameText(ToWide(QFileInfo(ToQString(FileName)).suffix()), DefaultExt));
     return true;
 }
 

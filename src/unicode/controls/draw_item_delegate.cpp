@@ -5,7 +5,8 @@
 
 namespace reelpost::unicode {
 
-void DrawItem(QPainter& painter, const QFont& font, const DrawItemEvent& on_draw, int index, const QRect& rect, bool selected) {
+void DrawItem(QPainter& painter, const QFont& font, const DrawItemEvent& on_draw, int index, const QRect& rect,
+              bool selected) {
     TCanvas canvas(painter);
     canvas.Font = ToFont(font);
     canvas.Font.Color = selected ? clHighlightText : clWindowText;

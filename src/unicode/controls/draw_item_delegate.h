@@ -19,6 +19,7 @@ private:
     const DrawItemEvent& on_draw_;
 };
 
-void DrawItem(QPainter& painter, const QFont& font, const DrawItemEvent& on_draw, int index, const QRect& rect, bool selected);
+void DrawItem(QPainter& painter, const QFont& font, const DrawItemEvent& on_draw, int index, const QRect& rect,
+              bool selected);
 
 }  // namespace reelpost::unicode

@@ -1,9 +1,10 @@
 #include "unicode/controls/edit.h"
 
-
 namespace reelpost::unicode {
 
-int GetWideSelStart(const QLineEdit& edit) { return edit.hasSelectedText() ? edit.selectionStart() : edit.cursorPosition(); }
+int GetWideSelStart(const QLineEdit& edit) {
+    return edit.hasSelectedText() ? edit.selectionStart() : edit.cursorPosition();
+}
 
 TUniEdit::TUniEdit(QWidget* parent) : Control(parent) {
     // Qt would silently cut a text at 32,767 characters.
@@ -13,7 +14,9 @@ TUniEdit::TUniEdit(QWidget* parent) : Control(parent) {
 
 void TUniEdit::SetPasswordChar(QChar character) {
     password_char_ = character;
-    setStyleSheet(character.isNull() ? QString() : QString("QLineEdit { lineedit-password-character: %1 }").arg(int{character.unicode()}));
+    setStyleSheet(character.isNull()
+                      ? QString()
+                      : QString("QLineEdit { lineedit-password-character: %1 }").arg(int{character.unicode()}));
     setEchoMode(character.isNull() ? Normal : Password);
 }
 

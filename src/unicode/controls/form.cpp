@@ -73,13 +73,15 @@ void TUniForm::keyPressEvent(QKeyEvent* event) {
     if (!enter && event->key() != Qt::Key_Escape) return Control::keyPressEvent(event);
     if (auto* focused = qobject_cast<TUniButton*>(focusWidget()); enter && focused != nullptr) return focused->click();
     for (TUniButton* button : findChildren<TUniButton*>()) {
-        if (button->window() == this && button->CanFocus() && (enter ? button->isDefault() : button->Cancel)) return button->click();
+        if (button->window() == this && button->CanFocus() && (enter ? button->isDefault() : button->Cancel))
+            return button->click();
     }
     if (!enter && modal_loop_ != nullptr) SetModalResult(mrCancel);
 }
 
 TUniApplication::TUniApplication() : QObject(qApp) {
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] { Guarded([&] { Idle(); }); });
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] { Guarded([&] { Idle(); }); });
 }
 
 TUniApplication& UnicodeApplication() {

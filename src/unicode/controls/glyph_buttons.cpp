@@ -8,7 +8,8 @@
 
 namespace reelpost::unicode {
 
-GlyphPlaces LayoutGlyphButton(const TRect& client, TSize glyph, TSize text, GlyphArrangement arrangement, bool right_to_left) {
+GlyphPlaces LayoutGlyphButton(const TRect& client, TSize glyph, TSize text, GlyphArrangement arrangement,
+                              bool right_to_left) {
     auto [layout, margin, spacing] = arrangement;
     const bool beside = layout == blGlyphLeft || layout == blGlyphRight;
     const bool reversed = (layout == blGlyphRight || layout == blGlyphBottom) != (beside && right_to_left);
@@ -22,7 +23,8 @@ GlyphPlaces LayoutGlyphButton(const TRect& client, TSize glyph, TSize text, Glyp
     if (spacing == -1) spacing = (spare - margin) / 2;
 
     const auto place = [&](TSize size, int distance) {
-        const int main = reversed ? room - distance - along(size) : distance, cross = (across(client.Size()) - across(size) + 1) / 2;
+        const int main = reversed ? room - distance - along(size) : distance,
+                  cross = (across(client.Size()) - across(size) + 1) / 2;
         return client.TopLeft() + (beside ? TPoint{main, cross} : TPoint{cross, main});
     };
     return {place(glyph, margin), TRect::At(place(text, margin + along(glyph) + spacing), text)};
@@ -45,14 +47,18 @@ void GlyphButton::SetWordWrap(bool wrap) {
     update();
 }
 
-TButtonState GlyphButton::State() const { return !isEnabled() ? bsDisabled : isDown() ? bsDown : isChecked() ? bsExclusive : bsUp; }
+TButtonState GlyphButton::State() const {
+    return !isEnabled() ? bsDisabled : isDown() ? bsDown : isChecked() ? bsExclusive : bsUp;
+}
 
 TSize GlyphButton::GlyphSize() const {
     if (!strip_.Empty()) return {strip_.LogicalSize().Width / glyph_count_, strip_.LogicalSize().Height};
     return icon().isNull() ? TSize{} : TSize{iconSize().width(), iconSize().height()};
 }
 
-TTextFlags GlyphButton::CaptionFlags() const { return TextFlags(taCenter) + (word_wrap_ ? TTextFlags{dtWordBreak, dtNoClip} : TTextFlags{dtNoClip}); }
+TTextFlags GlyphButton::CaptionFlags() const {
+    return TextFlags(taCenter) + (word_wrap_ ? TTextFlags{dtWordBreak, dtNoClip} : TTextFlags{dtNoClip});
+}
 
 TSize GlyphButton::CaptionSize(int width) const {
     TCanvas measure;
@@ -63,8 +69,9 @@ TSize GlyphButton::CaptionSize(int width) const {
 QSize GlyphButton::sizeHint() const {
     const TSize glyph = GlyphSize(), text = CaptionSize(QWIDGETSIZE_MAX);
     const int gap = glyph.Width > 0 && text.Width > 0 ? std::max(arrangement_.Spacing, 0) : 0;
-    const QSize content = arrangement_.Layout <= blGlyphRight ? QSize(glyph.Width + gap + text.Width, std::max(glyph.Height, text.Height))
-                                                              : QSize(std::max(glyph.Width, text.Width), glyph.Height + gap + text.Height);
+    const QSize content = arrangement_.Layout <= blGlyphRight
+                              ? QSize(glyph.Width + gap + text.Width, std::max(glyph.Height, text.Height))
+                              : QSize(std::max(glyph.Width, text.Width), glyph.Height + gap + text.Height);
     QStyleOptionButton option;
     initStyleOption(&option);
     return style()->sizeFromContents(QStyle::CT_PushButton, &option, content + QSize(text.Width > 0 ? 12 : 0, 0), this);
@@ -98,7 +105,8 @@ void GlyphButton::PaintButtonGlyph(TCanvas& canvas, TPoint position) const {
 void GlyphButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const TRect client = PaintFace(painter).Moved(isDown() || isChecked() ? 1 : 0, 0);
-    const GlyphPlaces places = LayoutGlyphButton(client, GlyphSize(), CaptionSize(client.Width()), arrangement_, isRightToLeft());
+    const GlyphPlaces places =
+        LayoutGlyphButton(client, GlyphSize(), CaptionSize(client.Width()), arrangement_, isRightToLeft());
     TCanvas canvas(painter);
     canvas.Font = CurrentFont(QPalette::ButtonText);
     PaintButtonGlyph(canvas, places.glyph);
@@ -106,7 +114,8 @@ void GlyphButton::paintEvent(QPaintEvent*) {
 }
 
 void TUniBitBtn::SetKind(TBitBtnKind kind) {
-    constexpr std::pair<std::u16string_view, TModalResult> kKinds[] = {{u"", mrNone}, {u"OK", mrOk}, {u"Cancel", mrCancel}, {u"&Yes", mrYes}, {u"&No", mrNo}};
+    constexpr std::pair<std::u16string_view, TModalResult> kKinds[] = {
+        {u"", mrNone}, {u"OK", mrOk}, {u"Cancel", mrCancel}, {u"&Yes", mrYes}, {u"&No", mrNo}};
     if (kind == bkCustom) return;
     SetCaption(kKinds[kind].first);
     ModalResult = kKinds[kind].second;
@@ -138,7 +147,8 @@ TRect TUniSpeedButton::PaintFace(QPainter& painter) {
     QStyleOptionButton option;
     initStyleOption(&option);
     option.state |= QStyle::State_AutoRaise | QStyle::State_Raised;
-    if (isDown() || isChecked() || (isEnabled() && underMouse())) style()->drawPrimitive(QStyle::PE_PanelButtonTool, &option, &painter, this);
+    if (isDown() || isChecked() || (isEnabled() && underMouse()))
+        style()->drawPrimitive(QStyle::PE_PanelButtonTool, &option, &painter, this);
     return ToRect(rect()).Inflated(-1, -1);
 }
 

@@ -20,7 +20,8 @@ struct GlyphPlaces {
     TRect text;
 };
 
-GlyphPlaces LayoutGlyphButton(const TRect& client, TSize glyph, TSize text, GlyphArrangement arrangement, bool right_to_left);
+GlyphPlaces LayoutGlyphButton(const TRect& client, TSize glyph, TSize text, GlyphArrangement arrangement,
+                              bool right_to_left);
 
 /// A button that draws a glyph beside its caption: one of a strip of images, or else the widget's icon.
 class GlyphButton : public TUniButton {

@@ -39,14 +39,21 @@ std::u16string StripHotKeys(std::u16string_view caption, bool far_east) {
     return plain;
 }
 
-bool SameCaptionIgnoringCase(std::u16string_view a, std::u16string_view b) { return Collate(StripHotKeys(a), StripHotKeys(b)) == 0; }
+bool SameCaptionIgnoringCase(std::u16string_view a, std::u16string_view b) {
+    return Collate(StripHotKeys(a), StripHotKeys(b)) == 0;
+}
 
-bool SameCaptionExactly(std::u16string_view a, std::u16string_view b) { return Collate(StripHotKeys(a), StripHotKeys(b), LetterCase::kRespect) == 0; }
+bool SameCaptionExactly(std::u16string_view a, std::u16string_view b) {
+    return Collate(StripHotKeys(a), StripHotKeys(b), LetterCase::kRespect) == 0;
+}
 
 QString QtCaption(std::u16string_view caption) {
-    const auto literal = [](std::u16string_view part) { return ToQString(StripHotKeys(part, false)).replace("&", "&&"); };
+    const auto literal = [](std::u16string_view part) {
+        return ToQString(StripHotKeys(part, false)).replace("&", "&&");
+    };
     const int position = HotKeyPosition(caption);
-    return position == 0 ? literal(caption) : literal(caption.substr(0, position - 2)) + "&" + literal(caption.substr(position - 1));
+    return position == 0 ? literal(caption)
+                         : literal(caption.substr(0, position - 2)) + "&" + literal(caption.substr(position - 1));
 }
 
 std::u16string ShortCutToWideText(const QKeySequence& short_cut) {

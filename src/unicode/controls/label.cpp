@@ -12,7 +12,9 @@ namespace {
 constexpr int kPreferredLineLength = 60;
 }
 
-TUniLabel::TUniLabel(QWidget* parent) : Control(parent) { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred); }
+TUniLabel::TUniLabel(QWidget* parent) : Control(parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
 
 void TUniLabel::SetWordWrap(bool wrap) {
     word_wrap_ = wrap;

@@ -19,11 +19,14 @@ public:
     int columnCount(const QModelIndex&) const override { return std::max<int>(list_.columns_.size(), 1); }
 
     QVariant headerData(int column, Qt::Orientation, int role) const override {
-        return role == Qt::DisplayRole && column < std::ssize(list_.columns_) ? ToQString(list_.columns_[column].Caption) : QVariant();
+        return role == Qt::DisplayRole && column < std::ssize(list_.columns_)
+                   ? ToQString(list_.columns_[column].Caption)
+                   : QVariant();
     }
 
     Qt::ItemFlags flags(const QModelIndex& index) const override {
-        return QAbstractTableModel::flags(index) | (index.column() == 0 ? Qt::ItemIsEditable | Qt::ItemIsUserCheckable : Qt::NoItemFlags);
+        return QAbstractTableModel::flags(index) |
+               (index.column() == 0 ? Qt::ItemIsEditable | Qt::ItemIsUserCheckable : Qt::NoItemFlags);
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
@@ -48,7 +51,9 @@ private:
 
     QVariant DataOf(TUniListItem& item, int column, int role) const {
         const bool is_text = role == Qt::DisplayRole || role == Qt::EditRole;
-        if (column > 0) return is_text && column <= item.SubItems().GetCount() ? ToQString(item.SubItems().Get(column - 1)) : QVariant();
+        if (column > 0)
+            return is_text && column <= item.SubItems().GetCount() ? ToQString(item.SubItems().Get(column - 1))
+                                                                   : QVariant();
         if (role == Qt::DecorationRole && item.ImageIndex() >= 0) return list_.images_.value(item.ImageIndex());
         if (role == Qt::CheckStateRole && list_.checkboxes_) return item.Checked() ? Qt::Checked : Qt::Unchecked;
         return is_text ? ToQString(item.Caption()) : QVariant();
@@ -93,7 +98,8 @@ void TUniListItem::SetSelected(bool selected) {
     if (view_ == nullptr) return;
     if (selected && view_->selectionMode() == QAbstractItemView::SingleSelection) return view_->SetItemIndex(index_);
     using Flags = QItemSelectionModel;
-    view_->selectionModel()->select(view_->model()->index(index_, 0), Flags::Rows | (selected ? Flags::Select : Flags::Deselect));
+    view_->selectionModel()->select(view_->model()->index(index_, 0),
+                                    Flags::Rows | (selected ? Flags::Select : Flags::Deselect));
 }
 
 TUniListView::TUniListView(QWidget* parent) : Control(parent), model_(std::make_unique<Model>(*this)) {
@@ -118,7 +124,8 @@ void TUniListView::SetColumns(std::vector<TUniListColumn> columns) {
     model_->endResetModel();
     setHeaderHidden(columns_.empty());
     header()->setStretchLastSection(columns_.empty() || columns_.back().Width == TUniListColumn::kFill);
-    for (int i = 0; i < std::ssize(columns_); ++i) setColumnWidth(i, columns_[i].Width >= 0 ? columns_[i].Width : header()->sectionSizeHint(i));
+    for (int i = 0; i < std::ssize(columns_); ++i)
+        setColumnWidth(i, columns_[i].Width >= 0 ? columns_[i].Width : header()->sectionSizeHint(i));
 }
 
 void TUniListView::SetSmallImages(QList<QIcon> images) {
@@ -131,7 +138,9 @@ void TUniListView::SetCheckboxes(bool show) {
     scheduleDelayedItemsLayout();
 }
 
-std::unique_ptr<TUniListItem> TUniListView::CreateListItem() { return OnCreateItemClass ? OnCreateItemClass() : std::make_unique<TUniListItem>(); }
+std::unique_ptr<TUniListItem> TUniListView::CreateListItem() {
+    return OnCreateItemClass ? OnCreateItemClass() : std::make_unique<TUniListItem>();
+}
 
 TUniListItem& TUniListView::Item(int index) {
     if (index < 0 || index >= Count()) TUniStrings::Error("List index out of bounds (%d)", index);
@@ -225,7 +234,8 @@ void TUniListView::AlphaSort() {
     emit model_->layoutAboutToBeChanged();
     for (size_t i = 0; i < order.size(); ++i) order[i]->index_ = i;
     QModelIndexList moved;
-    for (const QModelIndex& index : model_->persistentIndexList()) moved << index.siblingAtRow(owner_data_count_ ? index.row() : items_[index.row()]->index_);
+    for (const QModelIndex& index : model_->persistentIndexList())
+        moved << index.siblingAtRow(owner_data_count_ ? index.row() : items_[index.row()]->index_);
     model_->changePersistentIndexList(model_->persistentIndexList(), moved);
     std::ranges::sort(items_, {}, [](const auto& item) { return item->index_; });
     emit model_->layoutChanged();
@@ -246,7 +256,8 @@ void TUniListView::selectionChanged(const QItemSelection& selected, const QItemS
     Control::selectionChanged(selected, deselected);
     if (!OnChange) return;
     for (const QItemSelectionRange& range : deselected + selected) {
-        for (int row = range.top(); row <= range.bottom() && row < Count(); ++row) Guarded([&] { OnChange(Item(row), ctState); });
+        for (int row = range.top(); row <= range.bottom() && row < Count(); ++row)
+            Guarded([&] { OnChange(Item(row), ctState); });
     }
 }
 

@@ -10,13 +10,19 @@ namespace reelpost::unicode {
 namespace {
 
 /// Qt's own plain text would turn no-break spaces into blanks.
-std::u16string TextOf(const QTextDocument& document) { return ToWide(document.toRawText().replace(QChar::ParagraphSeparator, "\r\n")); }
+std::u16string TextOf(const QTextDocument& document) {
+    return ToWide(document.toRawText().replace(QChar::ParagraphSeparator, "\r\n"));
+}
 
 }  // namespace
 
-int TUniMemoStrings::GetCount() const { return memo_.document()->blockCount() - memo_.document()->lastBlock().text().isEmpty(); }
+int TUniMemoStrings::GetCount() const {
+    return memo_.document()->blockCount() - memo_.document()->lastBlock().text().isEmpty();
+}
 
-std::u16string TUniMemoStrings::Get(int index) const { return ToWide(memo_.document()->findBlockByNumber(index).text()); }
+std::u16string TUniMemoStrings::Get(int index) const {
+    return ToWide(memo_.document()->findBlockByNumber(index).text());
+}
 
 void TUniMemoStrings::Put(int index, std::u16string_view text) {
     const QTextBlock line = memo_.document()->findBlockByNumber(index);
@@ -28,7 +34,8 @@ void TUniMemoStrings::Put(int index, std::u16string_view text) {
 
 void TUniMemoStrings::Insert(int index, std::u16string_view text) {
     const QTextDocument& document = *memo_.document();
-    if (const QTextBlock line = document.findBlockByNumber(index); line.isValid()) return QTextCursor(line).insertText(ToQString(text) + "\n");
+    if (const QTextBlock line = document.findBlockByNumber(index); line.isValid())
+        return QTextCursor(line).insertText(ToQString(text) + "\n");
     if (index != document.blockCount() || document.lastBlock().text().isEmpty()) return;
     QTextCursor cursor(document.lastBlock());
     cursor.movePosition(QTextCursor::End);
@@ -39,7 +46,8 @@ void TUniMemoStrings::Delete(int index) {
     const QTextBlock line = memo_.document()->findBlockByNumber(index);
     if (!line.isValid()) return;
     QTextCursor cursor(line);
-    cursor.movePosition(line.next().isValid() ? QTextCursor::NextBlock : QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.movePosition(line.next().isValid() ? QTextCursor::NextBlock : QTextCursor::EndOfBlock,
+                        QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
 }
 
@@ -78,7 +86,8 @@ void TUniMemo::Select(int start, int end) {
 }
 
 void TUniMemo::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) || isReadOnly()) return Control::keyPressEvent(event);
+    if ((event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) || isReadOnly())
+        return Control::keyPressEvent(event);
     if (!WantReturns && (event->modifiers() & ~Qt::KeypadModifier) != Qt::ControlModifier) return event->ignore();
     // There is one kind of break only; with Shift, Qt would insert another.
     insertPlainText("\n");

@@ -42,7 +42,9 @@ public:
     QSize sizeHint() const override {
         TCanvas canvas;
         canvas.Font = ToFont(font());
-        int width = canvas.TextWidth(StripHotKeys(item_.caption_, false) + u"    " + ShortCutToWideText(item_.shortcut())) + 2 * kTextInset;
+        int width =
+            canvas.TextWidth(StripHotKeys(item_.caption_, false) + u"    " + ShortCutToWideText(item_.shortcut())) +
+            2 * kTextInset;
         int height = canvas.TextMetrics().Height + 6;
         if (item_.on_measure_item_) GuardedPaint([&] { item_.on_measure_item_(canvas, width, height); });
         return {width, height};
@@ -60,7 +62,8 @@ private:
         const TRect text = ToRect(rect()).Inflated(-kTextInset, 0);
         canvas.FillRect(ToRect(rect()));
         DrawCaption(canvas, item_.caption_, text, {dtSingleLine, dtVCenter}, item_.isEnabled());
-        DrawCaption(canvas, ShortCutToWideText(item_.shortcut()), text, {dtSingleLine, dtVCenter, dtRight, dtNoPrefix}, item_.isEnabled());
+        DrawCaption(canvas, ShortCutToWideText(item_.shortcut()), text, {dtSingleLine, dtVCenter, dtRight, dtNoPrefix},
+                    item_.isEnabled());
     }
 
     TUniMenuItem& item_;
@@ -69,7 +72,8 @@ private:
 
 TUniMenuItem::TUniMenuItem(QObject* parent) : QWidgetAction(parent) {
     connect(this, &QAction::triggered, this, [this] { Guarded([&] { Click(); }); });
-    connect(this, &QAction::hovered, this, [this] { Guarded([&] { UnicodeApplication().SetWideHint(WideLongHint(Hint())); }); });
+    connect(this, &QAction::hovered, this,
+            [this] { Guarded([&] { UnicodeApplication().SetWideHint(WideLongHint(Hint())); }); });
 }
 
 TUniMenuItem::~TUniMenuItem() = default;
@@ -87,14 +91,17 @@ void TUniMenuItem::SetShortCut(const QKeySequence& short_cut) {
 void TUniMenuItem::UpdateWideItem() {
     const bool names_short_cut = !shortcut().isEmpty() && !submenu_ && qobject_cast<QMenuBar*>(parent()) == nullptr;
     setSeparator(caption_ == u"-");
-    setText(isSeparator() ? QString() : QtCaption(caption_) + (names_short_cut ? "\t" + ToQString(ShortCutToWideText(shortcut())) : ""));
+    setText(isSeparator()
+                ? QString()
+                : QtCaption(caption_) + (names_short_cut ? "\t" + ToQString(ShortCutToWideText(shortcut())) : ""));
 }
 
 TUniMenuItem& TUniMenuItem::Add(std::u16string_view caption) {
     if (!submenu_) {
         submenu_ = std::make_unique<QMenu>();
         setMenu(submenu_.get());
-        connect(submenu_.get(), &QMenu::aboutToHide, this, [] { Guarded([] { UnicodeApplication().SetWideHint({}); }); });
+        connect(submenu_.get(), &QMenu::aboutToHide, this,
+                [] { Guarded([] { UnicodeApplication().SetWideHint({}); }); });
         UpdateWideItem();
     }
     return AddItem(*this, *submenu_, caption);

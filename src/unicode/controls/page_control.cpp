@@ -14,7 +14,9 @@ TUniPageControl* TUniTabSheet::PageControl() const {
     return parentWidget() != nullptr ? qobject_cast<TUniPageControl*>(parentWidget()->parentWidget()) : nullptr;
 }
 
-bool TUniTabSheet::TabVisible() const { return PageControl() != nullptr && PageControl()->isTabVisible(PageControl()->indexOf(this)); }
+bool TUniTabSheet::TabVisible() const {
+    return PageControl() != nullptr && PageControl()->isTabVisible(PageControl()->indexOf(this));
+}
 
 void TUniTabSheet::SetTabVisible(bool visible) {
     if (TUniPageControl* pages = PageControl()) pages->setTabVisible(pages->indexOf(this), visible);
@@ -78,11 +80,15 @@ void TUniPageControl::HandleInput(const std::function<void()>& handle) {
 
 bool TUniPageControl::eventFilter(QObject* tabs, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (handling_input_ || (type != QEvent::MouseButtonPress && type != QEvent::KeyPress && type != QEvent::Wheel && type != QEvent::Shortcut)) return false;
+    if (handling_input_ || (type != QEvent::MouseButtonPress && type != QEvent::KeyPress && type != QEvent::Wheel &&
+                            type != QEvent::Shortcut))
+        return false;
     HandleInput([&] { tabs->event(event); });
     return true;
 }
 
-void TUniPageControl::keyPressEvent(QKeyEvent* event) { HandleInput([&] { Control::keyPressEvent(event); }); }
+void TUniPageControl::keyPressEvent(QKeyEvent* event) {
+    HandleInput([&] { Control::keyPressEvent(event); });
+}
 
 }  // namespace reelpost::unicode

@@ -23,14 +23,18 @@ public:
         Without(editor_.OnSelectionChange, [&] { TUniMemoStrings::AddStrings(strings); });
     }
 
-    void LoadFromFile(std::u16string_view file_name) override { editor_.PlainText ? TUniStrings::LoadFromFile(file_name) : TWideStrings::LoadFromFile(file_name); }
+    void LoadFromFile(std::u16string_view file_name) override {
+        editor_.PlainText ? TUniStrings::LoadFromFile(file_name) : TWideStrings::LoadFromFile(file_name);
+    }
 
     void LoadFromStreamWithBom(TStream& stream, bool detect) override {
-        editor_.PlainText ? TUniStrings::LoadFromStreamWithBom(stream, detect) : ReadRtf(AsText(stream.ReadToEnd()), *editor_.document());
+        editor_.PlainText ? TUniStrings::LoadFromStreamWithBom(stream, detect)
+                          : ReadRtf(AsText(stream.ReadToEnd()), *editor_.document());
     }
 
     void SaveToStreamWithBom(TStream& stream, bool write_mark) const override {
-        editor_.PlainText ? TUniStrings::SaveToStreamWithBom(stream, write_mark) : stream.WriteText(WriteRtf(*editor_.document()));
+        editor_.PlainText ? TUniStrings::SaveToStreamWithBom(stream, write_mark)
+                          : stream.WriteText(WriteRtf(*editor_.document()));
     }
 
 private:
@@ -79,15 +83,20 @@ void TUniRichEdit::SetSelStyle(TFontStyle style, bool on) {
     mergeCurrentCharFormat(change);
 }
 
-TAlignment TUniRichEdit::ParagraphAlignment() const { return alignment() & Qt::AlignHCenter ? taCenter : alignment() & Qt::AlignRight ? taRightJustify : taLeftJustify; }
+TAlignment TUniRichEdit::ParagraphAlignment() const {
+    return alignment() & Qt::AlignHCenter ? taCenter : alignment() & Qt::AlignRight ? taRightJustify : taLeftJustify;
+}
 
-void TUniRichEdit::SetParagraphAlignment(TAlignment value) { setAlignment(value == taCenter ? Qt::AlignHCenter : value == taRightJustify ? Qt::AlignRight : Qt::AlignLeft); }
+void TUniRichEdit::SetParagraphAlignment(TAlignment value) {
+    setAlignment(value == taCenter ? Qt::AlignHCenter : value == taRightJustify ? Qt::AlignRight : Qt::AlignLeft);
+}
 
 void TUniRichEdit::Print(std::u16string_view document_name, const Path& file) {
     QPrinter printer;
     printer.setDocName(ToQString(document_name));
     if (!file.empty()) printer.setOutputFileName(ToQString(file.string()));
-    if (file.empty() && printer.outputFormat() != QPrinter::NativeFormat) throw EInvalidOperation("There is no default printer currently selected");
+    if (file.empty() && printer.outputFormat() != QPrinter::NativeFormat)
+        throw EInvalidOperation("There is no default printer currently selected");
     print(&printer);
     if (printer.printerState() == QPrinter::Error) throw EInOutError("Printing failed");
 }

@@ -4,8 +4,8 @@
 #include <QTextCursor>
 #include <map>
 
-#include "platform/base/exception.h"
 #include "platform/base/code_page.h"
+#include "platform/base/exception.h"
 #include "platform/base/number_text.h"
 #include "platform/graphics/qt_bridge.h"
 #include "unicode/text/encodings.h"
@@ -14,14 +14,17 @@ namespace reelpost::unicode {
 
 namespace {
 
-constexpr std::pair<std::string_view, Qt::AlignmentFlag> kAlignments[] = {{"ql", Qt::AlignLeft}, {"qc", Qt::AlignHCenter}, {"qr", Qt::AlignRight}, {"qj", Qt::AlignJustify}};
+constexpr std::pair<std::string_view, Qt::AlignmentFlag> kAlignments[] = {
+    {"ql", Qt::AlignLeft}, {"qc", Qt::AlignHCenter}, {"qr", Qt::AlignRight}, {"qj", Qt::AlignJustify}};
 
 std::string Escaped(const QString& text) {
     std::string out;
     for (QChar unit : text) {
         const char16_t c = unit.unicode();
         if (c == u'\\' || c == u'{' || c == u'}') out += '\\';
-        out += c == u'\t' ? "\\tab " : c >= u' ' && c < 0x80 ? std::string(1, c) : "\\u" + std::to_string(static_cast<int16_t>(c)) + "?";
+        out += c == u'\t'              ? "\\tab "
+               : c >= u' ' && c < 0x80 ? std::string(1, c)
+                                       : "\\u" + std::to_string(static_cast<int16_t>(c)) + "?";
     }
     return out;
 }
@@ -38,9 +41,15 @@ public:
             body_ += "\\par\r\n";
         }
         std::string head = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1{\\fonttbl";
-        for (int i = 0; i < faces_.size(); ++i) head += "{\\f" + std::to_string(i) + "\\fnil " + Escaped(faces_[i]) + ";}";
+        for (int i = 0; i < faces_.size(); ++i)
+            head += "{\\f" + std::to_string(i) + "\\fnil " + Escaped(faces_[i]) + ";}";
         head += "}{\\colortbl;";
-        for (const QColor& color : colors_) head += QString("\\red%1\\green%2\\blue%3;").arg(color.red()).arg(color.green()).arg(color.blue()).toStdString();
+        for (const QColor& color : colors_)
+            head += QString("\\red%1\\green%2\\blue%3;")
+                        .arg(color.red())
+                        .arg(color.green())
+                        .arg(color.blue())
+                        .toStdString();
         return head + "}\r\n" + body_ + "}";
     }
 
@@ -56,8 +65,11 @@ private:
         const QFont font = format.font().resolve(default_font);
         const double points = font.pointSizeF() > 0 ? font.pointSizeF() : ToFont(font).Size();
         body_ += "{\\f" + Number(faces_, font.family(), 0) + "\\fs" + std::to_string(Round(2 * points));
-        if (format.hasProperty(QTextFormat::ForegroundBrush)) body_ += "\\cf" + Number(colors_, format.foreground().color(), 1);
-        body_.append(font.bold() ? "\\b" : "").append(font.italic() ? "\\i" : "").append(font.underline() ? "\\ul" : "");
+        if (format.hasProperty(QTextFormat::ForegroundBrush))
+            body_ += "\\cf" + Number(colors_, format.foreground().color(), 1);
+        body_.append(font.bold() ? "\\b" : "")
+            .append(font.italic() ? "\\i" : "")
+            .append(font.underline() ? "\\ul" : "");
         body_ += " " + Escaped(run.text()) + "}";
     }
 
@@ -185,7 +197,8 @@ private:
     void AddText(std::u16string_view text) {
         const Group& group = groups_.back();
         if (group.destination == Destination::kFonts) faces_[font_number_] += ToQString(text).remove(';');
-        if (group.destination == Destination::kColors) colors_.insert(colors_.size(), std::ranges::count(text, u';'), color_);
+        if (group.destination == Destination::kColors)
+            colors_.insert(colors_.size(), std::ranges::count(text, u';'), color_);
         if (group.destination != Destination::kText) return;
         OpenParagraph();
         cursor_.insertText(ToQString(text), group.format);

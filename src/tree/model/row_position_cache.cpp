@@ -123,9 +123,18 @@ RowPositionCache::Entry RowPositionCache::FindEntry(PLazyNode node) const {
         entries_, [node](const Entry& entry) { return CompareDocumentOrder(entry.Node, node) <= 0; }));
 }
 
+RowPositionCache::Entry RowPositionCache::SearchStart(int64_t y) const {
+    int64_t top = int64_t{Root()->TotalHeight} - Root()->NodeHeight;
+    if (!entries_.empty() || y <= top / 2) return FindEntry(y);
+    // A jump to the end of a tree that was just filled comes before the worker is done.
+    PLazyNode node = VisibleBackFrom(Root()->LastChild);
+    while (node != nullptr && (top -= node->TotalHeight) > y) node = VisibleBackFrom(node->PrevSibling);
+    return {node, static_cast<uint32_t>(top)};
+}
+
 RowPositionCache::Entry RowPositionCache::RowAt(int64_t y) {
     y = std::max<int64_t>(y, 0);
-    const Entry start = FindEntry(y);
+    const Entry start = SearchStart(y);
     int64_t top = start.Top;
     for (PLazyNode node = start.Node; node != nullptr;) {
         const bool visible = node->States.Has(nsVisible);

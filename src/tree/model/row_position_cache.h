@@ -48,6 +48,7 @@ private:
     void StartBuilding();
     void MeasureSomeRows();
     void Discard();
+    Entry SearchStart(int64_t y) const;
     Entry EntryBefore(TCache::const_iterator position) const;
 
     std::shared_ptr<TWorkerThread> worker_;

@@ -92,6 +92,14 @@ protected:
         }
     }
 
+    bool FindsAnyRow(LetterTree& tree, const TNodeArray& rows) {
+        const size_t row = Below(rows.size());
+        int top = 0, found_top = -1;
+        for (size_t above = 0; above < row; ++above) top += rows[above]->NodeHeight;
+        const int y = top + Below(rows[row]->NodeHeight);
+        return tree.NodeAtPosition(0, y, /*relative=*/false, found_top) == rows[row] && found_top == top;
+    }
+
     std::mt19937 random_{static_cast<unsigned>(GetParam())};
     bool failing_ = true;
     size_t letters_seen_ = 0;
@@ -116,6 +124,7 @@ TEST_P(RandomOperations, LeaveWhatARecountFinds) {
             for (PLazyNode expected : recount.rows)
                 ASSERT_EQ(std::exchange(row, tree.GetNextVisibleNodeNoInit(row)), expected);
             ASSERT_EQ(row, nullptr);
+            ASSERT_TRUE(recount.rows.empty() || FindsAnyRow(tree, recount.rows)) << "step " << step;
         }
     }
     EXPECT_GT(most_rows, 30u);

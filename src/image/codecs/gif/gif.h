@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+
+#include "image/codecs/params/io_params.h"
+#include "image/core/mask/raster_mask.h"
+#include "image/core/progress.h"
+
+namespace reelpost::image {
+
+/// Reads image number `GIFImageIndex` at its own size, and answers how many images the file has. Placing it on the
+/// logical screen is left to the caller. `mask`, if given, receives the transparency, or nothing for an opaque image.
+/// Bad data sets the abort flag and leaves bitmap and mask as they were.
+int ReadGIFStream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress,
+                  bool params_only = false, std::optional<TRasterMask>* mask = nullptr);
+
+/// Writes one image with a table of `BitsPerSample` bits. Pixels whose alpha is below 255 become transparent.
+/// A short write, or an image that GIF cannot hold, sets the abort flag.
+void WriteGIFStream(TStream& stream, const TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress);
+/// Replaces the file only when the image was written in full.
+void WriteGIFFile(const std::filesystem::path& path, const TRasterBitmap& bitmap, TIOParamsVals& params,
+                  TProgressRecord& progress);
+
+}  // namespace reelpost::image

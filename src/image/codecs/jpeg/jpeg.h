@@ -1,0 +1,51 @@
+#pragma once
+
+#include "image/codecs/params/io_params.h"
+#include "image/core/progress.h"
+
+namespace reelpost::image {
+
+struct ERasterJpegException : Exception {
+    using Exception::Exception;
+};
+
+struct JpegReadOptions {
+    /// Holds the quantisation and Huffman tables that the image leaves out. An error in it throws.
+    TStream* TableStream = nullptr;
+    /// Leaves the bitmap alone.
+    bool ParamsOnly = false;
+    /// Delivers the three components as they are stored.
+    bool RawYCbCr = false;
+    /// Takes IPTC, EXIF and XMP from the segments.
+    bool ReadMetadata = true;
+    /// CMYK samples are the ink itself, not 255 minus the ink as usual.
+    bool InkCMYK = false;
+    /// Drops the colour profile's segments once the pixels have been converted through it.
+    bool DropAppliedICC = true;
+    bool ReadICC = true;
+    /// Negative for all of them.
+    int MaxRows = -1;
+    /// Keeps grey and CMYK images in `ra8g` and `raCMYK`.
+    bool NativeFormat = false;
+};
+
+/// Reads the JPEG that starts within the next 100 bytes, and answers the number of rows decoded; 0 for a thumbnail.
+/// Bad data sets the abort flag. A file that is only cut short is filled up, and counts in `JPEGWarningTotal`.
+int ReadJpegStream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress,
+                   const JpegReadOptions& options = {});
+
+/// An empty bitmap or a short write sets the abort flag; an encoder error also throws `ERasterJpegException`.
+/// Sorts `JPEGMarkers`. With `ink_cmyk`, CMYK samples are stored as the ink itself.
+void WriteJpegStream(TStream& stream, const TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress,
+                     bool ink_cmyk = false);
+
+// These restore the stream's position.
+
+/// The position of a JPEG that starts within the next 100 bytes, or -1.
+int64_t FindJpegSOI(TStream& stream);
+/// The number of bytes up to and including the end marker; all that remain when there is none.
+int64_t JpegStreamLength(TStream& stream);
+/// Joins the chunks of an embedded colour profile into the image's profile.
+void ReadJpegICCProfile(TStream& stream, TIOParamsVals& params);
+
+}  // namespace reelpost::image

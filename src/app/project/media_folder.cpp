@@ -1,0 +1,135 @@
+#include "app/project/media_folder.h"
+
+#include "platform/base/file_copy.h"
+#include "platform/base/text.h"
+
+namespace reelpost::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kSampleSize = 4096;
+
+/// The one spelling of a file's path.
+Path Identity(const Path& path) {
+    std::error_code error;
+    Path resolved = fs::weakly_canonical(path, error);
+    return error ? path : resolved;
+}
+
+bool IsSameFile(const Path& a, const Path& b) {
+    std::error_code absent;
+    return fs::equivalent(a, b, absent);
+}
+
+/// The first and last bytes tell apart two files that merely share their size and time.
+Bytes Sample(const Path& path) {
+    TFileStream file(path, fmOpenRead);
+    const int64_t count = std::min(file.Size(), kSampleSize);
+    Bytes sample = file.ReadBytes(count);
+    file.Seek(-count, soEnd);
+    const Bytes tail = file.ReadBytes(count);
+    sample.insert(sample.end(), tail.begin(), tail.end());
+    return sample;
+}
+
+bool IsUpToDate(const Path& copy, const Path& source) {
+    try {
+        return fs::file_size(copy) == fs::file_size(source) &&
+               fs::last_write_time(copy) == fs::last_write_time(source) && Sample(copy) == Sample(source);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+int64_t SizeOrZero(const Path& path) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return error ? 0 : size;
+}
+
+}  // namespace
+
+Path ToPath(std::u16string_view text) { return ToUtf8(text); }
+
+bool IsExistingFile(std::u16string_view path) {
+    std::error_code absent;
+    return fs::is_regular_file(ToPath(path), absent);
+}
+
+MediaFolder::MediaFolder(Path folder, const VideoList& videos, const std::vector<Path>& other_outputs)
+    : folder_(std::move(folder)) {
+    std::map<Path, size_t> known;
+    for (const TVideoItem& video : videos) {
+        AddSource(video.File, known);
+        if (IsExistingFile(video.Poster)) AddSource(video.Poster, known);
+    }
+    for (const Path& output : other_outputs) {
+        if (IsSameFile(output.parent_path(), folder_)) Claim(output.filename());
+    }
+    NameCopies();
+}
+
+void MediaFolder::AddSource(const std::u16string& file, std::map<Path, size_t>& known) {
+    const Path source = ToPath(file);
+    const Path identity = Identity(source);
+    const auto [entry, is_new] = known.try_emplace(identity, copies_.size());
+    copy_of_.try_emplace(file, entry->second);
+    if (!is_new) return;
+    // A link elsewhere may lead to a file in the folder, which must not be overwritten either.
+    for (const std::string& name : {ToUtf8(FileNameOf(file)), identity.filename().string()}) {
+        if (IsExistingFile(file) && IsSameFile(source, folder_ / name)) return copies_.push_back({source, name, true});
+    }
+    copies_.push_back({source, ToUtf8(FileNameOf(file))});
+}
+
+void MediaFolder::NameCopies() {
+    for (const Copy& copy : copies_) {
+        if (copy.in_place) Claim(copy.name);
+    }
+    std::vector<Copy*> displaced;
+    for (Copy& copy : copies_) {
+        if (!copy.in_place && !Claim(copy.name)) displaced.push_back(&copy);
+    }
+    std::map<std::string, int> last_number;
+    for (Copy* copy : displaced) {
+        const Path wanted = copy->name;
+        int& number = last_number.try_emplace(copy->name, 1).first->second;
+        do {
+            copy->name = wanted.stem().string() + "-" + std::to_string(++number) + wanted.extension().string();
+        } while (!Claim(copy->name));
+    }
+}
+
+bool MediaFolder::Claim(const std::string& name) { return taken_names_.insert(UpperCase(ToUtf16(name))).second; }
+
+std::string MediaFolder::NameOf(const std::u16string& file) const {
+    const auto entry = copy_of_.find(file);
+    return entry != copy_of_.end() ? copies_[entry->second].name : "";
+}
+
+FailedFiles MediaFolder::CopyFiles(const ProgressHandler& on_progress) const {
+    std::error_code reported_by_the_copies;
+    fs::create_directories(folder_, reported_by_the_copies);
+
+    std::vector<const Copy*> due;
+    int64_t total = 0, done = 0;
+    for (const Copy& copy : copies_) {
+        if (copy.in_place || IsUpToDate(folder_ / copy.name, copy.source)) continue;
+        due.push_back(&copy);
+        total += SizeOrZero(copy.source);
+    }
+    const auto advance = [&](int64_t bytes) {
+        done += bytes;
+        if (on_progress) on_progress(done, total);
+    };
+
+    FailedFiles failures;
+    for (const Copy* copy : due) {
+        NoteFailure(failures, copy->source, [&] { CopyFileAtomically(copy->source, folder_ / copy->name, advance); });
+    }
+    return failures;
+}
+
+}  // namespace reelpost::app

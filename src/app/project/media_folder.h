@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+#include <set>
+
+#include "app/project/outcome.h"
+#include "app/project/video_list.h"
+
+namespace reelpost::app {
+
+/// A path for the file system from one that the user chose or a project file holds.
+Path ToPath(std::u16string_view text);
+bool IsExistingFile(std::u16string_view path);
+
+/// The folder that receives copies of a list's videos and existing posters.
+///
+/// Each copy has its file's name unless another file has the better claim: one that already lies in the folder,
+/// or else one listed earlier. The same file, under whatever paths, is copied once.
+class MediaFolder {
+public:
+    /// No copy will replace one of `other_outputs`.
+    MediaFolder(Path folder, const VideoList& videos, const std::vector<Path>& other_outputs);
+
+    /// The name of a listed file's copy; empty for a poster that does not exist.
+    std::string NameOf(const std::u16string& file) const;
+
+    /// Creates the folder and the copies that are missing or out of date.
+    [[nodiscard]] FailedFiles CopyFiles(const ProgressHandler& on_progress) const;
+
+private:
+    struct Copy {
+        Path source;
+        std::string name;
+        bool in_place = false;
+    };
+
+    void AddSource(const std::u16string& file, std::map<Path, size_t>& known);
+    void NameCopies();
+    bool Claim(const std::string& name);
+
+    Path folder_;
+    std::vector<Copy> copies_;
+    std::map<std::u16string, size_t> copy_of_;
+    /// Upper-cased: the folder may end up on a server that ignores case.
+    std::set<std::u16string> taken_names_;
+};
+
+}  // namespace reelpost::app

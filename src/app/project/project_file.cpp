@@ -1,0 +1,130 @@
+#include "app/project/project_file.h"
+
+#include "app/project/color_text.h"
+#include "app/project/media_folder.h"
+#include "platform/base/number_text.h"
+#include "platform/base/text.h"
+#include "platform/base/xml_document.h"
+
+namespace reelpost::app {
+
+namespace {
+
+void WriteStyle(const TStyleRecord& style, XmlNode& node) {
+    node.SetString("slideshowName", ToUtf8(style.Name));
+    for (const TStyleParam& param : style.Params) {
+        node.AddChild(ToUtf8(param.Name.SlotText())).SetText(ToUtf8(param.Value.SlotText()));
+    }
+}
+
+void WriteItems(const VideoList& videos, const std::function<std::string(const std::u16string&)>& stored_path,
+                XmlNode& items) {
+    for (const TVideoItem& video : videos) {
+        XmlNode& item = items.AddChild("item");
+        item.SetString("StrFile", stored_path(video.File));
+        if (IsExistingFile(video.Poster)) item.SetString("StrImage", stored_path(video.Poster));
+        item.SetString("StrTitle", ToUtf8(video.Title));
+        item.SetString("StrDescription", ToUtf8(video.Description));
+    }
+}
+
+/// The stage's size is the one value that the program, not only the player, must be able to honour.
+void CheckStageSize(const TStyleParam& param, int size) {
+    if (param.Name.SlotText() != u"movieWidth" && param.Name.SlotText() != u"movieHeight") return;
+    const std::string least = ToUtf8(param.Min.SlotText()), most = ToUtf8(param.Max.SlotText());
+    if (size < StrToInt(least) || size > StrToInt(most))
+        throw EConvertError(std::to_string(size) + " is not between " + least + " and " + most);
+}
+
+void CheckValue(const TStyleParam& param) {
+    const std::u16string& value = param.Value.SlotText();
+    try {
+        if (param.Kind() == ParamType::kInteger) CheckStageSize(param, StrToInt(ToUtf8(value)));
+        if (param.Kind() == ParamType::kColor) ColorTextToRgb(value);
+        if (param.Kind() == ParamType::kSingle && !std::isfinite(StrToFloat(ToUtf8(value)))) {
+            throw EConvertError("'" + ToUtf8(value) + "' is not a finite number");
+        }
+    } catch (const EConvertError& error) {
+        throw EConvertError("Option \"" + ToUtf8(param.Name.SlotText()) + "\": " + error.what());
+    }
+}
+
+void ReadStyle(const XmlNode& node, Project& project) {
+    TStyleRecord saved{.Name = ToUtf16(node.GetString("slideshowName"))};
+    for (const XmlNode& option : node.Children()) {
+        TStyleParam& param = saved.Params.emplace_back();
+        param.Name.StoreSlotText(ToUtf16(option.Name()));
+        param.Value.StoreSlotText(ToUtf16(option.Text()));
+    }
+    const auto style = std::ranges::find_if(
+        project.Styles, [&](const TStyleRecord& known) { return SameText(known.Name, saved.Name); });
+    if (style == project.Styles.end()) return;
+    MergeStyleValues(*style, saved);
+    std::ranges::for_each(style->Params, CheckValue);
+    project.StyleIndex = style - project.Styles.begin();
+}
+
+TVideoItem ReadItem(const XmlNode& node, const std::optional<Path>& media_origin) {
+    const auto path_in = [&](std::string_view attribute) {
+        const std::u16string stored = ToUtf16(node.GetString(attribute));
+        if (stored.find(u'\0') != std::u16string::npos) node.RejectAttribute(attribute);
+        return media_origin ? ResolveProjectPath(stored, *media_origin) : stored;
+    };
+    return {.File = path_in("StrFile"),
+            .Title = ToUtf16(node.GetString("StrTitle")),
+            .Description = ToUtf16(node.GetString("StrDescription")),
+            .Poster = node.Has("StrImage") ? path_in("StrImage") : u""};
+}
+
+}  // namespace
+
+FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_media,
+                            const ProgressHandler& on_progress) {
+    const std::string media_name = path.stem().string() + "_files";
+    const MediaFolder media(path.parent_path() / media_name, copy_media ? project.Videos : VideoList{}, {});
+    FailedFiles failures = media.CopyFiles(on_progress);
+
+    XmlNode root("config");
+    root.SetString("Version", "1.0");
+    root.SetString("bSavedFiles", copy_media ? "True" : "False");
+    WriteStyle(project.CurrentStyle(), root.AddChild("slideshow").AddChild("slideshowStyle"));
+    const auto stored_path = [&](const std::u16string& file) {
+        return copy_media ? media_name + "/" + media.NameOf(file) : ToUtf8(file);
+    };
+    WriteItems(project.Videos, stored_path, root.AddChild("items"));
+    SaveXmlFile(root, path);
+    return failures;
+}
+
+std::optional<Project> LoadProjectFile(const Path& path) {
+    std::error_code absent;
+    if (!std::filesystem::is_regular_file(path, absent)) return std::nullopt;
+    const Bytes content = ReadFileBytes(path);
+    try {
+        return ParseProjectFile(AsText(content), std::filesystem::absolute(path).parent_path());
+    } catch (const Exception& error) {
+        throw EConvertError("\"" + path.string() + "\" is not a valid project file. " + error.what());
+    }
+}
+
+Project ParseProjectFile(std::string_view content, const Path& project_folder) {
+    const XmlNode root = ParseXml(content);
+    const auto media_origin = root.GetBool("bSavedFiles") ? std::optional(project_folder) : std::nullopt;
+    Project project;
+    for (const XmlNode& section : root.Children()) {
+        if (SameText(section.Name(), "slideshow")) ReadStyle(section.Child("slideshowStyle"), project);
+        if (!SameText(section.Name(), "items")) continue;
+        for (const XmlNode& item : section.Children()) project.Videos.push_back(ReadItem(item, media_origin));
+    }
+    return project;
+}
+
+std::u16string ResolveProjectPath(std::u16string_view path, const Path& project_folder) {
+    if (path.empty() || path.starts_with(u'/') || HasDriveLetter(path)) return std::u16string(path);
+    const std::u16string folder = ToUtf16((project_folder / "").string());
+    // "\" separates in files from Windows, but here it can also be part of a name.
+    const std::u16string as_stored = folder + std::u16string(path);
+    return IsExistingFile(as_stored) ? as_stored : folder + ReplaceAll(path, u"\\", u"/");
+}
+
+}  // namespace reelpost::app

@@ -1,0 +1,119 @@
+#include "app/project/publisher.h"
+
+#include "app/project/media_folder.h"
+#include "app/project/skin.h"
+#include "app/project/web_page.h"
+#include "platform/base/text.h"
+#include "platform/base/xml_document.h"
+
+namespace reelpost::app {
+
+namespace {
+
+constexpr std::string_view kScriptFolder = "js";
+
+void CreateFolder(const Path& folder) {
+    std::error_code reported_by_the_writes;
+    std::filesystem::create_directories(folder, reported_by_the_writes);
+}
+
+/// One publish in progress.
+class Publisher {
+public:
+    Publisher(const Project& project, const PublishOptions& options, Publication& result,
+              const ProgressHandler& on_progress)
+        : project_(project), options_(options), result_(result), on_progress_(on_progress) {}
+
+    void WritePlayer() const {
+        WriteFileAtomically(result_.FPublishedSwf, BuildPlayerSwf(project_.CurrentStyle(), on_progress_),
+                            options_.Safety);
+    }
+
+    void WritePlaylistXml() {
+        const std::string prefix = options_.Subfolder.empty() ? "" : ToUtf8(options_.Subfolder) + "/";
+        const MediaFolder media(Folder() / Path(prefix).relative_path(), project_.Videos,
+                                {result_.FPublishedSwf, result_.FPublishedXml, result_.FPublishedHtml});
+        result_.Failures = media.CopyFiles(on_progress_);
+
+        XmlNode list("videolist");
+        for (const TVideoItem& item : project_.Videos) {
+            const std::string poster = item.Poster.empty() ? "" : media.NameOf(item.Poster);
+            XmlNode& video = list.AddChild("video");
+            video.AddChild("file").SetText(prefix + media.NameOf(item.File));
+            video.AddChild("image").SetText(poster.empty() ? "" : prefix + poster);
+            video.AddChild("title").SetText(WebText(item.Title));
+            video.AddChild("description").SetText(WebText(item.Description));
+        }
+        Write(result_.FPublishedXml, FormatXml(list));
+    }
+
+    void WriteIPadScripts() {
+        const Path folder = Folder() / kScriptFolder;
+        CreateFolder(folder);
+        for (std::string_view resource : {"jquery_js", "tessavineipadvideo_js"}) {
+            Write(folder / ResourceFileName(resource), AsText(PlayerResource(resource)));
+        }
+        WriteOrNote(folder / "initipadvideo.js", MakeStartupScript(project_.CurrentStyle()));
+    }
+
+    void WritePage() { WriteOrNote(result_.FPublishedHtml, MakeHtmlPage(result_.EmbedCode())); }
+
+private:
+    Path Folder() const { return result_.FPublishedSwf.parent_path(); }
+
+    void Write(const Path& file, std::string_view content) const {
+        WriteFileAtomically(file, AsBytes(content), options_.Safety);
+    }
+
+    void WriteOrNote(const Path& file, std::string_view content) {
+        NoteFailure(result_.Failures, file, [&] { Write(file, content); });
+    }
+
+    const Project& project_;
+    const PublishOptions& options_;
+    Publication& result_;
+    const ProgressHandler& on_progress_;
+};
+
+}  // namespace
+
+std::string Publication::EmbedCode() const {
+    return MakeEmbedCode(FPublishedSwf, FPublishedWidth, FPublishedHeight, SupportHtml5);
+}
+
+Publication PublishPlayer(const Project& project, const Path& swf, const PublishOptions& options,
+                          const ProgressHandler& on_progress) {
+    const StyleSizes sizes = CollectStyleOptions(project.CurrentStyle());
+    const Path player = std::filesystem::absolute(swf);
+    Publication result{.FPublishedSwf = player,
+                       .FPublishedHtml = Path(player).replace_extension(".html"),
+                       .FPublishedXml = Path(player).replace_extension(".xml"),
+                       .FPublishedSubfolder = options.Subfolder,
+                       .FPublishedWidth = sizes.FMovieWidth,
+                       .FPublishedHeight = sizes.FMovieHeight,
+                       .SupportHtml5 = options.SupportHtml5};
+    if (player == result.FPublishedHtml || player == result.FPublishedXml) {
+        throw EInOutError("The player cannot be named \"" + player.filename().string() +
+                          "\": its page or play list has that name");
+    }
+
+    Publisher publisher(project, options, result, on_progress);
+    publisher.WritePlayer();
+    publisher.WritePlaylistXml();
+    if (options.SupportHtml5) publisher.WriteIPadScripts();
+    publisher.WritePage();
+    return result;
+}
+
+Publication PublishPreview(const Project& project, const Path& data_folder, const ProgressHandler& on_progress) {
+    CreateFolder(data_folder / "preview");
+    return PublishPlayer(project, data_folder / "preview/preview.swf",
+                         {.SupportHtml5 = false, .Safety = Durability::kCached}, on_progress);
+}
+
+std::string ResourceFileName(std::string_view resource, std::string_view suffix) {
+    std::string name = ReplaceAll(resource, "_", ".");
+    return name.insert(std::min(name.rfind('.'), name.size()), suffix);
+}
+
+}  // namespace reelpost::app

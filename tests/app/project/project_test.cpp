@@ -1,0 +1,213 @@
+#include <gmock/gmock.h>
+
+#include "app/project/project_file.h"
+#include "app/project/publisher.h"
+#include "platform/base/text.h"
+#include "support/command.h"
+#include "support/file_size_limit.h"
+#include "support/locations.h"
+#include "support/temp_folder.h"
+
+namespace reelpost::app {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::StartsWith;
+
+struct Publishing : testing::Test {
+    std::u16string File(const Path& name, std::string_view content) {
+        return ToUtf16(folder.Write(name, content).string());
+    }
+    TVideoItem& Add(const Path& name, std::string_view content) {
+        return project.Videos.emplace_back(InitVideoItem(File(name, content)));
+    }
+    void Set(std::u16string_view name, std::u16string_view value) {
+        project.CurrentStyle().Find(name)->Value.StoreSlotText(value);
+    }
+
+    FailedFiles Publish(const PublishOptions& options = {}, const Path& name = "player.swf") {
+        std::filesystem::create_directories(folder / "site");
+        return PublishPlayer(project, folder / "site" / name, options).Failures;
+    }
+
+    /// Every entry's fields, as Python's parser reads them.
+    std::string PlayList() {
+        const char* script =
+            "import sys, xml.etree.ElementTree as x\n"
+            "for v in x.parse(sys.argv[1]).getroot(): print('|'.join(f.text or '' for f in v))";
+        return test::OutputOf({"python3", "-X", "utf8", "-c", script, folder / "site/player.xml"});
+    }
+
+    static std::string Describe(const Path& swf) {
+        return test::OutputOf(
+            {"python3", "-B", "-X", "utf8", test::SourceFolder() / "tests/app/project/describe_player.py", swf});
+    }
+
+    test::TempFolder folder;
+    Project project;
+};
+
+TEST_F(Publishing, ThePlayerIsItsSkinWithTheSizeAndOptions) {
+    EXPECT_EQ(std::pair(project.Styles[0].Params.size(), project.Styles[1].Params.size()), std::pair(68ul, 61ul));
+    project.StyleIndex = 1;
+    Set(u"movieWidth", u"800");
+    Set(u"tooltipPlay", u"<再生 & 😀>");
+    Set(u"tooltipMute", std::u16string(253, u'a') + u"😀");
+    ASSERT_THAT(Publish(), IsEmpty());
+
+    const std::string skin = Describe(test::BuildFolder() / "skins/Traditional.swf"),
+                      player = Describe(folder / "site/player.swf");
+    EXPECT_THAT(player, StartsWith("stage 0 16000 0 7840\n" + std::string(Split(skin, '\n')[1]) +
+                                   "\nmovieWidth=800\nmovieHeight=392\n"));
+    EXPECT_THAT(player, HasSubstr("\ntooltipPlay=<再生 & 😀>\n"));
+    EXPECT_THAT(player, HasSubstr("\ntooltipMute=" + std::string(253, 'a') + "\n"));
+}
+
+TEST_F(Publishing, WritesThePageAndTheStartUpScriptExactly) {
+    ASSERT_THAT(Publish({}, "a \"b\"#é.swf"), IsEmpty());
+    EXPECT_EQ(folder.Read("site/a \"b\"#é.html"), ReplaceAll(R"(<html>
+<head>
+<title>Tessavine Reelpost</title>
+</head>
+<body>
+<div align="center">
+
+<!-- Copy to where you want to display the video player -->
+<script type="text/javascript" src="js/jquery.js"></script>
+<script type="text/javascript" src="js/tessavineipadvideo.js"></script>
+<script type="text/javascript" src="js/initipadvideo.js"></script>
+<div id="tessavinereelpost">
+<embed src="a%20%22b%22%23%C3%A9.swf" type="application/x-shockwave-flash" pluginspage="https://get.adobe.com/go/getflashplayer"  quality="high" allowscriptaccess="always" wmode="transparent" allowFullScreen="true" align="middle" width="640" height="360"></embed>
+</div>
+<!-- End of video player codes -->
+
+</div>
+</body>
+</html>)",
+                                                             "\n", "\r\n"));
+    EXPECT_EQ(
+        folder.Read("site/js/initipadvideo.js"),
+        R"($(document).ready(function(){$("#tessavinereelpost").tessavinevideo({ btnSize:120,btnColor:'#333333',arrowColor:'#FFFFFF'});});)");
+}
+
+TEST_F(Publishing, GivesFilesOfOneNameDistinctCopiesAndNeverOverwritesASource) {
+    Add("a/clip.mp4", "first").Poster = File("a/poster.png", "poster");
+    Add("b/clip.mp4", "other").Poster = u"/missing.png";
+    Add("b/../a/clip.mp4", "first");
+    Add("site/clip.mp4", "resident");
+    Add("a/player.xml", "misnamed");
+    ASSERT_THAT(Publish({.Subfolder = u"", .SupportHtml5 = false}), IsEmpty());
+    EXPECT_EQ(PlayList(),
+              "clip-2.mp4|poster.png|clip|clip.mp4\nclip-3.mp4||clip|clip.mp4\nclip-2.mp4||clip|clip.mp4\n"
+              "clip.mp4||clip|clip.mp4\nplayer-2.xml||player|player.xml\n");
+    EXPECT_EQ(folder.Read("site/clip.mp4") + folder.Read("site/clip-2.mp4") + folder.Read("site/clip-3.mp4"),
+              "residentfirstother");
+    EXPECT_FALSE(std::filesystem::exists(folder / "site/js"));
+}
+
+TEST_F(Publishing, CopiesAgainOnlyWhatChanged) {
+    Add("a/clip.mp4", "first");
+    Add("b/clip.mp4", "other");
+    std::filesystem::last_write_time(folder / "b/clip.mp4", std::filesystem::last_write_time(folder / "a/clip.mp4"));
+    const auto bytes_copied = [&] {
+        int64_t copied = 0;
+        EXPECT_THAT(PublishPreview(project, folder.Root(), [&](int64_t done, int64_t) { copied = done; }).Failures,
+                    IsEmpty());
+        return copied;
+    };
+    EXPECT_EQ(bytes_copied(), 10);
+    EXPECT_EQ(bytes_copied(), 0);
+    MoveVideoUp(project.Videos, {1});
+    EXPECT_EQ(bytes_copied(), 10);
+    EXPECT_EQ(folder.Read("preview/videos/clip.mp4"), "other");
+}
+
+TEST_F(Publishing, ReportsWhatFailedAndKeepsEarlierFilesWhole) {
+    Add("big.mp4", "small");
+    ASSERT_THAT(Publish(), IsEmpty());
+    const std::string player = folder.Read("site/player.swf");
+    File("big.mp4", std::string(1 << 20, 'x'));
+    project.Videos.push_back(InitVideoItem(u"/gone.flv"));
+    std::filesystem::remove(folder / "site/player.html");
+    std::filesystem::create_directory(folder / "site/player.html");
+    {
+        const test::FileSizeLimit nearly_full(500000);
+        const auto reason = [](const char* text) { return testing::Field(&FailedFile::reason, HasSubstr(text)); };
+        EXPECT_THAT(Publish(), ElementsAre(reason("videos/big.mp4"), reason("/gone.flv"), reason("player.html")));
+    }
+    EXPECT_THAT(PlayList(), HasSubstr("videos/gone.flv"));
+    EXPECT_EQ(folder.Read("site/videos/big.mp4"), "small");
+    {
+        const test::FileSizeLimit full(100);
+        EXPECT_THROW(Publish(), EWriteError);
+    }
+    EXPECT_EQ(folder.Read("site/player.swf"), player);
+    EXPECT_THROW(static_cast<void>(PublishPlayer(project, "/proc/player.swf", {})), EFCreateError);
+}
+
+TEST_F(Publishing, AProjectSavedWithCopiesCanBeMovedSavedAgainAndPublished) {
+    project.StyleIndex = 1;
+    Set(u"tooltipPlay", u"");
+    TVideoItem& video = Add("日本 \"&<😀\\.mp4", "video");
+    video.Description = u"one\r\ntwo\x01";
+    video.Poster = File("p.png", "poster");
+    ASSERT_THAT(Publish(), IsEmpty());
+    const std::string player = folder.Read("site/player.swf"), list = PlayList();
+    EXPECT_THAT(list, HasSubstr("|日本 \"&<😀\\|one\r\ntwo\n"));
+
+    ASSERT_THAT(SaveProjectFile(project, folder / "old/demo.qrl", true), IsEmpty());
+    std::filesystem::rename(folder / "old", folder / "new");
+    std::filesystem::remove_all(folder / "site");
+    std::filesystem::create_directory(folder / "site");
+    ASSERT_THAT(SaveProjectFile(*LoadProjectFile(folder / "new/demo.qrl"), folder / "new/demo.qrl", true), IsEmpty());
+    test::OutputOf(
+        {test::BuildFolder() / "tools/publish-project", folder / "new/demo.qrl", folder / "site/player.swf"});
+    EXPECT_EQ(folder.Read("site/player.swf"), player);
+    EXPECT_EQ(PlayList(), list);
+    EXPECT_EQ(folder.Read("site/videos/日本 \"&<😀\\.mp4"), "video");
+}
+
+TEST(ProjectFile, ReadsAFileFromWindows) {
+    const Project project = ParseProjectFile(R"(<config bSavedFiles="True"><other/>
+        <SlideShow><slideshowStyle slideshowName="traditional"><MOVIEWIDTH>99</MOVIEWIDTH><unknown/></slideshowStyle></SlideShow>
+        <items><item StrFile="demo_files\a.mp4" StrImage="D:\b.png" StrTitle="" StrDescription=""/></items></config>)",
+                                             "/work");
+    EXPECT_EQ(project.StyleIndex, 1u);
+    EXPECT_EQ(CollectStyleOptions(project.CurrentStyle()).FVideoWidth, 99);
+    EXPECT_EQ(project.Videos.at(0).File, u"/work/demo_files/a.mp4");
+    EXPECT_EQ(FolderOf(project.Videos[0].Poster), u"D:\\");
+}
+
+TEST(ProjectFile, SaysWhatIsWrong) {
+    const auto with_option = [](const std::string& option) {
+        return "<config bSavedFiles='False'><slideshow><slideshowStyle slideshowName='Simplicity'>" + option +
+               "</slideshowStyle></slideshow></config>";
+    };
+    const std::pair<std::string, const char*> cases[] = {
+        {"<svg/>", "bSavedFiles"},
+        {"<config bSavedFiles='True'><items><item StrFile='a' StrTitle='b'/></items></config>", "StrDescription"},
+        {with_option("<iPadBtnSize>1});alert(1);//</iPadBtnSize>"), "iPadBtnSize"},
+        {with_option("<ctlColor>red</ctlColor>"), "ctlColor"},
+        {with_option("<textAlpha>INF</textAlpha>"), "textAlpha"},
+        {with_option("<movieWidth>2000000000</movieWidth>"), "movieWidth"},
+    };
+    for (const auto& bad : cases) {
+        EXPECT_THAT([&] { ParseProjectFile(bad.first, "/"); },
+                    testing::ThrowsMessage<Exception>(HasSubstr(bad.second)));
+    }
+}
+
+TEST(VideoList, MovesTheOuterRowsOfASelectionAndSelectsANeighbourAfterRemoving) {
+    VideoList videos{{u"0"}, {u"1"}, {u"2"}, {u"3"}, {u"4"}};
+    EXPECT_EQ(MoveVideoDown(videos, {1, 3}), 4u);
+    EXPECT_EQ(MoveVideoUp(videos, {1, 3}), 0u);
+    EXPECT_EQ(MoveVideoDown(videos, {4}), std::nullopt);
+    EXPECT_EQ(RemoveVideos(videos, {3, 4}), 2u);
+    EXPECT_EQ(videos[0].File + videos[1].File + videos[2].File, u"102");
+    EXPECT_EQ(RemoveVideos(videos, {0, 1, 2}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace reelpost::app

@@ -8,15 +8,15 @@
 
 namespace reelpost::image {
 
-void WriteDebugLog(std::string_view message) {
-    if (DebugLogFileName.empty()) return;
+void AppendToLog(const std::filesystem::path& file_name, std::string_view message) {
+    if (file_name.empty()) return;
     const QDateTime now = QDateTime::currentDateTime();
     const QString stamp = QLocale::system().toString(now.date(), QLocale::ShortFormat) + ' ' + now.time().toString();
 
     static std::mutex mutex;
     const std::lock_guard lock(mutex);
     try {
-        TFileStream log(DebugLogFileName, fmOpenWrite);
+        TFileStream log(file_name, fmOpenWrite);
         log.Seek(0, soEnd);
         log.WriteText(stamp.toStdString() + " : " + std::string(message) + '\n');
     } catch (const EStreamError& error) {

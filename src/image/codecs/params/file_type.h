@@ -21,6 +21,7 @@ enum TIOFileType : int32_t {
     ioPXM = 12,
     ioJP2 = 13,
     ioJ2K = 14,
+    ioAVI = 15,
     ioWBMP = 16,
     ioPS = 17,
     ioPDF = 18,
@@ -28,6 +29,9 @@ enum TIOFileType : int32_t {
     ioCameraRAW = 20,
     ioHeaderlessRAW = 21,
     ioPSD = 24,
+    ioIEV = 25,
+    ioLayers = 26,
+    ioLayersAndObjects = 27,
     ioDICOM = 28,
 };
 

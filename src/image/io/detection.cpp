@@ -1,0 +1,96 @@
+#include "image/io/detection.h"
+
+#include "image/codecs/jpeg/jpeg.h"
+#include "image/codecs/png/png.h"
+#include "image/core/streams/wide_file_stream.h"
+#include "image/io/file_formats.h"
+#include "platform/base/text.h"
+
+namespace reelpost::image {
+namespace {
+
+using namespace std::string_view_literals;
+
+/// Up to twelve bytes from the stream's position.
+std::string Head(TStream& stream) {
+    const PositionRestorer restorer(stream);
+    std::string head(12, '\0');
+    head.resize(stream.Read(head.data(), head.size()));
+    return head;
+}
+
+bool HasPCXHeader(TStream& stream) {
+    const std::string head = Head(stream);
+    return head.size() >= 2 && head[0] == 10 && static_cast<uint8_t>(head[1]) <= 5;
+}
+
+struct ContentTest {
+    TIOFileType id;
+    /// The whole stream must be longer than this.
+    int size_above;
+    std::string_view signature;
+    bool (*probe)(TStream&) = nullptr;
+};
+
+// The first that holds decides. JPEG comes late, since its start marker may lie anywhere in the first 100 bytes.
+constexpr ContentTest kContentTests[] = {
+    {ioJPEG, 12, "JFIF\0"sv},
+    {ioGIF, 13, "GIF"},
+    {ioPCX, 12, "PCX2\0"sv},
+    {ioPCX, 4, "PCX\0"sv},
+    {ioBMP, 14, "BM"},
+    {ioPCX, 128, "", HasPCXHeader},
+    {ioTIFF, 12, "TIFF\0"sv},
+    {ioPNG, 8, "", IsPNGStream},
+    {ioJPEG, 0, "", [](TStream& stream) { return FindJpegSOI(stream) >= 0; }},
+    {ioAVI, 0, "", IsAVIStream},
+};
+
+TIOFileType Detect(TStream& stream) {
+    const int64_t size = stream.Size();
+    const std::string head = Head(stream);
+    for (const ContentTest& test : kContentTests) {
+        const PositionRestorer restorer(stream);
+        if (size > test.size_above && head.starts_with(test.signature) && (!test.probe || test.probe(stream)))
+            return test.id;
+    }
+    for (const FileFormatPtr& format : FileFormatRegistry()) {
+        if (!format->Probe) continue;
+        const PositionRestorer restorer(stream);
+        if (format->Probe(stream, format->Id)) return format->Id;
+    }
+    return ioUnknown;
+}
+
+TIOFileType DetectContent(std::u16string_view file_name) try {
+    TRasterWideFileStream file(file_name, fmOpenRead);
+    return DetectStreamFormat(file);
+} catch (const EStreamError&) {
+    return ioUnknown;
+}
+
+}  // namespace
+
+TIOFileType DetectStreamFormat(TStream& stream) try { return Detect(stream); } catch (const std::exception&) {
+    return ioUnknown;
+}
+
+TIOFileType DetectFileFormat(std::u16string_view file_name, bool check_extension) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(ToUtf8(file_name), error)) return ioUnknown;
+
+    const TIOFileType content = DetectContent(file_name);
+    const FileFormatPtr named = FindFileFormatByExtension(ExtensionOf(file_name));
+    // Most cameras' raw files are shaped like TIFF.
+    if (named && named->Id == ioCameraRAW && content == ioTIFF) return ioCameraRAW;
+    if (named && !named->Internal) return named->Id;
+    if (!check_extension) return content;
+    return named && (content == named->Id || content == ioICO || content == ioCUR) ? named->Id : ioUnknown;
+}
+
+bool IsAVIStream(TStream& stream) {
+    const std::string head = Head(stream);
+    return head.size() == 12 && head.starts_with("RIFF") && head.ends_with("AVI ");
+}
+
+}  // namespace reelpost::image

@@ -1,0 +1,115 @@
+#include "image/codecs/gif/gif.h"
+#include "image/io/formats/format_driver.h"
+#include "platform/base/scope_exit.h"
+
+namespace reelpost::image {
+namespace {
+
+constexpr uint8_t kRestoreBackground = 2;
+constexpr uint8_t kRestorePrevious = 3;
+
+/// Lays the frames of an animation over one another, as a viewer does.
+class Composition {
+public:
+    /// `params` describe `frame`.
+    void Add(TRasterBitmap& frame, const TIOParamsVals& params) {
+        const TColor background = TRGBToColor(params.GIFBackground);
+        DisposeOfLastFrame(background);
+        Cover({std::max(params.GIFScreenWidth, frame.Width()), std::max(params.GIFScreenHeight, frame.Height())},
+              background);
+
+        last_area_ = TRect::At({params.GIFXPos, params.GIFYPos}, frame.Size());
+        last_disposal_ = params.GIFDisposalMethod;
+        last_format_ = frame.PixelFormat();
+        has_color_ = has_color_ || last_format_ != ra1g;
+        if (last_disposal_ == kRestorePrevious) before_last_.Assign(screen_);
+
+        frame.ChangePixelFormat(ra24RGB);
+        frame.DrawRectToRasterBitmap(screen_, last_area_, frame.Bounds());
+        frame.CombineAlphaRegionTo(screen_, 0, 0, last_area_.Left, last_area_.Top, frame.Width(), frame.Height());
+    }
+
+    /// In the last frame's pixel format, unless that would lose the colours of the others.
+    void CopyTo(TRasterBitmap& target) const {
+        if (screen_.HasNoImage()) return;
+        target.Assign(screen_);
+        if (last_format_ != ra1g || !has_color_) target.ChangePixelFormat(last_format_);
+    }
+
+private:
+    void DisposeOfLastFrame(TColor background) {
+        if (last_disposal_ == kRestoreBackground) Clear(last_area_, background);
+        if (last_disposal_ == kRestorePrevious) std::swap(screen_, before_last_);
+    }
+
+    void Cover(TSize size, TColor background) {
+        if (screen_.HasNoImage()) {
+            screen_.Reallocate(size.Width, size.Height, ra24RGB);
+            Clear(screen_.Bounds(), background);
+        } else if (size.Width > screen_.Width() || size.Height > screen_.Height()) {
+            screen_.ResizeCanvas(std::max(size.Width, screen_.Width()), std::max(size.Height, screen_.Height()),
+                                 background, 255, rhLeft, rvTop);
+        }
+    }
+
+    void Clear(const TRect& area, TColor background) {
+        screen_.FillRegion(area.Left, area.Top, area.Right - 1, area.Bottom - 1, background);
+        screen_.GetAlphaChannel()->FillRegion(area.Left, area.Top, area.Right - 1, area.Bottom - 1, 0);
+    }
+
+    TRasterBitmap screen_;
+    TRasterBitmap before_last_;
+    TRect last_area_;
+    uint8_t last_disposal_ = 0;
+    TRasterPixelFormat last_format_ = ra24RGB;
+    bool has_color_ = false;
+};
+
+TRasterBitmap ReadFrame(ImageJob& job, int index, TProgressRecord progress) {
+    TRasterBitmap frame;
+    std::optional<TRasterMask> mask;
+    job.params.SetImageIndex(index);
+    job.image_count = ReadGIFStream(job.stream, frame, job.params, progress, false, &mask);
+    if (job.image_count == 0 || frame.HasNoImage()) progress.Abort();
+    ApplyMask(frame, mask);
+    return frame;
+}
+
+void LoadImage(ImageJob& job) {
+    TIOParamsVals& params = job.params;
+    const int wanted = params.GIFImageIndex;
+    const ScopeExit restore_index([&] { params.SetImageIndex(wanted); });
+    const int64_t start = job.stream.Position();
+    // With several frames to read, progress counts frames rather than rows.
+    const TProgressRecord frame_progress =
+        wanted < 1 ? job.progress : TProgressRecord{.Aborting = job.progress.Aborting};
+
+    Composition composition;
+    for (int index = 0; !job.progress.Aborted(); ++index) {
+        job.stream.SetPosition(start);
+        TRasterBitmap frame = ReadFrame(job, index, frame_progress);
+        if (job.progress.Aborted()) break;
+        if (job.image_count == 1) {
+            job.bitmap.Assign(frame);
+        } else {
+            composition.Add(frame, params);
+            params.GIFDisposalMethod = kRestoreBackground;
+            params.GIFXPos = params.GIFYPos = 0;
+        }
+        job.progress.Report(Round(index * 100.0 / job.image_count));
+        if (index == wanted || index + 1 >= job.image_count) break;
+    }
+    composition.CopyTo(job.bitmap);
+    job.background = TRGBToColor(params.GIFTransparent ? params.GIFTransparentColor : params.GIFBackground);
+}
+
+void ReadParams(ImageJob& job) { ReadGIFStream(job.stream, job.bitmap, job.params, job.progress, true); }
+
+void SaveImage(ImageJob& job) { WriteGIFStream(job.stream, job.bitmap, job.params, job.progress); }
+
+}  // namespace
+
+constexpr FormatDriver kGIFDriver{
+    ioGIF, "GIF", LoadImage, ReadParams, SaveImage, /*saves_any_pixel_format=*/true, /*sets_view_dpi=*/false};
+
+}  // namespace reelpost::image

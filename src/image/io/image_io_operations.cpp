@@ -1,0 +1,264 @@
+// The component's loads and saves: choosing the format, and the steps that all formats share.
+
+#include "image/core/streams/buffered_read_stream.h"
+#include "image/core/streams/mem_stream.h"
+#include "image/core/streams/wide_file_stream.h"
+#include "image/core/support/url_scheme.h"
+#include "image/io/detection.h"
+#include "image/io/formats/format_driver.h"
+#include "image/io/image_io.h"
+#include "platform/base/atomic_file.h"
+#include "platform/base/scope_exit.h"
+
+namespace reelpost::image {
+namespace {
+
+constexpr int kHandedToWorker = -1;
+
+/// The record if its own routines handle the format; null for a built-in format.
+FileFormatPtr IfAdded(const FileFormatPtr& format) { return format && !format->Internal ? format : nullptr; }
+
+bool CanRead(TIOFileType id, const FileFormatPtr& added) {
+    const FormatDriver* driver = FindDriver(id);
+    return added ? added->Read != nullptr : driver && driver->load;
+}
+
+bool CanWrite(TIOFileType id, const FileFormatPtr& added) {
+    const FormatDriver* driver = FindDriver(id);
+    return added ? added->Write != nullptr : driver && driver->save;
+}
+
+}  // namespace
+
+void TImageIO::Perform(const std::function<void()>& work) {
+    const ScopeExit finish([&] { DoFinishWork(); });
+    ClearAbortFlag();
+    try {
+        MakeConsistentBitmap() ? work() : SetAbortFlag(true);
+    } catch (...) {
+        SetAbortFlag(true);
+        throw;
+    }
+}
+
+void TImageIO::Fail() {
+    SetAbortFlag(true);
+    DoFinishWork();
+}
+
+ImageJob TImageIO::MakeJob(TStream& stream, TRasterBitmap& bitmap, bool is_file) {
+    TProgressRecord progress{
+        .OnProgress = [this](TComponent*, int percent) { DoProgress(percent); }, .Sender = this, .Aborting = aborting_};
+    return {stream, bitmap, params_, std::move(progress), is_file, StreamHeaders && !is_file, Background()};
+}
+
+// Loading.
+
+void TImageIO::LoadFromFile(const std::u16string& file_name) {
+    if (!target_) return Fail();
+    if (file_name.empty()) return;
+    const FileFormatPtr format = FindFileFormatByExtension(ExtensionOf(file_name));
+    if (!format || GetURLScheme(file_name) != usNone) return Fail();
+    if (format->Internal) {
+        LoadFile(file_name, format->Id);
+        return;
+    }
+    // Here a foreign reader's exception only sets the flag.
+    FileFormat contained = *format;
+    if (format->Read) {
+        contained.Read = [format](TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params,
+                                  TProgressRecord& progress, bool params_only) {
+            try {
+                format->Read(stream, bitmap, params, progress, params_only);
+            } catch (const std::exception&) {
+                progress.Abort();
+            }
+        };
+    }
+    LoadFile(file_name, format->Id, std::make_shared<FileFormat>(std::move(contained)));
+}
+
+void TImageIO::LoadFromFileAuto(const std::u16string& file_name) {
+    const TIOFileType id = DetectFileFormat(file_name);
+    id == ioUnknown ? LoadFromFile(file_name) : LoadFromFileFormat(file_name, id);
+}
+
+void TImageIO::LoadFromFileFormat(const std::u16string& file_name, TIOFileType id) {
+    const FileFormatPtr format = FindFileFormatById(id);
+    if (!format) return Fail();
+    LoadFile(file_name, id, IfAdded(format));
+}
+
+void TImageIO::LoadFromStream(TStream& stream) {
+    const FileFormatPtr format = FindFileFormatById(DetectStreamFormat(stream));
+    if (!format) return Fail();
+    LoadStream(stream, format->Id, IfAdded(format));
+}
+
+void TImageIO::LoadFromStreamFormat(TStream& stream, TIOFileType id) {
+    if (id == ioUnknown) return LoadFromStream(stream);
+    const FileFormatPtr format = FindFileFormatById(id);
+    if (!format) return Fail();
+    LoadStream(stream, id, IfAdded(format));
+}
+
+void TImageIO::LoadFromBuffer(ByteSpan buffer, TIOFileType id) {
+    if (HandToWorker([=, this] { TImageIO::LoadFromBuffer(buffer, id); })) return;
+    TRasterMemStream stream(buffer);
+    id == ioUnknown ? LoadFromStream(stream) : LoadFromStreamFormat(stream, id);
+}
+
+int TImageIO::LoadFile(const std::u16string& file_name, TIOFileType id, const FileFormatPtr& added) {
+    if (HandToWorker([=, this] { LoadFile(file_name, id, added); })) return kHandedToWorker;
+    int image_count = 0;
+    Perform([&] {
+        if (!CanRead(id, added)) return SetAbortFlag(true);
+        TRasterWideFileStream file(file_name, fmOpenRead);
+        TRasterBufferedReadStream stream(file, /*relative=*/false);
+        image_count = Read(stream, file_name, id, added);
+    });
+    return image_count;
+}
+
+int TImageIO::LoadStream(TStream& stream, TIOFileType id, const FileFormatPtr& added) {
+    if (HandToWorker([=, this, &stream] { LoadStream(stream, id, added); })) return kHandedToWorker;
+    int image_count = 0;
+    Perform([&] {
+        if (!CanRead(id, added)) return SetAbortFlag(true);
+        image_count = Read(stream, {}, id, added);
+    });
+    return image_count;
+}
+
+int TImageIO::Read(TStream& stream, const std::u16string& file_name, TIOFileType id, const FileFormatPtr& added) {
+    // The name may be the one in `params_`.
+    const std::u16string name = file_name;
+    params_.ResetInfo();
+    params_.FileName = name;
+    params_.FileType = id;
+    target_->RemoveAlphaChannel();
+
+    ImageJob job = MakeJob(stream, *target_, !name.empty());
+    const FormatDriver* driver = added ? nullptr : FindDriver(id);
+    if (driver) {
+        driver->load(job);
+        FixDPI();
+    } else {
+        added->Read(stream, *target_, params_, job.progress, false);
+    }
+    SetBackground(job.background);
+    if (AutoAdjustDPI && !AbortFlag()) AdjustDPI();
+    if (!driver || driver->sets_view_dpi)
+        TellView([x = params_.DpiX, y = params_.DpiY](AttachableView& view) { view.SetDpi(x, y); });
+    UpdateView();
+    return job.image_count;
+}
+
+// Parameters alone.
+
+void TImageIO::ParamsFromFile(const std::u16string& file_name) {
+    ParamsFromFileFormat(file_name, DetectFileFormat(file_name, /*check_extension=*/true));
+}
+
+void TImageIO::ParamsFromStream(TStream& stream) { ParamsFromStreamFormat(stream, DetectStreamFormat(stream)); }
+
+void TImageIO::ParamsFromFileFormat(const std::u16string& file_name, TIOFileType id) {
+    const std::u16string name = file_name;
+    std::optional<TRasterWideFileStream> file;
+    std::optional<TRasterBufferedReadStream> stream;
+    ReadParams(id, [&]() -> TStream& { return stream.emplace(file.emplace(name, fmOpenRead), /*relative=*/false); });
+    params_.FileName = name;
+    DoFinishWork();
+}
+
+void TImageIO::ParamsFromStreamFormat(TStream& stream, TIOFileType id) {
+    ReadParams(id, [&]() -> TStream& { return stream; });
+    DoFinishWork();
+}
+
+void TImageIO::ReadParams(TIOFileType id, const std::function<TStream&()>& open) {
+    ClearAbortFlag();
+    params_.ResetInfo();
+    params_.FileType = id;
+    try {
+        TRasterBitmap unused;
+        ImageJob job{open(), unused, params_, {.Aborting = aborting_}};
+        const FileFormatPtr added = IfAdded(FindFileFormatById(id));
+        if (const FormatDriver* driver = FindDriver(id); driver && driver->read_params)
+            driver->read_params(job);
+        else if (added && added->Read)
+            added->Read(job.stream, unused, params_, job.progress, true);
+        else
+            SetAbortFlag(true);
+    } catch (const std::exception&) {
+        SetAbortFlag(true);
+    }
+    if (AbortFlag()) params_.FileType = ioUnknown;
+}
+
+// Saving.
+
+void TImageIO::SaveToFile(const std::u16string& file_name) {
+    if (file_name.empty()) return;
+    const std::u16string_view extension = ExtensionOf(file_name);
+    if (const FormatDriver* driver = FindDriverForSaving(extension)) return SaveFile(file_name, driver->id);
+    const FileFormatPtr format = FindFileFormatByExtension(extension);
+    format && format->Write ? SaveFile(file_name, format->Id, IfAdded(format)) : SetAbortFlag(true);
+}
+
+void TImageIO::SaveToStream(TStream& stream, TIOFileType id) {
+    if (CanWrite(id, nullptr)) return SaveStream(stream, id);
+    const FileFormatPtr format = FindFileFormatById(id);
+    format && format->Write ? SaveStream(stream, id, IfAdded(format)) : SetAbortFlag(true);
+}
+
+void TImageIO::SaveFile(const std::u16string& file_name, TIOFileType id, const FileFormatPtr& added) {
+    if (HandToWorker([=, this] { SaveFile(file_name, id, added); })) return;
+    Perform([&] {
+        if (!CanWrite(id, added)) return SetAbortFlag(true);
+        AtomicFile file(ToUtf8(file_name));
+        params_.FileName = file_name;
+        params_.FileType = id;
+        Write(file, /*is_file=*/true, id, added);
+        if (!AbortFlag()) file.Commit();
+    });
+}
+
+void TImageIO::SaveStream(TStream& stream, TIOFileType id, const FileFormatPtr& added) {
+    if (HandToWorker([=, this, &stream] { SaveStream(stream, id, added); })) return;
+    Perform([&] {
+        if (!CanWrite(id, added)) return SetAbortFlag(true);
+        if (added) params_.FileType = id;
+        Write(stream, /*is_file=*/false, id, added);
+    });
+}
+
+void TImageIO::Write(TStream& stream, bool is_file, TIOFileType id, const FileFormatPtr& added) {
+    const FormatDriver* driver = added ? nullptr : FindDriver(id);
+    if (!(driver && driver->saves_any_pixel_format) && target_->PixelFormat() != ra1g)
+        target_->ChangePixelFormat(ra24RGB);
+    ImageJob job = MakeJob(stream, *target_, is_file);
+    driver ? driver->save(job) : added->Write(stream, *target_, params_, job.progress);
+}
+
+void TImageIO::SaveToText(const std::u16string& file_name, TIOFileType id, TTextFormat format) {
+    std::string text;
+    if (format == tfCharacterPicture) {
+        ClearAbortFlag();
+        if (MakeConsistentBitmap({ra24RGB})) text = CharacterPicture(*target_);
+    } else {
+        TMemoryStream encoded;
+        synchronous_ = true;
+        const ScopeExit restore([&] { synchronous_ = false; });
+        SaveToStream(encoded, id);
+        const ByteSpan data = encoded.Data();
+        if (AbortFlag() || data.empty()) return SetAbortFlag(true);
+        text = format == tfByteArray ? ByteArrayText(file_name, data)
+               : format == tfHex     ? HexText(data)
+                                     : Base64Text(data);
+    }
+    WriteFileAtomically(ToUtf8(file_name), AsBytes(text));
+    params_.FileName = file_name;
+}
+
+}  // namespace reelpost::image

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <atomic>
+#include <cstdio>
+#include <iterator>
+
+// It needs the declarations of <cstdio>.
+#include <jpeglib.h>
+
+#include "image/codecs/common/callback_trap.h"
+
+namespace reelpost::image {
+
+const char* JpegMessageText(int code);
+
+/// The error manager of one compressor or decompressor. It counts warnings in `num_warnings` and prints nothing.
+/// Every call into the library goes through `Run`, where a fatal error sets the flag and throws `ERasterJpegException`.
+class JpegErrors : public jpeg_error_mgr, public CallbackTrap {
+public:
+    explicit JpegErrors(std::atomic<bool>& aborting);
+
+    template <typename Info>
+    static JpegErrors& Of(Info* info) {
+        return static_cast<JpegErrors&>(*info->err);
+    }
+
+    std::atomic<bool>& Aborting;
+    /// Without it an error only throws.
+    bool AbortOnError = true;
+};
+
+}  // namespace reelpost::image

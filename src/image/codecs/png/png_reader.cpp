@@ -1,0 +1,205 @@
+#include <png.h>
+
+#include "image/codecs/common/callback_trap.h"
+#include "image/codecs/common/read_target.h"
+#include "image/codecs/common/resolution.h"
+#include "image/codecs/png/png.h"
+
+namespace reelpost::image {
+namespace {
+
+/// Deflate packs at most 1032 bytes into one, and a byte holds at most eight pixels.
+constexpr int64_t kMostPixelsPerByte = 1032 * 8;
+
+struct BadData {};
+struct EndOfStream {};
+
+class PngReader {
+public:
+    PngReader(TStream& stream, TIOParamsVals& params, TProgressRecord& progress)
+        : stream_(stream), params_(params), progress_(progress) {}
+    PngReader(const PngReader&) = delete;
+    ~PngReader() { png_destroy_read_struct(&png_, &info_, nullptr); }
+
+    void ReadHeader() {
+        trap_.Run([&] {
+            png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, PngReadError, [](png_structp, const char*) {});
+            info_ = png_create_info_struct(png_);
+        });
+        if (!info_) throw BadData();
+        trap_.Run([&] {
+            png_set_read_fn(png_, this, PngReadData);
+            png_read_info(png_, info_);
+        });
+        depth_ = png_get_bit_depth(png_, info_);
+        type_ = png_get_color_type(png_, info_);
+
+        params_.Width = png_get_image_width(png_, info_);
+        params_.Height = png_get_image_height(png_, info_);
+        params_.BitsPerSample = depth_;
+        params_.SamplesPerPixel = png_get_channels(png_, info_);
+        params_.PNGInterlaced = png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE;
+        SetDpiFromPixelsPerMetre(params_, png_get_x_pixels_per_meter(png_, info_),
+                                 png_get_y_pixels_per_meter(png_, info_));
+        ReportTexts();
+        ReportBackground();
+        ReportPalette();
+    }
+
+    void ReadPixels(TRasterBitmap& bitmap) {
+        const TRasterPixelFormat format = OutputFormat();
+        int passes = 1;
+        trap_.Run([&] {
+            if (format == ra24RGB) AskForColor();
+            if (format == ra16g && std::endian::native == std::endian::little) png_set_swap(png_);
+            passes = png_set_interlace_handling(png_);
+            png_read_update_info(png_, info_);
+        });
+        Allocate(bitmap, format);
+
+        progress_.Begin(static_cast<double>(bitmap.Height()) * passes);
+        for (int pass = 0; pass < passes; ++pass) {
+            for (int y = 0; y < bitmap.Height() && !progress_.Aborted(); ++y) {
+                if (passes > 1 && !PNG_ROW_IN_INTERLACE_PASS(y, pass)) {
+                    ReadRow(nullptr);
+                } else if (bitmap.HasAlphaChannel()) {
+                    ReadRowWithAlpha(bitmap.Row<TRGB>(y), bitmap.AlphaChannel()->RowPointer(y), passes > 1);
+                } else {
+                    ReadRow(bitmap.RowPointer(y));
+                }
+                progress_.Step();
+            }
+        }
+    }
+
+    void ReadEnd() {
+        try {
+            trap_.Run([&] { png_read_end(png_, nullptr); });
+        } catch (EndOfStream) {
+            // All the rows are there.
+        }
+    }
+
+private:
+    static void PngReadError(png_structp png, const char*) {
+        static_cast<PngReader*>(png_get_error_ptr(png))->trap_.Shield([] { throw BadData(); });
+    }
+
+    static void PngReadData(png_structp png, png_bytep data, size_t count) {
+        auto& self = *static_cast<PngReader*>(png_get_io_ptr(png));
+        self.trap_.Shield([&] {
+            if (self.stream_.Read(data, count) < count) throw EndOfStream();
+        });
+    }
+
+    void ReportTexts() {
+        params_.PNGTextKeys.clear();
+        params_.PNGTextValues.clear();
+        png_textp texts = nullptr;
+        const size_t count = png_get_text(png_, info_, &texts, nullptr);
+        for (const png_text& text : std::span(texts, count)) {
+            params_.PNGTextKeys.push_back(text.key);
+            params_.PNGTextValues.push_back(text.text ? text.text : "");
+        }
+    }
+
+    void ReportBackground() {
+        png_color_16p color;
+        if (!png_get_bKGD(png_, info_, &color)) return;
+        const int bits = type_ == PNG_COLOR_TYPE_PALETTE ? 8 : depth_;
+        const auto level = [bits](int sample) { return bits == 16 ? sample >> 8 : sample * 255 / ((1 << bits) - 1); };
+        params_.PNGBackground = MakeRGB(level(color->red), level(color->green), level(color->blue));
+    }
+
+    void ReportPalette() {
+        params_.ColorMap.clear();
+        png_colorp entries;
+        int count;
+        if (type_ != PNG_COLOR_TYPE_PALETTE || !png_get_PLTE(png_, info_, &entries, &count)) return;
+        for (png_color entry : std::span(entries, count))
+            params_.ColorMap.push_back(MakeRGB(entry.red, entry.green, entry.blue));
+    }
+
+    TRasterPixelFormat OutputFormat() const {
+        if (type_ == PNG_COLOR_TYPE_GRAY && depth_ == 1) return ra1g;
+        if (!params_.NativePixelFormat || depth_ < 8) return ra24RGB;
+        if (type_ == PNG_COLOR_TYPE_GRAY) return depth_ == 8 ? ra8g : ra16g;
+        return type_ == PNG_COLOR_TYPE_PALETTE ? ra8p : ra24RGB;
+    }
+
+    /// A tRNS chunk becomes alpha only for a palette or for grey below 8 bits, and never for 1 bit.
+    void AskForColor() {
+        if (type_ == PNG_COLOR_TYPE_PALETTE || depth_ < 8) png_set_expand(png_);
+        if (depth_ == 1) png_set_strip_alpha(png_);
+        if (depth_ == 16) png_set_strip_16(png_);
+        if ((type_ & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png_);
+        png_set_bgr(png_);
+    }
+
+    void Allocate(TRasterBitmap& bitmap, TRasterPixelFormat format) {
+        if (!IsPlausibleSize(params_.Width, params_.Height, stream_.Remaining() * kMostPixelsPerByte) ||
+            !AllocateReadTarget(bitmap, params_.Width, params_.Height, format))
+            throw BadData();
+        if (format == ra8p) {
+            bitmap.PaletteColors = 1 << depth_;
+            bitmap.SetPalette(params_.ColorMap);
+        }
+        if (png_get_channels(png_, info_) != 4) return;
+        TRasterBitmap* alpha = bitmap.GetAlphaChannel();
+        if (!alpha) throw EInvalidOperation("An alpha channel cannot take an image with transparency");
+        alpha->Full = false;
+        pixels_.resize(bitmap.Width());
+    }
+
+    void ReadRow(uint8_t* row) {
+        trap_.Run([&] { png_read_row(png_, row, nullptr); });
+    }
+
+    /// A pass of an interlaced file adds to what the earlier ones left in the row.
+    void ReadRowWithAlpha(TRGB* colors, uint8_t* alphas, bool interlaced) {
+        const std::span pixels(pixels_);
+        if (interlaced) {
+            for (size_t x = 0; x < pixels.size(); ++x) pixels[x] = {colors[x], alphas[x]};
+        }
+        ReadRow(reinterpret_cast<uint8_t*>(pixels.data()));
+        for (size_t x = 0; x < pixels.size(); ++x) {
+            colors[x] = pixels[x].Color;
+            alphas[x] = pixels[x].Spare;
+        }
+    }
+
+    TStream& stream_;
+    TIOParamsVals& params_;
+    TProgressRecord& progress_;
+    CallbackTrap trap_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    int depth_ = 0;
+    int type_ = 0;
+    std::vector<TRGB32> pixels_;
+};
+
+}  // namespace
+
+bool IsPNGStream(TStream& stream) {
+    const PositionRestorer restorer(stream);
+    uint8_t start[4];
+    return stream.Read(start, sizeof start) == sizeof start && png_sig_cmp(start, 0, sizeof start) == 0;
+}
+
+void ReadPNGStream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress,
+                   bool params_only) {
+    try {
+        PngReader reader(stream, params, progress);
+        reader.ReadHeader();
+        if (params_only) return;
+        reader.ReadPixels(bitmap);
+        if (!progress.Aborted()) reader.ReadEnd();
+    } catch (BadData) {
+        progress.Abort();
+    } catch (EndOfStream) {
+        progress.Abort();
+    }
+}
+
+}  // namespace reelpost::image

@@ -2,11 +2,15 @@
 
 #include <QEvent>
 #include <QMenu>
+#include <QPainter>
 
 #include "platform/base/form_stream.h"
 #include "platform/base/rounding.h"
 #include "platform/gui/message_box.h"
+#include "tree/header/header.h"
 #include "tree/model/tree_model.h"
+#include "tree/view/decorations.h"
+#include "tree/view/scroller.h"
 #include "tree/view/shared_images.h"
 
 namespace reelpost::tree {
@@ -25,6 +29,10 @@ TBaseLazyTree::TBaseLazyTree(QWidget* parent, TreeClasses classes)
     connect(&cache_wake_, &QTimer::timeout, this, [this] { Guarded([this] { model_->cache.Proceed(); }); });
     const auto wake = [timer = &cache_wake_] { QMetaObject::invokeMethod(timer, "start", Qt::QueuedConnection); };
     model_ = std::make_unique<TreeModel>(static_cast<TreeHost&>(*this), wake);
+    scroller_ = std::make_unique<Scroller>(*this);
+    decorations_ = std::make_unique<Decorations>(*this);
+    column_class_ = std::move(classes.ColumnClass);
+    header_ = classes.HeaderClass ? classes.HeaderClass(*this) : std::make_unique<TTreeHeader>(*this);
 
     setFocusPolicy(Qt::StrongFocus);
     resize(kInitialSize);
@@ -46,6 +54,7 @@ void TBaseLazyTree::Assign(const TPersistent& source) {
     if (tree == nullptr || HasOption(toReadOnly)) return TCustomControl::Assign(source);
 
     AssignWidgetSettings(*tree);
+    AssignLook(*tree);
     AutoScrollDelay = tree->AutoScrollDelay;
     AutoScrollInterval = tree->AutoScrollInterval;
     DefaultPasteMode = tree->DefaultPasteMode;
@@ -82,6 +91,7 @@ void TBaseLazyTree::AssignWidgetSettings(const TBaseLazyTree& source) {
 
 void TBaseLazyTree::DefineProperties(TFiler& filer) {
     TCustomControl::DefineProperties(filer);
+    Header().DefineColumnsProperty(filer, nullptr);
     filer.DefineProperty("Options", [this](TReader& reader) {
         if (reader.NextValue() == vaSet) options_->SetSets(ConvertOldOptions(reader.ReadSet()));
     });
@@ -94,12 +104,28 @@ void TBaseLazyTree::Loaded() {
         SetOption(toReadOnly, false);
         model_->expander.ApplyLoadedRootNodeCount();
     }
+    Header().ClampMainColumn();
+    Header().Columns().RebuildPositionArray();
+    OrderColumnsForBiDiMode();
+    if (Header().Has(hoAutoResize)) Header().Columns().FitAutoSizeColumn();
     if (has_window_) CreateWnd();
 }
 
 bool TBaseLazyTree::event(QEvent* event) {
     if (event->type() == QEvent::Polish && !has_window_) Guarded([this] { CreateWnd(); });
-    return TCustomControl::event(event);
+    if (event->type() == QEvent::LayoutDirectionChange && isRightToLeft() != UseRightToLeftAlignment()) {
+        Guarded([this] { SetBiDiMode(isRightToLeft() ? bdRightToLeft : bdLeftToRight); });
+    }
+    const bool handled = TCustomControl::event(event);
+    // The control's own paint event covers what surrounds the client area.
+    if (event->type() == QEvent::Paint) {
+        GuardedPaint([this] {
+            QPainter painter(this);
+            TCanvas canvas(painter);
+            PaintBevelBorder(canvas);
+        });
+    }
+    return handled;
 }
 
 void TBaseLazyTree::CreateWnd() {
@@ -108,13 +134,16 @@ void TBaseLazyTree::CreateWnd() {
         has_window_ = true;
     }
     UpdateThemeState();
-    RebuildButtonBitmaps();
+    BuildButtonAndLineBitmaps(/*buttons=*/true, /*lines=*/true);
+    Header().RecomputeHeaderFrame();
+    if (Header().Has(hoAutoResize)) Header().Columns().FitAutoSizeColumn();
     RecreateWnd();
 }
 
 void TBaseLazyTree::RecreateWnd() {
     viewport()->setAttribute(Qt::WA_StaticContents, !HasOption(toFullRepaintOnResize));
     viewport()->setAcceptDrops(HasOption(toAcceptOLEDrop));
+    UpdateFrame();
     UpdateBothScrollBars(true);
     Invalidate();
 }
@@ -129,6 +158,7 @@ void TBaseLazyTree::ChangeScale(int multiplier, int divisor) {
     if (multiplier == divisor || multiplier <= 0 || divisor <= 0) return;
     if (!HasOption(toAutoChangeScale) || (loading_ && !States().Has(tsNeedScale))) return;
     model_->store.StoreDefaultNodeHeight(std::max(1, MulDiv(DefaultNodeHeight(), multiplier, divisor)));
+    Header().ScaleHeaderFont(multiplier, divisor);
     if (UpdateCount() == 0) RequestCacheValidation();
 }
 
@@ -180,6 +210,8 @@ void TBaseLazyTree::Notification(TComponent& component, TOperation operation) {
             custom_check_images_ = nullptr;
             check_image_kind_ = ckLightCheck;
         }
+        if (&component == images_) images_ = nullptr;
+        if (&component == state_images_) state_images_ = nullptr;
         if (std::erase(watched_images_, &component) > 0) HandleImageListChange();
     }
     TCustomControl::Notification(component, operation);

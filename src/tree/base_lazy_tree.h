@@ -6,8 +6,10 @@
 #include "platform/base/file_stream.h"
 #include "platform/base/scope_exit.h"
 #include "platform/graphics/image_list.h"
+#include "platform/graphics/picture.h"
 #include "platform/gui/custom_control.h"
 #include "tree/clipboard_formats.h"
+#include "tree/header/header_types.h"
 #include "tree/input/input_types.h"
 #include "tree/model/tree_error.h"
 #include "tree/model/tree_host.h"
@@ -17,17 +19,23 @@
 #include "tree/tree_events.h"
 #include "tree/tree_options.h"
 #include "tree/view/check_image_kind.h"
+#include "tree/view/view_types.h"
 
 class QMenu;
 
 namespace reelpost::tree {
 
+class Decorations;
+class Scroller;
+class TLazyTreeColumns;
 struct TreeModel;
 
 /// Makes the parts that a descendant may replace; a constructor could not ask a virtual function for them.
 /// One that is not set makes the standard part.
 struct TreeClasses {
     std::function<std::unique_ptr<TCustomLazyTreeOptions>(TBaseLazyTree&)> OptionsClass;
+    std::function<std::unique_ptr<TTreeHeader>(TBaseLazyTree&)> HeaderClass;
+    std::function<std::unique_ptr<TLazyTreeColumn>(TLazyTreeColumns&)> ColumnClass;
 };
 
 /// The tree that owns a node; null for null.
@@ -464,36 +472,329 @@ private:
     void MeasureOnOwnCanvas(PLazyNode node) final { MeasureNodeHeight(Canvas(), node); }
 
     // ==== Header and columns (base_lazy_tree_header.cpp) ====
+public:
+    TTreeHeader& Header() const { return *header_; }
+    void SetHeader(const TTreeHeader& header);
+    /// The width that a column needs for the content of all shown nodes, or of those in view.
+    virtual int GetMaxColumnWidth(TColumnIndex column, bool only_nodes_in_view = false);
+    /// Where the header row lies in the control, scroll bar included; it has no height while the header is hidden.
+    TRect ComputeHeaderRect() const;
+
+    TTreeHeaderClickEvent OnHeaderClick, OnHeaderDblClick;
+    TTreeHeaderMouseEvent OnHeaderMouseDown, OnHeaderMouseUp;
+    TTreeHeaderMouseMoveEvent OnHeaderMouseMove;
+    TTreeHeaderDraggingEvent OnHeaderDragging;
+    TTreeHeaderDraggedEvent OnHeaderDragged;
+    TTreeHeaderDraggedOutEvent OnHeaderDraggedOut;
+    TTreeHeaderPaintEvent OnHeaderDraw;
+    TTreeHeaderPaintQueryElementsEvent OnHeaderDrawQueryElements;
+    TTreeAdvancedHeaderPaintEvent OnAdvancedHeaderDraw;
+    TTreeGetHeaderCursorEvent OnGetHeaderCursor;
+    TTreeHeaderNotifyEvent OnColumnResize;
+    TTreeCanSplitterResizeColumnEvent OnCanSplitterResizeColumn;
+    TTreeBeforeAutoFitColumnsEvent OnBeforeAutoFitColumns;
+    TTreeAfterAutoFitColumnsEvent OnAfterAutoFitColumns;
+    TTreeBeforeGetMaxColumnWidthEvent OnBeforeGetMaxColumnWidth;
+    TTreeAfterGetMaxColumnWidthEvent OnAfterGetMaxColumnWidth;
+    /// The node is null for the header.
+    TreeEvent<PLazyNode, TColumnIndex, TPoint, bool& /*ask_parent*/, QMenu*&> OnGetPopupMenu;
+
+protected:
+    /// After any change of a column's width, or with `kNoColumn` of all.
+    virtual void DoColumnResize(TColumnIndex column);
+    virtual void DoHeaderClick(TColumnIndex column, TMouseButton button, TShiftState shift, TPoint point);
+    virtual void DoHeaderDblClick(TColumnIndex column, TMouseButton button, TShiftState shift, TPoint point);
+    virtual void DoHeaderMouseDown(TMouseButton button, TShiftState shift, TPoint point);
+    virtual void DoHeaderMouseMove(TShiftState shift, TPoint point);
+    virtual void DoHeaderMouseUp(TMouseButton button, TShiftState shift, TPoint point);
+    virtual bool DoHeaderDragging(TColumnIndex column);
+    virtual void DoHeaderDragged(TColumnIndex column, int old_position);
+    virtual void DoHeaderDraggedOut(TColumnIndex column, TPoint screen_point);
+    virtual void DoHeaderDraw(TCanvas& canvas, TLazyTreeColumn& column, const TRect& rect, bool hover, bool pressed,
+                              TTreeDropMarkMode drop_mark);
+    virtual void DoHeaderDrawQueryElements(THeaderPaintInfo& info, THeaderPaintElements& elements);
+    virtual void DoAdvancedHeaderDraw(THeaderPaintInfo& info, THeaderPaintElements elements);
+    virtual void DoGetHeaderCursor(QCursor& cursor);
+    virtual void DoCanSplitterResizeColumn(TPoint point, TColumnIndex column, bool& allowed);
+    virtual void DoBeforeAutoFitColumns(TSmartAutoFitType& type);
+    virtual void DoAfterAutoFitColumns();
+
 private:
+    friend class HeaderMouse;
+    friend class HeaderPainter;
+    friend class TLazyTreeColumn;
+    friend class TLazyTreeColumns;
+    friend class TTreeHeader;
+
     SortOrder HeaderSortOrder() const final;
     TColumnIndex HeaderMainColumn() const final;
     bool IsValidColumn(TColumnIndex column) const final;
     bool ColumnAllowsFocus(TColumnIndex column) const final;
     TColumnIndex VisibleFocusColumn(TColumnIndex column) const final;
 
-    // ==== Scrolling and painting (base_lazy_tree_view.cpp) ====
+    decltype(TreeClasses::ColumnClass) column_class_;
+    std::unique_ptr<TTreeHeader> header_;
+
+    // ==== The look (base_lazy_tree_look.cpp) ====
 public:
+    /// Of the content, in a tree without columns.
+    TAlignment Alignment() const { return look_.Alignment; }
+    void SetAlignment(TAlignment alignment) { ChangeLook(look_.Alignment, alignment); }
+    /// Follows the widget's layout direction until it is set.
+    TBiDiMode BiDiMode() const { return bidi_mode_; }
+    void SetBiDiMode(TBiDiMode mode);
+    bool UseRightToLeftAlignment() const { return bidi_mode_ == bdRightToLeft; }
+    TTreeNodeAlignment NodeAlignment() const { return look_.NodeAlignment; }
+    void SetNodeAlignment(TTreeNodeAlignment alignment) { ChangeLook(look_.NodeAlignment, alignment); }
+
+    /// The width of a level, the gap before a cell's images, the gap on either side of its text, and the room below
+    /// the last row.
+    int Indent() const { return look_.Indent; }
+    void SetIndent(int width) { ChangeLook(look_.Indent, width); }
+    int Margin() const { return look_.Margin; }
+    void SetMargin(int width) { ChangeLook(look_.Margin, width); }
+    int TextMargin() const { return look_.TextMargin; }
+    void SetTextMargin(int width) { ChangeLook(look_.TextMargin, width); }
+    uint32_t BottomSpace() const { return look_.BottomSpace; }
+    void SetBottomSpace(uint32_t height) { ChangeLook(look_.BottomSpace, height); }
+
+    /// The widget style draws the buttons instead under `toThemeAware`.
+    TTreeButtonStyle ButtonStyle() const { return look_.ButtonStyle; }
+    void SetButtonStyle(TTreeButtonStyle style) { ChangeLook(look_.ButtonStyle, style); }
+    TTreeButtonFillMode ButtonFillMode() const { return look_.ButtonFillMode; }
+    void SetButtonFillMode(TTreeButtonFillMode mode) { ChangeLook(look_.ButtonFillMode, mode); }
+    TTreeLineStyle LineStyle() const { return look_.LineStyle; }
+    void SetLineStyle(TTreeLineStyle style) { ChangeLook(look_.LineStyle, style); }
+    TTreeLineMode LineMode() const { return look_.LineMode; }
+    void SetLineMode(TTreeLineMode mode) { ChangeLook(look_.LineMode, mode); }
+    int SelectionCurveRadius() const { return look_.SelectionCurveRadius; }
+    void SetSelectionCurveRadius(int radius) { ChangeLook(look_.SelectionCurveRadius, radius); }
+    uint8_t SelectionBlendFactor = 128;
+    TTreeDrawSelectionMode DrawSelectionMode = smDottedRectangle;
+
+    /// Shown under `toShowBackground`, if it is a bitmap.
+    const TPicture& Background() const { return background_; }
+    void SetBackground(const TPersistent& picture_or_graphic);
+    int BackgroundOffsetX() const { return look_.BackgroundOffset.X; }
+    void SetBackgroundOffsetX(int offset) { ChangeLook(look_.BackgroundOffset.X, offset); }
+    int BackgroundOffsetY() const { return look_.BackgroundOffset.Y; }
+    void SetBackgroundOffsetY(int offset) { ChangeLook(look_.BackgroundOffset.Y, offset); }
+
+    /// Neither is owned, and either is forgotten when it is destroyed.
+    TImageList* Images() const { return images_; }
+    void SetImages(TImageList* images);
+    TImageList* StateImages() const { return state_images_; }
+    void SetStateImages(TImageList* images);
+
+    TBorderStyle BorderStyle() const { return look_.BorderStyle; }
+    void SetBorderStyle(TBorderStyle style) { ChangeLook(look_.BorderStyle, style); }
+    /// Whether the border and the bevel are shaded, or plain lines.
+    bool Ctl3D() const { return look_.Ctl3D; }
+    void SetCtl3D(bool shaded) { ChangeLook(look_.Ctl3D, shaded); }
+    const TTreeBevel& Bevel() const { return look_.Bevel; }
+    void SetBevel(const TTreeBevel& bevel) { ChangeLook(look_.Bevel, bevel); }
+
+    TTreeGetLineStyleEvent OnGetLineStyle;
+
+protected:
+    virtual void DoGetLineStyle(BrushPattern& pattern);
+    void BuildButtonAndLineBitmaps(bool buttons, bool lines);
+
+    void ColorChanged() override;
+    void FontChanged() override;
+    void EnabledChanged() override;
+    void ThemeChanged() override;
+
+private:
+    template <typename T>
+    void ChangeLook(T& setting, const T& value) {
+        if (std::exchange(setting, value) != value) LookChanged();
+    }
+    void LookChanged();
+    void AssignLook(const TBaseLazyTree& source);
+    void BiDiModeChanged();
+    void OrderColumnsForBiDiMode();
+    void RebuildButtonBitmaps() { BuildButtonAndLineBitmaps(/*buttons=*/true, /*lines=*/false); }
+    /// Applies the border, and makes room for the bevel and the header.
+    void UpdateFrame();
+
+    TreeLook look_;
+    TBiDiMode bidi_mode_ = isRightToLeft() ? bdRightToLeft : bdLeftToRight;
+    TPicture background_;
+    TImageList* images_ = nullptr;
+    TImageList* state_images_ = nullptr;
+
+    // ==== Scrolling and geometry (base_lazy_tree_view.cpp) ====
+public:
+    /// Zero or negative: how far the content has moved.
+    int HorizontalOffset() const;
+    void SetHorizontalOffset(int offset);
+    int VerticalOffset() const;
+    void SetVerticalOffset(int offset);
+    /// Keeps both offsets within range, and answers whether anything moved. Only pixels within `clip` are moved.
+    virtual bool SetScrollOffsets(TPoint offsets, TTreeScrollUpdateOptions options = kFullScrollUpdate,
+                                  const std::optional<TRect>& clip = std::nullopt);
+    /// How much of the content lies left of the client area, in either reading direction.
+    int EffectiveHorizontalOffset() const;
+    /// The size of the content, and the same enlarged to the client area.
+    TSize ScrollRange() const;
+    TRect FullAreaRect() const;
+
+    void RefreshHorizontalScrollBar(bool repaint);
+    void RefreshVerticalScrollBar(bool repaint);
     void UpdateBothScrollBars(bool repaint) override;
+
+    /// Expands the node's ancestors. Answers whether it scrolled.
     bool ScrollNodeIntoView(PLazyNode node, bool center, bool horizontally = false) final;
+    /// Without fixed columns, the column is always centred.
+    bool ScrollColumnIntoView(TColumnIndex column, bool center);
+    PLazyNode CurrentTopNode();
     void MakeTopNode(PLazyNode node) final;
 
-    /// None of these does anything during an update.
+    TTreeScrollEvent OnScroll;
+    TreeEvent<TScrollBarKind, bool /*show*/> OnShowScrollbar;
+
+    /// In client coordinates, and empty for a node that is not shown. `kNoColumn` stands for the whole row.
+    /// `text_only` narrows it to the content, which with `unclipped` may reach beyond the cell.
+    TRect GetCellRect(PLazyNode node, TColumnIndex column, bool text_only, bool unclipped = false,
+                      bool with_content_margin = false);
+    /// What lies at a point in client coordinates or, without `relative`, in those of the unscrolled content.
+    virtual TTreeHitInfo HitTestAt(TPoint point, bool relative = true);
+    /// The width of a cell's content. A null canvas stands for the tree's own.
+    virtual int MeasureNodeWidth(PLazyNode node, TColumnIndex column, TCanvas* canvas);
+    virtual TPoint GetCellContentMargin(PLazyNode node, TColumnIndex column, TTreeContentMarginKind kind,
+                                        TCanvas* canvas);
+    virtual CellTextInfo GetCellTextInfo(PLazyNode node, TColumnIndex column);
+    virtual bool NodeHasImage(PLazyNode node, TTreeImageKind kind, TColumnIndex column);
+    /// The right edge of the widest row in view, for a tree without columns.
+    virtual int VisibleContentRightEdge();
+    /// How far right-to-left columns move right to end at the control's edge.
+    virtual int RightToLeftOffset(bool exclude_scroll_bar) const;
+    /// Where the first column starts in the unscrolled client area.
+    int ColumnsOrigin() const;
+    /// The width of the frame, as a negative size to inflate the control's rectangle by.
+    virtual TSize MeasureBorder() const;
+
+    TTreeGetCellIsEmptyEvent OnGetCellIsEmpty;
+    TTreeGetImageEvent OnGetImageIndex;
+    /// Asked in place of `OnGetImageIndex`; it may name another list.
+    TTreeGetImageExEvent OnGetImageIndexEx;
+    TTreeGetImageTextEvent OnGetImageText;
+    /// The result is 0 when the node matches the text typed so far.
+    TreeEvent<PLazyNode, const std::u16string&, int& /*result*/> OnIncrementalSearch;
+
+protected:
+    virtual void DoScroll(int delta_x, int delta_y);
+    virtual void DoShowScrollbar(TScrollBarKind kind, bool show);
+    /// Add to `hit.HitParts` what lies `x` pixels right of the cell's left edge.
+    virtual void HitTestCellLeftToRight(TTreeHitInfo& hit, int x, TAlignment alignment, int cell_width);
+    virtual void HitTestCellRightToLeft(TTreeHitInfo& hit, int x, TAlignment alignment, int cell_width);
+    /// Fills one of the record's slots; the image comes from `images` unless the application names another list.
+    virtual void FetchImageInfo(TTreePaintRecord& record, TTreeImageKind kind, TImageList* images,
+                                TTreeImageSlotIndex slot);
+    virtual TImageList* DoGetImageIndex(PLazyNode node, TTreeImageKind kind, TColumnIndex column, bool& ghosted,
+                                        int& index);
+    virtual void DoGetImageText(PLazyNode node, TTreeImageKind kind, TColumnIndex column, std::u16string& text);
+    virtual bool DoGetCellIsEmpty(PLazyNode node, TColumnIndex column);
+    virtual int DoIncrementalSearch(PLazyNode node, const std::u16string& text);
+    virtual std::u16string GetNodeHintText(PLazyNode node, TColumnIndex column, TTreeTooltipLineBreakStyle& style);
+    virtual std::u16string GetNodeTooltipText(PLazyNode node, TColumnIndex column, TTreeTooltipLineBreakStyle& style);
+
+    void Resize() override;
+    void Scrolled(TScrollBarKind kind, TScrollCode code, int position) override;
+
+private:
+    friend class CellLayout;
+    friend class Scroller;
+
+    int ViewHeight() const final { return ClientHeight(); }
+    TPoint ScrollOffsets() const final;
+    void ResetScrollOffsets();
+
+    std::unique_ptr<Scroller> scroller_;
+
+    // ==== Painting (base_lazy_tree_paint.cpp) ====
+public:
+    /// Paints `window` of the unscrolled content with its top left corner at `target`. Does nothing while painting.
+    void RenderTree(TCanvas& canvas, const TRect& window, TPoint target, TTreePaintPasses passes,
+                    TPixelFormat format = pf32bit);
+    /// Paints the client area, without column colours, and the same below the header, onto another surface.
+    void PrintClient(TCanvas& canvas);
+    void Print(TCanvas& canvas);
+
+    /// None of these does anything during an update. The first answers the row.
     TRect RepaintNode(PLazyNode node) override;
     void InvalidateFromNodeDown(PLazyNode node) final;
     void InvalidateColumnArea(TColumnIndex column) final;
     /// Paints the node's row before it returns.
     void RedrawNodeNow(PLazyNode node);
 
+    const InteractionState& Interaction() const { return interaction_; }
+    /// Whether the selection has the colours of a focused tree.
+    bool LooksFocused() const { return hasFocus() || HasOption(toPopupMode); }
+    bool ShowsBackground() const;
+
+    TTreePaintEvent OnBeforePaint, OnAfterPaint;
+    TTreeBeforeItemPaintEvent OnBeforeItemPaint;
+    TTreeBeforeItemEraseEvent OnBeforeItemErase;
+    TTreeAfterItemEraseEvent OnAfterItemErase;
+    TTreeAfterItemPaintEvent OnAfterItemPaint;
+    TTreeBeforeCellPaintEvent OnBeforeCellPaint;
+    TTreeAfterCellPaintEvent OnAfterCellPaint;
+    TTreeBackgroundPaintEvent OnPaintBackground;
+
+protected:
+    void Paint(TCanvas& canvas) override;
+
+    // The stages of painting, in their order.
+    virtual void DoBeforePaint(TCanvas& canvas);
+    /// Answers true when the row has been painted.
+    virtual bool DoBeforeItemPaint(TCanvas& canvas, PLazyNode node, const TRect& row);
+    virtual void DoBeforeItemErase(TCanvas& canvas, PLazyNode node, const TRect& row, TColor& color,
+                                   TItemEraseAction& action);
+    virtual void DoAfterItemErase(TCanvas& canvas, PLazyNode node, const TRect& row);
+    /// May widen the record's cell over the columns before the one that it names as the next.
+    virtual void AdjustCellSpan(TTreePaintRecord& record, TColumnIndex& next_non_empty);
+    virtual int CheckImageIndex(PLazyNode node);
+    virtual void DoBeforeCellPaint(TCanvas& canvas, PLazyNode node, TColumnIndex column, TTreeCellPaintMode mode,
+                                   const TRect& cell, TRect& content);
+    /// `center` is the y of the row's centre line, and `lines` has an entry for each level of indentation.
+    virtual void DrawTreeLines(const TTreePaintRecord& record, int center, const TLineImage& lines);
+    /// Both ends belong to the line, which has the canvas's font colour.
+    virtual void PaintDottedHorzLine(const TTreePaintRecord& record, int left, int top, int right);
+    virtual void PaintDottedVertLine(const TTreePaintRecord& record, int top, int left, int bottom);
+    /// `button_top` counts from the cell's top, and `button_x` from its leading edge.
+    virtual void DrawExpandButton(TCanvas& canvas, PLazyNode node, TBiDiMode bidi_mode, int button_top, int button_x,
+                                  const TRect& cell);
+    virtual void DrawCheckImage(const TTreePaintRecord& record);
+    virtual void DrawNodeImage(TTreePaintRecord& record, TTreeImageSlotIndex slot, bool with_overlay);
+    /// The base tree's cells have no content.
+    virtual void PaintNodeContent(TTreePaintRecord& /*record*/) {}
+    virtual void DoAfterCellPaint(TCanvas& canvas, PLazyNode node, TColumnIndex column, const TRect& cell);
+    virtual void DoAfterItemPaint(TCanvas& canvas, PLazyNode node, const TRect& row);
+    virtual void PaintDropMark(TCanvas& canvas, PLazyNode node, const TRect& row);
+    /// The rubber band, in the coordinates of a row's canvas.
+    virtual void DrawSelectionRectangle(TCanvas& canvas, const TRect& selection);
+    /// Answers true when the area below the last row has been painted.
+    virtual bool DoPaintBackground(TCanvas& canvas, const TRect& rect);
+    virtual void DoAfterPaint(TCanvas& canvas);
+    /// In the coordinates of the control.
+    virtual void PaintBevelBorder(TCanvas& canvas);
+
+    InteractionState interaction_;
+
 private:
+    friend class CellPainter;
+    friend class Decorations;
+    friend class RowPainter;
+
+    void RenderClientArea(TCanvas& canvas, const TRect& area, TTreePaintPasses passes);
     void SwitchRedraw(bool updating) final;
     void InvalidateClient() final { Invalidate(); }
     void InvalidateRows(int top, int bottom) final { InvalidateRect({0, top, ClientWidth(), bottom}); }
     void RepaintDropTarget() final;
-    int ViewHeight() const final { return ClientHeight(); }
-    TPoint ScrollOffsets() const final;
-    void ResetScrollOffsets();
-    void RebuildButtonBitmaps();
-    void UpdateFrame();
+
+    std::unique_ptr<Decorations> decorations_;
 
     // ==== Mouse, keyboard, hints and editing (base_lazy_tree_input.cpp) ====
 public:

@@ -44,7 +44,11 @@ void TBaseLazyTree::DeleteAllNodes() {
     if (!destroying_) ResetScrollOffsets();
 }
 
-void TBaseLazyTree::ForgetNode(PLazyNode node) { model_->ForgetNode(node); }
+void TBaseLazyTree::ForgetNode(PLazyNode node) {
+    model_->ForgetNode(node);
+    if (node == interaction_.HotNode) interaction_.HotNode = nullptr;
+    if (node == interaction_.DropTargetNode) interaction_.DropTargetNode = nullptr;
+}
 
 void TBaseLazyTree::DoFreeNode(PLazyNode node) {
     const ScopeExit free([&] { model_->store.FreeNodeRecord(node); });

@@ -40,7 +40,8 @@ TEST(PositionCache, HasAnEntryForEveryTwoThousandRows) {
         EXPECT_EQ(top, 2000 * 18);
         EXPECT_EQ(tree.FindCacheEntryForNode(tree.GetLastNodeNoInit(), top)->Index, (entries - 1) * 2000);
     }
-    EXPECT_EQ(tree.GetFirstInitializedNode(), nullptr);
+    // Only the rows in view were initialised, to measure their width.
+    EXPECT_EQ(tree.GetNextInitializedNode(tree.NodeAtPosition(0, tree.height())), nullptr);
 }
 
 TEST(PositionCache, AHeightChangeDuringValidationLeavesNoStalePositions) {

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -36,6 +37,13 @@ PixelMemory::PixelMemory(int64_t row_length, int height, TRasterAllocator alloca
         if (pages == MAP_FAILED) FailAllocation();
         block_ = {static_cast<uint8_t*>(pages), Release{size}};
     }
+}
+
+void PixelMemory::DiscardFront(size_t bytes) {
+    const size_t end = std::min(bytes, block_.get_deleter().mapped_size) / kSmallestGlobalBlock * kSmallestGlobalBlock;
+    if (end <= discarded_) return;
+    ::madvise(Data() + discarded_, end - discarded_, MADV_DONTNEED);
+    discarded_ = end;
 }
 
 void PixelMemory::Release::operator()(uint8_t* block) const {

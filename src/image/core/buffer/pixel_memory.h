@@ -23,6 +23,8 @@ public:
     PixelMemory(int64_t row_length, int height, TRasterAllocator allocator = alcHeapOrGlobal);
 
     uint8_t* Data() const { return block_.get(); }
+    /// Says that the first `bytes` are no longer needed, so that their pages can go back to the system early.
+    void DiscardFront(size_t bytes);
 
 private:
     struct Release {
@@ -32,6 +34,7 @@ private:
     };
 
     std::unique_ptr<uint8_t, Release> block_{nullptr, Release{0}};
+    size_t discarded_ = 0;
 };
 
 /// The bytes in `height` rows. Throws `EOutOfResources` above `kMaxImageBytes`.

@@ -10,7 +10,8 @@ namespace reelpost::image {
 
 /// Reads image number `GIFImageIndex` at its own size, and answers how many images the file has. Placing it on the
 /// logical screen is left to the caller. `mask`, if given, receives the transparency, or nothing for an opaque image.
-/// Bad data sets the abort flag and leaves bitmap and mask as they were.
+/// Bad data sets the abort flag and leaves bitmap and mask as they were, except that an image that only lacks some
+/// pixels or colours is delivered.
 int ReadGIFStream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress,
                   bool params_only = false, std::optional<TRasterMask>* mask = nullptr);
 

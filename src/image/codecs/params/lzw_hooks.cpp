@@ -1,9 +1,11 @@
 #include "image/codecs/params/lzw_hooks.h"
 
+#include "image/codecs/gif/gif_lzw.h"
+
 namespace reelpost::image {
 
-constinit TGIFLZWDecompressor DefaultGIFLZWDecompressor = nullptr;
-constinit TGIFLZWCompressor DefaultGIFLZWCompressor = nullptr;
+constinit TGIFLZWDecompressor DefaultGIFLZWDecompressor = GIFLZWDecompress;
+constinit TGIFLZWCompressor DefaultGIFLZWCompressor = GIFLZWCompress;
 constinit TTIFFLZWDecompressor DefaultTIFFLZWDecompressor = nullptr;
 constinit TTIFFLZWCompressor DefaultTIFFLZWCompressor = nullptr;
 

@@ -14,6 +14,7 @@ namespace reelpost::unicode {
 namespace {
 
 constexpr uint64_t kTypeAheadPause = 1250;
+constexpr int kFixedListRows = 5;
 
 /// Qt chooses an item of its own accord when the list changes; this undoes that.
 void KeepingChoice(QComboBox& box, const std::function<void()>& change) {
@@ -45,22 +46,68 @@ void TUniComboBoxStrings::Clear() {
 
 TUniComboBox::TUniComboBox(QWidget* parent) : Control(parent) {
     setInsertPolicy(NoInsert);
-    setItemDelegate(new DrawItemDelegate(this, OnDrawItem));
+    setItemDelegate(new DrawItemDelegate(this, OnDrawItem, &OnMeasureItem));
     view()->installEventFilter(this);
-    connect(this, &QComboBox::activated, this, [this] {
-        Guarded([&] {
-            Click();
-            Select();
-        });
-    });
+    connect(this, &QComboBox::activated, this, [this] { Guarded([&] { Choose(); }); });
+}
+
+void TUniComboBox::Choose() {
+    Click();
+    Select();
 }
 
 void TUniComboBox::SetStyle(TComboBoxStyle style) {
     if (style == Style()) return;
-    setEditable(style == csDropDown);
-    if (style != csDropDown) return;
+    const std::u16string text = Text();
+    delete std::exchange(fixed_list_, nullptr);
+    setEditable(false);
+    setSizePolicy(sizePolicy().horizontalPolicy(), style == csSimple ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    if (style == csDropDownList) return;
+    setEditable(true);
     setCompleter(nullptr);
+    setEditText(ToQString(text));
+    if (style == csSimple) CreateFixedList();
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { Fire(OnChange); });
+}
+
+void TUniComboBox::CreateFixedList() {
+    fixed_list_ = new QListView(this);
+    fixed_list_->setModel(model());
+    fixed_list_->setItemDelegate(new DrawItemDelegate(fixed_list_, OnDrawItem, &OnMeasureItem));
+    fixed_list_->setEditTriggers(QListView::NoEditTriggers);
+    fixed_list_->setFocusPolicy(Qt::NoFocus);
+    const auto follow = [this] { fixed_list_->setCurrentIndex(model()->index(ItemIndex(), 0)); };
+    follow();
+    connect(this, &QComboBox::currentIndexChanged, fixed_list_, follow);
+    connect(fixed_list_, &QListView::clicked, this, [this](const QModelIndex& row) {
+        SetItemIndex(row.row());
+        setEditText(itemText(row.row()));
+        Guarded([&] { Choose(); });
+    });
+    lineEdit()->setFrame(true);
+    PlaceFixedList();
+    fixed_list_->show();
+}
+
+void TUniComboBox::PlaceFixedList() {
+    // Qt would stretch the edit over the whole box again with every new choice.
+    const int inset = lineEdit()->x(), inner_width = std::max(width() - 2 * inset, 0);
+    lineEdit()->setFixedSize(inner_width, lineEdit()->sizeHint().height());
+    const int top = lineEdit()->geometry().bottom() + 1;
+    fixed_list_->setGeometry(inset, top, inner_width, height() - top);
+}
+
+void TUniComboBox::resizeEvent(QResizeEvent* event) {
+    Control::resizeEvent(event);
+    if (fixed_list_ != nullptr) PlaceFixedList();
+}
+
+QSize TUniComboBox::sizeHint() const {
+    return Control::sizeHint() + QSize(0, fixed_list_ != nullptr ? kFixedListRows * fontMetrics().height() : 0);
+}
+
+void TUniComboBox::showPopup() {
+    if (fixed_list_ == nullptr) Control::showPopup();
 }
 
 void TUniComboBox::ShowCaption(const std::u16string& text) {
@@ -102,8 +149,10 @@ bool TUniComboBox::eventFilter(QObject*, QEvent* event) {
     Guarded([&] { swallowed = HandleKey(key); });
     // The open list has the keyboard, but typing still belongs to the edit.
     const bool edits = key.key() == Qt::Key_Backspace || (!key.text().isEmpty() && key.text()[0].isPrint());
-    if (!swallowed && isEditable() && edits) return lineEdit()->event(event);
-    return swallowed;
+    if (swallowed || !isEditable() || !edits) return swallowed;
+    // No item fits, so Return must not choose one in the place of the typed text.
+    view()->setCurrentIndex({});
+    return lineEdit()->event(event);
 }
 
 bool TUniComboBox::HandleKey(const QKeyEvent& event) {
@@ -111,12 +160,22 @@ bool TUniComboBox::HandleKey(const QKeyEvent& event) {
     char16_t character = event.text()[0].unicode();
     if (OnKeyPress) OnKeyPress(character);
     if (character == 0) return true;
-    if (!AutoComplete) return false;
+    if (DroppedDown() && (character == u'\r' || character == u'\x1B')) {
+        hidePopup();
+        return true;
+    }
+    if (AutoComplete && HandleCharacter(character, event.timestamp())) return true;
+    if (character == event.text()[0] || !isEditable()) return false;
+    lineEdit()->insert(QChar(character));
+    return true;
+}
+
+bool TUniComboBox::HandleCharacter(char16_t character, uint64_t time) {
     if (character == u'\b' && !type_ahead_.empty()) type_ahead_.pop_back();
     if (character == u'\t' && AutoDropDown) hidePopup();
     if (!QChar(character).isPrint()) return false;
     if (AutoDropDown && !DroppedDown()) showPopup();
-    return isEditable() ? CompleteEdit(character) : TypeAhead(character, event.timestamp());
+    return isEditable() ? CompleteEdit(character) : TypeAhead(character, time);
 }
 
 bool TUniComboBox::TypeAhead(char16_t character, uint64_t time) {
@@ -150,14 +209,12 @@ bool TUniComboBox::Complete(const std::u16string& typed, bool keep_typed_text, b
         SetText(keep_typed_text ? typed + item.substr(typed.size()) : item);
         lineEdit()->setSelection(typed.size(), item.size() - typed.size());
     }
-    if (changes) {
-        Click();
-        Select();
-    }
+    if (changes) Choose();
     return true;
 }
 
 void TUniComboBox::paintEvent(QPaintEvent* event) {
+    if (fixed_list_ != nullptr) return;
     if (!OnDrawItem || isEditable() || ItemIndex() < 0) return Control::paintEvent(event);
     QStylePainter painter(this);
     QStyleOptionComboBox option;

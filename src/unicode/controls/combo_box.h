@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QListView>
 
 #include "unicode/controls/control.h"
 #include "unicode/controls/draw_item_delegate.h"
@@ -27,7 +28,8 @@ private:
     TUniComboBox& box_;
 };
 
-enum TComboBoxStyle { csDropDown, csDropDownList };
+/// An edit with a list that drops down, an edit above a list that is always there, or only a list that drops down.
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList };
 
 /// Its events fire for what the user does, never for what code sets.
 class TUniComboBox : public Control<QComboBox>, public IWideItemTarget {
@@ -39,7 +41,7 @@ public:
     /// A list without an edit, until the style says otherwise.
     explicit TUniComboBox(QWidget* parent = nullptr);
 
-    TComboBoxStyle Style() const { return isEditable() ? csDropDown : csDropDownList; }
+    TComboBoxStyle Style() const { return fixed_list_ != nullptr ? csSimple : isEditable() ? csDropDown : csDropDownList; }
     void SetStyle(TComboBoxStyle style);
 
     std::u16string Caption() const override { return currentText().toStdU16String(); }
@@ -61,6 +63,8 @@ public:
     std::u16string SelText() const { return Text().substr(SelStart(), SelLength()); }
 
     bool DroppedDown() const;
+    void showPopup() override;
+    QSize sizeHint() const override;
 
     /// Typing chooses the first item that starts with what was typed.
     bool AutoComplete = true;
@@ -71,6 +75,7 @@ public:
     /// Set the character to 0 to swallow it.
     std::function<void(char16_t& character)> OnKeyPress;
     DrawItemEvent OnDrawItem;
+    MeasureItemEvent OnMeasureItem;
 
 protected:
     virtual void Select();
@@ -80,17 +85,24 @@ protected:
     void ShowCaption(const std::u16string& text) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* list, QEvent* event) override;
 
 private:
+    void Choose();
+    void CreateFixedList();
+    void PlaceFixedList();
+
     /// Each answers whether it swallowed the key.
     bool HandleKey(const QKeyEvent& event);
+    bool HandleCharacter(char16_t character, uint64_t time);
     bool TypeAhead(char16_t character, uint64_t time);
     bool CompleteEdit(char16_t character);
     bool Complete(const std::u16string& typed, bool keep_typed_text, bool unique_only);
     int FindPrefix(const std::u16string& prefix, int after) const;
 
     TUniComboBoxStrings items_{*this};
+    QListView* fixed_list_ = nullptr;
     std::u16string type_ahead_;
     uint64_t last_key_time_ = 0;
 };

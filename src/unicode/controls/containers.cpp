@@ -51,7 +51,7 @@ void TUniPanel::paintEvent(QPaintEvent*) {
                 TextFlags(alignment_) + TTextFlags{dtExpandTabs}, true);
 }
 
-TUniImage::TUniImage(QWidget* parent) : Control(parent) {
+TUniImage::TUniImage(QWidget* parent) : ClickableControl(parent) {
     picture_.OnChange = [this] {
         updateGeometry();
         update();

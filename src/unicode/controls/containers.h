@@ -27,12 +27,12 @@ struct PanelBorder {
     int BorderWidth = 0;
 };
 
-class TUniPanel : public Control<QWidget> {
+class TUniPanel : public ClickableControl {
     Q_OBJECT
     UNI_CONTROL_PROPERTIES
 
 public:
-    explicit TUniPanel(QWidget* parent = nullptr) : Control(parent) { SetBorder({}); }
+    explicit TUniPanel(QWidget* parent = nullptr) : ClickableControl(parent) { SetBorder({}); }
 
     const PanelBorder& Border() const { return border_; }
     void SetBorder(const PanelBorder& border);
@@ -50,7 +50,7 @@ private:
 };
 
 /// Shows a picture at its own size, or stretched over the control.
-class TUniImage : public Control<QWidget> {
+class TUniImage : public ClickableControl {
     Q_OBJECT
     Q_PROPERTY(QString Hint READ HintProperty WRITE SetHintProperty)
 

@@ -83,7 +83,7 @@ TTextFlags UniControl::TextFlags(TAlignment alignment) const {
 void UniControl::ActionChange(const ActionState& state, const ActionState* before) {
     QWidget& widget = Widget();
     if (before == nullptr || state.Enabled != before->Enabled) widget.setEnabled(state.Enabled);
-    if (state.Visible != (before == nullptr || before->Visible)) widget.setVisible(state.Visible);
+    if (state.Visible != (before == nullptr || before->Visible)) SetVisible(state.Visible);
     auto* button = qobject_cast<QAbstractButton*>(&widget);
     if (button == nullptr || (before != nullptr && state.Checked == before->Checked)) return;
     // Following the action is no click.
@@ -92,5 +92,11 @@ void UniControl::ActionChange(const ActionState& state, const ActionState* befor
 }
 
 bool UniControl::HasDefaultCaption() const { return Caption().empty() || CaptionProperty() == Widget().objectName(); }
+
+void ClickableControl::mousePressEvent(QMouseEvent* event) { event->setAccepted(event->button() == Qt::LeftButton); }
+
+void ClickableControl::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->pos())) Guarded([&] { Click(); });
+}
 
 }  // namespace reelpost::unicode

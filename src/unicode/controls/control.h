@@ -41,6 +41,7 @@ public:
 
     virtual QWidget& Widget() const = 0;
     bool CanFocus() const { return Widget().isVisible() && Widget().isEnabled(); }
+    virtual void SetVisible(bool visible) { Widget().setVisible(visible); }
     bool IsWideCaptionStored() const { return !IsCaptionLinked(); }
     bool IsWideHintStored() const { return !IsHintLinked(); }
 
@@ -81,6 +82,16 @@ public:
 
 protected:
     bool event(QEvent* event) override { return RouteEvent(*event) || Base::event(event); }
+};
+
+/// A control that paints itself, and that the left mouse button clicks.
+class ClickableControl : public Control<QWidget> {
+public:
+    using Control::Control;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 }  // namespace reelpost::unicode

@@ -1,6 +1,8 @@
 #include "unicode/controls/dialogs.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QGridLayout>
 #include <QFileSystemModel>
 #include <QSortFilterProxyModel>
 
@@ -20,6 +22,26 @@ QStringList NameFilters(std::u16string_view filter) {
     for (int i = 0; i + 1 < parts.size(); i += 2)
         filters << parts[i] + " (" + QString(parts[i + 1]).replace("*.*", "*").replace(';', ' ') + ")";
     return filters;
+}
+
+/// Counted from 1. Qt's own dialog names the filter without the patterns that it hides.
+int ChosenFilter(const QFileDialog& dialog) {
+    const QStringList filters = dialog.nameFilters();
+    const QString chosen = dialog.selectedNameFilter();
+    for (int i = 0; i < filters.size(); ++i) {
+        if (filters[i] == chosen || filters[i].left(filters[i].lastIndexOf('(')).trimmed() == chosen) return i + 1;
+    }
+    return 1;
+}
+
+/// Nothing when the dialog is the desktop's.
+QCheckBox* AddReadOnlyBox(QFileDialog& dialog, bool checked) {
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (grid == nullptr) return nullptr;
+    auto* box = new QCheckBox("Open as &read-only");
+    box->setChecked(checked);
+    grid->addWidget(box, grid->rowCount(), 1);
+    return box;
 }
 
 class IncludeFilter : public QSortFilterProxyModel {
@@ -107,9 +129,12 @@ bool TUniOpenDialog::Execute() {
     files_.Clear();
     Dialog dialog(*this);
     Configure(dialog);
+    const bool offers_read_only = !IsForSaving() && !Options.Has(ofHideReadOnly);
+    const QCheckBox* read_only = offers_read_only ? AddReadOnlyBox(dialog, Options.Has(ofReadOnly)) : nullptr;
     if (dialog.exec() != QDialog::Accepted) return false;
+    if (read_only != nullptr) Options.Set(ofReadOnly, read_only->isChecked());
     TakeFiles(dialog.selectedFiles());
-    FilterIndex = std::max<int>(NameFilters(Filter).indexOf(dialog.selectedNameFilter()), 0) + 1;
+    FilterIndex = ChosenFilter(dialog);
     Options.Set(ofExtensionDifferent,
                 !DefaultExt.empty() && !SameText(ToWide(QFileInfo(ToQString(FileName)).suffix()), DefaultExt));
     return true;

@@ -14,6 +14,9 @@ enum TOpenOption {
     ofFileMustExist,
     ofOverwritePrompt,
     ofNoReadOnlyReturn,
+    /// The state of the "Open as read-only" box before and after. Only Qt's own dialog has room for that box.
+    ofReadOnly,
+    ofHideReadOnly,
     /// Set by `Execute` when the chosen name's extension is not the default one.
     ofExtensionDifferent,
 };

@@ -15,6 +15,12 @@ void DrawItem(QPainter& painter, const QFont& font, const DrawItemEvent& on_draw
     GuardedPaint([&] { on_draw(canvas, index, ToRect(rect), selected); });
 }
 
+QSize DrawItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (on_measure_ != nullptr && *on_measure_) GuardedPaint([&] { (*on_measure_)(index.row(), size.rheight()); });
+    return size;
+}
+
 void DrawItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (!on_draw_) return QStyledItemDelegate::paint(painter, option, index);
     if (index.column() > 0) return;

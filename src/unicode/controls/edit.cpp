@@ -14,9 +14,9 @@ TUniEdit::TUniEdit(QWidget* parent) : Control(parent) {
 
 void TUniEdit::SetPasswordChar(QChar character) {
     password_char_ = character;
-    setStyleSheet(character.isNull()
-                      ? QString()
-                      : QString("QLineEdit { lineedit-password-character: %1 }").arg(int{character.unicode()}));
+    // Qt looks the character up only when a style sheet comes or goes.
+    setStyleSheet({});
+    if (!character.isNull()) setStyleSheet(QString("QLineEdit { lineedit-password-character: %1 }").arg(int{character.unicode()}));
     setEchoMode(character.isNull() ? Normal : Password);
 }
 

@@ -12,6 +12,13 @@
 
 namespace reelpost::unicode {
 
+namespace {
+
+/// Tells a modal loop that ended for a result from one that ended because the program quits.
+constexpr int kAnswered = 0x4D52;
+
+}  // namespace
+
 TUniForm::TUniForm(QWidget* owner) : Control(owner) {
     setWindowFlags(owner != nullptr ? Qt::Dialog : Qt::Window);
     UnicodeApplication();
@@ -35,13 +42,14 @@ TModalResult TUniForm::ShowModal() {
     setWindowModality(Qt::ApplicationModal);
     show();
     activateWindow();
-    if (modal_result_ == mrNone) loop.exec(QEventLoop::DialogExec);
+    // A click handler may take the result back after the loop was told to end.
+    while (modal_result_ == mrNone && loop.exec(QEventLoop::DialogExec) == kAnswered) continue;
     return modal_result_ == mrNone ? mrCancel : modal_result_;
 }
 
 void TUniForm::SetModalResult(TModalResult result) {
     modal_result_ = result;
-    if (modal_loop_ != nullptr && result != mrNone) modal_loop_->quit();
+    if (modal_loop_ != nullptr && result != mrNone) modal_loop_->exit(kAnswered);
 }
 
 void TUniForm::UpdateActions() {
@@ -56,11 +64,12 @@ void TUniForm::CenterOnOwner() {
     const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
     const QRect around = owner != nullptr && owner->isVisible() ? owner->geometry() : screen()->availableGeometry();
     move(around.center() - rect().center());
+    setAttribute(Qt::WA_Moved, false);
 }
 
 bool TUniForm::event(QEvent* event) {
     if (event->type() == QEvent::Show && !event->spontaneous()) {
-        if (!isMaximized()) CenterOnOwner();
+        if (isWindow() && !isMaximized() && !testAttribute(Qt::WA_Moved)) CenterOnOwner();
         Fire(OnShow);
     }
     if (event->type() == QEvent::WindowActivate) QTimer::singleShot(0, this, [this] { Fire(OnActivate); });

@@ -13,7 +13,7 @@ class TUniForm : public Control<QWidget> {
     UNI_CONTROL_PROPERTIES
 
 public:
-    /// A form with an owner is a dialog, centred on that owner when it is shown.
+    /// A form with an owner is a dialog, centred on that owner when it is shown, unless it was given a place.
     explicit TUniForm(QWidget* owner = nullptr);
 
     /// Blocks the other windows until the modal result is set or the form is closed, which gives `mrCancel`.

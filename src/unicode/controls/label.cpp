@@ -1,9 +1,7 @@
 #include "unicode/controls/label.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
-#include "platform/gui/message_box.h"
 #include "unicode/controls/canvas_text.h"
 
 namespace reelpost::unicode {
@@ -12,7 +10,7 @@ namespace {
 constexpr int kPreferredLineLength = 60;
 }
 
-TUniLabel::TUniLabel(QWidget* parent) : Control(parent) {
+TUniLabel::TUniLabel(QWidget* parent) : ClickableControl(parent) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
@@ -78,12 +76,6 @@ void TUniLabel::paintEvent(QPaintEvent*) {
     canvas.Font = CurrentFont(foregroundRole());
     const int top = std::max(0, (height() - heightForWidth(width())) / 2);
     DrawCaption(canvas, GetWideLabelText(), {0, top, width(), height()}, Flags(), isEnabled());
-}
-
-void TUniLabel::mousePressEvent(QMouseEvent* event) { event->setAccepted(event->button() == Qt::LeftButton); }
-
-void TUniLabel::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->pos())) Guarded([&] { Click(); });
 }
 
 }  // namespace reelpost::unicode

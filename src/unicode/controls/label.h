@@ -7,7 +7,7 @@
 namespace reelpost::unicode {
 
 /// Plain text, never markup. With `OnClick` set it serves as a link.
-class TUniLabel : public Control<QWidget> {
+class TUniLabel : public ClickableControl {
     Q_OBJECT
     UNI_CONTROL_PROPERTIES
     Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
@@ -32,8 +32,6 @@ protected:
     void ShowCaption(const std::u16string&) override { Rearrange(); }
     bool DialogChar() override;
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     TTextFlags Flags() const;

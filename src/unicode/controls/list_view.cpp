@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
 
 #include "platform/base/text.h"
 #include "platform/graphics/qt_bridge.h"
 #include "platform/gui/message_box.h"
+#include "unicode/text/errors.h"
 
 namespace reelpost::unicode {
 
@@ -54,7 +57,7 @@ private:
         if (column > 0)
             return is_text && column <= item.SubItems().GetCount() ? ToQString(item.SubItems().Get(column - 1))
                                                                    : QVariant();
-        if (role == Qt::DecorationRole && item.ImageIndex() >= 0) return list_.images_.value(item.ImageIndex());
+        if (role == Qt::DecorationRole) return list_.PictureOf(item);
         if (role == Qt::CheckStateRole && list_.checkboxes_) return item.Checked() ? Qt::Checked : Qt::Unchecked;
         return is_text ? ToQString(item.Caption()) : QVariant();
     }
@@ -71,9 +74,13 @@ TUniListItem::TUniListItem() {
 void TUniListItem::Assign(const TPersistent& source) {
     const auto* item = dynamic_cast<const TUniListItem*>(&source);
     if (item == nullptr) return TPersistent::Assign(source);
+    if (item == this) return;
     SetCaption(item->caption_);
     Data = item->Data;
     SetImageIndex(item->image_index_);
+    SetIndent(item->indent_);
+    SetOverlayIndex(item->overlay_index_);
+    SetStateIndex(item->state_index_);
     sub_items_.Assign(item->sub_items_);
     SetChecked(item->checked_);
 }
@@ -84,8 +91,8 @@ void TUniListItem::SetCaption(std::u16string_view caption) {
     if (view_ != nullptr) view_->ItemChanged(*this, ctText);
 }
 
-void TUniListItem::SetImageIndex(int index) {
-    if (std::exchange(image_index_, index) != index && view_ != nullptr) view_->ItemChanged(*this, ctImage);
+void TUniListItem::SetPicture(int& field, int value) {
+    if (std::exchange(field, value) != value && view_ != nullptr) view_->ItemChanged(*this, ctImage);
 }
 
 void TUniListItem::SetChecked(bool checked) {
@@ -111,6 +118,7 @@ TUniListView::TUniListView(QWidget* parent) : Control(parent), model_(std::make_
     header()->setSectionsMovable(false);
     SetReadOnly(false);
     SetColumns({});
+    connect(this, &QTreeView::clicked, this, [this] { Guarded([&] { Click(); }); });
 }
 
 TUniListView::~TUniListView() {
@@ -119,18 +127,39 @@ TUniListView::~TUniListView() {
 }
 
 void TUniListView::SetColumns(std::vector<TUniListColumn> columns) {
-    model_->beginResetModel();
+    // New captions, as after a change of language, keep the selection.
+    const bool reshaped = columns.size() != columns_.size();
+    if (reshaped) model_->beginResetModel();
     columns_ = std::move(columns);
-    model_->endResetModel();
+    reshaped ? model_->endResetModel() : emit model_->headerDataChanged(Qt::Horizontal, 0, model_->columnCount({}) - 1);
     setHeaderHidden(columns_.empty());
     header()->setStretchLastSection(columns_.empty() || columns_.back().Width == TUniListColumn::kFill);
     for (int i = 0; i < std::ssize(columns_); ++i)
         setColumnWidth(i, columns_[i].Width >= 0 ? columns_[i].Width : header()->sectionSizeHint(i));
 }
 
-void TUniListView::SetSmallImages(QList<QIcon> images) {
-    images_ = std::move(images);
+void TUniListView::SetImages(QList<QIcon>& list, QList<QIcon> images) {
+    list = std::move(images);
     scheduleDelayedItemsLayout();
+}
+
+QVariant TUniListView::PictureOf(const TUniListItem& item) const {
+    const int cells = item.Indent() + !state_images_.empty() + !images_.empty();
+    if (cells == 0) return {};
+    // An icon by itself can take the colours of a selected row.
+    const QIcon image = images_.value(item.ImageIndex());
+    if (cells == 1 && !image.isNull() && item.OverlayIndex() < 0) return image;
+    const int side = iconSize().isValid() ? iconSize().height() : style()->pixelMetric(QStyle::PM_SmallIconSize);
+    QPixmap picture(QSize(cells * side, side) * devicePixelRatio());
+    picture.setDevicePixelRatio(devicePixelRatio());
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    const auto draw = [&](const QIcon& icon, int cell) { icon.paint(&painter, cell * side, 0, side, side); };
+    draw(state_images_.value(item.StateIndex()), item.Indent());
+    draw(image, cells - 1);
+    draw(overlay_images_.value(item.OverlayIndex()), cells - 1);
+    painter.end();
+    return picture;
 }
 
 void TUniListView::SetCheckboxes(bool show) {
@@ -139,7 +168,9 @@ void TUniListView::SetCheckboxes(bool show) {
 }
 
 std::unique_ptr<TUniListItem> TUniListView::CreateListItem() {
-    return OnCreateItemClass ? OnCreateItemClass() : std::make_unique<TUniListItem>();
+    auto item = OnCreateItemClass ? OnCreateItemClass() : std::make_unique<TUniListItem>();
+    if (!item) throw EUniInternalError("Internal Error: OnCreateItemClass.ItemClass must inherit from TUniListItem.");
+    return item;
 }
 
 TUniListItem& TUniListView::Item(int index) {
@@ -221,7 +252,10 @@ void TUniListView::SetItemIndex(int index) {
 }
 
 void TUniListView::CopySelection(IWideItemTarget& target) {
-    for (size_t row : SelectedRows()) AddWideItem(target, Item(row).Caption(), Item(row).Data);
+    for (size_t row : SelectedRows()) {
+        const TUniListItem& item = Item(row);
+        AddWideItem(target, item.Caption(), item.Data);
+    }
 }
 
 void TUniListView::AlphaSort() {
@@ -262,10 +296,30 @@ void TUniListView::selectionChanged(const QItemSelection& selected, const QItemS
 }
 
 bool TUniListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-    const bool opens_editor = index.isValid() && editTriggers().testAnyFlag(trigger);
+    // A click only starts the wait for a double click, and comes here again when that is over.
+    const bool opens_editor = index.isValid() && trigger != SelectedClicked && editTriggers().testAnyFlag(trigger);
     bool allow = true;
     if (opens_editor && OnEditing) Guarded([&] { OnEditing(Item(index.row()), allow); });
-    return allow && Control::edit(trigger == EditKeyPressed ? index.siblingAtColumn(0) : index, trigger, event);
+    const QModelIndex cell = trigger == EditKeyPressed ? index.siblingAtColumn(0) : index;
+    if (!allow || !Control::edit(cell, trigger, event)) return false;
+    if (QWidget* editor = indexWidget(cell)) editor->installEventFilter(this);
+    return true;
+}
+
+bool TUniListView::DoKeyDown(const QKeyEvent& key) {
+    bool pass = true;
+    if (OnKeyDown) Guarded([&] { OnKeyDown(key, pass); });
+    return pass;
+}
+
+void TUniListView::keyPressEvent(QKeyEvent* event) {
+    // A key that the caption's editor leaves over has been offered already.
+    if (state() == EditingState || DoKeyDown(*event)) Control::keyPressEvent(event);
+}
+
+bool TUniListView::eventFilter(QObject* watched, QEvent* event) {
+    const bool typed = event->type() == QEvent::KeyPress && watched == indexWidget(currentIndex().siblingAtColumn(0));
+    return (typed && !DoKeyDown(static_cast<QKeyEvent&>(*event))) || Control::eventFilter(watched, event);
 }
 
 void TUniListView::keyboardSearch(const QString& text) {
@@ -273,7 +327,7 @@ void TUniListView::keyboardSearch(const QString& text) {
     const int64_t now = QDateTime::currentMSecsSinceEpoch();
     if (now - std::exchange(last_typed_, now) > QApplication::keyboardInputInterval()) typed_.clear();
     // A longer text may still fit the present row.
-    const int start = std::max(currentIndex().row() + typed_.empty(), 0);
+    const int start = std::max(currentIndex().row() + typed_.empty(), 0) % std::max(Count(), 1);
     typed_ += ToWide(text);
     int found = -1;
     if (OnDataFind) Guarded([&] { OnDataFind(typed_, start, found); });

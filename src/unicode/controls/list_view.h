@@ -20,7 +20,16 @@ public:
     /// The texts of the columns after the first.
     TUniStrings& SubItems() { return sub_items_; }
     int ImageIndex() const { return image_index_; }
-    void SetImageIndex(int index);
+    void SetImageIndex(int index) { SetPicture(image_index_, index); }
+    /// The list's overlay image that is drawn over the item's image; -1 for none.
+    int OverlayIndex() const { return overlay_index_; }
+    void SetOverlayIndex(int index) { SetPicture(overlay_index_, index); }
+    /// The list's state image that is drawn before the item's image; -1 for none.
+    int StateIndex() const { return state_index_; }
+    void SetStateIndex(int index) { SetPicture(state_index_, index); }
+    /// In widths of an image.
+    int Indent() const { return indent_; }
+    void SetIndent(int indent) { SetPicture(indent_, std::clamp(indent, 0, kMaxIndent)); }
     bool Checked() const { return checked_; }
     void SetChecked(bool checked);
 
@@ -34,11 +43,15 @@ public:
 private:
     friend class TUniListView;
 
+    static constexpr int kMaxIndent = 255;
+
+    void SetPicture(int& field, int value);
+
     TUniListView* view_ = nullptr;
     int index_ = -1;
     std::u16string caption_;
     TUniStringList sub_items_;
-    int image_index_ = -1;
+    int image_index_ = -1, overlay_index_ = -1, state_index_ = -1, indent_ = 0;
     bool checked_ = false;
 };
 
@@ -64,7 +77,9 @@ public:
     const std::vector<TUniListColumn>& Columns() const { return columns_; }
     /// Without any, it is a plain list.
     void SetColumns(std::vector<TUniListColumn> columns);
-    void SetSmallImages(QList<QIcon> images);
+    void SetSmallImages(QList<QIcon> images) { SetImages(images_, std::move(images)); }
+    void SetOverlayImages(QList<QIcon> images) { SetImages(overlay_images_, std::move(images)); }
+    void SetStateImages(QList<QIcon> images) { SetImages(state_images_, std::move(images)); }
     void SetCheckboxes(bool show);
     void SetMultiSelect(bool multiple) { setSelectionMode(multiple ? ExtendedSelection : SingleSelection); }
     /// Otherwise F2, or a click on the selected row, edits its caption.
@@ -104,8 +119,12 @@ public:
     std::function<void(const std::u16string& text, int start_index, int& index)> OnDataFind;
     std::function<std::unique_ptr<TUniListItem>()> OnCreateItemClass;
     DrawItemEvent OnDrawItem;
+    /// Also gets the keys typed into a caption that is being edited. Clear the flag to swallow one.
+    std::function<void(const QKeyEvent& key, bool& pass)> OnKeyDown;
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyboardSearch(const QString& text) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
@@ -114,13 +133,17 @@ private:
     friend class TUniListItem;
     class Model;
 
+    bool DoKeyDown(const QKeyEvent& key);
     std::unique_ptr<TUniListItem> CreateListItem();
+    void SetImages(QList<QIcon>& list, QList<QIcon> images);
+    /// All that stands before the caption: the indent, the state image, and the image with its overlay.
+    QVariant PictureOf(const TUniListItem& item) const;
     void Renumber(size_t first);
     void ItemChanged(TUniListItem& item, TItemChange change);
 
     std::vector<std::unique_ptr<TUniListItem>> items_;
     std::vector<TUniListColumn> columns_;
-    QList<QIcon> images_;
+    QList<QIcon> images_, overlay_images_, state_images_;
     bool checkboxes_ = false, sorted_ = false;
     std::optional<int> owner_data_count_;
     std::unique_ptr<TUniListItem> owner_data_item_;

@@ -46,10 +46,14 @@ TUniTabSheet& TUniPageControl::Dock(QWidget& client) {
     const bool visible = !client.isHidden();
     TUniTabSheet& sheet = AddPage({});
     if (auto* control = dynamic_cast<UniControl*>(&client)) {
-        control->OnTextChanged = [control, page = QPointer(&sheet)] {
+        const auto follow = [control, page = QPointer(&sheet)] {
             if (page) page->SetCaption(control->Caption().substr(0, control->Caption().find_first_of(u"\r\n")));
         };
-        if (qobject_cast<TUniForm*>(&client) != nullptr) control->OnTextChanged();
+        control->OnTextChanged = [follow, earlier = control->OnTextChanged] {
+            follow();
+            if (earlier) earlier();
+        };
+        if (qobject_cast<TUniForm*>(&client) != nullptr) follow();
     }
     auto* layout = new QVBoxLayout(&sheet);
     layout->setContentsMargins({});
@@ -79,10 +83,9 @@ void TUniPageControl::HandleInput(const std::function<void()>& handle) {
 }
 
 bool TUniPageControl::eventFilter(QObject* tabs, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (handling_input_ || (type != QEvent::MouseButtonPress && type != QEvent::KeyPress && type != QEvent::Wheel &&
-                            type != QEvent::Shortcut))
-        return false;
+    constexpr QEvent::Type kTurnPages[] = {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick, QEvent::KeyPress,
+                                           QEvent::Wheel, QEvent::Shortcut};
+    if (handling_input_ || std::ranges::count(kTurnPages, event->type()) == 0) return false;
     HandleInput([&] { tabs->event(event); });
     return true;
 }

@@ -51,8 +51,14 @@ private:
 
 TUniRichEdit::TUniRichEdit(QWidget* parent) : TUniMemo(parent) {
     lines_ = std::make_unique<TUniRichEditStrings>(*this);
-    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { Fire(OnSelectionChange); });
-    connect(this, &QTextEdit::selectionChanged, this, [this] { Fire(OnSelectionChange); });
+    connect(this, &QTextEdit::cursorPositionChanged, this, &TUniRichEdit::FollowSelection);
+    connect(this, &QTextEdit::selectionChanged, this, &TUniRichEdit::FollowSelection);
+}
+
+// Qt reports one change through either of two signals, or through both.
+void TUniRichEdit::FollowSelection() {
+    const std::pair selection{textCursor().selectionStart(), textCursor().selectionEnd()};
+    if (std::exchange(selection_, selection) != selection) Fire(OnSelectionChange);
 }
 
 TFont TUniRichEdit::FontOf(const QTextCharFormat& format) const {

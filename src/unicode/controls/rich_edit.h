@@ -10,13 +10,15 @@ class TUniRichEdit : public TUniMemo {
     Q_OBJECT
 
 public:
+    static constexpr int kMaxPointSize = 1638;
+
     explicit TUniRichEdit(QWidget* parent = nullptr);
 
     /// The format of the selection's first character, or of what would be typed.
     TFont SelAttributes() const;
     /// Each changes only its own attribute, of the selection or of what is typed next.
     void SetSelName(std::u16string_view face);
-    void SetSelSize(int points) { setFontPointSize(points); }
+    void SetSelSize(int points) { setFontPointSize(std::clamp(points, 1, kMaxPointSize)); }
     void SetSelColor(TColor color);
     void SetSelStyle(TFontStyle style, bool on);
     /// How a format looks in this control.
@@ -30,6 +32,11 @@ public:
 
     bool PlainText = false;
     std::function<void()> OnSelectionChange;
+
+private:
+    void FollowSelection();
+
+    std::pair<int, int> selection_;
 };
 
 }  // namespace reelpost::unicode

@@ -17,6 +17,15 @@ namespace {
 constexpr std::pair<std::string_view, Qt::AlignmentFlag> kAlignments[] = {
     {"ql", Qt::AlignLeft}, {"qc", Qt::AlignHCenter}, {"qr", Qt::AlignRight}, {"qj", Qt::AlignJustify}};
 
+constexpr std::pair<std::string_view, char16_t> kNamedCharacters[] = {
+    {"tab", u'\t'},        {"endash", u'\u2013'},    {"emdash", u'\u2014'},    {"lquote", u'\u2018'},
+    {"rquote", u'\u2019'}, {"ldblquote", u'\u201C'}, {"rdblquote", u'\u201D'}, {"bullet", u'\u2022'}};
+
+/// The code page of the bytes in a font, by the font's character set.
+constexpr std::pair<int, int> kCharsetCodePages[] = {{128, 932},  {129, 949},  {134, 936},  {136, 950},  {161, 1253},
+                                                     {162, 1254}, {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257},
+                                                     {204, 1251}, {222, 874},  {238, 1250}};
+
 std::string Escaped(const QString& text) {
     std::string out;
     for (QChar unit : text) {
@@ -69,7 +78,8 @@ private:
             body_ += "\\cf" + Number(colors_, format.foreground().color(), 1);
         body_.append(font.bold() ? "\\b" : "")
             .append(font.italic() ? "\\i" : "")
-            .append(font.underline() ? "\\ul" : "");
+            .append(font.underline() ? "\\ul" : "")
+            .append(font.strikeOut() ? "\\strike" : "");
         body_ += " " + Escaped(run.text()) + "}";
     }
 
@@ -108,6 +118,7 @@ private:
         Qt::Alignment alignment = Qt::AlignLeft;
         /// How many bytes stand in for a Unicode character, for readers that do not know those.
         int substitutes = 1;
+        int font = 0;
     };
 
     char Take() {
@@ -148,12 +159,14 @@ private:
             format.setFontItalic(value != 0);
         } else if (word == "ul" || word == "ulnone") {
             format.setFontUnderline(word == "ul" && value != 0);
+        } else if (word == "strike") {
+            format.setFontStrikeOut(value != 0);
         } else if (word == "fs") {
             format.setFontPointSize(std::clamp(value, 2, 3276) / 2.0);
         } else if (word == "cf") {
             value > 0 && value < colors_.size() ? format.setForeground(colors_[value]) : format.clearForeground();
         } else if (word == "f") {
-            font_number_ = value;
+            groups_.back().font = value;
             if (faces_.contains(value)) format.setFontFamilies({faces_[value]});
         } else if (word == "plain") {
             format = {};
@@ -170,7 +183,13 @@ private:
         }
         if (word == "pard") group.alignment = Qt::AlignLeft;
         if (word == "par" || word == "line") EndParagraph();
-        if (word == "tab") AddText(u"\t");
+        for (const auto& [name, character] : kNamedCharacters) {
+            if (word == name) AddText({&character, 1});
+        }
+        for (const auto& [charset, code_page] : kCharsetCodePages) {
+            if (word == "fcharset" && value == charset) font_code_pages_[group.font] = code_page;
+        }
+        if (word == "bin") source_.remove_prefix(std::min<size_t>(std::max(value, 0), source_.size()));
         if (word == "ansicpg") code_page_ = value;
         if (word == "uc") group.substitutes = value;
         if (word == "u") {
@@ -191,12 +210,14 @@ private:
     void AddByte(char byte) { bytes_to_skip_ > 0 ? void(--bytes_to_skip_) : bytes_.push_back(byte); }
 
     void Flush() {
-        if (!bytes_.empty()) AddText(AnsiToWide(std::exchange(bytes_, {}), code_page_));
+        if (bytes_.empty()) return;
+        const auto own = font_code_pages_.find(groups_.back().font);
+        AddText(AnsiToWide(std::exchange(bytes_, {}), own != font_code_pages_.end() ? own->second : code_page_));
     }
 
     void AddText(std::u16string_view text) {
         const Group& group = groups_.back();
-        if (group.destination == Destination::kFonts) faces_[font_number_] += ToQString(text).remove(';');
+        if (group.destination == Destination::kFonts) faces_[group.font] += ToQString(text).remove(';');
         if (group.destination == Destination::kColors)
             colors_.insert(colors_.size(), std::ranges::count(text, u';'), color_);
         if (group.destination != Destination::kText) return;
@@ -226,7 +247,7 @@ private:
     int code_page_ = kWindows1252;
     bool paragraph_ended_ = false;
     std::map<int, QString> faces_;
-    int font_number_ = 0;
+    std::map<int, int> font_code_pages_;
     QList<QColor> colors_;
     QColor color_{0, 0, 0};
 };

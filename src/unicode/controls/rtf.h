@@ -6,7 +6,7 @@ class QTextDocument;
 
 namespace reelpost::unicode {
 
-// Rich Text Format, as far as a rich edit shows it: face, size, colour, bold, italic, underline and alignment.
+// Rich Text Format, as far as a rich edit shows it: face, size, colour, the four styles and alignment.
 
 std::string WriteRtf(const QTextDocument& document);
 

@@ -13,9 +13,23 @@ TUniToolButton::TUniToolButton(QWidget* parent) : Control(parent) {
 
 void TUniToolButton::Click() { menu_item_ && !OnClick ? menu_item_->Click() : Control::Click(); }
 
+void TUniToolButton::SetVisible(bool visible) {
+    if (!place_) return setVisible(visible);
+    // Qt disables a hidden action, and hands that on to its widget.
+    const bool enabled = !testAttribute(Qt::WA_ForceDisabled);
+    place_->setVisible(visible);
+    setEnabled(enabled);
+}
+
 void TUniToolButton::ShowCaption(const std::u16string& caption) {
     setText(QtCaption(caption));
     setToolButtonStyle(caption.empty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+}
+
+// Qt would only move the focus when the menu bar has the same hot key.
+bool TUniToolButton::DialogChar() {
+    menu() != nullptr ? showMenu() : click();
+    return true;
 }
 
 void TUniToolButton::SetMenuItem(TUniMenuItem* item) {
@@ -32,7 +46,7 @@ TUniToolButton& TUniToolBar::AddButton() {
     auto* button = new TUniToolButton(this);
     button->setIconSize(iconSize());
     connect(this, &QToolBar::iconSizeChanged, button, &QToolButton::setIconSize);
-    addWidget(button);
+    button->place_ = addWidget(button);
     return *button;
 }
 

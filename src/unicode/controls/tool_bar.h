@@ -15,6 +15,8 @@ class TUniToolButton : public Control<QToolButton> {
 public:
     explicit TUniToolButton(QWidget* parent = nullptr);
     void Click() override;
+    /// On a tool bar this also closes the gap, which hiding the widget would not.
+    void SetVisible(bool visible) override;
 
     TUniMenuItem* MenuItem() const { return menu_item_; }
     /// Takes the item's caption, hint and icon; a click then opens its submenu, or clicks it.
@@ -22,9 +24,14 @@ public:
 
 protected:
     void ShowCaption(const std::u16string& caption) override;
+    bool DialogChar() override;
 
 private:
+    friend class TUniToolBar;
+
     QPointer<TUniMenuItem> menu_item_;
+    /// What stands for the button in its tool bar.
+    QPointer<QAction> place_;
 };
 
 /// A row of flat buttons, each with its caption beside its icon.

@@ -11,7 +11,7 @@
 namespace reelpost::unicode {
 
 TUniUpDown::TUniUpDown(QWidget* parent) : Control(parent) {
-    setFixedWidth(18);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins({});
     layout->setSpacing(0);
@@ -44,7 +44,7 @@ void TUniUpDown::SetAssociate(TUniEdit* edit) {
 }
 
 void TUniUpDown::Step(int direction) {
-    SetPosition(Trunc(Position() + 1.0 * direction * Increment));
+    SetPosition(std::clamp<int64_t>(Position() + int64_t{direction} * Increment, INT_MIN, INT_MAX));
     Guarded([&] { Click(); });
 }
 

@@ -21,6 +21,8 @@ public:
     /// The edit's arrow keys count too.
     void SetAssociate(TUniEdit* edit);
 
+    QSize sizeHint() const override { return {18, fontMetrics().height() + 10}; }
+
     int Min = 0, Max = 100, Increment = 1;
 
 protected:

@@ -18,6 +18,26 @@ constexpr const char* kGlyphs[] = {"TCOLOTBUTTON_BACKGROUD", "TCOLORBUTTON_TEXT"
 
 std::u16string CustomColorKey(int index) { return ToWide(QString("Color%1=").arg(QChar('A' + index))); }
 
+std::vector<std::u16string> DialogCustomColors() {
+    std::vector<std::u16string> lines;
+    for (int i = 0; i < QColorDialog::customCount(); ++i) {
+        lines.push_back(CustomColorKey(i) + ToUtf16(IntToHex(ToColor(QColorDialog::customColor(i)), 6)));
+    }
+    return lines;
+}
+
+void SetDialogCustomColors(const std::vector<std::u16string>& lines) {
+    for (const std::u16string& line : lines) {
+        for (int i = 0; i < QColorDialog::customCount(); ++i) {
+            const std::u16string key = CustomColorKey(i);
+            if (!line.starts_with(key)) continue;
+            if (const auto color = TryStrToInt("$" + ToUtf8(line.substr(key.size())))) {
+                QColorDialog::setCustomColor(i, ToQColor(*color));
+            }
+        }
+    }
+}
+
 }  // namespace
 
 TColorButton::TColorButton(QWidget* parent)
@@ -93,26 +113,6 @@ void TColorButton::SetDropDownMove(bool movable) {
     if (palette_->TornOff()) palette_->hide();
 }
 
-std::vector<std::u16string> TColorButton::CustomColors() const {
-    std::vector<std::u16string> lines;
-    for (int i = 0; i < QColorDialog::customCount(); ++i) {
-        lines.push_back(CustomColorKey(i) + ToUtf16(IntToHex(ToColor(QColorDialog::customColor(i)), 6)));
-    }
-    return lines;
-}
-
-void TColorButton::SetCustomColors(const std::vector<std::u16string>& lines) {
-    for (const std::u16string& line : lines) {
-        for (int i = 0; i < QColorDialog::customCount(); ++i) {
-            const std::u16string key = CustomColorKey(i);
-            if (!line.starts_with(key)) continue;
-            if (const auto color = TryStrToInt("$" + ToUtf8(line.substr(key.size())))) {
-                QColorDialog::setCustomColor(i, ToQColor(*color));
-            }
-        }
-    }
-}
-
 void TColorButton::AdjustSize() {
     setMinimumSize(drop_down_width_ + 23, 22);
     main_button_->setGeometry(0, 0, width() - drop_down_width_, height());
@@ -131,7 +131,11 @@ void TColorButton::ShowDropDown() {
 void TColorButton::EntryClick(std::optional<TColor> color) {
     setFocus();
     if (!palette_->TornOff()) palette_->hide();
-    if (!color) color = unicode::ChooseColor(this, SelectedColor());
+    if (!color) {
+        SetDialogCustomColors(custom_colors_);
+        color = unicode::ChooseColor(this, SelectedColor());
+        if (color) custom_colors_ = DialogCustomColors();
+    }
     if (color) SetSelectedColor(*color);
 }
 

@@ -45,8 +45,8 @@ public:
     void SetCaptionOtherColor(std::u16string_view text) { palette_->OtherButton().SetCaption(text); }
 
     /// The colour dialog's own colours, as lines such as "ColorA=0000FF".
-    std::vector<std::u16string> CustomColors() const;
-    void SetCustomColors(const std::vector<std::u16string>& lines);
+    const std::vector<std::u16string>& CustomColors() const { return custom_colors_; }
+    void SetCustomColors(std::vector<std::u16string> lines) { custom_colors_ = std::move(lines); }
 
     void ShowDropDown();
     QSize sizeHint() const override { return {drop_down_width_ + 36, 26}; }
@@ -70,6 +70,7 @@ private:
     ColorPaletteWindow* palette_;
     unicode::TUniAction action_;
     PaletteMetrics metrics_;
+    std::vector<std::u16string> custom_colors_;
     TGlyphType glyph_type_ = gtText;
     bool word_style_ = true, drop_down_move_ = true;
     int drop_down_width_ = 12;

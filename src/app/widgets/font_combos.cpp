@@ -25,7 +25,10 @@ void FontCombo::NotifyChange() {
     if (!updating_) unicode::Fire(OnChange);
 }
 
-TFontSizesCombo::TFontSizesCombo(QWidget* parent) : FontCombo(parent) { SetStyle(unicode::csDropDown); }
+TFontSizesCombo::TFontSizesCombo(QWidget* parent) : FontCombo(parent) {
+    SetStyle(unicode::csDropDown);
+    setMinimumContentsLength(3);
+}
 
 void TFontSizesCombo::SetFontName(std::u16string name) {
     if (name == face_) return;
@@ -72,6 +75,9 @@ bool TFontNamesCombo::Lists(const QString& family) const {
 void TFontNamesCombo::RebuildList() {
     Items().Clear();
     QStringList families = QFontDatabase::families();
+    // Qt lists a family once for each foundry that makes it, as "Family [Foundry]".
+    for (QString& family : families) family = family.section(" [", 0, 0);
+    families.removeDuplicates();
     families.sort(Qt::CaseInsensitive);
     for (const QString& family : families) {
         if (Lists(family)) Items().Add(ToWide(family));

@@ -11,6 +11,16 @@
 
 namespace reelpost::app {
 
+namespace {
+
+void SetEditorColor(QWidget& editor, QPalette::ColorRole role, TColor color) {
+    QPalette palette = editor.palette();
+    palette.setColor(role, ToQColor(color));
+    editor.setPalette(palette);
+}
+
+}  // namespace
+
 TFormAddFormatText::TFormAddFormatText(QWidget* owner)
     : TUniForm(owner), ui_(std::make_unique<Ui_FormAddFormatText>()) {
     ui_->setupUi(this);
@@ -53,9 +63,7 @@ void TFormAddFormatText::ConnectTools() {
     ui_->BtnBold->OnClick = tool([=, this] { editor->SetSelStyle(fsBold, ui_->BtnBold->Down()); });
     ui_->BtnItalic->OnClick = tool([=, this] { editor->SetSelStyle(fsItalic, ui_->BtnItalic->Down()); });
     ui_->ColorPreview->OnColorSelected = [=](TColor color) {
-        QPalette palette = editor->palette();
-        palette.setColor(QPalette::Base, ToQColor(color == clDefault ? clWhite : color));
-        editor->setPalette(palette);
+        SetEditorColor(*editor, QPalette::Base, color == clDefault ? clWhite : color);
     };
     for (const auto& [button, icon, alignment] : {std::tuple{ui_->BtnHorzLeft, "align-left", taLeftJustify},
                                                   {ui_->BtnHorzCenter, "align-center", taCenter},
@@ -67,6 +75,9 @@ void TFormAddFormatText::ConnectTools() {
 }
 
 void TFormAddFormatText::ResetFont() {
+    // Text falls back on the widget's own font and colour whenever the editor is emptied.
+    ui_->Editor->setFont(QFont("Arial", 18));
+    SetEditorColor(*ui_->Editor, QPalette::Text, clBlack);
     ui_->Editor->SetSelName(u"Arial");
     ui_->Editor->SetSelSize(18);
     ui_->Editor->SetSelColor(clBlack);
@@ -94,6 +105,7 @@ void TFormAddFormatText::AlignAll(TAlignment alignment) {
 
 void TFormAddFormatText::LoadXml(std::u16string_view xml) {
     ParseXmlIntoEditor(xml, *ui_->Editor);
+    ui_->Editor->document()->clearUndoRedoStacks();
     ShowAttributes();
 }
 

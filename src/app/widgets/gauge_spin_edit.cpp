@@ -51,6 +51,8 @@ std::u16string TGaugeSpinEdit::FormatValue(double value) const {
 
 std::u16string TGaugeSpinEdit::StripUnit(const std::u16string& text) const {
     if (unit_.empty()) return text;
+    // The unit may also occur in the number, as "E" does in an exponent.
+    if (text.ends_with(u' ' + unit_)) return ToWide(ToQString(text).chopped(unit_.size()).trimmed());
     const size_t unit = text.find(unit_), blank = text.find(u' ');
     if (unit != text.npos && unit >= 2) return ToWide(ToQString(text).left(unit).trimmed());
     return blank == 0 ? text : text.substr(0, blank);
@@ -206,7 +208,8 @@ void TGaugeSpinEdit::focusOutEvent(QFocusEvent* event) {
 
 bool TGaugeSpinEdit::eventFilter(QObject*, QEvent* event) {
     const auto mouse = [&] { return static_cast<QMouseEvent*>(event)->globalPosition().toPoint(); };
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+    const bool pressed = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (pressed && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         const bool vertical = orientation_ == trVertical;
         popup_->SetFraction((Value() - GaugeRange().low) / GaugeRange().Span());
         popup_->PopUp(vertical ? Qt::Vertical : Qt::Horizontal, track_bar_width_,

@@ -107,19 +107,23 @@ TColor TSegmentProgressBar::Shaded(TColor color, int across, bool inverted) cons
 }
 
 void TSegmentProgressBar::PaintBar(QPainter& painter) const {
-    const int first = Margin() - 1, end = BarEnd();
+    // A vertical bar counts its steps upwards from `Length`, and so begins and ends one margin earlier.
+    const bool horizontal = orientation_ == boHorizontal;
+    const int edge = Margin() - 1, shift = horizontal ? 0 : Margin();
+    const int end = BarEnd() - shift, first = horizontal ? edge : BarEnd() > 0;
     QImage bar(size(), QImage::Format_ARGB32);
     bar.fill(Qt::transparent);
-    for (int position = first; position <= Length(); ++position) {
-        const std::optional<int> block_end = BlockEnd(position);
+    for (int step = first; step <= Length() - shift; ++step) {
+        const std::optional<int> block_end = BlockEnd(step);
         if (!block_end) continue;
-        const bool filled = (look_.showFullBlock ? *block_end : position) <= end;
+        const int position = horizontal ? step : Length() - step;
+        const bool filled = (look_.showFullBlock ? std::min(*block_end, Length() - shift) : step) <= end;
         if (!filled && !look_.showInactivePos) continue;
         const TColor color = filled ? BlendColor(position) : look_.inactivePosColor;
-        for (int across = first; across <= CrossSize() - Margin(); ++across) {
+        for (int across = edge; across <= CrossSize() - Margin(); ++across) {
             bar.setPixelColor(
-                orientation_ == boHorizontal ? QPoint(position, across) : QPoint(across, height() - 1 - position),
-                ToQColor(Shaded(color, across - first, !filled && look_.invertInactPos)));
+                horizontal ? QPoint(position, across) : QPoint(across, position),
+                ToQColor(Shaded(color, across - edge, !filled && look_.invertInactPos)));
         }
     }
     painter.drawImage(0, 0, bar);

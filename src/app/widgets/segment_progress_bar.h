@@ -25,7 +25,8 @@ struct SegmentBarLook {
     bool showFullBlock = false;
 
     TAlignment captionAlign = taLeftJustify;
-    TFont font;
+    /// Black in every theme, as the background is white in every theme.
+    TFont font{.Color = clBlack};
     /// Whether the caption and the hint follow the position, and do so as a percentage.
     bool AutoCaption = false, AutoHint = false, ShowPosAsPct = false;
 };

@@ -20,7 +20,8 @@ inline void Activate(QWidget& window) {
 /// Where the user's keys would arrive now.
 inline QWidget* KeyTarget() {
     QWidget* popup = QApplication::activePopupWidget();
-    if (popup == nullptr) return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    if (popup == nullptr)
+        return QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
     return popup->focusWidget() != nullptr ? popup->focusWidget() : popup;
 }
 
@@ -37,7 +38,9 @@ inline void Type(const QString& text, quint64 milliseconds = 0) {
 
 inline void ClickOn(QWidget& widget, QPoint place = {}) { QTest::mouseClick(&widget, Qt::LeftButton, {}, place); }
 
-[[nodiscard]] inline bool Eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 60000); }
+[[nodiscard]] inline bool Eventually(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, 60000);
+}
 
 /// Runs `act` inside the event loop of the modal window that the caller opens next.
 inline void WhenModal(std::function<void(QWidget& window)> act) {

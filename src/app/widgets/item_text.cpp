@@ -36,7 +36,8 @@ XmlNode& AddRun(XmlNode& line, const TTextAttrRecord& attributes) {
 
 QTextCharFormat FormatOf(const XmlNode& run, QTextCharFormat format) {
     if (run.Has("name")) format.setFontFamilies({ToQString(run.GetString("name"))});
-    if (const int size = TryStrToInt(run.GetString("size", "")).value_or(0); size > 0) format.setFontPointSize(std::min(size, unicode::TUniRichEdit::kMaxPointSize));
+    if (const int size = TryStrToInt(run.GetString("size", "")).value_or(0); size > 0)
+        format.setFontPointSize(std::min(size, unicode::TUniRichEdit::kMaxPointSize));
     if (const auto color = TryStrToInt(run.GetString("color", ""))) format.setForeground(ToQColor(*color));
     format.setFontWeight(run.GetBool("bold", false) ? QFont::Bold : QFont::Normal);
     format.setFontItalic(run.GetBool("italic", false));

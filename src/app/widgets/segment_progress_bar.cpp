@@ -121,9 +121,8 @@ void TSegmentProgressBar::PaintBar(QPainter& painter) const {
         if (!filled && !look_.showInactivePos) continue;
         const TColor color = filled ? BlendColor(position) : look_.inactivePosColor;
         for (int across = edge; across <= CrossSize() - Margin(); ++across) {
-            bar.setPixelColor(
-                horizontal ? QPoint(position, across) : QPoint(across, position),
-                ToQColor(Shaded(color, across - edge, !filled && look_.invertInactPos)));
+            bar.setPixelColor(horizontal ? QPoint(position, across) : QPoint(across, position),
+                              ToQColor(Shaded(color, across - edge, !filled && look_.invertInactPos)));
         }
     }
     painter.drawImage(0, 0, bar);

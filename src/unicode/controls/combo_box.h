@@ -41,7 +41,9 @@ public:
     /// A list without an edit, until the style says otherwise.
     explicit TUniComboBox(QWidget* parent = nullptr);
 
-    TComboBoxStyle Style() const { return fixed_list_ != nullptr ? csSimple : isEditable() ? csDropDown : csDropDownList; }
+    TComboBoxStyle Style() const {
+        return fixed_list_ != nullptr ? csSimple : isEditable() ? csDropDown : csDropDownList;
+    }
     void SetStyle(TComboBoxStyle style);
 
     std::u16string Caption() const override { return currentText().toStdU16String(); }

@@ -2,8 +2,8 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QGridLayout>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QSortFilterProxyModel>
 
 #include "platform/base/text.h"

@@ -15,7 +15,8 @@ using MeasureItemEvent = std::function<void(int index, int& height)>;
 /// Lets events draw and measure the rows of a list, when they are set.
 class DrawItemDelegate : public QStyledItemDelegate {
 public:
-    DrawItemDelegate(QObject* parent, const DrawItemEvent& on_draw, const MeasureItemEvent* on_measure = nullptr) : QStyledItemDelegate(parent), on_draw_(on_draw), on_measure_(on_measure) {}
+    DrawItemDelegate(QObject* parent, const DrawItemEvent& on_draw, const MeasureItemEvent* on_measure = nullptr)
+        : QStyledItemDelegate(parent), on_draw_(on_draw), on_measure_(on_measure) {}
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 

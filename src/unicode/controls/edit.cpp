@@ -16,7 +16,8 @@ void TUniEdit::SetPasswordChar(QChar character) {
     password_char_ = character;
     // Qt looks the character up only when a style sheet comes or goes.
     setStyleSheet({});
-    if (!character.isNull()) setStyleSheet(QString("QLineEdit { lineedit-password-character: %1 }").arg(int{character.unicode()}));
+    if (!character.isNull())
+        setStyleSheet(QString("QLineEdit { lineedit-password-character: %1 }").arg(int{character.unicode()}));
     setEchoMode(character.isNull() ? Normal : Password);
 }
 

@@ -30,7 +30,8 @@ protected:
 };
 
 TEST_F(FormatText, RoundTripsEmptyLinesBlankRunsAndLateBold) {
-    const std::string first = Font("a &lt; 漢", false, 11, 255, "Not Installed") + Font("  ", false, 7) + Font("\u00A0b");
+    const std::string first =
+        Font("a &lt; 漢", false, 11, 255, "Not Installed") + Font("  ", false, 7) + Font("\u00A0b");
     const std::string third = Font("x") + Font("bold", true) + Font("y");
     for (const std::string& xml : {ItemText({first, "", third}), ItemText({"", third, ""})}) {
         form.LoadXml(ToUtf16(xml));

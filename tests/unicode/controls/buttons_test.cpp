@@ -114,7 +114,8 @@ TEST(GlyphLayout, SharesTheRoomBetweenMarginAndSpacing) {
                           {{blGlyphLeft, 0, -1}, false, {0, 22}, {38, 24}},
                           {{blGlyphLeft, 2, 4}, true, {82, 22}, {38, 24}},
                           {{blGlyphBottom, 2, 4}, true, {42, 42}, {30, 25}}}) {
-        const GlyphPlaces places = LayoutGlyphButton({0, 0, 100, 60}, {16, 16}, {40, 13}, c.arrangement, c.right_to_left);
+        const GlyphPlaces places =
+            LayoutGlyphButton({0, 0, 100, 60}, {16, 16}, {40, 13}, c.arrangement, c.right_to_left);
         EXPECT_EQ(places.glyph, c.glyph);
         EXPECT_EQ(places.text.TopLeft(), c.text);
     }

@@ -1,0 +1,50 @@
+// Shows every control and widget in one window, to be looked at: widget-gallery [--dark] [PAGE]
+
+#include <QStatusBar>
+
+#include "pages.h"
+#include "platform/graphics/qt_bridge.h"
+#include "platform/gui/application.h"
+#include "unicode/controls/form.h"
+#include "unicode/controls/page_control.h"
+
+using namespace reelpost;
+
+namespace {
+
+constexpr std::pair<std::u16string_view, void (*)(QWidget&)> kPages[] = {
+    {u"Controls", gallery::FillControlsPage},
+    {u"Lists", gallery::FillListsPage},
+    {u"Widgets", gallery::FillWidgetsPage},
+};
+
+QPalette DarkPalette() {
+    QPalette palette(QColor(0x35, 0x35, 0x35));
+    palette.setColor(QPalette::Base, QColor(0x22, 0x22, 0x22));
+    palette.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, Qt::gray);
+    return palette;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    const QStringList arguments = TApplication::arguments();
+    if (arguments.contains("--dark")) TApplication::setPalette(DarkPalette());
+
+    unicode::TUniForm window;
+    window.SetCaption(u"Widget gallery");
+    auto* pages = new unicode::TUniPageControl;
+    for (const auto& [title, fill] : kPages) {
+        QWidget& page = pages->AddPage(title);
+        fill(page);
+        if (arguments.contains(ToQString(title), Qt::CaseInsensitive)) pages->SetActivePage(&page);
+    }
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(pages, 1);
+    layout->addWidget(new QStatusBar);
+    window.show();
+    return TApplication::exec();
+}

@@ -69,7 +69,7 @@ void TImageIO::BorrowFromView() {
 }
 
 void TImageIO::OnViewBitmapChange(bool destroying) {
-    WaitWorkers(/*abort=*/destroying && RunAsync);
+    workers_.Wait();
     if (destroying) return SetAttachedView(nullptr);
     BorrowFromView();
     const int dpi_x = view_->DpiX(), dpi_y = view_->DpiY();

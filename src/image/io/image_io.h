@@ -15,7 +15,7 @@ namespace reelpost::image {
 
 struct ImageJob;
 
-/// A control that shows a picture.
+/// A control that shows a picture. With `RunAsync`, the picture changes and says so on the worker's thread.
 class PictureHolder : public TComponent {
 public:
     virtual TPicture& Picture() = 0;
@@ -31,7 +31,7 @@ struct TIOPrintPreviewParams {
 /// Loads into, and saves from, one target image: its own, or one that it borrows from what it is attached to.
 ///
 /// Bad data and formats that cannot be handled set the abort flag. A file that cannot be opened, and a writer's error,
-/// also throw. Either way the flag is set before `OnFinishWork`. An empty file name does nothing at all.
+/// also throw. Either way the flag is set before `OnFinishWork`.
 /// One thread at a time may use a component, and without a view that may be any thread.
 class TImageIO : public TComponent, public IOSettings {
 public:
@@ -82,7 +82,7 @@ public:
 
     // Loading.
 
-    /// Trusts the extension.
+    /// Trusts the extension. An empty name does nothing at all.
     virtual void LoadFromFile(const std::u16string& file_name);
     /// Goes by the content, and by the extension only when that is not recognised.
     virtual void LoadFromFileAuto(const std::u16string& file_name);
@@ -102,7 +102,7 @@ public:
     // Saving. Many formats convert the target to `ra24RGB`. A failed save leaves an existing file as it was.
     // A format that has no writer sets the abort flag and, since nothing was started, reports no finish.
 
-    /// The extension picks the format.
+    /// The extension picks the format. An empty name does nothing at all.
     virtual void SaveToFile(const std::u16string& file_name);
     virtual void SaveToStream(TStream& stream, TIOFileType id);
     /// Always on the calling thread. A character picture ignores `id`, and is empty unless the target is `ra24RGB`.

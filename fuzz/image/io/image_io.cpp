@@ -1,0 +1,21 @@
+// Content detection, stream headers and the composition of GIF frames.
+
+#include "image/io/image_io.h"
+
+using namespace reelpost;
+using namespace reelpost::image;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    TImageIO io;
+    io.FormatParams().SetImageIndex(size % 4);
+    io.SetNativePixelFormat(size & 4);
+    int finishes = 0;
+    io.OnFinishWork = [&](TComponent*) { ++finishes; };
+    try {
+        io.LoadFromBuffer({data, size});
+    } catch (const Exception&) {
+        if (!io.AbortFlag()) __builtin_trap();
+    }
+    if (finishes != 1 || (!io.AbortFlag() && io.TargetBitmap()->HasNoImage())) __builtin_trap();
+    return 0;
+}

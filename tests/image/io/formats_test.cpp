@@ -1,0 +1,214 @@
+#include "fixtures.h"
+#include "image/core/metadata/xmp.h"
+#include "image/io/detection.h"
+#include "image/io/plugins.h"
+#include "platform/base/scope_exit.h"
+#include "support/command.h"
+#include "support/locations.h"
+#include "support/temp_folder.h"
+
+namespace reelpost::image {
+namespace {
+
+using namespace std::string_literals;
+using test::OutputOf;
+
+test::CommandResult Convert(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), test::BuildFolder() / "tools/image-convert");
+    return test::RunCommand(arguments);
+}
+
+/// As ImageMagick sees it, laid over a colour so that transparency counts but hidden colours do not.
+std::string Pixels(const std::string& file) {
+    return OutputOf({"convert-im6", file, "+repage", "-background", "#123456", "-flatten", "-depth", "8", "ppm:-"});
+}
+
+TEST(ImageConvert, LoadsWronglyNamedFilesAndSavesByExtension) {
+    const test::TempFolder folder;
+    for (const std::string input : {"png", "gif", "bmp3", "jpg"}) {
+        const std::string source = folder / (input == "png" ? "in.jpg" : "in.png");
+        OutputOf({"convert-im6", "rose:", "-colors", "60", input + ":" + source});
+        for (const std::string output : {"PNG", "bmp", "gif", "jpe"}) {
+            SCOPED_TRACE(input + " to " + output);
+            const std::string target = folder / ("out." + output);
+            ASSERT_EQ(Convert({source, target}).status, 0);
+            if (input != "jpg" && output != "jpe") {
+                EXPECT_TRUE(Pixels(target) == Pixels(source));
+            } else {
+                const auto psnr = test::RunCommand({"compare-im6", "-metric", "PSNR", input + ":" + source, target, "null:"});
+                EXPECT_GT(std::stod(psnr.errors), 26);
+            }
+        }
+    }
+}
+
+TEST(ImageConvert, KeepsAlphaAndReportsFailures) {
+    const test::TempFolder folder;
+    const std::string source = folder / "in.png", target = folder / "out.png";
+    OutputOf({"convert-im6", "-size", "20x20", "gradient:red-none", "png32:" + source});
+    ASSERT_EQ(Convert({source, target}).status, 0);
+    EXPECT_TRUE(Pixels(target) == Pixels(source));
+
+    EXPECT_THAT(Convert({folder.Write("junk.png", "junk"), target}).errors, testing::HasSubstr("Cannot load"));
+    for (const char* name : {"out.cur", "out.xyz", "out.lyr"}) {
+        EXPECT_EQ(Convert({source, folder / name}).status, 1);
+        EXPECT_FALSE(exists(folder / name));
+    }
+}
+
+TEST(GifFrames, AreComposedAsAViewerShowsThem) {
+    const test::TempFolder folder;
+    const std::string gif = folder / "in.gif", frame = folder / "frame.png";
+    std::vector<std::string> command{"convert-im6", "-dispose", "none", "-page", "70x46+0+0", "rose:", "-size", "24x20"};
+    const char* frames[][3] = {{"previous", "+5+5", "gradient:red-blue"},
+                               {"previous", "+15+9", "gradient:lime-none"},
+                               {"background", "+30+20", "xc:yellow"},
+                               {"none", "+40+2", "pattern:gray50"},
+                               {"none", "+20+22", "xc:cyan"}};
+    for (const auto& row : frames) command.insert(command.end(), {"-dispose", row[0], "-page", row[1], row[2]});
+    command.push_back(gif);
+    OutputOf(command);
+    OutputOf({"convert-im6", gif, "-coalesce", "png32:"s + (folder / "expected-%d.png").string()});
+
+    for (int i = 0; i <= std::ssize(frames); ++i) {
+        ASSERT_EQ(Convert({"--frame", std::to_string(i), gif, frame}).status, 0);
+        EXPECT_TRUE(Pixels(frame) == Pixels(folder / ("expected-" + std::to_string(i) + ".png"))) << i;
+    }
+
+    TImageIO io;
+    std::vector<int> progress;
+    io.OnProgress = [&](TComponent*, int percent) { progress.push_back(percent); };
+    io.FormatParams().SetImageIndex(4);
+    EXPECT_EQ(io.LoadFromFileGIF(Wide(gif)), 6);
+    EXPECT_THAT(progress, testing::ElementsAre(0, 17, 33, 50, 67, 100));
+    EXPECT_EQ(io.TargetBitmap()->PixelFormat(), ra24RGB);
+    EXPECT_EQ(io.FormatParams().GIFImageIndex, 4);
+}
+
+TEST(JpegStreams, HeadersLetImagesFollowEachOther) {
+    TImageIO writer, reader;
+    writer.StreamHeaders = true;
+    TMemoryStream stream;
+    for (const int width : {8, 24}) {
+        writer.TargetBitmap()->Assign(Solid(width, 8, clBlue));
+        writer.SaveToStreamJpeg(stream);
+    }
+    EXPECT_TRUE(AsText(stream.Data()).starts_with("JFIF\0\0\0\0"s));
+    stream.SetPosition(0);
+    for (const int width : {8, 24}) {
+        reader.LoadFromStream(stream);
+        EXPECT_EQ(reader.TargetBitmap()->Width(), width);
+    }
+    EXPECT_EQ(stream.Remaining(), 0);
+}
+
+TEST(JpegSaves, BringTheMetadataSegmentsUpToDate) {
+    const test::TempFolder folder;
+    TImageIO io;
+    io.TargetBitmap()->Assign(Solid(8, 8, clBlue));
+    TIOParamsVals& params = io.FormatParams();
+    params.JPEGMarkers.AddMarker(kMarkerAPP13, AsBytes("Photoshop 3.0\0008BIM\x03\xED\0\0\0\0\0\x10"s + std::string(16, 0)));
+    params.JPEGMarkers.AddMarker(kMarkerAPP1, BuildXMPAPP1("<old/>"));
+    params.XMPPacket = "<new/>";
+    params.SetDpiX(150);
+    io.SaveToFile(Wide(folder / "a.jpg"));
+    EXPECT_THAT(folder.Read("a.jpg"), testing::HasSubstr("\0\x96\0\0\0\1\0\1\x01\x2C\0\0\0\1\0\1"s));
+    EXPECT_THAT(folder.Read("a.jpg"), testing::AllOf(testing::HasSubstr("<new/>"), Not(testing::HasSubstr("<old/>"))));
+
+    params.IPTCInfo.AddRecord(2, 120, AsBytes("A caption"));
+    io.SaveToFile(Wide(folder / "a.jpg"));
+    EXPECT_EQ(OutputOf({"identify-im6", "-format", "%[IPTC:2:120]", folder / "a.jpg"}), "A caption");
+}
+
+TEST(Detection, GoesBySignatureAndSize) {
+    const struct {
+        std::string head;
+        size_t size;
+        TIOFileType expected;
+    } cases[] = {
+        {"GIF89a", 13, ioUnknown}, {"GIF89a", 14, ioGIF},  {"BM", 14, ioUnknown},    {"BM", 15, ioBMP},
+        {"JFIF", 12, ioUnknown},   {"JFIF", 13, ioJPEG},   {"TIFF", 13, ioTIFF},     {"PCX", 5, ioPCX},
+        {"PCX2", 13, ioPCX},       {"\x0A\5", 129, ioPCX}, {"\x0A\6", 129, ioUnknown}, {"RIFF....AVI ", 12, ioAVI},
+        {"", 0, ioUnknown},
+    };
+    for (auto [content, size, expected] : cases) {
+        content.resize(size);
+        ViewStream stream(AsBytes(content));
+        EXPECT_EQ(DetectStreamFormat(stream), expected) << content << size;
+        EXPECT_EQ(stream.Position(), 0);
+    }
+
+    const test::TempFolder folder;
+    const auto misnamed = Wide(folder.Write("png.jpg", AsText(Encoded(ioPNG))));
+    EXPECT_EQ(DetectFileFormat(misnamed), ioPNG);
+    EXPECT_EQ(DetectFileFormat(misnamed, true), ioUnknown);
+    EXPECT_EQ(DetectFileFormat(Wide(folder.Write("a.nef", "TIFF\0........"s))), ioCameraRAW);
+}
+
+TEST(Registry, FindsExtensions) {
+    EXPECT_EQ(FormatIdByExtension(u".JpG"), ioJPEG);
+    EXPECT_EQ(FormatIdByExtension(u"sr2"), ioCameraRAW);
+    EXPECT_EQ(FormatIdByExtension(u""), ioUnknown);
+    EXPECT_EQ(GetFileFormatExtension(ioTIFF, 5), "XIF");
+    EXPECT_EQ(GetFileFormatExtensionCount(ioTIFF), 6);
+    EXPECT_EQ(ExtensionOf(u"a.b/c"), u"");
+}
+
+TEST(Registry, AddedFormatsLoadAndSaveThroughTheirRoutines) {
+    AddFileFormat({
+        .Id = kAddedFormat,
+        .Extensions = "ABC",
+        .Read = [](TStream& in, TRasterBitmap& image, auto&&...) { image.Assign(Solid(in.ReadBytes(2)[1], 1, 0)); },
+        .Write = [](TStream& out, TRasterBitmap& image, auto&&...) { out.WriteBytes(Bytes{'!', uint8_t(image.Width())}); },
+        .Probe = [](TStream& in, TIOFileType) { return in.ReadValue<uint8_t>() == '!'; },
+    });
+    Plugins().push_back({.FileType = kAddedFormat});
+    const ScopeExit unload([] {
+        UnloadPlugins();
+        EXPECT_EQ(FindFileFormatById(kAddedFormat), nullptr);
+    });
+
+    const test::TempFolder folder;
+    TImageIO io;
+    io.LoadFromBuffer(AsBytes("!A"));
+    EXPECT_EQ(io.FormatParams().FileType, kAddedFormat);
+    io.SaveToFile(Wide(folder / "a.abc"));
+    EXPECT_EQ(folder.Read("a.abc"), "!A");
+    EXPECT_EQ(DetectFileFormat(Wide(folder.Write("jpeg.abc", AsText(Encoded(ioJPEG))))), kAddedFormat);
+
+    const auto cut = Wide(folder.Write("cut.abc", "!"));
+    EXPECT_NO_THROW(io.LoadFromFile(cut));
+    EXPECT_TRUE(io.AbortFlag());
+    EXPECT_THROW(io.LoadFromFileFormat(cut, kAddedFormat), EReadError);
+}
+
+TEST(SourceText, HoldsTheEncodedImage) {
+    const test::TempFolder folder;
+    TRasterBitmap image = Solid(40, 30, clRed);
+    TImageIO io;
+    io.SetAttachedRasterBitmap(&image);
+    io.RunAsync = true;
+    const auto text = [&](TTextFormat format, TIOFileType id = ioPNG) {
+        io.SaveToText(Wide(folder / "logo.txt"), id, format);
+        return folder.Read("logo.txt");
+    };
+    const std::string png(AsText(Encoded(ioPNG))), size = std::to_string(png.size());
+
+    EXPECT_EQ(OutputOf({"base64", "-di"}, text(tfBase64)), png);
+    EXPECT_THAT(text(tfByteArray), testing::AllOf(testing::StartsWith("const\r\n  logo_txt_Size = " + size +
+        ";\r\n  logo_txt : array [0..logo_txt_Size-1] of byte = (\r\n    $89,$50,"), testing::EndsWith("$82);\r\n")));
+    const std::string hex = text(tfHex);
+    EXPECT_THAT(hex, testing::StartsWith("\\\\ Size=" + size + "\r\n0x89,0x50,"));
+    EXPECT_EQ(Split(hex, '\n')[1].size(), 15 * 5 + 1);
+
+    EXPECT_EQ(text(tfHex, ioCUR), hex);
+    EXPECT_TRUE(io.AbortFlag());
+
+    image.Assign(Solid(3, 1, clWhite));
+    image.SetPixelRGB(0, 0, MakeRGB(0, 0, 0));
+    image.SetPixelRGB(1, 0, MakeRGB(90, 90, 90));
+    EXPECT_EQ(text(tfCharacterPicture), "W* \r\n");
+}
+
+}  // namespace
+}  // namespace reelpost::image

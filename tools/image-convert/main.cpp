@@ -1,0 +1,41 @@
+// Loads an image by its content and saves it in the format that the new name's extension stands for.
+
+#include <cstdio>
+
+#include "image/io/image_io.h"
+#include "platform/base/text.h"
+
+namespace reelpost::image {
+namespace {
+
+void Convert(const std::string& input, const std::string& output, int frame) {
+    TImageIO io;
+    TIOParamsVals& params = io.FormatParams();
+    params.SetImageIndex(frame);
+    params.BMPUseAlpha = true;
+    io.LoadFromFileAuto(ToUtf16(input));
+    if (io.AbortFlag() || input.empty()) throw Exception("Cannot load \"" + input + '"');
+
+    // The depth that was read would otherwise be the depth to write, which not every format or composed frame fits.
+    params.BitsPerSample = 8;
+    params.SamplesPerPixel = 3;
+    io.SaveToFile(ToUtf16(output));
+    if (io.AbortFlag() || output.empty()) throw Exception("Cannot save \"" + output + '"');
+}
+
+}  // namespace
+}  // namespace reelpost::image
+
+int main(int argc, char** argv) {
+    const bool has_frame = argc > 2 && std::string_view(argv[1]) == "--frame";
+    if (argc != 3 + 2 * has_frame) {
+        std::fputs("usage: image-convert [--frame N] IN OUT\n", stderr);
+        return 2;
+    }
+    try {
+        reelpost::image::Convert(argv[argc - 2], argv[argc - 1], has_frame ? std::atoi(argv[2]) : 0);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "image-convert: %s\n", error.what());
+        return 1;
+    }
+}

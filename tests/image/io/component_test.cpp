@@ -45,7 +45,8 @@ TEST(ImageIO, BadInputFinishesOnceWithTheFlagSet) {
                 SCOPED_TRACE(name + " "s + content.substr(0, 4));
                 const auto file = Wide(folder.Write(name, content));
                 EXPECT_THAT(Finishes(on_worker, [&](TImageIO& io) { io.LoadFromFileAuto(file); }), ElementsAre(true));
-                EXPECT_THAT(Finishes(on_worker, [&](TImageIO& io) { io.LoadFromBuffer(AsBytes(content)); }), ElementsAre(true));
+                EXPECT_THAT(Finishes(on_worker, [&](TImageIO& io) { io.LoadFromBuffer(AsBytes(content)); }),
+                            ElementsAre(true));
             }
         }
         const Bytes good = Encoded(ioPNG);
@@ -142,7 +143,9 @@ TEST(ImageIO, MakesPixelsSquare) {
         TPoint dpi;
         TSize expected;
         int expected_dpi;
-    } cases[] = {{{200, 100}, {300, 150}, {200, 200}, 300}, {{100, 200}, {150, 300}, {200, 200}, 300}, {{100, 200}, {300, 150}, {50, 200}, 150}};
+    } cases[] = {{{200, 100}, {300, 150}, {200, 200}, 300},
+                 {{100, 200}, {150, 300}, {200, 200}, 300},
+                 {{100, 200}, {300, 150}, {50, 200}, 150}};
     for (const bool filtered : {false, true}) {
         for (const auto& row : cases) {
             TImageIO io;

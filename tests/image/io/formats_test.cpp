@@ -35,7 +35,8 @@ TEST(ImageConvert, LoadsWronglyNamedFilesAndSavesByExtension) {
             if (input != "jpg" && output != "jpe") {
                 EXPECT_TRUE(Pixels(target) == Pixels(source));
             } else {
-                const auto psnr = test::RunCommand({"compare-im6", "-metric", "PSNR", input + ":" + source, target, "null:"});
+                const auto psnr =
+                    test::RunCommand({"compare-im6", "-metric", "PSNR", input + ":" + source, target, "null:"});
                 EXPECT_GT(std::stod(psnr.errors), 26);
             }
         }
@@ -59,7 +60,8 @@ TEST(ImageConvert, KeepsAlphaAndReportsFailures) {
 TEST(GifFrames, AreComposedAsAViewerShowsThem) {
     const test::TempFolder folder;
     const std::string gif = folder / "in.gif", frame = folder / "frame.png";
-    std::vector<std::string> command{"convert-im6", "-dispose", "none", "-page", "70x46+0+0", "rose:", "-size", "24x20"};
+    std::vector<std::string> command{"convert-im6", "-dispose", "none",  "-page",
+                                     "70x46+0+0",   "rose:",    "-size", "24x20"};
     const char* frames[][3] = {{"previous", "+5+5", "gradient:red-blue"},
                                {"previous", "+15+9", "gradient:lime-none"},
                                {"background", "+30+20", "xc:yellow"},
@@ -107,7 +109,8 @@ TEST(JpegSaves, BringTheMetadataSegmentsUpToDate) {
     TImageIO io;
     io.TargetBitmap()->Assign(Solid(8, 8, clBlue));
     TIOParamsVals& params = io.FormatParams();
-    params.JPEGMarkers.AddMarker(kMarkerAPP13, AsBytes("Photoshop 3.0\0008BIM\x03\xED\0\0\0\0\0\x10"s + std::string(16, 0)));
+    params.JPEGMarkers.AddMarker(kMarkerAPP13,
+                                 AsBytes("Photoshop 3.0\0008BIM\x03\xED\0\0\0\0\0\x10"s + std::string(16, 0)));
     params.JPEGMarkers.AddMarker(kMarkerAPP1, BuildXMPAPP1("<old/>"));
     params.XMPPacket = "<new/>";
     params.SetDpiX(150);
@@ -126,8 +129,8 @@ TEST(Detection, GoesBySignatureAndSize) {
         size_t size;
         TIOFileType expected;
     } cases[] = {
-        {"GIF89a", 13, ioUnknown}, {"GIF89a", 14, ioGIF},  {"BM", 14, ioUnknown},    {"BM", 15, ioBMP},
-        {"JFIF", 12, ioUnknown},   {"JFIF", 13, ioJPEG},   {"TIFF", 13, ioTIFF},     {"PCX", 5, ioPCX},
+        {"GIF89a", 13, ioUnknown}, {"GIF89a", 14, ioGIF},  {"BM", 14, ioUnknown},      {"BM", 15, ioBMP},
+        {"JFIF", 12, ioUnknown},   {"JFIF", 13, ioJPEG},   {"TIFF", 13, ioTIFF},       {"PCX", 5, ioPCX},
         {"PCX2", 13, ioPCX},       {"\x0A\5", 129, ioPCX}, {"\x0A\6", 129, ioUnknown}, {"RIFF....AVI ", 12, ioAVI},
         {"", 0, ioUnknown},
     };
@@ -159,7 +162,10 @@ TEST(Registry, AddedFormatsLoadAndSaveThroughTheirRoutines) {
         .Id = kAddedFormat,
         .Extensions = "ABC",
         .Read = [](TStream& in, TRasterBitmap& image, auto&&...) { image.Assign(Solid(in.ReadBytes(2)[1], 1, 0)); },
-        .Write = [](TStream& out, TRasterBitmap& image, auto&&...) { out.WriteBytes(Bytes{'!', uint8_t(image.Width())}); },
+        .Write =
+            [](TStream& out, TRasterBitmap& image, auto&&...) {
+                out.WriteBytes(Bytes{'!', uint8_t(image.Width())});
+            },
         .Probe = [](TStream& in, TIOFileType) { return in.ReadValue<uint8_t>() == '!'; },
     });
     Plugins().push_back({.FileType = kAddedFormat});
@@ -195,8 +201,11 @@ TEST(SourceText, HoldsTheEncodedImage) {
     const std::string png(AsText(Encoded(ioPNG))), size = std::to_string(png.size());
 
     EXPECT_EQ(OutputOf({"base64", "-di"}, text(tfBase64)), png);
-    EXPECT_THAT(text(tfByteArray), testing::AllOf(testing::StartsWith("const\r\n  logo_txt_Size = " + size +
-        ";\r\n  logo_txt : array [0..logo_txt_Size-1] of byte = (\r\n    $89,$50,"), testing::EndsWith("$82);\r\n")));
+    EXPECT_THAT(
+        text(tfByteArray),
+        testing::AllOf(testing::StartsWith("const\r\n  logo_txt_Size = " + size +
+                                           ";\r\n  logo_txt : array [0..logo_txt_Size-1] of byte = (\r\n    $89,$50,"),
+                       testing::EndsWith("$82);\r\n")));
     const std::string hex = text(tfHex);
     EXPECT_THAT(hex, testing::StartsWith("\\\\ Size=" + size + "\r\n0x89,0x50,"));
     EXPECT_EQ(Split(hex, '\n')[1].size(), 15 * 5 + 1);

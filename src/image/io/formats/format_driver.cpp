@@ -22,7 +22,10 @@ const FormatDriver* FindDriverForSaving(std::u16string_view extension) {
 }
 
 void ApplyMask(TRasterBitmap& bitmap, const std::optional<TRasterMask>& mask) {
-    if (mask) bitmap.GetAlphaChannel()->CopyFromMask(&*mask);
+    if (!mask) return;
+    TRasterBitmap& alpha = *bitmap.GetAlphaChannel();
+    alpha.CopyFromMask(&*mask);
+    alpha.ChangePixelFormat(ra8g);
 }
 
 }  // namespace reelpost::image

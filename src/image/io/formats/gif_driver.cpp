@@ -12,7 +12,7 @@ constexpr uint8_t kRestorePrevious = 3;
 class Composition {
 public:
     /// `params` describe `frame`.
-    void Add(TRasterBitmap& frame, const TIOParamsVals& params) {
+    void Add(const TRasterBitmap& frame, const TIOParamsVals& params) {
         const TColor background = TRGBToColor(params.GIFBackground);
         DisposeOfLastFrame(background);
         Cover({std::max(params.GIFScreenWidth, frame.Width()), std::max(params.GIFScreenHeight, frame.Height())},
@@ -23,10 +23,7 @@ public:
         last_format_ = frame.PixelFormat();
         has_color_ = has_color_ || last_format_ != ra1g;
         if (last_disposal_ == kRestorePrevious) before_last_.Assign(screen_);
-
-        frame.ChangePixelFormat(ra24RGB);
-        frame.DrawRectToRasterBitmap(screen_, last_area_, frame.Bounds());
-        frame.CombineAlphaRegionTo(screen_, 0, 0, last_area_.Left, last_area_.Top, frame.Width(), frame.Height());
+        Draw(frame, last_area_);
     }
 
     /// In the last frame's pixel format, unless that would lose the colours of the others.
@@ -49,6 +46,25 @@ private:
         } else if (size.Width > screen_.Width() || size.Height > screen_.Height()) {
             screen_.ResizeCanvas(std::max(size.Width, screen_.Width()), std::max(size.Height, screen_.Height()),
                                  background, 255, rhLeft, rvTop);
+        }
+    }
+
+    /// A frame's pixels are opaque or invisible. Copying them is exact, which general blending is not.
+    void Draw(const TRasterBitmap& frame, const TRect& area) {
+        const TRect visible = area.Intersected(screen_.Bounds());
+        const TRasterBitmap* frame_alpha = frame.AlphaChannel();
+        TRasterBitmap& screen_alpha = *screen_.GetAlphaChannel();
+        std::vector<TRGB> colors(visible.Width());
+        for (int y = 0; y < visible.Height(); ++y) {
+            frame.ReadRowAsRGB(0, y, colors);
+            const uint8_t* shown = frame_alpha ? frame_alpha->RowPointer(y) : nullptr;
+            TRGB* pixels = screen_.Row<TRGB>(area.Top + y) + area.Left;
+            uint8_t* alpha = screen_alpha.RowPointer(area.Top + y) + area.Left;
+            for (size_t x = 0; x < colors.size(); ++x) {
+                if (shown && shown[x] == 0) continue;
+                pixels[x] = colors[x];
+                alpha[x] = 255;
+            }
         }
     }
 
@@ -87,7 +103,7 @@ void LoadImage(ImageJob& job) {
     Composition composition;
     for (int index = 0; !job.progress.Aborted(); ++index) {
         job.stream.SetPosition(start);
-        TRasterBitmap frame = ReadFrame(job, index, frame_progress);
+        const TRasterBitmap frame = ReadFrame(job, index, frame_progress);
         if (job.progress.Aborted()) break;
         if (job.image_count == 1) {
             job.bitmap.Assign(frame);

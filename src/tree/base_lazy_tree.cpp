@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollBar>
 
 #include "platform/base/form_stream.h"
 #include "platform/base/rounding.h"
@@ -35,6 +36,10 @@ TBaseLazyTree::TBaseLazyTree(QWidget* parent, TreeClasses classes)
     header_ = classes.HeaderClass ? classes.HeaderClass(*this) : std::make_unique<TTreeHeader>(*this);
 
     setFocusPolicy(Qt::StrongFocus);
+    // The scroller decides when the bars show, and counts the horizontal one from the left in either direction.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    horizontalScrollBar()->setLayoutDirection(Qt::LeftToRight);
     resize(kInitialSize);
 }
 
@@ -91,7 +96,8 @@ void TBaseLazyTree::AssignWidgetSettings(const TBaseLazyTree& source) {
 
 void TBaseLazyTree::DefineProperties(TFiler& filer) {
     TCustomControl::DefineProperties(filer);
-    Header().DefineColumnsProperty(filer, nullptr);
+    const auto* ancestor = dynamic_cast<const TBaseLazyTree*>(filer.Ancestor);
+    Header().DefineColumnsProperty(filer, ancestor != nullptr ? &ancestor->Header() : nullptr);
     filer.DefineProperty("Options", [this](TReader& reader) {
         if (reader.NextValue() == vaSet) options_->SetSets(ConvertOldOptions(reader.ReadSet()));
     });
@@ -104,17 +110,18 @@ void TBaseLazyTree::Loaded() {
         SetOption(toReadOnly, false);
         model_->expander.ApplyLoadedRootNodeCount();
     }
-    Header().ClampMainColumn();
     Header().Columns().RebuildPositionArray();
     OrderColumnsForBiDiMode();
-    if (Header().Has(hoAutoResize)) Header().Columns().FitAutoSizeColumn();
+    Header().Loaded();
     if (has_window_) CreateWnd();
 }
 
 bool TBaseLazyTree::event(QEvent* event) {
     if (event->type() == QEvent::Polish && !has_window_) Guarded([this] { CreateWnd(); });
     if (event->type() == QEvent::LayoutDirectionChange && isRightToLeft() != UseRightToLeftAlignment()) {
-        Guarded([this] { SetBiDiMode(isRightToLeft() ? bdRightToLeft : bdLeftToRight); });
+        // Not through the setter, which would stop the widget from following its parent.
+        bidi_mode_ = isRightToLeft() ? bdRightToLeft : bdLeftToRight;
+        Guarded([this] { BiDiModeChanged(); });
     }
     const bool handled = TCustomControl::event(event);
     // The control's own paint event covers what surrounds the client area.

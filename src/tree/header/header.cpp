@@ -72,6 +72,13 @@ void TTreeHeader::MainColumnChanged() {
     tree_.Invalidate();
 }
 
+void TTreeHeader::Loaded() {
+    ClampMainColumn();
+    MainColumnChanged();
+    RecomputeHeaderFrame();
+    if (Has(hoAutoResize)) Columns().FitAutoSizeColumn();
+}
+
 void TTreeHeader::ClampMainColumn() { main_column_ = std::min(std::max(main_column_, 0), Columns().Count() - 1); }
 
 void TTreeHeader::ColumnRemoved(TColumnIndex index) {

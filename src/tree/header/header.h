@@ -145,6 +145,8 @@ public:
     virtual void LoadFromStream(TStream& stream);
     virtual void SaveToStream(TStream& stream) const;
     bool IsLoading() const { return loading_; }
+    /// Applies what was only stored while the tree was loading.
+    void Loaded();
 
 protected:
     virtual void ApplySortColumn(TColumnIndex index);

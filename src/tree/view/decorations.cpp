@@ -45,8 +45,8 @@ void Decorations::BuildLinePattern() {
 }
 
 void Decorations::PrepareForPainting() {
-    if (plus_.Empty()) BuildLinePattern();
-    if (plus_.Empty() || plus_.Scale() != tree_.devicePixelRatio()) {
+    if (!tree_.HandleAllocated()) BuildLinePattern();
+    if (!tree_.HandleAllocated() || plus_.Scale() != tree_.devicePixelRatio()) {
         SharedImages::Get().Refresh();
         BuildButtons();
     }

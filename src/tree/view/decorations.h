@@ -13,7 +13,7 @@ public:
 
     void BuildButtons();
     void BuildLinePattern();
-    /// Builds what is missing, or was built for a screen of another scale.
+    /// Catches up on a window that does not exist yet, or has moved to a screen of another scale.
     void PrepareForPainting();
 
     void DrawTreeLines(const TTreePaintRecord& record, int center, std::span<const TTreeLineType> lines) const;

@@ -82,6 +82,20 @@ TEST(Columns, ShareOutTheTreesWidth) {
     EXPECT_THAT(Widths(sprung), ElementsAre(65, 60, 85));
 }
 
+TEST(Columns, TakeTheirStoredPlacesWhenLoadingEnds) {
+    SampleTree tree;
+    tree.BeginLoading();
+    tree.Header().SetMainColumn(1);
+    for (auto [width, position] : {std::pair{10, 2}, {20, 0}, {30, 1}}) {
+        TLazyTreeColumn& column = tree.Columns().Add();
+        column.SetWidth(width);
+        column.SetPosition(position);
+    }
+    tree.Loaded();
+    EXPECT_THAT(Widths(tree), ElementsAre(20, 30, 10));
+    EXPECT_EQ(tree.FocusedColumn(), 1);
+}
+
 TEST(HeaderMouse, ClicksResizesAndReorders) {
     SampleTree tree({50, 60, 70});
     std::string log;

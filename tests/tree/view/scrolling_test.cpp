@@ -101,6 +101,19 @@ TEST(Scrolling, ShowsBarsOnlyWhenTheContentNeedsThem) {
     EXPECT_EQ(tree.VerticalOffset(), 0);
 }
 
+TEST(Scrolling, FollowsItsParentsReadingDirection) {
+    QWidget parent;
+    SampleTree tree({300, 300});
+    tree.setParent(&parent);
+    parent.show();
+    parent.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(tree.Columns().ColumnBounds(1).Right, tree.ClientWidth());
+    const QScrollBar& bar = *tree.horizontalScrollBar();
+    EXPECT_TRUE(bar.value() == bar.maximum() && bar.isLeftToRight());
+    parent.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(tree.Columns().ColumnBounds(0).Left, 0);
+}
+
 TEST(Scrolling, TakesChildWidgetsAlong) {
     SampleTree tree({100, 150, 300});
     tree.Include(0, coFixed);

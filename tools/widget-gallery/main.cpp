@@ -15,6 +15,7 @@ namespace {
 constexpr std::pair<std::u16string_view, void (*)(QWidget&)> kPages[] = {
     {u"Controls", gallery::FillControlsPage},
     {u"Lists", gallery::FillListsPage},
+    {u"Trees", gallery::FillTreesPage},
     {u"Widgets", gallery::FillWidgetsPage},
 };
 

@@ -24,6 +24,8 @@ public:
     virtual ~AttachableView() { DetachListeners(); }
 
     virtual TColor Background() const = 0;
+    /// A view with a fixed background ignores it.
+    virtual void SetBackground(TColor) {}
     /// The image that components change in place. Without one they fall back to `GetTBitmap`.
     virtual TRasterBitmap* GetRasterBitmap() { return nullptr; }
     virtual TBitmap* GetTBitmap() { return nullptr; }

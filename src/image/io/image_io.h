@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/core/attachable_view.h"
+#include "image/core/picture_holder.h"
 #include "image/io/file_formats.h"
 #include "image/io/io_settings.h"
 #include "image/io/scanner_params.h"
@@ -14,12 +15,6 @@ class TPicture;
 namespace reelpost::image {
 
 struct ImageJob;
-
-/// A control that shows a picture. With `RunAsync`, the picture changes and says so on the worker's thread.
-class PictureHolder : public TComponent {
-public:
-    virtual TPicture& Picture() = 0;
-};
 
 struct TIOPrintPreviewParams {
     double MarginTop = 1, MarginLeft = 1, MarginRight = 1, MarginBottom = 1;

@@ -20,7 +20,8 @@ void RecolorArea(TRasterBitmap& image, TRect area, const ProgressCallback& progr
 }  // namespace
 
 void ConvertToGrayRect(TRasterBitmap& image, const TRect& area, const ProgressCallback& progress) {
-    RecolorArea(image, area, progress, [weights = GrayWeights()](TRGB color) { return MakeGray(weights.Level(color)); });
+    RecolorArea(image, area, progress,
+                [weights = GrayWeights()](TRGB color) { return MakeGray(weights.Level(color)); });
 }
 
 void FillRectColor(TRasterBitmap& image, const TRect& area, TRGB color, const ProgressCallback& progress) {

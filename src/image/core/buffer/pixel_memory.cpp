@@ -15,6 +15,7 @@ namespace {
 
 constexpr size_t kAlignment = 32;
 constexpr size_t kSmallestGlobalBlock = 1 << 20;
+constexpr size_t kHugePage = 2 << 20;
 
 [[noreturn]] void FailAllocation() { throw EOutOfResources("Not enough memory for the image"); }
 
@@ -35,12 +36,14 @@ PixelMemory::PixelMemory(int64_t row_length, int height, TRasterAllocator alloca
     } else {
         void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages == MAP_FAILED) FailAllocation();
+        // Faulting in small pages can cost more than decoding the pixels that fill them.
+        if (size >= 4 * kHugePage) ::madvise(pages, size, MADV_HUGEPAGE);
         block_ = {static_cast<uint8_t*>(pages), Release{size}};
     }
 }
 
 void PixelMemory::DiscardFront(size_t bytes) {
-    const size_t end = std::min(bytes, block_.get_deleter().mapped_size) / kSmallestGlobalBlock * kSmallestGlobalBlock;
+    const size_t end = std::min(bytes, block_.get_deleter().mapped_size) / kHugePage * kHugePage;
     if (end <= discarded_) return;
     ::madvise(Data() + discarded_, end - discarded_, MADV_DONTNEED);
     discarded_ = end;

@@ -48,6 +48,7 @@ Header ReadShortHeader(TStream& stream) {
     Header header{.Version = bvOS2Short, .Width = fields.Read<uint16_t>(), .Height = fields.Read<uint16_t>()};
     fields.Skip(2);  // Planes.
     header.BitCount = fields.Read<uint16_t>();
+    header.Masks = DefaultMasks(header.BitCount);
     header.Palette = ReadPalette(stream, 0, header.BitCount, 3);
     return header;
 }

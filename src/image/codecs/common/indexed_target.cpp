@@ -31,7 +31,7 @@ void IndexedTarget::PutRow(int y, ByteSpan indexes) {
     } else if (bitmap_.PixelFormat() == ra1g) {
         for (size_t x = 0; x < indexes.size(); ++x) WriteBitMSB(row, x, indexes[x] == 1);
     } else {
-        std::ranges::copy(indexes, row);
+        std::memcpy(row, indexes.data(), indexes.size());
     }
 }
 

@@ -53,15 +53,24 @@ private:
     int bit_count_ = 0;
 };
 
-/// Every string in the table has been written before, so an entry is just a place in the output.
+/// Every longer string in the table has been written before, so an entry is just a place in the output.
 struct String {
     const uint8_t* start = nullptr;
     size_t length = 0;
 };
 
+/// A string up to this length is copied in one move, along with whatever follows it.
+constexpr size_t kShort = 16;
+
+/// What the codes of single pixels point to, so that they need no case of their own.
+constexpr auto kLiterals = [] {
+    std::array<uint8_t, 256 + kShort> bytes{};
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = i;
+    return bytes;
+}();
+
 /// The string's last byte may be the first one that is written here.
 void CopyString(String string, uint8_t* target, size_t room) {
-    constexpr size_t kShort = 16;
     if (string.length <= kShort && room >= kShort) {
         std::memmove(target, string.start, kShort);
     } else {
@@ -74,6 +83,7 @@ GIFDataState Decode(SubBlockReader& blocks, int code_size, uint8_t* out, const u
     const int clear_code = 1 << code_size;
     const int end_code = clear_code + 1;
     std::array<String, kCodeCount> table;
+    for (int code = 0; code < clear_code; ++code) table[code] = {&kLiterals[code % 256], 1};
     CodeReader codes(blocks);
     int next_code = end_code + 1;
     int width = code_size + 1;
@@ -100,13 +110,9 @@ GIFDataState Decode(SubBlockReader& blocks, int code_size, uint8_t* out, const u
             if (next_code == 1 << width && width < kWidestCode) ++width;
         }
 
-        if (code < clear_code) {
-            *out = code;
-            previous = {out, 1};
-        } else {
-            CopyString(table[code], out, end - out);
-            previous = {out, std::min<size_t>(table[code].length, end - out)};
-        }
+        const String string = table[code];
+        CopyString(string, out, end - out);
+        previous = {out, std::min<size_t>(string.length, end - out)};
         out += previous.length;
     }
     return GIFDataState::kComplete;

@@ -75,8 +75,9 @@ using TDpiEvent = std::function<void(TDpiAxis axis, int dpi)>;
 /// Fields are used directly, except that those with a setter below are written through it.
 class TIOParamsVals : public TIOParamsFields {
 public:
+    TIOParamsVals() = default;
     /// An owner passes a handler. Only then does the resolution start at the library's default, rather than at 0.
-    explicit TIOParamsVals(TDpiEvent on_dpi_change = {});
+    explicit TIOParamsVals(TDpiEvent on_dpi_change);
     TIOParamsVals(const TIOParamsVals&) = delete;
     TIOParamsVals& operator=(const TIOParamsVals&) = delete;
 

@@ -1,0 +1,109 @@
+#include "image/codecs/bmp/bmp.h"
+
+#include "image/codecs/bmp/bmp_run_length.h"
+#include "pictures.h"
+#include "platform/base/byte_writer.h"
+#include "support/command.h"
+
+namespace reelpost::image {
+namespace {
+
+/// A bitmap without its file header. `rest` is whatever follows the first 40 bytes, in hexadecimal.
+TMemoryStream Dib(int length, TSize size, int bits, int compression, int colors, std::string_view rest) {
+    ByteWriter out;
+    for (int field : {length, size.Width, size.Height, 1 | bits << 16, compression, 0, 2835, 0, colors, 0})
+        out.Write<int32_t>(field);
+    out.WriteBytes(HexToBytes(rest));
+    return TMemoryStream(out.Take());
+}
+
+void ReadDib(Job& job) {
+    ReadBMPStream(job.stream, job.bitmap, job.params, job.progress, {.NoFileHeader = true, .AlphaMask = &job.mask});
+}
+
+Pixels ReadByFFmpeg(ByteSpan file) {
+    return Joined({AsBytes(test::OutputOf(
+        {"ffmpeg", "-f", "bmp_pipe", "-i", "-", "-f", "rawvideo", "-pix_fmt", "rgba", "-"}, AsText(file)))});
+}
+
+TEST(Bmp, OthersAndWeReadEveryDepthHeaderAndCompression) {
+    for (int bits : {1, 4, 8, 24, 32}) {
+        for (auto [version, compression] :
+             {std::pair{bvWindows, bcNone}, {bvWindows, bcRunLength}, {bvOS2Short, bcRunLength}, {bvOS2Long, bcNone}}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, header " << int{version} << ", " << int{compression});
+            Job job{.bitmap = Patchwork(601, 5, 1 << std::min(bits, 8))};
+            if (bits == 32) AddAlpha(job.bitmap, true);
+            job.params.BitsPerSample = std::min(bits, 8);
+            job.params.SamplesPerPixel = bits > 8 ? 3 : 1;
+            job.params.BMPVersion = version;
+            job.params.BMPCompression = compression;
+            WriteBMPStream(job.stream, job.bitmap, job.params, job.progress, /*write_alpha=*/true);
+            // ImageMagick misreads the palette after a 64-byte header.
+            const Bytes judged =
+                version == bvOS2Long ? ReadByFFmpeg(job.stream.Data()) : JudgedPixels("bmp", job.stream.Data());
+            EXPECT_EQ(Opaque(judged), Opaque(job.Result()));
+
+            Job back{TMemoryStream(job.stream.Take())};
+            ReadBMPStream(back.stream, back.bitmap, back.params, back.progress, {.AlphaMask = &back.mask});
+            EXPECT_FALSE(back.Aborted());
+            EXPECT_EQ(back.stream.Remaining(), 0);
+            EXPECT_EQ(back.params.BMPVersion, version);
+            EXPECT_EQ(back.params.ColorMap, job.params.ColorMap);
+            if (bits > 1) {
+                EXPECT_EQ(back.Result(), job.Result());
+            }
+        }
+    }
+}
+
+TEST(Bmp, EncodesRuns) {
+    const auto encode = [](auto encoder, const Bytes& row) {
+        Bytes out;
+        encoder(row, out);
+        return BytesToHex(out);
+    };
+    EXPECT_EQ(encode(EncodeBMPRLE8Row, {5, 5, 5, 1, 2}), "0305010101020000");
+    EXPECT_EQ(encode(EncodeBMPRLE8Row, {1, 2, 3}), "0003010203000000");
+    EXPECT_EQ(encode(EncodeBMPRLE4Row, {1, 2, 3}), "000312300000");
+    EXPECT_EQ(encode(EncodeBMPRLE4Row, Bytes(300, 7)), "FF772D770000");
+}
+
+TEST(Bmp, RunsSkipWithDeltasAndDropWhatIsBeyondTheRow) {
+    Job job{Dib(40, {4, -4}, 8, 1, 3, "00000000 11111100 22222200  0101 0002 0102 0201 0502 0000 0102 0001")};
+    job.params.NativePixelFormat = true;
+    ReadDib(job);
+    EXPECT_FALSE(job.Aborted());
+    std::string rows;
+    for (int y = 0; y < 4; ++y) rows += BytesToHex({job.bitmap.RowPointer(y), 4}) + " ";
+    EXPECT_EQ(rows, "01000000 00000000 00000101 02000000 ");
+    EXPECT_EQ(std::pair(job.params.DpiX, job.params.DpiY), std::pair(72, DefaultDpiY));
+}
+
+TEST(Bmp, AppliesChannelMasks) {
+    const struct {
+        int length, bits, compression;
+        const char *rest, *pixel;
+    } kCases[] = {
+        {40, 16, 0, "FF7F0000", "F8F8F8FF"},
+        {40, 16, 3, "00F80000 E0070000 1F000000 FFFF0000", "F8FCF8FF"},
+        {56, 32, 3, "000000FF 0000FF00 00FF0000 FF000000 80030201", "01020380"},
+        {40, 32, 3, "0000F03F 00FC0F00 FF030000 0C200041", "040203FF"},
+        {40, 32, 0, "03020100", "010203FF"},
+    };
+    for (const auto& c : kCases) {
+        Job job{Dib(c.length, {1, 1}, c.bits, c.compression, 0, c.rest)};
+        ReadDib(job);
+        EXPECT_EQ(BytesToHex(job.Result()), c.pixel);
+    }
+}
+
+TEST(Bmp, RefusesMismatchedCompressionAndRunsThatEndEarly) {
+    for (auto [bits, compression] : {std::pair{4, 1}, {8, 2}, {24, 4}, {8, 1}}) {
+        Job job{Dib(40, {1, 2}, bits, compression, 1, "00000000 0100 0000")};
+        ReadDib(job);
+        EXPECT_TRUE(job.Aborted()) << bits << " " << compression;
+    }
+}
+
+}  // namespace
+}  // namespace reelpost::image

@@ -1,0 +1,144 @@
+#include "image/codecs/jpeg/jpeg.h"
+
+#include "image/core/metadata/xmp.h"
+#include "pictures.h"
+#include "platform/base/scope_exit.h"
+#include "support/command.h"
+
+namespace reelpost::image {
+namespace {
+
+constexpr TRGB kOrange = MakeRGB(200, 120, 40);
+
+Bytes Encode(const std::function<void(TIOParamsVals&)>& set_up = {}, bool ink_cmyk = false) {
+    Job job{.bitmap = TRasterBitmap(83, 65, ra24RGB)};
+    job.bitmap.FillWithValue(TRGBToColor(kOrange));
+    job.params.JPEGQuality = 95;
+    if (set_up) set_up(job.params);
+    WriteJpegStream(job.stream, job.bitmap, job.params, job.progress, ink_cmyk);
+    return job.stream.Take();
+}
+
+int Read(Job& job, const JpegReadOptions& options = {}) {
+    return ReadJpegStream(job.stream, job.bitmap, job.params, job.progress, options);
+}
+
+int DistanceFromOrange(const Pixels& pixels) {
+    return LargestDifference(Pixels(pixels.end() - 4, pixels.end()), {kOrange.R, kOrange.G, kOrange.B, 255});
+}
+
+TEST(Jpeg, WritesEveryColorSpace) {
+    for (auto space : {jcRGB, jcGray, jcYCbCr, jcCMYK, jcYCCK}) {
+        SCOPED_TRACE(int{space});
+        Job job{TMemoryStream(Encode([&](auto& params) {
+            params.JPEGColorSpace = space;
+            params.JPEGProgressive = params.JPEGOptimalHuffman = space % 2;
+        }))};
+        Read(job);
+        EXPECT_EQ(job.params.JPEGColorSpace, space);
+        EXPECT_EQ(job.params.JPEGProgressive, space % 2);
+        EXPECT_LE(LargestDifference(JudgedPixels("jpeg", job.stream.Data()), job.Result()), 2);
+        EXPECT_EQ(DistanceFromOrange(job.Result()) <= 3, space != jcGray);
+    }
+}
+
+TEST(Jpeg, InvertsInkInBothOutputFormats) {
+    const Bytes file = Encode([](auto& params) { params.JPEGColorSpace = jcCMYK; }, /*ink_cmyk=*/true);
+    EXPECT_GT(DistanceFromOrange(JudgedPixels("jpeg", file)), 100);
+    for (bool native : {false, true}) {
+        Job job{TMemoryStream(file)};
+        Read(job, {.InkCMYK = true, .NativeFormat = native});
+        EXPECT_EQ(job.bitmap.PixelFormat(), native ? raCMYK : ra24RGB);
+        EXPECT_LE(DistanceFromOrange(job.Result()), 3);
+    }
+}
+
+TEST(Jpeg, ChoosesTheSmallestScaleThatCoversTheWantedSize) {
+    for (auto [wanted, width] : {std::pair{10, 11}, {11, 21}, {42, 83}, {0, 83}}) {
+        Job job{TMemoryStream(Encode())};
+        job.params.JPEGScale = jsAutomatic;
+        job.params.Width = wanted;
+        job.params.Height = 8;
+        job.params.GetThumbnail = true;  // There is none.
+        Read(job);
+        EXPECT_EQ(job.bitmap.Width(), width);
+        EXPECT_EQ(job.params.JPEGFullWidth, 83);
+    }
+}
+
+TEST(Jpeg, IsFoundAndMeasuredAmongOtherBytes) {
+    const Bytes file = Encode([](auto& params) { params.JPEGMarkers.AddMarker(kMarkerCOM, Bytes{0xFF, 0xD9}); });
+    for (size_t before : {99, 100}) {
+        Job job{TMemoryStream(Joined({Bytes(before), file, file}))};
+        EXPECT_EQ(JpegStreamLength(job.stream), before + file.size());
+        EXPECT_EQ(Read(job), before < 100 ? 65 : 0);
+        EXPECT_EQ(job.Aborted(), before == 100);
+    }
+}
+
+TEST(Jpeg, ReadsSomeRawRowsWithTablesFromAnotherStream) {
+    const Bytes file = Encode();
+    const auto frame = file.begin() + AsText(file).find("\xFF\xC0");
+    TMemoryStream tables(Joined({{file.begin(), frame}, Bytes{0xFF, 0xD9}}));
+    Job job{TMemoryStream(Joined({Bytes{0xFF, 0xD8}, {frame, file.end()}}))};
+    EXPECT_EQ(Read(job, {.TableStream = &tables, .RawYCbCr = true, .MaxRows = 5}), 5);
+    EXPECT_FALSE(job.Aborted());
+    EXPECT_NEAR(job.bitmap.RowPointer(4)[0], 135, 2);
+
+    job.stream.SetPosition(0);
+    tables = TMemoryStream(Bytes{1, 2, 3});
+    EXPECT_THAT([&] { Read(job, {.TableStream = &tables}); },
+                testing::ThrowsMessage<ERasterJpegException>(testing::StrEq("Not a JPEG file: starts with ?")));
+}
+
+TEST(Jpeg, ACutFileLoadsWithWarnings) {
+    Job job{TMemoryStream(Encode())};
+    job.stream.SetSize(job.stream.Size() - 40);
+    EXPECT_EQ(Read(job), 65);
+    EXPECT_FALSE(job.Aborted());
+    EXPECT_GT(job.params.JPEGWarningTotal, 0);
+}
+
+TEST(Jpeg, CarriesMetadataThroughALoadAndSave) {
+    TRasterIPTCInfoList iptc;
+    iptc.AddRecord(2, 120, AsBytes("A caption"));
+    Job job{TMemoryStream(Encode([&](auto& params) {
+        params.SetDpiX(120);
+        params.JPEGMarkers.AddMarker(kMarkerCOM, AsBytes("A comment"));
+        params.JPEGMarkers.AddMarker(kMarkerAPP13, iptc.SaveToBuffer(true));
+        params.JPEGMarkers.AddMarker(kMarkerAPP1, BuildXMPAPP1("<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='kit'/>"));
+    }))};
+    Read(job);
+    EXPECT_EQ(job.params.JPEGMarkers.Count(), 3);
+    EXPECT_EQ(job.params.IPTCInfo.Records(), iptc.Records());
+    EXPECT_THAT(job.params.XMPPacket, testing::HasSubstr("kit"));
+    TMemoryStream saved;
+    WriteJpegStream(saved, job.bitmap, job.params, job.progress);
+    EXPECT_EQ(test::OutputOf({"exiftool", "-s3", "-XResolution", "-YResolution", "-Comment", "-Caption-Abstract",
+                              "-XMPToolkit", "-"},
+                             AsText(saved.Data())),
+              "120\n300\nA comment\nA caption\nkit\n");
+}
+
+TEST(Jpeg, JoinsAProfilesChunksAndAppliesItOnRequest) {
+    const Bytes profile = ReadFile("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc");
+    const auto chunk = [&](uint8_t number, ByteSpan part) {
+        const Bytes body = Joined({AsBytes("ICC_PROFILE"), Bytes{0, number, 2}, part});
+        return Joined({Bytes{0xFF, kMarkerAPP2, uint8_t((body.size() + 2) >> 8), uint8_t(body.size() + 2)}, body});
+    };
+    const Bytes plain = Encode();
+    const Bytes file = Joined({ByteSpan(plain).first(2), chunk(2, ByteSpan(profile).subspan(100)),
+                               chunk(1, ByteSpan(profile).first(100)), ByteSpan(plain).subspan(2)});
+    const ScopeExit restore([] { ColorManagementEnabled = false; });
+    for (bool managed : {false, true}) {
+        ColorManagementEnabled = managed;
+        Job job{TMemoryStream(file)};
+        Read(job);
+        EXPECT_EQ(Joined({job.params.GetImageICCProfile().ProfileBytes()}), profile);
+        EXPECT_EQ(job.params.JPEGMarkers.Count(), managed ? 0 : 2);
+        EXPECT_EQ(DistanceFromOrange(job.Result()) > 10, managed);
+    }
+}
+
+}  // namespace
+}  // namespace reelpost::image

@@ -1,0 +1,89 @@
+#include "image/codecs/png/png.h"
+
+#include "pictures.h"
+#include "support/command.h"
+#include "support/temp_folder.h"
+
+namespace reelpost::image {
+namespace {
+
+using testing::HasSubstr;
+
+std::string Pngcheck(ByteSpan file) {
+    const test::TempFolder folder;
+    return test::OutputOf({"pngcheck", "-v", folder.Write("a.png", AsText(file))});
+}
+
+TEST(Png, WritesEveryColorType) {
+    const struct {
+        TRasterPixelFormat format;
+        int samples, bits;
+        bool alpha;
+        const char* kind;
+    } kCases[] = {
+        {ra24RGB, 3, 8, false, "24-bit RGB,"},    {ra8p, 3, 8, true, "32-bit RGB+alpha"},
+        {ra24RGB, 1, 4, false, "8-bit palette"},  {ra8p, 1, 8, false, "8-bit palette"},
+        {raRGB48, 1, 8, false, "8-bit palette"},  {ra24RGB, 1, 16, true, "8-bit palette"},
+        {ra8p, 1, 8, true, "8-bit palette"},      {ra8g, 1, 8, false, "8-bit grayscale"},
+        {ra8g, 1, 16, false, "16-bit grayscale"}, {ra1g, 1, 1, false, "1-bit grayscale"},
+    };
+    int filter = 0;
+    for (const auto& c : kCases) {
+        for (bool interlaced : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "case " << &c - kCases << " interlaced " << interlaced);
+            Job job{.bitmap = Patchwork(37, 11, 200, c.format)};
+            if (c.alpha) job.mask = AddAlpha(job.bitmap, c.samples == 3);
+            job.params.SamplesPerPixel = c.samples;
+            job.params.BitsPerSample = c.bits;
+            job.params.PNGInterlaced = interlaced;
+            job.params.PNGFilter = TPNGFilter(filter++ % 4);
+            job.params.PNGBackground = kWhite;
+            WritePNGStream(job.stream, job.bitmap, job.params, job.progress, c.alpha ? &*job.mask : nullptr);
+            EXPECT_THAT(Pngcheck(job.stream.Data()), HasSubstr(c.kind));
+            EXPECT_EQ(LargestDifference(JudgedPixels("png", job.stream.Data()), job.Result()), 0);
+        }
+    }
+}
+
+TEST(Png, KeepsAllSixteenBitsOfGrey) {
+    Job job{.bitmap = TRasterBitmap(1, 1, ra16g)};
+    job.bitmap.SetPixelWord(0, 0, 0x1234);
+    job.params.SamplesPerPixel = 1;
+    job.params.BitsPerSample = 16;
+    WritePNGStream(job.stream, job.bitmap, job.params, job.progress);
+    EXPECT_EQ(test::OutputOf({"convert-im6", "png:-", "-endian", "MSB", "gray:-"}, AsText(job.stream.Data())),
+              "\x12\x34");
+    Job back{TMemoryStream(job.stream.Take())};
+    back.params.NativePixelFormat = true;
+    ReadPNGStream(back.stream, back.bitmap, back.params, back.progress);
+    EXPECT_EQ(back.bitmap.GetPixelWord(0, 0), 0x1234);
+}
+
+TEST(Png, KeepsBackgroundResolutionAndTexts) {
+    Job job{.bitmap = Patchwork(3, 3, 3)};
+    job.params.PNGBackground = MakeRGB(255, 16, 1);
+    job.params.SetDpiX(96);
+    job.params.PNGTextKeys = {"Title", "Author", "Unpaired"};
+    job.params.PNGTextValues = {"a", "b"};
+    WritePNGStream(job.stream, job.bitmap, job.params, job.progress);
+    EXPECT_THAT(Pngcheck(job.stream.Data()),
+                testing::AllOf(HasSubstr("red = 0x00ff, green = 0x0010, blue = 0x0001"), HasSubstr("3780x0")));
+
+    Job back{TMemoryStream(job.stream.Take())};
+    EXPECT_TRUE(IsPNGStream(back.stream));
+    ReadPNGStream(back.stream, back.bitmap, back.params, back.progress, /*params_only=*/true);
+    EXPECT_EQ(back.params.PNGBackground, job.params.PNGBackground);
+    EXPECT_EQ(std::pair(back.params.DpiX, back.params.DpiY), std::pair(96, DefaultDpiY));
+    EXPECT_THAT(back.params.PNGTextKeys, testing::ElementsAre("Title", "Author"));
+    EXPECT_EQ(back.params.PNGTextValues, job.params.PNGTextValues);
+}
+
+TEST(Png, RefusesASixteenBitPalette) {
+    Job job{.bitmap = Patchwork(3, 3, 3)};
+    job.params.SamplesPerPixel = 1;
+    job.params.BitsPerSample = 16;
+    EXPECT_THROW(WritePNGStream(job.stream, job.bitmap, job.params, job.progress), EInvalidGraphic);
+}
+
+}  // namespace
+}  // namespace reelpost::image

@@ -11,16 +11,6 @@
 
 namespace reelpost::app {
 
-namespace {
-
-void SetEditorColor(QWidget& editor, QPalette::ColorRole role, TColor color) {
-    QPalette palette = editor.palette();
-    palette.setColor(role, ToQColor(color));
-    editor.setPalette(palette);
-}
-
-}  // namespace
-
 TFormAddFormatText::TFormAddFormatText(QWidget* owner)
     : TUniForm(owner), ui_(std::make_unique<Ui_FormAddFormatText>()) {
     ui_->setupUi(this);
@@ -53,17 +43,17 @@ void TFormAddFormatText::ConnectTools() {
             if (!syncing_) apply(arguments...);
         };
     };
-    ui_->CmbFontName->OnChange = tool([=, this] { editor->SetSelName(ui_->CmbFontName->FontName()); });
-    ui_->CmbFontSize->OnChange = tool([=, this] {
-        const int size = TryStrToInt(ToUtf8(ui_->CmbFontSize->Text())).value_or(0);
-        const QScopedValueRollback typing(syncing_, true);
-        if (size > 0) editor->SetSelSize(size);
+    ui_->CmbFontName->OnChange = tool([this] { SetFace(ui_->CmbFontName->FontName()); });
+    ui_->CmbFontSize->OnChange = tool([this] {
+        if (const int size = TryStrToInt(ToUtf8(ui_->CmbFontSize->Text())).value_or(0); size > 0) SetSize(size);
     });
-    ui_->ColorFont->OnColorSelected = tool([=](TColor color) { editor->SetSelColor(color); });
-    ui_->BtnBold->OnClick = tool([=, this] { editor->SetSelStyle(fsBold, ui_->BtnBold->Down()); });
-    ui_->BtnItalic->OnClick = tool([=, this] { editor->SetSelStyle(fsItalic, ui_->BtnItalic->Down()); });
+    ui_->ColorFont->OnColorSelected = tool([this](TColor color) { SetColor(color); });
+    ui_->BtnBold->OnClick = tool([this] { SetStyle(fsBold, ui_->BtnBold->Down()); });
+    ui_->BtnItalic->OnClick = tool([this] { SetStyle(fsItalic, ui_->BtnItalic->Down()); });
     ui_->ColorPreview->OnColorSelected = [=](TColor color) {
-        SetEditorColor(*editor, QPalette::Base, color == clDefault ? clWhite : color);
+        QPalette palette = editor->palette();
+        palette.setColor(QPalette::Base, ToQColor(color == clDefault ? clWhite : color));
+        editor->setPalette(palette);
     };
     for (const auto& [button, icon, alignment] : {std::tuple{ui_->BtnHorzLeft, "align-left", taLeftJustify},
                                                   {ui_->BtnHorzCenter, "align-center", taCenter},
@@ -75,20 +65,45 @@ void TFormAddFormatText::ConnectTools() {
 }
 
 void TFormAddFormatText::ResetFont() {
-    // Text falls back on the widget's own font and colour whenever the editor is emptied.
-    ui_->Editor->setFont(QFont("Arial", 18));
-    SetEditorColor(*ui_->Editor, QPalette::Text, clBlack);
-    ui_->Editor->SetSelName(u"Arial");
-    ui_->Editor->SetSelSize(18);
-    ui_->Editor->SetSelColor(clBlack);
+    SetFace(u"Arial");
+    SetSize(18);
+    SetColor(clBlack);
     ShowAttributes();
 }
 
-TFont TFormAddFormatText::CurrentAttributes() const { return ui_->Editor->SelAttributes(); }
+bool TFormAddFormatText::HasSelection() const { return ui_->Editor->SelLength() > 0; }
+
+TFont TFormAddFormatText::CurrentAttributes() const {
+    return HasSelection() ? ui_->Editor->SelAttributes() : ui_->Editor->DefAttributes();
+}
+
+void TFormAddFormatText::ChangeDefault(const std::function<void(TFont&)>& change) {
+    TFont font = CurrentAttributes();
+    change(font);
+    ui_->Editor->SetDefAttributes(font);
+}
+
+void TFormAddFormatText::SetFace(const std::u16string& face) {
+    HasSelection() ? ui_->Editor->SetSelName(face) : ChangeDefault([&](TFont& font) { font.Name = face; });
+}
+
+void TFormAddFormatText::SetSize(int points) {
+    points = std::min(points, unicode::TUniRichEdit::kMaxPointSize);
+    HasSelection() ? ui_->Editor->SetSelSize(points) : ChangeDefault([&](TFont& font) { font.SetSize(points); });
+}
+
+void TFormAddFormatText::SetColor(TColor color) {
+    HasSelection() ? ui_->Editor->SetSelColor(color) : ChangeDefault([&](TFont& font) { font.Color = color; });
+}
+
+void TFormAddFormatText::SetStyle(TFontStyle style, bool on) {
+    HasSelection() ? ui_->Editor->SetSelStyle(style, on)
+                   : ChangeDefault([&](TFont& font) { font.Style.Set(style, on); });
+}
 
 void TFormAddFormatText::ShowAttributes() {
     const QScopedValueRollback syncing(syncing_, true);
-    const TFont font = CurrentAttributes();
+    const TFont font = ui_->Editor->SelAttributes();
     ui_->BtnBold->SetDown(font.Style.Has(fsBold));
     ui_->BtnItalic->SetDown(font.Style.Has(fsItalic));
     ui_->CmbFontName->SetItemIndex(std::max(0, ui_->CmbFontName->findText(ToQString(font.Name), Qt::MatchFixedString)));

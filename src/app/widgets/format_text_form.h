@@ -16,12 +16,20 @@ public:
     void LoadXml(std::u16string_view xml);
     /// A failure is shown to the user and gives nothing.
     std::optional<std::u16string> GetXml();
-    /// Those of the selection, or else of what is typed next.
+    /// What the tools act on: the selection's attributes, or without one the editor's defaults.
     TFont CurrentAttributes() const;
 
 private:
     void ConnectTools();
     void ResetFont();
+    bool HasSelection() const;
+    void ChangeDefault(const std::function<void(TFont&)>& change);
+    // Each changes one of the current attributes.
+    void SetFace(const std::u16string& face);
+    void SetSize(int points);
+    void SetColor(TColor color);
+    void SetStyle(TFontStyle style, bool on);
+
     void ShowAttributes();
     void AlignAll(TAlignment alignment);
 

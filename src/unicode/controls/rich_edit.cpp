@@ -65,8 +65,19 @@ TFont TUniRichEdit::FontOf(const QTextCharFormat& format) const {
     const QFont face = format.font().resolve(document()->defaultFont());
     TFont font = ToFont(face);
     if (face.pointSize() > 0) font.SetSize(face.pointSize());
-    font.Color = format.hasProperty(QTextFormat::ForegroundBrush) ? ToColor(format.foreground().color()) : clWindowText;
+    font.Color =
+        format.hasProperty(QTextFormat::ForegroundBrush) ? ToColor(format.foreground().color()) : default_color_;
     return font;
+}
+
+void TUniRichEdit::SetDefAttributes(const TFont& font) {
+    QFont face = ToQFont(font);
+    face.setPointSize(std::clamp(font.Size(), 1, kMaxPointSize));
+    setFont(face);
+    default_color_ = font.Color;
+    QPalette colors = palette();
+    colors.setColor(QPalette::Text, ToQColor(font.Color));
+    setPalette(colors);
 }
 
 TFont TUniRichEdit::SelAttributes() const {

@@ -21,6 +21,9 @@ public:
     void SetSelSize(int points) { setFontPointSize(std::clamp(points, 1, kMaxPointSize)); }
     void SetSelColor(TColor color);
     void SetSelStyle(TFontStyle style, bool on);
+    /// The format of all text, as far as it was given none of its own.
+    TFont DefAttributes() const { return FontOf({}); }
+    void SetDefAttributes(const TFont& font);
     /// How a format looks in this control.
     TFont FontOf(const QTextCharFormat& format) const;
 
@@ -37,6 +40,7 @@ private:
     void FollowSelection();
 
     std::pair<int, int> selection_;
+    TColor default_color_ = clWindowText;
 };
 
 }  // namespace reelpost::unicode

@@ -68,6 +68,23 @@ TEST_F(Buttons, EmptyLabelKeepsTheHeightOfALine) {
     EXPECT_EQ(Add<TUniLabel>(u"&").sizeHint().height(), line);
 }
 
+TEST(CanvasText, DisabledCaptionIsEmbossed) {
+    TBitmap bitmap(60, 60, pf24bit);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.Font.Height = -50;
+    DrawCaption(canvas, u"H", bitmap.Bounds(), {}, false);
+    int x = 0;
+    while (x < 60 && canvas.Pixel(x, 20) != ColorToRGB(clBtnShadow)) ++x;
+    while (canvas.Pixel(x, 20) == ColorToRGB(clBtnShadow)) ++x;
+    EXPECT_GT(GetGValue(canvas.Pixel(x, 20)), GetGValue(ColorToRGB(clBtnShadow)));
+}
+
+TEST(CanvasText, RightToLeftTextStartsItsOwnWidthFurtherOn) {
+    TBitmap bitmap(100, 20);
+    WideCanvasTextOut(bitmap.Canvas(), 5, 3, u"שלום", true);
+    EXPECT_EQ(bitmap.Canvas().PenPos, (TPoint{6 + 2 * WideCanvasTextWidth(bitmap.Canvas(), u"שלום"), 3}));
+}
+
 TEST_F(Buttons, GroupKeepsOneButtonDown) {
     auto &a = Add<TUniSpeedButton>(u"a"), &b = Add<TUniSpeedButton>(u"b");
     a.SetGroupIndex(1);

@@ -18,11 +18,10 @@ RootBlock* BlockOf(PLazyNode root) {
     return reinterpret_cast<RootBlock*>(reinterpret_cast<std::byte*>(root) - offsetof(RootBlock, node));
 }
 
-template <typename Record>
-Record* AllocateWithTail(size_t tail_size) {
-    auto* memory = static_cast<std::byte*>(::operator new(sizeof(Record) + tail_size));
-    std::memset(memory + sizeof(Record), 0, tail_size);
-    return new (memory) Record();
+RootBlock* AllocateRoot(size_t tail_size) {
+    auto* memory = static_cast<std::byte*>(::operator new(sizeof(RootBlock) + tail_size));
+    std::memset(memory + sizeof(RootBlock), 0, tail_size);
+    return new (memory) RootBlock();
 }
 
 /// Puts `node` into its parent's chain after `previous`, or first.
@@ -64,13 +63,13 @@ NodeStore::~NodeStore() {
     for (PLazyNode node = root_; node != root_ || root_->FirstChild != nullptr;) {
         while (node->FirstChild != nullptr) node = node->FirstChild;
         Unchain(node);
-        ::operator delete(std::exchange(node, node->Parent));
+        pool_.Free(std::exchange(node, node->Parent));
     }
     ::operator delete(BlockOf(root_));
 }
 
 void NodeStore::SetUpRootNode() {
-    RootBlock* block = AllocateWithTail<RootBlock>(reserved_size_);
+    RootBlock* block = AllocateRoot(reserved_size_);
     if (root_ != nullptr) ::operator delete(BlockOf(root_));
     block->owner = &model_;
     root_ = &block->node;
@@ -120,7 +119,7 @@ PLazyNode NodeStore::CreateNodeRecord() {
         host_.DoGetNodeDataSize(size);
         data_size_ = std::max(size, 0);
     }
-    PLazyNode node = AllocateWithTail<TLazyNode>(reserved_size_ + data_size_);
+    PLazyNode node = new (pool_.Allocate(sizeof(TLazyNode) + reserved_size_ + data_size_)) TLazyNode();
     node->TotalHeight = node->NodeHeight = default_height_;
     node->States = {nsVisible};
     return node;
@@ -130,7 +129,7 @@ void NodeStore::FreeNodeRecord(PLazyNode node) {
     for (PLazyNode* watch : watches_) {
         if (*watch == node) *watch = nullptr;
     }
-    ::operator delete(node);
+    pool_.Free(node);
 }
 
 void NodeStore::AddToTotalCount(PLazyNode node, int64_t difference) {

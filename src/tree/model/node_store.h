@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tree/model/model_part.h"
+#include "tree/model/record_pool.h"
 
 namespace reelpost::tree {
 
@@ -61,6 +62,7 @@ private:
     void Unselect(PLazyNode node);
     void RefreshAfterRemoval(TPoint offsets_before);
 
+    RecordPool pool_;
     PLazyNode root_ = nullptr;
     size_t reserved_size_ = 0;
     int data_size_ = kUnknownDataSize;

@@ -16,6 +16,18 @@ void TakeFromLeadingEdge(TRect& rect, int width, bool right_to_left) {
     right_to_left ? rect.Right -= width : rect.Left += width;
 }
 
+/// Of a shown node. The parent's total lets it count from whichever end is nearer.
+int HeightOfEarlierSiblings(PLazyNode node) {
+    const auto sum = [](PLazyNode run, PLazyNode TLazyNode::*step) {
+        uint32_t height = 0;
+        for (; run != nullptr; run = run->*step) height += run->States.Has(nsVisible) ? run->TotalHeight : 0;
+        return height;
+    };
+    const TLazyNode& parent = *node->Parent;
+    if (node->Index <= parent.ChildCount / 2) return sum(node->PrevSibling, &TLazyNode::PrevSibling);
+    return parent.TotalHeight - parent.NodeHeight - sum(node, &TLazyNode::NextSibling);
+}
+
 }  // namespace
 
 bool CellLayout::IsMain(TColumnIndex column) const {
@@ -109,10 +121,7 @@ int CellLayout::NodeTop(PLazyNode node) const {
     }
     // The totals stand for whole subtrees, so only siblings and ancestors are visited.
     for (PLazyNode run = node; run != tree_.RootNode(); run = run->Parent) {
-        if (run != node) top += run->NodeHeight;
-        for (PLazyNode before = run->PrevSibling; before != nullptr; before = before->PrevSibling) {
-            if (before->States.Has(nsVisible)) top += before->TotalHeight;
-        }
+        top += HeightOfEarlierSiblings(run) + (run != node ? run->NodeHeight : 0);
     }
     return top;
 }

@@ -88,6 +88,16 @@ TEST(HitTest, TellsWhereThereIsNoContent) {
     EXPECT_EQ(tree.HitTestAt({110, 5}).HitParts, TTreeHitParts{hpOnItem});
 }
 
+TEST(HitTest, FindsEveryRowWhereItsRectangleIs) {
+    SampleTree tree({}, 8);
+    tree.ExpandAll();
+    int top = 0;
+    for (PLazyNode node = tree.Row(0); node != nullptr; node = tree.GetNextVisibleNode(node), top += 18) {
+        EXPECT_EQ(tree.GetCellRect(node, kNoColumn, false).Top, top);
+        EXPECT_EQ(tree.HitTestAt({0, top + 17}).HitNode, node);
+    }
+}
+
 TEST(Painting, FiresItsEventsInOrderAndSurvivesOneThatThrows) {
     SampleTree tree({50, 50}, 1);
     std::string log;

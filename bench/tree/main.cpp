@@ -1,7 +1,5 @@
 // The lazy tree beside QTreeView, over a model that stores nothing.
 
-#include <malloc.h>
-
 #include <QAbstractListModel>
 #include <QTreeView>
 
@@ -73,10 +71,7 @@ double FillJumpAndPaint() {
 
 double BytesPerNode() {
     NumberedTree tree;
-    const auto in_use = [] { return static_cast<double>(mallinfo2().uordblks + mallinfo2().hblkhd); };
-    const double before = in_use();
-    tree.SetRootNodeCount(kMillion);
-    return (in_use() - before) / kMillion;
+    return bench::PeakMemoryOf([&] { tree.SetRootNodeCount(kMillion); }) / kMillion;
 }
 
 double PageAtAMillionRows() {

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace reelpost::tree {
 
 namespace {
@@ -17,7 +21,17 @@ constexpr bool kPooled = !__has_feature(address_sanitizer);
 constexpr bool kPooled = true;
 #endif
 
-constexpr size_t kLargestBlock = 1 << 20;
+constexpr size_t kHugePage = 2 << 20;
+
+/// Answers the huge page that lies within a block of twice its size. The rest is never touched, and takes no memory.
+/// Filling a large tree would otherwise spend most of its time on faults for small pages.
+std::byte* HugePageIn(std::byte* block) {
+    std::byte* page = block + -reinterpret_cast<uintptr_t>(block) % kHugePage;
+#ifdef MADV_HUGEPAGE
+    madvise(page, kHugePage, MADV_HUGEPAGE);
+#endif
+    return page;
+}
 
 }  // namespace
 
@@ -37,8 +51,12 @@ void* RecordPool::Allocate(size_t size) {
 std::byte* RecordPool::CutRecord() {
     if (uncut_records_ == 0) {
         // Blocks grow with the tree, so that a small one stays small.
-        const size_t count = std::max<size_t>(1, std::min(live_records_, kLargestBlock / record_size_));
-        uncut_ = blocks_.emplace_back(std::make_unique_for_overwrite<std::byte[]>(count * record_size_)).get();
+        const size_t page_records = kHugePage / record_size_;
+        const size_t count = std::max<size_t>(1, std::min(live_records_, page_records));
+        const bool huge = count == page_records;
+        const size_t size = huge ? 2 * kHugePage : count * record_size_;
+        uncut_ = blocks_.emplace_back(std::make_unique_for_overwrite<std::byte[]>(size)).get();
+        if (huge) uncut_ = HugePageIn(uncut_);
         uncut_records_ = count;
     }
     --uncut_records_;

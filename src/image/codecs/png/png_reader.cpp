@@ -4,6 +4,7 @@
 #include "image/codecs/common/read_target.h"
 #include "image/codecs/common/resolution.h"
 #include "image/codecs/png/png.h"
+#include "platform/base/byte_reader.h"
 
 namespace reelpost::image {
 namespace {
@@ -89,7 +90,15 @@ private:
         auto& self = *static_cast<PngReader*>(png_get_io_ptr(png));
         self.trap_.Shield([&] {
             if (self.stream_.Read(data, count) < count) throw EndOfStream();
+            if (png_get_io_state(png) & PNG_IO_CHUNK_HDR)
+                self.CheckChunkLength(ByteReader({data, count}, std::endian::big));
         });
+    }
+
+    /// The library allocates and clears whatever length a chunk claims. Only image data is read piece by piece.
+    void CheckChunkLength(ByteReader header) {
+        const auto length = header.Read<uint32_t>();
+        if (header.ReadText(4) != "IDAT" && length > stream_.Remaining()) throw EndOfStream();
     }
 
     void ReportTexts() {

@@ -78,6 +78,16 @@ TEST(Png, KeepsBackgroundResolutionAndTexts) {
     EXPECT_EQ(back.params.PNGTextValues, job.params.PNGTextValues);
 }
 
+TEST(Png, StopsAtAChunkThatIsLongerThanTheFile) {
+    Job job{.bitmap = Patchwork(3, 3, 3)};
+    WritePNGStream(job.stream, job.bitmap, job.params, job.progress);
+    const ByteSpan header = job.stream.Data().first(33);
+    Job back{TMemoryStream(Joined({header, HexToBytes("7F000000"), AsBytes("tEXtbody")}))};
+    ReadPNGStream(back.stream, back.bitmap, back.params, back.progress);
+    EXPECT_TRUE(back.Aborted());
+    EXPECT_EQ(back.stream.Remaining(), 4);
+}
+
 TEST(Png, RefusesASixteenBitPalette) {
     Job job{.bitmap = Patchwork(3, 3, 3)};
     job.params.SamplesPerPixel = 1;

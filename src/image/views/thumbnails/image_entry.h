@@ -1,0 +1,43 @@
+#pragma once
+
+#include "image/core/image_list/virtual_image_list.h"
+#include "platform/graphics/canvas.h"
+
+namespace reelpost::image {
+
+/// Which end of a caption stays when it is too wide for its box.
+enum class TTruncationSide : uint8_t { kKeepStart, kKeepEnd, kNever };
+
+/// A caption in a thumbnail's box.
+struct TRasterMText {
+    std::u16string Caption;
+    TFont Font;
+    TColor Background = clBtnFace;
+    TBrushStyle BackgroundStyle = bsSolid;
+    TTruncationSide TruncationSide = TTruncationSide::kKeepEnd;
+};
+
+/// What the application says about one image of a thumbnail view.
+struct ImageEntry {
+    /// Loaded when it comes into view. "::" and a number behind it name one frame of the file.
+    std::u16string FileName;
+    /// Unless it is -1, the view asks the application for the image by this key.
+    int ImageID = -1;
+    /// In milliseconds, for playing.
+    int DelayTime = 0;
+    TColor Background = clBtnFace;
+    TRasterMText TopCaption, InfoCaption, BottomCaption;
+};
+
+/// An entry with what the view keeps for it.
+struct StoredEntry : ImageEntry {
+    bool HasImage() const { return image != TImageHandle::kNone; }
+    bool HasThumbnail() const { return thumbnail != TImageHandle::kNone; }
+
+    TImageHandle image = TImageHandle::kNone;
+    /// The picture as it was last drawn, and where the image lies inside it.
+    TImageHandle thumbnail = TImageHandle::kNone;
+    TRect image_rect;
+};
+
+}  // namespace reelpost::image

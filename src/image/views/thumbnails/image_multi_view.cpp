@@ -1,0 +1,295 @@
+#include "image/views/thumbnails/image_multi_view.h"
+
+#include <QScopedValueRollback>
+
+#include "image/views/thumbnails/raster_starter.h"
+
+namespace reelpost::image {
+
+TImageMultiView::TImageMultiView(QWidget* parent) : TRasterView(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    resize(sizeHint());
+    mio_.SetAttachedMView(this);
+}
+
+TImageMultiView::~TImageMultiView() {
+    DetachListeners();
+    TImageMultiView::CancelPendingLoads();
+    starter_.reset();
+}
+
+void TImageMultiView::Configure(const ThumbnailSettings& settings) {
+    settings_ = settings;
+    settings_.ThumbWidth = std::max(1, settings.ThumbWidth);
+    settings_.ThumbHeight = std::max(1, settings.ThumbHeight);
+    if (playing_ && settings.DisplayMode != mdSingle)
+        before_playing_->mode = std::exchange(settings_.DisplayMode, mdSingle);
+    if (!settings.EnableMultiSelect) multi_selection_.clear();
+    if (settings.EnableMultiSelect && multi_selection_.empty() && selected_ >= 0) multi_selection_ = {selected_};
+    images_.MappedLimit = settings.ImageCacheSize;
+    Update();
+}
+
+void TImageMultiView::SetWallPaper(const TPersistent& picture_or_graphic) {
+    wall_paper_.Assign(picture_or_graphic);
+    Update();
+}
+
+StoredEntry& TImageMultiView::At(int index) const {
+    if (!InRange(index)) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    return *entries_[index];
+}
+
+int TImageMultiView::AddEntry(int index) {
+    if (index < 0) At(index);
+    SetPlaying(false);
+    index = std::min(index, ImageCount());
+    auto entry = std::make_unique<StoredEntry>();
+    entry->Background = Background();
+    entry->TopCaption = entry->InfoCaption = entry->BottomCaption = {.Font = Font(), .Background = Background()};
+    entries_.insert(entries_.begin() + index, std::move(entry));
+    for (int& selected : multi_selection_) selected += selected >= index;
+    selected_ += selected_ >= index;
+    ReportChange(ckInserted, index);
+    return index;
+}
+
+void TImageMultiView::ReportChange(TImageChangeKind kind, int index) {
+    const QScopedValueRollback change(change_kind_, kind);
+    change_index_ = index;
+    CallBitmapChangeListeners();
+}
+
+int TImageMultiView::AppendImage() {
+    InsertImage(ImageCount());
+    return ImageCount() - 1;
+}
+
+void TImageMultiView::InsertImage(int index) {
+    SelectNoUpdate(AddEntry(index));
+    UpdateView(/*clear_cache=*/false);
+}
+
+void TImageMultiView::InsertImageEx(int index) {
+    AddEntry(index);
+    UpdateView(/*clear_cache=*/false);
+}
+
+bool TImageMultiView::DeleteImage(int index) {
+    SetPlaying(false);
+    if (index >= ImageCount()) return false;
+    StoredEntry& entry = At(index);
+    const int was_selected = selected_;
+    CancelLoad(entry);
+    DeselectNoUpdate();
+    DropImage(entry);
+    DropThumbnail(entry);
+    entries_.erase(entries_.begin() + index);
+    ReportChange(ckDeleted, index);
+    SelectNoUpdate(std::min(was_selected - (index < was_selected), ImageCount() - 1));
+    return true;
+}
+
+void TImageMultiView::Clear() {
+    SetPlaying(false);
+    DeselectNoUpdate();
+    CancelPendingLoads();
+    while (ImageCount() > 0) DeleteImage(ImageCount() - 1);
+    images_.Clear();
+    thumbnails_.Clear();
+    Update();
+}
+
+void TImageMultiView::SetImageDelayTime(int index, int milliseconds) {
+    if (InRange(index)) At(index).DelayTime = milliseconds;
+}
+
+void TImageMultiView::DropImage(StoredEntry& entry) {
+    lent_.erase(&entry);
+    if (entry.HasImage()) images_.Delete(std::exchange(entry.image, TImageHandle::kNone));
+}
+
+void TImageMultiView::DropThumbnail(StoredEntry& entry) {
+    if (entry.HasThumbnail()) thumbnails_.Delete(std::exchange(entry.thumbnail, TImageHandle::kNone));
+}
+
+void TImageMultiView::ClearCachedThumbnail(int index) {
+    if (InRange(index)) DropThumbnail(At(index));
+}
+
+void TImageMultiView::ClearThumbnailCache() {
+    for (const auto& entry : entries_) DropThumbnail(*entry);
+}
+
+void TImageMultiView::StoreImage(int index, const TRasterBitmap& bitmap, TSize original_size) {
+    // The copy comes first, since the bitmap may be the entry's own.
+    const TImageHandle copy = images_.AddBitmap(bitmap);
+    if (copy == TImageHandle::kNone) throw EOutOfResources("There is no room to store the image");
+    StoredEntry& entry = At(index);
+    CancelLoad(entry);
+    DropImage(entry);
+    DropThumbnail(entry);
+    entry.image = copy;
+    SetImageOriginalWidth(index, original_size.Width);
+    SetImageOriginalHeight(index, original_size.Height);
+    if (index != selected_) return;
+    selected_bitmap_ = nullptr;
+    CallBitmapChangeListeners();
+}
+
+void TImageMultiView::SetImage(int index, const TRasterBitmap& bitmap) {
+    if (!InRange(index)) return;
+    const std::optional<TRasterBitmap> thumbnail = MakeStoredThumbnail(bitmap, settings_);
+    StoreImage(index, thumbnail ? *thumbnail : bitmap, bitmap.Size());
+}
+
+void TImageMultiView::SetImageFromBitmap(int index, const TBitmap& bitmap) {
+    TRasterBitmap copy;
+    copy.CopyFromPlatformBitmap(bitmap);
+    SetImage(index, copy);
+}
+
+TRasterBitmap* TImageMultiView::GetBitmap(int index) {
+    StoredEntry& entry = At(index);
+    if (!entry.HasImage()) FetchImage(index);
+    TRasterBitmap* bitmap = entry.HasImage() ? images_.GetBitmap(entry.image) : nullptr;
+    if (bitmap != nullptr) ++lent_[&entry];
+    return bitmap;
+}
+
+void TImageMultiView::ReleaseBitmap(int index, bool save_changes) {
+    StoredEntry& entry = At(index);
+    const auto loan = lent_.find(&entry);
+    if (loan == lent_.end()) return;
+    if (--loan->second == 0) lent_.erase(loan);
+    images_.ReleaseImageBitmap(entry.image, save_changes);
+    if (save_changes) DropThumbnail(entry);
+}
+
+TRasterBitmap* TImageMultiView::GetRasterBitmap() {
+    if (selected_bitmap_ == nullptr && selected_ >= 0 && !At(selected_).HasImage()) FetchImage(selected_);
+    // Fetching tells the listeners, who may have asked for it already.
+    if (selected_bitmap_ == nullptr && selected_ >= 0) selected_bitmap_ = GetBitmap(selected_);
+    return selected_bitmap_;
+}
+
+TBitmap* TImageMultiView::GetTBitmap() { return GetRasterBitmap() ? &selected_bitmap_->GetPlatformBitmap() : nullptr; }
+
+TSize TImageMultiView::ImageOriginalSize(int index) const {
+    if (!InRange(index) || !At(index).HasImage()) return {};
+    return {images_.GetOriginalWidth(At(index).image), images_.GetOriginalHeight(At(index).image)};
+}
+
+void TImageMultiView::SetImageOriginalWidth(int index, int width) {
+    if (InRange(index) && At(index).HasImage()) images_.SetOriginalWidth(At(index).image, width);
+}
+
+void TImageMultiView::SetImageOriginalHeight(int index, int height) {
+    if (InRange(index) && At(index).HasImage()) images_.SetOriginalHeight(At(index).image, height);
+}
+
+TSize TImageMultiView::Pitch() const {
+    return {std::max(1, settings_.ThumbWidth + settings_.HorizBorder),
+            std::max(1, settings_.ThumbHeight + settings_.VertBorder)};
+}
+
+int TImageMultiView::Columns() const {
+    return settings_.GridWidth == -1 ? (ClientWidth() - settings_.HorizBorder) / Pitch().Width : settings_.GridWidth;
+}
+
+TPoint TImageMultiView::CellOf(int index) const {
+    if (settings_.DisplayMode == mdSingle) return {};
+    const int columns = Columns();
+    return columns > 0 ? TPoint{index % columns, index / columns} : TPoint{index, 0};
+}
+
+TRect TImageMultiView::ContentBox(int index) const {
+    if (settings_.DisplayMode == mdSingle) return TRect::At({}, settings_.ThumbSize());
+    const TPoint cell = CellOf(index);
+    return TRect::At({cell.X * Pitch().Width + settings_.HorizBorder, cell.Y * Pitch().Height + settings_.VertBorder},
+                     settings_.ThumbSize());
+}
+
+int TImageMultiView::ImageAtPos(TPoint point) const {
+    const TPoint content = point + origin_;
+    const int index = RowColToIndex(content.Y / Pitch().Height, content.X / Pitch().Width);
+    if (!InRange(index)) return std::min(index, -1);
+    TRect box = Box(index);
+    ++box.Bottom;
+    return box.Contains(point) ? index : -1;
+}
+
+int TImageMultiView::GetImageVisibility(int index) const {
+    if (!InRange(index) || !IsThumbVisible(index)) return 0;
+    return Box(index).Intersected(ClientRect()) == Box(index) ? 2 : 1;
+}
+
+TPoint TImageMultiView::GetMaxViewXY() const {
+    if (entries_.empty()) return {};
+    const int last = ImageCount() - 1, rightmost = Columns() > 0 ? std::min(last, Columns() - 1) : last;
+    return {std::max(0, ContentBox(rightmost).Right + settings_.HorizBorder - ClientWidth()),
+            std::max(0, ContentBox(last).Bottom + settings_.VertBorder - ClientHeight())};
+}
+
+void TImageMultiView::SetViewXY(int x, int y) {
+    const TPoint limit = GetMaxViewXY();
+    origin_ = {std::clamp(x, 0, limit.X), std::clamp(y, 0, limit.Y)};
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void TImageMultiView::UpdateScrollBars() {
+    const auto policy = [this](TScrollStyle bar) {
+        return settings_.ScrollBars == bar || settings_.ScrollBars == ssBoth ? Qt::ScrollBarAsNeeded
+                                                                             : Qt::ScrollBarAlwaysOff;
+    };
+    if (horizontalScrollBarPolicy() != policy(ssHorizontal)) setHorizontalScrollBarPolicy(policy(ssHorizontal));
+    if (verticalScrollBarPolicy() != policy(ssVertical)) setVerticalScrollBarPolicy(policy(ssVertical));
+    const TPoint limit = GetMaxViewXY();
+    SetScrollInfo(sbHorizontal, {limit.X + ClientWidth(), ClientWidth(), origin_.X, Pitch().Width});
+    SetScrollInfo(sbVertical, {limit.Y + ClientHeight(), ClientHeight(), origin_.Y, Pitch().Height});
+}
+
+void TImageMultiView::UpdateView(bool clear_cache) {
+    if (update_locks_ > 0 || updating_) return;
+    const QScopedValueRollback updating(updating_, true);
+    if (clear_cache) ClearThumbnailCache();
+    const TPoint before = origin_;
+    SetViewXY(origin_.X, origin_.Y);
+    if (origin_ != before) DoViewChange();
+    CallBitmapChangeListeners();
+}
+
+int TImageMultiView::UnlockUpdate() {
+    if (UnlockUpdateNoRefresh() == 0) Update();
+    return update_locks_;
+}
+
+void TImageMultiView::DoViewChange() {
+    if (user_action_ && OnViewChange) OnViewChange();
+}
+
+void TImageMultiView::Scrolled(TScrollBarKind kind, TScrollCode code, int position) {
+    const QScopedValueRollback user_action(user_action_, true);
+    const bool vertical = kind == sbVertical;
+    const TRasterScrollBarParams& params = vertical ? settings_.VertScrollBarParams : settings_.HorizScrollBarParams;
+    const int current = vertical ? origin_.Y : origin_.X;
+    if (code == scTrack && !params.Tracking) return;
+    if (params.LineStep != -1 && (code == scLineUp || code == scLineDown)) {
+        position = current + (code == scLineUp ? -params.LineStep : params.LineStep);
+    } else if (params.PageStep != -1 && (code == scPageUp || code == scPageDown)) {
+        position = current + (code == scPageUp ? -params.PageStep : params.PageStep);
+    }
+    vertical ? SetViewY(position) : SetViewX(position);
+    DoViewChange();
+}
+
+bool TImageMultiView::MouseWheel(TScrollBarKind kind, TShiftState, int delta, TPoint) {
+    if (kind != sbVertical) return false;
+    const QScopedValueRollback user_action(user_action_, true);
+    SetViewY(origin_.Y - delta / kWheelDelta * Pitch().Height);
+    DoViewChange();
+    return true;
+}
+
+}  // namespace reelpost::image

@@ -1,0 +1,147 @@
+#include "image/views/raster_qt.h"
+#include "image/views/thumbnails/image_multi_view.h"
+#include "image/views/thumbnails/raster_starter.h"
+#include "platform/base/number_text.h"
+#include "platform/base/text.h"
+
+namespace reelpost::image {
+
+namespace {
+
+constexpr std::u16string_view kFrameMark = u"::";
+
+TBitmap QuestionMark(TSize size) {
+    TBitmap bitmap(size.Width, size.Height, pf24bit);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.FillRect(bitmap.Bounds());
+    canvas.Font = {.Name = u"Arial", .Height = size.Height, .Style = {fsBold}};
+    canvas.Brush.Style = bsClear;
+    const TSize mark = canvas.TextExtent(u"?");
+    for (const auto& [color, shift] : {std::pair{clGray, 3}, {clBlue, 0}}) {
+        canvas.Font.Color = color;
+        canvas.TextOut((size.Width - mark.Width) / 2 + shift, (size.Height - mark.Height) / 2 + shift, u"?");
+    }
+    return bitmap;
+}
+
+}  // namespace
+
+LoadRequest TImageMultiView::RequestFor(const StoredEntry& entry) const {
+    return {.file_name = entry.FileName,
+            .storage = settings_,
+            .background = ColorToRGB(entry.Background),
+            .auto_adjust_dpi = mio_.AutoAdjustDPI};
+}
+
+bool TImageMultiView::SetImageFromFile(int index, std::u16string_view file_name) {
+    if (index >= ImageCount()) return false;
+    LoadRequest request = RequestFor(At(index));
+    request.file_name = file_name;
+    const bool loaded = LoadImage(index, std::move(request));
+    UpdateView(/*clear_cache=*/false);
+    return loaded;
+}
+
+bool TImageMultiView::SetImageFromStream(int index, TStream& stream) {
+    if (index >= ImageCount()) return false;
+    LoadRequest request = RequestFor(At(index));
+    request.stream = &stream;
+    const bool loaded = LoadImage(index, std::move(request));
+    UpdateView(/*clear_cache=*/false);
+    return loaded;
+}
+
+bool TImageMultiView::LoadImage(int index, LoadRequest request) {
+    if (OnIOProgress) request.on_progress = [this](TComponent*, int percent) { OnIOProgress(percent); };
+    LoadedImage loaded = LoadForThumbnail(request);
+    // A GIF counts in hundredths of a second.
+    if (request.frame) At(index).DelayTime = loaded.params->FileType == ioGIF ? loaded.params->GIFDelayTime * 10 : 0;
+    TakeLoaded(index, loaded);
+    return !loaded.failed;
+}
+
+void TImageMultiView::TakeLoaded(int index, LoadedImage& loaded) {
+    At(index).Background = loaded.background;
+    if (TIOParamsVals* params = mio_.GetParams(index)) params->Assign(*loaded.params);
+    if (!loaded.failed) return StoreImage(index, loaded.bitmap, loaded.original_size);
+    DoWrongImage(loaded.bitmap, index);
+    SetImage(index, loaded.bitmap);
+}
+
+void TImageMultiView::DoWrongImage(TRasterBitmap& picture, int index) {
+    picture = TRasterBitmap(settings_.ThumbWidth, settings_.ThumbHeight, ra24RGB);
+    if (OnWrongImage && OnWrongImage(picture, index)) return;
+    if (settings_.ShowShellIconOnError) return LoadShellIcon(GetImageFileName(index), picture);
+    picture.CopyFromPlatformBitmap(QuestionMark(settings_.ThumbSize()));
+}
+
+bool TImageMultiView::IsFetchedByID(const StoredEntry& entry) const {
+    return entry.ImageID >= 0 && (OnImageIDRequest || OnImageIDRequestEx);
+}
+
+bool TImageMultiView::FetchImage(int index) {
+    const StoredEntry& entry = At(index);
+    if (IsFetchedByID(entry)) {
+        if (OnImageIDRequest) {
+            if (const TBitmap* bitmap = OnImageIDRequest(entry.ImageID)) SetImageFromBitmap(index, *bitmap);
+        } else if (const TRasterBitmap* bitmap = OnImageIDRequestEx(entry.ImageID)) {
+            SetImage(index, *bitmap);
+        }
+        return true;
+    }
+    if (entry.FileName.empty()) return true;
+    LoadRequest request = RequestFor(entry);
+    if (const size_t mark = entry.FileName.find(kFrameMark); mark != entry.FileName.npos) {
+        request.frame = TryStrToInt(ToUtf8(entry.FileName.substr(mark + kFrameMark.size()))).value_or(0);
+        request.file_name.resize(mark);
+    }
+    return LoadImage(index, std::move(request));
+}
+
+bool TImageMultiView::QueueLoad(int index) {
+    StoredEntry& entry = At(index);
+    if (entry.HasImage() || loads_.contains(&entry)) return true;
+    if (IsFetchedByID(entry) || entry.FileName.empty() || entry.FileName.find(kFrameMark) != entry.FileName.npos)
+        return false;
+    if (!starter_) {
+        starter_ = std::make_unique<TRasterStarter>(
+            [this](TRasterStarter::Job job) { Post([this, job] { LoadFinished(*job); }); });
+    }
+    starter_->Queue(loads_[&entry] = std::make_shared<LoadJob>(LoadJob{&entry, RequestFor(entry)}),
+                    settings_.ThreadPoolSize);
+    return true;
+}
+
+void TImageMultiView::LoadFinished(LoadJob& job) {
+    if (job.cancel.stop_requested()) return;
+    loads_.erase(job.entry);
+    const int index = std::ranges::find(entries_, job.entry, &std::unique_ptr<StoredEntry>::get) - entries_.begin();
+    TakeLoaded(index, *job.result);
+    Invalidate();
+}
+
+void TImageMultiView::CancelLoad(const StoredEntry& entry) {
+    if (const auto load = loads_.extract(&entry)) load.mapped()->cancel.request_stop();
+}
+
+void TImageMultiView::CancelPendingLoads() {
+    for (const auto& [entry, job] : std::exchange(loads_, {})) job->cancel.request_stop();
+}
+
+void TImageMultiView::FollowVisibleRange(int first, int last) {
+    const int ahead = settings_.ThreadPoolSize > 0 ? std::max(0, settings_.LookAheadCount) : 0;
+    const int margin = std::max(settings_.LookAheadCount, settings_.KeepLoadedMargin);
+    for (int index = 0; index < ImageCount(); ++index) {
+        StoredEntry& entry = *entries_[index];
+        const int distance = std::max(first - index, index - last);
+        if (index > last && distance <= ahead) {
+            if (!entry.HasThumbnail()) QueueLoad(index);
+        } else if (distance > 0 && !loads_.empty()) {
+            CancelLoad(entry);
+        }
+        const bool far_away = settings_.KeepLoadedMargin >= 0 && distance > margin;
+        if (far_away && entry.HasImage() && CanRefetch(entry) && !lent_.contains(&entry)) DropImage(entry);
+    }
+}
+
+}  // namespace reelpost::image

@@ -5,7 +5,8 @@ scratch=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$scratch"' EXIT
 
 mkfifo "$scratch/display"
-Xvfb -displayfd 3 -screen 0 "${SCREEN:-1280x1024}x24" -dpi 96 -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/log" &
+# Without -r, a key that a busy machine releases late would repeat.
+Xvfb -displayfd 3 -screen 0 "${SCREEN:-1280x1024}x24" -dpi 96 -r -nolisten tcp -noreset 3>"$scratch/display" 2>"$scratch/log" &
 read -r number <"$scratch/display" || {
     echo "error: Xvfb did not start: $(cat "$scratch/log")" >&2
     exit 1

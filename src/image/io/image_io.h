@@ -45,6 +45,7 @@ public:
     /// Null gives the component an empty image of its own.
     void SetAttachedView(AttachableView* view);
     PictureHolder* AttachedTImage() const { return picture_holder_; }
+    /// With `RunAsync`, the picture changes and says so on the worker's thread.
     void SetAttachedTImage(PictureHolder* holder);
     /// The caller keeps `bitmap` alive. Null does not replace a view's or a picture's image.
     void SetAttachedRasterBitmap(TRasterBitmap* bitmap);

@@ -1,5 +1,6 @@
 #include "image/core/filters/alpha_effects.h"
 
+#include "image/core/filters/convolution.h"
 #include "image/core/filters/gaussian_blur.h"
 #include "image/core/support/placement.h"
 
@@ -17,37 +18,64 @@ uint8_t LayShadowUnder(TRGB& pixel, uint8_t alpha, TRGB shadow, uint8_t shadow_a
     return (cover + shade * (1 - cover)) * 255;
 }
 
+int MarginOf(const ShadowShape& shadow, double radius) {
+    return std::max(2 * std::max(std::abs(shadow.OffsetX), std::abs(shadow.OffsetY)) + Trunc(radius * 5), 1);
+}
+
+/// What the alpha of pure shadow is divided by.
+double WeakeningOf(const ShadowShape& shadow) { return 3 - std::clamp(shadow.Intensity, 0, 100) / 100.0 * 2; }
+
+/// `shade` is the shadow's alpha, and covers `area` of the image.
+void ComposeShadow(TRasterBitmap& image, const TRasterBitmap& shade, const TRect& area, TRGB color, double weakening) {
+    TRasterBitmap& alpha = *image.GetAlphaChannel();
+    const bool is_rgb = image.PixelFormat() == ra24RGB;
+    for (int y = area.Top; y < area.Bottom; ++y) {
+        uint8_t* alphas = alpha.RowPointer(y);
+        const uint8_t* shades = shade.RowPointer(y - area.Top);
+        for (int x = area.Left; x < area.Right; ++x) {
+            const uint8_t shadow_alpha = shades[x - area.Left];
+            if (alphas[x] == 0 && shadow_alpha != 0) {
+                if (is_rgb) image.SetPixelRGB(x, y, color);
+                if (image.PixelFormat() == ra1g) image.RowPointer(y)[x / 8] &= ~(0x80 >> x % 8);
+                alphas[x] = shadow_alpha / weakening;
+            } else if (is_rgb && alphas[x] > 0 && alphas[x] < 255) {
+                alphas[x] = LayShadowUnder(*image.RGBPixelAddress(x, y), alphas[x], color, shadow_alpha);
+            }
+        }
+    }
+    alpha.Full = false;
+}
+
 }  // namespace
 
 void AddSoftShadow(TRasterBitmap& image, const ShadowShape& shadow, bool grow_canvas) {
     if (image.HasNoImage()) return;
     image.GetAlphaChannel()->Full = false;
     if (grow_canvas) {
-        const int margin =
-            std::max(2 * std::max(std::abs(shadow.OffsetX), std::abs(shadow.OffsetY)) + int(shadow.Radius * 5), 1);
+        const int margin = MarginOf(shadow, shadow.Radius);
         image.ResizeCanvas(image.Width() + margin, image.Height() + margin, 0, 0, rhCenter, rvCenter);
     }
-    TRasterBitmap& alpha = *image.GetAlphaChannel();
-    TRasterBitmap shade(alpha);
+    TRasterBitmap shade(*image.GetAlphaChannel());
     GaussianBlur(shade, shadow.Radius);
     shade.MoveRegion(0, 0, image.Width() - 1, image.Height() - 1, shadow.OffsetX, shadow.OffsetY, 0);
+    ComposeShadow(image, shade, image.Bounds(), shadow.ShadowColor, WeakeningOf(shadow));
+}
 
-    const double weakening = 3 - std::clamp(shadow.Intensity, 0, 100) / 100.0 * 2;
-    const bool is_rgb = image.PixelFormat() == ra24RGB;
-    for (int y = 0; y < image.Height(); ++y) {
-        uint8_t* alphas = alpha.RowPointer(y);
-        const uint8_t* shades = shade.RowPointer(y);
-        for (int x = 0; x < image.Width(); ++x) {
-            if (alphas[x] == 0 && shades[x] != 0) {
-                if (is_rgb) image.SetPixelRGB(x, y, shadow.ShadowColor);
-                if (image.PixelFormat() == ra1g) image.RowPointer(y)[x / 8] &= ~(0x80 >> x % 8);
-                alphas[x] = shades[x] / weakening;
-            } else if (is_rgb && alphas[x] > 0 && alphas[x] < 255) {
-                alphas[x] = LayShadowUnder(*image.RGBPixelAddress(x, y), alphas[x], shadow.ShadowColor, shades[x]);
-            }
-        }
-    }
-    alpha.Full = false;
+int AddSoftShadowRect(TRasterBitmap& image, const ShadowShape& shadow, const TRect& area) {
+    const int margin = MarginOf(shadow, shadow.Radius == 0 ? 2 : shadow.Radius);
+    const TRect reach = area.Inflated(margin, margin).Intersected(image.Bounds());
+    if (image.HasNoImage() || reach.IsEmpty()) return margin;
+    TRasterBitmap shade(reach.Width(), reach.Height(), ra8g);
+    image.GetAlphaChannel()->CopyRegionTo(shade, reach.Left, reach.Top, 0, 0, reach.Width(), reach.Height());
+
+    const TRect soft = area.Inflated(margin / 2, margin / 2).Moved(-reach.Left, -reach.Top).Intersected(shade.Bounds());
+    if (soft.IsEmpty()) return margin;
+    if (shadow.Radius == 0) ConvolveGray8Rect(shade, kBlurKernel, soft);
+    GaussianBlurGray8(shade, soft.Left, soft.Top, soft.Right - 1, soft.Bottom - 1, shadow.Radius);
+    shade.MoveRegion(soft.Left, soft.Top, soft.Right - 1, soft.Bottom - 1, soft.Left + shadow.OffsetX,
+                     soft.Top + shadow.OffsetY, 0);
+    ComposeShadow(image, shade, reach, shadow.ShadowColor, image.PixelFormat() == ra1g ? 1 : WeakeningOf(shadow));
+    return margin;
 }
 
 void RoundCornersAlpha(TRasterBitmap& image, int radius_x, int radius_y) {

@@ -1,3 +1,4 @@
+#include "image/core/filters/alpha_effects.h"
 #include "image/core/filters/convolution.h"
 #include "image/core/filters/histogram_match.h"
 #include "image/core/filters/recolor.h"
@@ -47,6 +48,20 @@ TEST(Convolution, EmbossEqualsImageMagicks) {
                                                 RGBBytesOf(image));
     ConvolveGray8Rect(image, PresetFilterList[3].Kernel, image.Bounds());
     EXPECT_EQ(MeanDifference(RGBBytesOf(image), expected), 0);
+}
+
+TEST(SoftShadow, OfAnAreaEqualsThatOfTheWholeImage) {
+    const ShadowShape shadow{.Radius = 1, .OffsetX = 4, .OffsetY = -2, .Intensity = 0, .ShadowColor = MakeGray(40)};
+    TRasterBitmap whole = Flat(60, 60, kWhite);
+    whole.GetAlphaChannel()->FillWithValue(0);
+    whole.GetAlphaChannel()->FillRegion(20, 20, 39, 39, 255);
+    TRasterBitmap part(whole);
+    AddSoftShadow(whole, shadow, /*grow_canvas=*/false);
+    EXPECT_EQ(AddSoftShadowRect(part, shadow, {20, 20, 40, 40}), 13);
+    EXPECT_EQ(part.GetPixelRGB(40, 30), MakeGray(40));
+    EXPECT_NEAR(part.GetAlphaPixel(40, 30), 255 / 3, 1);
+    EXPECT_TRUE(RGBBytesOf(part) == RGBBytesOf(whole));
+    EXPECT_TRUE(RGBBytesOf(*part.AlphaChannel()) == RGBBytesOf(*whole.AlphaChannel()));
 }
 
 TEST(MagicWand, FollowsSidesButNotCorners) {

@@ -19,9 +19,9 @@ void ReadJpeg(ByteSpan file) {
     info.dct_method = JDCT_IFAST;
     jpeg_start_decompress(&info);
     const size_t row_length = 3 * info.output_width;
-    const auto pixels = std::make_unique_for_overwrite<uint8_t[]>(row_length * info.output_height);
+    const PixelMemory pixels(row_length, info.output_height);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = &pixels[row_length * info.output_scanline];
+        JSAMPROW row = pixels.Data() + row_length * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -63,8 +63,8 @@ void ReadPng(ByteSpan file) {
     png_read_info(png, info);
     png_set_bgr(png);
     const size_t row_length = png_get_rowbytes(png, info), height = png_get_image_height(png, info);
-    const auto pixels = std::make_unique_for_overwrite<uint8_t[]>(row_length * height);
-    for (size_t y = 0; y < height; ++y) png_read_row(png, &pixels[row_length * y], nullptr);
+    const PixelMemory pixels(row_length, height);
+    for (size_t y = 0; y < height; ++y) png_read_row(png, pixels.Data() + row_length * y, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
 }

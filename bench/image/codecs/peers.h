@@ -2,8 +2,8 @@
 
 #include "image/core/buffer/raster_bitmap.h"
 
-// The bare libraries, with the settings that our codecs start with. They read into fresh memory and do not survive
-// bad data.
+// The bare libraries, with the settings that our codecs start with. They do not survive bad data. JPEG and PNG
+// are read into the same kind of memory as ours, whose cost would otherwise hide that of decoding.
 
 namespace reelpost::image::peer {
 

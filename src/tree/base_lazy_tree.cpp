@@ -9,6 +9,7 @@
 #include "platform/base/rounding.h"
 #include "platform/gui/message_box.h"
 #include "tree/header/header.h"
+#include "tree/input/tree_input.h"
 #include "tree/model/tree_model.h"
 #include "tree/view/decorations.h"
 #include "tree/view/scroller.h"
@@ -34,6 +35,7 @@ TBaseLazyTree::TBaseLazyTree(QWidget* parent, TreeClasses classes)
     decorations_ = std::make_unique<Decorations>(*this);
     column_class_ = std::move(classes.ColumnClass);
     header_ = classes.HeaderClass ? classes.HeaderClass(*this) : std::make_unique<TTreeHeader>(*this);
+    input_ = std::make_unique<TreeInput>(*this);
 
     setFocusPolicy(Qt::StrongFocus);
     // The scroller decides when the bars show, and counts the horizontal one from the left in either direction.
@@ -49,6 +51,8 @@ void TBaseLazyTree::BeginDestruction() {
     if (std::exchange(destroying_, true)) return;
     Guarded([this] {
         SetOption(toReadOnly, false);
+        EndWheelPanning();
+        AbandonEditing();
         StopBackgroundValidation();
         DeleteAllNodes();
     });
@@ -66,6 +70,8 @@ void TBaseLazyTree::Assign(const TPersistent& source) {
     DragImageKind = tree->DragImageKind;
     HintAnimation = tree->HintAnimation;
     HintMode = tree->HintMode;
+    ShowHint = tree->ShowHint;
+    DragMode = tree->DragMode;
     HotCursor = tree->HotCursor;
     SetChangeDelay(tree->ChangeDelay());
     SetCheckImageKind(tree->CheckImageKind());
@@ -123,6 +129,7 @@ bool TBaseLazyTree::event(QEvent* event) {
         bidi_mode_ = isRightToLeft() ? bdRightToLeft : bdLeftToRight;
         Guarded([this] { BiDiModeChanged(); });
     }
+    if (event->type() == QEvent::WindowBlocked) Guarded([this] { CancelMode(); });
     const bool handled = TCustomControl::event(event);
     // The control's own paint event covers what surrounds the client area.
     if (event->type() == QEvent::Paint) {
@@ -170,6 +177,9 @@ void TBaseLazyTree::ChangeScale(int multiplier, int divisor) {
 }
 
 void TBaseLazyTree::TimerFired(int id) {
+    if (id == kEditTimer) BeginNodeEdit();
+    if (id == kScrollTimer) input_->scroller.Tick();
+    if (id == kSearchTimer) input_->search.End();
     if (id == kChangeTimer) model_->notifier.DeliverChange();
     if (id == kStructureChangeTimer) model_->notifier.DeliverStructureChange();
 }

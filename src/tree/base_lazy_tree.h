@@ -10,6 +10,7 @@
 #include "platform/gui/custom_control.h"
 #include "tree/clipboard_formats.h"
 #include "tree/header/header_types.h"
+#include "tree/input/edit_link.h"
 #include "tree/input/input_types.h"
 #include "tree/model/tree_error.h"
 #include "tree/model/tree_host.h"
@@ -28,7 +29,9 @@ namespace reelpost::tree {
 class Decorations;
 class Scroller;
 class TLazyTreeColumns;
+struct TreeInput;
 struct TreeModel;
+struct TTreeHintData;
 
 /// Makes the parts that a descendant may replace; a constructor could not ask a virtual function for them.
 /// One that is not set makes the standard part.
@@ -798,38 +801,151 @@ private:
 
     // ==== Mouse, keyboard, hints and editing (base_lazy_tree_input.cpp) ====
 public:
-    /// Both answer whether no edit is running or pending afterwards.
-    bool FinishEditing() final;
-    bool AbortEditing() final;
+    // ---- The mouse ----
+
+    /// Shown over the hot node; the tree's own cursor when not set.
+    std::optional<QCursor> HotCursor;
+    TDragMode DragMode = dmManual;
+    /// The property in which a menu finds the tree that opened it.
+    static constexpr char kPopupComponent[] = "popupComponent";
+
+    TreeEvent<TMouseButton, TShiftState, TPoint> OnMouseDown, OnMouseUp;
+    TreeEvent<TShiftState, TPoint> OnMouseMove;
+    TreeEvent<TShiftState, int /*delta*/, TPoint, bool& /*handled*/> OnMouseWheel;
+    TreeEvent<> OnClick, OnDblClick;
+    TreeEvent<TColumnIndex, TShiftState> OnColumnClick, OnColumnDblClick;
+    TreeEvent<PLazyNode /*old*/, PLazyNode /*new*/> OnHotChange;
+    TreeEvent<QCursor&> OnGetCursor;
+    /// The answer starts as no.
+    TreeEvent<PLazyNode, TColumnIndex, bool& /*allowed*/> OnDragAllowed;
+
+    // ---- The keyboard ----
+
+    bool WantTabs = false;
+    TTreeIncrementalSearch IncrementalSearch() const { return incremental_search_; }
+    void SetIncrementalSearch(TTreeIncrementalSearch search);
+    TTreeSearchDirection IncrementalSearchDirection = sdForward;
+    TTreeSearchStart IncrementalSearchStart = ssFocusedNode;
+    uint32_t IncrementalSearchTimeout = 1000;
+    /// The property of the tree, or of a parent, that holds the help context for nodes without one.
+    static constexpr char kHelpContext[] = "helpContext";
+
+    TreeEvent<const KeyStroke&> OnKeyDown, OnKeyUp;
+    TreeEvent<char16_t> OnKeyPress;
+    /// May change the key before the tree acts on it.
+    TreeEvent<KeyStroke&, bool& /*do_default*/> OnKeyAction;
+    TreeEvent<PLazyNode, TColumnIndex, int& /*context*/> OnGetHelpContext;
+    /// The application is to open its help.
+    TreeEvent<int /*context*/> OnShowHelp;
+
+    // ---- Movement and hints ----
 
     /// In milliseconds, as are the delays. Setting it also switches `toAnimatedToggle`: off for 0, else on.
     uint32_t AnimationDuration() const { return animation_duration_; }
     void SetAnimationDuration(uint32_t milliseconds);
     uint32_t AutoScrollDelay = 1000;
     uint32_t AutoScrollInterval = 1;
-    uint32_t EditDelay = 1000;
+    bool ShowHint = true;
     THintAnimationType HintAnimation = hatSystemDefault;
     TTreeHintMode HintMode = hmDefault;
-    /// Shown over the hot node; the tree's own cursor when not set.
-    std::optional<QCursor> HotCursor;
-    bool WantTabs = false;
 
-    TTreeIncrementalSearch IncrementalSearch() const { return incremental_search_; }
-    void SetIncrementalSearch(TTreeIncrementalSearch search);
-    TTreeSearchDirection IncrementalSearchDirection = sdForward;
-    TTreeSearchStart IncrementalSearchStart = ssFocusedNode;
-    uint32_t IncrementalSearchTimeout = 1000;
+    // ---- Editing ----
+
+    /// Focuses the node, and answers whether an edit is running afterwards.
+    virtual bool EditCell(PLazyNode node, TColumnIndex column);
+    virtual bool IsCellEditable(PLazyNode node, TColumnIndex column);
+    /// Both answer false when the editor refuses, or when the edit was only pending.
+    bool FinishEditing() final;
+    bool AbortEditing() final;
+    /// From a click on the selected node until its editor opens.
+    uint32_t EditDelay = 1000;
+
+    TreeEvent<PLazyNode, TColumnIndex, bool& /*allowed*/> OnEditing;
+    TreeEvent<PLazyNode, TColumnIndex, std::shared_ptr<ITreeEditLink>&> OnCreateEditor;
+    TreeEvent<PLazyNode, TColumnIndex> OnEdited;
+    TreeEvent<TColumnIndex> OnEditCancelled;
 
 protected:
+    void MouseDown(TMouseButton button, TShiftState shift, TPoint point) override;
+    void MouseMove(TShiftState shift, TPoint point) override;
+    void MouseUp(TMouseButton button, TShiftState shift, TPoint point) override;
+    void MouseLeave() override;
+    bool MouseWheel(TScrollBarKind kind, TShiftState shift, int delta, TPoint point) override;
+    bool KeyDown(const KeyStroke& stroke) override;
+    bool KeyUp(const KeyStroke& stroke) override;
+    bool KeyPress(char16_t character) override;
+    void FocusGained() override;
+    void FocusLost() override;
+    bool HintShow(THintInfo& info) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    /// Drops what the user had begun, when a modal window takes over.
+    virtual void CancelMode();
+
+    virtual void MouseDownAt(const TMouseMessage& message, const TTreeHitInfo& hit);
+    virtual void MouseUpAt(const TMouseMessage& message, const TTreeHitInfo& hit);
+    virtual void MouseDoubleClickAt(const TMouseMessage& message, const TTreeHitInfo& hit);
+    virtual void UpdateHotNode(TPoint point);
+    /// Moves the rubber band's loose corner, and selects what it touches. Both answer whether anything changed.
+    virtual bool UpdateSelectionRect(TPoint point);
+    bool HandleRubberBand();
+    virtual void DoGetCursor(QCursor& cursor);
+    virtual void DoHotChange(PLazyNode old_node, PLazyNode new_node);
+    virtual void DoColumnClick(TColumnIndex column, TShiftState shift);
+    virtual void DoColumnDblClick(TColumnIndex column, TShiftState shift);
+    virtual bool DoDragAllowed(PLazyNode node, TColumnIndex column);
+    /// Asks for the node and then for its ancestors.
+    virtual QMenu* DoGetPopupMenu(PLazyNode node, TColumnIndex column, TPoint point);
+    virtual bool NodeHasPopupMenu(PLazyNode node, TColumnIndex column, TPoint point);
+    virtual QMenu* ShowNodePopupMenu(PLazyNode node, TColumnIndex column, TPoint point);
+
+    virtual bool DoKeyAction(KeyStroke& stroke);
+    virtual void IncrementalSearchKey(char16_t character);
+
+    virtual bool AutoScrollAllowed();
+    virtual TAutoScrollDirections GetAutoScrollDirections(TPoint point);
+    virtual void CheckAutoScroll(TPoint point);
+    virtual void AutoScrollStep();
+    virtual void BeginWheelPanning(TPoint point);
+    virtual void EndWheelPanning();
+    virtual void UpdatePanningCursor(TPoint point);
+    /// Blocks for `duration` milliseconds. Does nothing while another animation runs.
+    virtual void RunAnimation(int steps, int duration, const AnimationCallback& callback);
+
+    /// Never `hatSystemDefault`.
+    virtual THintAnimationType GetHintAnimationType() const;
+    virtual std::unique_ptr<THintWindow> HintWindowClass(const TTreeHintData& data);
+
+    virtual void DoEditing(PLazyNode node, TColumnIndex column, bool& allowed);
+    /// Throws `ELazyTreeError` when `OnCreateEditor` is set but gives no link.
+    virtual std::shared_ptr<ITreeEditLink> DoCreateEditor(PLazyNode node, TColumnIndex column);
+    virtual void BeginNodeEdit();
+    virtual bool EndNodeEdit();
+    virtual bool CancelNodeEdit();
     void PositionEditor() override;
 
 private:
+    friend class Animator;
+    friend class AutoScroller;
+    friend class CheckPress;
+    friend class EditController;
+    friend class HintController;
+    friend class InputPart;
+    friend class KeyInput;
+    friend class KeyNavigator;
+    friend class MouseInput;
+    friend class MouseSelector;
+    friend class RubberBand;
+    friend class TLazyTreeHintWindow;
+    friend class TypeAhead;
+    friend class WheelPanner;
+
     void AbandonEditing() final;
     void DismissHint() final;
     void AnimateToggle(PLazyNode node, uint32_t height) final;
 
     uint32_t animation_duration_ = 200;
     TTreeIncrementalSearch incremental_search_ = isNone;
+    std::unique_ptr<TreeInput> input_;
 
     // ==== Drags, the clipboard and accessibility (base_lazy_tree_transfer.cpp) ====
 public:

@@ -1,6 +1,7 @@
 #include "tree/base_lazy_tree.h"
 
 #include "platform/base/memory_stream.h"
+#include "tree/input/tree_input.h"
 #include "tree/model/tree_model.h"
 
 namespace reelpost::tree {
@@ -46,6 +47,7 @@ void TBaseLazyTree::DeleteAllNodes() {
 
 void TBaseLazyTree::ForgetNode(PLazyNode node) {
     model_->ForgetNode(node);
+    input_->ForgetNode(node);
     if (node == interaction_.HotNode) interaction_.HotNode = nullptr;
     if (node == interaction_.DropTargetNode) interaction_.DropTargetNode = nullptr;
 }

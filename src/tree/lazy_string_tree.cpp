@@ -5,7 +5,9 @@
 #include "platform/base/form_stream.h"
 #include "platform/base/text.h"
 #include "tree/header/header.h"
+#include "tree/input/string_edit_link.h"
 #include "tree/model/node_streamer.h"
+#include "tree/model/tree_model.h"
 #include "tree/view/cell_layout.h"
 #include "tree/view/cell_text_painter.h"
 #include "tree/view/wide_text.h"
@@ -51,10 +53,12 @@ std::u16string TCustomLazyStringTree::CellText(PLazyNode node, TColumnIndex colu
 }
 
 void TCustomLazyStringTree::SetCellText(PLazyNode node, TColumnIndex column, const std::u16string& text) {
+    if (node == nullptr) return;
     // The scroll range is refreshed as the text arrives, and must not go by the old width.
-    if (node != nullptr) CachedWidth(node) = 0;
+    CachedWidth(node) = 0;
+    const NodeWatch alive(NodeStore::OwnerOf(node)->store, node);
     DoNewText(node, column, text);
-    RepaintNode(node);
+    if (alive) RepaintNode(node);
 }
 
 void TCustomLazyStringTree::SetDefaultText(std::u16string text) {
@@ -186,6 +190,11 @@ void TCustomLazyStringTree::AdjustCellSpan(TTreePaintRecord& record, TColumnInde
 
 bool TCustomLazyStringTree::DoGetCellIsEmpty(PLazyNode node, TColumnIndex column) {
     return CellText(node, column).empty() && TBaseLazyTree::DoGetCellIsEmpty(node, column);
+}
+
+std::shared_ptr<ITreeEditLink> TCustomLazyStringTree::DoCreateEditor(PLazyNode node, TColumnIndex column) {
+    const auto link = TBaseLazyTree::DoCreateEditor(node, column);
+    return link != nullptr ? link : std::make_shared<TStringEditLink>();
 }
 
 int TCustomLazyStringTree::DoIncrementalSearch(PLazyNode node, const std::u16string& text) {

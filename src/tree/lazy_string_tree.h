@@ -66,6 +66,7 @@ protected:
     int DoIncrementalSearch(PLazyNode node, const std::u16string& text) override;
     std::u16string GetNodeHintText(PLazyNode node, TColumnIndex column, TTreeTooltipLineBreakStyle& style) override;
     std::u16string GetNodeTooltipText(PLazyNode node, TColumnIndex column, TTreeTooltipLineBreakStyle& style) override;
+    std::shared_ptr<ITreeEditLink> DoCreateEditor(PLazyNode node, TColumnIndex column) override;
     void HandleMainColumnChange() override;
     void FontChanged() override;
     bool ReadNodeChunk(TStream& stream, int version, PLazyNode node, int type, int size) override;

@@ -15,6 +15,8 @@ public:
     PLazyNode Anchor() const { return anchor_; }
     void SetAnchor(PLazyNode node) { anchor_ = node; }
     void ResetAnchor();
+    /// The level that `toLevelSelectConstraint` keeps to.
+    void SetLevel(int level) { level_ = level; }
     void ForgetNode(PLazyNode node);
 
     // The list itself. Nothing is repainted or reported.

@@ -77,7 +77,7 @@ bool HintController::Describe(THintInfo& info) {
     if (shows && own_window) {
         data_.CursorRect = info.CursorRect;
         // The window finds the text; this one only says that there is a hint.
-        info.HintStr = u" ";
+        info.HintStr = std::u16string(1, u' ');
         info.HintWindowClass = [this] { return tree_.HintWindowClass(data_); };
     }
     return shows;

@@ -155,7 +155,7 @@ void TFormMain::NewProject() {
 void TFormMain::OpenProject() {
     unicode::TUniOpenDialog dialog(this);
     dialog.Filter = u"Project file (*.qrl)|*.qrl";
-    dialog.Options = {unicode::ofFileMustExist};
+    dialog.Options = {unicode::ofHideReadOnly, unicode::ofFileMustExist};
     if (dialog.Execute()) {
         if (auto project = LoadProjectFile(ToPath(dialog.FileName))) SetProject(std::move(*project));
     }

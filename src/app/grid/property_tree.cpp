@@ -89,7 +89,7 @@ void TLazyPropertyTree::BuildCategories() {
     }
     SetRootNodeCount(categories_.size());
     EnsureNodeInitialized(nullptr, /*recursive=*/true);
-    Header().Columns()[kCaptionColumn].SetWidth(GetMaxColumnWidth(kCaptionColumn));
+    Header().Columns()[kCaptionColumn].SetWidth(GetMaxColumnWidth(kCaptionColumn) + 2 * PropertyEditor::kTextInset);
 }
 
 TField* TLazyPropertyTree::NodeField(PLazyNode node) {

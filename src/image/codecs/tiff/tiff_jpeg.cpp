@@ -1,0 +1,108 @@
+#include "image/codecs/tiff/tiff_jpeg.h"
+
+#include "image/codecs/common/read_target.h"
+#include "image/codecs/jpeg/jpeg.h"
+#include "image/codecs/tiff/tiff_row_decoder.h"
+#include "image/core/pixels/bits.h"
+#include "image/core/pixels/channels.h"
+
+namespace reelpost::image {
+namespace {
+
+Bytes ReadBlock(const TTIFFVars& page, size_t block) { return page.File.ReadAt(page.BlockOffsets[block], TIFFBlockSize(page, block)); }
+
+/// Keeps a few bytes of JPEG from claiming far more memory than the page that they belong to.
+bool HasAtMost(ByteSpan jpeg, ByteSpan tables, int64_t pixels) {
+    ViewStream stream(jpeg), table_stream(tables);
+    TRasterBitmap unused;
+    TIOParamsVals params;
+    TProgressRecord progress;
+    ReadJpegStream(stream, unused, params, progress, {.TableStream = tables.empty() ? nullptr : &table_stream, .ParamsOnly = true, .ReadMetadata = false, .ReadICC = false});
+    constexpr int64_t kAlwaysAllowed = 1 << 20;
+    return !progress.Aborted() && int64_t{params.Width} * params.Height <= std::max(4 * pixels, kAlwaysAllowed);
+}
+
+/// Only the first strip has the scan header, and none has the tables.
+Bytes AssembleOldJpegStrip(const TTIFFVars& page, size_t strip) {
+    Bytes jpeg = page.File.ReadAt(page.JPEGInterchangeFormat, page.JPEGInterchangeFormatLength);
+    const auto append = [&](const Bytes& bytes) { jpeg.insert(jpeg.end(), bytes.begin(), bytes.end()); };
+    if (strip > 0) {
+        const Bytes length = page.File.ReadAt(page.BlockOffsets[0] + uint64_t{2}, 2);
+        append(page.File.ReadAt(page.BlockOffsets[0], 2 + ByteReader(length, std::endian::big).Read<uint16_t>()));
+    }
+    append(ReadBlock(page, strip));
+    return jpeg;
+}
+
+void ReadOldJpegStrips(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRecord& progress) {
+    const size_t strips = (page.ImageLength - 1) / page.RowsPerStrip + 1;
+    if (page.BlockOffsets.size() < strips || !AllocateReadTarget(bitmap, page.ImageWidth, page.ImageLength, ra24RGB)) return progress.Abort();
+    for (size_t i = 0; i < strips && !progress.Aborted(); ++i) {
+        const Bytes jpeg = AssembleOldJpegStrip(page, i);
+        if (!HasAtMost(jpeg, {}, int64_t{page.ImageWidth} * page.ImageLength)) return progress.Abort();
+        // The strip's failure may be forgiven, but the caller's wish to stop may not.
+        TProgressRecord strip_progress;
+        if (strips == 1) {
+            strip_progress.OnProgress = [&](TComponent*, int percent) {
+                progress.Report(percent);
+                if (progress.Aborted()) strip_progress.Abort();
+            };
+        }
+        ViewStream stream(jpeg);
+        TRasterBitmap strip;
+        TIOParamsVals params;
+        const int top = i * page.RowsPerStrip, wanted = std::min(page.RowsPerStrip, page.ImageLength - top);
+        const int rows = ReadJpegStream(stream, strip, params, strip_progress, {.ReadMetadata = false, .ReadICC = false, .MaxRows = wanted});
+        if (rows <= wanted / 2 || strip.Width() < page.ImageWidth) return progress.Abort();
+        strip.CopyRegionTo(bitmap, 0, 0, 0, top, page.ImageWidth, rows);
+        if (strips > 1) progress.Report(100 * i / strips);
+    }
+}
+
+void ReadOldJpegWhole(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRecord& progress) {
+    const uint32_t start = page.JPEGInterchangeFormat != 0 || page.BlockOffsets.empty() ? page.JPEGInterchangeFormat : page.BlockOffsets[0];
+    if (page.File.BytesFrom(start) == 0) return progress.Abort();
+    page.File.Stream->SetPosition(page.File.Base + start);
+    const Bytes jpeg = page.File.ReadAt(start, JpegStreamLength(*page.File.Stream));
+    if (!HasAtMost(jpeg, {}, int64_t{page.ImageWidth} * page.ImageLength)) return progress.Abort();
+    ViewStream stream(jpeg);
+    TIOParamsVals params;
+    ReadJpegStream(stream, bitmap, params, progress, {.ReadMetadata = false});
+}
+
+}  // namespace
+
+void ReadTIFFJpegBlock(const TTIFFVars& page, size_t block, const TRect& area, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord progress) {
+    const Bytes jpeg = ReadBlock(page, block);
+    const int64_t pixels = page.IsTiled() ? int64_t{page.TileWidth} * page.TileLength : int64_t{page.ImageWidth} * page.ImageLength;
+    if (!HasAtMost(jpeg, page.JPEGTables, pixels)) return progress.Abort();
+    ViewStream stream(jpeg), tables(page.JPEGTables);
+    const bool shared_tables = !page.JPEGTables.empty(), raw = shared_tables && page.Photometric == TIFFColors::RGB;
+
+    // The block's size and resolution are not the page's, but its colours go through the page's profiles.
+    TIOParamsVals block_params;
+    block_params.JPEGDCTMethod = params.JPEGDCTMethod;
+    static_cast<TColorProfiles&>(block_params) = params;
+    TRasterBitmap decoded;
+    ReadJpegStream(stream, decoded, block_params, progress,
+                   {.TableStream = shared_tables ? &tables : nullptr, .RawYCbCr = raw, .ReadMetadata = false, .InkCMYK = true, .DropAppliedICC = false, .NativeFormat = bitmap.PixelFormat() != ra24RGB});
+    if (progress.Aborted()) return;
+    if (block_params.ImageICCProfile) {
+        const bool applied = block_params.ImageICCProfile->HasTransform();
+        if (!params.ImageICCProfile) params.ImageICCProfile = block_params.ImageICCProfile;
+        params.ImageICCProfile->Applied |= applied;
+    }
+    if (decoded.PixelFormat() != bitmap.PixelFormat() || decoded.Width() < area.Width() || decoded.Height() < area.Height()) return progress.Abort();
+    for (int y = 0; y < area.Height(); ++y) {
+        if (raw && decoded.PixelFormat() == ra24RGB) SwapRB24(decoded.RowPointer(y), area.Width());
+        if (page.Photometric == TIFFColors::WhiteIsZero) InvertBytes(decoded.RowPointer(y), decoded.RowLength());
+    }
+    decoded.CopyRegionTo(bitmap, 0, 0, area.Left, area.Top, area.Width(), area.Height());
+}
+
+void ReadTIFFOldJPEG(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRecord& progress) {
+    const bool has_strips = !page.BlockByteCounts.empty() && !page.IsTiled() && page.ImageLength > 0;
+    has_strips ? ReadOldJpegStrips(page, bitmap, progress) : ReadOldJpegWhole(page, bitmap, progress);
+}
+
+}  // namespace reelpost::image

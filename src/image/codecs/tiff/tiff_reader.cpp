@@ -1,0 +1,180 @@
+#include "image/codecs/common/read_target.h"
+#include "image/codecs/common/row_progress.h"
+#include "image/codecs/tiff/tiff.h"
+#include "image/codecs/tiff/tiff_jpeg.h"
+#include "image/codecs/tiff/tiff_row_decoder.h"
+#include "image/codecs/tiff/tiff_samples.h"
+#include "image/core/metadata/exif.h"
+#include "platform/base/scope_exit.h"
+
+namespace reelpost::image {
+namespace {
+
+constexpr int kLargestThumbnail = 400;
+
+/// How a page is cut into strips or tiles.
+struct BlockGrid {
+    explicit BlockGrid(const TTIFFVars& page)
+        : image{page.ImageWidth, page.ImageLength},
+          block(page.IsTiled() ? TSize{page.TileWidth, page.TileLength} : TSize{page.ImageWidth, page.RowsPerStrip}) {}
+
+    size_t Across() const { return (image.Width - 1) / block.Width + 1; }
+    size_t Count() const { return Across() * ((image.Height - 1) / block.Height + 1); }
+    /// The part of a block that lies inside the image.
+    TRect Area(size_t index) const {
+        const int x = index % Across() * block.Width, y = index / Across() * block.Height;
+        return {x, y, x + std::min(block.Width, image.Width - x), y + std::min(block.Height, image.Height - y)};
+    }
+
+    TSize image, block;
+};
+
+bool CouldHold(const TTIFFVars& page, TSize size) {
+    // Deflate packs about a thousand bytes into one, and a fax coding a whole row into one bit.
+    constexpr int64_t kMostPixelsPerBit = 1400;
+    constexpr int kLongestSide = 1 << 22;
+    if (size.Width < 1 || size.Height < 1 || size.Width > kLongestSide || size.Height > kLongestSide) return false;
+    const int64_t bits = 8 * std::min<uint64_t>(page.File.Size, UINT32_MAX);
+    return IsPlausibleSize(size.Width, size.Height, bits * (IsFax(page.Compression) ? size.Width : kMostPixelsPerBit));
+}
+
+bool IsSupported(const TTIFFVars& page, TRasterPixelFormat format) {
+    if (page.PlanarConfig != 1 && page.PlanarConfig != kTIFFPlanar) return false;
+    if (page.IsTiled() && (page.IsPlanar() || format == raCMYK || format == raRGB48)) return false;
+    if (page.Compression != TIFFCoding::JPEG) return CanDecodeTIFFRows(page) && TIFFSampleStore::Supports(page);
+    if (page.IsPlanar()) return false;
+    if (page.IsGray()) return page.Has(1, 8);
+    if (page.Photometric == TIFFColors::CMYK) return page.Has(4, 8);
+    return page.Has(3, 8) && (page.Photometric == TIFFColors::RGB || page.Photometric == TIFFColors::YCbCr);
+}
+
+void TurnMask(TRasterMask& mask, int orientation) {
+    TRasterBitmap plane;
+    plane.CopyFromMask(&mask);
+    ApplyExifOrientation(plane, orientation);
+    plane.CopyToMask(mask);
+}
+
+class PageReader {
+public:
+    PageReader(const TTIFFVars& page, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress)
+        : page_(page), grid_(page), bitmap_(bitmap), params_(params), progress_(progress),
+          lzw_(params.TIFFLZWDecompressor ? params.TIFFLZWDecompressor : DefaultTIFFLZWDecompressor) {}
+
+    void Read(std::optional<TRasterMask>& alpha_mask, const TIFFReadOptions& options) {
+        const bool has_size = page_.ImageWidth > 0 && page_.ImageLength > 0;
+        if ((!has_size && !options.IsThumbnail) || (page_.Compression == TIFFCoding::LZW && !lzw_)) return progress_.Abort();
+        if (options.ParamsOnly) return;
+        if (options.IsThumbnail && std::max(page_.ImageWidth, page_.ImageLength) > kLargestThumbnail) return progress_.Abort();
+        if ((has_size || !page_.IsOldJPEG()) && !CouldHold(page_, grid_.image)) return progress_.Abort();
+
+        if (!options.IgnoreAlpha && has_size && (alpha_mask || page_.HasAlpha())) {
+            mask_ = &alpha_mask.emplace(page_.ImageWidth, page_.ImageLength, 8);
+            mask_->Fill(255);
+        }
+        {
+            const ScopeExit restore([this, access = bitmap_.Access] { bitmap_.Access = access; });
+            bitmap_.Access = kReadWrite;
+            page_.IsOldJPEG() ? ReadTIFFOldJPEG(page_, bitmap_, progress_) : ReadBlocks(options.IsThumbnail);
+        }
+        if (!params_.TIFFEnableAdjustOrientation || params_.TIFFOrientation <= 1 || progress_.Aborted()) return;
+        ApplyExifOrientation(bitmap_, params_.TIFFOrientation);
+        if (mask_) TurnMask(*mask_, params_.TIFFOrientation);
+    }
+
+private:
+    void ReadBlocks(bool blank_first) {
+        const TRasterPixelFormat format = page_.PixelFormat(params_.NativePixelFormat);
+        if (!IsSupported(page_, format) || !CouldHold(page_, grid_.block) || !AllocateReadTarget(bitmap_, page_.ImageWidth, page_.ImageLength, format)) return progress_.Abort();
+        if (format == ra8p) bitmap_.SetPalette(page_.ColorMap);
+        if (blank_first) bitmap_.FillWithValue(0);
+
+        const size_t stored = page_.BlockOffsets.size() / (page_.IsPlanar() ? kPlanes : 1);
+        RowProgress rows(progress_, std::min<size_t>(grid_.Across() * page_.ImageLength, INT_MAX));
+        progress_.PercentPerBlock = 100.0 / grid_.Count();
+        for (size_t block = 0; block < grid_.Count() && !progress_.Aborted(); ++block) {
+            if (block == stored) return progress_.Abort();
+            if (page_.Compression == TIFFCoding::JPEG) ReadJpeg(block, rows);
+            else if (page_.IsPlanar()) ReadPlanes(block, stored, rows);
+            else ReadRows(block, rows);
+        }
+    }
+
+    void ReadJpeg(size_t block, RowProgress& rows) {
+        const bool alone = grid_.Count() == 1;
+        TProgressRecord progress = progress_;
+        if (!alone) progress.OnProgress = nullptr;
+        ReadTIFFJpegBlock(page_, block, grid_.Area(block), bitmap_, params_, progress);
+        if (!alone) rows.Reach(progress_.Counter + grid_.Area(block).Height());
+    }
+
+    template <typename NextRow>
+    void StoreTIFFRows(size_t block, RowProgress& rows, NextRow next_row) {
+        TIFFSampleStore store(page_, bitmap_, mask_, params_);
+        const TRect area = grid_.Area(block);
+        for (int y = area.Top; y < area.Bottom && !progress_.Aborted(); ++y) {
+            store.StoreRow(next_row(), {area.Left, y}, area.Width());
+            rows.Step();
+        }
+    }
+
+    void ReadRows(size_t block, RowProgress& rows) {
+        TIFFRowDecoder decoder(page_, block, grid_.block, lzw_);
+        StoreTIFFRows(block, rows, [&] { return decoder.DecodeTIFFRow().data(); });
+    }
+
+    void ReadPlanes(size_t strip, size_t strips_per_plane, RowProgress& rows) {
+        const auto open = [&](size_t plane) { return TIFFRowDecoder(page_, plane * strips_per_plane + strip, grid_.block, lzw_); };
+        TIFFRowDecoder planes[kPlanes] = {open(0), open(1), open(2)};
+        Bytes row(kPlanes * page_.ImageWidth);
+        StoreTIFFRows(strip, rows, [&] {
+            for (size_t plane = 0; plane < kPlanes; ++plane) {
+                const ByteSpan samples = planes[plane].DecodeTIFFRow();
+                for (size_t x = 0; x < samples.size(); ++x) row[kPlanes * x + plane] = samples[x];
+            }
+            return row.data();
+        });
+    }
+
+    static constexpr size_t kPlanes = 3;
+
+    const TTIFFVars& page_;
+    const BlockGrid grid_;
+    TRasterBitmap& bitmap_;
+    TIOParamsVals& params_;
+    TProgressRecord& progress_;
+    TTIFFLZWDecompressor lzw_;
+    TRasterMask* mask_ = nullptr;
+};
+
+TTIFFDirectory OpenPage(const TIFFFile& file, uint32_t offset, int sub_index) {
+    TTIFFDirectory page(file, offset);
+    const uint32_t sub_image = sub_index >= 0 ? page.GetTIFFTagIntAt(tiff_tag::SubIFDs, sub_index) : 0;
+    return sub_image != 0 ? TTIFFDirectory(file, sub_image) : page;
+}
+
+}  // namespace
+
+int ReadTIFFStream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress,
+                   std::optional<TRasterMask>& alpha_mask, const TIFFReadOptions& options) {
+    const auto file = TIFFFile::Open(stream, options.RelativeOffsets ? stream.Position() : 0);
+    if (file && file->FirstDirectory == 0) return 0;
+    const auto chain = file ? WalkTIFFChain(*file, file->FirstDirectory) : std::vector<TIFFChainLink>();
+    if (chain.empty()) progress.Abort();
+    if (size_t(params.TIFFImageIndex) >= chain.size()) return chain.size();
+
+    try {
+        const TTIFFDirectory tags = OpenPage(*file, chain[params.TIFFImageIndex].Directory, params.TIFFSubIndex);
+        const TTIFFVars page(tags);
+        if (page.BitsPerSample == 0) throw EReadError("The samples differ in depth");
+        params.SetImageCount(chain.size());
+        ReadTIFFParams(tags, page, params);
+        PageReader(page, bitmap, params, progress).Read(alpha_mask, options);
+    } catch (const Exception&) {
+        progress.Abort();
+    }
+    if (params.ImageICCProfile) params.ImageICCProfile->FreeTransform();
+    return chain.size();
+}
+
+}  // namespace reelpost::image

@@ -1,0 +1,134 @@
+#include "image/codecs/tiff/tiff_row_decoder.h"
+
+#include "image/codecs/tiff/code_bits.h"
+#include "image/codecs/tiff/fax.h"
+#include "image/codecs/tiff/pack_bits.h"
+#include "image/codecs/zlib/z_streams.h"
+
+namespace reelpost::image {
+namespace {
+
+/// A run of the file, with a position of its own and the most significant bit first.
+class BlockStream final : public TStream {
+public:
+    BlockStream(const TTIFFVars& page, size_t block, uint64_t size)
+        : file_(page.File), start_(page.BlockOffsets[block]), size_(std::min(size, file_.BytesFrom(start_))), reversed_(page.FillOrder == kTIFFLowBitFirst) {}
+
+    size_t Read(void* buffer, size_t count) override {
+        if (position_ >= size_) return 0;
+        file_.Stream->SetPosition(file_.Base + start_ + position_);
+        count = file_.Stream->Read(buffer, std::min<uint64_t>(count, size_ - position_));
+        if (reversed_) ReverseBitsOfBytes({static_cast<uint8_t*>(buffer), count});
+        position_ += count;
+        return count;
+    }
+    size_t Write(const void*, size_t) override { return 0; }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override { return position_ = SeekTarget(offset, origin, position_, size_); }
+
+private:
+    const TIFFFile& file_;
+    uint64_t start_, size_, position_ = 0;
+    bool reversed_;
+};
+
+/// Uncompressed and deflated blocks are often the whole image, so they are not held in memory.
+class StreamedRows final : public TStripDecoder {
+public:
+    StreamedRows(const BlockStream& block, bool deflated) : block_(block) {
+        if (deflated) inflater_.emplace(block_);
+    }
+    bool ReadRow(std::span<uint8_t> row) override {
+        return (inflater_ ? inflater_->Read(row.data(), row.size()) : block_.Read(row.data(), row.size())) == row.size();
+    }
+
+private:
+    BlockStream block_;
+    std::optional<TZDecompressionStream> inflater_;
+};
+
+bool IsDeflate(TIFFCoding coding) { return coding == TIFFCoding::Deflate || coding == TIFFCoding::AdobeDeflate; }
+bool UsesPredictor(const TTIFFVars& page) {
+    return page.Predictor > 1 && (page.Compression == TIFFCoding::LZW || IsDeflate(page.Compression));
+}
+
+FaxCoding FaxCodingOf(const TTIFFVars& page) {
+    if (page.Compression == TIFFCoding::ModifiedHuffman) return FaxCoding::ModifiedHuffman;
+    if (page.Compression == TIFFCoding::Group4) return page.T4Options & 4 ? FaxCoding::Group3TwoDimensional : FaxCoding::Group4;
+    return page.T4Options & 1 ? FaxCoding::Group3TwoDimensional : FaxCoding::Group3OneDimensional;
+}
+
+template <typename Sample>
+void UndoTIFFPredictor(Sample* row, size_t count, size_t stride) {
+    if (stride == 3) {
+        // The usual case keeps its sums in registers.
+        Sample first = 0, second = 0, third = 0;
+        for (Sample* end = row + count; row < end; row += 3) {
+            row[0] = first += row[0];
+            row[1] = second += row[1];
+            row[2] = third += row[2];
+        }
+        return;
+    }
+    for (size_t i = stride; i < count; ++i) row[i] += row[i - stride];
+}
+
+}  // namespace
+
+bool CanDecodeTIFFRows(const TTIFFVars& page) {
+    if (UsesPredictor(page)) {
+        return page.Predictor == kTIFFHorizontalPredictor && page.BitsPerSample % 8 == 0 && page.Photometric != TIFFColors::YCbCr;
+    }
+    if (IsFax(page.Compression)) return page.Has(1, 1);
+    return page.Compression == TIFFCoding::None || page.Compression == TIFFCoding::LZW || page.Compression == TIFFCoding::PackBits || IsDeflate(page.Compression);
+}
+
+uint64_t TIFFBlockSize(const TTIFFVars& page, size_t block) {
+    const uint64_t stated = block < page.BlockByteCounts.size() ? page.BlockByteCounts[block] : 0;
+    const uint64_t available = page.File.BytesFrom(page.BlockOffsets[block]);
+    return stated != 0 ? std::min(stated, available) : available;
+}
+
+TIFFRowDecoder::TIFFRowDecoder(const TTIFFVars& page, size_t block, TSize size, TTIFFLZWDecompressor lzw)
+    : page_(page), stride_(page.IsPlanar() ? 1 : page.SamplesPerPixel),
+      // Two pixels of YCbCr share their colour samples.
+      samples_(page.Photometric == TIFFColors::YCbCr ? (size.Width + size_t{1}) / 2 * 4 : size.Width * stride_),
+      row_((samples_ * page.BitsPerSample + 7) / 8) {
+    decoder_ = OpenDecoder(block, size, lzw);
+}
+
+std::unique_ptr<TStripDecoder> TIFFRowDecoder::OpenDecoder(size_t block, TSize size, TTIFFLZWDecompressor lzw) {
+    const uint64_t stored = TIFFBlockSize(page_, block), raw = row_.size() * size.Height;
+    if (IsDeflate(page_.Compression)) return std::make_unique<StreamedRows>(BlockStream(page_, block, stored), true);
+    // Some writers state too small a size for whole-byte samples.
+    if (page_.Compression == TIFFCoding::None) return std::make_unique<StreamedRows>(BlockStream(page_, block, page_.BitsPerSample >= 8 ? raw : stored), false);
+
+    // No coding expands rows by more than this, so that a false size cannot have the file read once for each block.
+    const uint64_t most = 16 * raw + 1024 * (size.Height + uint64_t{1});
+    packed_ = BlockStream(page_, block, std::min(stored, most)).ReadToEnd();
+    if (page_.Compression == TIFFCoding::LZW) return lzw(packed_);
+    if (page_.Compression == TIFFCoding::PackBits) return MakePackBitsDecoder(packed_);
+    return MakeFaxDecoder(packed_, FaxCodingOf(page_), size.Width);
+}
+
+std::span<uint8_t> TIFFRowDecoder::DecodeTIFFRow() {
+    if (!decoder_->ReadRow(row_)) throw EReadError("Damaged TIFF data");
+    if (page_.BitsPerSample == 16) {
+        auto* words = reinterpret_cast<uint16_t*>(row_.data());
+        if (page_.File.Order != std::endian::native) std::transform(words, words + samples_, words, ByteSwap16);
+        if (UsesPredictor(page_)) UndoTIFFPredictor(words, samples_, stride_);
+    } else if (page_.BitsPerSample == 8) {
+        if (UsesPredictor(page_)) UndoTIFFPredictor(row_.data(), samples_, stride_);
+    } else if (page_.BitsPerSample > 1) {
+        ExpandSamples();
+        return expanded_;
+    }
+    return row_;
+}
+
+void TIFFRowDecoder::ExpandSamples() {
+    expanded_.resize(samples_);
+    CodeReader in(row_);
+    for (uint8_t& sample : expanded_) sample = in.Read(page_.BitsPerSample);
+}
+
+}  // namespace reelpost::image

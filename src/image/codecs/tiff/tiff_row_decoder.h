@@ -1,0 +1,33 @@
+#pragma once
+
+#include "image/codecs/tiff/tiff_page.h"
+
+namespace reelpost::image {
+
+/// Whether `TIFFRowDecoder` knows the page's compression and predictor.
+bool CanDecodeTIFFRows(const TTIFFVars& page);
+
+/// The stored bytes of a strip or tile, as far as the file has them. One that states no size goes on to the file's end.
+uint64_t TIFFBlockSize(const TTIFFVars& page, size_t block);
+
+/// Turns one strip or tile into rows of samples: a byte for each of 2 to 8 bits, a word in the machine's order for
+/// each of 16. Rows of one bit stay packed, and fax codings deliver them with 1 for white.
+class TIFFRowDecoder {
+public:
+    TIFFRowDecoder(const TTIFFVars& page, size_t block, TSize size, TTIFFLZWDecompressor lzw);
+
+    /// The caller may change the row. Throws for data that is damaged or ends early.
+    std::span<uint8_t> DecodeTIFFRow();
+
+private:
+    std::unique_ptr<TStripDecoder> OpenDecoder(size_t block, TSize size, TTIFFLZWDecompressor lzw);
+    void ExpandSamples();
+
+    const TTIFFVars& page_;
+    /// Of one pixel, and of the row.
+    size_t stride_, samples_;
+    Bytes packed_, row_, expanded_;
+    std::unique_ptr<TStripDecoder> decoder_;
+};
+
+}  // namespace reelpost::image

@@ -58,9 +58,9 @@ public:
 private:
     void Put(Code code) { out_.Put(code.Bits, code.Length); }
 
-    void PutRun(int run, bool black) {
+    void PutRun(unsigned run, bool black) {
         while (run >= kMakeUpStep) {
-            const int index = MakeUpIndex(std::min(run, kLongestMakeUp));
+            const int index = MakeUpIndex(std::min<unsigned>(run, kLongestMakeUp));
             Put(RunCode(black, index));
             run -= RunOfIndex(index);
         }

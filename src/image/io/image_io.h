@@ -117,6 +117,12 @@ public:
     void SaveToFileGIF(const std::u16string& file_name) { SaveFile(file_name, ioGIF); }
     void SaveToStreamGIF(TStream& stream) { SaveStream(stream, ioGIF); }
 
+    /// Loads page `TIFFImageIndex`. Answers the number of pages; -1 when a worker took over.
+    int LoadFromFileTIFF(const std::u16string& file_name) { return LoadFile(file_name, ioTIFF); }
+    int LoadFromStreamTIFF(TStream& stream) { return LoadStream(stream, ioTIFF); }
+    void SaveToFileTIFF(const std::u16string& file_name) { SaveFile(file_name, ioTIFF); }
+    void SaveToStreamTIFF(TStream& stream) { SaveStream(stream, ioTIFF); }
+
     void LoadFromFileJpeg(const std::u16string& file_name) { LoadFile(file_name, ioJPEG); }
     void LoadFromStreamJpeg(TStream& stream) { LoadStream(stream, ioJPEG); }
     void SaveToFileJpeg(const std::u16string& file_name) { SaveFile(file_name, ioJPEG); }

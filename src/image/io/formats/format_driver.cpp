@@ -5,7 +5,7 @@
 namespace reelpost::image {
 namespace {
 
-constexpr const FormatDriver* kDrivers[] = {&kJpegDriver, &kGIFDriver, &kPNGDriver, &kBMPDriver};
+constexpr const FormatDriver* kDrivers[] = {&kJpegDriver, &kGIFDriver, &kTIFFDriver, &kPNGDriver, &kBMPDriver};
 
 }  // namespace
 

@@ -1,4 +1,6 @@
 #include "image/codecs/jpeg/jpeg.h"
+#include "image/codecs/tiff/exif_block.h"
+#include "image/core/metadata/exif.h"
 #include "image/core/metadata/xmp.h"
 #include "image/io/formats/stream_header.h"
 
@@ -78,6 +80,7 @@ void SaveImage(ImageJob& job) {
     TIOParamsVals& params = job.params;
     UpdateResolutionResource(params);
     UpdateIPTC(params);
+    if (params.EXIFHasEXIFData) ReplaceAPP1(params.JPEGMarkers, IsExifBlock, BuildExifBlock(params));
     if (!params.XMPPacket.empty()) ReplaceAPP1(params.JPEGMarkers, IsXMPBlock, BuildXMPAPP1(params.XMPPacket));
     WriteBehindHeader(job, kHeaderTag, WriteImage);
 }

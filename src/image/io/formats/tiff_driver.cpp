@@ -1,0 +1,36 @@
+#include "image/codecs/tiff/tiff.h"
+#include "image/core/streams/buffered_read_stream.h"
+#include "image/io/formats/stream_header.h"
+
+namespace reelpost::image {
+namespace {
+
+constexpr std::string_view kHeaderTag = "TIFF";
+
+void ReadImage(ImageJob& job) {
+    // Behind a stream header, the image's offsets are positions in the whole stream.
+    TRasterBufferedReadStream buffered(job.stream, BufferedStreamRelative && !job.stream_headers);
+    std::optional<TRasterMask> mask;
+    job.image_count = ReadTIFFStream(buffered, job.bitmap, job.params, job.progress, mask, {.RelativeOffsets = !job.stream_headers});
+    if (mask && job.bitmap.Size() == TSize{mask->Width(), mask->Height()}) ApplyMask(job.bitmap, mask);
+}
+
+void LoadImage(ImageJob& job) {
+    if (!job.stream_headers) return ReadImage(job);
+    if (!ReadBehindHeader(job, kHeaderTag, ReadImage)) job.progress.Abort();
+}
+
+void ReadParams(ImageJob& job) {
+    std::optional<TRasterMask> no_mask;
+    ReadTIFFStream(job.stream, job.bitmap, job.params, job.progress, no_mask, {.ParamsOnly = true, .IgnoreAlpha = true});
+}
+
+void WriteImage(ImageJob& job) { WriteTIFFStream(job.stream, &job.bitmap, job.params, job.progress); }
+
+void SaveImage(ImageJob& job) { WriteBehindHeader(job, kHeaderTag, WriteImage); }
+
+}  // namespace
+
+constexpr FormatDriver kTIFFDriver{ioTIFF, "TIF;TIFF;FAX;G3F;G3N", LoadImage, ReadParams, SaveImage, /*saves_any_pixel_format=*/true};
+
+}  // namespace reelpost::image

@@ -1,0 +1,182 @@
+#include <map>
+#include <set>
+
+#include "image/codecs/tiff/tiff_entry_list.h"
+#include "image/core/pixels/bits.h"
+#include "support/locations.h"
+#include "tiff_jobs.h"
+
+namespace reelpost::image {
+namespace {
+
+using Tags = std::map<uint16_t, std::vector<uint32_t>>;
+
+/// One row of pixels in one strip.
+Bytes HandMade(Tags tags, const Bytes& strip) {
+    TMemoryStream file;
+    file.WriteText({"II*\0....", 8});
+    file.WriteBytes(strip);
+    tags.insert({{tiff_tag::ImageWidth, {2}}, {tiff_tag::ImageLength, {1}}, {tiff_tag::BitsPerSample, {8}}, {tiff_tag::StripOffsets, {8}}, {tiff_tag::StripByteCounts, {uint32_t(strip.size())}}});
+    TIFFEntryList entries(file);
+    for (const auto& [tag, values] : tags) entries.AddTIFFShorts(tag, std::vector<uint16_t>(values.begin(), values.end()));
+    const uint32_t directory = entries.WriteDirectory();
+    Store<uint32_t>(file.Memory() + 4, directory);
+    return file.Take();
+}
+
+/// Scanned pages are too large to compare pixel by pixel.
+bool MatchesBits(const TRasterBitmap& image, std::string_view pbm) {
+    const size_t row_size = PixelBytes(image.Width(), 1);
+    if (pbm.size() < row_size * image.Height()) return false;
+    const ByteSpan rows = AsBytes(pbm).last(row_size * image.Height());
+    Bytes row(row_size);
+    for (int y = 0; y < image.Height(); ++y) {
+        std::copy_n(&rows[y * row_size], row_size, row.data());
+        InvertBytes(row.data(), row_size);
+        Bytes ours = row;
+        CopyBits(ours.data(), image.RowPointer(y), 0, 0, image.Width(), row_size);
+        if (ours != row) return false;
+    }
+    return true;
+}
+
+TEST(TiffReader, SamplesMatchImageMagickOrAreRefused) {
+    const auto files = test::SampleFiles("tiff");
+    if (files.empty()) GTEST_SKIP();
+    const std::set<std::string> refused{"minisblack-2c-8b-alpha.tiff", "ojpeg_single_strip_no_rowsperstrip.tiff", "ojpeg_zackthecat_subsamp22_single_strip.tiff", "logluv-3c-16b.tiff", "quad-lzw-compat.tiff", "test_float64_predictor2_be_lzw.tif", "test_float64_predictor2_le_lzw.tif", "webp_lossless_rgba_alpha_fully_opaque.tif"};
+    // libtiff repeats the colour samples of old-style JPEG, where we interpolate.
+    std::map<std::string, int> tolerance{{"ojpeg_chewey_subsamp21_multi_strip.tiff", 24}, {"quad-tile.jpg.tiff", 5}};
+    for (const Path& path : files) {
+        SCOPED_TRACE(path.filename());
+        const Bytes file = ReadFile(path);
+        TiffJob job;
+        job.Read(file);
+        EXPECT_EQ(job.Aborted(), refused.contains(path.filename()));
+        if (job.Aborted()) continue;
+        if (job.bitmap.PixelFormat() == ra1g) {
+            EXPECT_TRUE(MatchesBits(job.bitmap, test::RunCommand({"convert-im6", path.string() + "[0]", "pbm:-"}).output));
+            continue;
+        }
+        // We take this file's premultiplied alpha as straight, and ImageMagick does not.
+        if (path.filename() == "32bpp-None.tiff") continue;
+        EXPECT_LE(LargestDifference(job.Result(), JudgedTiff(file, job.params.TIFFCompression)), tolerance[path.filename()]);
+        EXPECT_TRUE(OurPixels(file, /*native=*/true) == job.Result());
+    }
+}
+
+TEST(TiffReader, VariantsMatchTheirSource) {
+    const test::TempFolder folder;
+    const std::string source = folder / "source.tif", variant = folder / "variant.tif";
+    const std::vector<std::string> common{"-c none -B", "-c lzw -r 5", "-c zip -f lsb2msb", "-c packbits -f lsb2msb -r 7", "-c lzw -B -t -w 32 -l 16"};
+    const std::vector<std::string> predicted{"-c lzw:2 -B", "-c zip:2 -t -w 16 -l 16"};
+    const std::pair<std::string, std::vector<std::string>> kinds[] = {
+        {"-depth 8", {"-p separate -c lzw:2 -r 9", "-p separate -c none", predicted[1]}},
+        {"-depth 16", predicted},
+        {"-colorspace gray -depth 16", predicted},
+        {"-colorspace gray -depth 4", {}},
+        {"-colorspace gray -depth 2", {}},
+        {"-colorspace gray -depth 8 -define quantum:polarity=min-is-white", predicted},
+        {"-colors 200 -type palette", {}},
+        {"-alpha set -channel A -fx i/w +channel -depth 8", predicted},
+        {"-alpha set -channel A -fx i/w +channel -colorspace gray -depth 8", predicted},
+        {"-colorspace cmyk -depth 8", predicted},
+        {"-colorspace cmyk -depth 16", predicted},
+        {"-monochrome -depth 1", {"-c g3:1d", "-c g3:1d:fill -f lsb2msb", "-c g3:2d -r 9", "-c g3:2d:fill", "-c g4", "-c g4 -t -w 16 -l 16"}},
+        {"-monochrome -compress group4", {"-c g3:2d", "-c g4 -f lsb2msb"}},
+    };
+    for (auto [kind, options] : kinds) {
+        SCOPED_TRACE(kind);
+        RunTool("convert-im6 rose: -resize 131x77! " + kind, {source});
+        const Pixels expected = OurPixels(ReadFile(source));
+        EXPECT_LE(LargestDifference(expected, JudgedPixels("tiff", ReadFile(source))), kind.find("cmyk") != kind.npos ? 2 : 0);
+        EXPECT_TRUE(OurPixels(ReadFile(source), /*native=*/true) == expected);
+        options.insert(options.end(), common.begin(), common.end());
+        for (const std::string& option : options) {
+            RunTool("tiffcp " + option, {source, variant});
+            EXPECT_EQ(LargestDifference(OurPixels(ReadFile(variant)), expected), 0) << option;
+        }
+    }
+}
+
+TEST(TiffReader, JpegBlocksKeepThePagesParameters) {
+    const test::TempFolder folder;
+    const std::string source = folder / "source.tif", variant = folder / "variant.tif";
+    for (const std::string space : {"srgb", "gray", "cmyk"}) {
+        RunTool("convert-im6 rose: -density 100 -units PixelsPerCentimeter -depth 8 -colorspace " + space, {source});
+        for (const std::string option : {"jpeg -r 16", "jpeg:r -r 16", "jpeg -t -w 32 -l 32"}) {
+            // ImageMagick cannot judge tiled CMYK JPEG.
+            if (space == "cmyk" && option.ends_with("32")) continue;
+            SCOPED_TRACE(space + " " + option);
+            RunTool("tiffcp -c " + option, {source, variant});
+            TiffJob job;
+            job.params.NativePixelFormat = space == "gray";
+            job.params.JPEGDCTMethod = jdAccurate;
+            job.Read(ReadFile(variant));
+            EXPECT_LE(LargestDifference(job.Result(), JudgedPixels("tiff", ReadFile(variant))), 2);
+            EXPECT_EQ(std::tuple(job.params.Width, job.params.Height, job.params.DpiX), std::tuple(70, 46, 254));
+        }
+    }
+}
+
+TEST(TiffReader, TurnsPixelsAndMaskUpright) {
+    const test::TempFolder folder;
+    const std::string file = folder / "in.tif", upright = folder / "out.tif";
+    RunTool("convert-im6 rose: -alpha set -channel A -fx (i+2*j)/200 +channel -depth 8", {file});
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        RunTool("tiffset -s 274 " + std::to_string(orientation), {file});
+        RunTool("convert-im6 " + file + " -auto-orient", {upright});
+        TiffJob job;
+        job.params.SetEnableAdjustOrientation(true);
+        job.Read(ReadFile(file));
+        EXPECT_EQ(LargestDifference(job.Result(), JudgedPixels("tiff", ReadFile(upright))), 0) << orientation;
+    }
+}
+
+TEST(TiffReader, RareLayouts) {
+    using namespace tiff_tag;
+    const std::tuple<const char*, Tags, Bytes, Pixels> cases[] = {
+        {"15-bit", {{BitsPerSample, {16}}}, {0x00, 0x7C, 0x21, 0x00}, {248, 0, 0, 255, 0, 8, 8, 255}},
+        {"7-bit grey", {{BitsPerSample, {7}}, {Photometric, {1}}}, {0xFE, 0x04}, {254, 254, 254, 255, 2, 2, 2, 255}},
+        {"palette and alpha", {{Photometric, {3}}, {SamplesPerPixel, {2}}, {ColorMap, {10, 20}}}, {1, 255, 0, 7}, {20, 0, 0, 255, 10, 0, 0, 7}},
+        {"YCbCr", {{Photometric, {6}}, {SamplesPerPixel, {3}}, {YCbCrSubsampling, {2, 1}}}, {10, 200, 128, 128}, {10, 10, 10, 255, 200, 200, 200, 255}},
+        {"long PackBits run", {{Photometric, {1}}, {Compression, {32773}}}, {0x80, 0xF0, 9}, {9, 9, 9, 255, 9, 9, 9, 255}},
+        {"fax without EOL", {{BitsPerSample, {1}}, {Compression, {3}}}, {0b0001'1101, 0}, {255, 255, 255, 255, 0, 0, 0, 255}},
+        {"YCbCr 2 x 2", {{Photometric, {6}}, {SamplesPerPixel, {3}}}, Bytes(6), {}},
+        {"mixed depths", {{SamplesPerPixel, {3}}, {BitsPerSample, {5, 6, 5}}}, Bytes(6), {}},
+        {"missing strip", {{Photometric, {1}}, {ImageLength, {2}}, {RowsPerStrip, {1}}}, Bytes(4), {}},
+        {"bad Deflate", {{Photometric, {1}}, {Compression, {8}}}, Bytes(9, 1), {}},
+        {"undefined LZW code", {{Photometric, {1}}, {Compression, {5}}}, {0x80, 0x7F, 0xFF, 0xFF}, {}},
+        {"huge", {{Photometric, {1}}, {ImageWidth, {20000}}, {ImageLength, {20000}}}, Bytes(4), {}},
+    };
+    for (const auto& [name, tags, strip, expected] : cases) EXPECT_EQ(OurPixels(HandMade(tags, strip)), expected) << name;
+}
+
+TEST(TiffReader, FollowsSubImagesAndEndsLoops) {
+    // The sub-image's directory lies in the strip, after two pixels. The page links to itself.
+    const Bytes inner = HandMade({{tiff_tag::Photometric, {0}}}, {1, 2});
+    Bytes file = HandMade({{tiff_tag::Photometric, {1}}, {tiff_tag::SubIFDs, {10}}}, Bytes(inner.begin() + 8, inner.end()));
+    std::copy_n(&file[4], 4, file.end() - 4);
+    for (const int sub_index : {-1, 0}) {
+        TiffJob job;
+        job.params.TIFFSubIndex = sub_index;
+        EXPECT_EQ(job.Read(file), 1);
+        EXPECT_EQ(job.Result().at(0), sub_index < 0 ? 1 : 254);
+    }
+}
+
+TEST(TiffProbes, TellRawFilesApart) {
+    using namespace tiff_tag;
+    const std::pair<Tags, bool> cases[] = {{{}, false}, {{{Photometric, {32803}}}, true}, {{{SubIFDs, {8}}, {TIFFEPStandardID, {1}}}, true},
+                                           {{{SubIFDs, {8}}, {TIFFEPStandardID, {1}}, {ImageWidth, {200}}}, false}};
+    for (const auto& [tags, raw] : cases) {
+        TMemoryStream file(HandMade(tags, {0, 0}));
+        EXPECT_TRUE(IsTIFFStream(file));
+        EXPECT_EQ(IsCameraRAWTIFF(file), raw);
+        EXPECT_EQ(file.Position(), 0);
+        file.SetSize(20);
+        EXPECT_FALSE(IsTIFFStream(file));
+    }
+}
+
+}  // namespace
+}  // namespace reelpost::image

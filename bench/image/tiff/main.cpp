@@ -25,7 +25,8 @@ TRasterBitmap Photograph() {
     TRasterBitmap image(kWidth, kHeight, ra24RGB);
     std::minstd_rand random;
     for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth * 7 / 8; ++x) image.SetPixelRGB(x, y, MakeRGB(x / 24 + random() % 4, y / 16 + random() % 4, (x + y) / 40 + random() % 4));
+        for (int x = 0; x < kWidth * 7 / 8; ++x)
+            image.SetPixelRGB(x, y, MakeRGB(x / 24 + random() % 4, y / 16 + random() % 4, (x + y) / 40 + random() % 4));
     }
     return image;
 }
@@ -38,7 +39,8 @@ TRasterBitmap Document() {
     for (int top = 0; top + 60 < kHeight; top += 60) {
         for (int x = 100; x < kWidth - 100; x += 8 + random() % 40) {
             const int height = 10 + random() % 30, slant = 2 + random() % 8;
-            for (int y = 0; y < height; ++y) FillBits(image.RowPointer(top + y), x + y / slant, 4 + random() % 2, false);
+            for (int y = 0; y < height; ++y)
+                FillBits(image.RowPointer(top + y), x + y / slant, 4 + random() % 2, false);
         }
     }
     return image;
@@ -112,7 +114,8 @@ private:
 
 std::vector<bench::Comparison> Comparisons() {
     std::vector<bench::Comparison> all;
-    for (const Case& test : {Case{"LZW", tcLZW, COMPRESSION_LZW}, Case{"PackBits", tcPackBits, COMPRESSION_PACKBITS}, Case{"Group 4", tcG4Fax, COMPRESSION_CCITTFAX4}}) {
+    for (const Case& test : {Case{"LZW", tcLZW, COMPRESSION_LZW}, Case{"PackBits", tcPackBits, COMPRESSION_PACKBITS},
+                             Case{"Group 4", tcG4Fax, COMPRESSION_CCITTFAX4}}) {
         const auto time = [=](auto ours, auto peer) {
             return [=] {
                 const Trial trial(test);

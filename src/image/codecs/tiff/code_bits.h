@@ -23,7 +23,8 @@ public:
     /// From 1 to 32 bits.
     uint32_t Peek(int count) const {
         const size_t byte = position_ / 8;
-        const uint64_t bits = byte + 8 <= data_.size() ? Load<uint64_t>(&data_[byte], std::endian::big) : Tail(data_, byte);
+        const uint64_t bits =
+            byte + 8 <= data_.size() ? Load<uint64_t>(&data_[byte], std::endian::big) : Tail(data_, byte);
         return bits << position_ % 8 >> (64 - count);
     }
     uint32_t Read(int count) {

@@ -40,7 +40,8 @@ enum Mode : int16_t { kPassMode = kVerticalReach + 1, kHorizontalMode };
 
 constexpr auto kModeTable = [] {
     CodeTable<7> table;
-    for (int offset = -kVerticalReach; offset <= kVerticalReach; ++offset) table.Add(kVertical[offset + kVerticalReach], offset);
+    for (int offset = -kVerticalReach; offset <= kVerticalReach; ++offset)
+        table.Add(kVertical[offset + kVerticalReach], offset);
     table.Add(kPass, kPassMode);
     table.Add(kHorizontal, kHorizontalMode);
     return table;
@@ -48,6 +49,7 @@ constexpr auto kModeTable = [] {
 
 /// Clears the bits from `from` up to `to`.
 void PaintBlack(uint8_t* row, unsigned from, unsigned to) {
+    if (from == to) return;
     const unsigned first = from / 8, last = (to - 1) / 8;
     const uint8_t head = 0xFF >> from % 8, tail = 0xFF80 >> (to - 1) % 8;
     if (first == last) {
@@ -61,7 +63,8 @@ void PaintBlack(uint8_t* row, unsigned from, unsigned to) {
 
 class FaxDecoder final : public TStripDecoder {
 public:
-    FaxDecoder(ByteSpan codes, FaxCoding coding, int width) : in_(codes), coding_(coding), width_(width), line_(width), reference_(width) {}
+    FaxDecoder(ByteSpan codes, FaxCoding coding, int width)
+        : in_(codes), coding_(coding), width_(width), line_(width), reference_(width) {}
 
     bool ReadRow(std::span<uint8_t> row) override {
         std::swap(line_, reference_);
@@ -70,7 +73,8 @@ public:
         if (coding_ == FaxCoding::ModifiedHuffman) in_.SkipToByte();
         line_.Close();
         std::ranges::fill(row, 0xFF);
-        for (const int* change = line_.Changes(); change[0] < width_; change += 2) PaintBlack(row.data(), change[0], change[1]);
+        for (const int* change = line_.Changes(); change[0] < width_; change += 2)
+            PaintBlack(row.data(), change[0], change[1]);
         return found;
     }
 

@@ -29,7 +29,12 @@ void FindChanges(ByteSpan row, int width, FaxLine& line) {
 class FaxEncoder final : public TStripEncoder {
 public:
     FaxEncoder(TStream& stream, FaxCoding coding, int width, bool low_bit_first)
-        : stream_(stream), coding_(coding), width_(width), low_bit_first_(low_bit_first), line_(width), reference_(width),
+        : stream_(stream),
+          coding_(coding),
+          width_(width),
+          low_bit_first_(low_bit_first),
+          line_(width),
+          reference_(width),
           // No pixel costs more than two bytes, and the rest is for the codes around a line.
           buffer_(2 * size_t(width) + 16 + CodeWriter::kSlack) {
         out_.Restart(buffer_.data());

@@ -13,9 +13,10 @@ public:
     void Clear() { changes_.clear(); }
     bool EndsBlack() const { return changes_.size() % 2 != 0; }
 
-    /// Columns come in order. Two changes at one column cancel out.
+    /// Columns come in order. Some encoders write empty runs and code the next row against them, so two changes at one
+    /// column only cancel out when the line has too many.
     void Add(int x) {
-        if (!changes_.empty() && changes_.back() == x) return changes_.pop_back();
+        if (changes_.size() > 2 * size_t(width_) && changes_.back() == x) return changes_.pop_back();
         changes_.push_back(x);
     }
 

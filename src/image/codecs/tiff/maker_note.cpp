@@ -17,7 +17,8 @@ struct Field {
 void SwapValues(Field& field) {
     const bool rational = field.entry.Type == ttRational || field.entry.Type == ttSignedRational;
     const int size = rational ? 4 : TIFFFieldSize(field.entry.Type);
-    for (auto value = field.values.begin(); value != field.values.end(); value += size) std::reverse(value, value + size);
+    for (auto value = field.values.begin(); value != field.values.end(); value += size)
+        std::reverse(value, value + size);
 }
 
 /// `offset` is where the directory stands in the file. Fields whose values lie outside that are left out.

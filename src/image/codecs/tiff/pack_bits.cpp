@@ -93,6 +93,8 @@ private:
 }  // namespace
 
 std::unique_ptr<TStripDecoder> MakePackBitsDecoder(ByteSpan strip) { return std::make_unique<PackBitsDecoder>(strip); }
-std::unique_ptr<TStripEncoder> MakePackBitsEncoder(TStream& stream) { return std::make_unique<PackBitsEncoder>(stream); }
+std::unique_ptr<TStripEncoder> MakePackBitsEncoder(TStream& stream) {
+    return std::make_unique<PackBitsEncoder>(stream);
+}
 
 }  // namespace reelpost::image

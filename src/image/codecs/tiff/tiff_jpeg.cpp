@@ -9,7 +9,9 @@
 namespace reelpost::image {
 namespace {
 
-Bytes ReadBlock(const TTIFFVars& page, size_t block) { return page.File.ReadAt(page.BlockOffsets[block], TIFFBlockSize(page, block)); }
+Bytes ReadBlock(const TTIFFVars& page, size_t block) {
+    return page.File.ReadAt(page.BlockOffsets[block], TIFFBlockSize(page, block));
+}
 
 /// Keeps a few bytes of JPEG from claiming far more memory than the page that they belong to.
 bool HasAtMost(ByteSpan jpeg, ByteSpan tables, int64_t pixels) {
@@ -17,7 +19,11 @@ bool HasAtMost(ByteSpan jpeg, ByteSpan tables, int64_t pixels) {
     TRasterBitmap unused;
     TIOParamsVals params;
     TProgressRecord progress;
-    ReadJpegStream(stream, unused, params, progress, {.TableStream = tables.empty() ? nullptr : &table_stream, .ParamsOnly = true, .ReadMetadata = false, .ReadICC = false});
+    ReadJpegStream(stream, unused, params, progress,
+                   {.TableStream = tables.empty() ? nullptr : &table_stream,
+                    .ParamsOnly = true,
+                    .ReadMetadata = false,
+                    .ReadICC = false});
     constexpr int64_t kAlwaysAllowed = 1 << 20;
     return !progress.Aborted() && int64_t{params.Width} * params.Height <= std::max(4 * pixels, kAlwaysAllowed);
 }
@@ -36,7 +42,8 @@ Bytes AssembleOldJpegStrip(const TTIFFVars& page, size_t strip) {
 
 void ReadOldJpegStrips(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRecord& progress) {
     const size_t strips = (page.ImageLength - 1) / page.RowsPerStrip + 1;
-    if (page.BlockOffsets.size() < strips || !AllocateReadTarget(bitmap, page.ImageWidth, page.ImageLength, ra24RGB)) return progress.Abort();
+    if (page.BlockOffsets.size() < strips || !AllocateReadTarget(bitmap, page.ImageWidth, page.ImageLength, ra24RGB))
+        return progress.Abort();
     for (size_t i = 0; i < strips && !progress.Aborted(); ++i) {
         const Bytes jpeg = AssembleOldJpegStrip(page, i);
         if (!HasAtMost(jpeg, {}, int64_t{page.ImageWidth} * page.ImageLength)) return progress.Abort();
@@ -52,7 +59,8 @@ void ReadOldJpegStrips(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRe
         TRasterBitmap strip;
         TIOParamsVals params;
         const int top = i * page.RowsPerStrip, wanted = std::min(page.RowsPerStrip, page.ImageLength - top);
-        const int rows = ReadJpegStream(stream, strip, params, strip_progress, {.ReadMetadata = false, .ReadICC = false, .MaxRows = wanted});
+        const int rows = ReadJpegStream(stream, strip, params, strip_progress,
+                                        {.ReadMetadata = false, .ReadICC = false, .MaxRows = wanted});
         if (rows <= wanted / 2 || strip.Width() < page.ImageWidth) return progress.Abort();
         strip.CopyRegionTo(bitmap, 0, 0, 0, top, page.ImageWidth, rows);
         if (strips > 1) progress.Report(100 * i / strips);
@@ -60,7 +68,8 @@ void ReadOldJpegStrips(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRe
 }
 
 void ReadOldJpegWhole(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRecord& progress) {
-    const uint32_t start = page.JPEGInterchangeFormat != 0 || page.BlockOffsets.empty() ? page.JPEGInterchangeFormat : page.BlockOffsets[0];
+    const uint32_t start = page.JPEGInterchangeFormat != 0 || page.BlockOffsets.empty() ? page.JPEGInterchangeFormat
+                                                                                        : page.BlockOffsets[0];
     if (page.File.BytesFrom(start) == 0) return progress.Abort();
     page.File.Stream->SetPosition(page.File.Base + start);
     const Bytes jpeg = page.File.ReadAt(start, JpegStreamLength(*page.File.Stream));
@@ -72,9 +81,11 @@ void ReadOldJpegWhole(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRec
 
 }  // namespace
 
-void ReadTIFFJpegBlock(const TTIFFVars& page, size_t block, const TRect& area, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord progress) {
+void ReadTIFFJpegBlock(const TTIFFVars& page, size_t block, const TRect& area, TRasterBitmap& bitmap,
+                       TIOParamsVals& params, TProgressRecord progress) {
     const Bytes jpeg = ReadBlock(page, block);
-    const int64_t pixels = page.IsTiled() ? int64_t{page.TileWidth} * page.TileLength : int64_t{page.ImageWidth} * page.ImageLength;
+    const int64_t pixels =
+        page.IsTiled() ? int64_t{page.TileWidth} * page.TileLength : int64_t{page.ImageWidth} * page.ImageLength;
     if (!HasAtMost(jpeg, page.JPEGTables, pixels)) return progress.Abort();
     ViewStream stream(jpeg), tables(page.JPEGTables);
     const bool shared_tables = !page.JPEGTables.empty(), raw = shared_tables && page.Photometric == TIFFColors::RGB;
@@ -85,14 +96,21 @@ void ReadTIFFJpegBlock(const TTIFFVars& page, size_t block, const TRect& area, T
     static_cast<TColorProfiles&>(block_params) = params;
     TRasterBitmap decoded;
     ReadJpegStream(stream, decoded, block_params, progress,
-                   {.TableStream = shared_tables ? &tables : nullptr, .RawYCbCr = raw, .ReadMetadata = false, .InkCMYK = true, .DropAppliedICC = false, .NativeFormat = bitmap.PixelFormat() != ra24RGB});
+                   {.TableStream = shared_tables ? &tables : nullptr,
+                    .RawYCbCr = raw,
+                    .ReadMetadata = false,
+                    .InkCMYK = true,
+                    .DropAppliedICC = false,
+                    .NativeFormat = bitmap.PixelFormat() != ra24RGB});
     if (progress.Aborted()) return;
     if (block_params.ImageICCProfile) {
         const bool applied = block_params.ImageICCProfile->HasTransform();
         if (!params.ImageICCProfile) params.ImageICCProfile = block_params.ImageICCProfile;
         params.ImageICCProfile->Applied |= applied;
     }
-    if (decoded.PixelFormat() != bitmap.PixelFormat() || decoded.Width() < area.Width() || decoded.Height() < area.Height()) return progress.Abort();
+    if (decoded.PixelFormat() != bitmap.PixelFormat() || decoded.Width() < area.Width() ||
+        decoded.Height() < area.Height())
+        return progress.Abort();
     for (int y = 0; y < area.Height(); ++y) {
         if (raw && decoded.PixelFormat() == ra24RGB) SwapRB24(decoded.RowPointer(y), area.Width());
         if (page.Photometric == TIFFColors::WhiteIsZero) InvertBytes(decoded.RowPointer(y), decoded.RowLength());

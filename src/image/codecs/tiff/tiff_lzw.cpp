@@ -16,7 +16,9 @@ constexpr int kMinWidth = 9;
 constexpr int kMaxWidth = 12;
 
 /// TIFF widens its codes one entry earlier than GIF does.
-constexpr bool NeedsWiderCodes(uint32_t next_code, int width) { return next_code + 1 >= 1u << width && width < kMaxWidth; }
+constexpr bool NeedsWiderCodes(uint32_t next_code, int width) {
+    return next_code + 1 >= 1u << width && width < kMaxWidth;
+}
 
 /// Every string of the table has been put out before, so an entry only says where. The output is kept from the last
 /// clear code on, after the 256 single bytes.

@@ -22,7 +22,8 @@ std::vector<TRGB> ReadTIFFColorMap(const TTIFFDirectory& tags, int bits) {
     // Some writers store bytes where the format asks for 16-bit levels.
     const int shift = std::ranges::max(values) < 256 ? 0 : 8;
     std::vector<TRGB> colors(count);
-    for (size_t i = 0; i < count; ++i) colors[i] = MakeRGB(values[i] >> shift, values[count + i] >> shift, values[2 * count + i] >> shift);
+    for (size_t i = 0; i < count; ++i)
+        colors[i] = MakeRGB(values[i] >> shift, values[count + i] >> shift, values[2 * count + i] >> shift);
     return colors;
 }
 
@@ -48,8 +49,10 @@ void ReadMetadata(const TTIFFDirectory& tags, TIOParamsVals& params) {
     const TTIFFEntry* xmp = tags.FindTIFFTag(tiff_tag::XMP);
     params.XMPPacket.clear();
     if (xmp && (xmp->Type == ttByte || xmp->Type == ttUndefined)) params.XMPPacket = AsText(tags.ValueBytes(*xmp));
-    if (const TTIFFEntry* marks = tags.FindTIFFTag(tiff_tag::Annotations)) params.GetImagingAnnot().ReadFromTagData(tags.ValueBytes(*marks));
-    if (const TTIFFEntry* profile = tags.FindTIFFTag(tiff_tag::ICCProfile)) params.GetImageICCProfile().LoadFromBuffer(tags.ValueBytes(*profile));
+    if (const TTIFFEntry* marks = tags.FindTIFFTag(tiff_tag::Annotations))
+        params.GetImagingAnnot().ReadFromTagData(tags.ValueBytes(*marks));
+    if (const TTIFFEntry* profile = tags.FindTIFFTag(tiff_tag::ICCProfile))
+        params.GetImageICCProfile().LoadFromBuffer(tags.ValueBytes(*profile));
 }
 
 void ReadResolution(const TTIFFDirectory& tags, TIOParamsVals& params) {
@@ -74,7 +77,8 @@ TTIFFVars::TTIFFVars(const TTIFFDirectory& tags) : File(tags.File()) {
     UnsignedSamples = sample_format != 2 && sample_format != 3;
     Photometric = TIFFColors(tags.GetTIFFTagInt(tiff_tag::Photometric, int(TIFFColors::RGB)));
     Compression = TIFFCoding(tags.GetTIFFTagInt(tiff_tag::Compression, int(TIFFCoding::None)));
-    if (Has(1, 1) && Photometric == TIFFColors::RGB && (Compression == TIFFCoding::None || IsFax(Compression))) Photometric = TIFFColors::WhiteIsZero;
+    if (Has(1, 1) && Photometric == TIFFColors::RGB && (Compression == TIFFCoding::None || IsFax(Compression)))
+        Photometric = TIFFColors::WhiteIsZero;
 
     PlanarConfig = tags.GetTIFFTagInt(tiff_tag::PlanarConfig, 1);
     Predictor = tags.GetTIFFTagInt(tiff_tag::Predictor, 1);
@@ -104,11 +108,13 @@ TTIFFVars::TTIFFVars(const TTIFFDirectory& tags) : File(tags.File()) {
 }
 
 bool TTIFFVars::HasAlpha() const {
-    return Has(2, 8) || (SamplesPerPixel == 4 && (ExtraSamples == kTIFFStraightAlpha || Photometric == TIFFColors::RGB));
+    return Has(2, 8) ||
+           (SamplesPerPixel == 4 && (ExtraSamples == kTIFFStraightAlpha || Photometric == TIFFColors::RGB));
 }
 
 bool TTIFFVars::IsOldJPEG() const {
-    return (Compression == TIFFCoding::OldJPEG || (JPEGInterchangeFormat != 0 && Compression != TIFFCoding::LZW)) && JPEGProc < 2;
+    return (Compression == TIFFCoding::OldJPEG || (JPEGInterchangeFormat != 0 && Compression != TIFFCoding::LZW)) &&
+           JPEGProc < 2;
 }
 
 TRasterPixelFormat TTIFFVars::PixelFormat(bool native) const {

@@ -22,7 +22,8 @@ private:
 
 class DeflateEncoder final : public TStripEncoder {
 public:
-    DeflateEncoder(TStream& stream, int effort) : deflater_(stream, TZCompressionLevel(zcFastest + std::clamp(effort, 0, 2))) {}
+    DeflateEncoder(TStream& stream, int effort)
+        : deflater_(stream, TZCompressionLevel(zcFastest + std::clamp(effort, 0, 2))) {}
     void WriteRow(ByteSpan row) override { deflater_.WriteBytes(row); }
     void Finish() override { deflater_.Finish(); }
 
@@ -31,10 +32,14 @@ private:
 };
 
 std::unique_ptr<TStripEncoder> MakeEncoder(TStream& stream, const TIFFSource& source, const TTIFFParams& params) {
-    const auto fax = [&](FaxCoding coding) { return MakeFaxEncoder(stream, coding, source.Image().Width(), params.TIFFFillOrder == kTIFFLowBitFirst); };
+    const auto fax = [&](FaxCoding coding) {
+        return MakeFaxEncoder(stream, coding, source.Image().Width(), params.TIFFFillOrder == kTIFFLowBitFirst);
+    };
     switch (source.Vars().Compression) {
         case TIFFCoding::ModifiedHuffman: return fax(FaxCoding::ModifiedHuffman);
-        case TIFFCoding::Group3: return fax(source.Vars().TwoDimensional ? FaxCoding::Group3TwoDimensional : FaxCoding::Group3OneDimensional);
+        case TIFFCoding::Group3:
+            return fax(source.Vars().TwoDimensional ? FaxCoding::Group3TwoDimensional
+                                                    : FaxCoding::Group3OneDimensional);
         case TIFFCoding::Group4: return fax(FaxCoding::Group4);
         case TIFFCoding::LZW: return source.Vars().LZWCompressor(stream);
         case TIFFCoding::PackBits: return MakePackBitsEncoder(stream);
@@ -81,10 +86,12 @@ void WriteJpeg(const TIFFSource& source, TStream& stream, const TTIFFParams& par
     TIOParamsVals settings;
     settings.JPEGQuality = params.TIFFJPEGQuality;
     settings.JPEGColorSpace = source.Vars().JPEGColorSpace;
-    WriteJpegStream(stream, source.Image(), settings, progress, /*ink_cmyk=*/source.Vars().Compression == TIFFCoding::JPEG);
+    WriteJpegStream(stream, source.Image(), settings, progress,
+                    /*ink_cmyk=*/source.Vars().Compression == TIFFCoding::JPEG);
 }
 
-Strips WriteTIFFJPEGPage(const TIFFSource& source, TStream& stream, const TTIFFParams& params, TProgressRecord& progress) {
+Strips WriteTIFFJPEGPage(const TIFFSource& source, TStream& stream, const TTIFFParams& params,
+                         TProgressRecord& progress) {
     Strips strips{source.Image().Height()};
     const uint32_t start = TIFFOffsetOf(stream);
     WriteJpeg(source, stream, params, progress);
@@ -101,7 +108,8 @@ size_t FindScanHeader(ByteSpan jpeg) {
 }
 
 /// The interchange format is the whole JPEG, and the strip its scan.
-Strips WriteTIFFOldJPEGPage(const TIFFSource& source, TIFFEntryList& entries, const TTIFFParams& params, TProgressRecord& progress) {
+Strips WriteTIFFOldJPEGPage(const TIFFSource& source, TIFFEntryList& entries, const TTIFFParams& params,
+                            TProgressRecord& progress) {
     Strips strips{source.Image().Height()};
     TMemoryStream jpeg;
     WriteJpeg(source, jpeg, params, progress);
@@ -121,8 +129,8 @@ Strips WriteTIFFOldJPEGPage(const TIFFSource& source, TIFFEntryList& entries, co
 void WriteTIFFPage(TIFFSource& source, TIFFEntryList& entries, const TTIFFParams& params, TProgressRecord& progress) {
     const TIFFCoding coding = source.Vars().Compression;
     const Strips strips = coding == TIFFCoding::OldJPEG ? WriteTIFFOldJPEGPage(source, entries, params, progress)
-                          : coding == TIFFCoding::JPEG ? WriteTIFFJPEGPage(source, entries.Stream(), params, progress)
-                                                       : WriteStrips(source, entries.Stream(), params, progress);
+                          : coding == TIFFCoding::JPEG  ? WriteTIFFJPEGPage(source, entries.Stream(), params, progress)
+                                                        : WriteStrips(source, entries.Stream(), params, progress);
     entries.AddTIFFLong(tiff_tag::RowsPerStrip, strips.rows_each);
     entries.AddTIFFLongs(tiff_tag::StripOffsets, strips.offsets);
     entries.AddTIFFLongs(tiff_tag::StripByteCounts, strips.sizes);

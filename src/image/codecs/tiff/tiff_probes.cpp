@@ -25,9 +25,12 @@ bool IsCameraRAWTIFF(TStream& stream) {
     };
     if (has(tiff_tag::DNGVersion, ttByte, 4)) return true;
     const auto colors = TIFFColors(tags.GetTIFFTagInt(tiff_tag::Photometric));
-    if (has(tiff_tag::Photometric, ttShort, 1) && (colors == TIFFColors::ColorFilterArray || colors == TIFFColors::LinearRaw)) return true;
+    if (has(tiff_tag::Photometric, ttShort, 1) &&
+        (colors == TIFFColors::ColorFilterArray || colors == TIFFColors::LinearRaw))
+        return true;
     return tags.FindTIFFTag(tiff_tag::SubIFDs) && tags.FindTIFFTag(tiff_tag::TIFFEPStandardID) &&
-           tags.GetTIFFTagInt(tiff_tag::ImageWidth) < kPreviewLimit && tags.GetTIFFTagInt(tiff_tag::ImageLength) < kPreviewLimit;
+           tags.GetTIFFTagInt(tiff_tag::ImageWidth) < kPreviewLimit &&
+           tags.GetTIFFTagInt(tiff_tag::ImageLength) < kPreviewLimit;
 }
 
 }  // namespace reelpost::image

@@ -58,14 +58,20 @@ void TurnMask(TRasterMask& mask, int orientation) {
 class PageReader {
 public:
     PageReader(const TTIFFVars& page, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress)
-        : page_(page), grid_(page), bitmap_(bitmap), params_(params), progress_(progress),
+        : page_(page),
+          grid_(page),
+          bitmap_(bitmap),
+          params_(params),
+          progress_(progress),
           lzw_(params.TIFFLZWDecompressor ? params.TIFFLZWDecompressor : DefaultTIFFLZWDecompressor) {}
 
     void Read(std::optional<TRasterMask>& alpha_mask, const TIFFReadOptions& options) {
         const bool has_size = page_.ImageWidth > 0 && page_.ImageLength > 0;
-        if ((!has_size && !options.IsThumbnail) || (page_.Compression == TIFFCoding::LZW && !lzw_)) return progress_.Abort();
+        if ((!has_size && !options.IsThumbnail) || (page_.Compression == TIFFCoding::LZW && !lzw_))
+            return progress_.Abort();
         if (options.ParamsOnly) return;
-        if (options.IsThumbnail && std::max(page_.ImageWidth, page_.ImageLength) > kLargestThumbnail) return progress_.Abort();
+        if (options.IsThumbnail && std::max(page_.ImageWidth, page_.ImageLength) > kLargestThumbnail)
+            return progress_.Abort();
         if ((has_size || !page_.IsOldJPEG()) && !CouldHold(page_, grid_.image)) return progress_.Abort();
 
         if (!options.IgnoreAlpha && has_size && (alpha_mask || page_.HasAlpha())) {
@@ -85,7 +91,9 @@ public:
 private:
     void ReadBlocks(bool blank_first) {
         const TRasterPixelFormat format = page_.PixelFormat(params_.NativePixelFormat);
-        if (!IsSupported(page_, format) || !CouldHold(page_, grid_.block) || !AllocateReadTarget(bitmap_, page_.ImageWidth, page_.ImageLength, format)) return progress_.Abort();
+        if (!IsSupported(page_, format) || !CouldHold(page_, grid_.block) ||
+            !AllocateReadTarget(bitmap_, page_.ImageWidth, page_.ImageLength, format))
+            return progress_.Abort();
         if (format == ra8p) bitmap_.SetPalette(page_.ColorMap);
         if (blank_first) bitmap_.FillWithValue(0);
 
@@ -94,9 +102,12 @@ private:
         progress_.PercentPerBlock = 100.0 / grid_.Count();
         for (size_t block = 0; block < grid_.Count() && !progress_.Aborted(); ++block) {
             if (block == stored) return progress_.Abort();
-            if (page_.Compression == TIFFCoding::JPEG) ReadJpeg(block, rows);
-            else if (page_.IsPlanar()) ReadPlanes(block, stored, rows);
-            else ReadRows(block, rows);
+            if (page_.Compression == TIFFCoding::JPEG)
+                ReadJpeg(block, rows);
+            else if (page_.IsPlanar())
+                ReadPlanes(block, stored, rows);
+            else
+                ReadRows(block, rows);
         }
     }
 
@@ -124,7 +135,9 @@ private:
     }
 
     void ReadPlanes(size_t strip, size_t strips_per_plane, RowProgress& rows) {
-        const auto open = [&](size_t plane) { return TIFFRowDecoder(page_, plane * strips_per_plane + strip, grid_.block, lzw_); };
+        const auto open = [&](size_t plane) {
+            return TIFFRowDecoder(page_, plane * strips_per_plane + strip, grid_.block, lzw_);
+        };
         TIFFRowDecoder planes[kPlanes] = {open(0), open(1), open(2)};
         Bytes row(kPlanes * page_.ImageWidth);
         StoreTIFFRows(strip, rows, [&] {

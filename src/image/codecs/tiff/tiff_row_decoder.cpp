@@ -12,7 +12,10 @@ namespace {
 class BlockStream final : public TStream {
 public:
     BlockStream(const TTIFFVars& page, size_t block, uint64_t size)
-        : file_(page.File), start_(page.BlockOffsets[block]), size_(std::min(size, file_.BytesFrom(start_))), reversed_(page.FillOrder == kTIFFLowBitFirst) {}
+        : file_(page.File),
+          start_(page.BlockOffsets[block]),
+          size_(std::min(size, file_.BytesFrom(start_))),
+          reversed_(page.FillOrder == kTIFFLowBitFirst) {}
 
     size_t Read(void* buffer, size_t count) override {
         if (position_ >= size_) return 0;
@@ -23,7 +26,9 @@ public:
         return count;
     }
     size_t Write(const void*, size_t) override { return 0; }
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override { return position_ = SeekTarget(offset, origin, position_, size_); }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+        return position_ = SeekTarget(offset, origin, position_, size_);
+    }
 
 private:
     const TIFFFile& file_;
@@ -38,7 +43,8 @@ public:
         if (deflated) inflater_.emplace(block_);
     }
     bool ReadRow(std::span<uint8_t> row) override {
-        return (inflater_ ? inflater_->Read(row.data(), row.size()) : block_.Read(row.data(), row.size())) == row.size();
+        return (inflater_ ? inflater_->Read(row.data(), row.size()) : block_.Read(row.data(), row.size())) ==
+               row.size();
     }
 
 private:
@@ -53,7 +59,8 @@ bool UsesPredictor(const TTIFFVars& page) {
 
 FaxCoding FaxCodingOf(const TTIFFVars& page) {
     if (page.Compression == TIFFCoding::ModifiedHuffman) return FaxCoding::ModifiedHuffman;
-    if (page.Compression == TIFFCoding::Group4) return page.T4Options & 4 ? FaxCoding::Group3TwoDimensional : FaxCoding::Group4;
+    if (page.Compression == TIFFCoding::Group4)
+        return page.T4Options & 4 ? FaxCoding::Group3TwoDimensional : FaxCoding::Group4;
     return page.T4Options & 1 ? FaxCoding::Group3TwoDimensional : FaxCoding::Group3OneDimensional;
 }
 
@@ -76,10 +83,12 @@ void UndoTIFFPredictor(Sample* row, size_t count, size_t stride) {
 
 bool CanDecodeTIFFRows(const TTIFFVars& page) {
     if (UsesPredictor(page)) {
-        return page.Predictor == kTIFFHorizontalPredictor && page.BitsPerSample % 8 == 0 && page.Photometric != TIFFColors::YCbCr;
+        return page.Predictor == kTIFFHorizontalPredictor && page.BitsPerSample % 8 == 0 &&
+               page.Photometric != TIFFColors::YCbCr;
     }
     if (IsFax(page.Compression)) return page.Has(1, 1);
-    return page.Compression == TIFFCoding::None || page.Compression == TIFFCoding::LZW || page.Compression == TIFFCoding::PackBits || IsDeflate(page.Compression);
+    return page.Compression == TIFFCoding::None || page.Compression == TIFFCoding::LZW ||
+           page.Compression == TIFFCoding::PackBits || IsDeflate(page.Compression);
 }
 
 uint64_t TIFFBlockSize(const TTIFFVars& page, size_t block) {
@@ -89,7 +98,8 @@ uint64_t TIFFBlockSize(const TTIFFVars& page, size_t block) {
 }
 
 TIFFRowDecoder::TIFFRowDecoder(const TTIFFVars& page, size_t block, TSize size, TTIFFLZWDecompressor lzw)
-    : page_(page), stride_(page.IsPlanar() ? 1 : page.SamplesPerPixel),
+    : page_(page),
+      stride_(page.IsPlanar() ? 1 : page.SamplesPerPixel),
       // Two pixels of YCbCr share their colour samples.
       samples_(page.Photometric == TIFFColors::YCbCr ? (size.Width + size_t{1}) / 2 * 4 : size.Width * stride_),
       row_((samples_ * page.BitsPerSample + 7) / 8) {
@@ -100,7 +110,9 @@ std::unique_ptr<TStripDecoder> TIFFRowDecoder::OpenDecoder(size_t block, TSize s
     const uint64_t stored = TIFFBlockSize(page_, block), raw = row_.size() * size.Height;
     if (IsDeflate(page_.Compression)) return std::make_unique<StreamedRows>(BlockStream(page_, block, stored), true);
     // Some writers state too small a size for whole-byte samples.
-    if (page_.Compression == TIFFCoding::None) return std::make_unique<StreamedRows>(BlockStream(page_, block, page_.BitsPerSample >= 8 ? raw : stored), false);
+    if (page_.Compression == TIFFCoding::None)
+        return std::make_unique<StreamedRows>(BlockStream(page_, block, page_.BitsPerSample >= 8 ? raw : stored),
+                                              false);
 
     // No coding expands rows by more than this, so that a false size cannot have the file read once for each block.
     const uint64_t most = 16 * raw + 1024 * (size.Height + uint64_t{1});

@@ -29,7 +29,9 @@ TIFFSampleStore::Method TIFFSampleStore::MethodFor(const TTIFFVars& page) {
         case TIFFColors::BlackIsZero:
             if (page.Has(1, 1)) return &Self::StoreBilevel;
             if (page.Has(1, 16)) return &Self::StoreGray16;
-            return page.Has(1, 2) || page.Has(1, 4) || page.Has(1, 7) || page.Has(1, 8) || page.Has(2, 8) ? &Self::StoreGray : nullptr;
+            return page.Has(1, 2) || page.Has(1, 4) || page.Has(1, 7) || page.Has(1, 8) || page.Has(2, 8)
+                       ? &Self::StoreGray
+                       : nullptr;
         case TIFFColors::RGB:
             if (page.Has(3, 8) || page.Has(4, 8)) return &Self::StoreRGB;
             if (page.Has(3, 16) || page.Has(4, 16)) return &Self::StoreRGB48;
@@ -37,13 +39,20 @@ TIFFSampleStore::Method TIFFSampleStore::MethodFor(const TTIFFVars& page) {
         case TIFFColors::Palette: return bits <= 8 && !page.ColorMap.empty() ? &Self::StorePalette : nullptr;
         case TIFFColors::CMYK: return (samples >= 4 && bits == 8) || page.Has(4, 16) ? &Self::StoreCMYK : nullptr;
         case TIFFColors::CIELab: return page.Has(3, 8) ? &Self::StoreCIELab : nullptr;
-        case TIFFColors::YCbCr: return page.Has(3, 8) && page.YCbCrSubsampling == std::array{2, 1} ? &Self::StoreYCbCr : nullptr;
+        case TIFFColors::YCbCr:
+            return page.Has(3, 8) && page.YCbCrSubsampling == std::array{2, 1} ? &Self::StoreYCbCr : nullptr;
         default: return nullptr;
     }
 }
 
-TIFFSampleStore::TIFFSampleStore(const TTIFFVars& page, TRasterBitmap& bitmap, TRasterMask* mask, TColorProfiles& profiles)
-    : page_(page), bitmap_(bitmap), mask_(mask), profiles_(profiles), method_(MethodFor(page)), stride_(page.SamplesPerPixel) {}
+TIFFSampleStore::TIFFSampleStore(const TTIFFVars& page, TRasterBitmap& bitmap, TRasterMask* mask,
+                                 TColorProfiles& profiles)
+    : page_(page),
+      bitmap_(bitmap),
+      mask_(mask),
+      profiles_(profiles),
+      method_(MethodFor(page)),
+      stride_(page.SamplesPerPixel) {}
 
 void TIFFSampleStore::StoreRow(uint8_t* samples, TPoint at, int count) {
     uint8_t* row = count == bitmap_.Width() ? bitmap_.RowToOverwrite(at.Y) : bitmap_.RowPointer(at.Y);
@@ -91,7 +100,8 @@ void TIFFSampleStore::StorePalette(const Run& run) {
     if (page_.Has(2, 8)) StoreAlpha(run);
     const bool packed = page_.BitsPerSample == 1, flip = IsFax(page_.Compression);
     for (size_t x = 0; x < run.count; ++x)
-        run.Colors()[x] = page_.ColorMap[packed ? TestBitMSB(run.samples, x * stride_) != flip : run.samples[x * stride_]];
+        run.Colors()[x] =
+            page_.ColorMap[packed ? TestBitMSB(run.samples, x * stride_) != flip : run.samples[x * stride_]];
 }
 
 void TIFFSampleStore::StoreRGB(const Run& run) {
@@ -102,7 +112,8 @@ void TIFFSampleStore::StoreRGB(const Run& run) {
 }
 
 void TIFFSampleStore::StoreRGB15(const Run& run) {
-    std::transform(run.Words(), run.Words() + run.count, run.Colors(), [](int word) { return MakeRGB(word >> 10 << 3, word >> 5 << 3, word << 3); });
+    std::transform(run.Words(), run.Words() + run.count, run.Colors(),
+                   [](int word) { return MakeRGB(word >> 10 << 3, word >> 5 << 3, word << 3); });
 }
 
 void TIFFSampleStore::StoreRGB48(const Run& run) {

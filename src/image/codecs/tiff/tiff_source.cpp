@@ -10,8 +10,9 @@ namespace {
 
 /// Indexed by `TTIFFCompression`.
 constexpr TIFFCoding kCodings[] = {
-    TIFFCoding::None, TIFFCoding::ModifiedHuffman, TIFFCoding::Group3, TIFFCoding::Group3, TIFFCoding::Group4, TIFFCoding::LZW,
-    TIFFCoding::OldJPEG, TIFFCoding::JPEG, TIFFCoding::PackBits, TIFFCoding::Deflate, TIFFCoding::Deflate,
+    TIFFCoding::None,    TIFFCoding::ModifiedHuffman, TIFFCoding::Group3, TIFFCoding::Group3,   TIFFCoding::Group4,
+    TIFFCoding::LZW,     TIFFCoding::OldJPEG,         TIFFCoding::JPEG,   TIFFCoding::PackBits, TIFFCoding::Deflate,
+    TIFFCoding::Deflate,
 };
 
 void CorrectSettings(TIOParamsVals& params, TRasterPixelFormat format) {
@@ -58,12 +59,14 @@ void TIFFSource::ChooseCompression(const TIOParamsVals& params) {
     if (params.TIFFCompression < std::size(kCodings)) vars_.Compression = kCodings[params.TIFFCompression];
     vars_.TwoDimensional = params.TIFFCompression == tcG3Fax2D;
     vars_.LZWCompressor = params.TIFFLZWCompressor ? params.TIFFLZWCompressor : DefaultTIFFLZWCompressor;
-    if ((IsFax(vars_.Compression) && !bilevel_) || (vars_.Compression == TIFFCoding::LZW && !vars_.LZWCompressor)) vars_.Compression = TIFFCoding::None;
+    if ((IsFax(vars_.Compression) && !bilevel_) || (vars_.Compression == TIFFCoding::LZW && !vars_.LZWCompressor))
+        vars_.Compression = TIFFCoding::None;
 }
 
 void TIFFSource::ChooseJpegSamples(TJPEGColorSpace space) {
     vars_.JPEGColorSpace = space < jcYCCK ? space : jcRGB;
-    constexpr std::pair<TIFFColors, int> kLayouts[] = {{TIFFColors::RGB, 3}, {TIFFColors::BlackIsZero, 1}, {TIFFColors::YCbCr, 3}, {TIFFColors::CMYK, 4}};
+    constexpr std::pair<TIFFColors, int> kLayouts[] = {
+        {TIFFColors::RGB, 3}, {TIFFColors::BlackIsZero, 1}, {TIFFColors::YCbCr, 3}, {TIFFColors::CMYK, 4}};
     std::tie(vars_.Photometric, vars_.SamplesPerPixel) = kLayouts[vars_.JPEGColorSpace];
 }
 
@@ -73,7 +76,8 @@ void TIFFSource::ChooseSamples(const TIOParamsVals& params) {
     };
     const TTIFFPhotometric colors = params.TIFFPhotometric;
     if (bilevel_) return set(IsFax(vars_.Compression) ? TIFFColors::WhiteIsZero : TIFFColors::BlackIsZero, 1, 1);
-    if (indexed_) return set(colors == tpPalette ? TIFFColors::Palette : TIFFColors::BlackIsZero, 1, params.BitsPerSample);
+    if (indexed_)
+        return set(colors == tpPalette ? TIFFColors::Palette : TIFFColors::BlackIsZero, 1, params.BitsPerSample);
     if (colors == tpCMYK) return set(TIFFColors::CMYK, 4, 8);
     if (colors == tpCIELab) return set(TIFFColors::CIELab, 3, 8);
     if (image_.PixelFormat() == raRGB48) return set(TIFFColors::RGB, 3, 16);
@@ -114,7 +118,8 @@ void TIFFSource::FillGray(int y) {
         return;
     }
     levels_.resize(colors.size());
-    std::ranges::transform(colors, levels_.begin(), [shift = 8 - vars_.BitsPerSample](TRGB color) { return color.R >> shift; });
+    std::ranges::transform(colors, levels_.begin(),
+                           [shift = 8 - vars_.BitsPerSample](TRGB color) { return color.R >> shift; });
     PackSamples(levels_);
 }
 
@@ -123,7 +128,8 @@ void TIFFSource::FillRGB(int y) {
     uint8_t* out = row_.data();
     if (vars_.Alpha) {
         const uint8_t* alpha = image_.AlphaChannel()->RowPointer(y);
-        for (const TRGB color : colors) out = std::ranges::copy(std::array{color.R, color.G, color.B, *alpha++}, out).out;
+        for (const TRGB color : colors)
+            out = std::ranges::copy(std::array{color.R, color.G, color.B, *alpha++}, out).out;
     } else if (vars_.Predictor) {
         TRGB before = kBlack;
         for (const TRGB color : colors) {
@@ -138,8 +144,10 @@ void TIFFSource::FillRGB(int y) {
 }
 
 void TIFFSource::FillCMYK(int y) {
-    if (image_.PixelFormat() == raCMYK) std::copy_n(image_.RowPointer(y), row_.size(), row_.data());
-    else ConvertColorRow(colors_.RowBytes(y), cmBGR, row_.data(), cmCMYK, image_.Width());
+    if (image_.PixelFormat() == raCMYK)
+        std::copy_n(image_.RowPointer(y), row_.size(), row_.data());
+    else
+        ConvertColorRow(colors_.RowBytes(y), cmBGR, row_.data(), cmCMYK, image_.Width());
     InvertBytes(row_.data(), row_.size());
 }
 

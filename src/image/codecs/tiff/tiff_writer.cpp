@@ -85,18 +85,22 @@ void AddPlaceInDocument(TIFFEntryList& entries, const TTIFFParams& params) {
     entries.AddTIFFAscii(tiff_tag::DocumentName, params.TIFFDocumentName);
     entries.AddTIFFAscii(tiff_tag::PageName, params.TIFFPageName);
     if (params.TIFFPageNumber >= 0 || params.TIFFPageCount >= 0)
-        entries.AddTIFFShorts(tiff_tag::PageNumber, std::array{uint16_t(params.TIFFPageNumber), uint16_t(params.TIFFPageCount)});
+        entries.AddTIFFShorts(tiff_tag::PageNumber,
+                              std::array{uint16_t(params.TIFFPageNumber), uint16_t(params.TIFFPageCount)});
 }
 
 void AddMetadata(TIFFEntryList& entries, const TIOParamsVals& params) {
     entries.AddUnlessEmpty(tiff_tag::IPTC, ttLong, params.IPTCInfo.SaveToBuffer(/*photoshop_header=*/false));
     entries.AddUnlessEmpty(tiff_tag::XMP, ttByte, AsBytes(params.XMPPacket));
-    if (params.ImagingAnnot) entries.AddUnlessEmpty(tiff_tag::Annotations, ttByte, params.ImagingAnnot->WriteToTagData());
+    if (params.ImagingAnnot)
+        entries.AddUnlessEmpty(tiff_tag::Annotations, ttByte, params.ImagingAnnot->WriteToTagData());
     const auto& profile = params.ImageICCProfile;
-    if (profile && profile->HasProfile() && !profile->Applied) entries.AddUnlessEmpty(tiff_tag::ICCProfile, ttUndefined, profile->ProfileBytes());
+    if (profile && profile->HasProfile() && !profile->Applied)
+        entries.AddUnlessEmpty(tiff_tag::ICCProfile, ttUndefined, profile->ProfileBytes());
 }
 
-void WritePage(TStream& stream, const ChainPlace& place, const TRasterBitmap* bitmap, TIOParamsVals& params, TProgressRecord& progress) {
+void WritePage(TStream& stream, const ChainPlace& place, const TRasterBitmap* bitmap, TIOParamsVals& params,
+               TProgressRecord& progress) {
     TIFFEntryList entries(stream);
     AddDescription(entries, params);
     if (bitmap) {
@@ -116,10 +120,12 @@ void WritePage(TStream& stream, const ChainPlace& place, const TRasterBitmap* bi
 
 }  // namespace
 
-int WriteTIFFStream(TStream& stream, const TRasterBitmap* bitmap, TIOParamsVals& params, TProgressRecord& progress, TIFFWriteMode mode) {
+int WriteTIFFStream(TStream& stream, const TRasterBitmap* bitmap, TIOParamsVals& params, TProgressRecord& progress,
+                    TIFFWriteMode mode) {
     AbortOnShortWrite out(stream, *progress.Aborting);
     std::optional<ChainPlace> place;
-    if (!bitmap || !bitmap->HasNoImage()) place = mode == TIFFWriteMode::NewFile ? BeginFile(out) : BeginInsertion(out, params.TIFFImageIndex);
+    if (!bitmap || !bitmap->HasNoImage())
+        place = mode == TIFFWriteMode::NewFile ? BeginFile(out) : BeginInsertion(out, params.TIFFImageIndex);
     if (!place) {
         progress.Abort();
         return 0;

@@ -11,7 +11,8 @@ void ReadImage(ImageJob& job) {
     // Behind a stream header, the image's offsets are positions in the whole stream.
     TRasterBufferedReadStream buffered(job.stream, BufferedStreamRelative && !job.stream_headers);
     std::optional<TRasterMask> mask;
-    job.image_count = ReadTIFFStream(buffered, job.bitmap, job.params, job.progress, mask, {.RelativeOffsets = !job.stream_headers});
+    job.image_count =
+        ReadTIFFStream(buffered, job.bitmap, job.params, job.progress, mask, {.RelativeOffsets = !job.stream_headers});
     if (mask && job.bitmap.Size() == TSize{mask->Width(), mask->Height()}) ApplyMask(job.bitmap, mask);
 }
 
@@ -22,7 +23,8 @@ void LoadImage(ImageJob& job) {
 
 void ReadParams(ImageJob& job) {
     std::optional<TRasterMask> no_mask;
-    ReadTIFFStream(job.stream, job.bitmap, job.params, job.progress, no_mask, {.ParamsOnly = true, .IgnoreAlpha = true});
+    ReadTIFFStream(job.stream, job.bitmap, job.params, job.progress, no_mask,
+                   {.ParamsOnly = true, .IgnoreAlpha = true});
 }
 
 void WriteImage(ImageJob& job) { WriteTIFFStream(job.stream, &job.bitmap, job.params, job.progress); }
@@ -31,6 +33,7 @@ void SaveImage(ImageJob& job) { WriteBehindHeader(job, kHeaderTag, WriteImage); 
 
 }  // namespace
 
-constexpr FormatDriver kTIFFDriver{ioTIFF, "TIF;TIFF;FAX;G3F;G3N", LoadImage, ReadParams, SaveImage, /*saves_any_pixel_format=*/true};
+constexpr FormatDriver kTIFFDriver{ioTIFF,    "TIF;TIFF;FAX;G3F;G3N",         LoadImage, ReadParams,
+                                   SaveImage, /*saves_any_pixel_format=*/true};
 
 }  // namespace reelpost::image

@@ -7,12 +7,31 @@ namespace reelpost::image {
 namespace {
 
 TEST(Exif, SurvivesLoadingAndSaving) {
-    const std::string tags[] = {"Make=Maker", "Model=M1", "ImageDescription=Roses", "Copyright=Nobody", "XPTitle=A", "XPAuthor=Zoë", "ExposureTime=0.004",
-                                "ExposureCompensation=-1.5", "FNumber=2.8", "Contrast=2", "UserComment=Hello", "DateTimeOriginal=2020:01:02", "GPSLatitude=51.5", "GPSLatitudeRef=S",
-                                "GPSAltitude=12.5", "GPSAltitudeRef=1", "GPSDestLongitude=7.25", "GPSDestLongitudeRef=W", "Orientation=6", "IPTC:Keywords=odd", "XMP:Title=Flowers",
+    const std::string tags[] = {"Make=Maker",
+                                "Model=M1",
+                                "ImageDescription=Roses",
+                                "Copyright=Nobody",
+                                "XPTitle=A",
+                                "XPAuthor=Zoë",
+                                "ExposureTime=0.004",
+                                "ExposureCompensation=-1.5",
+                                "FNumber=2.8",
+                                "Contrast=2",
+                                "UserComment=Hello",
+                                "DateTimeOriginal=2020:01:02",
+                                "GPSLatitude=51.5",
+                                "GPSLatitudeRef=S",
+                                "GPSAltitude=12.5",
+                                "GPSAltitudeRef=1",
+                                "GPSDestLongitude=7.25",
+                                "GPSDestLongitudeRef=W",
+                                "Orientation=6",
+                                "IPTC:Keywords=odd",
+                                "XMP:Title=Flowers",
                                 "ICC_Profile<=/usr/share/color/icc/ghostscript/srgb.icc"};
     // These two were never there, and must not appear.
-    std::string write = "exiftool -n -ExifByteOrder=MM", read = "exiftool -n -s -Saturation -DigitalZoomRatio -GPSVersionID -ProfileDescription";
+    std::string write = "exiftool -n -ExifByteOrder=MM",
+                read = "exiftool -n -s -Saturation -DigitalZoomRatio -GPSVersionID -ProfileDescription";
     for (const std::string& tag : tags) {
         write += " -" + tag;
         read += " -" + tag.substr(0, tag.find_first_of("<="));
@@ -42,7 +61,10 @@ TEST(Exif, TurnsAJpegUprightAndGivesItsResolution) {
     TFileStream in(file, fmOpenRead);
     ReadJpegStream(in, job.bitmap, job.params, job.progress);
     EXPECT_EQ(job.params.DpiX, 300);
-    EXPECT_EQ(LargestDifference(job.Result(), JudgedPixels("png", AsBytes(RunTool("convert-im6 " + file + " -auto-orient png:-", {})))), 0);
+    EXPECT_EQ(
+        LargestDifference(job.Result(),
+                          JudgedPixels("png", AsBytes(RunTool("convert-im6 " + file + " -auto-orient png:-", {})))),
+        0);
 }
 
 TEST(Exif, ThumbnailIsStoredAsThePictureIs) {
@@ -69,11 +91,12 @@ TEST(Exif, ThumbnailIsStoredAsThePictureIs) {
 }
 
 TEST(Exif, BigEndianMakerNoteKeepsItsValues) {
-    const Bytes block = Joined({AsBytes({"Exif\0\0", 6}), HexToBytes("4D4D002A 00000008"
-                                                                    "0001 8769 0004 00000001 0000001A 00000000"  // Main.
-                                                                    "0001 927C 0007 0000002C 0000002C 00000000"  // EXIF.
-                                                                    "0003 0001 0003 00000001 00000000"           // The note.
-                                                                    "0002 0003 00000001 01020000 0003 0003 00000003 00000052 000100020003")});
+    const Bytes block = Joined(
+        {AsBytes({"Exif\0\0", 6}), HexToBytes("4D4D002A 00000008"
+                                              "0001 8769 0004 00000001 0000001A 00000000"  // Main.
+                                              "0001 927C 0007 0000002C 0000002C 00000000"  // EXIF.
+                                              "0003 0001 0003 00000001 00000000"           // The note.
+                                              "0002 0003 00000001 01020000 0003 0003 00000003 00000052 000100020003")});
     TIOParamsVals params, again;
     ASSERT_TRUE(ParseExifBlock(block, params));
     ASSERT_TRUE(ParseExifBlock(BuildExifBlock(params), again));

@@ -16,9 +16,14 @@ Bytes HandMade(Tags tags, const Bytes& strip) {
     TMemoryStream file;
     file.WriteText({"II*\0....", 8});
     file.WriteBytes(strip);
-    tags.insert({{tiff_tag::ImageWidth, {2}}, {tiff_tag::ImageLength, {1}}, {tiff_tag::BitsPerSample, {8}}, {tiff_tag::StripOffsets, {8}}, {tiff_tag::StripByteCounts, {uint32_t(strip.size())}}});
+    tags.insert({{tiff_tag::ImageWidth, {2}},
+                 {tiff_tag::ImageLength, {1}},
+                 {tiff_tag::BitsPerSample, {8}},
+                 {tiff_tag::StripOffsets, {8}},
+                 {tiff_tag::StripByteCounts, {uint32_t(strip.size())}}});
     TIFFEntryList entries(file);
-    for (const auto& [tag, values] : tags) entries.AddTIFFShorts(tag, std::vector<uint16_t>(values.begin(), values.end()));
+    for (const auto& [tag, values] : tags)
+        entries.AddTIFFShorts(tag, std::vector<uint16_t>(values.begin(), values.end()));
     const uint32_t directory = entries.WriteDirectory();
     Store<uint32_t>(file.Memory() + 4, directory);
     return file.Take();
@@ -43,7 +48,14 @@ bool MatchesBits(const TRasterBitmap& image, std::string_view pbm) {
 TEST(TiffReader, SamplesMatchImageMagickOrAreRefused) {
     const auto files = test::SampleFiles("tiff");
     if (files.empty()) GTEST_SKIP();
-    const std::set<std::string> refused{"minisblack-2c-8b-alpha.tiff", "ojpeg_single_strip_no_rowsperstrip.tiff", "ojpeg_zackthecat_subsamp22_single_strip.tiff", "logluv-3c-16b.tiff", "quad-lzw-compat.tiff", "test_float64_predictor2_be_lzw.tif", "test_float64_predictor2_le_lzw.tif", "webp_lossless_rgba_alpha_fully_opaque.tif"};
+    const std::set<std::string> refused{"minisblack-2c-8b-alpha.tiff",
+                                        "ojpeg_single_strip_no_rowsperstrip.tiff",
+                                        "ojpeg_zackthecat_subsamp22_single_strip.tiff",
+                                        "logluv-3c-16b.tiff",
+                                        "quad-lzw-compat.tiff",
+                                        "test_float64_predictor2_be_lzw.tif",
+                                        "test_float64_predictor2_le_lzw.tif",
+                                        "webp_lossless_rgba_alpha_fully_opaque.tif"};
     // libtiff repeats the colour samples of old-style JPEG, where we interpolate.
     std::map<std::string, int> tolerance{{"ojpeg_chewey_subsamp21_multi_strip.tiff", 24}, {"quad-tile.jpg.tiff", 5}};
     for (const Path& path : files) {
@@ -53,13 +65,17 @@ TEST(TiffReader, SamplesMatchImageMagickOrAreRefused) {
         job.Read(file);
         EXPECT_EQ(job.Aborted(), refused.contains(path.filename()));
         if (job.Aborted()) continue;
+        // libtiff cannot read these.
+        if (path.filename().string().starts_with("testfax3_bug")) continue;
         if (job.bitmap.PixelFormat() == ra1g) {
-            EXPECT_TRUE(MatchesBits(job.bitmap, test::RunCommand({"convert-im6", path.string() + "[0]", "pbm:-"}).output));
+            EXPECT_TRUE(
+                MatchesBits(job.bitmap, test::RunCommand({"convert-im6", path.string() + "[0]", "pbm:-"}).output));
             continue;
         }
         // We take this file's premultiplied alpha as straight, and ImageMagick does not.
         if (path.filename() == "32bpp-None.tiff") continue;
-        EXPECT_LE(LargestDifference(job.Result(), JudgedTiff(file, job.params.TIFFCompression)), tolerance[path.filename()]);
+        EXPECT_LE(LargestDifference(job.Result(), JudgedTiff(file, job.params.TIFFCompression)),
+                  tolerance[path.filename()]);
         EXPECT_TRUE(OurPixels(file, /*native=*/true) == job.Result());
     }
 }
@@ -67,7 +83,8 @@ TEST(TiffReader, SamplesMatchImageMagickOrAreRefused) {
 TEST(TiffReader, VariantsMatchTheirSource) {
     const test::TempFolder folder;
     const std::string source = folder / "source.tif", variant = folder / "variant.tif";
-    const std::vector<std::string> common{"-c none -B", "-c lzw -r 5", "-c zip -f lsb2msb", "-c packbits -f lsb2msb -r 7", "-c lzw -B -t -w 32 -l 16"};
+    const std::vector<std::string> common{"-c none -B", "-c lzw -r 5", "-c zip -f lsb2msb",
+                                          "-c packbits -f lsb2msb -r 7", "-c lzw -B -t -w 32 -l 16"};
     const std::vector<std::string> predicted{"-c lzw:2 -B", "-c zip:2 -t -w 16 -l 16"};
     const std::pair<std::string, std::vector<std::string>> kinds[] = {
         {"-depth 8", {"-p separate -c lzw:2 -r 9", "-p separate -c none", predicted[1]}},
@@ -81,14 +98,16 @@ TEST(TiffReader, VariantsMatchTheirSource) {
         {"-alpha set -channel A -fx i/w +channel -colorspace gray -depth 8", predicted},
         {"-colorspace cmyk -depth 8", predicted},
         {"-colorspace cmyk -depth 16", predicted},
-        {"-monochrome -depth 1", {"-c g3:1d", "-c g3:1d:fill -f lsb2msb", "-c g3:2d -r 9", "-c g3:2d:fill", "-c g4", "-c g4 -t -w 16 -l 16"}},
+        {"-monochrome -depth 1",
+         {"-c g3:1d", "-c g3:1d:fill -f lsb2msb", "-c g3:2d -r 9", "-c g3:2d:fill", "-c g4", "-c g4 -t -w 16 -l 16"}},
         {"-monochrome -compress group4", {"-c g3:2d", "-c g4 -f lsb2msb"}},
     };
     for (auto [kind, options] : kinds) {
         SCOPED_TRACE(kind);
         RunTool("convert-im6 rose: -resize 131x77! " + kind, {source});
         const Pixels expected = OurPixels(ReadFile(source));
-        EXPECT_LE(LargestDifference(expected, JudgedPixels("tiff", ReadFile(source))), kind.find("cmyk") != kind.npos ? 2 : 0);
+        EXPECT_LE(LargestDifference(expected, JudgedPixels("tiff", ReadFile(source))),
+                  kind.find("cmyk") != kind.npos ? 2 : 0);
         EXPECT_TRUE(OurPixels(ReadFile(source), /*native=*/true) == expected);
         options.insert(options.end(), common.begin(), common.end());
         for (const std::string& option : options) {
@@ -137,10 +156,22 @@ TEST(TiffReader, RareLayouts) {
     const std::tuple<const char*, Tags, Bytes, Pixels> cases[] = {
         {"15-bit", {{BitsPerSample, {16}}}, {0x00, 0x7C, 0x21, 0x00}, {248, 0, 0, 255, 0, 8, 8, 255}},
         {"7-bit grey", {{BitsPerSample, {7}}, {Photometric, {1}}}, {0xFE, 0x04}, {254, 254, 254, 255, 2, 2, 2, 255}},
-        {"palette and alpha", {{Photometric, {3}}, {SamplesPerPixel, {2}}, {ColorMap, {10, 20}}}, {1, 255, 0, 7}, {20, 0, 0, 255, 10, 0, 0, 7}},
-        {"YCbCr", {{Photometric, {6}}, {SamplesPerPixel, {3}}, {YCbCrSubsampling, {2, 1}}}, {10, 200, 128, 128}, {10, 10, 10, 255, 200, 200, 200, 255}},
-        {"long PackBits run", {{Photometric, {1}}, {Compression, {32773}}}, {0x80, 0xF0, 9}, {9, 9, 9, 255, 9, 9, 9, 255}},
-        {"fax without EOL", {{BitsPerSample, {1}}, {Compression, {3}}}, {0b0001'1101, 0}, {255, 255, 255, 255, 0, 0, 0, 255}},
+        {"palette and alpha",
+         {{Photometric, {3}}, {SamplesPerPixel, {2}}, {ColorMap, {10, 20}}},
+         {1, 255, 0, 7},
+         {20, 0, 0, 255, 10, 0, 0, 7}},
+        {"YCbCr",
+         {{Photometric, {6}}, {SamplesPerPixel, {3}}, {YCbCrSubsampling, {2, 1}}},
+         {10, 200, 128, 128},
+         {10, 10, 10, 255, 200, 200, 200, 255}},
+        {"long PackBits run",
+         {{Photometric, {1}}, {Compression, {32773}}},
+         {0x80, 0xF0, 9},
+         {9, 9, 9, 255, 9, 9, 9, 255}},
+        {"fax without EOL",
+         {{BitsPerSample, {1}}, {Compression, {3}}},
+         {0b0001'1101, 0},
+         {255, 255, 255, 255, 0, 0, 0, 255}},
         {"YCbCr 2 x 2", {{Photometric, {6}}, {SamplesPerPixel, {3}}}, Bytes(6), {}},
         {"mixed depths", {{SamplesPerPixel, {3}}, {BitsPerSample, {5, 6, 5}}}, Bytes(6), {}},
         {"missing strip", {{Photometric, {1}}, {ImageLength, {2}}, {RowsPerStrip, {1}}}, Bytes(4), {}},
@@ -148,13 +179,15 @@ TEST(TiffReader, RareLayouts) {
         {"undefined LZW code", {{Photometric, {1}}, {Compression, {5}}}, {0x80, 0x7F, 0xFF, 0xFF}, {}},
         {"huge", {{Photometric, {1}}, {ImageWidth, {20000}}, {ImageLength, {20000}}}, Bytes(4), {}},
     };
-    for (const auto& [name, tags, strip, expected] : cases) EXPECT_EQ(OurPixels(HandMade(tags, strip)), expected) << name;
+    for (const auto& [name, tags, strip, expected] : cases)
+        EXPECT_EQ(OurPixels(HandMade(tags, strip)), expected) << name;
 }
 
 TEST(TiffReader, FollowsSubImagesAndEndsLoops) {
     // The sub-image's directory lies in the strip, after two pixels. The page links to itself.
     const Bytes inner = HandMade({{tiff_tag::Photometric, {0}}}, {1, 2});
-    Bytes file = HandMade({{tiff_tag::Photometric, {1}}, {tiff_tag::SubIFDs, {10}}}, Bytes(inner.begin() + 8, inner.end()));
+    Bytes file =
+        HandMade({{tiff_tag::Photometric, {1}}, {tiff_tag::SubIFDs, {10}}}, Bytes(inner.begin() + 8, inner.end()));
     std::copy_n(&file[4], 4, file.end() - 4);
     for (const int sub_index : {-1, 0}) {
         TiffJob job;
@@ -166,7 +199,9 @@ TEST(TiffReader, FollowsSubImagesAndEndsLoops) {
 
 TEST(TiffProbes, TellRawFilesApart) {
     using namespace tiff_tag;
-    const std::pair<Tags, bool> cases[] = {{{}, false}, {{{Photometric, {32803}}}, true}, {{{SubIFDs, {8}}, {TIFFEPStandardID, {1}}}, true},
+    const std::pair<Tags, bool> cases[] = {{{}, false},
+                                           {{{Photometric, {32803}}}, true},
+                                           {{{SubIFDs, {8}}, {TIFFEPStandardID, {1}}}, true},
                                            {{{SubIFDs, {8}}, {TIFFEPStandardID, {1}}, {ImageWidth, {200}}}, false}};
     for (const auto& [tags, raw] : cases) {
         TMemoryStream file(HandMade(tags, {0, 0}));

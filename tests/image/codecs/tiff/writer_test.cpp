@@ -28,12 +28,15 @@ TEST(TiffWriter, EveryDepthAndCompressionIsReadable) {
     const struct {
         TRasterPixelFormat format;
         int colors, samples, bits, tolerance = 0;
-    } cases[] = {{ra24RGB, 256, 3, 8}, {ra24RGB, 16, 1, 4}, {ra24RGB, 8, 1, 3}, {ra8p, 200, 1, 8}, {ra8p, 200, 3, 8}, {ra8g, 99, 1, 8}, {ra8g, 99, 1, 4, 15}, {ra8g, 99, 1, 16},
-                 {ra16g, 99, 1, 16}, {raRGB48, 99, 3, 16}, {raCMYK, 99, 4, 8, 1}, {ra32RGB, 99, 3, 8}, {ra1g, 99, 1, 1}, {ra1g, 99, 3, 8}};
+    } cases[] = {{ra24RGB, 256, 3, 8}, {ra24RGB, 16, 1, 4},  {ra24RGB, 8, 1, 3},    {ra8p, 200, 1, 8},
+                 {ra8p, 200, 3, 8},    {ra8g, 99, 1, 8},     {ra8g, 99, 1, 4, 15},  {ra8g, 99, 1, 16},
+                 {ra16g, 99, 1, 16},   {raRGB48, 99, 3, 16}, {raCMYK, 99, 4, 8, 1}, {ra32RGB, 99, 3, 8},
+                 {ra1g, 99, 1, 1},     {ra1g, 99, 3, 8}};
     for (const auto& test : cases) {
         const TRasterBitmap image = Patchwork(301, 43, test.colors, test.format);
         for (const TTIFFCompression compression : {tcNone, tcG4Fax, tcLZW, tcPackBits, tcDeflate}) {
-            SCOPED_TRACE(testing::Message() << +test.format << " " << test.samples << "x" << test.bits << " " << +compression);
+            SCOPED_TRACE(testing::Message()
+                         << +test.format << " " << test.samples << "x" << test.bits << " " << +compression);
             TiffJob job;
             job.params.SamplesPerPixel = test.samples;
             job.params.BitsPerSample = test.bits;
@@ -70,7 +73,9 @@ TEST(TiffWriter, AlphaGreyPalettesAndOtherColorModels) {
 }
 
 TEST(TiffWriter, JpegPages) {
-    const std::pair<TTIFFCompression, TJPEGColorSpace> cases[] = {{tcJPEG, jcRGB}, {tcJPEG, jcGray}, {tcJPEG, jcYCbCr}, {tcJPEG, jcCMYK}, {tcJPEG, jcYCCK}, {tcOldJPEG, jcYCbCr}, {tcOldJPEG, jcGray}};
+    const std::pair<TTIFFCompression, TJPEGColorSpace> cases[] = {
+        {tcJPEG, jcRGB},  {tcJPEG, jcGray},     {tcJPEG, jcYCbCr},  {tcJPEG, jcCMYK},
+        {tcJPEG, jcYCCK}, {tcOldJPEG, jcYCbCr}, {tcOldJPEG, jcGray}};
     for (const auto& [compression, space] : cases) {
         SCOPED_TRACE(testing::Message() << +compression << " " << +space);
         const TRasterBitmap image = Ramp(space == jcGray ? ra8g : ra24RGB);

@@ -11,6 +11,10 @@
 #include "tree/header/header.h"
 #include "tree/input/tree_input.h"
 #include "tree/model/tree_model.h"
+#include "tree/transfer/accessibility_bridge.h"
+#include "tree/transfer/drag_source.h"
+#include "tree/transfer/drop_site.h"
+#include "tree/transfer/node_transfer.h"
 #include "tree/view/decorations.h"
 #include "tree/view/scroller.h"
 #include "tree/view/shared_images.h"
@@ -33,6 +37,10 @@ TBaseLazyTree::TBaseLazyTree(QWidget* parent, TreeClasses classes)
     model_ = std::make_unique<TreeModel>(static_cast<TreeHost&>(*this), wake);
     scroller_ = std::make_unique<Scroller>(*this);
     decorations_ = std::make_unique<Decorations>(*this);
+    transfer_ = std::make_unique<NodeTransfer>(*this, *model_);
+    drag_source_ = std::make_unique<DragSource>(*this);
+    drop_site_ = std::make_unique<DropSite>(*this);
+    accessibility_ = std::make_unique<AccessibilityBridge>(*this);
     column_class_ = std::move(classes.ColumnClass);
     header_ = classes.HeaderClass ? classes.HeaderClass(*this) : std::make_unique<TTreeHeader>(*this);
     input_ = std::make_unique<TreeInput>(*this);
@@ -180,6 +188,7 @@ void TBaseLazyTree::TimerFired(int id) {
     if (id == kEditTimer) BeginNodeEdit();
     if (id == kScrollTimer) input_->scroller.Tick();
     if (id == kSearchTimer) input_->search.End();
+    if (id == kExpandTimer) ExpandDropTargetNode();
     if (id == kChangeTimer) model_->notifier.DeliverChange();
     if (id == kStructureChangeTimer) model_->notifier.DeliverStructureChange();
 }

@@ -15,6 +15,7 @@
 #include "tree/model/tree_error.h"
 #include "tree/model/tree_host.h"
 #include "tree/scroll_bar_options.h"
+#include "tree/transfer/item_query.h"
 #include "tree/transfer/transfer_types.h"
 #include "tree/tree_colors.h"
 #include "tree/tree_events.h"
@@ -22,11 +23,16 @@
 #include "tree/view/check_image_kind.h"
 #include "tree/view/view_types.h"
 
+class QAccessibleInterface;
 class QMenu;
 
 namespace reelpost::tree {
 
+class AccessibilityBridge;
 class Decorations;
+class DragSource;
+class DropSite;
+class NodeTransfer;
 class Scroller;
 class TLazyTreeColumns;
 struct TreeInput;
@@ -949,24 +955,122 @@ private:
 
     // ==== Drags, the clipboard and accessibility (base_lazy_tree_transfer.cpp) ====
 public:
+    // ---- Formats and the clipboard ----
+
     /// The formats that this tree offers; all that its class can render while the list is empty.
     TClipboardFormats& ClipboardFormats() { return clipboard_formats_; }
     const TClipboardFormats& ClipboardFormats() const { return clipboard_formats_; }
     void SetClipboardFormats(std::vector<std::string> descriptions);
 
-    uint32_t AutoExpandDelay = 1000;
+    /// Both only mark the selected nodes, which are read when someone pastes.
+    virtual void CopySelectionToClipboard();
+    virtual void CutSelectionToClipboard();
+    /// At the focused node. Nodes that were cut in this process are moved.
+    virtual bool PasteClipboard();
+    /// Ends a pending cut or copy.
+    void ClearCutCopyMarks();
+    /// Copies the nodes out of the data or, with `optimized`, moves those that `source` has cut or is dragging.
+    /// Throws `ELazyTreeError` for damaged nodes, and keeps those before them.
+    bool InsertTransferredNodes(TBaseLazyTree* source, IDataObject& data, PLazyNode target, TTreeNodeAttachMode mode,
+                                bool optimized);
+    /// Null unless the data comes from a living tree of this process.
+    virtual TBaseLazyTree* SourceTreeFromDataObject(IDataObject* data);
+
     TTreeNodeAttachMode DefaultPasteMode = amAddChildLast;
+    TTreeGetUserClipboardFormatsEvent OnGetUserClipboardFormats;
+    TTreeRenderOLEDataEvent OnRenderOLEData;
+
+    // ---- Drags ----
+
+    /// Unless `immediate`, the drag waits until the mouse is `threshold` pixels from the last press; the desktop's
+    /// distance when that is negative.
+    void BeginDrag(bool immediate, int threshold = -1);
+    /// Whether a drag from this tree is pending or running.
+    bool Dragging() const;
+    ITreeDragManager& DragManager();
+    /// Whether a drag that carries data is over the tree.
+    bool IsOleDropTarget() const;
+    PLazyNode DropTargetNode() const { return interaction_.DropTargetNode; }
+    TDropMode LastDropMode() const { return interaction_.LastDropMode; }
+
+    uint32_t AutoExpandDelay = 1000;
+    /// An empty set allows all three.
     TDragOperations DragOperations{doCopy, doMove};
     TTreeDragType DragType = dtOLE;
     TTreeDragImageKind DragImageKind = diComplete;
     int DragWidth = 200;
     int DragHeight = 350;
 
+    /// A local drag's targets see the drag object, if one is supplied, as its source.
+    TreeEvent<std::unique_ptr<QObject>& /*drag_object*/> OnStartDrag;
+    /// The target is null when nothing in this process took the drop.
+    TreeEvent<QObject* /*target*/, TPoint> OnEndDrag;
+    /// Without a handler, every drop is refused.
+    TTreeDragOverEvent OnDragOver;
+    TTreeDragDropEvent OnDragDrop;
+    TTreeCreateDataObjectEvent OnCreateDataObject;
+    TTreeCreateDragManagerEvent OnCreateDragManager;
+
+    // ---- Accessibility ----
+
+    /// Both are null until a screen reader has asked for the tree and a provider has answered.
+    QAccessibleInterface* ClientAccessible() const;
+    QAccessibleInterface* ItemAccessible() const;
+    /// False, and nothing is written, when the record names no node.
+    bool QueryItem(TreeItem& item);
+    /// In client coordinates; nothing for a hidden node.
+    std::optional<TRect> QueryItemRect(PLazyNode node, bool text_only);
+    PLazyNode QueryRelatedItem(ItemRelation relation, PLazyNode node = nullptr);
+
+protected:
+    virtual TFormatEtcArray CollectClipboardFormats();
+    /// From the nodes marked for the clipboard, or else from the selection.
+    virtual TransferResult RenderDataForFormat(const TFormatEtc& format, TStgMedium& medium, bool for_clipboard);
+    virtual TransferResult DoRenderOLEData(const TFormatEtc& format, TStgMedium& medium, bool for_clipboard);
+    virtual void MarkNodesForCutCopy();
+
+    /// Returns when the drag is over. `point`, in client coordinates, is the centre of its picture.
+    virtual void PerformOleDrag(TPoint point);
+    virtual void StartOleDragLoop(TDragOperations allowed, std::shared_ptr<IDataObject> data, TDropEffect& effect);
+    void BuildNodeDragPicture(TPoint point, const IDataObject* data);
+    virtual std::shared_ptr<ITreeDragManager> DoCreateDragManager();
+    virtual std::shared_ptr<IDataObject> DoCreateDataObject();
+    virtual std::unique_ptr<QObject> DoStartDrag();
+    virtual void DoEndDrag(QObject* target, TPoint point);
+    /// The button came up before a local drag began.
+    virtual void DragCanceled();
+    virtual void FinishLocalDrag();
+
+    /// These four take points on the screen, and never throw.
+    virtual TransferResult HandleOleDragEnter(IDataObject& data, TShiftState keys, TPoint point, TDropEffect& effect);
+    virtual TransferResult HandleOleDragOver(QObject* source, TShiftState keys, TPoint point, TDropEffect& effect,
+                                             TDragState state);
+    virtual void HandleOleDragLeave();
+    virtual TransferResult HandleOleDrop(IDataObject& data, TShiftState keys, TPoint point, TDropEffect& effect);
+    virtual TDropEffect ChooseDropEffect(QObject* source, TShiftState shift, TDropEffect allowed, TPoint point);
+    virtual void ExpandDropTargetNode();
+    virtual bool DoDragOver(QObject* source, TShiftState shift, TDragState state, TPoint point, TDropMode mode,
+                            TDropEffect& effect);
+    virtual void DoDragDrop(QObject* source, IDataObject* data, const TFormatArray& formats, TShiftState shift,
+                            TPoint point, TDropEffect& effect, TDropMode mode);
+
 private:
+    friend class AccessibilityBridge;
+    friend class DragSource;
+    friend class DropTracker;
+    friend class NodeTransfer;
+    friend class TTreeDataObject;
+    friend class TTreeDragManager;
+
     /// Withdraws a pending cut or copy, whose nodes are about to go.
     void ReleaseClipboard();
 
     TClipboardFormats clipboard_formats_{*this};
+    std::unique_ptr<NodeTransfer> transfer_;
+    std::shared_ptr<ITreeDragManager> drag_manager_;
+    std::unique_ptr<DragSource> drag_source_;
+    std::unique_ptr<DropSite> drop_site_;
+    std::unique_ptr<AccessibilityBridge> accessibility_;
 };
 
 }  // namespace reelpost::tree

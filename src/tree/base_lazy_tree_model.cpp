@@ -3,6 +3,8 @@
 #include "platform/base/memory_stream.h"
 #include "tree/input/tree_input.h"
 #include "tree/model/tree_model.h"
+#include "tree/transfer/accessibility_bridge.h"
+#include "tree/transfer/node_transfer.h"
 
 namespace reelpost::tree {
 
@@ -48,6 +50,7 @@ void TBaseLazyTree::DeleteAllNodes() {
 void TBaseLazyTree::ForgetNode(PLazyNode node) {
     model_->ForgetNode(node);
     input_->ForgetNode(node);
+    transfer_->ForgetNode(node);
     if (node == interaction_.HotNode) interaction_.HotNode = nullptr;
     if (node == interaction_.DropTargetNode) interaction_.DropTargetNode = nullptr;
 }
@@ -63,7 +66,11 @@ bool TBaseLazyTree::MoveNode(PLazyNode source, PLazyNode target, TTreeNodeAttach
 }
 
 bool TBaseLazyTree::DoNodeMoving(PLazyNode node, PLazyNode target) { return Ask(OnNodeMoving, node, target); }
-void TBaseLazyTree::DoNodeMoved(PLazyNode node) { Fire(OnNodeMoved, node); }
+void TBaseLazyTree::DoNodeMoved(PLazyNode node) {
+    transfer_->NodeMoved(node);
+    Fire(OnNodeMoved, node);
+}
+
 bool TBaseLazyTree::DoNodeCopying(PLazyNode node, PLazyNode target) { return Ask(OnNodeCopying, node, target); }
 void TBaseLazyTree::DoNodeCopied(PLazyNode node) { Fire(OnNodeCopied, node); }
 
@@ -104,9 +111,16 @@ void TBaseLazyTree::ToggleExpansion(PLazyNode node) { model_->expander.ToggleExp
 void TBaseLazyTree::ExpandAll(PLazyNode node) { model_->expander.ExpandAll(node); }
 void TBaseLazyTree::CollapseAll(PLazyNode node) { model_->expander.CollapseAll(node); }
 bool TBaseLazyTree::DoExpanding(PLazyNode node) { return Ask(OnExpanding, node); }
-void TBaseLazyTree::DoExpanded(PLazyNode node) { Fire(OnExpanded, node); }
+void TBaseLazyTree::DoExpanded(PLazyNode node) {
+    Fire(OnExpanded, node);
+    accessibility_->AnnounceExpansion();
+}
+
 bool TBaseLazyTree::DoCollapsing(PLazyNode node) { return Ask(OnCollapsing, node); }
-void TBaseLazyTree::DoCollapsed(PLazyNode node) { Fire(OnCollapsed, node); }
+void TBaseLazyTree::DoCollapsed(PLazyNode node) {
+    Fire(OnCollapsed, node);
+    accessibility_->AnnounceExpansion();
+}
 
 uint32_t TBaseLazyTree::CountVisibleDescendants(PLazyNode node) { return CountShownBelow(node); }
 void TBaseLazyTree::UpdateAllChildrenHiddenFlag(PLazyNode node) { NodeExpander::UpdateAllChildrenHiddenFlag(node); }
@@ -180,7 +194,10 @@ void TBaseLazyTree::FocusCell(PLazyNode node, TColumnIndex column) { model_->foc
 TColumnIndex TBaseLazyTree::FocusedColumn() const { return model_->focus.Column(); }
 void TBaseLazyTree::ChangeFocusedColumn(TColumnIndex column) { model_->focus.ChangeFocusedColumn(column); }
 void TBaseLazyTree::StoreFocusedColumn(TColumnIndex column) { model_->focus.StoreColumn(column); }
-void TBaseLazyTree::HandleMainColumnChange() { AbortEditing(); }
+void TBaseLazyTree::HandleMainColumnChange() {
+    AbortEditing();
+    accessibility_->AnnounceName();
+}
 
 bool TBaseLazyTree::DoFocusChanging(PLazyNode old_node, PLazyNode new_node, TColumnIndex old_column,
                                     TColumnIndex new_column) {
@@ -189,7 +206,10 @@ bool TBaseLazyTree::DoFocusChanging(PLazyNode old_node, PLazyNode new_node, TCol
     return allowed;
 }
 
-void TBaseLazyTree::DoFocusChanged(PLazyNode node, TColumnIndex column) { Fire(OnFocusChanged, node, column); }
+void TBaseLazyTree::DoFocusChanged(PLazyNode node, TColumnIndex column) {
+    Fire(OnFocusChanged, node, column);
+    accessibility_->AnnounceFocus();
+}
 
 // ---- Check states ----
 
@@ -219,7 +239,10 @@ bool TBaseLazyTree::DoChecking(PLazyNode node, TCheckState& state) {
     return !HasOption(toReadOnly) && Ask(OnChecking, node, state);
 }
 
-void TBaseLazyTree::DoChecked(PLazyNode node) { Fire(OnChecked, node); }
+void TBaseLazyTree::DoChecked(PLazyNode node) {
+    Fire(OnChecked, node);
+    accessibility_->AnnounceCheck();
+}
 
 // ---- Updates and states ----
 

@@ -1,7 +1,7 @@
 #include "tree/clipboard_formats.h"
 
 #include "platform/base/text.h"
-#include "tree/base_lazy_tree.h"
+#include "tree/lazy_string_tree.h"
 
 namespace reelpost::tree {
 
@@ -116,6 +116,13 @@ void SetUpSharedTreeResources() {
     static bool ready = false;
     if (std::exchange(ready, true)) return;
     RegisterTreeFormatById(TreeDataFormat(), IsTreeOf<TBaseLazyTree>, 50);
+    const std::pair<TClipboardFormat, uint32_t> text_formats[] = {
+        {HtmlClipboardFormat(), 80}, {RtfNoObjectsClipboardFormat(), 84},
+        {RtfClipboardFormat(), 85},  {CsvClipboardFormat(), 90},
+        {kUnicodeTextFormat, 95},    {kPlainTextFormat, 100}};
+    for (const auto& [format, priority] : text_formats) {
+        RegisterTreeFormatById(format, IsTreeOf<TCustomLazyStringTree>, priority);
+    }
 }
 
 }  // namespace reelpost::tree

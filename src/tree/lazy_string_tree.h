@@ -41,6 +41,14 @@ public:
     void ReinitializeNode(PLazyNode node, bool recursive) override;
     void DefineProperties(TFiler& filer) override;
 
+    /// The nodes as a table of the visible columns. 8-bit text is UTF-8.
+    std::string ExportText(TExportSource source, char separator);
+    std::u16string ExportUnicodeText(TExportSource source, char16_t separator);
+    std::string ExportHtml(TExportSource source, std::u16string_view caption = {});
+    std::string ExportRtf(TExportSource source);
+    /// One of these with its terminator, as the format's block of memory; nothing for a format that is no text.
+    std::optional<Bytes> ContentForClipboard(TClipboardFormat format, TExportSource source);
+
     TStringTreeGetTextEvent OnGetText;
     TStringTreeNewTextEvent OnNewText;
     TTreePaintText OnPaintText;
@@ -69,11 +77,13 @@ protected:
     std::shared_ptr<ITreeEditLink> DoCreateEditor(PLazyNode node, TColumnIndex column) override;
     void HandleMainColumnChange() override;
     void FontChanged() override;
+    TransferResult RenderDataForFormat(const TFormatEtc& format, TStgMedium& medium, bool for_clipboard) override;
     bool ReadNodeChunk(TStream& stream, int version, PLazyNode node, int type, int size) override;
     void WriteNodeChunks(TStream& stream, PLazyNode node) override;
 
 private:
     friend class CellTextPainter;
+    friend class ExportTable;
 
     static constexpr std::u16string_view kDefaultText = u"Node";
 

@@ -20,7 +20,7 @@ constexpr int kGrabOutside = 4;
 
 }  // namespace
 
-HeaderMouse::HeaderMouse(TTreeHeader& header) : header_(header) {
+HeaderMouse::HeaderMouse(TTreeHeader& header) : header_(header), drag_image_(header.Tree()) {
     hover_timer_.setSingleShot(true);
     hover_timer_.setInterval(kHoverDelay);
     hover_timer_.callOnTimeout([this] { Guarded([&] { header_.HandleHeaderMessage({HeaderMessage::kHoverTimer}); }); });
@@ -141,9 +141,21 @@ void HeaderMouse::StartDragOnceFarEnough(TPoint point) {
     Marks().Down = Marks().Hover = Marks().DropTarget = kNoColumn;
     header_.InvalidateHeader();
     state_ = State::kDragging;
+    ShowDragImage(point);
+}
+
+void HeaderMouse::ShowDragImage(TPoint point) {
+    const TPoint corner{Columns()[Marks().Drag].ScrolledLeft() + Tree().ColumnsOrigin(), -header_.ShownHeight()};
+    drag_image_.PreBlendBias = -50;
+    drag_image_.Transparency = 140;
+    drag_image_.MoveRestriction = header_.Has(hoRestrictDrag) ? dmrHorizontalOnly : dmrNone;
+    drag_image_.PrepareImage(header_.ButtonPicture(Marks().Drag), Tree().ClientToScreen(corner), /*data=*/nullptr,
+                             Tree().ClientToScreen(point));
+    drag_image_.ShowImage();
 }
 
 void HeaderMouse::MoveDrag(TPoint point) {
+    drag_image_.MoveImageTo(Tree().ClientToScreen(point), /*force_repaint=*/false);
     const ColumnHit hit = Columns().ColumnAndBoundsAt(header_.ClientToHeader(point));
     if (hit.Column < 0) return;
     const bool before = point.X < (hit.Bounds.Left + hit.Bounds.Right) / 2;
@@ -154,6 +166,7 @@ void HeaderMouse::MoveDrag(TPoint point) {
 }
 
 void HeaderMouse::Drop(TPoint point) {
+    drag_image_.EndImageDrag();
     const TColumnIndex dragged = Marks().Drag, target = std::exchange(Marks().DropTarget, kNoColumn);
     header_.InvalidateHeader();
     if (dragged < 0) return;
@@ -217,6 +230,7 @@ void HeaderMouse::DoubleClick(const HeaderMessage& message) {
 bool HeaderMouse::Cancel() {
     if (state_ != State::kDragging && state_ != State::kTracking) return false;
     state_ = State::kIdle;
+    drag_image_.EndImageDrag();
     Marks().DropTarget = kNoColumn;
     header_.InvalidateHeader();
     return true;

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "tree/header/header.h"
+#include "tree/transfer/drag_image.h"
 
 namespace reelpost::tree {
 
@@ -24,6 +25,7 @@ private:
     void PressLeft(const HeaderMessage& message);
     void MoveCaptured(TPoint point);
     void StartDragOnceFarEnough(TPoint point);
+    void ShowDragImage(TPoint point);
     void MoveDrag(TPoint point);
     void Drop(TPoint point);
     void ReleaseLeft(const HeaderMessage& message);
@@ -44,6 +46,7 @@ private:
     bool inside_ = false;
     /// Releases the hot and pressed looks shortly after the mouse has left their button.
     QTimer hover_timer_;
+    TTreeDragImage drag_image_;
 };
 
 }  // namespace reelpost::tree

@@ -36,7 +36,8 @@ void AutoScroller::Wheel(TScrollBarKind kind, TShiftState shift, int notches) {
 
 bool AutoScroller::Allowed() const {
     if (HeaderBusy()) return false;
-    return InAny(kPanningStates) || (HasOption(toAutoScroll) && (InAny(kBandStates) || InState(tsLocalDragging)));
+    const bool dragging = InAny(kBandStates) || InState(tsLocalDragging) || tree_.IsOleDropTarget();
+    return InAny(kPanningStates) || (HasOption(toAutoScroll) && dragging);
 }
 
 TAutoScrollDirections AutoScroller::OpenDirections() const {

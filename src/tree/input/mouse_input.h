@@ -25,6 +25,8 @@ public:
     void FocusChanged(bool focused);
     void ForgetNode(PLazyNode node);
 
+    /// Keeps the left button's release from counting as a click.
+    void CancelClick() { clicked_ = false; }
     /// Whether the mouse has gone far enough from the last press to count as dragged.
     bool DraggedTo(TPoint point) const;
     TPoint LastClickPosition;

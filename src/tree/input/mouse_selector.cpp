@@ -67,6 +67,9 @@ void MouseSelector::Down(const TMouseMessage& message, const TTreeHitInfo& hit) 
     }
     input_.mouse.LastClickPosition = message.Position;
     if (press.OnNode() && node) FocusAndSelect(press, node);
+    if (press.OnNode() && press.may_drag && InAny({tsLeftButtonDown, tsMiddleButtonDown, tsRightButtonDown})) {
+        tree_.BeginDrag(/*immediate=*/false);
+    }
 }
 
 bool MouseSelector::ResetsSelection(const Press& press, const TTreeHitInfo& hit, TPoint point) {

@@ -1,0 +1,42 @@
+// Works the windows on the display as a person would, with the mouse and the keyboard.
+import {execFileSync, spawnSync} from "node:child_process";
+import {until} from "../../support/web/browser.mjs";
+
+const xdotool = (...args) => spawnSync("xdotool", args.map(String), {encoding: "utf8"}).stdout.trim();
+
+export const key = (...keys) => xdotool("key", ...keys);
+export const click = ([x, y]) => xdotool("mousemove", x, y, "click", 1);
+export const activeTitle = () => xdotool("getactivewindow", "getwindowname");
+export const waitForWindow = title => until(`the window "${title}"`, () => activeTitle() === title);
+export const clipboard = () => spawnSync("xclip", ["-o", "-selection", "clipboard"], {encoding: "utf8"}).stdout;
+
+/** Replaces the focused text. It is pasted, since the keyboard has no keys for most scripts. */
+export async function enter(text) {
+    execFileSync("xclip", ["-selection", "clipboard"], {input: text, stdio: ["pipe", "ignore", "ignore"]});
+    await until("the clipboard", () => clipboard() === text);
+    key("ctrl+a", "ctrl+v");
+}
+
+/** Clicks a point of the active window; negative coordinates count from its right and bottom edges. */
+export function clickInWindow([x, y]) {
+    const window = xdotool("getactivewindow");
+    const [, width, height] = xdotool("getwindowgeometry", window).match(/(\d+)x(\d+)/).map(Number);
+    xdotool("mousemove", "--window", window, x < 0 ? width + x : x, y < 0 ? height + y : y, "click", 1);
+}
+
+/** Answers a file dialog, and waits for the window that follows it. */
+export async function chooseFile(dialog, file, next) {
+    await waitForWindow(dialog);
+    await enter(file);
+    key("Return");
+    await waitForWindow(next);
+}
+
+/** Waits until a point of the screen has about that colour, given as 0xRRGGBB. */
+export function waitForColor([x, y], color) {
+    return until(`the colour ${color.toString(16)} at ${x}, ${y}`, () => {
+        const pixel = execFileSync("import-im6",
+            ["-silent", "-window", "root", "-crop", `1x1+${x}+${y}`, "-depth", "8", "rgb:-"]);
+        return [16, 8, 0].every((shift, channel) => Math.abs((color >> shift & 255) - pixel[channel]) < 40);
+    });
+}

@@ -75,7 +75,10 @@ void TBaseLazyTree::Resize() {
     DoStateChange({tsSizing}, {});
     ScopeExit done([&] { DoStateChange({}, {tsSizing}); });
     Header().DistributeSpringWidth();
+    const int width = ClientWidth();
     UpdateBothScrollBars(true);
+    // While a widget is being shown, Qt drops the event for the room that a scroll bar gives or takes.
+    if (ClientWidth() != width) Header().HandleHeaderMessage({HeaderMessage::kResize});
     if (States().Has(tsEditing) && !Header().HasColumns()) PositionEditor();
 }
 

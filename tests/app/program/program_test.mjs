@@ -20,7 +20,8 @@ const RED = 0xff0000, BLUE = 0x0000ff, YELLOW = 0xffff00;
 const AT = {
     projectMenu: [30, 28], helpMenu: [136, 28], open: [64, 61], save: [105, 61], publish: [460, 61],
     preview: [440, 250], firstVideo: [60, 550], browse: [1057, 540], title: [900, 568], poster: [1185, 590],
-    secondStyle: [1060, 232], optionsTab: [1105, 105], widthValue: [1180, 184]
+    secondStyle: [1060, 232], optionsTab: [1105, 105], widthValue: [1180, 184],
+    backgroundCategory: [901, 291], colorValue: [1150, 328], colorButton: [1256, 328]
 };
 
 const home = tempFolder();
@@ -82,6 +83,13 @@ async function tuneStyle() {
     await enter("500");
     key("Return");
     await previewHas("preview.html", 'width="500"');
+
+    for (const place of [AT.backgroundCategory, AT.colorValue, AT.colorButton]) click(place);
+    await waitForWindow("Select Color");
+    key("alt+h");
+    await enter("#123456");
+    key("Return");
+    await waitForWindow(MAIN);
 }
 
 async function publish() {
@@ -100,6 +108,7 @@ async function saveAndReopen() {
     click(AT.save);
     await chooseFile("Save Project", file("work.qrl"), MAIN);
     await until("the project file", () => read("work.qrl").includes(TITLE));
+    assert.match(read("work.qrl"), /<backgroundColor>0x123456</);
     await exit();
 
     fs.rmSync(file("Documents"), {recursive: true});

@@ -70,12 +70,12 @@ void TBaseLazyTree::Scrolled(TScrollBarKind kind, TScrollCode code, int position
 
 void TBaseLazyTree::Resize() {
     if (!HandleAllocated()) return;
+    const int width = ClientWidth();
     Header().HandleHeaderMessage({HeaderMessage::kResize});
     if (States().HasAny({tsSizing, tsWindowCreating}) || ClientHeight() < 1) return;
     DoStateChange({tsSizing}, {});
     ScopeExit done([&] { DoStateChange({}, {tsSizing}); });
     Header().DistributeSpringWidth();
-    const int width = ClientWidth();
     UpdateBothScrollBars(true);
     // While a widget is being shown, Qt drops the event for the room that a scroll bar gives or takes.
     if (ClientWidth() != width) Header().HandleHeaderMessage({HeaderMessage::kResize});

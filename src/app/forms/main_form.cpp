@@ -127,7 +127,12 @@ void TFormMain::ShowVideoItem(const TVideoItem& video) {
     ShowPoster(video.Poster);
 }
 
-void TFormMain::ClearVideoItem() { ShowVideoItem({}); }
+void TFormMain::ClearVideoItem() {
+    const QScopedValueRollback updating(updating_item_, true);
+    ui_->EditTitle->SetText({});
+    ui_->MemoDescription->SetText({});
+    ui_->ImageMultiViewPreview->Clear();
+}
 
 void TFormMain::ShowPoster(const std::u16string& file) {
     image::TImageMultiView& view = *ui_->ImageMultiViewPreview;

@@ -85,12 +85,14 @@ void MediaFolder::AddSource(const std::u16string& file, std::map<Path, size_t>& 
 }
 
 void MediaFolder::NameCopies() {
+    // A file that is missing from the folder keeps its name too, or another's copy would pass for it.
+    const auto at_home = [&](const Copy& copy) { return copy.in_place || IsSameFile(copy.source.parent_path(), folder_); };
     for (const Copy& copy : copies_) {
-        if (copy.in_place) Claim(copy.name);
+        if (at_home(copy)) Claim(copy.name);
     }
     std::vector<Copy*> displaced;
     for (Copy& copy : copies_) {
-        if (!copy.in_place && !Claim(copy.name)) displaced.push_back(&copy);
+        if (!at_home(copy) && !Claim(copy.name)) displaced.push_back(&copy);
     }
     std::map<std::string, int> last_number;
     for (Copy* copy : displaced) {
@@ -102,7 +104,11 @@ void MediaFolder::NameCopies() {
     }
 }
 
-bool MediaFolder::Claim(const std::string& name) { return taken_names_.insert(UpperCase(ToUtf16(name))).second; }
+bool MediaFolder::Claim(const std::string& name) {
+    // Writing to a link would replace a file somewhere else.
+    std::error_code absent;
+    return taken_names_.insert(UpperCase(ToUtf16(name))).second && !fs::is_symlink(folder_ / name, absent);
+}
 
 std::string MediaFolder::NameOf(const std::u16string& file) const {
     const auto entry = copy_of_.find(file);

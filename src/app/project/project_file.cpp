@@ -22,7 +22,8 @@ void WriteItems(const VideoList& videos, const std::function<std::string(const s
     for (const TVideoItem& video : videos) {
         XmlNode& item = items.AddChild("item");
         item.SetString("StrFile", stored_path(video.File));
-        if (IsExistingFile(video.Poster)) item.SetString("StrImage", stored_path(video.Poster));
+        const std::string poster = IsExistingFile(video.Poster) ? stored_path(video.Poster) : "";
+        if (!poster.empty()) item.SetString("StrImage", poster);
         item.SetString("StrTitle", ToUtf8(video.Title));
         item.SetString("StrDescription", ToUtf8(video.Description));
     }
@@ -39,6 +40,9 @@ void CheckStageSize(const TStyleParam& param, int size) {
 void CheckValue(const TStyleParam& param) {
     const std::u16string& value = param.Value.SlotText();
     try {
+        if (param.Kind() == ParamType::kInteger && value.find_first_of(u"$xX") != value.npos) {
+            throw EConvertError("'" + ToUtf8(value) + "' is not a decimal integer");
+        }
         if (param.Kind() == ParamType::kInteger) CheckStageSize(param, StrToInt(ToUtf8(value)));
         if (param.Kind() == ParamType::kColor) ColorTextToRgb(value);
         if (param.Kind() == ParamType::kSingle && !std::isfinite(StrToFloat(ToUtf8(value)))) {
@@ -88,8 +92,12 @@ FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_
     root.SetString("Version", "1.0");
     root.SetString("bSavedFiles", copy_media ? "True" : "False");
     WriteStyle(project.CurrentStyle(), root.AddChild("slideshow").AddChild("slideshowStyle"));
+    // A name such as "Q: answers" would read back as a drive.
+    const Path stored_folder = HasDriveLetter(ToUtf16(media_name)) ? Path(".") / media_name : Path(media_name);
     const auto stored_path = [&](const std::u16string& file) {
-        return copy_media ? media_name + "/" + media.NameOf(file) : ToUtf8(file);
+        if (!copy_media) return ToUtf8(file);
+        const std::string name = media.NameOf(file);
+        return name.empty() ? name : (stored_folder / name).string();
     };
     WriteItems(project.Videos, stored_path, root.AddChild("items"));
     SaveXmlFile(root, path);

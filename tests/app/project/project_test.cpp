@@ -107,6 +107,23 @@ TEST_F(Publishing, GivesFilesOfOneNameDistinctCopiesAndNeverOverwritesASource) {
     EXPECT_FALSE(std::filesystem::exists(folder / "site/js"));
 }
 
+TEST_F(Publishing, NeitherWritesThroughALinkNorPassesOneVideoOffAsAMissingOne) {
+    Add("a/linked.mp4", "video");
+    Add("a/gone.mp4", "another");
+    std::filesystem::remove(ToUtf8(Add("site/videos/gone.mp4", "").File));
+    std::filesystem::create_symlink(folder.Write("private.txt", "precious"), folder / "site/videos/linked.mp4");
+    EXPECT_EQ(Publish().size(), 1u);
+    EXPECT_EQ(folder.Read("private.txt"), "precious");
+    EXPECT_EQ(folder.Read("site/videos/linked-2.mp4") + folder.Read("site/videos/gone-2.mp4"), "videoanother");
+    EXPECT_FALSE(std::filesystem::exists(folder / "site/videos/gone.mp4"));
+}
+
+TEST_F(Publishing, AProjectNamedLikeADriveFindsItsCopies) {
+    Add("a/clip.mp4", "video");
+    ASSERT_THAT(SaveProjectFile(project, folder / "Q: answers.qrl", true), IsEmpty());
+    EXPECT_TRUE(std::filesystem::exists(ToUtf8(LoadProjectFile(folder / "Q: answers.qrl")->Videos.at(0).File)));
+}
+
 TEST_F(Publishing, CopiesAgainOnlyWhatChanged) {
     Add("a/clip.mp4", "first");
     Add("b/clip.mp4", "other");

@@ -35,6 +35,10 @@ void Adapter::Assign(const TPersistent& source) {
     if (!wide_.IsShownBy(source)) TAnsiStrings::Assign(source);
 }
 
+int Adapter::Add(std::string_view text) { return wide_.Add(AnsiToWide(text, AdapterCodePage())); }
+void Adapter::Exchange(int a, int b) { wide_.Exchange(a, b); }
+void Adapter::Move(int from, int to) { wide_.Move(from, to); }
+
 void Adapter::LoadFromStreamEx(TStream& stream, int code_page) {
     const auto update = Updating();
     const Bytes bytes = stream.ReadToEnd();

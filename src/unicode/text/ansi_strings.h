@@ -39,7 +39,10 @@ public:
     void Put(int index, std::string_view text) override;
     void* GetObject(int index) const override;
     void PutObject(int index, void* object) override;
+    int Add(std::string_view text) override;
     void Insert(int index, std::string_view text) override;
+    void Exchange(int a, int b) override;
+    void Move(int from, int to) override;
     void Delete(int index) override;
     void Clear() override;
     void Assign(const TPersistent& source) override;

@@ -1,9 +1,15 @@
 #include "unicode/text/text_file.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/base/atomic_file.h"
 #include "platform/base/memory_stream.h"
+#include "platform/base/scope_exit.h"
 #include "unicode/text/encodings.h"
 #include "unicode/text/file_names.h"
+#include "unicode/text/uni_file_stream.h"
 
 namespace reelpost::unicode {
 
@@ -39,7 +45,16 @@ std::u16string ReadText(TStream& stream, TextEncoding encoding) {
 void ReplaceFile(std::u16string_view file_name, const std::function<void(TStream&)>& write) {
     TMemoryStream content;
     write(content);
-    WriteFileAtomically(ToPath(WideExpandFileName(file_name)), content.Data());
+    std::error_code absent;
+    const Path path = std::filesystem::absolute(ToPath(file_name), absent);
+    // Whoever holds the file would go on writing to the one that was replaced.
+    errno = 0;
+    const int held = std::filesystem::is_regular_file(path, absent) ? WideFileOpen(file_name, kOpenWrite) : kInvalidHandle;
+    if (held == kInvalidHandle && errno == EBUSY) throw EFCreateError(FileErrorMessage("Cannot create file", path, EBUSY));
+    const ScopeExit release([&] {
+        if (held != kInvalidHandle) ::close(held);
+    });
+    WriteFileAtomically(path, content.Data());
 }
 
 }  // namespace reelpost::unicode

@@ -82,7 +82,8 @@ void CopyPackets(AVFormatContext& input, const StreamMap& streams, AVFormatConte
         size += packet->size;
         av_packet_rescale_ts(packet, input.streams[packet->stream_index]->time_base, copy->second->time_base);
         packet->stream_index = copy->second->index;
-        Check(av_interleaved_write_frame(&output, packet));
+        // A packet whose time steps back, as where two recordings were joined, is dropped.
+        if (const int result = av_interleaved_write_frame(&output, packet); result != AVERROR(EINVAL)) Check(result);
     }
 }
 

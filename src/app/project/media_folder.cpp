@@ -86,7 +86,9 @@ void MediaFolder::AddSource(const std::u16string& file, std::map<Path, size_t>& 
 
 void MediaFolder::NameCopies() {
     // A file that is missing from the folder keeps its name too, or another's copy would pass for it.
-    const auto at_home = [&](const Copy& copy) { return copy.in_place || IsSameFile(copy.source.parent_path(), folder_); };
+    const auto at_home = [&](const Copy& copy) {
+        return copy.in_place || IsSameFile(copy.source.parent_path(), folder_);
+    };
     for (const Copy& copy : copies_) {
         if (at_home(copy)) Claim(copy.name);
     }

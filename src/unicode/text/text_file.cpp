@@ -49,8 +49,10 @@ void ReplaceFile(std::u16string_view file_name, const std::function<void(TStream
     const Path path = std::filesystem::absolute(ToPath(file_name), absent);
     // Whoever holds the file would go on writing to the one that was replaced.
     errno = 0;
-    const int held = std::filesystem::is_regular_file(path, absent) ? WideFileOpen(file_name, kOpenWrite) : kInvalidHandle;
-    if (held == kInvalidHandle && errno == EBUSY) throw EFCreateError(FileErrorMessage("Cannot create file", path, EBUSY));
+    const int held =
+        std::filesystem::is_regular_file(path, absent) ? WideFileOpen(file_name, kOpenWrite) : kInvalidHandle;
+    if (held == kInvalidHandle && errno == EBUSY)
+        throw EFCreateError(FileErrorMessage("Cannot create file", path, EBUSY));
     const ScopeExit release([&] {
         if (held != kInvalidHandle) ::close(held);
     });

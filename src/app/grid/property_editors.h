@@ -27,7 +27,8 @@ protected:
     virtual void ShowField(const TField& field) = 0;
     /// Hands a changed text to the grid, and then shows what the grid made of it.
     void ApplyText(const std::u16string& text);
-    const TField* Field() const { return grid_.NodeField(node_); }
+    /// Without a node the grid is not asked: it may be half destroyed.
+    const TField* Field() const { return node_ != nullptr ? grid_.NodeField(node_) : nullptr; }
 
     TLazyPropertyTree& grid_;
 

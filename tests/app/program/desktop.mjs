@@ -7,7 +7,9 @@ const xdotool = (...args) => spawnSync("xdotool", args.map(String), {encoding: "
 export const key = (...keys) => xdotool("key", ...keys);
 export const click = ([x, y]) => xdotool("mousemove", x, y, "click", 1);
 export const activeTitle = () => xdotool("getactivewindow", "getwindowname");
-export const waitForWindow = title => until(`the window "${title}"`, () => activeTitle() === title);
+export const waitForWindow = title => until(`the window "${title}"`, () => activeTitle() === title).catch(error => {
+    throw new Error(`${error.message}, while "${activeTitle()}" is active`);
+});
 export const clipboard = () => spawnSync("xclip", ["-o", "-selection", "clipboard"], {encoding: "utf8"}).stdout;
 
 /** Replaces the focused text. It is pasted, since the keyboard has no keys for most scripts. */
@@ -15,6 +17,29 @@ export async function enter(text) {
     execFileSync("xclip", ["-selection", "clipboard"], {input: text, stdio: ["pipe", "ignore", "ignore"]});
     await until("the clipboard", () => clipboard() === text);
     key("ctrl+a", "ctrl+v");
+}
+
+/** How many of the program's pop-up windows, such as open menus, are shown. */
+function shownPopups() {
+    const windows = spawnSync("xwininfo", ["-root", "-children"], {encoding: "utf8"}).stdout.split("\n")
+        .filter(line => line.includes('("reelpost"')).map(line => line.trim().split(" ")[0]);
+    return windows.filter(id => spawnSync("xwininfo", ["-id", id], {encoding: "utf8"}).stdout.includes("IsViewable"))
+        .length;
+}
+
+/**
+ * Opens a menu of the menu bar and walks it with keys. It waits for the menu, and for each submenu that "Right" opens,
+ * since keys that come sooner go to the window behind.
+ */
+export async function chooseFromMenu(place, ...keys) {
+    const closed = shownPopups();
+    click(place);
+    await until("the menu", () => shownPopups() > closed);
+    for (const name of keys) {
+        const shown = shownPopups();
+        key(name);
+        if (name === "Right") await until("the submenu", () => shownPopups() > shown);
+    }
 }
 
 /** Clicks a point of the active window; negative coordinates count from its right and bottom edges. */

@@ -9,7 +9,8 @@ import {launchBrowser, newPage, until} from "../../support/web/browser.mjs";
 import {buildFolder, tempFolder} from "../../support/web/locations.mjs";
 import {makeClip, makePoster} from "../../support/web/media.mjs";
 import {serve} from "../../support/web/server.mjs";
-import {chooseFile, click, clickInWindow, clipboard, enter, key, waitForColor, waitForWindow} from "./desktop.mjs";
+import {chooseFile, chooseFromMenu, click, clickInWindow, clipboard, enter, key, waitForColor, waitForWindow}
+    from "./desktop.mjs";
 
 const MAIN = "Tessavine Reelpost";
 const PICKER = "Select Video Files";
@@ -27,6 +28,10 @@ const AT = {
 const home = tempFolder();
 const file = name => path.join(home, name);
 const read = name => fs.existsSync(file(name)) ? fs.readFileSync(file(name), "utf8") : "";
+const settings = () => {
+    const store = path.join(process.env.XDG_CONFIG_HOME ?? file(".config"), "Tessavine", "settings.xml");
+    return fs.existsSync(store) ? fs.readFileSync(store, "utf8") : "";
+};
 const previewHas = (name, text) => until(`${text} in ${name}`,
     () => read(`Documents/Tessavine/Reelpost/preview/${name}`).includes(text));
 
@@ -40,8 +45,7 @@ async function start() {
 
 async function exit() {
     const exited = once(program, "exit");
-    click(AT.projectMenu);
-    key("Up", "Return");
+    await chooseFromMenu(AT.projectMenu, "Up", "Return");
     assert.deepEqual(await exited, [0, null]);
 }
 
@@ -122,8 +126,8 @@ async function saveAndReopen() {
 }
 
 async function switchToGerman() {
-    click(AT.helpMenu);
-    key("Down", "Down", "Right", "Down", "Return");
+    await chooseFromMenu(AT.helpMenu, "Down", "Down", "Right", "Down", "Return");
+    await until("the choice of German", () => settings().includes("German.ini"));
     click(AT.save);
     await waitForWindow("Projekt speichern");
     key("Escape");

@@ -29,6 +29,15 @@ TEST(Structure, MovesKeepTheOrderWithinATreeAndIntoAnother) {
         EXPECT_EQ(TreeOfNode(target['c']), &target);
         EXPECT_EQ(source.TakeLog(), children_only ? "s s" : "- -");
     }
+
+    // Children may also be moved beside their own parent.
+    LetterTree self("a s(b c) d");
+    EXPECT_TRUE(self.MoveNode(self['s'], self['s'], amInsertBefore, /*children_only=*/true));
+    EXPECT_EQ(self.Outline(), "a b c s d");
+    EXPECT_TRUE(self.MoveNode(self['a'], self['c'], amAddChildLast));
+    EXPECT_TRUE(self.MoveNode(self['d'], self['c'], amAddChildLast));
+    EXPECT_TRUE(self.MoveNode(self['c'], self['c'], amInsertAfter, /*children_only=*/true));
+    EXPECT_EQ(self.Outline(), "b c a d s");
 }
 
 TEST(Structure, AMoveThatIsRefusedOrImpossibleChangesNothing) {

@@ -87,6 +87,10 @@ Header ReadLongHeader(TStream& stream, uint32_t length) {
 
 }  // namespace
 
+bool Header::HasKnownDepth() const {
+    return BitCount == 1 || BitCount == 4 || BitCount == 8 || BitCount == 16 || BitCount == 24 || BitCount == 32;
+}
+
 bool Header::IsSupported() const {
     switch (BitCount) {
         case 1: return Compression == kUncompressed;

@@ -26,6 +26,7 @@ struct Header {
     int64_t DataLength = 0;
 
     bool IsRunLength() const { return Compression == kRLE4 || Compression == kRLE8; }
+    bool HasKnownDepth() const;
     /// Whether the depth is known, and the compression one that it can have.
     bool IsSupported() const;
 };

@@ -36,7 +36,8 @@ void ReportHeader(const Header& header, TIOParamsVals& params) {
     params.ColorMap = header.Palette;
     SetDpiFromPixelsPerMetre(params, header.XPixelsPerMetre, header.YPixelsPerMetre);
     if (header.Compression <= kBitFields) params.BMPCompression = header.IsRunLength() ? bcRunLength : bcNone;
-    if (!header.IsSupported()) return;
+    // The layout follows the depth alone, also when the compression cannot go with it.
+    if (!header.HasKnownDepth()) return;
     params.BitsPerSample = header.BitCount == 16 ? 5 : std::min(header.BitCount, 8);
     params.SamplesPerPixel = header.BitCount <= 8 ? 1 : header.BitCount == 32 ? 4 : 3;
 }

@@ -102,6 +102,7 @@ TEST(Bmp, RefusesMismatchedCompressionAndRunsThatEndEarly) {
         Job job{Dib(40, {1, 2}, bits, compression, 1, "00000000 0100 0000")};
         ReadDib(job);
         EXPECT_TRUE(job.Aborted()) << bits << " " << compression;
+        EXPECT_EQ(job.params.BitsPerSample, std::min(bits, 8)) << bits << " " << compression;
     }
 }
 

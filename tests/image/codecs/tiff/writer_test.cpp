@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "image/codecs/tiff/pack_bits.h"
+#include "image/codecs/tiff/tiff_directory.h"
 #include "image/core/pixels/bits.h"
 #include "image/io/image_io.h"
 #include "support/file_size_limit.h"
@@ -117,6 +118,26 @@ TEST(TiffWriter, FaxRowsWithEveryRunLength) {
             RunTool("tiffcp -c none", {folder.Write("fax.tif", AsText(job.stream.Data())), folder / "plain.tif"});
             expect_image(ReadFile(folder / "plain.tif"));
         }
+    }
+}
+
+TEST(TiffWriter, StripsHoldAboutHalfAMegabyteOfRows) {
+    const struct {
+        int width, height, rows_per_strip, strips;
+    } cases[] = {{524, 1000, 500, 2}, {200, 3000, 1000, 3}, {533, 1000, 333, 4}, {60264, 29, 2, 15}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.width);
+        TiffJob job;
+        job.Write(TRasterBitmap(test.width, test.height, ra24RGB));
+        ASSERT_FALSE(job.Aborted());
+        job.stream.SetPosition(0);
+        const auto file = TIFFFile::Open(job.stream, 0);
+        ASSERT_TRUE(file);
+        const TTIFFDirectory tags(*file, file->FirstDirectory);
+        EXPECT_EQ(tags.GetTIFFTagInt(tiff_tag::RowsPerStrip), test.rows_per_strip);
+        EXPECT_EQ(tags.ReadTIFFTagInts(tiff_tag::StripOffsets).size(), size_t(test.strips));
+        EXPECT_EQ(tags.ReadTIFFTagInts(tiff_tag::StripByteCounts).back(),
+                  uint32_t(3 * test.width * (test.height - (test.strips - 1) * test.rows_per_strip)));
     }
 }
 

@@ -78,6 +78,24 @@ TEST(HitTest, AgreesWithWhatIsPainted) {
     }
 }
 
+TEST(HitTest, MakesRoomForTheCheckImagesThatADescendantChooses) {
+    struct WideChecks : SampleTree {
+        TImageList* CheckImageListFor(TCheckImageKind kind) const override {
+            return kind == ckFlat ? &wide : SampleTree::CheckImageListFor(kind);
+        }
+        mutable TImageList wide{40, 16};
+    } tree;
+    tree.Include({toCheckSupport});
+    tree.Row(0)->CheckType = ctCheckBox;
+    const auto content_left = [&] { return tree.GetCellRect(tree.Row(0), kNoColumn, /*text_only=*/true).Left; };
+    tree.SetCheckImageKind(ckLightCheck);
+    const int shared_width = tree.CheckImages()->Width(), beside_shared = content_left();
+    tree.SetCheckImageKind(ckFlat);
+    EXPECT_EQ(tree.CheckImages(), &tree.wide);
+    EXPECT_EQ(content_left() - beside_shared, 40 - shared_width);
+    EXPECT_TRUE(tree.HitTestAt({content_left() - 3, 9}).HitParts.Has(hpOnCheckBox));
+}
+
 TEST(HitTest, TellsWhereThereIsNoContent) {
     SampleTree tree({100, 60, 60}, 3);
     tree.ToggleExpansion(tree.Row(0));

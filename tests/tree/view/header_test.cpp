@@ -246,12 +246,15 @@ TEST(Header, IsCopiedByAssignmentAndThroughAForm) {
     EXPECT_EQ(assigned.Header().AutoSizeIndex(), 1);
 
     source.SetDefaultText(u"中");
+    // Taken for the default when written, though a new header lacks the sort glyphs.
+    source.Header().SetOptions({hoColumnResize, hoDrag, hoShowSortGlyphs});
     TMemoryStream form;
     TWriter(form).WriteProperties(source);
     form.SetPosition(0);
     TReader(form).ReadProperties(read);
     EXPECT_TRUE(read.Columns().SameColumns(source.Columns()));
     EXPECT_EQ(read.DefaultText(), u"中");
+    EXPECT_FALSE(read.Header().Has(hoShowSortGlyphs));
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include "tree/transfer/node_transfer.h"
 #include "tree/view/decorations.h"
 #include "tree/view/scroller.h"
-#include "tree/view/shared_images.h"
 
 namespace reelpost::tree {
 
@@ -204,7 +203,7 @@ QMenu* TBaseLazyTree::PopupMenu() const { return static_cast<QMenu*>(popup_menu_
 void TBaseLazyTree::SetPopupMenu(QMenu* menu) { popup_menu_ = menu; }
 
 TImageList* TBaseLazyTree::CheckImages() const {
-    return check_image_kind_ == ckCustom ? custom_check_images_ : SharedImages::Get().CheckImages(check_image_kind_);
+    return check_image_kind_ == ckCustom ? custom_check_images_ : CheckImageListFor(check_image_kind_);
 }
 
 void TBaseLazyTree::SetCheckImageKind(TCheckImageKind kind) {

@@ -765,6 +765,8 @@ protected:
     /// May widen the record's cell over the columns before the one that it names as the next.
     virtual void AdjustCellSpan(TTreePaintRecord& record, TColumnIndex& next_non_empty);
     virtual int CheckImageIndex(PLazyNode node);
+    /// The shared images of a kind; none for `ckCustom`.
+    virtual TImageList* CheckImageListFor(TCheckImageKind kind) const;
     virtual void DoBeforeCellPaint(TCanvas& canvas, PLazyNode node, TColumnIndex column, TTreeCellPaintMode mode,
                                    const TRect& cell, TRect& content);
     /// `center` is the y of the row's centre line, and `lines` has an entry for each level of indentation.

@@ -78,6 +78,10 @@ void TBaseLazyTree::BuildButtonAndLineBitmaps(bool buttons, bool lines) {
     if (lines) decorations_->BuildLinePattern();
 }
 
+TImageList* TBaseLazyTree::CheckImageListFor(TCheckImageKind kind) const {
+    return kind == ckCustom ? nullptr : SharedImages::Get().CheckImages(kind);
+}
+
 void TBaseLazyTree::DoGetLineStyle(BrushPattern& pattern) { Fire(OnGetLineStyle, pattern); }
 
 void TBaseLazyTree::ColorChanged() {

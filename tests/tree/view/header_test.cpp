@@ -168,14 +168,15 @@ TEST(HeaderPainting, KeepsScrolledButtonsOffTheFixedOnes) {
 }
 
 /// A header stream of two columns in reverse order; a `version` of -1 has no marker.
-Bytes AssembledStream(int version, int column_options, std::initializer_list<int> order = {1, 0}) {
+Bytes AssembledStream(int version, int column_options, std::initializer_list<int> order = {1, 0},
+                      int first_width = 30) {
     ByteWriter out;
     const auto write = [&](std::initializer_list<int> values) {
         for (int value : values) out.Write<int32_t>(value);
     };
     if (version >= 0) write({-1, version});
     write({2});
-    for (int width : {30, 120}) {
+    for (int width : {first_width, 120}) {
         write({2, 0x4E2D << 16 | 'A', 0, width, 3, 500, vsText, 7, blGlyphTop, 5, 6, bdLeftToRight, column_options});
         if (version > 0) write({99, taCenter});
         if (version > 1) write({clLime});
@@ -219,6 +220,10 @@ TEST(HeaderStream, ReadsEveryVersion) {
             EXPECT_EQ(Saved(tree.Header()), AssembledStream(version, stored));
         }
     }
+    // The width is applied while the default limits still hold.
+    SampleTree narrow({10});
+    Load(narrow.Header(), AssembledStream(4, 0x9E3, {1, 0}, /*first_width=*/5));
+    EXPECT_THAT(Widths(narrow), ElementsAre(120, 10));
 }
 
 TEST(HeaderStream, ChangesNothingWhenItIsDamaged) {
@@ -241,12 +246,15 @@ TEST(Header, IsCopiedByAssignmentAndThroughAForm) {
     EXPECT_EQ(assigned.Header().AutoSizeIndex(), 1);
 
     source.SetDefaultText(u"中");
+    // Taken for the default when written, though a new header lacks the sort glyphs.
+    source.Header().SetOptions({hoColumnResize, hoDrag, hoShowSortGlyphs});
     TMemoryStream form;
     TWriter(form).WriteProperties(source);
     form.SetPosition(0);
     TReader(form).ReadProperties(read);
     EXPECT_TRUE(read.Columns().SameColumns(source.Columns()));
     EXPECT_EQ(read.DefaultText(), u"中");
+    EXPECT_FALSE(read.Header().Has(hoShowSortGlyphs));
 }
 
 }  // namespace

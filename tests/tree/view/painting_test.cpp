@@ -28,8 +28,9 @@ TEST(HitTest, AgreesWithWhatIsPainted) {
 
     for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
         for (TAlignment alignment : {taLeftJustify, taCenter, taRightJustify}) {
-            for (int other_width : {20, 200}) {
+            for (auto [other_width, fixed] : {std::pair{20, false}, {200, false}, {20, true}, {60, true}}) {
                 SampleTree tree({other_width, 240, other_width}, 3);
+                if (fixed) tree.Include(0, coFixed);
                 tree.DropTheme();
                 tree.SetBiDiMode(mode);
                 tree.Header().SetMainColumn(1);
@@ -53,6 +54,10 @@ TEST(HitTest, AgreesWithWhatIsPainted) {
                 tree.SetNodeSelected(node, true);
                 tree.Show();
                 tree.ScrollColumnIntoView(1, /*center=*/true);
+                // Slides the main column's leading end in under the fixed one.
+                if (fixed)
+                    tree.SetHorizontalOffset(
+                        mode == bdLeftToRight ? -25 : tree.ClientWidth() + 25 - tree.ScrollRange().Width);
 
                 const QImage picture = tree.Picture();
                 std::set<TTreeHitPart> seen;
@@ -61,7 +66,7 @@ TEST(HitTest, AgreesWithWhatIsPainted) {
                     if (part == kParts.end()) continue;
                     const TTreeHitInfo hit = tree.HitTestAt({x, 18 + 8});
                     ASSERT_TRUE(hit.HitNode == node && hit.HitColumn == 1 && hit.HitParts.Has(part->second))
-                        << int{mode} << ' ' << int{alignment} << ' ' << other_width << " at " << x;
+                        << int{mode} << ' ' << int{alignment} << ' ' << other_width << ' ' << fixed << " at " << x;
                     seen.insert(part->second);
                     if (part->second == hpOnLabel) {
                         EXPECT_TRUE(tree.GetCellRect(node, 1, true).Inflated(1, 0).Contains({x, 26}));
@@ -71,6 +76,24 @@ TEST(HitTest, AgreesWithWhatIsPainted) {
             }
         }
     }
+}
+
+TEST(HitTest, MakesRoomForTheCheckImagesThatADescendantChooses) {
+    struct WideChecks : SampleTree {
+        TImageList* CheckImageListFor(TCheckImageKind kind) const override {
+            return kind == ckFlat ? &wide : SampleTree::CheckImageListFor(kind);
+        }
+        mutable TImageList wide{40, 16};
+    } tree;
+    tree.Include({toCheckSupport});
+    tree.Row(0)->CheckType = ctCheckBox;
+    const auto content_left = [&] { return tree.GetCellRect(tree.Row(0), kNoColumn, /*text_only=*/true).Left; };
+    tree.SetCheckImageKind(ckLightCheck);
+    const int shared_width = tree.CheckImages()->Width(), beside_shared = content_left();
+    tree.SetCheckImageKind(ckFlat);
+    EXPECT_EQ(tree.CheckImages(), &tree.wide);
+    EXPECT_EQ(content_left() - beside_shared, 40 - shared_width);
+    EXPECT_TRUE(tree.HitTestAt({content_left() - 3, 9}).HitParts.Has(hpOnCheckBox));
 }
 
 TEST(HitTest, TellsWhereThereIsNoContent) {

@@ -54,5 +54,19 @@ TEST(DisplayTags, EndAHandlerWhoseLastActionIsALabel) {
     EXPECT_EQ(BodyOf(place), Hex("80 0000 0000 01000000 01000000 06000000 9902000000 00 00000000"));
 }
 
+TEST(DisplayTags, RefuseXmlValuesWiderThanTheirFields) {
+    for (const char* xml : {
+             "<DefineVideoStream ID='1' Width='1' Height='1' NumFrames='1' Codec='2' VideoFlagsDeblocking='8' "
+             "VideoFlagsSmoothing='0'/>",
+             "<SoundStreamHead><Playback SoundRate='4' SoundSize='0' SoundType='0'/><Stream SoundCompression='1' "
+             "SoundRate='0' SoundSize='0' SoundType='0' SampleCount='1'/></SoundStreamHead>",
+             "<CSMTextSettings ID='1' UseFlashType='1' GridFit='8' Thickness='0' Sharpness='0'/>",
+             "<DefineButton2 ID='1'><EventActions><Actions Event='OverDownToIdle' KeyCode='128'/></EventActions>"
+             "</DefineButton2>",
+         }) {
+        EXPECT_THROW(FromXml(xml), Exception) << xml;
+    }
+}
+
 }  // namespace
 }  // namespace reelpost::swf

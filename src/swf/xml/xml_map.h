@@ -38,7 +38,7 @@ public:
     void Required(std::string_view name, T& value) {
         value = Integer(name, value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
     }
-    /// A number that is stored in `bits` bits, which it must fit when read.
+    /// A number stored in `bits` bits; one that does not fit them fails, also when read.
     template <std::unsigned_integral T>
     void Bits(std::string_view name, T& value, int bits) {
         value = static_cast<T>(Integer(name, value, 0, (int64_t{1} << bits) - 1));

@@ -117,7 +117,7 @@ void TSWFDefineButton2::ReadCondActions(TBitsEngine& engine) {
 void TSWFDefineButton2::MapCondActions(XmlMap xml) {
     xml.Items("Actions", CondActions, XmlMap::Match::kThisName, [&](XmlMap& child, TSWFButtonCondAction& action) {
         MapMembers(child, "Event", action.Conditions, kConditionNames);
-        child.IfSet("KeyCode", action.KeyCode);
+        child.Has("KeyCode", action.KeyCode != 0) ? child.Bits("KeyCode", action.KeyCode, 7) : void(action.KeyCode = 0);
         MapActions(child, action, *this, OnReadActions);
     });
 }

@@ -239,7 +239,7 @@ void TSWFZoneRecord::MapBody(BodyMap& body) {
 void TSWFZoneRecord::MapXml(XmlMap& xml) {
     xml.Required("MaskX", MaskX);
     xml.Required("MaskY", MaskY);
-    xml.IfSet("OtherFlags", OtherFlags);
+    xml.Has("OtherFlags", OtherFlags != 0) ? xml.Bits("OtherFlags", OtherFlags, 6) : void(OtherFlags = 0);
     for (size_t number = 1; xml.Has("Align" + std::to_string(number), number <= size()); ++number) {
         TSWFZoneData& zone = xml.Reading() ? AddZoneData() : at(number - 1);
         xml.Required("Align" + std::to_string(number), zone.AlignmentCoordinate);
@@ -256,7 +256,7 @@ void TSWFDefineFontAlignZones::MapBody(BodyMap& body) {
 
 void TSWFDefineFontAlignZones::MapXml(XmlMap& xml) {
     xml.Required("ID", FontId);
-    xml.Required("CSMTableHint", CSMTableHint);
+    xml.Bits("CSMTableHint", CSMTableHint, 2);
     xml.Items("ZoneRecord", ZoneTable, XmlMap::Match::kAnyName, kRecordXml);
 }
 

@@ -8,7 +8,7 @@ void SampleFormat::MapSamples(BodyMap& body) {
 }
 
 void SampleFormat::MapSamples(XmlMap& xml) {
-    xml.Required("SoundRate", SoundRate);
+    xml.Bits("SoundRate", SoundRate, 2);
     xml.Required("SoundSize", SoundSize);
     xml.Required("SoundType", SoundType);
 }
@@ -24,7 +24,7 @@ void TSWFDefineSound::MapBody(BodyMap& body) {
 
 void TSWFDefineSound::MapXml(XmlMap& xml) {
     xml.Required("ID", SoundId);
-    xml.Required("SoundFormat", SoundFormat);
+    xml.Bits("SoundFormat", SoundFormat, 4);
     MapSamples(xml);
     xml.Required("SampleCount", SampleCount);
     if (SoundFormat == kMp3Format) xml.Required("SeekSamples", SeekSamples);
@@ -78,7 +78,7 @@ void TSWFSoundStreamHead::MapBody(BodyMap& body) {
 void TSWFSoundStreamHead::MapXml(XmlMap& xml) {
     xml.Child("Playback", [&](XmlMap& child) { Playback.MapSamples(child); });
     xml.Child("Stream", [&](XmlMap& child) {
-        child.Required("SoundCompression", SoundCompression);
+        child.Bits("SoundCompression", SoundCompression, 4);
         Stream.MapSamples(child);
         child.Required("SampleCount", SampleCount);
         if (SoundCompression == kMp3Format) child.Required("LatencySeek", LatencySeek);

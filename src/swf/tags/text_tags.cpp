@@ -147,8 +147,8 @@ void TSWFCSMTextSettings::MapBody(BodyMap& body) {
 
 void TSWFCSMTextSettings::MapXml(XmlMap& xml) {
     xml.Required("ID", TextId);
-    xml.Required("UseFlashType", UseFlashType);
-    xml.Required("GridFit", GridFit);
+    xml.Bits("UseFlashType", UseFlashType, 2);
+    xml.Bits("GridFit", GridFit, 3);
     xml.Required("Thickness", Thickness);
     xml.Required("Sharpness", Sharpness);
 }

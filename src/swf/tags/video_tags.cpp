@@ -16,7 +16,7 @@ void TSWFDefineVideoStream::MapXml(XmlMap& xml) {
     xml.Required("Height", Height);
     xml.Required("NumFrames", NumFrames);
     xml.Required("Codec", Codec);
-    xml.Required("VideoFlagsDeblocking", VideoFlagsDeblocking);
+    xml.Bits("VideoFlagsDeblocking", VideoFlagsDeblocking, 3);
     xml.Required("VideoFlagsSmoothing", VideoFlagsSmoothing);
 }
 

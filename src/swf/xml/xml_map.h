@@ -38,6 +38,11 @@ public:
     void Required(std::string_view name, T& value) {
         value = Integer(name, value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max());
     }
+    /// A number stored in `bits` bits; one that does not fit them fails, also when read.
+    template <std::unsigned_integral T>
+    void Bits(std::string_view name, T& value, int bits) {
+        value = static_cast<T>(Integer(name, value, 0, (int64_t{1} << bits) - 1));
+    }
 
     /// Always written; takes `fallback` when absent.
     template <typename T>

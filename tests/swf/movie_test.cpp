@@ -62,6 +62,16 @@ TEST(Reader, KeepsDamagedUnknownAndCutTagsAsBytes) {
     EXPECT_EQ(RebuiltBody(movie), Hex("4102 FF  020A 0102  4000  0103 06"));
 }
 
+TEST(Reader, AppendsEachLoadedMovieAndRefusesAnEntryOutsideItsList) {
+    TSWFStreamReader movie;
+    Load(movie, "4000 0000");
+    Load(movie, "4302 FFFFFF 0000");
+    EXPECT_THAT(CodesOf(movie), ElementsAre(tagShowFrame, tagEnd, tagSetBackgroundColor, tagEnd));
+    EXPECT_EQ(movie.GetTagInfo(3).Offset, 9);
+    EXPECT_THROW(movie.GetTagInfo(4), EListError);
+    EXPECT_THROW(TSWFDefineSprite().GetControlTag(0), EListError);
+}
+
 TEST(Reader, RefusesACompressedMovieThatOverstatesItsLength) {
     TMemoryStream file(HexToBytes("43575309 FFFFFFFF 789C030000000001"));
     EXPECT_THROW(TSWFStreamReader{file}, EReadError);

@@ -91,6 +91,13 @@ TEST(Tags, KeepTheirBodiesThroughDataFilesWhereverTheDataFolderIs) {
     EXPECT_TRUE(std::filesystem::exists(folder / "data/image0.dat"));
 }
 
+TEST(Tags, ReportADataFileThatCannotBeWritten) {
+    const test::TempFolder folder;
+    const TXMLReadWriteSettings settings{.ExternalKinds = {DataKind::kOther},
+                                         .XMLFolder = folder.Write("file", "not a folder")};
+    EXPECT_THROW(ToXml(*Parse(tagDefineBinaryData, "0100 00000000 41"), settings), EFCreateError);
+}
+
 TEST(Tags, ReadHandWrittenXml) {
     const std::pair<const char*, const char*> cases[] = {
         {"<SetBackgroundColor Color='$0000FF'/>", "FF0000"},

@@ -87,8 +87,12 @@ void TSWFStreamReader::LoadFromStream(TStream& stream) {
     ViewStream header(content);
     ReadHeader(header);
     content.erase(content.begin(), content.begin() + header.Position());
-    ReplaceBody(std::move(content));
-    Tags.clear();
+    AppendBody(std::move(content));
+}
+
+TSWFTagInfo& TSWFStreamReader::GetTagInfo(size_t index) {
+    if (index >= Tags.size()) throw EListError::OutOfBounds(index);
+    return Tags[index];
 }
 
 ByteSpan TSWFStreamReader::BodyOf(const TSWFTagInfo& entry) {

@@ -113,8 +113,10 @@ TEST(Reader, LoadsPixelsFromXmlAndReportsEachBadElement) {
     ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
     TSWFStreamReader movie;
     EXPECT_FALSE(movie.LoadFromXML(ParseXml("<SWF XMax='550' YMax='400' FPS='12.5' Version='5' "
-                                            "Compressed='true'><tag240/><RemoveObject2/><showframe/></SWF>"),
+                                            "Compressed='true'><tag240/><RemoveObject2/><showframe/><tag82>0100</tag82>"
+                                            "<tag40>01</tag40></SWF>"),
                                    true));
+    EXPECT_THAT(CodesOf(movie), ElementsAre(tagShowFrame, TSWFByteCodeTag::kCode, tagNameCharacter));
     EXPECT_THAT(warnings, ElementsAre(testing::StartsWith("Error reading node: 1\r <RemoveObject2/>")));
     EXPECT_EQ(std::tuple(movie.FrameRect(), movie.GetFPS(), movie.Version(), movie.FrameCount),
               std::tuple(TRect{0, 0, 11000, 8000}, 12.5f, 6, 1));

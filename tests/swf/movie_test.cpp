@@ -62,6 +62,16 @@ TEST(Reader, KeepsDamagedUnknownAndCutTagsAsBytes) {
     EXPECT_EQ(RebuiltBody(movie), Hex("4102 FF  020A 0102  4000  0103 06"));
 }
 
+TEST(Reader, AppendsEachLoadedMovieAndRefusesAnEntryOutsideItsList) {
+    TSWFStreamReader movie;
+    Load(movie, "4000 0000");
+    Load(movie, "4302 FFFFFF 0000");
+    EXPECT_THAT(CodesOf(movie), ElementsAre(tagShowFrame, tagEnd, tagSetBackgroundColor, tagEnd));
+    EXPECT_EQ(movie.GetTagInfo(3).Offset, 9);
+    EXPECT_THROW(movie.GetTagInfo(4), EListError);
+    EXPECT_THROW(TSWFDefineSprite().GetControlTag(0), EListError);
+}
+
 TEST(Reader, RefusesACompressedMovieThatOverstatesItsLength) {
     TMemoryStream file(HexToBytes("43575309 FFFFFFFF 789C030000000001"));
     EXPECT_THROW(TSWFStreamReader{file}, EReadError);
@@ -103,8 +113,10 @@ TEST(Reader, LoadsPixelsFromXmlAndReportsEachBadElement) {
     ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
     TSWFStreamReader movie;
     EXPECT_FALSE(movie.LoadFromXML(ParseXml("<SWF XMax='550' YMax='400' FPS='12.5' Version='5' "
-                                            "Compressed='true'><tag240/><RemoveObject2/><showframe/></SWF>"),
+                                            "Compressed='true'><tag240/><RemoveObject2/><showframe/><tag82>0100</tag82>"
+                                            "<tag40>01</tag40></SWF>"),
                                    true));
+    EXPECT_THAT(CodesOf(movie), ElementsAre(tagShowFrame, TSWFByteCodeTag::kCode, tagNameCharacter));
     EXPECT_THAT(warnings, ElementsAre(testing::StartsWith("Error reading node: 1\r <RemoveObject2/>")));
     EXPECT_EQ(std::tuple(movie.FrameRect(), movie.GetFPS(), movie.Version(), movie.FrameCount),
               std::tuple(TRect{0, 0, 11000, 8000}, 12.5f, 6, 1));

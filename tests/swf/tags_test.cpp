@@ -91,10 +91,21 @@ TEST(Tags, KeepTheirBodiesThroughDataFilesWhereverTheDataFolderIs) {
     EXPECT_TRUE(std::filesystem::exists(folder / "data/image0.dat"));
 }
 
+TEST(Tags, ReportADataFileThatCannotBeWritten) {
+    const test::TempFolder folder;
+    const TXMLReadWriteSettings settings{.ExternalKinds = {DataKind::kOther},
+                                         .XMLFolder = folder.Write("file", "not a folder")};
+    EXPECT_THROW(ToXml(*Parse(tagDefineBinaryData, "0100 00000000 41"), settings), EFCreateError);
+}
+
 TEST(Tags, ReadHandWrittenXml) {
     const std::pair<const char*, const char*> cases[] = {
         {"<SetBackgroundColor Color='$0000FF'/>", "FF0000"},
         {"<tag77>4100</tag77>", "4100"},
+        {"<ProductInfo ProductId='1' Edition='2' Version='9.123' BuildNumber='0.1.0.2' Date='00000001:00000002'/>",
+         "01000000 02000000 09 7B 01000000 02000000 0200000001000000"},
+        {"<ProductInfo ProductId='1' Edition='2' Version='300.1' BuildNumber='0.1.0.2' Date='00000001:00000002'/>",
+         "01000000 02000000 01 00 01000000 02000000 0200000001000000"},
         {"<ExportAssets><Object ID='1' Name='a'/><Object ID='2' Name='A'/></ExportAssets>", "0100 0200 6100"},
         {"<DoAction><push><V>1</V><V>true</V><V>FlashVar_null</V><V>x</V></push></DoAction>",
          "960B00 0701000000 05FF 02 007800 00"},

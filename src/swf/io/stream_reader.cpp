@@ -36,6 +36,12 @@ Bytes InflateExactly(TStream& source, int64_t length) {
     return content;
 }
 
+/// As after a scan: a known tag that is held as bytes is entered as a raw tag, an unknown one under its code.
+uint16_t EntryCode(const TSWFObject& tag) {
+    const bool known_as_bytes = tag.TagCode == TSWFByteCodeTag::kCode && HasTagClass(tag.StoredCode());
+    return known_as_bytes ? TSWFByteCodeTag::kCode : tag.StoredCode();
+}
+
 /// The last bytes of a body may be too few for a header.
 std::optional<TagHeader> TryReadTagHeader(TBitsEngine& engine) {
     try {
@@ -87,8 +93,12 @@ void TSWFStreamReader::LoadFromStream(TStream& stream) {
     ViewStream header(content);
     ReadHeader(header);
     content.erase(content.begin(), content.begin() + header.Position());
-    ReplaceBody(std::move(content));
-    Tags.clear();
+    AppendBody(std::move(content));
+}
+
+TSWFTagInfo& TSWFStreamReader::GetTagInfo(size_t index) {
+    if (index >= Tags.size()) throw EListError::OutOfBounds(index);
+    return Tags[index];
 }
 
 ByteSpan TSWFStreamReader::BodyOf(const TSWFTagInfo& entry) {
@@ -188,7 +198,7 @@ bool TSWFStreamReader::LoadFromXML(const XmlNode& root, bool read_header) {
         Progress(index + 1, root.Children().size(), ProgressStage::kLoadXml);
         try {
             if (auto tag = ReadTagFromXML(child, XMLSettings, {.Version = version_})) {
-                Tags.push_back({.Code = tag->StoredCode(),
+                Tags.push_back({.Code = EntryCode(*tag),
                                 .Frame = static_cast<uint16_t>(FrameCount + 1),
                                 .TagObject = std::move(tag)});
                 FrameCount += Tags.back().Code == tagShowFrame;

@@ -28,7 +28,8 @@ public:
     explicit TSWFStreamReader(TStream& stream) { LoadFromStream(stream); }
     explicit TSWFStreamReader(const Path& file);
 
-    /// Something that is no SWF loads nothing and leaves `IsSWF` false; a damaged header or compression throws.
+    /// Takes the header and appends the tags to the body; the entries stay until the next scan. Something that is no
+    /// SWF loads nothing and leaves `IsSWF` false; a damaged header or compression throws.
     void LoadFromStream(TStream& stream);
     void LoadFromFile(const Path& file);
     bool CheckSignature(TStream& stream);
@@ -37,7 +38,7 @@ public:
     /// Splits the body into `Tags`. A tag that cannot be parsed becomes a raw tag with its bytes and the reason.
     /// Scripts become objects only with `parse_content`.
     void ScanTags(bool create_objects, bool parse_content);
-    TSWFTagInfo& GetTagInfo(size_t index) { return Tags.at(index); }
+    TSWFTagInfo& GetTagInfo(size_t index);
 
     int FrameTagIndex(int frame) const override;
     /// Objects write themselves; entries without one keep their bytes.

@@ -41,6 +41,13 @@ void TBasedSWFStream::ReplaceBody(Bytes body) {
     borrowed_body_ = nullptr;
 }
 
+void TBasedSWFStream::AppendBody(Bytes bytes) {
+    TMemoryStream& body = GetBodyStream();
+    if (body.Size() == 0 && borrowed_body_ == nullptr) return ReplaceBody(std::move(bytes));
+    body.SetPosition(body.Size());
+    body.WriteBytes(bytes);
+}
+
 int TBasedSWFStream::GetHeaderSize() const {
     return kPlainHeaderSize + BytesWrittenBy([&](TBitsEngine& engine) { engine.WriteRect(frame_rect_); }).size() + 4;
 }

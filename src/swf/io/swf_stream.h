@@ -66,6 +66,7 @@ protected:
     virtual void HeaderChanged() {}
     void Progress(int64_t done, int64_t total, ProgressStage stage);
     void ReplaceBody(Bytes body);
+    void AppendBody(Bytes bytes);
 
     uint8_t version_ = 5;
     bool compressed_ = false;

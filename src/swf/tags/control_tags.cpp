@@ -22,8 +22,9 @@ void ParseVersion(std::string_view text, TSWFProductInfo& info) {
     const size_t point = text.find('.');
     const auto major = TryStrToInt(text.substr(0, point));
     const auto minor = point == text.npos ? std::nullopt : TryStrToInt(text.substr(point + 1, 3));
-    info.MajorVersion = major && minor ? *major : 1;
-    info.MinorVersion = major && minor ? *minor : 0;
+    const bool valid = major && minor && std::in_range<uint8_t>(*major) && std::in_range<uint8_t>(*minor);
+    info.MajorVersion = valid ? *major : 1;
+    info.MinorVersion = valid ? *minor : 0;
 }
 
 void ParseBuildNumber(std::string_view text, TSWFProductInfo& info) {

@@ -22,7 +22,8 @@ void TSWFDefineSprite::Copy(const TBasedSWFObject& source, void (TBasedSWFObject
 }
 
 TSWFObject& TSWFDefineSprite::GetControlTag(size_t index) const {
-    if (ControlTags.at(index)->ObjectLevel() != 0) throw ESWFError("The sprite holds an object that is not a tag");
+    if (index >= ControlTags.size()) throw EListError::OutOfBounds(index);
+    if (ControlTags[index]->ObjectLevel() != 0) throw ESWFError("The sprite holds an object that is not a tag");
     return static_cast<TSWFObject&>(*ControlTags[index]);
 }
 

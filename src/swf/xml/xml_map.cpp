@@ -123,8 +123,12 @@ void XmlMap::WriteDataFile(DataKind kind, ByteSpan bytes, std::string_view suffi
     name.insert(name.size() - settings_.FileExtension.size(), suffix);
     name.insert(0, settings_.GetRelativeDataFolder(kind));
     const Path file = settings_.GetFullFileName(name);
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
-    WriteFileAtomically(file, bytes, Durability::kCached);
+    try {
+        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+        WriteFileAtomically(file, bytes, Durability::kCached);
+    } catch (const std::filesystem::filesystem_error& error) {
+        throw EFCreateError(FileErrorMessage("Cannot create file", file, error.code().value()));
+    }
     target_->SetString("File", name);
 }
 

@@ -38,6 +38,7 @@ constexpr Body kBodies[] = {
     {"a double, high word first", tagDoAction, "96 0900 06 0000F03F00000000 00"},
     {"jumps back, forward and into an action", tagDoAction, "06 990200FAFF 9D02000100 07 990200FFFF 00"},
     {"try, an empty catch and finally", tagDoAction, "8F 0800 07 0100 0000 0200 03 06 0707 00"},
+    {"a catch that ends inside an action", tagDoAction, "8F 0800 03 0100 0200 0100 00 06 9E0000 07 00"},
     {"gradient modes", tagDefineShape, "0100 00 01 10 00 D1 00FF0000 00 10 00"},
     {"new styles without a move", tagDefineShape2, "0100 00 00 00 00 40 0100FF0000 00 10 00"},
     {"selections without styles to select", tagDefineShape, "0100 00 00 00 12 2B6150 00"},

@@ -75,22 +75,34 @@ private:
         const auto targets = branch.Targets();
         if (!is_try && targets[0]->Distance == 0) return;
         const std::string number = std::to_string(++counter_);
+        std::array<int64_t, 3> distances{};
+        std::array<std::optional<size_t>, 3> places;
         int64_t distance = 0;
         for (size_t i = 0; i < targets.size(); ++i) {
             if (targets[i] == nullptr) continue;
             distance += targets[i]->Distance;
-            const bool placed = PlaceBranchLabel(end + distance, targets[i]->GetLabel());
-            targets[i]->Label->LabelText = placed ? (is_try ? kBlockNames[i] : "label ") + number
-                                                  : std::string(kUnplacedLabel) + std::to_string(distance);
-            if (!placed && !is_try) --counter_;
+            distances[i] = distance;
+            places[i] = ActionAt(end + distance);
         }
+        // The blocks of a try are measured one from the end of another, so the labels of its blocks stand in for
+        // their sizes only when every block ends between two actions.
+        bool placed = true;
+        for (size_t i = 0; i < targets.size(); ++i) placed &= targets[i] == nullptr || places[i].has_value();
+        for (size_t i = 0; i < targets.size(); ++i) {
+            if (targets[i] == nullptr) continue;
+            const Marker& label = targets[i]->GetLabel();
+            if (placed) labels_.emplace_back(*places[i], label);
+            label->LabelText = placed ? (is_try ? kBlockNames[i] : "label ") + number
+                                      : std::string(kUnplacedLabel) + std::to_string(distances[i]);
+        }
+        if (!placed && !is_try) --counter_;
     }
 
-    bool PlaceBranchLabel(int64_t position, const Marker& label) {
+    /// The index of the action that starts at that position, if one does.
+    std::optional<size_t> ActionAt(int64_t position) const {
         const auto start = std::ranges::lower_bound(starts_, position);
         if (start == starts_.end()) throw ESWFError("A branch leads past the end of its action list");
-        if (*start == position) labels_.emplace_back(start - starts_.begin(), label);
-        return *start == position;
+        return *start == position ? std::optional<size_t>(start - starts_.begin()) : std::nullopt;
     }
 
     TSWFActionList& actions_;

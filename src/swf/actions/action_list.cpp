@@ -91,12 +91,15 @@ private:
         for (size_t i = 0; i < targets.size(); ++i) {
             if (targets[i] == nullptr) continue;
             const Marker& label = targets[i]->GetLabel();
-            if (placed) labels_.emplace_back(*places[i], label);
+            if (placed) PlaceBranchLabel(*places[i], label);
             label->LabelText = placed ? (is_try ? kBlockNames[i] : "label ") + number
                                       : std::string(kUnplacedLabel) + std::to_string(distances[i]);
         }
         if (!placed && !is_try) --counter_;
     }
+
+    /// Puts the label before the action of that index, or at the end.
+    void PlaceBranchLabel(size_t index, const Marker& label) { labels_.emplace_back(index, label); }
 
     /// The index of the action that starts at that position, if one does.
     std::optional<size_t> ActionAt(int64_t position) const {

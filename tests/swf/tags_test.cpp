@@ -144,6 +144,20 @@ TEST(Actions, LabelsFollowInsertedActionsAlsoInCopies) {
     EXPECT_THROW(BodyOf(tag), ESWFError);
 }
 
+TEST(Actions, KeepAFixedBlockSizeAfterALabelledOne) {
+    TSWFDoAction tag;
+    TSWFActionList& actions = tag.Actions();
+    auto& attempt = actions.Add<TSWFActionTry>();
+    attempt.CatchBlock = true;
+    attempt.SetCatchSize(1);
+    actions.Add<TSWFActionPlay>();
+    actions.push_back(attempt.GetTryLabel());
+    actions.Add<TSWFActionStop>();
+    const std::string body = BodyOf(tag);
+    EXPECT_EQ(body, Hex("8F0800 01 0100 0100 0000 00 06 07 00"));
+    EXPECT_EQ(BodyOf(*FromXml(ToXml(tag))), body) << ToXml(tag);
+}
+
 TEST(Placement, AnnouncesItsKeyHandlerAndEndsRawActionsThatEndInZero) {
     TSWFPlaceObject2 place;
     place.SetSWFVersion(6);

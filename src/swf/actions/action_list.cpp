@@ -150,15 +150,16 @@ void ReadElements(XmlMap& xml, TSWFActionList& list) {
 }
 
 /// Only names carry branches through XML, so labels made in code get one, and a fixed distance without a label
-/// is spelled out.
+/// is spelled out. Spelled out distances add up as reading takes them apart: over the fixed ones alone.
 void NameLabels(TSWFActionList& list) {
     int unnamed = 0;
     for (const auto& action : list) {
         int64_t distance = 0;
         ForEachTarget(*action, [&](BranchTarget& target) {
-            distance += target.Distance;
-            if (!target.Label && target.Distance != 0)
+            if (!target.Label && target.Distance != 0) {
+                distance += target.Distance;
                 target.GetLabel()->LabelText = std::string(kUnplacedLabel) + std::to_string(distance);
+            }
             if (target.Label && target.Label->LabelText.empty())
                 target.Label->LabelText = "target " + std::to_string(++unnamed);
         });

@@ -2,8 +2,10 @@
 
 #include "movie/flash_movie.h"
 #include "movie_bytes.h"
+#include "platform/base/text.h"
 #include "platform/base/zlib_stream.h"
 #include "support/command.h"
+#include "support/locations.h"
 #include "support/temp_folder.h"
 #include "swf/abc/do_abc.h"
 
@@ -20,7 +22,7 @@ const std::string kBlock =
     "07 070102 090201 0F02 11 1B01 1D010102"                                  // multinames
     "02 01 02 03 01 FF 01 0103 02  00 00 00 88 00"                            // methods
     "01 01 01 0102"                                                           // metadata
-    "01 01 02 1F 01 01 03 00 02 01 56 01 02 01 03 01 00  02 61 00 01 00"      // an instance
+    "01 01 02 1F 01 01 03 00 02 01 56 01 02 01 03 01 00  02 E1 00 01 00"      // an instance
     "01 01 01 00 00 00 00"                                                    // its class
     "01 00 00"                                                                // scripts
     "01 00 01 02 03 04 02 D047 01 0102030405 00";                             // bodies
@@ -55,13 +57,27 @@ TEST(DoABC, RefusesABlockThatIsCutShortAnywhere) {
     EXPECT_THROW(Parse(tagDoABC, kHead + "00 FFFFFFFF0F"), EReadError);
 }
 
+/// A movie that paints itself green when its placeholder holds a text of that length and hash, else red.
+std::string CheckingMovie(const std::string& placeholder, const std::u16string& text) {
+    uint32_t hash = 0;
+    for (char16_t unit : text) hash = hash * 31 + unit;
+    return "class Main { static function main() { var text = received(); var hash = 0;"
+           " for (i in 0...text.length) hash = (hash * 31 + StringTools.fastCodeAt(text, i)) | 0;"
+           " var shape = new flash.display.Shape();"
+           " shape.graphics.beginFill(text.length == " +
+           std::to_string(text.size()) + " && hash == " + std::to_string(static_cast<int32_t>(hash)) +
+           " ? 0x00FF00 : 0xFF0000); shape.graphics.drawRect(0, 0, 2000, 2000); flash.Lib.current.addChild(shape); }"
+           " @:noInline static function received() return '" +
+           placeholder + "'; }";
+}
+
 TEST(DoABC, CarriesALongTextInPlaceOfACompiledPlaceholder) {
     const test::TempFolder folder;
     const std::string placeholder = "PARAMS_XML_VALUE";
-    folder.Write("Main.hx", "class Main { static function main() trace('" + placeholder + "'); }");
-    test::OutputOf({"haxe", "-cp", folder.Root(), "-main", "Main", "--swf", folder / "skin.swf"});
     std::string text;
     while (text.size() < 70000) text += "Привет, 世界 " + std::to_string(text.size());
+    folder.Write("Main.hx", CheckingMovie(placeholder, ToUtf16(text)));
+    test::OutputOf({"haxe", "-cp", folder.Root(), "-main", "Main", "--swf", folder / "skin.swf"});
 
     TSWFStreamReader skin(folder / "skin.swf");
     skin.ScanTags(true, true);
@@ -92,6 +108,13 @@ TEST(DoABC, CarriesALongTextInPlaceOfACompiledPlaceholder) {
     published.ScanTags(true, true);
     EXPECT_EQ(published.Tags.size(), skin.Tags.size());
     EXPECT_EQ(std::ranges::count(published.Tags, tagDoABC, &TSWFTagInfo::Code), 1);
+
+    // The player receives the whole text.
+    folder.Write("player.swf", AsText(file.Data()));
+    const std::string green = std::to_string(0x00FF00), red = std::to_string(0xFF0000);
+    EXPECT_EQ(test::OutputOf({"node", test::SourceFolder() / "tests/swf/movie_colour.mjs", folder.Root(), "player.swf",
+                              green, red}),
+              green + "\n");
 }
 
 }

@@ -38,11 +38,14 @@ constexpr Body kBodies[] = {
     {"a double, high word first", tagDoAction, "96 0900 06 0000F03F00000000 00"},
     {"jumps back, forward and into an action", tagDoAction, "06 990200FAFF 9D02000100 07 990200FFFF 00"},
     {"try, an empty catch and finally", tagDoAction, "8F 0800 07 0100 0000 0200 03 06 0707 00"},
+    {"a catch that ends inside an action", tagDoAction, "8F 0800 03 0100 0200 0100 00 06 9E0000 07 00"},
     {"gradient modes", tagDefineShape, "0100 00 01 10 00 D1 00FF0000 00 10 00"},
     {"new styles without a move", tagDefineShape2, "0100 00 00 00 00 40 0100FF0000 00 10 00"},
+    {"selections without styles to select", tagDefineShape, "0100 00 00 00 12 2B6150 00"},
     {"the winding rule and edge bounds", tagDefineShape4, "0100 00 1088 04 00 00 00 00"},
     {"a PNG in a JPEG tag", tagDefineBitsJPEG2, "0100 89504E47 0D0A"},
     {"a JPEG with trailing bytes", tagDefineBitsJPEG2, "0100 FFD8 11 FFD9 00"},
+    {"a PNG between JPEG markers", tagDefineBitsJPEG2, "0100 FFD8 89504E47 FFD9"},
     {"a JPEG without alpha", tagDefineBitsJPEG3, "0100 05000000 FFD811FFD9"},
     {"an empty curve and gradient modes in a morph", tagDefineMorphShape,
      "0100 00 00 14000000 01 10 00 00 51 0001020304 FF05060708 00 10 800000 00 800000"},
@@ -150,6 +153,20 @@ TEST(Actions, LabelsFollowInsertedActionsAlsoInCopies) {
 
     actions.pop_back();
     EXPECT_THROW(BodyOf(tag), ESWFError);
+}
+
+TEST(Actions, KeepAFixedBlockSizeAfterALabelledOne) {
+    TSWFDoAction tag;
+    TSWFActionList& actions = tag.Actions();
+    auto& attempt = actions.Add<TSWFActionTry>();
+    attempt.CatchBlock = true;
+    attempt.SetCatchSize(1);
+    actions.Add<TSWFActionPlay>();
+    actions.push_back(attempt.GetTryLabel());
+    actions.Add<TSWFActionStop>();
+    const std::string body = BodyOf(tag);
+    EXPECT_EQ(body, Hex("8F0800 01 0100 0100 0000 00 06 07 00"));
+    EXPECT_EQ(BodyOf(*FromXml(ToXml(tag))), body) << ToXml(tag);
 }
 
 TEST(Placement, AnnouncesItsKeyHandlerAndEndsRawActionsThatEndInZero) {

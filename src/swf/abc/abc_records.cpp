@@ -73,7 +73,7 @@ void TSWFAS3MetadataInfo::MapXml(XmlMap& xml) {
 
 void TSWFAS3Trait::MapBody(BodyMap& body) {
     body.Encoded(Name);
-    body.Reserved(1);
+    body.Flags(OtherFlag);
     body.Presence(TraitMetadata);
     body.Flags(IsOverride, IsFinal);
     body.Bits(TraitType, 4);
@@ -90,6 +90,7 @@ void TSWFAS3Trait::MapXml(XmlMap& xml) {
     xml.Required("TraitType", TraitType);
     xml.IfSet("IsFinal", IsFinal);
     xml.IfSet("IsOverride", IsOverride);
+    xml.IfSet("OtherFlag", OtherFlag);
     if (HasValue()) {
         xml.Required("VIndex", VIndex);
         xml.Required("VKind", VKind);

@@ -54,6 +54,8 @@ struct TSWFAS3Trait {
     uint32_t VIndex = 0;
     uint8_t VKind = 0;
     std::optional<TSWFIntegerList> TraitMetadata;
+    /// The top bit of the kind byte, which has no meaning yet but is kept.
+    bool OtherFlag = false;
 };
 
 struct TSWFAS3Traits {

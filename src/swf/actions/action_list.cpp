@@ -75,22 +75,37 @@ private:
         const auto targets = branch.Targets();
         if (!is_try && targets[0]->Distance == 0) return;
         const std::string number = std::to_string(++counter_);
+        std::array<int64_t, 3> distances{};
+        std::array<std::optional<size_t>, 3> places;
         int64_t distance = 0;
         for (size_t i = 0; i < targets.size(); ++i) {
             if (targets[i] == nullptr) continue;
             distance += targets[i]->Distance;
-            const bool placed = PlaceBranchLabel(end + distance, targets[i]->GetLabel());
-            targets[i]->Label->LabelText = placed ? (is_try ? kBlockNames[i] : "label ") + number
-                                                  : std::string(kUnplacedLabel) + std::to_string(distance);
-            if (!placed && !is_try) --counter_;
+            distances[i] = distance;
+            places[i] = ActionAt(end + distance);
         }
+        // The blocks of a try are measured one from the end of another, so the labels of its blocks stand in for
+        // their sizes only when every block ends between two actions.
+        bool placed = true;
+        for (size_t i = 0; i < targets.size(); ++i) placed &= targets[i] == nullptr || places[i].has_value();
+        for (size_t i = 0; i < targets.size(); ++i) {
+            if (targets[i] == nullptr) continue;
+            const Marker& label = targets[i]->GetLabel();
+            if (placed) PlaceBranchLabel(*places[i], label);
+            label->LabelText = placed ? (is_try ? kBlockNames[i] : "label ") + number
+                                      : std::string(kUnplacedLabel) + std::to_string(distances[i]);
+        }
+        if (!placed && !is_try) --counter_;
     }
 
-    bool PlaceBranchLabel(int64_t position, const Marker& label) {
+    /// Puts the label before the action of that index, or at the end.
+    void PlaceBranchLabel(size_t index, const Marker& label) { labels_.emplace_back(index, label); }
+
+    /// The index of the action that starts at that position, if one does.
+    std::optional<size_t> ActionAt(int64_t position) const {
         const auto start = std::ranges::lower_bound(starts_, position);
         if (start == starts_.end()) throw ESWFError("A branch leads past the end of its action list");
-        if (*start == position) labels_.emplace_back(start - starts_.begin(), label);
-        return *start == position;
+        return *start == position ? std::optional<size_t>(start - starts_.begin()) : std::nullopt;
     }
 
     TSWFActionList& actions_;
@@ -135,15 +150,16 @@ void ReadElements(XmlMap& xml, TSWFActionList& list) {
 }
 
 /// Only names carry branches through XML, so labels made in code get one, and a fixed distance without a label
-/// is spelled out.
+/// is spelled out. Spelled out distances add up as reading takes them apart: over the fixed ones alone.
 void NameLabels(TSWFActionList& list) {
     int unnamed = 0;
     for (const auto& action : list) {
         int64_t distance = 0;
         ForEachTarget(*action, [&](BranchTarget& target) {
-            distance += target.Distance;
-            if (!target.Label && target.Distance != 0)
+            if (!target.Label && target.Distance != 0) {
+                distance += target.Distance;
                 target.GetLabel()->LabelText = std::string(kUnplacedLabel) + std::to_string(distance);
+            }
             if (target.Label && target.Label->LabelText.empty())
                 target.Label->LabelText = "target " + std::to_string(++unnamed);
         });

@@ -8,12 +8,15 @@ namespace {
 
 constexpr std::string_view kStart = "\xFF\xD8", kEnd = "\xFF\xD9", kEmptyImage = "\xFF\xD9\xFF\xD8";
 
+/// PNG and GIF data go into the tag as they are.
+bool IsOtherImage(std::string_view data) { return data.starts_with("\x89PNG") || data.starts_with("GIF8"); }
+
 /// The part of a body that writing would frame into the same body again, if there is one.
 std::optional<std::string_view> Unframed(std::string_view body) {
     if (body.starts_with(kEmptyImage) && body.substr(4).starts_with(kStart)) return body.substr(4);
     if (body.size() < 4 || !body.starts_with(kStart) || !body.ends_with(kEnd)) return std::nullopt;
     const std::string_view inner = body.substr(2, body.size() - 4);
-    return inner.starts_with(kStart) ? std::nullopt : std::optional(inner);
+    return inner.starts_with(kStart) || IsOtherImage(inner) ? std::nullopt : std::optional(inner);
 }
 
 Bytes CopyOf(ByteSpan bytes) { return {bytes.begin(), bytes.end()}; }
@@ -32,7 +35,7 @@ void JpegFraming::MapJpeg(BodyMap& body, TSWFDataObject& tag, int64_t length) {
     if (tag.OnDataWrite) return tag.OnDataWrite(tag, engine);
     const Bytes bytes = tag.GetBytes();
     const std::string_view data = AsText(bytes);
-    if (Verbatim || data.starts_with("\x89PNG") || data.starts_with("GIF8")) return engine.WriteBytes(bytes);
+    if (Verbatim || IsOtherImage(data)) return engine.WriteBytes(bytes);
     const bool is_whole = data.starts_with(kStart);
     engine.WriteString(is_whole ? kEmptyImage : kStart, false);
     engine.WriteBytes(bytes);

@@ -80,15 +80,16 @@ private:
     }
 
     /// Writes the index widths for arrays of these sizes. A record that brings new arrays indexes those, yet with
-    /// the old widths, so the widths must also hold every index up to and including the next such record.
+    /// the old widths, so the widths must also hold every index written up to and including the next such record.
     void StartStyles(size_t fill_count, size_t line_count) {
         size_t largest_fill = has_fills_ = fill_count > 0, largest_line = has_lines_ = line_count > 0;
         for (size_t i = next_; i < records_.size(); ++i) {
             const auto* change = std::get_if<TSWFStyleChangeRecord>(&records_[i]);
             if (change == nullptr) continue;
-            if (has_fills_ || change->NewStyles)
-                largest_fill |= change->FillStyle0.value_or(0) | change->FillStyle1.value_or(0);
-            if (has_lines_ || change->NewStyles) largest_line |= change->LineStyle.value_or(0);
+            const uint32_t written = FlagsOf(*change);
+            if (written & kFill0) largest_fill |= *change->FillStyle0;
+            if (written & kFill1) largest_fill |= *change->FillStyle1;
+            if (written & kLine) largest_line |= *change->LineStyle;
             if (change->NewStyles) break;
         }
         fill_bits_ = format_.without_indexes ? 0 : UnsignedBitCount(largest_fill | fill_count);

@@ -44,6 +44,13 @@ TEST(Png, WritesEveryColorType) {
             WritePNGStream(job.stream, job.bitmap, job.params, job.progress, c.alpha ? &*job.mask : nullptr);
             EXPECT_THAT(Pngcheck(job.stream.Data()), HasSubstr(c.kind));
             EXPECT_EQ(LargestDifference(JudgedPixels("png", job.stream.Data()), job.Result()), 0);
+
+            Job back{TMemoryStream(job.stream.Take())};
+            back.bitmap.MemoryThreshold = 0;
+            ReadPNGStream(back.stream, back.bitmap, back.params, back.progress);
+            EXPECT_FALSE(back.Aborted());
+            EXPECT_EQ(back.bitmap.Location(), raFile);
+            EXPECT_EQ(LargestDifference(back.Result(), job.Result()), 0);
         }
     }
 }

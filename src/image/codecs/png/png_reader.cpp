@@ -90,20 +90,38 @@ public:
         TRasterBitmap* alpha = opacities.empty() ? nullptr : NewAlphaChannel(bitmap);
 
         IndexedTarget target(bitmap, params_.ColorMap, depth_);
+        const int height = bitmap.Height();
         const size_t width = bitmap.Width();
-        // The passes of an interlaced file build on each other.
-        Bytes indexes(width * (passes > 1 ? bitmap.Height() : 1));
-        progress_.Begin(static_cast<double>(bitmap.Height()) * passes);
-        for (int pass = 0; pass < passes; ++pass) {
-            for (int y = 0; y < bitmap.Height() && !progress_.Aborted(); ++y) {
-                uint8_t* row = &indexes[passes > 1 ? y * width : 0];
-                ReadRow(passes == 1 || PNG_ROW_IN_INTERLACE_PASS(y, pass) ? row : nullptr);
-                if (pass == passes - 1) {
-                    target.PutRow(y, {row, width});
-                    if (alpha) PutOpacities({row, width}, opacities, alpha->RowToOverwrite(y));
-                }
+        const auto put = [&](int y, const uint8_t* row) {
+            target.PutRow(y, {row, width});
+            if (alpha) PutOpacities({row, width}, opacities, alpha->RowToOverwrite(y));
+        };
+        progress_.Begin(static_cast<double>(height) * passes);
+        if (passes == 1) {
+            Bytes row(width);
+            for (int y = 0; y < height && !progress_.Aborted(); ++y) {
+                ReadRow(row.data());
+                put(y, row.data());
                 progress_.Step();
             }
+        } else {
+            // The passes build on each other. What they built is shown even when the file ends early.
+            Bytes indexes(width * height);
+            const auto put_all = [&] {
+                for (int y = 0; y < height; ++y) put(y, &indexes[y * width]);
+            };
+            try {
+                for (int pass = 0; pass < passes; ++pass) {
+                    for (int y = 0; y < height && !progress_.Aborted(); ++y) {
+                        ReadRow(PNG_ROW_IN_INTERLACE_PASS(y, pass) ? &indexes[y * width] : nullptr);
+                        progress_.Step();
+                    }
+                }
+            } catch (...) {
+                put_all();
+                throw;
+            }
+            put_all();
         }
         if (target.MetUnknownIndex()) throw BadData();
     }

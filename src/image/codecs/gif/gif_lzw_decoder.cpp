@@ -11,6 +11,7 @@ using namespace gif;
 
 constexpr int kSmallestCodeSize = 2;
 constexpr int kLargestCodeSize = 9;
+constexpr int kColorCount = 256;
 
 /// Codes of any width, the least significant bit first.
 class CodeReader {
@@ -100,6 +101,8 @@ GIFDataState Decode(SubBlockReader& blocks, int code_size, uint8_t* out, const u
         if (code == end_code && !previous.start && (codes.HasUnreadBytes() || blocks.SkipRest()))
             return GIFDataState::kDamaged;
         if (code < 0 || code == end_code) return GIFDataState::kCutShort;
+        // A code size of nine allows literals that no colour table reaches.
+        if (code < clear_code && code >= kColorCount) return GIFDataState::kDamaged;
 
         if (!previous.start) {
             if (code > end_code) code = 0;

@@ -1,6 +1,7 @@
 #include <png.h>
 
 #include "image/codecs/common/callback_trap.h"
+#include "image/codecs/common/indexed_target.h"
 #include "image/codecs/common/read_target.h"
 #include "image/codecs/common/resolution.h"
 #include "image/codecs/png/png.h"
@@ -48,6 +49,7 @@ public:
     }
 
     void ReadPixels(TRasterBitmap& bitmap) {
+        if (type_ == PNG_COLOR_TYPE_PALETTE) return ReadIndexes(bitmap);
         const TRasterPixelFormat format = OutputFormat();
         int passes = 1;
         trap_.Run([&] {
@@ -71,6 +73,76 @@ public:
                 progress_.Step();
             }
         }
+    }
+
+    /// Palette indexes are looked up here, since the library shows one beyond the palette as black without a word.
+    void ReadIndexes(TRasterBitmap& bitmap) {
+        const TRasterPixelFormat format = params_.NativePixelFormat && depth_ == 8 ? ra8p : ra24RGB;
+        int passes = 1;
+        trap_.Run([&] {
+            if (depth_ < 8) png_set_packing(png_);
+            passes = png_set_interlace_handling(png_);
+            png_read_update_info(png_, info_);
+        });
+        Allocate(bitmap, format);
+        // Transparency is given for 2 bits and more, and only in colour.
+        const ByteSpan opacities = format == ra24RGB && depth_ > 1 ? Opacities() : ByteSpan();
+        TRasterBitmap* alpha = opacities.empty() ? nullptr : NewAlphaChannel(bitmap);
+
+        IndexedTarget target(bitmap, params_.ColorMap, depth_);
+        const int height = bitmap.Height();
+        const size_t width = bitmap.Width();
+        const auto put = [&](int y, const uint8_t* row) {
+            target.PutRow(y, {row, width});
+            if (alpha) PutOpacities({row, width}, opacities, alpha->RowToOverwrite(y));
+        };
+        progress_.Begin(static_cast<double>(height) * passes);
+        if (passes == 1) {
+            Bytes row(width);
+            for (int y = 0; y < height && !progress_.Aborted(); ++y) {
+                ReadRow(row.data());
+                put(y, row.data());
+                progress_.Step();
+            }
+        } else {
+            // The passes build on each other. What they built is shown even when the file ends early.
+            Bytes indexes(width * height);
+            const auto put_all = [&] {
+                for (int y = 0; y < height; ++y) put(y, &indexes[y * width]);
+            };
+            try {
+                for (int pass = 0; pass < passes; ++pass) {
+                    for (int y = 0; y < height && !progress_.Aborted(); ++y) {
+                        ReadRow(PNG_ROW_IN_INTERLACE_PASS(y, pass) ? &indexes[y * width] : nullptr);
+                        progress_.Step();
+                    }
+                }
+            } catch (...) {
+                put_all();
+                throw;
+            }
+            put_all();
+        }
+        if (target.MetUnknownIndex()) throw BadData();
+    }
+
+    ByteSpan Opacities() {
+        png_bytep opacities = nullptr;
+        int count = 0;
+        if (!png_get_tRNS(png_, info_, &opacities, &count, nullptr)) return {};
+        return {opacities, static_cast<size_t>(count)};
+    }
+
+    static void PutOpacities(ByteSpan indexes, ByteSpan opacities, uint8_t* alphas) {
+        for (size_t x = 0; x < indexes.size(); ++x)
+            alphas[x] = indexes[x] < opacities.size() ? opacities[indexes[x]] : 255;
+    }
+
+    static TRasterBitmap* NewAlphaChannel(TRasterBitmap& bitmap) {
+        TRasterBitmap* alpha = bitmap.GetAlphaChannel();
+        if (!alpha) throw EInvalidOperation("An alpha channel cannot take an image with transparency");
+        alpha->Full = false;
+        return alpha;
     }
 
     void ReadEnd() {
@@ -131,15 +203,13 @@ private:
 
     TRasterPixelFormat OutputFormat() const {
         if (type_ == PNG_COLOR_TYPE_GRAY && depth_ == 1) return ra1g;
-        if (!params_.NativePixelFormat || depth_ < 8) return ra24RGB;
-        if (type_ == PNG_COLOR_TYPE_GRAY) return depth_ == 8 ? ra8g : ra16g;
-        return type_ == PNG_COLOR_TYPE_PALETTE ? ra8p : ra24RGB;
+        if (!params_.NativePixelFormat || depth_ < 8 || type_ != PNG_COLOR_TYPE_GRAY) return ra24RGB;
+        return depth_ == 8 ? ra8g : ra16g;
     }
 
-    /// A tRNS chunk becomes alpha only for a palette or for grey below 8 bits, and never for 1 bit.
+    /// Without a palette, a tRNS chunk becomes alpha only for grey below 8 bits.
     void AskForColor() {
-        if (type_ == PNG_COLOR_TYPE_PALETTE || depth_ < 8) png_set_expand(png_);
-        if (depth_ == 1) png_set_strip_alpha(png_);
+        if (depth_ < 8) png_set_expand(png_);
         if (depth_ == 16) png_set_strip_16(png_);
         if ((type_ & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png_);
         png_set_bgr(png_);
@@ -149,14 +219,8 @@ private:
         if (!IsPlausibleSize(params_.Width, params_.Height, stream_.Remaining() * kMostPixelsPerByte) ||
             !AllocateReadTarget(bitmap, params_.Width, params_.Height, format))
             throw BadData();
-        if (format == ra8p) {
-            bitmap.PaletteColors = 1 << depth_;
-            bitmap.SetPalette(params_.ColorMap);
-        }
         if (png_get_channels(png_, info_) != 4) return;
-        TRasterBitmap* alpha = bitmap.GetAlphaChannel();
-        if (!alpha) throw EInvalidOperation("An alpha channel cannot take an image with transparency");
-        alpha->Full = false;
+        NewAlphaChannel(bitmap);
         pixels_.resize(bitmap.Width());
     }
 

@@ -93,6 +93,26 @@ TEST(Gif, GoesOnWithAFullCodeTable) {
     EXPECT_EQ(decoded, pixels);
 }
 
+TEST(Gif, RefusesALiteralBeyondAnyColorTable) {
+    for (uint64_t second : {254, 256}) {
+        // Nine-bit codes, which are ten bits wide at first: clear, two literals, end.
+        uint64_t bits = 0;
+        for (uint64_t code : {512ul, 255ul, second, 513ul}) bits = bits >> 10 | code << 30;
+        Bytes packed(5), data{9};
+        for (size_t i = 0; i < packed.size(); ++i) packed[i] = bits >> 8 * i;
+        gif::AppendSubBlocks(data, packed);
+        data.push_back(0);
+        ViewStream stream(data);
+        Bytes decoded(2);
+        const GIFDataState state = ReadGIFImageData(stream, 1, 2, false, decoded.data());
+        EXPECT_EQ(state, second < 256 ? GIFDataState::kComplete : GIFDataState::kDamaged);
+        EXPECT_EQ(stream.Position(), second < 256 ? data.size() : 0);
+        if (second < 256) {
+            EXPECT_EQ(decoded, (Bytes{255, 254}));
+        }
+    }
+}
+
 TEST(Gif, UsesCodersThatAreInstalled) {
     Job job{.bitmap = Patchwork(20, 11, 9)};
     job.params.GIFInterlaced = true;

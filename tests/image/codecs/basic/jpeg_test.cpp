@@ -1,5 +1,6 @@
 #include "image/codecs/jpeg/jpeg.h"
 
+#include "image/codecs/tiff/exif_block.h"
 #include "image/core/metadata/xmp.h"
 #include "pictures.h"
 #include "platform/base/scope_exit.h"
@@ -21,6 +22,15 @@ Bytes Encode(const std::function<void(TIOParamsVals&)>& set_up = {}, bool ink_cm
 
 int Read(Job& job, const JpegReadOptions& options = {}) {
     return ReadJpegStream(job.stream, job.bitmap, job.params, job.progress, options);
+}
+
+/// An EXIF segment that says the picture lies on its side, with a thumbnail when `thumbnail` is set.
+Bytes EncodeWithExif(bool thumbnail) {
+    TIOParamsVals exif;
+    exif.EXIFHasEXIFData = true;
+    exif.SetEXIFOrientation(6);
+    if (thumbnail) exif.EXIFThumbnail.emplace(16, 12, ra24RGB);
+    return Encode([&](auto& params) { params.JPEGMarkers.AddMarker(kMarkerAPP1, BuildExifBlock(exif)); });
 }
 
 int DistanceFromOrange(const Pixels& pixels) {
@@ -63,6 +73,35 @@ TEST(Jpeg, ChoosesTheSmallestScaleThatCoversTheWantedSize) {
         Read(job);
         EXPECT_EQ(job.bitmap.Width(), width);
         EXPECT_EQ(job.params.JPEGFullWidth, 83);
+    }
+}
+
+TEST(Jpeg, ThumbnailOrNotReadsFromWhereTheFileStarts) {
+    const Bytes other(150, 0x55);
+    for (bool thumbnail : {false, true}) {
+        SCOPED_TRACE(thumbnail);
+        Job job{TMemoryStream(Joined({other, EncodeWithExif(thumbnail), other}))};
+        job.stream.SetPosition(other.size());
+        job.params.GetThumbnail = true;
+        EXPECT_EQ(Read(job), thumbnail ? 0 : 65);
+        EXPECT_FALSE(job.Aborted());
+        EXPECT_EQ(std::pair(job.bitmap.Width(), job.bitmap.Height()),
+                  thumbnail ? std::pair(16, 12) : std::pair(83, 65));
+        EXPECT_EQ(job.stream.Position(), thumbnail ? other.size() : job.stream.Size() - other.size());
+    }
+}
+
+TEST(Jpeg, TurnsOnlyWhatItDecoded) {
+    for (bool params_only : {false, true}) {
+        Job job{TMemoryStream(EncodeWithExif(false)), Patchwork(2, 3, 2)};
+        job.params.SetEnableAdjustOrientation(true);
+        Read(job, {.ParamsOnly = params_only});
+        EXPECT_EQ(job.params.EXIFOrientation, 6);
+        EXPECT_EQ(std::pair(job.bitmap.Width(), job.bitmap.Height()),
+                  params_only ? std::pair(2, 3) : std::pair(65, 83));
+        if (params_only) {
+            EXPECT_EQ(job.Result(), PixelsOf(Patchwork(2, 3, 2)));
+        }
     }
 }
 

@@ -1,6 +1,9 @@
 #include "image/codecs/png/png.h"
 
+#include <zlib.h>
+
 #include "pictures.h"
+#include "platform/base/zlib_stream.h"
 #include "support/command.h"
 #include "support/temp_folder.h"
 
@@ -41,6 +44,13 @@ TEST(Png, WritesEveryColorType) {
             WritePNGStream(job.stream, job.bitmap, job.params, job.progress, c.alpha ? &*job.mask : nullptr);
             EXPECT_THAT(Pngcheck(job.stream.Data()), HasSubstr(c.kind));
             EXPECT_EQ(LargestDifference(JudgedPixels("png", job.stream.Data()), job.Result()), 0);
+
+            Job back{TMemoryStream(job.stream.Take())};
+            back.bitmap.MemoryThreshold = 0;
+            ReadPNGStream(back.stream, back.bitmap, back.params, back.progress);
+            EXPECT_FALSE(back.Aborted());
+            EXPECT_EQ(back.bitmap.Location(), raFile);
+            EXPECT_EQ(LargestDifference(back.Result(), job.Result()), 0);
         }
     }
 }
@@ -76,6 +86,33 @@ TEST(Png, KeepsBackgroundResolutionAndTexts) {
     EXPECT_EQ(std::pair(back.params.DpiX, back.params.DpiY), std::pair(96, DefaultDpiY));
     EXPECT_THAT(back.params.PNGTextKeys, testing::ElementsAre("Title", "Author"));
     EXPECT_EQ(back.params.PNGTextValues, job.params.PNGTextValues);
+}
+
+Bytes Chunk(std::string_view type, ByteSpan body) {
+    const Bytes typed = Joined({AsBytes(type), body});
+    Bytes length(4), crc(4);
+    Store<uint32_t>(length.data(), body.size(), std::endian::big);
+    Store<uint32_t>(crc.data(), crc32(0, typed.data(), typed.size()), std::endian::big);
+    return Joined({length, typed, crc});
+}
+
+TEST(Png, RefusesAnIndexBeyondThePalette) {
+    // One row of four pixels, the last of which names a fourth colour of three.
+    for (auto [bits, row] : {std::pair{2, HexToBytes("001B")}, {8, HexToBytes("0000010203")}}) {
+        const Bytes header = Joined({HexToBytes("00000004 00000001"), Bytes{uint8_t(bits), 3, 0, 0, 0}});
+        const Bytes file = Joined({HexToBytes("89504E470D0A1A0A"), Chunk("IHDR", header),
+                                   Chunk("PLTE", HexToBytes("FF0000 00FF00 0000FF")), Chunk("tRNS", Bytes{128}),
+                                   Chunk("IDAT", Deflate(row)), Chunk("IEND", {})});
+        for (bool native : {false, true}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, native " << native);
+            Job job{TMemoryStream(file)};
+            job.params.NativePixelFormat = native;
+            ReadPNGStream(job.stream, job.bitmap, job.params, job.progress);
+            EXPECT_TRUE(job.Aborted());
+            const Pixels result = job.Result();
+            EXPECT_EQ(Pixels(result.begin() + 4, result.begin() + 12), (Pixels{0, 255, 0, 255, 0, 0, 255, 255}));
+        }
+    }
 }
 
 TEST(Png, StopsAtAChunkThatIsLongerThanTheFile) {

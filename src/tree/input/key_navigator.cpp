@@ -154,7 +154,8 @@ void KeyNavigator::GoToEnd(Way way, const Move& move, bool home) {
     const bool grid = HasOption(toGridExtensions);
     if (move.shift == TShiftState{ssCtrl} && !grid) {
         Reveal(EndRow(way));
-        return tree_.SetHorizontalOffset(home && way == kBack ? 0 : -std::numeric_limits<int>::max());
+        // In either reading direction, an offset of 0 shows the end of the rows where Home's column lies.
+        return tree_.SetHorizontalOffset(home ? 0 : -std::numeric_limits<int>::max());
     }
     // In a grid the two keys stay in the row.
     if (!grid || move.shift.Has(ssCtrl)) tree_.MoveFocusTo(EndRow(way));

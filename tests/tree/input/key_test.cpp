@@ -42,6 +42,23 @@ TEST(TreeKeys, MoveTheFocusAndTheSelection) {
     EXPECT_EQ(tree.SelectedCount(), 40);
 }
 
+TEST(TreeKeys, CtrlHomeAndEndScrollToTheEndsOfTheirColumns) {
+    for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+        DrivenTree tree;
+        tree.AddColumns(6, 100);
+        tree.SetBiDiMode(mode);
+        tree.MoveFocusTo(tree.Row(3));
+        const int right_end = tree.ScrollRange().Width - tree.ClientWidth();
+        // Home goes to the last column in right-to-left mode, and End to the first.
+        const auto [home, end] = mode == bdLeftToRight ? std::pair(0, right_end) : std::pair(right_end, 0);
+        tree.Key(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(tree.EffectiveHorizontalOffset(), end) << mode;
+        tree.Key(Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(tree.EffectiveHorizontalOffset(), home) << mode;
+        EXPECT_EQ(tree.Focused(), 3);
+    }
+}
+
 TEST(TreeKeys, TabWalksTheCellsThatMayHaveTheFocus) {
     DrivenTree tree(toExtendedFocus);
     tree.AddColumns(3, 80);

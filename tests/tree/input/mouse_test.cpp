@@ -99,6 +99,27 @@ TEST(TreeMouse, TheRubberBandSelectsWhatItTouchesAndTogglesWithCtrl) {
     EXPECT_THAT(tree.Selected(), ElementsAre(1, 2, 4));
 }
 
+TEST(TreeMouse, RightToLeftRowsAreHitAndBandedFromTheRight) {
+    for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+        DrivenTree tree(toMultiSelect);
+        tree.SetBiDiMode(mode);
+        // The indentation lies at the leading edge; the text runs from there.
+        const int indent_x = mode == bdLeftToRight ? 6 : tree.ClientWidth() - 6;
+        const int trailing_x = mode == bdLeftToRight ? tree.ClientWidth() - 10 : 10;
+        const auto band = [&](int x) {
+            tree.Press({x, tree.Label(3).y()});
+            tree.MoveTo({x, tree.Label(4).y()}, Qt::LeftButton);
+            tree.MoveTo({x, tree.Label(6).y()}, Qt::LeftButton);
+            tree.Release({x, tree.Label(6).y()});
+            return tree.Selected();
+        };
+        EXPECT_THAT(band(indent_x), ElementsAre()) << mode;
+        EXPECT_THAT(band(trailing_x), ElementsAre(3, 4, 5, 6)) << mode;
+        tree.Click(tree.Label(1));
+        EXPECT_THAT(tree.Selected(), ElementsAre(1)) << mode;
+    }
+}
+
 TEST(TreeMouse, ARightClickAsksTheAncestorsForAMenuAndLeavesTheSelection) {
     DrivenTree tree;
     QMenu menu;

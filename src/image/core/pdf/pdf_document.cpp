@@ -3,11 +3,6 @@
 namespace reelpost::image {
 namespace {
 
-std::string PadLeftText(std::string text, size_t length, char fill) {
-    if (text.size() < length) text.insert(0, length - text.size(), fill);
-    return text;
-}
-
 PDFDictionaryPtr AddDictionary(PDFObjectList& objects, std::string type) {
     auto dictionary = std::make_shared<TRasterPDFDictionaryObject>();
     dictionary->Add("Type", PDFName(std::move(type)));
@@ -50,9 +45,16 @@ PDFDictionaryPtr CreatePDFPages(PDFObjectList& objects, const PDFPageList& pages
     return tree;
 }
 
+void WritePDFText(TStream& stream, std::string_view text) { stream.WriteText(text); }
+
 void WritePDFLine(TStream& stream, std::string_view text) {
-    stream.WriteText(text);
-    stream.WriteText("\n");
+    WritePDFText(stream, text);
+    WritePDFText(stream, "\n");
+}
+
+std::string PadLeftText(std::string text, size_t length, char fill) {
+    if (text.size() < length) text.insert(0, length - text.size(), fill);
+    return text;
 }
 
 void WritePDFHeader(TStream& stream) {

@@ -28,7 +28,11 @@ void WritePDFObjects(TStream& stream, const PDFObjectList& objects);
 /// `info` is one of the objects.
 void WritePDFXrefAndTrailer(TStream& stream, const PDFObjectList& objects, const TRasterPDFDictionaryObject& info);
 
+void WritePDFText(TStream& stream, std::string_view text);
 /// Ends with a line feed.
 void WritePDFLine(TStream& stream, std::string_view text);
+
+/// Puts `fill` in front of `text` until it is `length` long. A longer text stays as it is.
+std::string PadLeftText(std::string text, size_t length, char fill);
 
 }  // namespace reelpost::image

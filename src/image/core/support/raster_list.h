@@ -53,7 +53,11 @@ struct TRasterNumberList : TRasterList<Number> {
 using TRasterDoubleList = TRasterNumberList<double>;
 using TRasterIntegerList = TRasterNumberList<int32_t>;
 
+/// Records of one size, given by their type.
 template <typename Record>
-using TRasterRecordList = TRasterList<Record>;
+struct TRasterRecordList : TRasterList<Record> {
+    /// Appends a copy, and answers its index.
+    int AddItem(const Record& item) { return this->Add(item); }
+};
 
 }  // namespace reelpost::image

@@ -25,10 +25,12 @@ std::string Pixels(const std::string& file) {
 
 TEST(ImageConvert, LoadsWronglyNamedFilesAndSavesByExtension) {
     const test::TempFolder folder;
-    for (const std::string input : {"png", "gif", "bmp3", "jpg"}) {
+    for (const std::string input : {"png", "gif", "bmp3", "jpg", "tif"}) {
         const std::string source = folder / (input == "png" ? "in.jpg" : "in.png");
-        OutputOf({"convert-im6", "rose:", "-colors", "60", input + ":" + source});
-        for (const std::string output : {"PNG", "bmp", "gif", "jpe"}) {
+        // Palette entries of 16 bits would be judged by how they are rounded.
+        const char* type = input == "tif" ? "TrueColor" : "Optimize";
+        OutputOf({"convert-im6", "rose:", "-colors", "60", "-type", type, input + ":" + source});
+        for (const std::string output : {"PNG", "bmp", "gif", "jpe", "tiff"}) {
             SCOPED_TRACE(input + " to " + output);
             const std::string target = folder / ("out." + output);
             ASSERT_EQ(Convert({source, target}).status, 0);
@@ -87,21 +89,31 @@ TEST(GifFrames, AreComposedAsAViewerShowsThem) {
     EXPECT_EQ(io.FormatParams().GIFImageIndex, 4);
 }
 
-TEST(JpegStreams, HeadersLetImagesFollowEachOther) {
-    TImageIO writer, reader;
-    writer.StreamHeaders = true;
-    TMemoryStream stream;
-    for (const int width : {8, 24}) {
-        writer.TargetBitmap()->Assign(Solid(width, 8, clBlue));
-        writer.SaveToStreamJpeg(stream);
+TEST(StreamHeaders, LetImagesFollowEachOther) {
+    for (const auto& [id, tag, reader_headers] : {std::tuple{ioJPEG, "JFIF", false}, {ioTIFF, "TIFF", true}}) {
+        SCOPED_TRACE(tag);
+        TImageIO writer, reader;
+        writer.StreamHeaders = true;
+        reader.StreamHeaders = reader_headers;
+        TMemoryStream stream;
+        for (const int width : {8, 24}) {
+            writer.TargetBitmap()->Assign(Solid(width, 8, clBlue));
+            writer.SaveToStream(stream, id);
+        }
+        EXPECT_TRUE(AsText(stream.Data()).starts_with(tag + "\0\0\0\0"s));
+        stream.SetPosition(0);
+        for (const int width : {8, 24}) {
+            reader.LoadFromStream(stream);
+            EXPECT_FALSE(reader.AbortFlag());
+            EXPECT_EQ(reader.TargetBitmap()->Width(), width);
+        }
+        EXPECT_EQ(stream.Remaining(), 0);
+        if (reader_headers) {
+            TMemoryStream plain(Encoded(id));
+            reader.LoadFromStreamTIFF(plain);
+            EXPECT_TRUE(reader.AbortFlag());
+        }
     }
-    EXPECT_TRUE(AsText(stream.Data()).starts_with("JFIF\0\0\0\0"s));
-    stream.SetPosition(0);
-    for (const int width : {8, 24}) {
-        reader.LoadFromStream(stream);
-        EXPECT_EQ(reader.TargetBitmap()->Width(), width);
-    }
-    EXPECT_EQ(stream.Remaining(), 0);
 }
 
 TEST(JpegSaves, BringTheMetadataSegmentsUpToDate) {

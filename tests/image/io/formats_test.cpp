@@ -116,6 +116,24 @@ TEST(StreamHeaders, LetImagesFollowEachOther) {
     }
 }
 
+TEST(Streams, ReadImagesWhereTheyWereWritten) {
+    for (const TIOFileType id : {ioTIFF, ioPNG, ioJPEG, ioBMP, ioGIF}) {
+        SCOPED_TRACE(id);
+        TImageIO writer, reader;
+        writer.TargetBitmap()->Assign(Solid(8, 6, clRed));
+        TMemoryStream stream;
+        stream.WriteText("data");
+        writer.SaveToStream(stream, id);
+        for (const auto read : {&TImageIO::LoadFromStream, &TImageIO::ParamsFromStream}) {
+            stream.SetPosition(4);
+            (reader.*read)(stream);
+            EXPECT_FALSE(reader.AbortFlag());
+            EXPECT_EQ(reader.FormatParams().Height, 6);
+        }
+        EXPECT_EQ(reader.TargetBitmap()->Width(), 8);
+    }
+}
+
 TEST(JpegSaves, BringTheMetadataSegmentsUpToDate) {
     const test::TempFolder folder;
     TImageIO io;

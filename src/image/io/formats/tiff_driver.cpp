@@ -8,11 +8,11 @@ namespace {
 constexpr std::string_view kHeaderTag = "TIFF";
 
 void ReadImage(ImageJob& job) {
-    // Behind a stream header, the image's offsets are positions in the whole stream.
+    // Offsets are positions in the stream, as the writer and detection have them, unless the setting makes them count
+    // from where the image starts. Behind a stream header they are always positions in the whole stream.
     TRasterBufferedReadStream buffered(job.stream, BufferedStreamRelative && !job.stream_headers);
     std::optional<TRasterMask> mask;
-    job.image_count =
-        ReadTIFFStream(buffered, job.bitmap, job.params, job.progress, mask, {.RelativeOffsets = !job.stream_headers});
+    job.image_count = ReadTIFFStream(buffered, job.bitmap, job.params, job.progress, mask, {.RelativeOffsets = false});
     if (mask && job.bitmap.Size() == TSize{mask->Width(), mask->Height()}) ApplyMask(job.bitmap, mask);
 }
 
@@ -24,7 +24,7 @@ void LoadImage(ImageJob& job) {
 void ReadParams(ImageJob& job) {
     std::optional<TRasterMask> no_mask;
     ReadTIFFStream(job.stream, job.bitmap, job.params, job.progress, no_mask,
-                   {.ParamsOnly = true, .IgnoreAlpha = true});
+                   {.ParamsOnly = true, .RelativeOffsets = BufferedStreamRelative, .IgnoreAlpha = true});
 }
 
 void WriteImage(ImageJob& job) { WriteTIFFStream(job.stream, &job.bitmap, job.params, job.progress); }

@@ -134,6 +134,19 @@ TEST(Streams, ReadImagesWhereTheyWereWritten) {
     }
 }
 
+TEST(TiffLoads, FailForAPagePastTheLast) {
+    TImageIO io;
+    io.LoadFromBuffer(Encoded(ioTIFF));
+    io.FormatParams().TIFFImageIndex = 1;
+    TMemoryStream blue(Encoded(ioTIFF, clBlue));
+    io.LoadFromStream(blue);
+    EXPECT_TRUE(io.AbortFlag());
+    EXPECT_EQ(io.TargetBitmap()->GetPixelAsRGB(0, 0), MakeRGB(255, 0, 0));
+    blue.SetPosition(0);
+    io.ParamsFromStream(blue);
+    EXPECT_EQ(io.FormatParams().FileType, ioUnknown);
+}
+
 TEST(JpegSaves, BringTheMetadataSegmentsUpToDate) {
     const test::TempFolder folder;
     TImageIO io;

@@ -86,6 +86,8 @@ void TImageIO::LoadFromFileAuto(const std::u16string& file_name) {
 void TImageIO::LoadFromFileFormat(const std::u16string& file_name, TIOFileType id) {
     const FileFormatPtr format = FindFileFormatById(id);
     if (!format) return Fail();
+    // A format that is only ever written leaves the choice to the extension.
+    if (format->Internal && !format->Read) return LoadFromFile(file_name);
     LoadFile(file_name, id, IfAdded(format));
 }
 

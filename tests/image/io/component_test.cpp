@@ -45,6 +45,7 @@ TEST(ImageIO, BadInputFinishesOnceWithTheFlagSet) {
                 SCOPED_TRACE(name + " "s + content.substr(0, 4));
                 const auto file = Wide(folder.Write(name, content));
                 EXPECT_THAT(Finishes(on_worker, [&](TImageIO& io) { io.LoadFromFileAuto(file); }), ElementsAre(true));
+                EXPECT_THAT(Finishes(on_worker, [&](TImageIO& io) { io.LoadFromFile(file); }), ElementsAre(true));
                 EXPECT_THAT(Finishes(on_worker, [&](TImageIO& io) { io.LoadFromBuffer(AsBytes(content)); }),
                             ElementsAre(true));
             }
@@ -62,6 +63,9 @@ TEST(ImageIO, LoadFromFileTrustsTheExtensionAndParamsLeaveThePixels) {
     EXPECT_TRUE(io.AbortFlag());
     io.ParamsFromFile(file);
     EXPECT_EQ(io.FormatParams().FileType, ioUnknown);
+    io.LoadFromFileFormat(Wide(folder.Write("a.png", AsText(Encoded(ioPNG)))), ioPDF);
+    EXPECT_FALSE(io.AbortFlag());
+    EXPECT_EQ(io.FormatParams().FileType, ioPNG);
 
     for (const TIOFileType id : {ioJPEG, ioPNG, ioGIF, ioBMP}) {
         TImageIO reader;

@@ -25,10 +25,12 @@ std::string Pixels(const std::string& file) {
 
 TEST(ImageConvert, LoadsWronglyNamedFilesAndSavesByExtension) {
     const test::TempFolder folder;
-    for (const std::string input : {"png", "gif", "bmp3", "jpg"}) {
+    for (const std::string input : {"png", "gif", "bmp3", "jpg", "tif"}) {
         const std::string source = folder / (input == "png" ? "in.jpg" : "in.png");
-        OutputOf({"convert-im6", "rose:", "-colors", "60", input + ":" + source});
-        for (const std::string output : {"PNG", "bmp", "gif", "jpe"}) {
+        // Palette entries of 16 bits would be judged by how they are rounded.
+        const char* type = input == "tif" ? "TrueColor" : "Optimize";
+        OutputOf({"convert-im6", "rose:", "-colors", "60", "-type", type, input + ":" + source});
+        for (const std::string output : {"PNG", "bmp", "gif", "jpe", "tiff"}) {
             SCOPED_TRACE(input + " to " + output);
             const std::string target = folder / ("out." + output);
             ASSERT_EQ(Convert({source, target}).status, 0);
@@ -87,21 +89,62 @@ TEST(GifFrames, AreComposedAsAViewerShowsThem) {
     EXPECT_EQ(io.FormatParams().GIFImageIndex, 4);
 }
 
-TEST(JpegStreams, HeadersLetImagesFollowEachOther) {
-    TImageIO writer, reader;
-    writer.StreamHeaders = true;
-    TMemoryStream stream;
-    for (const int width : {8, 24}) {
-        writer.TargetBitmap()->Assign(Solid(width, 8, clBlue));
-        writer.SaveToStreamJpeg(stream);
+TEST(StreamHeaders, LetImagesFollowEachOther) {
+    for (const auto& [id, tag, reader_headers] : {std::tuple{ioJPEG, "JFIF", false}, {ioTIFF, "TIFF", true}}) {
+        SCOPED_TRACE(tag);
+        TImageIO writer, reader;
+        writer.StreamHeaders = true;
+        reader.StreamHeaders = reader_headers;
+        TMemoryStream stream;
+        for (const int width : {8, 24}) {
+            writer.TargetBitmap()->Assign(Solid(width, 8, clBlue));
+            writer.SaveToStream(stream, id);
+        }
+        EXPECT_TRUE(AsText(stream.Data()).starts_with(tag + "\0\0\0\0"s));
+        stream.SetPosition(0);
+        for (const int width : {8, 24}) {
+            reader.LoadFromStream(stream);
+            EXPECT_FALSE(reader.AbortFlag());
+            EXPECT_EQ(reader.TargetBitmap()->Width(), width);
+        }
+        EXPECT_EQ(stream.Remaining(), 0);
+        if (reader_headers) {
+            TMemoryStream plain(Encoded(id));
+            reader.LoadFromStreamTIFF(plain);
+            EXPECT_TRUE(reader.AbortFlag());
+        }
     }
-    EXPECT_TRUE(AsText(stream.Data()).starts_with("JFIF\0\0\0\0"s));
-    stream.SetPosition(0);
-    for (const int width : {8, 24}) {
-        reader.LoadFromStream(stream);
-        EXPECT_EQ(reader.TargetBitmap()->Width(), width);
+}
+
+TEST(Streams, ReadImagesWhereTheyWereWritten) {
+    for (const TIOFileType id : {ioTIFF, ioPNG, ioJPEG, ioBMP, ioGIF}) {
+        SCOPED_TRACE(id);
+        TImageIO writer, reader;
+        writer.TargetBitmap()->Assign(Solid(8, 6, clRed));
+        TMemoryStream stream;
+        stream.WriteText("data");
+        writer.SaveToStream(stream, id);
+        for (const auto read : {&TImageIO::LoadFromStream, &TImageIO::ParamsFromStream}) {
+            stream.SetPosition(4);
+            (reader.*read)(stream);
+            EXPECT_FALSE(reader.AbortFlag());
+            EXPECT_EQ(reader.FormatParams().Height, 6);
+        }
+        EXPECT_EQ(reader.TargetBitmap()->Width(), 8);
     }
-    EXPECT_EQ(stream.Remaining(), 0);
+}
+
+TEST(TiffLoads, FailForAPagePastTheLast) {
+    TImageIO io;
+    io.LoadFromBuffer(Encoded(ioTIFF));
+    io.FormatParams().TIFFImageIndex = 1;
+    TMemoryStream blue(Encoded(ioTIFF, clBlue));
+    io.LoadFromStream(blue);
+    EXPECT_TRUE(io.AbortFlag());
+    EXPECT_EQ(io.TargetBitmap()->GetPixelAsRGB(0, 0), MakeRGB(255, 0, 0));
+    blue.SetPosition(0);
+    io.ParamsFromStream(blue);
+    EXPECT_EQ(io.FormatParams().FileType, ioUnknown);
 }
 
 TEST(JpegSaves, BringTheMetadataSegmentsUpToDate) {

@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const Exception&) {
         if (!io.AbortFlag()) __builtin_trap();
     }
-    if (finishes != 1 || (!io.AbortFlag() && io.TargetBitmap()->HasNoImage())) __builtin_trap();
+    // A picture that declares a side of 0 loads as its parameters alone.
+    const bool declared_empty = io.FormatParams().Width == 0 || io.FormatParams().Height == 0;
+    if (finishes != 1 || (!io.AbortFlag() && io.TargetBitmap()->HasNoImage() && !declared_empty)) __builtin_trap();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "image/core/buffer/dib_bitmap.h"
+#include "image/core/buffer/platform_bitmaps.h"
 #include "image/core/mask/raster_mask.h"
 #include "images.h"
 #include "platform/graphics/canvas.h"
@@ -237,6 +238,21 @@ TEST(Exchange, MasksAndDibBitmaps) {
     dib.Canvas().SetPixel(1, 0, clLime);
     image.CopyFromDibBitmap(dib);
     EXPECT_THAT(LevelsOf(image), ElementsAre(0, 255));
+}
+
+TEST(Exchange, PlatformBitmapCopiesKeepTheirColourTable) {
+    TBitmap source(3, 2, pf8bit);
+    const std::vector<TColor> colors{clRed, clLime, clBlue};
+    source.SetPalette(colors);
+    source.ScanLine(1)[2] = 2;
+    TBitmap target(5, 5, pf24bit);
+    CopyTBitmap(source, target);
+    EXPECT_EQ(target.PixelFormat(), pf8bit);
+    EXPECT_EQ(target.Palette(), source.Palette());
+    EXPECT_EQ(target.Canvas().Pixel(2, 1), clBlue);
+
+    CopyTBitmap(TBitmap(0, 0, pf4bit), target);
+    EXPECT_EQ(std::tuple(target.Width(), target.Height(), target.PixelFormat()), std::tuple(1, 1, pf4bit));
 }
 
 TEST(Regions, CopiesAreClipped) {

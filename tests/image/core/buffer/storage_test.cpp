@@ -1,6 +1,7 @@
 #include "image/core/buffer/dib_bitmap.h"
 #include "image/core/buffer/platform_bitmaps.h"
 #include "image/core/mask/raster_mask.h"
+#include "image/core/transform/crop.h"
 #include "images.h"
 #include "platform/graphics/canvas.h"
 #include "support/file_size_limit.h"
@@ -82,6 +83,24 @@ TEST_P(EveryStorage, ResizingKeepsPixelsPaletteAndAlpha) {
     image.SetWidth(5);
     EXPECT_TRUE(image.IsAllZero());
     EXPECT_EQ(image.AlphaChannel()->Size(), (TSize{5, 4}));
+}
+
+TEST_P(EveryStorage, CropsKeepPixelsPaletteAndAlpha) {
+    const TRasterLocation before = image.Location();
+    // Two columns lie beyond the right edge.
+    CropBitmap(image, 3, 2, 14, 5);
+    ASSERT_EQ(SizeText(image.Size()), "12x4");
+    EXPECT_EQ(image.Location(), before);
+    EXPECT_THAT(image.Palette(), testing::ElementsAreArray(reference.Palette()));
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            ASSERT_EQ(image.GetPixelAsRGB(x, y), reference.GetPixelAsRGB(x + 3, y + 2));
+            ASSERT_EQ(image.GetAlphaPixel(x, y), reference.GetAlphaPixel(x + 3, y + 2));
+        }
+    }
+    reference.FillWithValue(0);
+    EXPECT_EQ(image.GetPixelAsRGB(11, 3), reference.GetPixelAsRGB(0, 0));
+    EXPECT_EQ(image.GetAlphaPixel(11, 3), 0);
 }
 
 TEST_P(EveryStorage, MovesOverlappingRegions) {

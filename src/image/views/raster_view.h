@@ -6,15 +6,23 @@
 
 namespace reelpost::image {
 
+enum TBorderStyle : uint8_t { bsNone, bsSingle };
+
 /// The base of the library's views, which components can attach to.
 class TRasterView : public TCustomControl, public virtual AttachableView {
 public:
     explicit TRasterView(QWidget* parent = nullptr);
+    /// Listeners hear of the end while the window still exists.
+    ~TRasterView() override { DetachListeners(); }
 
     TColor Background() const final { return background_; }
     virtual void SetBackground(TColor color);
-    /// Without `sunken` the border is a plain line.
-    void SetBorder(bool single, bool sunken = true);
+
+    /// A single border is a sunken edge with `Ctl3D`, else a plain line.
+    TBorderStyle BorderStyle() const { return border_style_; }
+    void SetBorderStyle(TBorderStyle style);
+    bool Ctl3D() const { return ctl_3d_; }
+    void SetCtl3D(bool on);
 
     int DpiX() const final { return dpi_x_; }
     int DpiY() const final { return dpi_y_; }
@@ -39,7 +47,11 @@ protected:
     void MouseLeave() override;
 
 private:
+    void UpdateFrame();
+
     TColor background_ = clBtnFace;
+    TBorderStyle border_style_ = bsSingle;
+    bool ctl_3d_ = true;
     int dpi_x_ = 0, dpi_y_ = 0;
 };
 

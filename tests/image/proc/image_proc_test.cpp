@@ -7,7 +7,7 @@ namespace {
 
 using testing::ElementsAre;
 
-class LayeredView : public AttachableView, public ProcessingHost {
+class LayeredView : public AttachableView, public ProcessingHost, public ObjectHost {
 public:
     struct Layer {
         uint8_t id;
@@ -29,13 +29,24 @@ public:
     const TRasterMask& SelectionMask() const override { return mask; }
     bool HasActiveSelection() const override { return !mask.IsEmpty(); }
     std::span<const TPoint> SelectionPolygon() const override { return {}; }
-    void SaveSelection(TStream&) override {}
-    void RestoreSelection(TStream&) override {}
+    void SaveSelection(TStream& stream) override {
+        for (int x = 0; x < 4; ++x) stream.WriteValue<uint8_t>(mask.GetPixel(x, 0));
+    }
+    void RestoreSelection(TStream& stream) override {
+        mask.Clear();
+        for (int x = 0; x < 4; ++x) mask.SetPixel(x, 0, stream.ReadValue<uint8_t>());
+    }
+    void SaveObjects(TStream& stream) override { stream.WriteBytes(AsBytes(objects)); }
+    void RestoreObjects(TStream& stream) override {
+        const Bytes bytes = stream.ReadBytes(stream.Remaining());
+        objects.assign(bytes.begin(), bytes.end());
+    }
     int LayerCount() const override { return layers.size(); }
     int CurrentLayer() const override { return current; }
     TRasterBitmap& LayerImage(int index) override { return layers[index].image; }
     TLayerId LayerId(int index) const override { return {layers[index].id}; }
-    void SaveLayer(int index, TStream& stream, bool) override {
+    void SaveLayer(int index, TStream& stream, bool with_image) override {
+        saved_with_image.push_back(with_image);
         stream.WriteValue<uint32_t>(21);
         stream.WriteBytes(LayerId(index));
         stream.WriteValue<uint8_t>(layers[index].opacity);
@@ -45,6 +56,8 @@ public:
     std::deque<Layer> layers{{1}, {2}};
     int current = 1;
     int updates = 0;
+    std::string objects;
+    std::vector<bool> saved_with_image;
     TRasterMask mask{4, 2, 1};
 };
 
@@ -159,6 +172,52 @@ TEST(ImageProc, ChangesAnAttachedPictureInPlaceAndOutlivesIt) {
     holder.reset();
     proc.Rotate(30, false, amShear);
     EXPECT_TRUE(proc.WorkBitmap()->HasNoImage());
+}
+
+TEST(ImageProc, UndoesAndRedoesSelectionsObjectsAndLayersOfTheView) {
+    TImageProc proc;
+    LayeredView view;
+    proc.SetAttachedView(&view);
+    proc.UndoLimit = 3;
+    std::vector<TRasterUndoSource> saved;
+    proc.OnSaveUndo = [&](TComponent*, TRasterUndoSource source) { saved.push_back(source); };
+    const auto selection = [&] { return std::vector{view.mask.GetPixel(0, 0), view.mask.GetPixel(1, 0)}; };
+
+    view.mask.SetPixel(0, 0, 1);
+    proc.SaveUndo(rauSelection);
+    view.objects = "two circles";
+    proc.SaveUndo(rauObject);
+    view.layers[0].opacity = 40;
+    proc.SaveUndo(rauFullLayer);
+    EXPECT_EQ(view.saved_with_image, (std::vector<bool>{false, true}));
+    EXPECT_THAT(saved, ElementsAre(rauSelection, rauObject, rauFullLayer));
+    EXPECT_THAT((std::vector{proc.UndoSourceAt(0), proc.UndoSourceAt(2), proc.UndoSourceAt(3)}),
+                ElementsAre(rauSelection, rauFullLayer, rauUnknown));
+
+    view.mask.Clear();
+    view.mask.SetPixel(1, 0, 1);
+    view.objects = "a square";
+    view.layers[0].opacity = 90;
+    proc.UndoAt(2, /*save_redo=*/true);
+    EXPECT_THAT(selection(), ElementsAre(1, 0));
+    proc.Redo();
+    EXPECT_THAT(selection(), ElementsAre(0, 1));
+    proc.UndoAt(1);
+    EXPECT_EQ(view.objects, "two circles");
+    const int updates = view.updates;
+    proc.Undo();
+    EXPECT_EQ(view.layers[0].opacity, 40);
+    EXPECT_EQ(view.updates, updates + 1);
+    EXPECT_EQ(proc.UndoCount(), 3);
+
+    proc.UndoLimit = 0;
+    proc.SaveUndo(rauSelection);
+    EXPECT_EQ(saved.size(), 3u);
+    proc.AttachBitmap(&view.layers[1].image);
+    proc.UndoLimit = 3;
+    proc.SaveUndo(rauObject);
+    EXPECT_EQ(saved.size(), 4u);
+    EXPECT_EQ(proc.UndoSourceAt(2), rauFullLayer);
 }
 
 }  // namespace

@@ -1,17 +1,21 @@
 #include <gmock/gmock.h>
 
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
 #include "image/views/desktop.h"
 #include "image/views/palette_dialog.h"
+#include "image/views/raster_view.h"
 #include "image/views/scroll_bars.h"
 #include "platform/graphics/qt_bridge.h"
 #include "support/command.h"
 
 namespace reelpost::image {
 namespace {
+
+using testing::ElementsAre;
 
 struct PaletteDialog : testing::Test {
     void SetUp() override {
@@ -84,6 +88,51 @@ TEST(Desktop, FindsAnOwnersWindowWithoutCreatingIt) {
     EXPECT_EQ(OwnerWindowHandle(&component), 0u);
     control.show();
     EXPECT_EQ(OwnerWindowHandle(&component), control.winId());
+}
+
+struct PlainView : TRasterView {
+    void LockUpdate() override {}
+    int UnlockUpdate() override { return 0; }
+    int UnlockUpdateNoRefresh() override { return 0; }
+    void Update() override {}
+};
+
+TEST(RasterView, KeepsAZeroResolutionOutAndTellsEachListenerOfItsEndWhileItStands) {
+    auto view = std::make_unique<PlainView>();
+    view->SetDpi(72, 96);
+    view->SetDpi(0, 150);
+    EXPECT_EQ(std::pair(view->DpiX(), view->DpiY()), std::pair(72, 150));
+
+    std::vector<std::string> calls;
+    const auto listener = [&](std::string name) {
+        return [&, name, standing = QPointer<QWidget>(view.get())](bool destroying) {
+            calls.push_back(name + (destroying ? (standing ? " end" : " end too late") : ""));
+        };
+    };
+    const int twice = view->AddBitmapChangeListener(listener("a"));
+    view->AddBitmapChangeListener(listener("b"));
+    const int again = view->AddBitmapChangeListener(listener("a"));
+    view->CallBitmapChangeListeners();
+    view->RemoveBitmapChangeListener(twice);
+    view->RemoveBitmapChangeListener(12345);
+    view->CallBitmapChangeListeners();
+    view->RemoveBitmapChangeListener(again);
+    view->AddBitmapChangeListener(listener("c"));
+    view->AddBitmapChangeListener(listener("d"));
+    view.reset();
+    EXPECT_THAT(calls, ElementsAre("a", "b", "a", "b", "a", "b end", "c end", "d end"));
+}
+
+TEST(RasterView, DrawsItsBorderByStyleAndCtl3D) {
+    PlainView view;
+    EXPECT_EQ(std::pair(view.BorderStyle(), view.Ctl3D()), std::pair(bsSingle, true));
+    EXPECT_EQ(view.frameStyle(), QFrame::StyledPanel | QFrame::Sunken);
+    view.SetCtl3D(false);
+    EXPECT_EQ(view.frameStyle(), QFrame::Box | QFrame::Plain);
+    view.SetBorderStyle(bsNone);
+    EXPECT_EQ(view.frameStyle(), QFrame::NoFrame);
+    view.SetCtl3D(true);
+    EXPECT_EQ(view.frameStyle(), QFrame::NoFrame);
 }
 
 }  // namespace

@@ -64,6 +64,42 @@ TEST(SoftShadow, OfAnAreaEqualsThatOfTheWholeImage) {
     EXPECT_TRUE(RGBBytesOf(*part.AlphaChannel()) == RGBBytesOf(*whole.AlphaChannel()));
 }
 
+TEST(SoftShadow, GrowsTheCanvasAndWeakensPureShadowByItsIntensity) {
+    std::vector<int> shadow_alphas;
+    for (const int intensity : {100, 0}) {
+        TRasterBitmap image = Flat(10, 10, kWhite);
+        image.GetAlphaChannel();
+        AddSoftShadow(image, {.Radius = 1, .OffsetX = 2, .OffsetY = 2, .Intensity = intensity, .ShadowColor = kBlack},
+                      /*grow_canvas=*/true);
+        ASSERT_EQ(SizeText(image.Size()), "19x19");
+        EXPECT_EQ(image.GetPixelRGB(9, 9), kWhite);
+        EXPECT_EQ(image.GetAlphaPixel(9, 9), 255);
+        EXPECT_EQ(image.GetAlphaPixel(1, 1), 0);
+        EXPECT_EQ(image.GetPixelRGB(15, 10), kBlack);
+        shadow_alphas.push_back(image.GetAlphaPixel(15, 10));
+    }
+    EXPECT_GT(shadow_alphas[0], 150);
+    EXPECT_EQ(shadow_alphas[1], shadow_alphas[0] / 3);
+}
+
+TEST(RoundCorners, ClearsTheAlphaBetweenEachCornerAndItsCurve) {
+    TRasterBitmap image = Flat(20, 10, kWhite);
+    RoundCornersAlpha(image, 0, 3);
+    EXPECT_FALSE(image.HasAlphaChannel());
+    RoundCornersAlpha(image, 4, 3);
+    const auto transparent = [&](std::vector<TPoint> points) {
+        std::string marks;
+        for (const TPoint at : points) marks += image.GetAlphaPixel(at.X, at.Y) == 0 ? 'T' : '.';
+        return marks;
+    };
+    // Corners, ends of the curves (which leave out their first control point), and the pixels just beyond them.
+    EXPECT_EQ(transparent({{0, 0}, {19, 0}, {0, 9}, {19, 9}}), "TTTT");
+    EXPECT_EQ(transparent({{0, 2}, {19, 2}, {4, 0}, {15, 0}, {0, 3}, {19, 3}, {5, 0}, {14, 0}}), "TTTT....");
+    EXPECT_EQ(transparent({{19, 8}, {0, 8}, {16, 9}, {3, 9}, {19, 7}, {0, 7}, {15, 9}, {4, 9}}), "TTTT....");
+    EXPECT_EQ(transparent({{10, 0}, {0, 5}, {10, 9}, {10, 5}}), "....");
+    EXPECT_FALSE(image.AlphaChannel()->Full);
+}
+
 TEST(MagicWand, FollowsSidesButNotCorners) {
     const std::vector<std::string> picture{"......", ".#.#..", ".#.#..", ".###..", "....#."};
     const auto image = Painted(6, 5, [&](int x, int y) { return MakeGray(picture[y][x] == '#' ? 100 + y : 0); });

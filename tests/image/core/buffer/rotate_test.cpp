@@ -77,5 +77,62 @@ TEST(Rotate, AlphaCoversExactlyThePixelsThatCameFromTheSource) {
     }
 }
 
+TEST(RotateNearest, TakesTheNearestPixelInEveryFormatAndLeavesTheAlphaOut) {
+    constexpr int kWidth = 23, kHeight = 11;
+    constexpr uint8_t kMarker = 77;
+    // Each pixel tells where it lies. Source positions are truncated twice, so they may lie up to 2 pixels short.
+    const TRasterBitmap places =
+        Painted(kWidth, kHeight, [](int x, int y) { return MakeRGB(x * 10, y * 20, kMarker); });
+    TRasterBitmap mapping;
+    RotateNearest(places, mapping, 30, 1);
+    ASSERT_EQ(SizeText(mapping.Size()), "24x20");
+    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+    int mapped = 0;
+    for (int y = 0; y < mapping.Height(); ++y) {
+        for (int x = 0; x < mapping.Width(); ++x) {
+            const TRGB place = mapping.GetPixelAsRGB(x, y);
+            if (place.B != kMarker) continue;
+            ++mapped;
+            const double dx = x - (mapping.Width() - 1) / 2.0, dy = y - (mapping.Height() - 1) / 2.0;
+            EXPECT_NEAR(place.R / 10, (kWidth - 1) / 2.0 + dx * c - dy * s, 2) << x << "," << y;
+            EXPECT_NEAR(place.G / 20, (kHeight - 1) / 2.0 + dx * s + dy * c, 2) << x << "," << y;
+        }
+    }
+    EXPECT_GT(mapped, kWidth * kHeight * 9 / 10);
+    EXPECT_NE(mapping.GetPixelAsRGB(0, 0).B, kMarker);
+
+    for (const TRasterPixelFormat format : kAllFormats) {
+        SCOPED_TRACE(testing::Message() << "format " << +format);
+        TRasterBitmap source = Converted(Waves(kWidth, kHeight), format);
+        source.GetAlphaChannel();
+        const auto expect_from = [&](const TRasterBitmap& target, auto place_of) {
+            for (int y = 0; y < target.Height(); ++y) {
+                for (int x = 0; x < target.Width(); ++x) {
+                    if (const std::optional<TPoint> from = place_of(x, y)) {
+                        ASSERT_EQ(target.GetPixelAsRGB(x, y), source.GetPixelAsRGB(from->X, from->Y)) << x << "," << y;
+                    }
+                }
+            }
+        };
+        TRasterBitmap target;
+        RotateNearest(source, target, 30, 1);
+        EXPECT_EQ(target.PixelFormat(), format);
+        EXPECT_FALSE(target.HasAlphaChannel());
+        expect_from(target, [&](int x, int y) -> std::optional<TPoint> {
+            const TRGB place = mapping.GetPixelAsRGB(x, y);
+            if (place.B != kMarker) return std::nullopt;
+            return TPoint{place.R / 10, place.G / 20};
+        });
+
+        RotateNearest(source, target, 90, 1);
+        ASSERT_EQ(SizeText(target.Size()), SizeText({kHeight, kWidth}));
+        expect_from(target, [](int x, int y) { return std::optional(TPoint{kWidth - 1 - y, x}); });
+        RotateNearest(source, target, -90, 1);
+        expect_from(target, [](int x, int y) { return std::optional(TPoint{y, kHeight - 1 - x}); });
+        EXPECT_FALSE(target.HasAlphaChannel());
+        EXPECT_TRUE(source.HasAlphaChannel());
+    }
+}
+
 }  // namespace
 }  // namespace reelpost::image

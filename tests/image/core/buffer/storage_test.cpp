@@ -1,5 +1,7 @@
 #include "image/core/buffer/dib_bitmap.h"
+#include "image/core/buffer/platform_bitmaps.h"
 #include "image/core/mask/raster_mask.h"
+#include "image/core/transform/crop.h"
 #include "images.h"
 #include "platform/graphics/canvas.h"
 #include "support/file_size_limit.h"
@@ -81,6 +83,24 @@ TEST_P(EveryStorage, ResizingKeepsPixelsPaletteAndAlpha) {
     image.SetWidth(5);
     EXPECT_TRUE(image.IsAllZero());
     EXPECT_EQ(image.AlphaChannel()->Size(), (TSize{5, 4}));
+}
+
+TEST_P(EveryStorage, CropsKeepPixelsPaletteAndAlpha) {
+    const TRasterLocation before = image.Location();
+    // Two columns lie beyond the right edge.
+    CropBitmap(image, 3, 2, 14, 5);
+    ASSERT_EQ(SizeText(image.Size()), "12x4");
+    EXPECT_EQ(image.Location(), before);
+    EXPECT_THAT(image.Palette(), testing::ElementsAreArray(reference.Palette()));
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            ASSERT_EQ(image.GetPixelAsRGB(x, y), reference.GetPixelAsRGB(x + 3, y + 2));
+            ASSERT_EQ(image.GetAlphaPixel(x, y), reference.GetAlphaPixel(x + 3, y + 2));
+        }
+    }
+    reference.FillWithValue(0);
+    EXPECT_EQ(image.GetPixelAsRGB(11, 3), reference.GetPixelAsRGB(0, 0));
+    EXPECT_EQ(image.GetAlphaPixel(11, 3), 0);
 }
 
 TEST_P(EveryStorage, MovesOverlappingRegions) {
@@ -237,6 +257,21 @@ TEST(Exchange, MasksAndDibBitmaps) {
     dib.Canvas().SetPixel(1, 0, clLime);
     image.CopyFromDibBitmap(dib);
     EXPECT_THAT(LevelsOf(image), ElementsAre(0, 255));
+}
+
+TEST(Exchange, PlatformBitmapCopiesKeepTheirColourTable) {
+    TBitmap source(3, 2, pf8bit);
+    const std::vector<TColor> colors{clRed, clLime, clBlue};
+    source.SetPalette(colors);
+    source.ScanLine(1)[2] = 2;
+    TBitmap target(5, 5, pf24bit);
+    CopyTBitmap(source, target);
+    EXPECT_EQ(target.PixelFormat(), pf8bit);
+    EXPECT_EQ(target.Palette(), source.Palette());
+    EXPECT_EQ(target.Canvas().Pixel(2, 1), clBlue);
+
+    CopyTBitmap(TBitmap(0, 0, pf4bit), target);
+    EXPECT_EQ(std::tuple(target.Width(), target.Height(), target.PixelFormat()), std::tuple(1, 1, pf4bit));
 }
 
 TEST(Regions, CopiesAreClipped) {

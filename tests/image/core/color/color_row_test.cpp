@@ -1,4 +1,5 @@
 #include "image/core/color/color_row.h"
+#include "image/core/color/hsl.h"
 
 #include <gmock/gmock.h>
 
@@ -203,6 +204,30 @@ TEST_F(ManagedColorRow, FallsBackOnTheDefaultProfileAlsoInACopy) {
     EXPECT_GT(converted[2], 190);
     profiles = TColorProfiles(profiles);
     EXPECT_EQ(Row(), converted);
+}
+
+TEST(Hsl, FollowsTheFormulasAndComesBackExactly) {
+    const auto hsl_of = [](TRGB color) {
+        const THSL hsl = RGBToHSL(color);
+        return std::vector{hsl.H, hsl.S, hsl.L};
+    };
+    using testing::DoubleEq;
+    EXPECT_THAT(hsl_of(MakeRGB(255, 0, 0)), ElementsAre(0, 1, 0.5));
+    EXPECT_THAT(hsl_of(MakeRGB(0, 0, 255)), ElementsAre(DoubleEq(2.0 / 3), 1, 0.5));
+    EXPECT_THAT(hsl_of(MakeRGB(255, 0, 128)), ElementsAre(DoubleEq(1 - 128.0 / 255 / 6), 1, 0.5));
+    EXPECT_THAT(hsl_of(MakeGray(128)), ElementsAre(0, 0, DoubleEq(128.0 / 255)));
+    EXPECT_THAT(hsl_of(MakeRGB(200, 100, 100)), ElementsAre(0, DoubleEq(100.0 / 210), DoubleEq(150.0 / 255)));
+
+    EXPECT_EQ(HSLToRGB({0, 1, 0.5}), MakeRGB(255, 0, 0));
+    EXPECT_EQ(HSLToRGB({4.0 / 3, 1, 0.5}), MakeRGB(0, 255, 0));
+    EXPECT_EQ(HSLToRGB({-1.0 / 3, 1, 0.5}), MakeRGB(0, 0, 255));
+    EXPECT_EQ(HSLToRGB({0.7, 0, 0.2}), MakeGray(51));
+    EXPECT_EQ(HSLToRGB({0.7, 3, 2}), kWhite);
+    for (int r = 0; r < 256; r += 17) {
+        for (int g = 0; g < 256; g += 15) {
+            for (int b = 0; b < 256; b += 51) ASSERT_EQ(HSLToRGB(RGBToHSL(MakeRGB(r, g, b))), MakeRGB(r, g, b));
+        }
+    }
 }
 
 }  // namespace

@@ -15,6 +15,14 @@ struct RasterCanvas : testing::Test {
     }
     void Erase() { TCanvas(bitmap).FillRect(bitmap.Bounds()); }
     int LevelAt(int x, int y) { return GetGValue(bitmap.Canvas().Pixel(x, y)); }
+    /// 'P' for the pen's red, 'B' for the brush's blue, '.' for the white that was there, '?' for anything else.
+    char InkAt(int x, int y) {
+        const TColor color = bitmap.Canvas().Pixel(x, y);
+        const int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+        if (r > 200 && g < 60 && b < 60) return 'P';
+        if (b > 200 && r < 60 && g < 60) return 'B';
+        return r > 240 && g > 240 && b > 240 ? '.' : '?';
+    }
 
     TBitmap bitmap;
 };
@@ -45,6 +53,116 @@ TEST_F(RasterCanvas, ArcsSweepCounterClockwiseUpToAFullTurn) {
         std::string ink;
         for (const TPoint at : {TPoint{6, 6}, {6, 35}, {35, 35}, {35, 6}}) ink += LevelAt(at.X, at.Y) < 99 ? '#' : '.';
         EXPECT_EQ(ink, expected);
+    }
+}
+
+TEST_F(RasterCanvas, SmoothShapesFillWithTheBrushAndOutlineWithThePen) {
+    using Draw = void (*)(TRasterCanvas&);
+    const struct {
+        const char* name;
+        Draw draw;
+        std::vector<TPoint> points;
+        std::string_view expected;
+    } cases[] = {
+        {"rectangle",
+         [](TRasterCanvas& c) {
+             c.Rectangle({4, 4, 24, 24});
+         },
+         {{4, 14}, {23, 14}, {14, 4}, {14, 14}, {27, 14}, {4, 4}},
+         "PPPB.P"},
+        {"ellipse",
+         [](TRasterCanvas& c) {
+             c.Ellipse({4, 4, 24, 24});
+         },
+         {{4, 14}, {23, 14}, {14, 4}, {14, 14}, {27, 14}, {5, 5}},
+         "PPPB.."},
+        {"rounded rectangle",
+         [](TRasterCanvas& c) {
+             c.RoundRect({4, 4, 24, 24}, 12, 12);
+         },
+         {{4, 14}, {24, 14}, {14, 4}, {14, 14}, {27, 14}, {4, 4}},
+         "PPPB.."},
+        {"polygon",
+         [](TRasterCanvas& c) {
+             c.Polygon(std::array<TPoint, 3>{{{4, 4}, {24, 4}, {4, 24}}});
+         },
+         {{4, 14}, {14, 4}, {8, 8}, {20, 20}},
+         "PPB."},
+        {"polyline",
+         [](TRasterCanvas& c) {
+             c.Polyline(std::array<TPoint, 3>{{{4, 30}, {40, 30}, {40, 40}}});
+         },
+         {{20, 30}, {40, 35}, {30, 35}},
+         "PP."},
+        {"filled rectangle",
+         [](TRasterCanvas& c) {
+             c.FillRect({4, 4, 24, 24});
+         },
+         {{4, 4}, {23, 23}, {24, 24}, {3, 14}},
+         "BB.."},
+        {"connected lines",
+         [](TRasterCanvas& c) {
+             c.MoveTo(4, 30);
+             c.LineTo(20, 30);
+             c.LineTo(20, 40);
+         },
+         {{12, 30}, {20, 35}, {12, 35}},
+         "PP."},
+        {"a line that leaves the pen where it was",
+         [](TRasterCanvas& c) {
+             c.MoveTo(4, 4);
+             c.DrawLine(30, 30, 40, 30);
+             c.LineTo(4, 20);
+         },
+         {{35, 30}, {4, 12}, {17, 17}},
+         "PP."},
+        {"a clear pen",
+         [](TRasterCanvas& c) {
+             c.Pen.SetStyle(psClear);
+             c.Rectangle({4, 4, 24, 24});
+         },
+         {{5, 14}, {14, 14}, {2, 14}},
+         "BB."},
+        {"a clear brush",
+         [](TRasterCanvas& c) {
+             c.Brush.SetStyle(bsClear);
+             c.Ellipse({4, 4, 24, 24});
+         },
+         {{4, 14}, {14, 14}},
+         "P."},
+    };
+    for (const auto& test : cases) {
+        Erase();
+        TRasterCanvas canvas(bitmap.Canvas());
+        canvas.Pen.SetColor(clRed);
+        canvas.Pen.SetWidth(3);
+        canvas.Pen.SetStyle(psSolid);
+        canvas.Brush.SetColor(clBlue);
+        canvas.Brush.SetStyle(bsSolid);
+        test.draw(canvas);
+        std::string ink;
+        for (const TPoint at : test.points) ink += InkAt(at.X, at.Y);
+        EXPECT_EQ(ink, test.expected) << test.name;
+    }
+}
+
+TEST_F(RasterCanvas, HatchesShowTheirBackgroundOnlyAsOpaqueAsAsked) {
+    for (const int back_transparency : {0, 255}) {
+        Erase();
+        TRasterCanvas canvas(bitmap.Canvas());
+        canvas.Pen.SetStyle(psClear);
+        canvas.Brush.SetColor(clBlue);
+        canvas.Brush.SetStyle(bsCross);
+        canvas.Brush.HatchBackColor = clRed;
+        canvas.Brush.HatchBackTransparency = back_transparency;
+        canvas.FillRect({0, 0, 40, 40});
+        std::string inks;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) inks += InkAt(x, y);
+        }
+        EXPECT_GT(std::ranges::count(inks, 'B'), 40);
+        EXPECT_GT(std::ranges::count(inks, back_transparency ? 'P' : '.'), 400);
+        EXPECT_EQ(std::ranges::count(inks, back_transparency ? '.' : 'P'), 0);
     }
 }
 

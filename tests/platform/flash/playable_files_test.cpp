@@ -27,28 +27,51 @@ protected:
         return folder_ / name;
     }
 
+    struct FlvTag {
+        int type;
+        int milliseconds;
+        Bytes data;
+    };
+
+    /// The picture tags of an FLV, in order.
+    static std::vector<FlvTag> PictureTags(const Path& file) {
+        const Bytes flv = ReadFileBytes(file);
+        std::vector<FlvTag> tags;
+        for (size_t at = 13; at + 11 <= flv.size();) {
+            const size_t size = flv[at + 1] << 16 | flv[at + 2] << 8 | flv[at + 3];
+            const int milliseconds = flv[at + 7] << 24 | flv[at + 4] << 16 | flv[at + 5] << 8 | flv[at + 6];
+            if (flv[at] == 9) tags.push_back({9, milliseconds, Bytes(&flv[at + 11], &flv[at + 11 + size])});
+            at += 11 + size + 4;
+        }
+        return tags;
+    }
+
+    Path WriteFlv(const std::string& name, const std::vector<FlvTag>& tags) const {
+        Bytes flv{'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0, 0, 0, 0};
+        const auto push = [&](uint32_t value, int bytes) {
+            for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+                flv.push_back(static_cast<uint8_t>(value >> shift));
+        };
+        for (const FlvTag& tag : tags) {
+            push(tag.type, 1);
+            push(tag.data.size(), 3);
+            push(tag.milliseconds, 3);
+            push(tag.milliseconds >> 24, 1);
+            push(0, 3);
+            flv.insert(flv.end(), tag.data.begin(), tag.data.end());
+            push(11 + tag.data.size(), 4);
+        }
+        return folder_.Write(name, AsText(flv));
+    }
+
     /// An FLV whose MP3 sound has a rate that FLV's header cannot name, as some encoders wrote them: 8 kHz in its
     /// own sound format, any other rate under the 44 kHz mark.
     Path FlvWithMp3At(int rate) {
-        const Bytes picture = ReadFileBytes(Clip("picture.flv", {"-c:v", "flv1", "-an"}));
+        std::vector<FlvTag> tags = PictureTags(Clip("picture.flv", {"-c:v", "flv1", "-an"}));
         const Path sound = folder_ / "sound.mp3";
         test::OutputOf({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine", "-t", "4", "-ar",
                         std::to_string(rate), "-c:a", "libmp3lame", "-write_xing", "0", sound});
         const Bytes mp3 = ReadFileBytes(sound);
-
-        struct Tag {
-            int type;
-            int milliseconds;
-            Bytes data;
-        };
-        std::vector<Tag> tags;
-        for (size_t at = 13; at + 11 <= picture.size();) {
-            const size_t size = picture[at + 1] << 16 | picture[at + 2] << 8 | picture[at + 3];
-            const int milliseconds =
-                picture[at + 7] << 24 | picture[at + 4] << 16 | picture[at + 5] << 8 | picture[at + 6];
-            if (picture[at] == 9) tags.push_back({9, milliseconds, Bytes(&picture[at + 11], &picture[at + 11 + size])});
-            at += 11 + size + 4;
-        }
         const uint8_t format = rate == 8000 ? 0xE2 : 0x2E;
         // One line for each frame: its time, its size and where it lies.
         std::istringstream packets(Probe(sound, "packet=pts_time,size,pos"));
@@ -60,23 +83,8 @@ protected:
             data.insert(data.end(), &mp3[pos], &mp3[pos + size]);
             tags.push_back({8, static_cast<int>(seconds * 1000), std::move(data)});
         }
-        std::ranges::stable_sort(tags, {}, &Tag::milliseconds);
-
-        Bytes flv{'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0, 0, 0, 0};
-        const auto push = [&](uint32_t value, int bytes) {
-            for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
-                flv.push_back(static_cast<uint8_t>(value >> shift));
-        };
-        for (const Tag& tag : tags) {
-            push(tag.type, 1);
-            push(tag.data.size(), 3);
-            push(tag.milliseconds, 3);
-            push(tag.milliseconds >> 24, 1);
-            push(0, 3);
-            flv.insert(flv.end(), tag.data.begin(), tag.data.end());
-            push(11 + tag.data.size(), 4);
-        }
-        return folder_.Write("mp3 at " + std::to_string(rate) + ".flv", AsText(flv));
+        std::ranges::stable_sort(tags, {}, &FlvTag::milliseconds);
+        return WriteFlv("mp3 at " + std::to_string(rate) + ".flv", tags);
     }
 
     static std::string Probe(const Path& file, const std::string& entries) {
@@ -116,6 +124,16 @@ TEST_F(PlayableFilesTest, RepacksAnFlvWithoutTheSoundThatFlvCannotBeWrittenWith)
         EXPECT_EQ(Probe(flv, "stream=codec_name"), streams);
         EXPECT_EQ(DigestOfPictures(flv), DigestOfPictures(source));
     }
+}
+
+TEST_F(PlayableFilesTest, PlaysTwoJoinedRecordingsUpToWhereTheTimeStepsBack) {
+    const Path first = Clip("first.flv", {"-c:v", "flv1", "-an"});
+    std::vector<FlvTag> tags = PictureTags(first);
+    const std::vector<FlvTag> second = PictureTags(Clip("second.flv", {"-c:v", "flv1", "-an", "-t", "2"}));
+    tags.insert(tags.end(), second.begin(), second.end());
+    PlayableFiles files;
+    const Path flv = files.Find(WriteFlv("joined.flv", tags));
+    EXPECT_EQ(DigestOfPictures(flv), DigestOfPictures(first));
 }
 
 TEST_F(PlayableFilesTest, HandsOverOtherFilesAndCutsLargeVideosShort) {

@@ -1,8 +1,12 @@
 #include "platform/flash/flv_repacker.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 }
+
+#include <map>
+#include <memory>
 
 #include "platform/base/exception.h"
 #include "platform/base/scope_exit.h"
@@ -33,8 +37,10 @@ T* Allocated(T* object) {
 /// Without the prefix, FFmpeg would take a colon in the name for the end of a protocol.
 std::string FileUrl(const Path& path) { return "file:" + path.string(); }
 
-bool CanCarrySound(const AVCodecParameters& sound, VideoContainer source) {
-    return source == VideoContainer::kFlv || sound.codec_id == AV_CODEC_ID_AAC ||
+bool CanCarrySound(const AVCodecParameters& sound, VideoContainer source, const AVOutputFormat& flv) {
+    // FFmpeg reads some sound of an FLV, such as MP3 at 8 kHz, as of no codec, which would be written as noise.
+    if (source == VideoContainer::kFlv) return avformat_query_codec(&flv, sound.codec_id, FF_COMPLIANCE_NORMAL) == 1;
+    return sound.codec_id == AV_CODEC_ID_AAC ||
            (sound.codec_id == AV_CODEC_ID_MP3 && Contains(kMp3SampleRates, sound.sample_rate));
 }
 
@@ -48,7 +54,7 @@ AVStream* AddCopy(const AVStream& stream, AVFormatContext& output) {
     return copy;
 }
 
-StreamMap AddStreams(AVFormatContext& input, VideoContainer container, AVFormatContext& output) {
+StreamMap AddStreams(AVFormatContext& input, VideoContainer container, bool with_sound, AVFormatContext& output) {
     const int picture = av_find_best_stream(&input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (picture < 0 || !Contains(kPictureCodecs, input.streams[picture]->codecpar->codec_id)) {
         throw EConvertError("The file holds no video that Flash can play");
@@ -64,10 +70,24 @@ StreamMap AddStreams(AVFormatContext& input, VideoContainer container, AVFormatC
     }
 
     const int sound = av_find_best_stream(&input, AVMEDIA_TYPE_AUDIO, -1, picture, nullptr, 0);
-    if (sound >= 0 && CanCarrySound(*input.streams[sound]->codecpar, container)) {
+    if (with_sound && sound >= 0 && CanCarrySound(*input.streams[sound]->codecpar, container, *output.oformat)) {
         streams[sound] = AddCopy(*input.streams[sound], output);
     }
     return streams;
+}
+
+struct OutputCloser {
+    void operator()(AVFormatContext* output) const {
+        avio_closep(&output->pb);
+        avformat_free_context(output);
+    }
+};
+using Output = std::unique_ptr<AVFormatContext, OutputCloser>;
+
+Output MakeOutput(const Path& target) {
+    AVFormatContext* output = nullptr;
+    Check(avformat_alloc_output_context2(&output, nullptr, "flv", FileUrl(target).c_str()));
+    return Output(output);
 }
 
 void CopyPackets(AVFormatContext& input, const StreamMap& streams, AVFormatContext& output, int64_t size_limit,
@@ -105,17 +125,18 @@ void RepackAsFlv(const Path& source, const Path& target, int64_t size_limit, std
     ScopeExit close_input([&] { avformat_close_input(&input); });
     Check(avformat_find_stream_info(input, nullptr));
 
-    AVFormatContext* output = nullptr;
-    Check(avformat_alloc_output_context2(&output, nullptr, "flv", FileUrl(target).c_str()));
-    ScopeExit close_output([&] {
-        avio_closep(&output->pb);
-        avformat_free_context(output);
-    });
-    const StreamMap streams = AddStreams(*input, container, *output);
+    Output output = MakeOutput(target);
+    StreamMap streams = AddStreams(*input, container, /*with_sound=*/true, *output);
+    // An FLV may hold sound that no FLV can be written with, such as MP3 at 8 or 16 kHz. The muxer checks its
+    // streams before anything is written, and the picture goes on its own where it refuses the sound.
+    if (streams.size() > 1 && avformat_init_output(output.get(), nullptr) < 0) {
+        output = MakeOutput(target);
+        streams = AddStreams(*input, container, /*with_sound=*/false, *output);
+    }
     Check(avio_open(&output->pb, output->url, AVIO_FLAG_WRITE));
-    Check(avformat_write_header(output, nullptr));
+    Check(avformat_write_header(output.get(), nullptr));
     CopyPackets(*input, streams, *output, size_limit, stop);
-    Check(av_write_trailer(output));
+    Check(av_write_trailer(output.get()));
 }
 
 }  // namespace reelpost::inline platform

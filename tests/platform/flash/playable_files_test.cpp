@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <sstream>
+
 #include "platform/base/exception.h"
 #include "support/command.h"
 #include "support/temp_folder.h"
@@ -22,6 +25,66 @@ protected:
         command.push_back(folder_ / name);
         test::OutputOf(command);
         return folder_ / name;
+    }
+
+    struct FlvTag {
+        int type;
+        int milliseconds;
+        Bytes data;
+    };
+
+    /// The picture tags of an FLV, in order.
+    static std::vector<FlvTag> PictureTags(const Path& file) {
+        const Bytes flv = ReadFileBytes(file);
+        std::vector<FlvTag> tags;
+        for (size_t at = 13; at + 11 <= flv.size();) {
+            const size_t size = flv[at + 1] << 16 | flv[at + 2] << 8 | flv[at + 3];
+            const int milliseconds = flv[at + 7] << 24 | flv[at + 4] << 16 | flv[at + 5] << 8 | flv[at + 6];
+            if (flv[at] == 9) tags.push_back({9, milliseconds, Bytes(&flv[at + 11], &flv[at + 11 + size])});
+            at += 11 + size + 4;
+        }
+        return tags;
+    }
+
+    Path WriteFlv(const std::string& name, const std::vector<FlvTag>& tags) const {
+        Bytes flv{'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0, 0, 0, 0};
+        const auto push = [&](uint32_t value, int bytes) {
+            for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+                flv.push_back(static_cast<uint8_t>(value >> shift));
+        };
+        for (const FlvTag& tag : tags) {
+            push(tag.type, 1);
+            push(tag.data.size(), 3);
+            push(tag.milliseconds, 3);
+            push(tag.milliseconds >> 24, 1);
+            push(0, 3);
+            flv.insert(flv.end(), tag.data.begin(), tag.data.end());
+            push(11 + tag.data.size(), 4);
+        }
+        return folder_.Write(name, AsText(flv));
+    }
+
+    /// An FLV whose MP3 sound has a rate that FLV's header cannot name, as some encoders wrote them: 8 kHz in its
+    /// own sound format, any other rate under the 44 kHz mark.
+    Path FlvWithMp3At(int rate) {
+        std::vector<FlvTag> tags = PictureTags(Clip("picture.flv", {"-c:v", "flv1", "-an"}));
+        const Path sound = folder_ / "sound.mp3";
+        test::OutputOf({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine", "-t", "4", "-ar",
+                        std::to_string(rate), "-c:a", "libmp3lame", "-write_xing", "0", sound});
+        const Bytes mp3 = ReadFileBytes(sound);
+        const uint8_t format = rate == 8000 ? 0xE2 : 0x2E;
+        // One line for each frame: its time, its size and where it lies.
+        std::istringstream packets(Probe(sound, "packet=pts_time,size,pos"));
+        for (std::string line; std::getline(packets, line);) {
+            double seconds = 0;
+            size_t size = 0, pos = 0;
+            if (std::sscanf(line.c_str(), "%lf,%zu,%zu", &seconds, &size, &pos) != 3) throw std::runtime_error(line);
+            Bytes data{format};
+            data.insert(data.end(), &mp3[pos], &mp3[pos + size]);
+            tags.push_back({8, static_cast<int>(seconds * 1000), std::move(data)});
+        }
+        std::ranges::stable_sort(tags, {}, &FlvTag::milliseconds);
+        return WriteFlv("mp3 at " + std::to_string(rate) + ".flv", tags);
     }
 
     static std::string Probe(const Path& file, const std::string& entries) {
@@ -49,6 +112,28 @@ TEST_F(PlayableFilesTest, RepacksAnMp4WithTheSamePicturesAndTheSoundThatFlvCanHo
         EXPECT_EQ(DigestOfPictures(flv), DigestOfPictures(mp4));
         EXPECT_TRUE(ReadFileBytes(mp4) == before);
     }
+}
+
+TEST_F(PlayableFilesTest, RepacksAnFlvWithoutTheSoundThatFlvCannotBeWrittenWith) {
+    PlayableFiles files;
+    for (const auto& [rate, streams] : {std::pair{8000, "flv1\n"}, {16000, "flv1\n"}, {22050, "flv1\nmp3\n"}}) {
+        SCOPED_TRACE(rate);
+        const Path source = FlvWithMp3At(rate);
+        ASSERT_EQ(Probe(source, "stream=codec_type"), "video\naudio\n");
+        const Path flv = files.Find(source);
+        EXPECT_EQ(Probe(flv, "stream=codec_name"), streams);
+        EXPECT_EQ(DigestOfPictures(flv), DigestOfPictures(source));
+    }
+}
+
+TEST_F(PlayableFilesTest, PlaysTwoJoinedRecordingsUpToWhereTheTimeStepsBack) {
+    const Path first = Clip("first.flv", {"-c:v", "flv1", "-an"});
+    std::vector<FlvTag> tags = PictureTags(first);
+    const std::vector<FlvTag> second = PictureTags(Clip("second.flv", {"-c:v", "flv1", "-an", "-t", "2"}));
+    tags.insert(tags.end(), second.begin(), second.end());
+    PlayableFiles files;
+    const Path flv = files.Find(WriteFlv("joined.flv", tags));
+    EXPECT_EQ(DigestOfPictures(flv), DigestOfPictures(first));
 }
 
 TEST_F(PlayableFilesTest, HandsOverOtherFilesAndCutsLargeVideosShort) {

@@ -1,8 +1,11 @@
 #include "image/core/buffer/dib_bitmap.h"
+#include "image/core/image_list/virtual_image_list.h"
 #include "image/core/mask/raster_mask.h"
+#include "image/core/transform/crop.h"
 #include "images.h"
 #include "platform/graphics/canvas.h"
 #include "support/file_size_limit.h"
+#include "support/temp_folder.h"
 
 namespace reelpost::image {
 namespace {
@@ -11,6 +14,14 @@ using testing::ElementsAre;
 
 bool PlatformHolds(TRasterPixelFormat format) {
     return BitCountOf(format) <= 8 || format == ra24RGB || format == ra32RGB;
+}
+
+/// The stored bytes of one pixel, or its bit.
+std::string PixelAt(const TRasterBitmap& image, int x, int y) {
+    const uint8_t* row = image.RowPointer(y);
+    if (image.PixelFormat() == ra1g) return TestBitMSB(row, x) ? "1" : "0";
+    const int size = image.BitCount() / 8;
+    return std::string(reinterpret_cast<const char*>(row) + x * size, size);
 }
 
 /// Every format in every location that holds it must behave as it does in memory.
@@ -81,6 +92,41 @@ TEST_P(EveryStorage, ResizingKeepsPixelsPaletteAndAlpha) {
     image.SetWidth(5);
     EXPECT_TRUE(image.IsAllZero());
     EXPECT_EQ(image.AlphaChannel()->Size(), (TSize{5, 4}));
+}
+
+TEST_P(EveryStorage, CropKeepsPixelsPaletteAndAlpha) {
+    const TRasterLocation before = image.Location();
+    CropBitmap(image, 3, 1, 11, 5);
+    ASSERT_EQ(image.Size(), (TSize{9, 5}));
+    EXPECT_EQ(image.PixelFormat(), format);
+    EXPECT_EQ(image.Location(), before);
+    EXPECT_THAT(image.Palette(), testing::ElementsAreArray(reference.Palette()));
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 9; ++x) {
+            ASSERT_EQ(PixelAt(image, x, y), PixelAt(reference, x + 3, y + 1)) << x << ',' << y;
+            ASSERT_EQ(image.GetAlphaPixel(x, y), reference.GetAlphaPixel(x + 3, y + 1)) << x << ',' << y;
+        }
+    }
+}
+
+TEST_P(EveryStorage, ImageListKeepsPixelsPaletteAndAlpha) {
+    test::TempFolder folder;
+    ScopedSetting<Path> temp_folder(ImageTempFolder, folder.Root());
+    TRasterVirtualImageList list("LIST");
+    const TImageHandle handle = list.AddBitmap(image);
+    ASSERT_NE(handle, TImageHandle::kNone);
+    EXPECT_EQ(list.GetImagePixelFormat(handle), format);
+    EXPECT_THAT(list.GetImagePalette(handle), testing::ElementsAreArray(reference.Palette()));
+
+    TRasterBitmap* lent = list.GetBitmap(handle);
+    ASSERT_NE(lent, nullptr);
+    EXPECT_TRUE(BitmapsEqual(*lent, reference));
+    lent->SetAlphaPixel(0, 0, 3);
+    reference.SetAlphaPixel(0, 0, 3);
+    list.ReleaseBitmap(lent, true);
+    lent = list.GetBitmap(handle);
+    EXPECT_TRUE(BitmapsEqual(*lent, reference));
+    list.ReleaseBitmap(lent, false);
 }
 
 TEST_P(EveryStorage, MovesOverlappingRegions) {

@@ -229,8 +229,13 @@ void TRasterBitmap::StretchRegionToWithAlpha(TRasterBitmap& target, const TRect&
     if (&target == this)
         return TRasterBitmap(*this).StretchRegionToWithAlpha(target, target_rect, source_rect, filter, alpha);
     if (NeedsFilter(*this, geometry, filter)) {
-        const TRasterBitmap filtered = Filtered(*this, CompleteAlphaOf(*this), geometry, filter);
-        return filtered.StretchRegionToWithAlpha(target, geometry.TargetRect(), filtered.Bounds(), rfNone, alpha);
+        // Only the part that lands on the target is resampled, however far the rectangle reaches beyond it.
+        Geometry shown = geometry;
+        shown.x.TrimToTarget(target.Width());
+        shown.y.TrimToTarget(target.Height());
+        if (shown.IsEmpty()) return;
+        const TRasterBitmap filtered = Filtered(*this, CompleteAlphaOf(*this), shown, filter);
+        return filtered.StretchRegionToWithAlpha(target, shown.TargetRect(), filtered.Bounds(), rfNone, alpha);
     }
 
     const std::vector<int> columns = SteppedIndexes(geometry.x, drawn.Left, drawn.Right);

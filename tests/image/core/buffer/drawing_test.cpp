@@ -46,6 +46,10 @@ TEST(Drawing, SurvivesAnyGeometry) {
     }
     const TRect huge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     EXPECT_THAT(Drawn(Levels({5}), huge, {0, 0, 1, 1}, {.Filter = rfLanczos3}), testing::Each(5));
+    TRasterBitmap target = Levels({9, 9, 9, 9});
+    Levels({5, 5}).StretchRegionToWithAlpha(target, huge, {0, 0, 2, 1}, rfLanczos3, 200);
+    EXPECT_THAT(LevelsOf(target), testing::Each(5));
+    EXPECT_THAT(LevelsOf(*target.AlphaChannel()), testing::Each(200));
 }
 
 TEST(Drawing, WeighsByTheLesserOfOpacityAndAlpha) {

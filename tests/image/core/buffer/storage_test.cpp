@@ -262,10 +262,12 @@ TEST(Exchange, ReadsEveryPlatformFormat) {
         TBitmap bitmap(2, 1, test.format);
         bitmap.SetPalette(std::array{clRed, clBlue, clLime});
         std::ranges::copy(test.row, bitmap.ScanLine(0));
-        TRasterBitmap image;
+        TRasterBitmap image(2, 1, ra8p);
+        image.SetPaletteEntry(200, kWhite);
         image.Assign(bitmap);
         EXPECT_EQ(image.PixelFormat(), test.becomes) << test.format;
         EXPECT_EQ(image.GetPixelAsRGB(1, 0), test.second_pixel) << test.format;
+        EXPECT_EQ(image.GetPaletteEntry(200), kBlack) << test.format;
     }
 }
 

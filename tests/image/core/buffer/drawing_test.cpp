@@ -69,6 +69,11 @@ TEST(Drawing, AppliesDisplayRangeAndAdjustments) {
     gray.DisplayMax = 200;
     EXPECT_THAT(Drawn(gray), ElementsAre(0, 127, 255, 255));
 
+    TRasterBitmap floats(4, 1, ra32f);
+    const float values[] = {0.5f, 1.01f, -0.01f, NAN};
+    for (int x = 0; x < 4; ++x) floats.SetPixelFloat(x, 0, values[x]);
+    EXPECT_THAT(Drawn(floats), ElementsAre(127, 255, 0, 0));
+
     for (const TRasterPixelFormat format : {ra24RGB, ra32RGB}) {
         TRasterBitmap color = Levels({0, 100, 128, 200}, format);
         color.ChannelOffsets = {0, 5, 0, 0};

@@ -1,6 +1,7 @@
 #include <random>
 
 #include "images.h"
+#include "support/file_size_limit.h"
 
 namespace reelpost::image {
 namespace {
@@ -50,6 +51,26 @@ TEST(Drawing, SurvivesAnyGeometry) {
     Levels({5, 5}).StretchRegionToWithAlpha(target, huge, {0, 0, 2, 1}, rfLanczos3, 200);
     EXPECT_THAT(LevelsOf(target), testing::Each(5));
     EXPECT_THAT(LevelsOf(*target.AlphaChannel()), testing::Each(200));
+}
+
+TEST(Drawing, EndsQuietlyWhereATemporaryFileFails) {
+    const TRasterBitmap source = Flat(4, 40, kWhite);
+    ScopedSetting threshold(MemoryThresholdOverride, 0);
+    for (const bool with_alpha : {false, true}) {
+        TRasterBitmap target(4, 40, ra24RGB);
+        ASSERT_EQ(target.Location(), raFile);
+        {
+            // Rows 0 to 7 fit in the first 100 bytes of the file.
+            test::FileSizeLimit full_disk(100);
+            if (with_alpha) {
+                EXPECT_NO_THROW(source.StretchRegionToWithAlpha(target, target.Bounds(), source.Bounds(), rfNone, 3));
+            } else {
+                EXPECT_NO_THROW(
+                    source.StretchDrawToRasterBitmap(target, target.Bounds(), source.Bounds(), {.Opacity = 200}));
+            }
+        }
+        for (int y = 0; y < 8; ++y) EXPECT_THAT(LevelsOf(target, y), testing::Each(with_alpha ? 255 : 199)) << y;
+    }
 }
 
 TEST(Drawing, WeighsByTheLesserOfOpacityAndAlpha) {

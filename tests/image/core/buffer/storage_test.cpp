@@ -307,6 +307,9 @@ TEST(Regions, AlphaIsCombinedMergedAndTracked) {
     EXPECT_FALSE(image.GetAlphaChannel()->Full);
 
     other.GetAlphaChannel()->FillWithValue(128);
+    for (const TPoint outside : {TPoint{2, 0}, TPoint{0, 1}, TPoint{-2, 0}})
+        other.CombineAlphaRegionTo(image, 0, 0, outside.X, outside.Y, 2, 1);
+    EXPECT_THAT(LevelsOf(*image.AlphaChannel()), testing::Each(0));
     other.CombineAlphaRegionTo(image, 0, 0, 1, 0, 9, 9);
     image.RemoveAlphaChannel(true, clBlack);
     EXPECT_EQ(image.GetPixelRGB(0, 0), kBlack);

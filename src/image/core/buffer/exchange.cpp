@@ -38,7 +38,11 @@ void TRasterBitmap::CopyFromPlatformBitmap(const TBitmap& bitmap) {
     Full = false;
     if (Location() == raTBitmap) return CopyTBitmap(bitmap, GetPlatformBitmap());
     AllocateOrThrow(bitmap.Width(), bitmap.Height(), FormatFor(bitmap));
-    for (int i = 0; i < std::ssize(bitmap.Palette()); ++i) SetPaletteEntry(i, ColorToTRGB(bitmap.Palette()[i]));
+    // Entries that the bitmap lacks are black, also in an image that is used again.
+    std::vector<TRGB> palette(PaletteCount());
+    for (size_t i = 0; i < std::min(palette.size(), bitmap.Palette().size()); ++i)
+        palette[i] = ColorToTRGB(bitmap.Palette()[i]);
+    SetPalette(palette);
     for (int y = 0; y < Height(); ++y) {
         const uint8_t* from = bitmap.ScanLine(y);
         uint8_t* to = RowToOverwrite(y);

@@ -73,6 +73,16 @@ struct Geometry {
     Stretch x, y;
 };
 
+/// A row that cannot be read or written, when a temporary file fails, ends the drawing: a partly painted view is
+/// better than none, and the painting goes on.
+template <typename Draw>
+void DrawWhatCanBeRead(Draw draw) {
+    try {
+        draw();
+    } catch (const EStreamError&) {
+    }
+}
+
 void RequireRGBTarget(const TRasterBitmap& target) {
     if (target.PixelFormat() != ra24RGB) throw EInvalidOperation("Images are drawn onto 24-bit images only");
 }
@@ -178,6 +188,33 @@ std::vector<int> SteppedIndexes(const Stretch& stretch, int first, int end) {
     return indexes;
 }
 
+/// Without a filter: the pixels of a 1-bit or 24-bit source, and the alpha of any.
+void StretchPixelsWithAlpha(const TRasterBitmap& source, TRasterBitmap& target, const Geometry& geometry,
+                            const TRect& drawn, uint8_t alpha) {
+    const std::vector<int> columns = SteppedIndexes(geometry.x, drawn.Left, drawn.Right);
+    const std::vector<int> rows = SteppedIndexes(geometry.y, drawn.Top, drawn.Bottom);
+    TRasterBitmap& target_alpha = *target.GetAlphaChannel();
+    target_alpha.SetSize(target.Width(), target.Height());
+    if (const TRasterBitmap* source_alpha = UnlessOpaque(CompleteAlphaOf(source))) {
+        for (int i = 0; i < drawn.Height(); ++i) {
+            std::ranges::transform(
+                columns, target_alpha.RowPointer(drawn.Top + i) + drawn.Left,
+                [alpha, row = source_alpha->RowPointer(rows[i])](int x) { return std::min(alpha, row[x]); });
+        }
+        target_alpha.Full = false;
+    } else {
+        target_alpha.FillRegion(drawn.Left, drawn.Top, drawn.Right - 1, drawn.Bottom - 1, alpha);
+    }
+
+    if (source.PixelFormat() != ra1g && source.PixelFormat() != ra24RGB) return;
+    std::vector<TRGB> colors(columns.back() - columns.front() + 1);
+    for (int i = 0; i < drawn.Height(); ++i) {
+        source.ReadRowAsRGB(columns.front(), rows[i], colors);
+        std::ranges::transform(columns, target.Row<TRGB>(drawn.Top + i) + drawn.Left,
+                               [&](int x) { return colors[x - columns.front()]; });
+    }
+}
+
 }  // namespace
 
 void TRasterBitmap::StretchDrawToRasterBitmap(TRasterBitmap& target, const TRect& target_rect, const TRect& source_rect,
@@ -194,7 +231,7 @@ void TRasterBitmap::StretchDrawToRasterBitmap(TRasterBitmap& target, const TRect
 
     const TRasterBitmap* alpha = options.UseAlpha ? CompleteAlphaOf(*this) : nullptr;
     if (!NeedsFilter(*this, geometry, options.Filter))
-        return DrawNearest(*this, UnlessOpaque(alpha), target, geometry, options);
+        return DrawWhatCanBeRead([&] { DrawNearest(*this, UnlessOpaque(alpha), target, geometry, options); });
     const TRasterBitmap filtered = Filtered(*this, alpha, geometry, options.Filter);
     filtered.StretchDrawToRasterBitmap(target, geometry.TargetRect(), filtered.Bounds(), options);
 }
@@ -229,32 +266,16 @@ void TRasterBitmap::StretchRegionToWithAlpha(TRasterBitmap& target, const TRect&
     if (&target == this)
         return TRasterBitmap(*this).StretchRegionToWithAlpha(target, target_rect, source_rect, filter, alpha);
     if (NeedsFilter(*this, geometry, filter)) {
-        const TRasterBitmap filtered = Filtered(*this, CompleteAlphaOf(*this), geometry, filter);
-        return filtered.StretchRegionToWithAlpha(target, geometry.TargetRect(), filtered.Bounds(), rfNone, alpha);
+        // Only the part that lands on the target is resampled, however far the rectangle reaches beyond it.
+        Geometry shown = geometry;
+        shown.x.TrimToTarget(target.Width());
+        shown.y.TrimToTarget(target.Height());
+        if (shown.IsEmpty()) return;
+        const TRasterBitmap filtered = Filtered(*this, CompleteAlphaOf(*this), shown, filter);
+        return filtered.StretchRegionToWithAlpha(target, shown.TargetRect(), filtered.Bounds(), rfNone, alpha);
     }
 
-    const std::vector<int> columns = SteppedIndexes(geometry.x, drawn.Left, drawn.Right);
-    const std::vector<int> rows = SteppedIndexes(geometry.y, drawn.Top, drawn.Bottom);
-    TRasterBitmap& target_alpha = *target.GetAlphaChannel();
-    target_alpha.SetSize(target.Width(), target.Height());
-    if (const TRasterBitmap* source_alpha = UnlessOpaque(CompleteAlphaOf(*this))) {
-        for (int i = 0; i < drawn.Height(); ++i) {
-            std::ranges::transform(
-                columns, target_alpha.RowPointer(drawn.Top + i) + drawn.Left,
-                [alpha, row = source_alpha->RowPointer(rows[i])](int x) { return std::min(alpha, row[x]); });
-        }
-        target_alpha.Full = false;
-    } else {
-        target_alpha.FillRegion(drawn.Left, drawn.Top, drawn.Right - 1, drawn.Bottom - 1, alpha);
-    }
-
-    if (PixelFormat() != ra1g && PixelFormat() != ra24RGB) return;
-    std::vector<TRGB> colors(columns.back() - columns.front() + 1);
-    for (int i = 0; i < drawn.Height(); ++i) {
-        ReadRowAsRGB(columns.front(), rows[i], colors);
-        std::ranges::transform(columns, target.Row<TRGB>(drawn.Top + i) + drawn.Left,
-                               [&](int x) { return colors[x - columns.front()]; });
-    }
+    DrawWhatCanBeRead([&] { StretchPixelsWithAlpha(*this, target, geometry, drawn, alpha); });
 }
 
 }  // namespace reelpost::image

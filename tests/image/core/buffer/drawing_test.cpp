@@ -1,6 +1,7 @@
 #include <random>
 
 #include "images.h"
+#include "support/file_size_limit.h"
 
 namespace reelpost::image {
 namespace {
@@ -46,6 +47,30 @@ TEST(Drawing, SurvivesAnyGeometry) {
     }
     const TRect huge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     EXPECT_THAT(Drawn(Levels({5}), huge, {0, 0, 1, 1}, {.Filter = rfLanczos3}), testing::Each(5));
+    TRasterBitmap target = Levels({9, 9, 9, 9});
+    Levels({5, 5}).StretchRegionToWithAlpha(target, huge, {0, 0, 2, 1}, rfLanczos3, 200);
+    EXPECT_THAT(LevelsOf(target), testing::Each(5));
+    EXPECT_THAT(LevelsOf(*target.AlphaChannel()), testing::Each(200));
+}
+
+TEST(Drawing, EndsQuietlyWhereATemporaryFileFails) {
+    const TRasterBitmap source = Flat(4, 40, kWhite);
+    ScopedSetting threshold(MemoryThresholdOverride, 0);
+    for (const bool with_alpha : {false, true}) {
+        TRasterBitmap target(4, 40, ra24RGB);
+        ASSERT_EQ(target.Location(), raFile);
+        {
+            // Rows 0 to 7 fit in the first 100 bytes of the file.
+            test::FileSizeLimit full_disk(100);
+            if (with_alpha) {
+                EXPECT_NO_THROW(source.StretchRegionToWithAlpha(target, target.Bounds(), source.Bounds(), rfNone, 3));
+            } else {
+                EXPECT_NO_THROW(
+                    source.StretchDrawToRasterBitmap(target, target.Bounds(), source.Bounds(), {.Opacity = 200}));
+            }
+        }
+        for (int y = 0; y < 8; ++y) EXPECT_THAT(LevelsOf(target, y), testing::Each(with_alpha ? 255 : 199)) << y;
+    }
 }
 
 TEST(Drawing, WeighsByTheLesserOfOpacityAndAlpha) {
@@ -64,6 +89,11 @@ TEST(Drawing, AppliesDisplayRangeAndAdjustments) {
     gray.DisplayMin = 100;
     gray.DisplayMax = 200;
     EXPECT_THAT(Drawn(gray), ElementsAre(0, 127, 255, 255));
+
+    TRasterBitmap floats(4, 1, ra32f);
+    const float values[] = {0.5f, 1.01f, -0.01f, NAN};
+    for (int x = 0; x < 4; ++x) floats.SetPixelFloat(x, 0, values[x]);
+    EXPECT_THAT(Drawn(floats), ElementsAre(127, 255, 0, 0));
 
     for (const TRasterPixelFormat format : {ra24RGB, ra32RGB}) {
         TRasterBitmap color = Levels({0, 100, 128, 200}, format);

@@ -1,10 +1,12 @@
 #include "image/core/buffer/dib_bitmap.h"
 #include "image/core/buffer/platform_bitmaps.h"
+#include "image/core/image_list/virtual_image_list.h"
 #include "image/core/mask/raster_mask.h"
 #include "image/core/transform/crop.h"
 #include "images.h"
 #include "platform/graphics/canvas.h"
 #include "support/file_size_limit.h"
+#include "support/temp_folder.h"
 
 namespace reelpost::image {
 namespace {
@@ -13,6 +15,14 @@ using testing::ElementsAre;
 
 bool PlatformHolds(TRasterPixelFormat format) {
     return BitCountOf(format) <= 8 || format == ra24RGB || format == ra32RGB;
+}
+
+/// The stored bytes of one pixel, or its bit.
+std::string PixelAt(const TRasterBitmap& image, int x, int y) {
+    const uint8_t* row = image.RowPointer(y);
+    if (image.PixelFormat() == ra1g) return TestBitMSB(row, x) ? "1" : "0";
+    const int size = image.BitCount() / 8;
+    return std::string(reinterpret_cast<const char*>(row) + x * size, size);
 }
 
 /// Every format in every location that holds it must behave as it does in memory.
@@ -90,17 +100,38 @@ TEST_P(EveryStorage, CropsKeepPixelsPaletteAndAlpha) {
     // Two columns lie beyond the right edge.
     CropBitmap(image, 3, 2, 14, 5);
     ASSERT_EQ(SizeText(image.Size()), "12x4");
+    EXPECT_EQ(image.PixelFormat(), format);
     EXPECT_EQ(image.Location(), before);
     EXPECT_THAT(image.Palette(), testing::ElementsAreArray(reference.Palette()));
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 10; ++x) {
-            ASSERT_EQ(image.GetPixelAsRGB(x, y), reference.GetPixelAsRGB(x + 3, y + 2));
-            ASSERT_EQ(image.GetAlphaPixel(x, y), reference.GetAlphaPixel(x + 3, y + 2));
+            ASSERT_EQ(PixelAt(image, x, y), PixelAt(reference, x + 3, y + 2)) << x << ',' << y;
+            ASSERT_EQ(image.GetAlphaPixel(x, y), reference.GetAlphaPixel(x + 3, y + 2)) << x << ',' << y;
         }
     }
     reference.FillWithValue(0);
     EXPECT_EQ(image.GetPixelAsRGB(11, 3), reference.GetPixelAsRGB(0, 0));
     EXPECT_EQ(image.GetAlphaPixel(11, 3), 0);
+}
+
+TEST_P(EveryStorage, ImageListKeepsPixelsPaletteAndAlpha) {
+    test::TempFolder folder;
+    ScopedSetting<Path> temp_folder(ImageTempFolder, folder.Root());
+    TRasterVirtualImageList list("LIST");
+    const TImageHandle handle = list.AddBitmap(image);
+    ASSERT_NE(handle, TImageHandle::kNone);
+    EXPECT_EQ(list.GetImagePixelFormat(handle), format);
+    EXPECT_THAT(list.GetImagePalette(handle), testing::ElementsAreArray(reference.Palette()));
+
+    TRasterBitmap* lent = list.GetBitmap(handle);
+    ASSERT_NE(lent, nullptr);
+    EXPECT_TRUE(BitmapsEqual(*lent, reference));
+    lent->SetAlphaPixel(0, 0, 3);
+    reference.SetAlphaPixel(0, 0, 3);
+    list.ReleaseBitmap(lent, true);
+    lent = list.GetBitmap(handle);
+    EXPECT_TRUE(BitmapsEqual(*lent, reference));
+    list.ReleaseBitmap(lent, false);
 }
 
 TEST_P(EveryStorage, MovesOverlappingRegions) {
@@ -236,10 +267,12 @@ TEST(Exchange, ReadsEveryPlatformFormat) {
         TBitmap bitmap(2, 1, test.format);
         bitmap.SetPalette(std::array{clRed, clBlue, clLime});
         std::ranges::copy(test.row, bitmap.ScanLine(0));
-        TRasterBitmap image;
+        TRasterBitmap image(2, 1, ra8p);
+        image.SetPaletteEntry(200, kWhite);
         image.Assign(bitmap);
         EXPECT_EQ(image.PixelFormat(), test.becomes) << test.format;
         EXPECT_EQ(image.GetPixelAsRGB(1, 0), test.second_pixel) << test.format;
+        EXPECT_EQ(image.GetPaletteEntry(200), kBlack) << test.format;
     }
 }
 
@@ -294,6 +327,9 @@ TEST(Regions, AlphaIsCombinedMergedAndTracked) {
     EXPECT_FALSE(image.GetAlphaChannel()->Full);
 
     other.GetAlphaChannel()->FillWithValue(128);
+    for (const TPoint outside : {TPoint{2, 0}, TPoint{0, 1}, TPoint{-2, 0}})
+        other.CombineAlphaRegionTo(image, 0, 0, outside.X, outside.Y, 2, 1);
+    EXPECT_THAT(LevelsOf(*image.AlphaChannel()), testing::Each(0));
     other.CombineAlphaRegionTo(image, 0, 0, 1, 0, 9, 9);
     image.RemoveAlphaChannel(true, clBlack);
     EXPECT_EQ(image.GetPixelRGB(0, 0), kBlack);

@@ -89,6 +89,19 @@ TEST(GifFrames, AreComposedAsAViewerShowsThem) {
     EXPECT_EQ(io.FormatParams().GIFImageIndex, 4);
 }
 
+TEST(GifFrames, OfASmallFileAreNotLaidOnAHugeScreen) {
+    const test::TempFolder folder;
+    const std::string gif = folder / "in.gif";
+    OutputOf({"convert-im6", "-size", "4x4", "xc:red", "xc:blue", gif});
+    std::string bytes = folder.Read("in.gif");
+    // The screen descriptor, after the signature, now claims 20000 x 15000 pixels.
+    bytes.replace(6, 4, "\x20\x4e\x98\x3a");
+    TImageIO io;
+    io.FormatParams().SetImageIndex(1);
+    io.LoadFromFile(Wide(folder.Write("huge.gif", bytes)));
+    EXPECT_TRUE(io.AbortFlag());
+}
+
 TEST(StreamHeaders, LetImagesFollowEachOther) {
     for (const auto& [id, tag, reader_headers] : {std::tuple{ioJPEG, "JFIF", false}, {ioTIFF, "TIFF", true}}) {
         SCOPED_TRACE(tag);

@@ -1,3 +1,4 @@
+#include "image/codecs/common/read_target.h"
 #include "image/codecs/gif/gif.h"
 #include "image/io/formats/format_driver.h"
 #include "platform/base/scope_exit.h"
@@ -7,16 +8,22 @@ namespace {
 
 constexpr uint8_t kRestoreBackground = 2;
 constexpr uint8_t kRestorePrevious = 3;
+/// A code of twelve bits stands for at most 4096 pixels.
+constexpr int64_t kMostPixelsPerByte = 4096 * 8 / 12 + 1;
 
 /// Lays the frames of an animation over one another, as a viewer does.
 class Composition {
 public:
+    /// The screen that `frame`, which `params` describe, is laid on.
+    static TSize ScreenFor(const TRasterBitmap& frame, const TIOParamsVals& params) {
+        return {std::max(params.GIFScreenWidth, frame.Width()), std::max(params.GIFScreenHeight, frame.Height())};
+    }
+
     /// `params` describe `frame`.
     void Add(const TRasterBitmap& frame, const TIOParamsVals& params) {
         const TColor background = TRGBToColor(params.GIFBackground);
         DisposeOfLastFrame(background);
-        Cover({std::max(params.GIFScreenWidth, frame.Width()), std::max(params.GIFScreenHeight, frame.Height())},
-              background);
+        Cover(ScreenFor(frame, params), background);
 
         last_area_ = TRect::At({params.GIFXPos, params.GIFYPos}, frame.Size());
         last_disposal_ = params.GIFDisposalMethod;
@@ -100,6 +107,8 @@ void LoadImage(ImageJob& job) {
     const TProgressRecord frame_progress =
         wanted < 1 ? job.progress : TProgressRecord{.Aborting = job.progress.Aborting};
 
+    // A damaged screen descriptor must not make the frames of a small file cover gigabytes.
+    const int64_t most_pixels = (job.stream.Size() - start) * kMostPixelsPerByte;
     Composition composition;
     for (int index = 0; !job.progress.Aborted(); ++index) {
         job.stream.SetPosition(start);
@@ -107,6 +116,10 @@ void LoadImage(ImageJob& job) {
         if (job.progress.Aborted()) break;
         if (job.image_count == 1) {
             job.bitmap.Assign(frame);
+        } else if (const TSize screen = Composition::ScreenFor(frame, params);
+                   !IsPlausibleSize(screen.Width, screen.Height, most_pixels)) {
+            job.progress.Abort();
+            break;
         } else {
             composition.Add(frame, params);
             params.GIFDisposalMethod = kRestoreBackground;

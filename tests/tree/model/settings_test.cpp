@@ -3,6 +3,8 @@
 #include "letter_tree.h"
 #include "platform/base/form_stream.h"
 #include "platform/base/memory_stream.h"
+#include "tree/header/header.h"
+#include "tree/lazy_string_tree.h"
 
 namespace reelpost::tree {
 namespace {
@@ -88,6 +90,31 @@ TEST(Settings, TheWindowFollowsItsOptions) {
     EXPECT_EQ(tree.DefaultNodeHeight(), 27u);
 }
 
+TEST(Settings, WhileLoadingOnlyTheSelectionOptionsActAtOnce) {
+    LetterTree tree("a b c");
+    for (int i = 0; i < 3; ++i) tree.Header().Columns().Add().SetWidth(50);
+    tree.Header().SetMainColumn(1);
+    tree.TreeOptions().SetSelectionOptions({toExtendedFocus, toMultiSelect});
+    tree.show();
+    tree.FocusCell(tree['a'], 2);
+    tree.SelectNodeRange(tree['b'], tree['c'], false);
+
+    tree.BeginLoading();
+    tree.SetOption(toAcceptOLEDrop, false);
+    tree.ScrollBarOptions().SetAlwaysVisible(true);
+    tree.SetOption(toExtendedFocus, false);
+    EXPECT_EQ(tree.FocusedColumn(), 1);
+    EXPECT_EQ(tree.Selected(), "bc");
+    tree.SetOption(toSiblingSelectConstraint);
+    EXPECT_EQ(tree.Selected(), "");
+    EXPECT_TRUE(tree.viewport()->acceptDrops());
+    EXPECT_EQ(tree.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    tree.Loaded();
+    EXPECT_FALSE(tree.viewport()->acceptDrops());
+    EXPECT_EQ(tree.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
 TEST(Settings, ADestroyedCheckImageListIsForgotten) {
     TBaseLazyTree tree;
     TImageList* const standard = tree.CheckImages();
@@ -112,6 +139,13 @@ TEST(ClipboardFormats, AreOfferedByClassAndPriority) {
     const TFormatEtc tree_data{.Format = TreeDataFormat()}, chart_data{.Format = kChart, .Media = {tmStream}};
     EXPECT_EQ(registry.FormatsForClass(plain), TFormatEtcArray{tree_data});
     EXPECT_EQ(registry.FormatsForClass(chart), (TFormatEtcArray{chart_data, tree_data}));
+    TLazyStringTree text;
+    std::vector<uint32_t> priorities;
+    for (const TFormatEtc& form : registry.FormatsForClass(text)) {
+        priorities.push_back(registry.FindByDescription(ClipboardFormatName(form.Format))->Priority);
+    }
+    EXPECT_EQ(priorities, (std::vector<uint32_t>{50, 80, 84, 85, 90, 95, 100}));
+    EXPECT_EQ(text.ClipboardFormats().Add("csv"), 0);
 
     EXPECT_EQ(plain.ClipboardFormats().Add("Chart"), -1);
     chart.SetClipboardFormats({"lazy tree data", "Unheard of", "Lazy Tree Data"});

@@ -1,4 +1,6 @@
 #include <QMenu>
+#include <iostream>
+#include <set>
 
 #include "letter_tree.h"
 #include "platform/base/form_stream.h"
@@ -152,6 +154,38 @@ TEST(ClipboardFormats, AreOfferedByClassAndPriority) {
     EXPECT_EQ(registry.FormatsForClass(chart, &chart.ClipboardFormats()), TFormatEtcArray{tree_data});
     EXPECT_EQ(chart.ClipboardFormats().Add("CHART"), 0);
     EXPECT_EQ(chart.ClipboardFormats().Descriptions().size(), 2u);
+}
+
+TEST(ClipboardFormatsDeathTest, RunOutRatherThanReuseANumber) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto fill_up = [] {
+        const auto fail = [](const char* why) {
+            std::cerr << why;
+            std::_Exit(1);
+        };
+        SetUpSharedTreeResources();
+        const TClipboardFormat tree_data = TreeDataFormat();
+        std::set<TClipboardFormat> numbers{tree_data,
+                                           TreeReferenceFormat(),
+                                           HtmlClipboardFormat(),
+                                           RtfNoObjectsClipboardFormat(),
+                                           RtfClipboardFormat(),
+                                           CsvClipboardFormat()};
+        for (int i = 0;; ++i) {
+            const TClipboardFormat format = RegisterClipboardFormat("Format " + std::to_string(i));
+            if (format == 0) break;
+            if (format < 0xC000 || !numbers.insert(format).second) fail("a number was given twice");
+        }
+        if (numbers.size() != 0x4000) fail("not every number was given");
+        if (RegisterClipboardFormat("Another") != 0) fail("a number was given beyond the last");
+        if (RegisterClipboardFormat("lazy tree data") != tree_data) fail("a known name lost its number");
+        if (RegisterTreeFormatByName("Too late", IsTreeOf<TBaseLazyTree>, 1) != 0 ||
+            RegisteredClipboardFormats().FindByDescription("Too late") != nullptr) {
+            fail("a format without a number was registered");
+        }
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(fill_up(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

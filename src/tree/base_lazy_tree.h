@@ -549,6 +549,8 @@ public:
     /// Of the content, in a tree without columns.
     TAlignment Alignment() const { return look_.Alignment; }
     void SetAlignment(TAlignment alignment) { ChangeLook(look_.Alignment, alignment); }
+    /// The alignment that the control's content follows before any mirroring.
+    virtual TAlignment GetControlsAlignment() const { return Alignment(); }
     /// Follows the widget's layout direction until it is set.
     TBiDiMode BiDiMode() const { return bidi_mode_; }
     void SetBiDiMode(TBiDiMode mode);

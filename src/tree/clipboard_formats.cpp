@@ -26,6 +26,8 @@ constexpr std::string_view kStandardDescriptions[] = {"Plain text",
                                                       "Locale descriptor"};
 
 constexpr TClipboardFormat kFirstNamedFormat = 0xC000;
+/// Numbers beyond the last would wrap round onto the predefined ones.
+constexpr size_t kMostNamedFormats = 0x10000 - kFirstNamedFormat;
 
 std::vector<std::string>& FormatNames() {
     static std::vector<std::string> names;
@@ -40,8 +42,13 @@ int IndexOfText(const std::vector<std::string>& texts, std::string_view text) {
 }  // namespace
 
 TClipboardFormat RegisterClipboardFormat(std::string_view name) {
-    if (IndexOfText(FormatNames(), name) < 0) FormatNames().emplace_back(name);
-    return kFirstNamedFormat + IndexOfText(FormatNames(), name);
+    int index = IndexOfText(FormatNames(), name);
+    if (index < 0) {
+        if (FormatNames().size() == kMostNamedFormats) return 0;
+        index = std::ssize(FormatNames());
+        FormatNames().emplace_back(name);
+    }
+    return kFirstNamedFormat + index;
 }
 
 std::string ClipboardFormatName(TClipboardFormat format) {
@@ -103,7 +110,7 @@ TClipboardFormatList& RegisteredClipboardFormats() {
 TClipboardFormat RegisterTreeFormatByName(std::string_view description, TreeClass tree_class, uint32_t priority,
                                           TFormatEtc form) {
     form.Format = RegisterClipboardFormat(description);
-    RegisteredClipboardFormats().Add({std::string(description), tree_class, priority, form});
+    if (form.Format != 0) RegisteredClipboardFormats().Add({std::string(description), tree_class, priority, form});
     return form.Format;
 }
 

@@ -15,7 +15,8 @@ using TClipboardFormat = uint16_t;
 constexpr TClipboardFormat kPlainTextFormat = 1;
 constexpr TClipboardFormat kUnicodeTextFormat = 13;
 
-/// The same name, in any case, always gets the same number.
+/// The same name, in any case, always gets the same number. A new name gets 0, no format, once all the numbers
+/// are taken.
 TClipboardFormat RegisterClipboardFormat(std::string_view name);
 /// Empty for an unknown number.
 std::string ClipboardFormatName(TClipboardFormat format);
@@ -101,7 +102,7 @@ private:
 /// The process's list, which belongs to the GUI thread.
 TClipboardFormatList& RegisteredClipboardFormats();
 
-/// `form` gives all but the format's number, which is answered.
+/// `form` gives all but the format's number, which is answered. With 0 nothing is registered.
 TClipboardFormat RegisterTreeFormatByName(std::string_view description, TreeClass tree_class, uint32_t priority,
                                           TFormatEtc form = {});
 /// Adds nothing for a number that has no name.

@@ -61,7 +61,9 @@ std::vector<Translation> TranslationsOf(const QString& type) {
     const QString name = type.startsWith(kNamedTypePrefix)
                              ? QUrl::fromPercentEncoding(type.mid(kNamedTypePrefix.size()).toUtf8())
                              : type;
-    return {{RegisterClipboardFormat(name.toStdString()), type}};
+    const TClipboardFormat format = RegisterClipboardFormat(name.toStdString());
+    if (format == 0) return {};
+    return {{format, type}};
 }
 
 TFormatEtcArray OffersOf(const IDataObject& data) {

@@ -1,8 +1,12 @@
 #include <QMenu>
+#include <iostream>
+#include <set>
 
 #include "letter_tree.h"
 #include "platform/base/form_stream.h"
 #include "platform/base/memory_stream.h"
+#include "tree/header/header.h"
+#include "tree/lazy_string_tree.h"
 
 namespace reelpost::tree {
 namespace {
@@ -88,6 +92,31 @@ TEST(Settings, TheWindowFollowsItsOptions) {
     EXPECT_EQ(tree.DefaultNodeHeight(), 27u);
 }
 
+TEST(Settings, WhileLoadingOnlyTheSelectionOptionsActAtOnce) {
+    LetterTree tree("a b c");
+    for (int i = 0; i < 3; ++i) tree.Header().Columns().Add().SetWidth(50);
+    tree.Header().SetMainColumn(1);
+    tree.TreeOptions().SetSelectionOptions({toExtendedFocus, toMultiSelect});
+    tree.show();
+    tree.FocusCell(tree['a'], 2);
+    tree.SelectNodeRange(tree['b'], tree['c'], false);
+
+    tree.BeginLoading();
+    tree.SetOption(toAcceptOLEDrop, false);
+    tree.ScrollBarOptions().SetAlwaysVisible(true);
+    tree.SetOption(toExtendedFocus, false);
+    EXPECT_EQ(tree.FocusedColumn(), 1);
+    EXPECT_EQ(tree.Selected(), "bc");
+    tree.SetOption(toSiblingSelectConstraint);
+    EXPECT_EQ(tree.Selected(), "");
+    EXPECT_TRUE(tree.viewport()->acceptDrops());
+    EXPECT_EQ(tree.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    tree.Loaded();
+    EXPECT_FALSE(tree.viewport()->acceptDrops());
+    EXPECT_EQ(tree.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
 TEST(Settings, ADestroyedCheckImageListIsForgotten) {
     TBaseLazyTree tree;
     TImageList* const standard = tree.CheckImages();
@@ -112,12 +141,51 @@ TEST(ClipboardFormats, AreOfferedByClassAndPriority) {
     const TFormatEtc tree_data{.Format = TreeDataFormat()}, chart_data{.Format = kChart, .Media = {tmStream}};
     EXPECT_EQ(registry.FormatsForClass(plain), TFormatEtcArray{tree_data});
     EXPECT_EQ(registry.FormatsForClass(chart), (TFormatEtcArray{chart_data, tree_data}));
+    TLazyStringTree text;
+    std::vector<uint32_t> priorities;
+    for (const TFormatEtc& form : registry.FormatsForClass(text)) {
+        priorities.push_back(registry.FindByDescription(ClipboardFormatName(form.Format))->Priority);
+    }
+    EXPECT_EQ(priorities, (std::vector<uint32_t>{50, 80, 84, 85, 90, 95, 100}));
+    EXPECT_EQ(text.ClipboardFormats().Add("csv"), 0);
 
     EXPECT_EQ(plain.ClipboardFormats().Add("Chart"), -1);
     chart.SetClipboardFormats({"lazy tree data", "Unheard of", "Lazy Tree Data"});
     EXPECT_EQ(registry.FormatsForClass(chart, &chart.ClipboardFormats()), TFormatEtcArray{tree_data});
     EXPECT_EQ(chart.ClipboardFormats().Add("CHART"), 0);
     EXPECT_EQ(chart.ClipboardFormats().Descriptions().size(), 2u);
+}
+
+TEST(ClipboardFormatsDeathTest, RunOutRatherThanReuseANumber) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto fill_up = [] {
+        const auto fail = [](const char* why) {
+            std::cerr << why;
+            std::_Exit(1);
+        };
+        SetUpSharedTreeResources();
+        const TClipboardFormat tree_data = TreeDataFormat();
+        std::set<TClipboardFormat> numbers{tree_data,
+                                           TreeReferenceFormat(),
+                                           HtmlClipboardFormat(),
+                                           RtfNoObjectsClipboardFormat(),
+                                           RtfClipboardFormat(),
+                                           CsvClipboardFormat()};
+        for (int i = 0;; ++i) {
+            const TClipboardFormat format = RegisterClipboardFormat("Format " + std::to_string(i));
+            if (format == 0) break;
+            if (format < 0xC000 || !numbers.insert(format).second) fail("a number was given twice");
+        }
+        if (numbers.size() != 0x4000) fail("not every number was given");
+        if (RegisterClipboardFormat("Another") != 0) fail("a number was given beyond the last");
+        if (RegisterClipboardFormat("lazy tree data") != tree_data) fail("a known name lost its number");
+        if (RegisterTreeFormatByName("Too late", IsTreeOf<TBaseLazyTree>, 1) != 0 ||
+            RegisteredClipboardFormats().FindByDescription("Too late") != nullptr) {
+            fail("a format without a number was registered");
+        }
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(fill_up(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -11,7 +11,10 @@ struct PublishOptions {
     std::u16string Subfolder = u"videos";
     /// Adds the scripts that play the videos where there is no Flash.
     bool SupportHtml5 = true;
-    Durability Safety = Durability::kFlushToDisk;
+    /// Every file replaces its old version only once complete, at any setting. Published files are not flushed by
+    /// default: publishing again makes them anew, like the media copies, which are never flushed. A flush after the
+    /// copies would wait until the file system had written all their bytes to the disk.
+    Durability Safety = Durability::kCached;
 };
 
 /// What one publish wrote, for the result window.

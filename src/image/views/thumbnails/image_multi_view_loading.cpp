@@ -1,3 +1,4 @@
+#include "image/io/image_io.h"
 #include "image/views/raster_qt.h"
 #include "image/views/thumbnails/image_multi_view.h"
 #include "image/views/thumbnails/raster_starter.h"
@@ -51,9 +52,9 @@ bool TImageMultiView::SetImageFromStream(int index, TStream& stream) {
     return loaded;
 }
 
-bool TImageMultiView::LoadImage(int index, LoadRequest request) {
+bool TImageMultiView::LoadImage(int index, LoadRequest request, TImageIO* loader) {
     if (OnIOProgress) request.on_progress = [this](TComponent*, int percent) { OnIOProgress(percent); };
-    LoadedImage loaded = LoadForThumbnail(request);
+    LoadedImage loaded = loader != nullptr ? LoadForThumbnail(request, *loader) : LoadForThumbnail(request);
     // A GIF counts in hundredths of a second.
     if (request.frame) At(index).DelayTime = loaded.params->FileType == ioGIF ? loaded.params->GIFDelayTime * 10 : 0;
     TakeLoaded(index, loaded);
@@ -91,12 +92,27 @@ bool TImageMultiView::FetchImage(int index) {
     }
     if (entry.FileName.empty()) return true;
     LoadRequest request = RequestFor(entry);
-    if (const size_t mark = entry.FileName.find(kFrameMark); mark != entry.FileName.npos) {
-        request.frame = TryStrToInt(ToUtf8(entry.FileName.substr(mark + kFrameMark.size()))).value_or(0);
-        request.file_name.resize(mark);
-    }
-    return LoadImage(index, std::move(request));
+    if (entry.FileName.find(kFrameMark) == entry.FileName.npos) return LoadImage(index, std::move(request));
+    int frame = 0;
+    TImageIO& loader = GetFrameLoader(entry.FileName, frame);
+    request.file_name = loader.FormatParams().FileName;
+    request.frame = frame;
+    return LoadImage(index, std::move(request), &loader);
 }
+
+TImageIO& TImageMultiView::GetFrameLoader(std::u16string_view name, int& frame) {
+    const size_t mark = name.find(kFrameMark);
+    const std::u16string file_name(name.substr(0, mark));
+    frame = mark == name.npos ? 0 : TryStrToInt(ToUtf8(name.substr(mark + kFrameMark.size()))).value_or(0);
+    std::unique_ptr<TImageIO>& loader = frame_loaders_[file_name];
+    if (!loader) {
+        loader = std::make_unique<TImageIO>();
+        loader->FormatParams().FileName = file_name;
+    }
+    return *loader;
+}
+
+void TImageMultiView::FreeFrameLoaders() { frame_loaders_.clear(); }
 
 bool TImageMultiView::QueueLoad(int index) {
     StoredEntry& entry = At(index);
@@ -107,7 +123,10 @@ bool TImageMultiView::QueueLoad(int index) {
         starter_ = std::make_unique<TRasterStarter>(
             [this](TRasterStarter::Job job) { Post([this, job] { LoadFinished(*job); }); });
     }
-    starter_->Queue(loads_[&entry] = std::make_shared<LoadJob>(LoadJob{&entry, RequestFor(entry)}),
+    LoadRequest request = RequestFor(entry);
+    // Loads in the background leave the colour under transparent pixels as the file has it.
+    request.grey_transparent = false;
+    starter_->Queue(loads_[&entry] = std::make_shared<LoadJob>(LoadJob{&entry, std::move(request)}),
                     settings_.ThreadPoolSize);
     return true;
 }

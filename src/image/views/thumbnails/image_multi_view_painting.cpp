@@ -189,7 +189,10 @@ QImage TImageMultiView::PictureOf(StoredEntry& entry, TSize room, TSize box) {
     ResampleBitmap(copy ? *copy : *stored, picture, greys ? rfFastLinear : settings_.ThumbnailDisplayFilter);
     RoundCornersAlpha(picture, CornerSize(settings_, box), CornerSize(settings_, box));
     entry.image_rect = settings_.SoftShadow.Enabled ? GiveShadow(picture, settings_.SoftShadow) : picture.Bounds();
-    if (settings_.UseThumbnailCache) entry.thumbnail = thumbnails_.AddBitmap(picture);
+    if (settings_.UseThumbnailCache && (entry.thumbnail = thumbnails_.AddBitmap(picture)) != TImageHandle::kNone) {
+        thumbnails_.SetOriginalWidth(entry.thumbnail, images_.GetOriginalWidth(entry.image));
+        thumbnails_.SetOriginalHeight(entry.thumbnail, images_.GetOriginalHeight(entry.image));
+    }
     return RasterToQImage(picture, settings_.EnableAlphaChannel);
 }
 

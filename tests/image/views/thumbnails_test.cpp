@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 
+#include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "image/views/thumbnails/image_multi_view.h"
 #include "platform/base/memory_stream.h"
 #include "platform/base/text.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/qt_bridge.h"
+#include "support/command.h"
 #include "support/temp_folder.h"
 
 namespace reelpost::image {
@@ -15,6 +19,14 @@ using testing::ElementsAre;
 using testing::UnorderedElementsAre;
 
 TColor ColorOfFile(int number) { return RGB(number % 256, 40 + number / 256 * 50, 200); }
+
+TSize TextExtentOf(const TFont& font, std::u16string_view text) {
+    TBitmap measure(1, 1);
+    measure.Canvas().Font = font;
+    return measure.Canvas().TextExtent(text);
+}
+int TextWidthOf(const TFont& font, std::u16string_view text) { return TextExtentOf(font, text).Width; }
+int TextHeightOf(const TFont& font, std::u16string_view text) { return TextExtentOf(font, text).Height; }
 
 class Thumbnails : public testing::Test {
 protected:
@@ -174,6 +186,172 @@ TEST_F(Thumbnails, RoundsCornersAndCastsAShadow) {
     view_->Configure(settings);
     EXPECT_LT(GetRValue(ColorAt({54, 97})), 200);
     EXPECT_GT(GetGValue(ColorAt({54, 8})), 240);
+}
+
+TEST_F(Thumbnails, ShortensCaptionsByWhatIsDrawnAndKeepsRoomForTheBottomOne) {
+    const std::u16string letters = u"ABCDEFGHIJ";
+    const TFont font{.Name = u"DejaVu Sans", .Height = 24, .Color = clBlack};
+    // What a band of the box shows, drawn once more here.
+    const auto band = [&](const std::u16string& text, TColor background) {
+        TBitmap bitmap(100, 30, pf24bit);
+        bitmap.Canvas().Brush = {.Color = background};
+        bitmap.Canvas().FillRect(bitmap.Bounds());
+        bitmap.Canvas().Font = font;
+        bitmap.Canvas().TextOut((100 - bitmap.Canvas().TextWidth(text)) / 2, 0, text);
+        return ToQImage(bitmap);
+    };
+    const auto fitting = [&](TTruncationSide side) {
+        for (size_t k = 2; k < letters.size(); ++k) {
+            const std::u16string text = side == TTruncationSide::kKeepEnd
+                                            ? u"..." + letters.substr(k)
+                                            : letters.substr(0, letters.size() - k) + u"...";
+            if (TextWidthOf(font, text) <= 100) return text;
+        }
+        return std::u16string();
+    };
+    Show({.GridWidth = 4,
+          .Style = ramsFlat,
+          .SelectionStyle = rassFramed,
+          .HighlightColor = clYellow,
+          .HighlightTextColor = clBlack});
+    view_->SetImage(view_->AppendImage(), TRasterBitmap(100, 100, ra24RGB));
+    view_->Entry(0).BottomCaption = {.Caption = u"low", .Font = font, .Background = clWhite};
+
+    struct CaptionCase {
+        TTruncationSide side;
+        bool selected;
+        std::u16string drawn;
+        TColor background;
+    };
+    const CaptionCase cases[] = {
+        {TTruncationSide::kKeepEnd, false, fitting(TTruncationSide::kKeepEnd), clWhite},
+        {TTruncationSide::kKeepStart, false, fitting(TTruncationSide::kKeepStart), clWhite},
+        {TTruncationSide::kKeepEnd, true, fitting(TTruncationSide::kKeepEnd), clYellow},
+    };
+    for (const auto& [side, selected, drawn, background] : cases) {
+        ASSERT_FALSE(drawn.empty());
+        selected ? view_->SelectImage(0) : view_->Deselect();
+        view_->Entry(0).TopCaption = {.Caption = letters, .Font = font, .Background = clWhite, .TruncationSide = side};
+        view_->Update();
+        const QImage picture = Picture();
+        const int height = TextHeightOf(font, drawn);
+        EXPECT_EQ(picture.copy(4, 4, 100, height).convertToFormat(QImage::Format_RGB32),
+                  band(drawn, background).convertToFormat(QImage::Format_RGB32).copy(0, 0, 100, height))
+            << ToUtf8(drawn);
+    }
+    // The black picture fills what the bottom caption leaves, and is centred in it.
+    const int room = 100 - TextHeightOf(font, u"low");
+    EXPECT_EQ(ColorAt({4 + (100 - room) / 2 + 1, 4 + room - 1}), clBlack);
+    EXPECT_EQ(ColorAt({4 + (100 - room) / 2 - 1, 4 + room / 2}), clYellow);
+}
+
+TEST_F(Thumbnails, DrawsTransparencyAlikeWhenTheThumbnailIsMadeAndWhenItIsKept) {
+    TRasterBitmap image(20, 20, ra24RGB);
+    image.FillWithValue(clRed);
+    image.GetAlphaChannel()->FillRegion(0, 0, 9, 19, 0);
+    // Without the alpha channel, what lies under a transparent pixel is the grey that resampling leaves there.
+    for (const auto& [alpha, expected] : {std::pair{true, clWhite}, {false, RGB(128, 128, 128)}}) {
+        Show({.GridWidth = 4, .Style = ramsFlat, .ThumbnailsBackground = clWhite, .EnableAlphaChannel = alpha});
+        view_->SetImage(view_->AppendImage(), image);
+        EXPECT_EQ(ColorAt(CenterOf(view_->SelectedImage()) - QPoint(25, 0)), expected) << "when made";
+        view_->Repaint();
+        EXPECT_EQ(ColorAt(CenterOf(view_->SelectedImage()) - QPoint(25, 0)), expected) << "when kept";
+    }
+}
+
+TEST_F(Thumbnails, KeepsTheColoursOfPaletteImages) {
+    TRasterBitmap image(300, 300, ra8p);
+    image.SetPaletteEntry(0, MakeRGB(0, 160, 80));
+    image.FillWithValue(0);
+    for (const TRasterStoreType store : {ratNormal, ratThumb}) {
+        Show({{.StoreType = store}, mdGrid, 4});
+        view_->SetImage(view_->AppendImage(), image);
+        EXPECT_EQ(ColorAt(CenterOf(view_->SelectedImage())), RGB(0, 160, 80)) << store;
+        view_->Repaint();
+        EXPECT_EQ(ColorAt(CenterOf(view_->SelectedImage())), RGB(0, 160, 80)) << store;
+    }
+}
+
+TEST_F(Thumbnails, KeepsAnImageThatIsHandedOutWhileItIsFarFromView) {
+    Show({.GridWidth = 4, .ThreadPoolSize = 0, .KeepLoadedMargin = 0});
+    for (int i = 0; i < 40; ++i) {
+        view_->InsertImageEx(i);
+        view_->Entry(i).FileName = WriteFile(std::to_string(i) + ".png", clRed);
+    }
+    view_->SelectImage(0);
+    TRasterBitmap* handed_out = view_->GetRasterBitmap();
+    ASSERT_NE(handed_out, nullptr);
+    handed_out->FillWithValue(clBlue);
+    view_->SetViewY(9 * 104);
+    view_->Repaint();
+    EXPECT_EQ(view_->ImageOriginalSize(1), TSize{}) << "a neighbour that nobody holds stays loaded";
+    EXPECT_EQ(view_->GetRasterBitmap(), handed_out);
+    view_->SelectImage(1);
+    view_->SetViewY(0);
+    EXPECT_EQ(ColorAt(CenterOf(0)), clBlue);
+}
+
+TEST_F(Thumbnails, ShowsAFrameOfAFileAndTakesItsDelay) {
+    const std::string gif = (folder_ / "frames.gif").native();
+    const test::CommandResult made = test::RunCommand(
+        {"convert", "-delay", "7", "-size", "8x8", "xc:red", "-delay", "9", "xc:lime", "xc:blue", gif});
+    if (made.status != 0) GTEST_SKIP() << "no ImageMagick: " << made.errors;
+    Show({.GridWidth = 4, .ThreadPoolSize = 0});
+    for (const auto& [name, color, delay] :
+         {std::tuple{u"::1", clLime, 90}, {u"::2", clBlue, 90}, {u"::0", clRed, 70}, {u"::x", clRed, 70}}) {
+        const int index = view_->ImageCount();
+        view_->InsertImageEx(index);
+        view_->Entry(index).FileName = ToUtf16(gif) + name;
+        EXPECT_EQ(ColorAt(CenterOf(index)), color) << ToUtf8(name);
+        EXPECT_EQ(view_->Entry(index).DelayTime, delay) << ToUtf8(name);
+    }
+}
+
+TEST_F(Thumbnails, LendsTheSelectedImageToItsProcessorAndPassesItsEventsOn) {
+    Show({.GridWidth = 4});
+    int finished = 0, progress = 0;
+    view_->SetOnFinishWork([&](TComponent*) { ++finished; });
+    view_->SetOnProgress([&](TComponent*, int) { ++progress; });
+    for (int i = 0; i < 2; ++i) view_->SetImageFromFile(view_->AppendImage(), WriteFile("a.png", clRed));
+    view_->Deselect();
+    TImageProc& proc = view_->GetProc();
+    EXPECT_EQ(view_->SelectedImage(), 0);
+    proc.Fill(clBlue);
+    EXPECT_EQ(ColorAt(CenterOf(0)), clBlue);
+    view_->SelectImage(1);
+    view_->Update();
+    EXPECT_EQ(ColorAt(CenterOf(0)), clBlue) << "the change was stored when the selection moved";
+    EXPECT_EQ(ColorAt(CenterOf(1)), clRed);
+    EXPECT_EQ(finished, 1);
+    EXPECT_GT(progress, 0);
+    view_->GetMIO().DoFinishWork();
+    EXPECT_EQ(finished, 2);
+}
+
+TEST_F(Thumbnails, SettersLayTheBoxesOutAgainAndWaitForAPlayToEnd) {
+    Show({.GridWidth = 4, .PlayLoop = false}, 6);
+    view_->SetGridWidth(2);
+    view_->SetThumbWidth(50);
+    EXPECT_EQ(view_->ImageAtPos({4 + 54 + 10, 4 + 104 + 10}), 3);
+    view_->SetPlaying(true);
+    view_->SetDisplayMode(mdGrid);
+    EXPECT_EQ(view_->DisplayMode(), mdSingle);
+    view_->SetPlaying(false);
+    EXPECT_EQ(view_->DisplayMode(), mdGrid);
+}
+
+TEST_F(Thumbnails, TheWheelMovesOneRowATurnAndFiresOnlyForTheUser) {
+    Show({.GridWidth = 4}, 40);
+    int changes = 0;
+    view_->OnViewChange = [&] { ++changes; };
+    for (const int step : {120, 240, -120, 120}) {
+        QWheelEvent wheel({50, 50}, view_->viewport()->mapToGlobal(QPointF(50, 50)), {}, {0, -step}, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view_->viewport(), &wheel);
+    }
+    EXPECT_EQ(view_->ViewY(), 2 * 104);
+    view_->SetViewY(0);
+    EXPECT_EQ(changes, 4);
 }
 
 }  // namespace

@@ -115,7 +115,10 @@ int TImageMultiView::AddEntry(int index) {
     index = std::min(index, ImageCount());
     auto entry = std::make_unique<StoredEntry>();
     entry->Background = Background();
-    entry->TopCaption = entry->InfoCaption = entry->BottomCaption = {.Font = Font(), .Background = Background()};
+    // Converting the font is the dearest part of a new entry, and it seldom changes.
+    if (caption_font_.first != font()) caption_font_ = {font(), Font()};
+    entry->TopCaption = entry->InfoCaption =
+        entry->BottomCaption = {.Font = caption_font_.second, .Background = Background()};
     entry->InfoCaption.Position = 1;
     entry->BottomCaption.Position = 2;
     entries_.insert(entries_.begin() + index, std::move(entry));
@@ -178,6 +181,7 @@ void TImageMultiView::SetImageDelayTime(int index, int milliseconds) {
 
 void TImageMultiView::DropImage(StoredEntry& entry) {
     lent_.erase(&entry);
+    loaded_.erase(&entry);
     if (entry.HasImage()) images_.Delete(std::exchange(entry.image, TImageHandle::kNone));
 }
 
@@ -202,6 +206,7 @@ void TImageMultiView::StoreImage(int index, const TRasterBitmap& bitmap, TSize o
     DropImage(entry);
     DropThumbnail(entry);
     entry.image = copy;
+    loaded_.insert(&entry);
     SetImageOriginalWidth(index, original_size.Width);
     SetImageOriginalHeight(index, original_size.Height);
     if (index != selected_) return;
@@ -280,6 +285,17 @@ TRect TImageMultiView::ContentBox(int index) const {
     const TPoint cell = CellOf(index);
     return TRect::At({cell.X * Pitch().Width + settings_.HorizBorder, cell.Y * Pitch().Height + settings_.VertBorder},
                      settings_.ThumbSize());
+}
+
+std::pair<int, int> TImageMultiView::IndexesNearView() const {
+    const int columns = Columns();
+    if (columns <= 0) {
+        const int left = origin_.X / Pitch().Width - 1, right = (origin_.X + ClientWidth()) / Pitch().Width + 2;
+        return {std::clamp(left, 0, ImageCount()), std::clamp(right, 0, ImageCount())};
+    }
+    const int64_t top = origin_.Y / Pitch().Height - 1, bottom = (origin_.Y + ClientHeight()) / Pitch().Height + 2;
+    return {int(std::clamp<int64_t>(top * columns, 0, ImageCount())),
+            int(std::clamp<int64_t>(bottom * columns, 0, ImageCount()))};
 }
 
 int TImageMultiView::ImageAtPos(TPoint point) const {

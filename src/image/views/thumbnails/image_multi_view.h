@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 
 #include "image/io/image_io.h"
 #include "image/io/image_multi_io.h"
@@ -131,6 +132,9 @@ private:
     /// In the coordinates of the unscrolled content, and of the client area.
     TRect ContentBox(int index) const;
     TRect Box(int index) const { return ContentBox(index).Moved(-origin_.X, -origin_.Y); }
+    /// A range of indexes, from the first to past the last, that holds every box that may meet the client area in
+    /// the grid.
+    std::pair<int, int> IndexesNearView() const;
     bool IsThumbVisible(int index) const { return !Box(index).Intersected(ClientRect()).IsEmpty(); }
     void UpdateScrollBars();
     void FollowMultiSelect();
@@ -140,6 +144,9 @@ private:
     TRasterVirtualImageList images_{"ILIST"}, thumbnails_{"ICACHE"};
     /// How often each image is handed out.
     std::map<const StoredEntry*, int> lent_;
+    /// The entries that hold their image.
+    std::set<StoredEntry*> loaded_;
+    std::pair<QFont, TFont> caption_font_;
     TPoint origin_;
     int update_locks_ = 0;
     bool updating_ = false, user_action_ = false;

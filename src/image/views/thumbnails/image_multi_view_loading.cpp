@@ -150,16 +150,26 @@ void TImageMultiView::CancelPendingLoads() {
 void TImageMultiView::FollowVisibleRange(int first, int last) {
     const int ahead = settings_.ThreadPoolSize > 0 ? std::max(0, settings_.LookAheadCount) : 0;
     const int margin = std::max(settings_.LookAheadCount, settings_.KeepLoadedMargin);
-    for (int index = 0; index < ImageCount(); ++index) {
-        StoredEntry& entry = *entries_[index];
-        const int distance = std::max(first - index, index - last);
-        if (index > last && distance <= ahead) {
-            if (!entry.HasThumbnail()) QueueLoad(index);
-        } else if (distance > 0 && !loads_.empty()) {
-            CancelLoad(entry);
+    // Only the entries near the visible ones matter, however long the list.
+    const auto near = [this](int from, int to) {
+        std::set<const StoredEntry*> entries;
+        for (int index = std::max(0, from); index <= std::min(to, ImageCount() - 1); ++index)
+            entries.insert(entries_[index].get());
+        return entries;
+    };
+    for (int index = last + 1; index <= std::min(last + ahead, ImageCount() - 1); ++index) {
+        if (!At(index).HasThumbnail()) QueueLoad(index);
+    }
+    if (!loads_.empty()) {
+        const std::set<const StoredEntry*> wanted = near(first, last + ahead);
+        for (const auto& [entry, job] : std::map(loads_)) {
+            if (!wanted.contains(entry)) CancelLoad(*entry);
         }
-        const bool far_away = settings_.KeepLoadedMargin >= 0 && distance > margin;
-        if (far_away && entry.HasImage() && CanRefetch(entry) && !lent_.contains(&entry)) DropImage(entry);
+    }
+    if (settings_.KeepLoadedMargin < 0) return;
+    const std::set<const StoredEntry*> kept = near(first - margin, last + margin);
+    for (StoredEntry* entry : std::set(loaded_)) {
+        if (!kept.contains(entry) && CanRefetch(*entry) && !lent_.contains(entry)) DropImage(*entry);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "image/io/image_io.h"
@@ -190,12 +191,16 @@ private:
     /// Answers false when the caller must fetch the image itself.
     bool QueueLoad(int index);
     void CancelLoad(const StoredEntry& entry);
+    void TakeFinishedLoads();
     void LoadFinished(LoadJob& job);
     /// Looks ahead of the entries in view, cancels the loads of others, and unloads those far away.
     void FollowVisibleRange(int first, int last);
 
     std::map<const StoredEntry*, std::shared_ptr<LoadJob>> loads_;
     std::unique_ptr<TRasterStarter> starter_;
+    /// Loads that ended on their workers, and wait for the GUI thread.
+    std::mutex finished_mutex_;
+    std::vector<std::shared_ptr<LoadJob>> finished_;
     /// Each keeps what it learnt of its file between frames.
     std::map<std::u16string, std::unique_ptr<TImageIO>, std::less<>> frame_loaders_;
 
@@ -275,7 +280,7 @@ private:
     void SelectBetween(int from, int to);
     void SelectRange(int from, TPoint to);
     void ReleaseSelectedBitmap();
-    void ScrollToSelection(bool forward);
+    void ScrollToSelection(Direction direction);
     void PlayStep();
 
     int selected_ = -1, anchor_ = -1;

@@ -120,8 +120,14 @@ bool TImageMultiView::QueueLoad(int index) {
     if (IsFetchedByID(entry) || entry.FileName.empty() || entry.FileName.find(kFrameMark) != entry.FileName.npos)
         return false;
     if (!starter_) {
-        starter_ = std::make_unique<TRasterStarter>(
-            [this](TRasterStarter::Job job) { Post([this, job] { LoadFinished(*job); }); });
+        starter_ = std::make_unique<TRasterStarter>([this](TRasterStarter::Job job) {
+            {
+                const std::lock_guard lock(finished_mutex_);
+                finished_.push_back(std::move(job));
+            }
+            // The job goes over under the lock; the call only wakes the GUI thread.
+            Post([this] { TakeFinishedLoads(); });
+        });
     }
     LoadRequest request = RequestFor(entry);
     // Loads in the background leave the colour under transparent pixels as the file has it.
@@ -129,6 +135,15 @@ bool TImageMultiView::QueueLoad(int index) {
     starter_->Queue(loads_[&entry] = std::make_shared<LoadJob>(LoadJob{&entry, std::move(request)}),
                     settings_.ThreadPoolSize);
     return true;
+}
+
+void TImageMultiView::TakeFinishedLoads() {
+    std::vector<std::shared_ptr<LoadJob>> jobs;
+    {
+        const std::lock_guard lock(finished_mutex_);
+        jobs.swap(finished_);
+    }
+    for (const auto& job : jobs) LoadFinished(*job);
 }
 
 void TImageMultiView::LoadFinished(LoadJob& job) {

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include <QApplication>
 #include <QTest>
 #include <QWheelEvent>
@@ -121,6 +123,30 @@ TEST_F(Thumbnails, BadFilesShowTheErrorPictureOrAreRemoved) {
     view_->Entry(0).FileName = u"/no/such/file.png";
     Picture();
     EXPECT_EQ(view_->ImageCount(), 2);
+}
+
+TEST_F(Thumbnails, AFileThatFailsShowsItsTypesIconOrAQuestionMark) {
+    const auto colours_of = [](const TRasterBitmap& picture) {
+        std::set<TColor> colours;
+        for (int y = 0; y < picture.Height(); ++y) {
+            for (int x = 0; x < picture.Width(); ++x) colours.insert(TRGBToColor(picture.GetPixelRGB(x, y)));
+        }
+        return colours;
+    };
+    for (const bool icon : {true, false}) {
+        Show({.GridWidth = 4, .ShowShellIconOnError = icon});
+        const int index = view_->AppendImage();
+        EXPECT_FALSE(view_->SetImageFromFile(index, u"/no/such/picture.png"));
+        const TRasterBitmap& picture = *view_->GetRasterBitmap();
+        const std::set<TColor> colours = colours_of(picture);
+        if (icon) {
+            EXPECT_EQ(picture.Size(), (TSize{32, 32}));
+            EXPECT_GT(colours.size(), 2u);
+        } else {
+            EXPECT_EQ(picture.Size(), (TSize{100, 100}));
+            for (const TColor colour : {clWhite, clBlue, clGray}) EXPECT_TRUE(colours.contains(colour)) << colour;
+        }
+    }
 }
 
 TEST_F(Thumbnails, EachLazyLoadReachesItsOwnEntryWhileTheListChanges) {

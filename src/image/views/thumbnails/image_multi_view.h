@@ -31,6 +31,9 @@ public:
     explicit TImageMultiView(QWidget* parent = nullptr);
     ~TImageMultiView() override;
 
+    /// A view takes nothing over from another object.
+    void Assign(const TPersistent&) override {}
+
     /// All settings at once. While playing, the display mode waits until that ends.
     void Configure(const ThumbnailSettings& settings);
     /// While playing, it waits until that ends.

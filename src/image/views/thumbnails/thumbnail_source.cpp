@@ -12,6 +12,9 @@ void SetLoadParams(TIOParamsVals& params, const LoadRequest& request) {
     const ThumbnailStorage& storage = request.storage;
     params.SetEnableAdjustOrientation(storage.EnableAdjustOrientation);
     if (request.frame) params.SetImageIndex(*request.frame);
+    // A kept frame loader may have read for other settings before.
+    params.JPEGScale = jsFull;
+    params.GetThumbnail = params.RAWGetExifThumbnail = false;
     if (storage.StoreType != ratThumb) return;
     params.JPEGScale = jsAutomatic;
     params.JPEGDCTMethod = jdFast;

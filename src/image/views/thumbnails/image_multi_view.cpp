@@ -116,9 +116,9 @@ int TImageMultiView::AddEntry(int index) {
     auto entry = std::make_unique<StoredEntry>();
     entry->Background = Background();
     // Converting the font is the dearest part of a new entry, and it seldom changes.
-    if (caption_font_.first != font()) caption_font_ = {font(), Font()};
+    if (!caption_font_) caption_font_ = Font();
     entry->TopCaption = entry->InfoCaption =
-        entry->BottomCaption = {.Font = caption_font_.second, .Background = Background()};
+        entry->BottomCaption = {.Font = *caption_font_, .Background = Background()};
     entry->InfoCaption.Position = 1;
     entry->BottomCaption.Position = 2;
     entries_.insert(entries_.begin() + index, std::move(entry));

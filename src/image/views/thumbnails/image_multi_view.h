@@ -118,6 +118,10 @@ public:
 protected:
     virtual void DoViewChange();
     void Resize() override { UpdateView(/*clear_cache=*/false); }
+    void FontChanged() override {
+        caption_font_.reset();
+        Invalidate();
+    }
     void Scrolled(TScrollBarKind kind, TScrollCode code, int position) override;
     bool MouseWheel(TScrollBarKind kind, TShiftState shift, int delta, TPoint point) override;
 
@@ -150,7 +154,8 @@ private:
     std::map<const StoredEntry*, int> lent_;
     /// The entries that hold their image.
     std::set<StoredEntry*> loaded_;
-    std::pair<QFont, TFont> caption_font_;
+    /// The font of new captions, until the view's font changes.
+    std::optional<TFont> caption_font_;
     TPoint origin_;
     int update_locks_ = 0;
     bool updating_ = false, user_action_ = false;

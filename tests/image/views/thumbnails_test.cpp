@@ -142,6 +142,18 @@ TEST_F(Thumbnails, AFileThatFailsShowsItsTypesIconOrAQuestionMark) {
         if (icon) {
             EXPECT_EQ(picture.Size(), (TSize{32, 32}));
             EXPECT_GT(colours.size(), 2u);
+            const TRasterBitmap* alpha = picture.AlphaChannel();
+            ASSERT_NE(alpha, nullptr);
+            int clear = 0, coloured = 0;
+            for (int y = 0; y < 32; ++y) {
+                for (int x = 0; x < 32; ++x) {
+                    if (alpha->RowPointer(y)[x] > 0) continue;
+                    ++clear;
+                    coloured += TRGBToColor(picture.GetPixelRGB(x, y)) != clWhite;
+                }
+            }
+            EXPECT_EQ(coloured, 0) << "clear pixels that are not white";
+            EXPECT_GT(clear, 0) << "the icon fills its square";
         } else {
             EXPECT_EQ(picture.Size(), (TSize{100, 100}));
             for (const TColor colour : {clWhite, clBlue, clGray}) EXPECT_TRUE(colours.contains(colour)) << colour;

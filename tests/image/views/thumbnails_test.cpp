@@ -74,6 +74,19 @@ TEST_F(Thumbnails, OnlyTheUsersClicksOnBoxesFire) {
     EXPECT_THAT(events_, ElementsAre(5, 5, 1));
 }
 
+TEST_F(Thumbnails, TheStyleChoosersBoxesAreHitWhereTheyLie) {
+    Show({{.ThumbWidth = 280, .ThumbHeight = 40}, mdGrid, 1, 35, 8, ssVertical}, 3);
+    view_->SetStyle(ramsFlat);
+    const std::pair<TPoint, int> hits[] = {
+        {{35, 8}, 0},   {{314, 47}, 0}, {{34, 20}, -1},  {{315, 20}, -1}, {{100, 52}, -1},
+        {{100, 56}, 1}, {{314, 95}, 1}, {{314, 96}, -1}, {{35, 104}, 2},
+    };
+    for (const auto& [point, index] : hits) EXPECT_EQ(view_->ImageAtPos(point), index) << point.X << ", " << point.Y;
+    Click({100, 52});
+    Click({100, 60});
+    EXPECT_THAT(events_, ElementsAre(1));
+}
+
 TEST_F(Thumbnails, SelectsRangesAndRegionsThatSurviveAnInsertion) {
     Show({.GridWidth = 4, .EnableMultiSelect = true}, 12);
     Click(CenterOf(2));

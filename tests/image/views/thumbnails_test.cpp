@@ -296,6 +296,19 @@ TEST_F(Thumbnails, ShortensCaptionsByWhatIsDrawnAndKeepsRoomForTheBottomOne) {
     EXPECT_EQ(ColorAt({4 + (100 - room) / 2 - 1, 4 + room / 2}), clYellow);
 }
 
+TEST_F(Thumbnails, TellsWhereEachPictureWasDrawnAndLetsTheBoxShrink) {
+    Show({.GridWidth = 4, .UpperGap = 4, .BottomGap = 4});
+    view_->SetImage(view_->AppendImage(), TRasterBitmap(200, 100, ra24RGB));
+    std::vector<TRect> drawn;
+    view_->OnImageDraw2 = [&](int, TPoint, const TRect& picture, TCanvas&) { drawn.push_back(picture); };
+    view_->Repaint();
+    view_->OnBeforeImageDrawEx = [](int, TPoint, TBitmap&, TRect& box) { box = {10, 20, 90, 80}; };
+    view_->Update();
+    view_->Repaint();
+    // Between the gaps, the first box leaves 100 x 92 pixels and the shrunk one 80 x 52; each picture is centred there.
+    EXPECT_THAT(drawn, ElementsAre(TRect{4, 29, 104, 79}, TRect{14, 34, 94, 74}));
+}
+
 TEST_F(Thumbnails, DrawsTransparencyAlikeWhenTheThumbnailIsMadeAndWhenItIsKept) {
     TRasterBitmap image(20, 20, ra24RGB);
     image.FillWithValue(clRed);

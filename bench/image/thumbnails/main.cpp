@@ -124,7 +124,7 @@ private:
 double FirstPageTime(const Files& files) {
     double long_best = INFINITY, short_best = INFINITY;
     // A page takes milliseconds, and loads on threads that meet a busy machine, so the best of many rounds counts.
-    for (int round = 0; round < 15; ++round) {
+    for (int round = 0; round < 40; ++round) {
         long_best = std::min(long_best, Page(files, kLongList).Seconds());
         short_best = std::min(short_best, Page(files, kShortList).Seconds());
     }

@@ -117,9 +117,11 @@ int TImageMultiView::AddEntry(int index) {
     entry->Background = Background();
     // Converting the font is the dearest part of a new entry, and it seldom changes.
     if (!caption_font_) caption_font_ = Font();
-    entry->TopCaption = entry->InfoCaption =
-        entry->BottomCaption = {.Font = *caption_font_, .Background = Background()};
+    TRasterMText caption{.Font = *caption_font_, .Background = Background()};
+    entry->TopCaption = caption;
+    entry->InfoCaption = caption;
     entry->InfoCaption.Position = 1;
+    entry->BottomCaption = std::move(caption);
     entry->BottomCaption.Position = 2;
     entries_.insert(entries_.begin() + index, std::move(entry));
     for (int& selected : multi_selection_) selected += selected >= index;

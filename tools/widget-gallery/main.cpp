@@ -13,9 +13,8 @@ using namespace reelpost;
 namespace {
 
 constexpr std::pair<std::u16string_view, void (*)(QWidget&)> kPages[] = {
-    {u"Controls", gallery::FillControlsPage},
-    {u"Lists", gallery::FillListsPage},
-    {u"Trees", gallery::FillTreesPage},
+    {u"Controls", gallery::FillControlsPage},     {u"Lists", gallery::FillListsPage},
+    {u"Thumbnails", gallery::FillThumbnailsPage}, {u"Trees", gallery::FillTreesPage},
     {u"Widgets", gallery::FillWidgetsPage},
 };
 

@@ -46,6 +46,13 @@ void LoadShellIcon(std::u16string_view file_name, TRasterBitmap& bitmap) {
             .paint(&painter, image.rect());
     }
     bitmap = QImageToRaster(image);
+    // Where the icon leaves the picture clear it is white, as a picture shown without its alpha channel expects.
+    const TRasterBitmap* alpha = bitmap.AlphaChannel();
+    for (int y = 0; alpha != nullptr && y < bitmap.Height(); ++y) {
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            if (alpha->RowPointer(y)[x] == 0) bitmap.SetPixelRGB(x, y, MakeRGB(255, 255, 255));
+        }
+    }
 }
 
 }  // namespace reelpost::image

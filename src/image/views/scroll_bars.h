@@ -13,5 +13,7 @@ void ScrollBarSetPage(TCustomControl& control, TScrollBarKind kind, int page);
 void ScrollBarSetPosition(TCustomControl& control, TScrollBarKind kind, int position);
 void ScrollBarEnableArrows(TCustomControl& control, TScrollBarKind kind, bool enable);
 void ScrollBarShow(TCustomControl& control, TScrollBarKind kind, bool show);
+/// Draws both bars without relief, or as the style draws them.
+void ScrollBarSetFlat(TCustomControl& control, bool flat);
 
 }  // namespace reelpost::image

@@ -15,6 +15,8 @@ struct TRasterMText {
     TColor Background = clBtnFace;
     TBrushStyle BackgroundStyle = bsSolid;
     TTruncationSide TruncationSide = TTruncationSide::kKeepEnd;
+    /// 0 for the caption at the top of the box, 1 for the information band and 2 for the caption at the bottom.
+    uint8_t Position = 0;
 };
 
 /// What the application says about one image of a thumbnail view.

@@ -2,6 +2,7 @@
 
 #include <QScopedValueRollback>
 
+#include "image/views/scroll_bars.h"
 #include "image/views/thumbnails/raster_starter.h"
 
 namespace reelpost::image {
@@ -14,20 +15,88 @@ TImageMultiView::TImageMultiView(QWidget* parent) : TRasterView(parent) {
 
 TImageMultiView::~TImageMultiView() {
     DetachListeners();
+    proc_.reset();
     TImageMultiView::CancelPendingLoads();
     starter_.reset();
+    FreeFrameLoaders();
 }
 
 void TImageMultiView::Configure(const ThumbnailSettings& settings) {
+    const bool was_flat = settings_.FlatScrollBars;
+    const TRasterMDisplayMode mode = settings_.DisplayMode;
     settings_ = settings;
     settings_.ThumbWidth = std::max(1, settings.ThumbWidth);
     settings_.ThumbHeight = std::max(1, settings.ThumbHeight);
-    if (playing_ && settings.DisplayMode != mdSingle)
-        before_playing_->mode = std::exchange(settings_.DisplayMode, mdSingle);
-    if (!settings.EnableMultiSelect) multi_selection_.clear();
-    if (settings.EnableMultiSelect && multi_selection_.empty() && selected_ >= 0) multi_selection_ = {selected_};
+    if (playing_) {
+        before_playing_->mode = settings.DisplayMode;
+        settings_.DisplayMode = mode;
+    }
+    FollowMultiSelect();
     images_.MappedLimit = settings.ImageCacheSize;
+    if (was_flat != settings.FlatScrollBars) ScrollBarSetFlat(*this, settings.FlatScrollBars);
     Update();
+}
+
+void TImageMultiView::SetDisplayMode(TRasterMDisplayMode mode) {
+    if (playing_) {
+        before_playing_->mode = mode;
+        return;
+    }
+    settings_.DisplayMode = mode;
+    Update();
+}
+
+void TImageMultiView::SetScrollBars(TScrollStyle bars) {
+    settings_.ScrollBars = bars;
+    UpdateView(/*clear_cache=*/false);
+}
+
+void TImageMultiView::SetFlatScrollBars(bool flat) {
+    if (std::exchange(settings_.FlatScrollBars, flat) != flat) ScrollBarSetFlat(*this, flat);
+}
+
+void TImageMultiView::SetEnableMultiSelect(bool on) {
+    if (std::exchange(settings_.EnableMultiSelect, on) == on) return;
+    FollowMultiSelect();
+    Update();
+}
+
+void TImageMultiView::FollowMultiSelect() {
+    if (!settings_.EnableMultiSelect) multi_selection_.clear();
+    if (settings_.EnableMultiSelect && multi_selection_.empty() && selected_ >= 0) multi_selection_ = {selected_};
+}
+
+void TImageMultiView::SetMouseInteract(FlagSet<TMouseInteraction> interactions) {
+    settings_.MouseInteract = interactions;
+}
+
+void TImageMultiView::SetKeyInteract(FlagSet<TKeyInteraction> interactions) { settings_.KeyInteract = interactions; }
+
+void TImageMultiView::SetImageCacheSize(int images) { images_.MappedLimit = settings_.ImageCacheSize = images; }
+
+TImageProc& TImageMultiView::GetProc() {
+    if (!proc_) {
+        proc_ = std::make_unique<TImageProc>();
+        // It belongs to the view, like a component that the view owns, and so it keeps undo.
+        proc_->SetAutoUndo(true);
+        proc_->OnProgress = on_progress_;
+        proc_->OnFinishWork = on_finish_work_;
+        proc_->SetAttachedView(this);
+    }
+    if (selected_ < 0) SelectImage(0);
+    return *proc_;
+}
+
+void TImageMultiView::SetOnProgress(TProgressEvent event) {
+    on_progress_ = std::move(event);
+    mio_.OnProgress = on_progress_;
+    if (proc_) proc_->OnProgress = on_progress_;
+}
+
+void TImageMultiView::SetOnFinishWork(TNotifyEvent event) {
+    on_finish_work_ = std::move(event);
+    mio_.OnFinishWork = on_finish_work_;
+    if (proc_) proc_->OnFinishWork = on_finish_work_;
 }
 
 void TImageMultiView::SetWallPaper(const TPersistent& picture_or_graphic) {
@@ -46,7 +115,14 @@ int TImageMultiView::AddEntry(int index) {
     index = std::min(index, ImageCount());
     auto entry = std::make_unique<StoredEntry>();
     entry->Background = Background();
-    entry->TopCaption = entry->InfoCaption = entry->BottomCaption = {.Font = Font(), .Background = Background()};
+    // Converting the font is the dearest part of a new entry, and it seldom changes.
+    if (!caption_font_) caption_font_ = Font();
+    TRasterMText caption{.Font = *caption_font_, .Background = Background()};
+    entry->TopCaption = caption;
+    entry->InfoCaption = caption;
+    entry->InfoCaption.Position = 1;
+    entry->BottomCaption = std::move(caption);
+    entry->BottomCaption.Position = 2;
     entries_.insert(entries_.begin() + index, std::move(entry));
     for (int& selected : multi_selection_) selected += selected >= index;
     selected_ += selected_ >= index;
@@ -97,6 +173,7 @@ void TImageMultiView::Clear() {
     while (ImageCount() > 0) DeleteImage(ImageCount() - 1);
     images_.Clear();
     thumbnails_.Clear();
+    FreeFrameLoaders();
     Update();
 }
 
@@ -106,6 +183,7 @@ void TImageMultiView::SetImageDelayTime(int index, int milliseconds) {
 
 void TImageMultiView::DropImage(StoredEntry& entry) {
     lent_.erase(&entry);
+    loaded_.erase(&entry);
     if (entry.HasImage()) images_.Delete(std::exchange(entry.image, TImageHandle::kNone));
 }
 
@@ -130,6 +208,7 @@ void TImageMultiView::StoreImage(int index, const TRasterBitmap& bitmap, TSize o
     DropImage(entry);
     DropThumbnail(entry);
     entry.image = copy;
+    loaded_.insert(&entry);
     SetImageOriginalWidth(index, original_size.Width);
     SetImageOriginalHeight(index, original_size.Height);
     if (index != selected_) return;
@@ -210,6 +289,17 @@ TRect TImageMultiView::ContentBox(int index) const {
                      settings_.ThumbSize());
 }
 
+std::pair<int, int> TImageMultiView::IndexesNearView() const {
+    const int columns = Columns();
+    if (columns <= 0) {
+        const int left = origin_.X / Pitch().Width - 1, right = (origin_.X + ClientWidth()) / Pitch().Width + 2;
+        return {std::clamp(left, 0, ImageCount()), std::clamp(right, 0, ImageCount())};
+    }
+    const int64_t top = origin_.Y / Pitch().Height - 1, bottom = (origin_.Y + ClientHeight()) / Pitch().Height + 2;
+    return {int(std::clamp<int64_t>(top * columns, 0, ImageCount())),
+            int(std::clamp<int64_t>(bottom * columns, 0, ImageCount()))};
+}
+
 int TImageMultiView::ImageAtPos(TPoint point) const {
     const TPoint content = point + origin_;
     const int index = RowColToIndex(content.Y / Pitch().Height, content.X / Pitch().Width);
@@ -287,7 +377,8 @@ void TImageMultiView::Scrolled(TScrollBarKind kind, TScrollCode code, int positi
 bool TImageMultiView::MouseWheel(TScrollBarKind kind, TShiftState, int delta, TPoint) {
     if (kind != sbVertical) return false;
     const QScopedValueRollback user_action(user_action_, true);
-    SetViewY(origin_.Y - delta / kWheelDelta * Pitch().Height);
+    // Each turn of the wheel moves by one row, however far the wheel says it turned.
+    SetViewY(origin_.Y + (delta > 0 ? -Pitch().Height : Pitch().Height));
     DoViewChange();
     return true;
 }

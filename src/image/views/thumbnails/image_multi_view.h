@@ -1,11 +1,15 @@
 #pragma once
 
 #include <map>
+#include <mutex>
+#include <set>
 
+#include "image/io/image_io.h"
 #include "image/io/image_multi_io.h"
+#include "image/proc/image_proc.h"
 #include "image/views/raster_view.h"
 #include "image/views/thumbnails/image_entry.h"
-#include "image/views/thumbnails/thumbnail_settings.h"
+#include "image/views/thumbnails/thumbnail_properties.h"
 
 namespace reelpost::image {
 
@@ -19,7 +23,7 @@ struct LoadRequest;
 /// The images lie in a temporary file, and those named by a file or an ID are loaded only when they come into view.
 /// Everything here runs on the GUI thread: background loads hand their results over through the event loop.
 /// The selection and scrolling events fire only for what the user does.
-class TImageMultiView : public TRasterView, public AttachableMultiView {
+class TImageMultiView : public TRasterView, public AttachableMultiView, public ThumbnailProperties {
     // ==== Entries, layout and scrolling (image_multi_view.cpp) ====
 public:
     static constexpr std::string_view LibraryVersion = "3.0.0";
@@ -27,9 +31,19 @@ public:
     explicit TImageMultiView(QWidget* parent = nullptr);
     ~TImageMultiView() override;
 
-    const ThumbnailSettings& Settings() const { return settings_; }
-    /// While playing, the display mode waits until that ends.
+    /// A view takes nothing over from another object.
+    void Assign(const TPersistent&) override {}
+
+    /// All settings at once. While playing, the display mode waits until that ends.
     void Configure(const ThumbnailSettings& settings);
+    /// While playing, it waits until that ends.
+    void SetDisplayMode(TRasterMDisplayMode mode);
+    virtual void SetScrollBars(TScrollStyle bars);
+    void SetFlatScrollBars(bool flat);
+    void SetEnableMultiSelect(bool on);
+    virtual void SetMouseInteract(FlagSet<TMouseInteraction> interactions);
+    virtual void SetKeyInteract(FlagSet<TKeyInteraction> interactions);
+    void SetImageCacheSize(int images);
     const TPicture& WallPaper() const { return wall_paper_; }
     void SetWallPaper(const TPersistent& picture_or_graphic);
 
@@ -90,13 +104,24 @@ public:
     int GetChangeIndex2() const final { return change_index_; }
 
     /// Keeps the parameters of the file that each image came from. Its events are the view's.
-    TImageMultiIO& GetMIO() { return mio_; }
+    virtual TImageMultiIO& GetMIO() { return mio_; }
+    /// Works on the selected image, which it selects when there is none. Its events are the view's.
+    virtual TImageProc& GetProc();
+    virtual const TProgressEvent& GetOnProgress() const { return on_progress_; }
+    virtual void SetOnProgress(TProgressEvent event);
+    using TNotifyEvent = std::function<void(TComponent* sender)>;
+    virtual const TNotifyEvent& GetOnFinishWork() const { return on_finish_work_; }
+    virtual void SetOnFinishWork(TNotifyEvent event);
 
     std::function<void()> OnViewChange;
 
 protected:
     virtual void DoViewChange();
     void Resize() override { UpdateView(/*clear_cache=*/false); }
+    void FontChanged() override {
+        caption_font_.reset();
+        Invalidate();
+    }
     void Scrolled(TScrollBarKind kind, TScrollCode code, int position) override;
     bool MouseWheel(TScrollBarKind kind, TShiftState shift, int delta, TPoint point) override;
 
@@ -115,21 +140,31 @@ private:
     /// In the coordinates of the unscrolled content, and of the client area.
     TRect ContentBox(int index) const;
     TRect Box(int index) const { return ContentBox(index).Moved(-origin_.X, -origin_.Y); }
+    /// A range of indexes, from the first to past the last, that holds every box that may meet the client area in
+    /// the grid.
+    std::pair<int, int> IndexesNearView() const;
     bool IsThumbVisible(int index) const { return !Box(index).Intersected(ClientRect()).IsEmpty(); }
     void UpdateScrollBars();
+    void FollowMultiSelect();
 
-    ThumbnailSettings settings_;
     TPicture wall_paper_;
     std::vector<std::unique_ptr<StoredEntry>> entries_;
     TRasterVirtualImageList images_{"ILIST"}, thumbnails_{"ICACHE"};
     /// How often each image is handed out.
     std::map<const StoredEntry*, int> lent_;
+    /// The entries that hold their image.
+    std::set<StoredEntry*> loaded_;
+    /// The font of new captions, until the view's font changes.
+    std::optional<TFont> caption_font_;
     TPoint origin_;
     int update_locks_ = 0;
     bool updating_ = false, user_action_ = false;
     TImageChangeKind change_kind_ = ckNone;
     int change_index_ = 0;
     TImageMultiIO mio_;
+    std::unique_ptr<TImageProc> proc_;
+    TProgressEvent on_progress_;
+    TNotifyEvent on_finish_work_;
 
     // ==== Loading (image_multi_view_loading.cpp) ====
 public:
@@ -151,7 +186,11 @@ protected:
 
 private:
     LoadRequest RequestFor(const StoredEntry& entry) const;
-    bool LoadImage(int index, LoadRequest request);
+    /// With the view's own component, unless a frame loader is given.
+    bool LoadImage(int index, LoadRequest request, TImageIO* loader = nullptr);
+    /// The component that reads the frames of the file that `name` names before its "::", and the frame after it.
+    TImageIO& GetFrameLoader(std::u16string_view name, int& frame);
+    void FreeFrameLoaders();
     void TakeLoaded(int index, LoadedImage& loaded);
     bool IsFetchedByID(const StoredEntry& entry) const;
     bool CanRefetch(const StoredEntry& entry) const { return IsFetchedByID(entry) || !entry.FileName.empty(); }
@@ -160,12 +199,18 @@ private:
     /// Answers false when the caller must fetch the image itself.
     bool QueueLoad(int index);
     void CancelLoad(const StoredEntry& entry);
+    void TakeFinishedLoads();
     void LoadFinished(LoadJob& job);
     /// Looks ahead of the entries in view, cancels the loads of others, and unloads those far away.
     void FollowVisibleRange(int first, int last);
 
     std::map<const StoredEntry*, std::shared_ptr<LoadJob>> loads_;
     std::unique_ptr<TRasterStarter> starter_;
+    /// Loads that ended on their workers, and wait for the GUI thread.
+    std::mutex finished_mutex_;
+    std::vector<std::shared_ptr<LoadJob>> finished_;
+    /// Each keeps what it learnt of its file between frames.
+    std::map<std::u16string, std::unique_ptr<TImageIO>, std::less<>> frame_loaders_;
 
     // ==== Painting (image_multi_view_painting.cpp) ====
 public:
@@ -243,7 +288,7 @@ private:
     void SelectBetween(int from, int to);
     void SelectRange(int from, TPoint to);
     void ReleaseSelectedBitmap();
-    void ScrollToSelection(bool forward);
+    void ScrollToSelection(Direction direction);
     void PlayStep();
 
     int selected_ = -1, anchor_ = -1;

@@ -1,3 +1,4 @@
+#include "image/io/image_io.h"
 #include "image/views/raster_qt.h"
 #include "image/views/thumbnails/image_multi_view.h"
 #include "image/views/thumbnails/raster_starter.h"
@@ -51,9 +52,9 @@ bool TImageMultiView::SetImageFromStream(int index, TStream& stream) {
     return loaded;
 }
 
-bool TImageMultiView::LoadImage(int index, LoadRequest request) {
+bool TImageMultiView::LoadImage(int index, LoadRequest request, TImageIO* loader) {
     if (OnIOProgress) request.on_progress = [this](TComponent*, int percent) { OnIOProgress(percent); };
-    LoadedImage loaded = LoadForThumbnail(request);
+    LoadedImage loaded = loader != nullptr ? LoadForThumbnail(request, *loader) : LoadForThumbnail(request);
     // A GIF counts in hundredths of a second.
     if (request.frame) At(index).DelayTime = loaded.params->FileType == ioGIF ? loaded.params->GIFDelayTime * 10 : 0;
     TakeLoaded(index, loaded);
@@ -91,12 +92,27 @@ bool TImageMultiView::FetchImage(int index) {
     }
     if (entry.FileName.empty()) return true;
     LoadRequest request = RequestFor(entry);
-    if (const size_t mark = entry.FileName.find(kFrameMark); mark != entry.FileName.npos) {
-        request.frame = TryStrToInt(ToUtf8(entry.FileName.substr(mark + kFrameMark.size()))).value_or(0);
-        request.file_name.resize(mark);
-    }
-    return LoadImage(index, std::move(request));
+    if (entry.FileName.find(kFrameMark) == entry.FileName.npos) return LoadImage(index, std::move(request));
+    int frame = 0;
+    TImageIO& loader = GetFrameLoader(entry.FileName, frame);
+    request.file_name = loader.FormatParams().FileName;
+    request.frame = frame;
+    return LoadImage(index, std::move(request), &loader);
 }
+
+TImageIO& TImageMultiView::GetFrameLoader(std::u16string_view name, int& frame) {
+    const size_t mark = name.find(kFrameMark);
+    const std::u16string file_name(name.substr(0, mark));
+    frame = mark == name.npos ? 0 : TryStrToInt(ToUtf8(name.substr(mark + kFrameMark.size()))).value_or(0);
+    std::unique_ptr<TImageIO>& loader = frame_loaders_[file_name];
+    if (!loader) {
+        loader = std::make_unique<TImageIO>();
+        loader->FormatParams().FileName = file_name;
+    }
+    return *loader;
+}
+
+void TImageMultiView::FreeFrameLoaders() { frame_loaders_.clear(); }
 
 bool TImageMultiView::QueueLoad(int index) {
     StoredEntry& entry = At(index);
@@ -104,12 +120,30 @@ bool TImageMultiView::QueueLoad(int index) {
     if (IsFetchedByID(entry) || entry.FileName.empty() || entry.FileName.find(kFrameMark) != entry.FileName.npos)
         return false;
     if (!starter_) {
-        starter_ = std::make_unique<TRasterStarter>(
-            [this](TRasterStarter::Job job) { Post([this, job] { LoadFinished(*job); }); });
+        starter_ = std::make_unique<TRasterStarter>([this](TRasterStarter::Job job) {
+            {
+                const std::lock_guard lock(finished_mutex_);
+                finished_.push_back(std::move(job));
+            }
+            // The job goes over under the lock; the call only wakes the GUI thread.
+            Post([this] { TakeFinishedLoads(); });
+        });
     }
-    starter_->Queue(loads_[&entry] = std::make_shared<LoadJob>(LoadJob{&entry, RequestFor(entry)}),
+    LoadRequest request = RequestFor(entry);
+    // Loads in the background leave the colour under transparent pixels as the file has it.
+    request.grey_transparent = false;
+    starter_->Queue(loads_[&entry] = std::make_shared<LoadJob>(LoadJob{&entry, std::move(request)}),
                     settings_.ThreadPoolSize);
     return true;
+}
+
+void TImageMultiView::TakeFinishedLoads() {
+    std::vector<std::shared_ptr<LoadJob>> jobs;
+    {
+        const std::lock_guard lock(finished_mutex_);
+        jobs.swap(finished_);
+    }
+    for (const auto& job : jobs) LoadFinished(*job);
 }
 
 void TImageMultiView::LoadFinished(LoadJob& job) {
@@ -131,16 +165,26 @@ void TImageMultiView::CancelPendingLoads() {
 void TImageMultiView::FollowVisibleRange(int first, int last) {
     const int ahead = settings_.ThreadPoolSize > 0 ? std::max(0, settings_.LookAheadCount) : 0;
     const int margin = std::max(settings_.LookAheadCount, settings_.KeepLoadedMargin);
-    for (int index = 0; index < ImageCount(); ++index) {
-        StoredEntry& entry = *entries_[index];
-        const int distance = std::max(first - index, index - last);
-        if (index > last && distance <= ahead) {
-            if (!entry.HasThumbnail()) QueueLoad(index);
-        } else if (distance > 0 && !loads_.empty()) {
-            CancelLoad(entry);
+    // Only the entries near the visible ones matter, however long the list.
+    const auto near = [this](int from, int to) {
+        std::set<const StoredEntry*> entries;
+        for (int index = std::max(0, from); index <= std::min(to, ImageCount() - 1); ++index)
+            entries.insert(entries_[index].get());
+        return entries;
+    };
+    for (int index = last + 1; index <= std::min(last + ahead, ImageCount() - 1); ++index) {
+        if (!At(index).HasThumbnail()) QueueLoad(index);
+    }
+    if (!loads_.empty()) {
+        const std::set<const StoredEntry*> wanted = near(first, last + ahead);
+        for (const auto& [entry, job] : std::map(loads_)) {
+            if (!wanted.contains(entry)) CancelLoad(*entry);
         }
-        const bool far_away = settings_.KeepLoadedMargin >= 0 && distance > margin;
-        if (far_away && entry.HasImage() && CanRefetch(entry) && !lent_.contains(&entry)) DropImage(entry);
+    }
+    if (settings_.KeepLoadedMargin < 0) return;
+    const std::set<const StoredEntry*> kept = near(first - margin, last + margin);
+    for (StoredEntry* entry : std::set(loaded_)) {
+        if (!kept.contains(entry) && CanRefetch(*entry) && !lent_.contains(entry)) DropImage(*entry);
     }
 }
 

@@ -145,10 +145,13 @@ void TImageMultiView::PaintBackgroundTo(TBitmap& bitmap) {
 bool TImageMultiView::PaintEntries(TBitmap& bitmap) {
     const bool single = settings_.DisplayMode == mdSingle;
     frame_ = std::max(0, std::min(frame_, ImageCount() - 1));
-    const int begin = single ? frame_ : 0, count = single ? std::min(1, ImageCount()) : ImageCount();
+    const int count = single ? std::min(1, ImageCount()) : ImageCount();
+    int begin = single ? frame_ : 0, end = begin + count;
+    // Without progress to report, only the boxes near the view need looking at, however long the list.
+    if (!single && !OnDrawProgress) std::tie(begin, end) = IndexesNearView();
     bool some_were_missing = !std::exchange(all_displayed_, true);
     int first = ImageCount(), last = -1;
-    for (int index = begin; index < begin + count; ++index) {
+    for (int index = begin; index < end; ++index) {
         if (count > 1 && OnDrawProgress) OnDrawProgress(index * 100 / count, index);
         if (!InRange(index) || !IsThumbVisible(index)) continue;
         first = std::min(first, index);
@@ -189,7 +192,10 @@ QImage TImageMultiView::PictureOf(StoredEntry& entry, TSize room, TSize box) {
     ResampleBitmap(copy ? *copy : *stored, picture, greys ? rfFastLinear : settings_.ThumbnailDisplayFilter);
     RoundCornersAlpha(picture, CornerSize(settings_, box), CornerSize(settings_, box));
     entry.image_rect = settings_.SoftShadow.Enabled ? GiveShadow(picture, settings_.SoftShadow) : picture.Bounds();
-    if (settings_.UseThumbnailCache) entry.thumbnail = thumbnails_.AddBitmap(picture);
+    if (settings_.UseThumbnailCache && (entry.thumbnail = thumbnails_.AddBitmap(picture)) != TImageHandle::kNone) {
+        thumbnails_.SetOriginalWidth(entry.thumbnail, images_.GetOriginalWidth(entry.image));
+        thumbnails_.SetOriginalHeight(entry.thumbnail, images_.GetOriginalHeight(entry.image));
+    }
     return RasterToQImage(picture, settings_.EnableAlphaChannel);
 }
 

@@ -163,6 +163,7 @@ bool TImageMultiView::KeyDown(const KeyStroke& key) {
     const QScopedValueRollback user_action(user_action_, true), additive(additive_, extend), keep(keep_, extend);
     MoveSelection(*direction);
     DoViewChange();
+    UpdateView(/*clear_cache=*/false);
     return true;
 }
 
@@ -181,14 +182,27 @@ void TImageMultiView::MoveSelection(Direction direction) {
                            std::min(selected_ + page, last),
                            std::max(selected_ - page, 0)};
     SelectImage(targets[static_cast<int>(direction)]);
-    ScrollToSelection(forward);
+    ScrollToSelection(direction);
 }
 
-void TImageMultiView::ScrollToSelection(bool forward) {
+void TImageMultiView::ScrollToSelection(Direction direction) {
+    using enum Direction;
     if (selected_ < 0 || GetImageVisibility(selected_) == 2) return;
     const TRect around = ContentBox(selected_).Inflated(settings_.HorizBorder, settings_.VertBorder);
-    SetViewY(forward ? around.Bottom - ClientHeight() : around.Top);
-    if (GetImageVisibility(selected_) != 2) SetViewX(forward ? around.Right - ClientWidth() : around.Left);
+    const TPoint far_corner{around.Right - ClientWidth(), around.Bottom - ClientHeight()};
+    switch (direction) {
+        case kPrevious: return SetViewXY(around.Left, around.Top);
+        case kNext: return SetViewXY(far_corner.X, far_corner.Y);
+        case kFirst: return SetViewXY(0, 0);
+        case kUp:
+        case kPageUp:
+            SetViewY(around.Top);
+            if (GetImageVisibility(selected_) != 2) SetViewX(around.Left);
+            return;
+        default:
+            SetViewY(far_corner.Y);
+            if (GetImageVisibility(selected_) != 2) SetViewX(far_corner.X);
+    }
 }
 
 void TImageMultiView::SetVisibleFrame(int index) {

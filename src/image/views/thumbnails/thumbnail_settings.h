@@ -19,6 +19,9 @@ enum TMultiSelectionOption { ramoRegion, ramoSelectOnMouseUp };
 enum TMouseInteraction { mmiScroll, mmiSelect };
 enum TKeyInteraction { mkiMoveSelected };
 
+/// The transition effects are numbered from `rattNone` to `rattPanZoom`.
+enum TRasterTransitionType : int { rattNone = 0, rattPanZoom = 164 };
+
 struct TRasterVSoftShadow : ShadowShape {
     bool Enabled = false;
 };
@@ -44,6 +47,8 @@ struct ThumbnailSettings : ThumbnailStorage {
     /// Between boxes.
     int HorizBorder = 4, VertBorder = 4;
     TScrollStyle ScrollBars = ssBoth;
+    /// Bars drawn without relief.
+    bool FlatScrollBars = false;
     /// A line is a box and its border, unless these say otherwise.
     TRasterScrollBarParams HorizScrollBarParams, VertScrollBarParams;
     TRasterBackgroundStyle BackgroundStyle = rabsSolid;
@@ -98,6 +103,9 @@ struct ThumbnailSettings : ThumbnailStorage {
     bool ShowShellIconOnError = true;
 
     bool PlayLoop = true;
+    /// Kept for a later transition between images; this view shows none.
+    TRasterTransitionType TransitionEffect = rattNone;
+    int TransitionDuration = 1000;
 };
 
 }  // namespace reelpost::image

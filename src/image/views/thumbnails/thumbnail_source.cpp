@@ -12,6 +12,9 @@ void SetLoadParams(TIOParamsVals& params, const LoadRequest& request) {
     const ThumbnailStorage& storage = request.storage;
     params.SetEnableAdjustOrientation(storage.EnableAdjustOrientation);
     if (request.frame) params.SetImageIndex(*request.frame);
+    // A kept frame loader may have read for other settings before.
+    params.JPEGScale = jsFull;
+    params.GetThumbnail = params.RAWGetExifThumbnail = false;
     if (storage.StoreType != ratThumb) return;
     params.JPEGScale = jsAutomatic;
     params.JPEGDCTMethod = jdFast;
@@ -21,12 +24,21 @@ void SetLoadParams(TIOParamsVals& params, const LoadRequest& request) {
         storage.UseEmbeddedThumbnails && storage.ThumbWidth <= 200 && storage.ThumbHeight <= 200;
 }
 
-}  // namespace
+/// One frame of a file whose format has frames of its own. Media files, whose frames come from a decoder, are not
+/// read here.
+void LoadFrame(TImageIO& io, const std::u16string& file_name) {
+    const FileFormatPtr format = FindFileFormatByExtension(ExtensionOf(file_name));
+    const auto id = format ? format->Id : ioUnknown;
+    if (id == ioUnknown || id == ioAVI || id == 22 || id == 23) {
+        io.SetAbortFlag(true);
+        return;
+    }
+    io.LoadFromFileAuto(file_name);
+}
 
-LoadedImage LoadForThumbnail(const LoadRequest& request, std::stop_token stop) {
+LoadedImage Load(const LoadRequest& request, TImageIO& io, std::stop_token stop) {
     LoadedImage loaded{.background = request.background};
     try {
-        TImageIO io;
         io.SetAttachedRasterBitmap(&loaded.bitmap);
         io.SetBackground(request.background);
         io.AutoAdjustDPI = request.auto_adjust_dpi;
@@ -35,6 +47,8 @@ LoadedImage LoadForThumbnail(const LoadRequest& request, std::stop_token stop) {
         const std::stop_callback abort(stop, [&io] { io.SetAbortFlag(true); });
         if (request.stream != nullptr) {
             io.LoadFromStream(*request.stream);
+        } else if (request.frame) {
+            LoadFrame(io, request.file_name);
         } else {
             io.LoadFromFileAuto(request.file_name);
         }
@@ -43,16 +57,30 @@ LoadedImage LoadForThumbnail(const LoadRequest& request, std::stop_token stop) {
         loaded.background = io.Background();
         loaded.original_size = params.FileType == ioJPEG ? TSize{params.JPEGFullWidth, params.JPEGFullHeight}
                                                          : TSize{params.Width, params.Height};
-        if (io.AbortFlag() || loaded.bitmap.HasNoImage()) return loaded;
-        if (auto thumbnail = MakeStoredThumbnail(loaded.bitmap, request.storage)) loaded.bitmap = std::move(*thumbnail);
-        loaded.failed = false;
+        if (!io.AbortFlag() && !loaded.bitmap.HasNoImage()) {
+            if (auto thumbnail = MakeStoredThumbnail(loaded.bitmap, request.storage, request.grey_transparent))
+                loaded.bitmap = std::move(*thumbnail);
+            loaded.failed = false;
+        }
     } catch (const std::exception&) {
         // The view shows its error picture, whatever the reason.
     }
+    // The bitmap is about to move, and a kept component must not write to where it was.
+    io.SetAttachedRasterBitmap(nullptr);
     return loaded;
 }
 
-std::optional<TRasterBitmap> MakeStoredThumbnail(const TRasterBitmap& image, const ThumbnailStorage& storage) {
+}  // namespace
+
+LoadedImage LoadForThumbnail(const LoadRequest& request, std::stop_token stop) {
+    TImageIO io;
+    return Load(request, io, std::move(stop));
+}
+
+LoadedImage LoadForThumbnail(const LoadRequest& request, TImageIO& io) { return Load(request, io, {}); }
+
+std::optional<TRasterBitmap> MakeStoredThumbnail(const TRasterBitmap& image, const ThumbnailStorage& storage,
+                                                 bool grey_transparent) {
     const bool too_large = image.Width() > storage.ThumbWidth || image.Height() > storage.ThumbHeight;
     if (storage.StoreType != ratThumb || !(too_large || storage.StretchSmallImages)) return std::nullopt;
     TSize size = storage.ThumbSize();
@@ -70,7 +98,7 @@ std::optional<TRasterBitmap> MakeStoredThumbnail(const TRasterBitmap& image, con
     } else {
         TRasterBitmap true_color(image);
         true_color.ChangePixelFormat(ra24RGB);
-        FillTransparentPixels(true_color);
+        if (grey_transparent) FillTransparentPixels(true_color);
         ResampleFiltered(true_color, thumbnail, filter);
     }
     if (const TRasterBitmap* alpha = image.AlphaChannel()) {

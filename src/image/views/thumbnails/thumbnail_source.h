@@ -11,6 +11,8 @@ namespace reelpost::image {
 
 // Getting an image for a thumbnail view. Nothing here touches a view, so any thread may do it.
 
+class TImageIO;
+
 struct LoadRequest {
     /// The stream, if there is one, or else the file.
     TStream* stream = nullptr;
@@ -19,6 +21,8 @@ struct LoadRequest {
     ThumbnailStorage storage;
     TColor background = clBtnFace;
     bool auto_adjust_dpi = false;
+    /// Whether fully transparent pixels turn grey before a filter blends them in.
+    bool grey_transparent = true;
     TProgressEvent on_progress;
 };
 
@@ -33,8 +37,11 @@ struct LoadedImage {
 
 /// Never throws. A stop makes it fail early.
 LoadedImage LoadForThumbnail(const LoadRequest& request, std::stop_token stop = {});
+/// The same with a component that the caller keeps, as for the frames of one file.
+LoadedImage LoadForThumbnail(const LoadRequest& request, TImageIO& io);
 
 /// Nothing when the storage keeps the image as it is.
-std::optional<TRasterBitmap> MakeStoredThumbnail(const TRasterBitmap& image, const ThumbnailStorage& storage);
+std::optional<TRasterBitmap> MakeStoredThumbnail(const TRasterBitmap& image, const ThumbnailStorage& storage,
+                                                 bool grey_transparent = true);
 
 }  // namespace reelpost::image

@@ -3,19 +3,28 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "app/forms/dialogs.h"
 #include "app/forms/main_form.h"
 #include "app/grid/property_tree.h"
+#include "app/project/project_file.h"
 #include "app/project/settings.h"
 #include "app/widgets/format_text_form.h"
 #include "app/widgets/input_text_form.h"
+#include "image/views/thumbnails/image_multi_view.h"
 #include "support/temp_folder.h"
+#include "unicode/controls/combo_box.h"
+#include "unicode/controls/label.h"
+#include "unicode/controls/list_view.h"
+#include "unicode/controls/memo.h"
 
 namespace reelpost::app {
 namespace {
@@ -107,13 +116,17 @@ std::vector<std::string> ClippedControls(const QWidget& window) {
     return clipped;
 }
 
+/// The main window makes its working folders in the user's documents.
+void UseTemporaryHome() {
+    static const test::TempFolder home;
+    qputenv("HOME", QByteArray::fromStdString(home.Root().native()));
+    qputenv("XDG_DOCUMENTS_DIR", QByteArray::fromStdString((home.Root() / "Documents").native()));
+    WriteRegBool(kShowDialogSetting, false);
+}
+
 class Windows : public testing::TestWithParam<std::u16string_view> {
 protected:
-    static void SetUpTestSuite() {
-        // The main window makes its working folders in the user's documents.
-        qputenv("HOME", QByteArray::fromStdString(home_->Root().native()));
-        qputenv("XDG_DOCUMENTS_DIR", QByteArray::fromStdString((home_->Root() / "Documents").native()));
-    }
+    static void SetUpTestSuite() { UseTemporaryHome(); }
 
     void SetUp() override {
         SaveLanguageChoice(LanguageFileOf(GetParam()));
@@ -137,8 +150,6 @@ protected:
                                             QString::fromUtf8(look.data(), look.size())));
         }
     }
-
-    static inline std::unique_ptr<test::TempFolder> home_ = std::make_unique<test::TempFolder>();
 };
 
 TEST_P(Windows, ShowEveryTextWholeAndFitTheScreen) {
@@ -196,6 +207,69 @@ TEST_P(Windows, KeepTheirTextsReadableOnADarkPalette) {
 INSTANTIATE_TEST_SUITE_P(Languages, Windows, testing::Values(u"English", u"German", u"Japanese"), [](const auto& info) {
     return QString::fromStdU16String(std::u16string(info.param)).toStdString();
 });
+
+/// Answers the next file dialog with the file.
+void ChooseFileWhenAsked(const Path& file) {
+    QTimer::singleShot(10, [file] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return ChooseFileWhenAsked(file);
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(file.native()));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+TEST(MainWindow, ShowsTheStyleOfAnOpenedProjectInTheBoxAndTheChooser) {
+    UseTemporaryHome();
+    const test::TempFolder folder;
+    ASSERT_THAT(SaveProjectFile(Project(), folder / "first.qrl", false), testing::IsEmpty());
+
+    TFormMain window;
+    window.show();
+    auto& box = *window.findChild<unicode::TUniComboBox*>("CmbStyle");
+    const auto& chooser = *window.findChild<image::TImageMultiView*>("ImageMultiView");
+    QTest::keyClick(&box, Qt::Key_Down);
+    ASSERT_EQ(window.CurrentProject().StyleIndex, 1);
+    ASSERT_EQ(chooser.SelectedImage(), 1);
+
+    ChooseFileWhenAsked(folder / "first.qrl");
+    window.findChild<QAbstractButton*>("btnOpenProject")->click();
+    EXPECT_EQ(window.CurrentProject().StyleIndex, 0);
+    EXPECT_EQ(box.ItemIndex(), 0);
+    EXPECT_EQ(chooser.SelectedImage(), 0);
+}
+
+TEST(ResultWindow, ListsWhatThatPublishWroteAndNamesWhatFailed) {
+    const test::TempFolder folder;
+    Publication publication{.FPublishedSwf = folder.Write("site/player.swf", "movie"),
+                            .FPublishedHtml = folder / "site/player.html",
+                            .FPublishedXml = folder / "site/player.xml",
+                            .FPublishedSubfolder = u"videos",
+                            .SupportHtml5 = false};
+    TFormResult result;
+    const auto rows = [&] {
+        auto& list = *result.findChild<unicode::TUniListView*>("ListViewFiles");
+        std::vector<std::u16string> captions;
+        for (int i = 0; i < list.Count(); ++i) captions.push_back(list.Item(i).Caption());
+        return captions;
+    };
+    const auto shown = [&](const char* name) { return result.findChild<QWidget*>(name)->isVisibleTo(&result); };
+    const auto memo = [&] { return result.findChild<unicode::TUniMemo*>("MemoPublishHTML")->Text(); };
+
+    result.Fill(publication);
+    EXPECT_THAT(rows(), testing::ElementsAre(u"player.swf", u"player.html", u"player.xml", u"videos"));
+    EXPECT_EQ(memo().find(u"js/"), std::u16string::npos);
+    EXPECT_TRUE(shown("ImageFinished"));
+    EXPECT_FALSE(shown("imageNull"));
+
+    publication.SupportHtml5 = true;
+    publication.Failures = {{folder / "site/videos/clip.mp4", "Cannot copy clip.mp4"}};
+    result.Fill(publication);
+    EXPECT_THAT(rows(), testing::ElementsAre(u"player.swf", u"player.html", u"player.xml", u"videos", u"js"));
+    EXPECT_NE(memo().find(u"js/jquery.js"), std::u16string::npos);
+    EXPECT_EQ(result.findChild<unicode::TUniLabel*>("LblFinished")->Caption(), u"Cannot copy clip.mp4");
+    EXPECT_FALSE(shown("ImageFinished"));
+    EXPECT_TRUE(shown("imageNull"));
+}
 
 }  // namespace
 }  // namespace reelpost::app

@@ -26,6 +26,7 @@ void TFormAbout::LoadLanguageTexts(const LanguageTexts& texts) {
     ui_->LblContactUs->SetCaption(texts(u"Support", u":"));
     SetUpOkButton(*ui_->BtnOk, texts(u"Ok"));
     ui_->BtnOk->Cancel = true;
+    FitToContents(*this);
 }
 
 }  // namespace reelpost::app

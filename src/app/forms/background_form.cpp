@@ -18,6 +18,7 @@ TFormBackground::TFormBackground(QWidget* owner) : TUniForm(owner), ui_(std::mak
     ui_->RdoTransparent->OnClick = ui_->RdoSolidColor->OnClick = ui_->RdoGradientColor->OnClick =
         ui_->CmbBgGradientStyle->OnChange = ui_->ChkImageFill->OnClick = [this] { EnableControls(); };
     EnableControls();
+    FitToContents(*this);
 }
 
 TFormBackground::~TFormBackground() = default;

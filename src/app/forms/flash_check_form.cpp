@@ -17,6 +17,7 @@ TFormFlashCheck::TFormFlashCheck(QWidget* owner) : TUniForm(owner), ui_(std::mak
     ui_->LblAdobe->SetPage(WebPage::kFlashPlayer);
     ui_->ImageError->SetIcon("error");
     SetUpOkButton(*ui_->BtnOk, texts(u"Ok"));
+    FitToContents(*this);
 }
 
 TFormFlashCheck::~TFormFlashCheck() = default;

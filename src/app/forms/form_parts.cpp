@@ -1,5 +1,6 @@
 #include "app/forms/form_parts.h"
 
+#include <QLayout>
 #include <QPainter>
 
 #include "app/widgets/icons.h"
@@ -31,6 +32,14 @@ void SetUpOkAndCancel(unicode::TUniBitBtn& ok, unicode::TUniBitBtn& cancel, cons
 
 void SetEnabled(std::initializer_list<QWidget*> controls, bool enabled) {
     for (QWidget* control : controls) control->setEnabled(enabled);
+}
+
+void FitToContents(QWidget& dialog) {
+    QLayout& layout = *dialog.layout();
+    layout.activate();
+    const int width = std::max(dialog.width(), layout.totalMinimumSize().width());
+    const int height = layout.hasHeightForWidth() ? layout.totalHeightForWidth(width) : layout.totalSizeHint().height();
+    dialog.setFixedSize(width, std::max(height, layout.totalMinimumSize().height()));
 }
 
 void MakeProgressWindow(QWidget& window) {

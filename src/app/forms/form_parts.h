@@ -21,6 +21,9 @@ void SetUpOkButton(unicode::TUniBitBtn& ok, std::u16string_view caption);
 void SetUpOkAndCancel(unicode::TUniBitBtn& ok, unicode::TUniBitBtn& cancel, const LanguageTexts& texts);
 
 void SetEnabled(std::initializer_list<QWidget*> controls, bool enabled);
+/// Gives a dialog the height that its contents need at its width, and keeps it there: a dialog's border is fixed.
+/// Call it again when its texts change.
+void FitToContents(QWidget& dialog);
 /// A tool window that stays on top and does not take the focus.
 void MakeProgressWindow(QWidget& window);
 

@@ -22,6 +22,7 @@ void TFormPublish::LoadLanguageTexts(const LanguageTexts& texts) {
         texts(u"To support iPhone and iPad, the video files must be iPhone and iPad compatible .mp4 format."));
     ui_->LblConvertVideo->SetCaption(texts(u"How to convert video format?"));
     SetUpOkAndCancel(*ui_->BtnOk, *ui_->BtnCancel, texts);
+    FitToContents(*this);
 }
 
 PublishOptions TFormPublish::Options() const {

@@ -26,6 +26,7 @@ void TFormSaveProject::LoadLanguageTexts(const LanguageTexts& texts) {
     ui_->BtnBrowse->SetCaption(texts(u"Browse"));
     ui_->ChkSaveFiles->SetCaption(texts(u"Copy and save all video and image files", u"."));
     SetUpOkAndCancel(*ui_->BtnOk, *ui_->BtnCancel, texts);
+    FitToContents(*this);
 }
 
 std::u16string TFormSaveProject::FileName() const { return std::u16string(Trim(ui_->EditFile->Text())); }

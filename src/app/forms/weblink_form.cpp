@@ -23,6 +23,7 @@ TFormWeblink::TFormWeblink(QWidget* owner) : TUniForm(owner), ui_(std::make_uniq
     ui_->ChkURLOnClick->OnClick = ui_->RdoURLOnClick->OnClick = ui_->RdoClickTAGOnClick->OnClick =
         ui_->RdoJavaScriptOnClick->OnClick = [this] { EnableControls(); };
     EnableControls();
+    FitToContents(*this);
 }
 
 TFormWeblink::~TFormWeblink() = default;

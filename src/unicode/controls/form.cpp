@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include "platform/base/scope_exit.h"
@@ -62,8 +63,21 @@ void TUniForm::UpdateActions() {
 
 void TUniForm::CenterOnOwner() {
     const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-    const QRect around = owner != nullptr && owner->isVisible() ? owner->geometry() : screen()->availableGeometry();
-    move(around.center() - rect().center());
+    const QRect desktop = screen()->availableGeometry();
+    const QRect around = owner != nullptr && owner->isVisible() ? owner->geometry() : desktop;
+    // A window laid out for a larger screen, or at a larger scale, gives up what its contents can spare. Its frame
+    // is not known before it is shown, so it is taken to be that of its owner, or a title bar.
+    const QSize frame = owner != nullptr && owner->isVisible()
+                            ? owner->frameSize() - owner->size()
+                            : QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    resize(size().boundedTo(desktop.size() - frame).expandedTo(minimumSizeHint()));
+    QRect place({}, size() + frame);
+    place.moveCenter(around.center());
+    place.moveRight(std::min(place.right(), desktop.right()));
+    place.moveBottom(std::min(place.bottom(), desktop.bottom()));
+    place.moveLeft(std::max(place.left(), desktop.left()));
+    place.moveTop(std::max(place.top(), desktop.top()));
+    move(place.topLeft());
     setAttribute(Qt::WA_Moved, false);
 }
 

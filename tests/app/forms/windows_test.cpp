@@ -1,0 +1,275 @@
+#include <gmock/gmock.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "app/forms/dialogs.h"
+#include "app/forms/main_form.h"
+#include "app/grid/property_tree.h"
+#include "app/project/project_file.h"
+#include "app/project/settings.h"
+#include "app/widgets/format_text_form.h"
+#include "app/widgets/input_text_form.h"
+#include "image/views/thumbnails/image_multi_view.h"
+#include "support/temp_folder.h"
+#include "unicode/controls/combo_box.h"
+#include "unicode/controls/label.h"
+#include "unicode/controls/list_view.h"
+#include "unicode/controls/memo.h"
+
+namespace reelpost::app {
+namespace {
+
+/// Every window, as the program makes it.
+struct WindowCase {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> make;
+};
+
+template <typename Form>
+WindowCase Window(const char* name) {
+    return {name, [] { return std::make_unique<Form>(); }};
+}
+
+const WindowCase kWindows[] = {
+    Window<TFormMain>("main"),
+    {"main-options",
+     [] {
+         auto main = std::make_unique<TFormMain>();
+         auto& pages = *main->findChild<QTabWidget*>("PageControlStyle");
+         pages.setCurrentWidget(main->findChild<QWidget*>("TabStyleProperty"));
+         auto& grid = *main->findChild<TLazyPropertyTree*>("VPTStyle");
+         // A colour field, so that its editor shows too.
+         grid.ExpandAll(nullptr);
+         for (tree::PLazyNode node = grid.GetFirstNode(); node != nullptr; node = grid.GetNextNode(node)) {
+             if (const TField* field = grid.NodeField(node); field && field->FieldType == TFieldType::kColor) {
+                 grid.SetNodeSelected(node, true);
+                 grid.MoveFocusTo(node);
+                 break;
+             }
+         }
+         return main;
+     }},
+    Window<TFormPublish>("publish"),
+    Window<TFormProcessing>("processing"),
+    {"result",
+     [] {
+         auto result = std::make_unique<TFormResult>();
+         result->Fill({});
+         return result;
+     }},
+    Window<TFormAbout>("about"),
+    Window<TFormFlashCheck>("flash-check"),
+    Window<TFormSaveProject>("save-project"),
+    Window<TFormAddImage>("picker"),
+    Window<TFormInputText>("text-input"),
+    Window<TFormAddFormatText>("format-text"),
+    Window<TFormBackground>("background"),
+    Window<TFormWeblink>("web-link"),
+    Window<TFormConvertProcessing>("convert-processing"),
+    Window<TFormPreview>("preview"),
+};
+
+bool Shows(const QWidget& control, const QWidget& window) {
+    return control.isVisibleTo(&window) && !control.size().isEmpty();
+}
+
+/// What a control needs to show all of its text.
+QSize NeededSize(const QWidget& control) {
+    if (const auto* label = qobject_cast<const QLabel*>(&control); label != nullptr && label->wordWrap())
+        return {0, label->heightForWidth(label->width())};
+    // Small arrows and glyphs may sit in less room than their style would give them.
+    const auto* button = qobject_cast<const QAbstractButton*>(&control);
+    if (qobject_cast<const QLabel*>(&control) || qobject_cast<const QGroupBox*>(&control) ||
+        (button != nullptr && !button->text().isEmpty()))
+        return control.minimumSizeHint();
+    return {};
+}
+
+/// The controls that lie partly outside the window, or are too small for their text.
+std::vector<std::string> ClippedControls(const QWidget& window) {
+    std::vector<std::string> clipped;
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        if (!Shows(*control, window) || control->isWindow()) continue;
+        const QRect place(control->mapTo(&window, QPoint()), control->size());
+        const QSize needed = NeededSize(*control);
+        const bool outside = !window.rect().contains(place);
+        const bool too_small = control->width() < needed.width() || control->height() < needed.height();
+        if (outside || too_small) {
+            std::ostringstream line;
+            line << (control->objectName().isEmpty() ? control->metaObject()->className()
+                                                     : control->objectName().toStdString())
+                 << " at " << place.x() << "," << place.y() << " is " << control->width() << "x" << control->height()
+                 << ", needs " << needed.width() << "x" << needed.height();
+            clipped.push_back(line.str());
+        }
+    }
+    return clipped;
+}
+
+/// The main window makes its working folders in the user's documents.
+void UseTemporaryHome() {
+    static const test::TempFolder home;
+    qputenv("HOME", QByteArray::fromStdString(home.Root().native()));
+    qputenv("XDG_DOCUMENTS_DIR", QByteArray::fromStdString((home.Root() / "Documents").native()));
+    WriteRegBool(kShowDialogSetting, false);
+}
+
+class Windows : public testing::TestWithParam<std::u16string_view> {
+protected:
+    static void SetUpTestSuite() { UseTemporaryHome(); }
+
+    void SetUp() override {
+        SaveLanguageChoice(LanguageFileOf(GetParam()));
+        WriteRegBool(kShowDialogSetting, false);
+    }
+
+    /// Shows the window at its own size, the main window filling the screen as it starts.
+    static void Show(QWidget& window, std::string_view name, std::string_view look = {}) {
+        if (name == "main") {
+            window.showMaximized();
+        } else {
+            window.show();
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+        QTest::qWait(50);
+        // To look at them: REELPOST_WINDOW_SHOTS=folder
+        if (const QString folder = qEnvironmentVariable("REELPOST_WINDOW_SHOTS"); !folder.isEmpty()) {
+            window.grab().save(QStringLiteral("%1/%2-%3.png")
+                                   .arg(folder, QString::fromUtf8(name.data(), name.size()),
+                                        QString::fromStdU16String(std::u16string(GetParam())) +
+                                            QString::fromUtf8(look.data(), look.size())));
+        }
+    }
+};
+
+TEST_P(Windows, ShowEveryTextWholeAndFitTheScreen) {
+    for (const WindowCase& window_case : kWindows) {
+        SCOPED_TRACE(window_case.name);
+        const std::unique_ptr<QWidget> window = window_case.make();
+        Show(*window, window_case.name);
+        const QRect screen = window->screen()->availableGeometry();
+        EXPECT_LE(window->minimumSizeHint().width(), screen.width());
+        EXPECT_LE(window->minimumSizeHint().height(), screen.height());
+        // Scaling may round a maximised window up by a pixel.
+        const QRect place = window->geometry();
+        EXPECT_TRUE(screen.adjusted(0, 0, 1, 1).contains(place))
+            << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
+        EXPECT_THAT(ClippedControls(*window), testing::IsEmpty());
+    }
+}
+
+/// How far apart two colours are to the eye, from 1 (the same) to 21 (black on white).
+double Contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& color) {
+        const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+    };
+    const auto [dark, light] = std::minmax(luminance(a), luminance(b));
+    return (light + 0.05) / (dark + 0.05);
+}
+
+QPalette DarkPalette() {
+    QPalette palette(QColor(0x35, 0x35, 0x35));
+    palette.setColor(QPalette::Base, QColor(0x22, 0x22, 0x22));
+    palette.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, Qt::gray);
+    return palette;
+}
+
+TEST_P(Windows, KeepTheirTextsReadableOnADarkPalette) {
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(DarkPalette());
+    for (const WindowCase& window_case : kWindows) {
+        SCOPED_TRACE(window_case.name);
+        const std::unique_ptr<QWidget> window = window_case.make();
+        Show(*window, window_case.name, "-dark");
+        for (const QWidget* control : window->findChildren<QWidget*>()) {
+            if (!Shows(*control, *window) || !control->isEnabled()) continue;
+            const QPalette& colors = control->palette();
+            EXPECT_GE(Contrast(colors.color(control->foregroundRole()), colors.color(control->backgroundRole())), 4.5)
+                << control->objectName().toStdString() << " " << control->metaObject()->className();
+        }
+    }
+    QApplication::setPalette(light);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Windows, testing::Values(u"English", u"German", u"Japanese"), [](const auto& info) {
+    return QString::fromStdU16String(std::u16string(info.param)).toStdString();
+});
+
+/// Answers the next file dialog with the file.
+void ChooseFileWhenAsked(const Path& file) {
+    QTimer::singleShot(10, [file] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return ChooseFileWhenAsked(file);
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(file.native()));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+TEST(MainWindow, ShowsTheStyleOfAnOpenedProjectInTheBoxAndTheChooser) {
+    UseTemporaryHome();
+    const test::TempFolder folder;
+    ASSERT_THAT(SaveProjectFile(Project(), folder / "first.qrl", false), testing::IsEmpty());
+
+    TFormMain window;
+    window.show();
+    auto& box = *window.findChild<unicode::TUniComboBox*>("CmbStyle");
+    const auto& chooser = *window.findChild<image::TImageMultiView*>("ImageMultiView");
+    QTest::keyClick(&box, Qt::Key_Down);
+    ASSERT_EQ(window.CurrentProject().StyleIndex, 1);
+    ASSERT_EQ(chooser.SelectedImage(), 1);
+
+    ChooseFileWhenAsked(folder / "first.qrl");
+    window.findChild<QAbstractButton*>("btnOpenProject")->click();
+    EXPECT_EQ(window.CurrentProject().StyleIndex, 0);
+    EXPECT_EQ(box.ItemIndex(), 0);
+    EXPECT_EQ(chooser.SelectedImage(), 0);
+}
+
+TEST(ResultWindow, ListsWhatThatPublishWroteAndNamesWhatFailed) {
+    const test::TempFolder folder;
+    Publication publication{.FPublishedSwf = folder.Write("site/player.swf", "movie"),
+                            .FPublishedHtml = folder / "site/player.html",
+                            .FPublishedXml = folder / "site/player.xml",
+                            .FPublishedSubfolder = u"videos",
+                            .SupportHtml5 = false};
+    TFormResult result;
+    const auto rows = [&] {
+        auto& list = *result.findChild<unicode::TUniListView*>("ListViewFiles");
+        std::vector<std::u16string> captions;
+        for (int i = 0; i < list.Count(); ++i) captions.push_back(list.Item(i).Caption());
+        return captions;
+    };
+    const auto shown = [&](const char* name) { return result.findChild<QWidget*>(name)->isVisibleTo(&result); };
+    const auto memo = [&] { return result.findChild<unicode::TUniMemo*>("MemoPublishHTML")->Text(); };
+
+    result.Fill(publication);
+    EXPECT_THAT(rows(), testing::ElementsAre(u"player.swf", u"player.html", u"player.xml", u"videos"));
+    EXPECT_EQ(memo().find(u"js/"), std::u16string::npos);
+    EXPECT_TRUE(shown("ImageFinished"));
+    EXPECT_FALSE(shown("imageNull"));
+
+    publication.SupportHtml5 = true;
+    publication.Failures = {{folder / "site/videos/clip.mp4", "Cannot copy clip.mp4"}};
+    result.Fill(publication);
+    EXPECT_THAT(rows(), testing::ElementsAre(u"player.swf", u"player.html", u"player.xml", u"videos", u"js"));
+    EXPECT_NE(memo().find(u"js/jquery.js"), std::u16string::npos);
+    EXPECT_EQ(result.findChild<unicode::TUniLabel*>("LblFinished")->Caption(), u"Cannot copy clip.mp4");
+    EXPECT_FALSE(shown("ImageFinished"));
+    EXPECT_TRUE(shown("imageNull"));
+}
+
+}  // namespace
+}  // namespace reelpost::app

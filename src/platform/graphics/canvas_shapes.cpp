@@ -170,15 +170,28 @@ void TCanvas::Polyline(std::span<const TPoint> points) {
 }
 
 void TCanvas::Arc(const TRect& bounds, TPoint start, TPoint end) {
-    const QRectF oval = ToQRect(OutlineOf(bounds, Pen));
+    const QRect outline = ToQRect(OutlineOf(bounds, Pen));
+    const QRectF oval = outline;
     if (oval.isEmpty()) return;
     const auto angle_of = [&](TPoint p) {
         return qRadiansToDegrees(
             std::atan2((oval.center().y() - p.Y) / oval.height(), (p.X - oval.center().x()) / oval.width()));
     };
-    const double sweep = angle_of(end) - angle_of(start);
+    const double from = angle_of(start), sweep = angle_of(end) - from;
     PaintShape(*this, bounds, [&](QPainter& painter) {
-        painter.drawArc(oval, Round(16 * angle_of(start)), Round(16 * (sweep > 0 ? sweep : sweep + 360)));
+        // The arc is the part of the ellipse's own outline that lies between the two rays, so that both meet
+        // the same pixels. A larger ellipse of the same shape reaches each ray at the same angle.
+        if (sweep != 0) {
+            const double reach = 4 + 4.0 * Pen.Width / std::min(oval.width(), oval.height());
+            const QSizeF size = oval.size() * reach;
+            QPainterPath wedge(oval.center());
+            wedge.arcTo(QRectF(oval.center() - QPointF(size.width(), size.height()) / 2, size), from,
+                        sweep > 0 ? sweep : sweep + 360);
+            wedge.closeSubpath();
+            painter.setClipPath(wedge, Qt::IntersectClip);
+        }
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(outline);
     });
 }
 

@@ -132,6 +132,28 @@ TEST(Canvas, EllipsesTouchButNeverCrossTheirBounds) {
     EXPECT_EQ(inked, (TRect{2, 3, 17, 14}));
 }
 
+TEST(Canvas, ArcsFollowTheOutlineOfTheirEllipse) {
+    const TRect bounds{2, 3, 17, 14};
+    const auto drawn = [&](const std::function<void(TCanvas&)>& draw) {
+        TBitmap bitmap = WhiteBitmap(20, 20);
+        draw(bitmap.Canvas());
+        return Render(bitmap);
+    };
+    const std::string outline = drawn([&](TCanvas& c) { c.Brush.Style = bsClear, c.Ellipse(bounds); });
+    const TPoint left{0, 8}, right{19, 8};
+    EXPECT_EQ(drawn([&](TCanvas& c) { c.Arc(bounds, left, left); }), outline);
+    const std::string upper = drawn([&](TCanvas& c) { c.Arc(bounds, right, left); });
+    const std::string lower = drawn([&](TCanvas& c) { c.Arc(bounds, left, right); });
+    std::string both = upper;
+    for (size_t i = 0; i < both.size(); ++i) {
+        if (lower[i] == '#') both[i] = '#';
+        EXPECT_FALSE(upper[i] == '#' && lower[i] == '#' && i / 21 != 8) << "pixel " << i;
+    }
+    EXPECT_EQ(both, outline);
+    EXPECT_EQ(upper.find('#') / 21, 3u);
+    EXPECT_EQ(lower.rfind('#') / 21, 13u);
+}
+
 TEST(Canvas, DrawsTextAsMeasuredOnAWorkerWithoutADisplay) {
     const TSize extent = TCanvas().TextExtent(u"Wide 日本");
     EXPECT_GT(TCanvas().MeasureText(u"Wide 日本", extent.Width - 5, {dtWordBreak}).Height, extent.Height);

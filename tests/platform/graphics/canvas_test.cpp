@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "platform/base/text.h"
 #include "platform/graphics/image_list.h"
 #include "platform/graphics/picture.h"
 #include "support/command.h"
@@ -152,6 +153,42 @@ TEST(Canvas, ArcsFollowTheOutlineOfTheirEllipse) {
     EXPECT_EQ(both, outline);
     EXPECT_EQ(upper.find('#') / 21, 3u);
     EXPECT_EQ(lower.rfind('#') / 21, 13u);
+}
+
+TEST(Canvas, RoundsAllFourCornersAlikeWithinTheBounds) {
+    const auto mirrored = [](std::string rows, bool across) {
+        std::vector<std::string> lines;
+        for (std::string_view row : Split(rows, ' ')) lines.emplace_back(row);
+        if (across) {
+            std::ranges::reverse(lines);
+        } else {
+            for (std::string& line : lines) std::ranges::reverse(line);
+        }
+        rows.clear();
+        for (const std::string& line : lines) rows += (rows.empty() ? "" : " ") + line;
+        return rows;
+    };
+    for (const TSize size : {TSize{12, 9}, TSize{13, 10}, TSize{20, 7}}) {
+        for (const int corner : {3, 4, 7, 30}) {
+            for (const TPenStyle pen : {psSolid, psClear}) {
+                TBitmap bitmap = WhiteBitmap(size.Width, size.Height);
+                bitmap.Canvas().Brush.Color = clRed;
+                bitmap.Canvas().Pen.Style = pen;
+                // Without a pen the shape is a pixel smaller, so both lie one pixel from each edge of the bitmap.
+                const int margin = pen == psClear ? 0 : 1;
+                bitmap.Canvas().RoundRect({1, 1, size.Width - margin, size.Height - margin}, corner, corner);
+                const std::string shown = Render(bitmap);
+                const std::string shape = pen == psClear ? shown : ReplaceAll(shown, "#", "r");
+                const std::string context = shown + ", corner " + std::to_string(corner);
+                EXPECT_EQ(mirrored(shape, false), shape) << context;
+                EXPECT_EQ(mirrored(shape, true), shape) << context;
+                const auto rows = Split(shown, ' ');
+                EXPECT_EQ(rows.front().find_first_not_of('.'), std::string::npos) << context;
+                EXPECT_NE(rows[1].find_first_not_of('.'), std::string::npos) << context;
+                EXPECT_EQ(rows[size.Height / 2][1], pen == psClear ? 'r' : '#') << context;
+            }
+        }
+    }
 }
 
 TEST(Canvas, DrawsTextAsMeasuredOnAWorkerWithoutADisplay) {

@@ -1,1 +1,1 @@
-#include "platform/graphics/color.h"
+#include "platform/graphics/region.h"

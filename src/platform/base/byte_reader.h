@@ -19,8 +19,9 @@ public:
     void SetByteOrder(std::endian order) { order_ = order; }
 
     /// Throws unless `count` items of `item_size` bytes remain. Call it before allocating for a stored count.
+    /// Items of no size need no bytes, however many there are.
     void Require(uint64_t count, size_t item_size = 1) const {
-        if (count > Remaining() / item_size) Fail();
+        if (item_size != 0 && count > Remaining() / item_size) Fail();
     }
 
     void Seek(uint64_t position) {

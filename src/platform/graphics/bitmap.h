@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/graphics/color.h"
+#include "platform/base/color.h"
 #include "platform/graphics/graphic.h"
 
 namespace reelpost::inline platform {

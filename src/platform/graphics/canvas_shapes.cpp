@@ -170,15 +170,28 @@ void TCanvas::Polyline(std::span<const TPoint> points) {
 }
 
 void TCanvas::Arc(const TRect& bounds, TPoint start, TPoint end) {
-    const QRectF oval = ToQRect(OutlineOf(bounds, Pen));
+    const QRect outline = ToQRect(OutlineOf(bounds, Pen));
+    const QRectF oval = outline;
     if (oval.isEmpty()) return;
     const auto angle_of = [&](TPoint p) {
         return qRadiansToDegrees(
             std::atan2((oval.center().y() - p.Y) / oval.height(), (p.X - oval.center().x()) / oval.width()));
     };
-    const double sweep = angle_of(end) - angle_of(start);
+    const double from = angle_of(start), sweep = angle_of(end) - from;
     PaintShape(*this, bounds, [&](QPainter& painter) {
-        painter.drawArc(oval, Round(16 * angle_of(start)), Round(16 * (sweep > 0 ? sweep : sweep + 360)));
+        // The arc is the part of the ellipse's own outline that lies between the two rays, so that both meet
+        // the same pixels. A larger ellipse of the same shape reaches each ray at the same angle.
+        if (sweep != 0) {
+            const double reach = 4 + 4.0 * Pen.Width / std::min(oval.width(), oval.height());
+            const QSizeF size = oval.size() * reach;
+            QPainterPath wedge(oval.center());
+            wedge.arcTo(QRectF(oval.center() - QPointF(size.width(), size.height()) / 2, size), from,
+                        sweep > 0 ? sweep : sweep + 360);
+            wedge.closeSubpath();
+            painter.setClipPath(wedge, Qt::IntersectClip);
+        }
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(outline);
     });
 }
 
@@ -201,8 +214,58 @@ void TCanvas::Rectangle(const TRect& rect) {
 
 void TCanvas::RoundRect(const TRect& rect, int corner_width, int corner_height) {
     if (corner_width <= 2 || corner_height <= 2) return Rectangle(rect);
+    if (Pen.Width > 1 && Pen.Style != psClear) {
+        return PaintShape(*this, rect, [&](QPainter& painter) {
+            painter.drawRoundedRect(ToQRect(OutlineOf(rect, Pen)), corner_width / 2.0, corner_height / 2.0);
+        });
+    }
+    // Without a pen the shape is a pixel smaller, and its outline takes the brush.
+    const bool has_pen = Pen.Style != psClear;
+    TRect o = OutlineOf(rect, Pen);
+    if (!has_pen) o = {o.Left, o.Top, o.Right - 1, o.Bottom - 1};
+    // Too small to be rounded, and its sides would overlap.
+    if (o.Width() < 2 || o.Height() < 2) return Rectangle(rect);
+    // Each corner is a quarter of one ellipse, so that all four match, and the parts lie apart. Between columns
+    // `x1` and `x2`, and between rows `y1` and `y2`, the sides are straight.
+    const int cw = std::min(corner_width, o.Width() + 1), ch = std::min(corner_height, o.Height() + 1);
+    const int x1 = o.Left + cw / 2, x2 = o.Right - cw / 2 + 1, y1 = o.Top + ch / 2, y2 = o.Bottom - ch / 2 + 1;
     PaintShape(*this, rect, [&](QPainter& painter) {
-        painter.drawRoundedRect(ToQRect(OutlineOf(rect, Pen)), corner_width / 2.0, corner_height / 2.0);
+        const QBrush brush = painter.brush();
+        if (!has_pen) painter.setPen(QPen(brush, 1));
+        const struct {
+            TRect quarter;
+            QPoint ellipse;
+        } corners[] = {
+            {{o.Left, o.Top, x1, y1}, {o.Left, o.Top}},
+            {{x2, o.Top, o.Right + 1, y1}, {o.Right - cw + 1, o.Top}},
+            {{o.Left, y2, x1, o.Bottom + 1}, {o.Left, o.Bottom - ch + 1}},
+            {{x2, y2, o.Right + 1, o.Bottom + 1}, {o.Right - cw + 1, o.Bottom - ch + 1}},
+        };
+        for (const auto& [quarter, corner] : corners) {
+            if (quarter.IsEmpty()) continue;
+            painter.save();
+            painter.setClipRect(ToQRect(quarter), Qt::IntersectClip);
+            painter.drawEllipse(QRect(corner, QSize(cw - 1, ch - 1)));
+            painter.restore();
+        }
+        for (const TRect& inside :
+             {TRect{x1, o.Top + 1, x2, o.Bottom}, TRect{o.Left + 1, y1, x1, y2}, TRect{x2, y1, o.Right, y2}}) {
+            if (!inside.IsEmpty()) painter.fillRect(ToQRect(inside), brush);
+        }
+        const TRect sides[] = {{x1, o.Top, x2, o.Top + 1},
+                               {x1, o.Bottom, x2, o.Bottom + 1},
+                               {o.Left, y1, o.Left + 1, y2},
+                               {o.Right, y1, o.Right + 1, y2}};
+        for (const TRect& side : sides) {
+            if (side.IsEmpty()) continue;
+            if (!has_pen) {
+                painter.fillRect(ToQRect(side), brush);
+            } else if (side.Height() == 1) {
+                Stroke(painter, *this, std::array{side.TopLeft(), TPoint{side.Right, side.Top}});
+            } else {
+                Stroke(painter, *this, std::array{side.TopLeft(), TPoint{side.Left, side.Bottom}});
+            }
+        }
     });
 }
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "platform/base/color.h"
 #include "platform/base/flag_set.h"
-#include "platform/graphics/color.h"
 
 namespace reelpost::inline platform {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "platform/base/color.h"
 #include "platform/base/flag_set.h"
 #include "platform/base/rounding.h"
-#include "platform/graphics/color.h"
 
 namespace reelpost::inline platform {
 

@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "platform/base/file_stream.h"
+#include "platform/base/geometry.h"
 #include "platform/base/persistent.h"
-#include "platform/graphics/geometry.h"
 
 namespace reelpost::inline platform {
 

@@ -7,8 +7,8 @@
 #include <QRegion>
 #include <QString>
 
+#include "platform/base/geometry.h"
 #include "platform/graphics/font.h"
-#include "platform/graphics/geometry.h"
 
 namespace reelpost::inline platform {
 

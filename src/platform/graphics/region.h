@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/graphics/geometry.h"
+#include "platform/base/geometry.h"
 
 class QRegion;
 

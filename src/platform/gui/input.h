@@ -3,7 +3,7 @@
 #include <Qt>
 
 #include "platform/base/flag_set.h"
-#include "platform/graphics/geometry.h"
+#include "platform/base/geometry.h"
 
 namespace reelpost::inline platform {
 

@@ -57,6 +57,7 @@ TEST(ByteReader, NeverLeavesItsBytes) {
     EXPECT_THROW(block.Read<uint8_t>(), EReadError);
     EXPECT_THROW(in.Skip(~uint64_t{0}), EReadError);
     EXPECT_THROW(in.Require(uint64_t{1} << 62, 4), EReadError);
+    EXPECT_NO_THROW(in.Require(uint64_t{1} << 62, 0));
     EXPECT_EQ(in.Read<float>(), 1.5f);
 }
 

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "platform/base/text.h"
 #include "platform/graphics/image_list.h"
 #include "platform/graphics/picture.h"
 #include "support/command.h"
@@ -130,6 +131,64 @@ TEST(Canvas, EllipsesTouchButNeverCrossTheirBounds) {
         }
     }
     EXPECT_EQ(inked, (TRect{2, 3, 17, 14}));
+}
+
+TEST(Canvas, ArcsFollowTheOutlineOfTheirEllipse) {
+    const TRect bounds{2, 3, 17, 14};
+    const auto drawn = [&](const std::function<void(TCanvas&)>& draw) {
+        TBitmap bitmap = WhiteBitmap(20, 20);
+        draw(bitmap.Canvas());
+        return Render(bitmap);
+    };
+    const std::string outline = drawn([&](TCanvas& c) { c.Brush.Style = bsClear, c.Ellipse(bounds); });
+    const TPoint left{0, 8}, right{19, 8};
+    EXPECT_EQ(drawn([&](TCanvas& c) { c.Arc(bounds, left, left); }), outline);
+    const std::string upper = drawn([&](TCanvas& c) { c.Arc(bounds, right, left); });
+    const std::string lower = drawn([&](TCanvas& c) { c.Arc(bounds, left, right); });
+    std::string both = upper;
+    for (size_t i = 0; i < both.size(); ++i) {
+        if (lower[i] == '#') both[i] = '#';
+        EXPECT_FALSE(upper[i] == '#' && lower[i] == '#' && i / 21 != 8) << "pixel " << i;
+    }
+    EXPECT_EQ(both, outline);
+    EXPECT_EQ(upper.find('#') / 21, 3u);
+    EXPECT_EQ(lower.rfind('#') / 21, 13u);
+}
+
+TEST(Canvas, RoundsAllFourCornersAlikeWithinTheBounds) {
+    const auto mirrored = [](std::string rows, bool across) {
+        std::vector<std::string> lines;
+        for (std::string_view row : Split(rows, ' ')) lines.emplace_back(row);
+        if (across) {
+            std::ranges::reverse(lines);
+        } else {
+            for (std::string& line : lines) std::ranges::reverse(line);
+        }
+        rows.clear();
+        for (const std::string& line : lines) rows += (rows.empty() ? "" : " ") + line;
+        return rows;
+    };
+    for (const TSize size : {TSize{12, 9}, TSize{13, 10}, TSize{20, 7}}) {
+        for (const int corner : {3, 4, 7, 30}) {
+            for (const TPenStyle pen : {psSolid, psClear}) {
+                TBitmap bitmap = WhiteBitmap(size.Width, size.Height);
+                bitmap.Canvas().Brush.Color = clRed;
+                bitmap.Canvas().Pen.Style = pen;
+                // Without a pen the shape is a pixel smaller, so both lie one pixel from each edge of the bitmap.
+                const int margin = pen == psClear ? 0 : 1;
+                bitmap.Canvas().RoundRect({1, 1, size.Width - margin, size.Height - margin}, corner, corner);
+                const std::string shown = Render(bitmap);
+                const std::string shape = pen == psClear ? shown : ReplaceAll(shown, "#", "r");
+                const std::string context = shown + ", corner " + std::to_string(corner);
+                EXPECT_EQ(mirrored(shape, false), shape) << context;
+                EXPECT_EQ(mirrored(shape, true), shape) << context;
+                const auto rows = Split(shown, ' ');
+                EXPECT_EQ(rows.front().find_first_not_of('.'), std::string::npos) << context;
+                EXPECT_NE(rows[1].find_first_not_of('.'), std::string::npos) << context;
+                EXPECT_EQ(rows[size.Height / 2][1], pen == psClear ? 'r' : '#') << context;
+            }
+        }
+    }
 }
 
 TEST(Canvas, DrawsTextAsMeasuredOnAWorkerWithoutADisplay) {

@@ -5,7 +5,7 @@
 
 #include "image/core/pixels/blend.h"
 #include "image/core/resample/resample_filter.h"
-#include "platform/graphics/geometry.h"
+#include "platform/base/geometry.h"
 
 namespace reelpost::image {
 

@@ -5,8 +5,8 @@
 #include <span>
 
 #include "platform/base/bytes.h"
-#include "platform/graphics/color.h"
-#include "platform/graphics/geometry.h"
+#include "platform/base/color.h"
+#include "platform/base/geometry.h"
 
 namespace reelpost::inline platform {
 class TBitmap;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "image/core/settings.h"
-#include "platform/graphics/color.h"
+#include "platform/base/color.h"
 
 namespace reelpost::image {
 

@@ -1,4 +1,0 @@
-#pragma once
-
-// Defined in the base layer, because libraries that draw nothing need it too.
-#include "platform/base/color.h"

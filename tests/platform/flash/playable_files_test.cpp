@@ -79,8 +79,9 @@ protected:
             double seconds = 0;
             size_t size = 0, pos = 0;
             if (std::sscanf(line.c_str(), "%lf,%zu,%zu", &seconds, &size, &pos) != 3) throw std::runtime_error(line);
+            if (pos + size > mp3.size()) throw std::runtime_error(line);
             Bytes data{format};
-            data.insert(data.end(), &mp3[pos], &mp3[pos + size]);
+            data.insert(data.end(), mp3.begin() + pos, mp3.begin() + pos + size);
             tags.push_back({8, static_cast<int>(seconds * 1000), std::move(data)});
         }
         std::ranges::stable_sort(tags, {}, &FlvTag::milliseconds);

@@ -30,7 +30,9 @@ void StoredInput::Take(std::string_view from, uint8_t noted) {
     noted_ = noted;
     places_.clear();
     noted_until_ = 0;
-    const size_t most_places = from.size() / 64 + 64;
+    next_place_ = 0;
+    // Where the character is common, the next one is soon found in the text itself.
+    const size_t most_places = from.size() / 1024 + 64;
     bool noting = noted != 0;
     size_t length = 0;
     for (size_t at = 0; at < from.size();) {
@@ -63,8 +65,16 @@ bool StoredInput::Note(size_t from, size_t to, size_t most) {
 
 size_t StoredInput::FindNoted(size_t from) const {
     if (from < noted_until_) {
-        const auto place = std::ranges::lower_bound(places_, from);
-        if (place != places_.end()) return *place;
+        // Searches mostly move forwards, from just behind the place that was found last.
+        const auto end = places_.end();
+        auto place = places_.begin();
+        if (next_place_ <= places_.size() && (next_place_ == 0 || places_[next_place_ - 1] < from)) {
+            place += next_place_;
+        }
+        for (int step = 0; step < 8 && place != end && *place < from; ++step) ++place;
+        if (place != end && *place < from) place = std::lower_bound(place, end, from);
+        next_place_ = place - places_.begin();
+        if (place != end) return *place;
         from = noted_until_;
     }
     return noted_ == 0 ? std::string_view::npos : text_.find(static_cast<char>(noted_), from);

@@ -34,6 +34,8 @@ private:
     /// would grow large is noted only up to there, and looked for in the text beyond.
     std::vector<size_t> places_;
     size_t noted_until_ = 0;
+    /// The index in `places_` of the last answer, where the next search is likely to begin.
+    mutable size_t next_place_ = 0;
 };
 
 }  // namespace reelpost::unicode::regex

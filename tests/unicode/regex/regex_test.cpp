@@ -238,6 +238,7 @@ TEST(Regex, SearchesLongStoredInputsAsPcreDoes) {
         ASSERT_THAT(expected, testing::Not(testing::IsEmpty()));
         EXPECT_TRUE(regex.Exec(test.input));
         EXPECT_EQ(AllSpans(regex), expected) << test.expression << ", copied";
+        EXPECT_EQ(AllSpans(regex), expected) << test.expression << ", again from the start";
         EXPECT_TRUE(regex.Exec(std::string(test.input)));
         EXPECT_EQ(AllSpans(regex), expected) << test.expression << ", handed over";
     }

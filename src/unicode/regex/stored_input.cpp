@@ -1,7 +1,12 @@
 #include "unicode/regex/stored_input.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
 
 namespace reelpost::unicode::regex {
 
@@ -33,9 +38,10 @@ void StoredInput::Take(std::string_view from, uint8_t noted) {
     next_place_ = 0;
     // Where the character is common, the next one is soon found in the text itself.
     const size_t most_places = from.size() / 1024 + 64;
-    bool noting = noted != 0;
-    size_t length = 0;
-    for (size_t at = 0; at < from.size();) {
+    const size_t start = TakeBlocks(from, copy, most_places);
+    bool noting = noted != 0 && noted_until_ == start;
+    size_t length = start;
+    for (size_t at = start; at < from.size();) {
         size_t count = std::min(kPiece, from.size() - at);
         const void* zero = std::memchr(from.data() + at, 0, count);
         if (zero != nullptr) count = static_cast<const char*>(zero) - (from.data() + at);
@@ -46,6 +52,56 @@ void StoredInput::Take(std::string_view from, uint8_t noted) {
         if (zero != nullptr) break;
     }
     text_.resize(length);
+}
+
+#ifdef __x86_64__
+
+namespace {
+
+/// Copies and notes whole blocks of 64 bytes from the start, up to the block that holds a zero, and answers how far
+/// it came. Noting goes on while `noted_until` keeps up.
+template <bool kCopy>
+[[gnu::target("avx2")]] size_t TakeBlocksAvx2(std::string_view from, char* to, uint8_t noted,
+                                              std::vector<size_t>& places, size_t& noted_until, size_t most_places) {
+    const __m256i zero = _mm256_setzero_si256(), mark = _mm256_set1_epi8(static_cast<char>(noted));
+    size_t at = 0;
+    for (; at + 64 <= from.size(); at += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from.data() + at));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from.data() + at + 32));
+        const __m256i zeros = _mm256_or_si256(_mm256_cmpeq_epi8(low, zero), _mm256_cmpeq_epi8(high, zero));
+        if (!_mm256_testz_si256(zeros, zeros)) break;
+        if constexpr (kCopy) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at), low);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at + 32), high);
+        }
+        if (noted == 0 || noted_until != at) continue;
+        const __m256i low_marks = _mm256_cmpeq_epi8(low, mark), high_marks = _mm256_cmpeq_epi8(high, mark);
+        const __m256i marks = _mm256_or_si256(low_marks, high_marks);
+        uint64_t found = 0;
+        if (!_mm256_testz_si256(marks, marks)) {
+            found = static_cast<uint32_t>(_mm256_movemask_epi8(low_marks)) |
+                    uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high_marks))} << 32;
+        }
+        for (; found != 0 && places.size() < most_places; found &= found - 1) {
+            places.push_back(at + std::countr_zero(found));
+        }
+        noted_until = found == 0 ? at + 64 : at + std::countr_zero(found);
+    }
+    return at;
+}
+
+}  // namespace
+
+#endif
+
+size_t StoredInput::TakeBlocks(std::string_view from, bool copy, size_t most_places) {
+#ifdef __x86_64__
+    if (__builtin_cpu_supports("avx2")) {
+        return copy ? TakeBlocksAvx2<true>(from, text_.data(), noted_, places_, noted_until_, most_places)
+                    : TakeBlocksAvx2<false>(from, text_.data(), noted_, places_, noted_until_, most_places);
+    }
+#endif
+    return 0;
 }
 
 bool StoredInput::Note(size_t from, size_t to, size_t most) {

@@ -25,6 +25,9 @@ public:
 private:
     /// Copies (unless `from` is the stored text itself) up to the first zero, and notes what it copied.
     void Take(std::string_view from, uint8_t noted);
+    /// Where the processor allows, copies and notes a first part of the text a block at a time, in a single pass,
+    /// and answers its length. Noting has kept up as far as `noted_until_` says.
+    size_t TakeBlocks(std::string_view from, bool copy, size_t most_places);
     /// Notes the places in [`from`, `to`) of the text; false once there are too many to keep.
     bool Note(size_t from, size_t to, size_t most);
 

@@ -64,7 +64,8 @@ template <bool kCopy>
 [[gnu::target("avx2")]] size_t TakeBlocksAvx2(std::string_view from, char* to, uint8_t noted,
                                               std::vector<size_t>& places, size_t& noted_until, size_t most_places) {
     const __m256i zero = _mm256_setzero_si256(), mark = _mm256_set1_epi8(static_cast<char>(noted));
-    size_t at = 0;
+    bool noting = noted != 0;
+    size_t at = 0, until = 0;
     for (; at + 64 <= from.size(); at += 64) {
         const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from.data() + at));
         const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from.data() + at + 32));
@@ -74,19 +75,21 @@ template <bool kCopy>
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at), low);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at + 32), high);
         }
-        if (noted == 0 || noted_until != at) continue;
+        if (!noting) continue;
         const __m256i low_marks = _mm256_cmpeq_epi8(low, mark), high_marks = _mm256_cmpeq_epi8(high, mark);
         const __m256i marks = _mm256_or_si256(low_marks, high_marks);
-        uint64_t found = 0;
-        if (!_mm256_testz_si256(marks, marks)) {
-            found = static_cast<uint32_t>(_mm256_movemask_epi8(low_marks)) |
-                    uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high_marks))} << 32;
-        }
+        if (_mm256_testz_si256(marks, marks)) continue;
+        uint64_t found = static_cast<uint32_t>(_mm256_movemask_epi8(low_marks)) |
+                         uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high_marks))} << 32;
         for (; found != 0 && places.size() < most_places; found &= found - 1) {
             places.push_back(at + std::countr_zero(found));
         }
-        noted_until = found == 0 ? at + 64 : at + std::countr_zero(found);
+        if (found != 0) {
+            noting = false;
+            until = at + std::countr_zero(found);
+        }
     }
+    noted_until = noting ? at : until;
     return at;
 }
 

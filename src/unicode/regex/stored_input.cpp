@@ -16,6 +16,45 @@ namespace {
 /// noted.
 constexpr size_t kPiece = 16 * 1024;
 
+#ifdef __x86_64__
+
+/// Copies whole blocks of 64 bytes from the start, up to the block that holds a zero, and answers how far it came.
+/// Notes the places of `noted` (unless 0) until there are `most_places`, and leaves in `noted_until` how far the
+/// notes are complete.
+template <bool kCopy>
+[[gnu::target("avx2")]] size_t TakeBlocksAvx2(std::string_view from, char* to, uint8_t noted,
+                                              std::vector<size_t>& places, size_t& noted_until, size_t most_places) {
+    const __m256i zero = _mm256_setzero_si256(), mark = _mm256_set1_epi8(static_cast<char>(noted));
+    bool noting = noted != 0;
+    size_t at = 0, until = 0;
+    for (; at + 64 <= from.size(); at += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from.data() + at));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from.data() + at + 32));
+        const __m256i zeros = _mm256_or_si256(_mm256_cmpeq_epi8(low, zero), _mm256_cmpeq_epi8(high, zero));
+        if (!_mm256_testz_si256(zeros, zeros)) break;
+        if constexpr (kCopy) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at), low);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at + 32), high);
+        }
+        if (!noting) continue;
+        const __m256i low_marks = _mm256_cmpeq_epi8(low, mark), high_marks = _mm256_cmpeq_epi8(high, mark);
+        const __m256i marks = _mm256_or_si256(low_marks, high_marks);
+        if (_mm256_testz_si256(marks, marks)) continue;
+        uint64_t found = static_cast<uint32_t>(_mm256_movemask_epi8(low_marks)) |
+                         uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high_marks))} << 32;
+        for (; found != 0 && places.size() < most_places; found &= found - 1) {
+            places.push_back(at + std::countr_zero(found));
+        }
+        if (found != 0) {
+            noting = false;
+            until = at + std::countr_zero(found);
+        }
+    }
+    noted_until = noting ? at : until;
+    return at;
+}
+#endif
+
 }  // namespace
 
 void StoredInput::Assign(std::string_view text, uint8_t noted) {
@@ -53,49 +92,6 @@ void StoredInput::Take(std::string_view from, uint8_t noted) {
     }
     text_.resize(length);
 }
-
-#ifdef __x86_64__
-
-namespace {
-
-/// Copies and notes whole blocks of 64 bytes from the start, up to the block that holds a zero, and answers how far
-/// it came. Noting goes on while `noted_until` keeps up.
-template <bool kCopy>
-[[gnu::target("avx2")]] size_t TakeBlocksAvx2(std::string_view from, char* to, uint8_t noted,
-                                              std::vector<size_t>& places, size_t& noted_until, size_t most_places) {
-    const __m256i zero = _mm256_setzero_si256(), mark = _mm256_set1_epi8(static_cast<char>(noted));
-    bool noting = noted != 0;
-    size_t at = 0, until = 0;
-    for (; at + 64 <= from.size(); at += 64) {
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from.data() + at));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from.data() + at + 32));
-        const __m256i zeros = _mm256_or_si256(_mm256_cmpeq_epi8(low, zero), _mm256_cmpeq_epi8(high, zero));
-        if (!_mm256_testz_si256(zeros, zeros)) break;
-        if constexpr (kCopy) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at), low);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + at + 32), high);
-        }
-        if (!noting) continue;
-        const __m256i low_marks = _mm256_cmpeq_epi8(low, mark), high_marks = _mm256_cmpeq_epi8(high, mark);
-        const __m256i marks = _mm256_or_si256(low_marks, high_marks);
-        if (_mm256_testz_si256(marks, marks)) continue;
-        uint64_t found = static_cast<uint32_t>(_mm256_movemask_epi8(low_marks)) |
-                         uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(high_marks))} << 32;
-        for (; found != 0 && places.size() < most_places; found &= found - 1) {
-            places.push_back(at + std::countr_zero(found));
-        }
-        if (found != 0) {
-            noting = false;
-            until = at + std::countr_zero(found);
-        }
-    }
-    noted_until = noting ? at : until;
-    return at;
-}
-
-}  // namespace
-
-#endif
 
 size_t StoredInput::TakeBlocks(std::string_view from, bool copy, size_t most_places) {
 #ifdef __x86_64__

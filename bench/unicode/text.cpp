@@ -39,18 +39,17 @@ const std::string& Prose() {
     return prose;
 }
 
-/// Counts the matches in the prose. Only the search is timed: not compiling, nor the copy of the input that
-/// `TRegex` keeps, which takes longer than the whole search when a rare first character lets it skip.
+/// Counts the matches in the prose, timing what a caller pays: `Exec` stores its input before the first search,
+/// and the later searches go on in what it stored. Compiling is left out on both sides.
 using Counter = std::function<size_t()>;
 
 Counter OurCounter(const std::string& expression) {
     const auto regex = std::make_shared<TRegex>();
     regex->SetExpression(expression);
     regex->CompileProgram();
-    regex->SetInputString(Prose());
     return [regex] {
         size_t count = 0;
-        for (bool found = regex->ExecAt(1); found; found = regex->ExecAt(regex->MatchEnd(0) + 1)) ++count;
+        for (bool found = regex->Exec(Prose()); found; found = regex->ExecAt(regex->MatchEnd(0) + 1)) ++count;
         return count;
     };
 }

@@ -12,15 +12,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (data[0] & 0x80) dialect.pair.reset();
     const std::string rest = std::string(reelpost::AsText({data + 1, size - 1})) + '\0';
     const std::string expression = rest.c_str();
-    const std::string input = rest.c_str() + expression.size() + 1;
+    const std::string_view input = rest.c_str() + expression.size() + 1;
 
     // Some expressions take exponential time by their nature; those are not findings.
     constexpr MatchLimits kLimits{.depth = 10'000, .backtracks = 10'000};
     try {
         Program program = CompileExpression(expression, dialect);
-        const auto found = Matcher(program, dialect, kLimits).Search(input, 0);
+        StoredInput noted, plain;
+        noted.Assign(input, program.hints.first_char);
+        plain.Assign(input, 0);
+        const auto found = Matcher(program, dialect, kLimits).Search(noted, 0);
         program.hints = {.first_char_set = CharSet().set()};
-        if (found != Matcher(program, dialect, kLimits).Search(input, 0)) std::abort();
+        if (found != Matcher(program, dialect, kLimits).Search(plain, 0)) std::abort();
     } catch (const Failure& failure) {
         if (failure.code >= kFirstMatchError && failure.code != kLoopStackExceeded) std::abort();
     }

@@ -20,10 +20,12 @@ Matcher::Matcher(Program program, const Dialect& dialect, MatchLimits limits)
     if (program_.code.empty() || program_.code.front() != kProgramMagic) throw Failure{kCorruptProgram};
 }
 
-std::optional<Matches> Matcher::Search(const std::string& input, Position start) {
-    in_.SetInput(input);
+std::optional<Matches> Matcher::Search(const StoredInput& input, Position start) {
+    input_ = &input;
+    const std::string_view text = input.Text();
+    in_.SetInput(text);
     const std::string& must = program_.hints.must_string;
-    if (::memmem(input.data() + start, input.size() - start, must.data(), must.size()) == nullptr) return std::nullopt;
+    if (::memmem(text.data() + start, text.size() - start, must.data(), must.size()) == nullptr) return std::nullopt;
 
     // A failed attempt undoes all its changes, so this serves every attempt.
     std::ranges::fill(registers_, kNowhere);
@@ -40,8 +42,8 @@ std::optional<Matches> Matcher::Search(const std::string& input, Position start)
 }
 
 inline Position Matcher::NextCandidate(Position from) const {
-    if (program_.hints.first_char != 0) {
-        const size_t found = in_.Text().find(program_.hints.first_char, from);
+    if (const uint8_t first = program_.hints.first_char; first != 0) {
+        const size_t found = input_->Noted() == first ? input_->FindNoted(from) : in_.Text().find(first, from);
         return found != std::string_view::npos ? found : kNowhere;
     }
     for (Position at = from; at <= in_.End(); ++at) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "unicode/regex/compiler.h"
+#include "unicode/regex/stored_input.h"
 #include "unicode/regex/subject.h"
 
 namespace reelpost::unicode::regex {
@@ -28,8 +29,11 @@ class Matcher {
 public:
     Matcher(Program program, const Dialect& dialect, MatchLimits limits = {});
 
-    /// The first match that starts at or after `start`. The input holds no zero byte. Throws `Failure`.
-    std::optional<Matches> Search(const std::string& input, Position start);
+    /// The first match that starts at or after `start`. Throws `Failure`.
+    std::optional<Matches> Search(const StoredInput& input, Position start);
+
+    /// Unless 0, every match starts with it, and the input is worth noting its places.
+    uint8_t FirstChar() const { return program_.hints.first_char; }
 
 private:
     static constexpr int kMaxLoopDepth = 10;
@@ -102,6 +106,7 @@ private:
     Program program_;
     MatchLimits limits_;
     Subject in_;
+    const StoredInput* input_ = nullptr;
     std::vector<Position> registers_;
     std::vector<Frame> stack_;
     uint64_t backtracks_left_ = 0;

@@ -45,21 +45,45 @@ void TRegex::SetInvertCase(std::function<char(char)> invert_case) {
 void TRegex::CompileProgram() {
     matcher_.reset();
     if (expression_.empty()) return RaiseError(regex::kNoExpression);
+    if (const std::optional<regex::Failure> failure = TryCompile()) Report(*failure);
+}
+
+std::optional<regex::Failure> TRegex::TryCompile() {
     try {
         matcher_.emplace(regex::CompileExpression(expression_, dialect_), dialect_);
+        return std::nullopt;
     } catch (const regex::Failure& failure) {
-        Report(failure);
+        return failure;
     }
 }
 
 bool TRegex::Exec(std::string_view input) {
+    // A ready program lets the copy note where matches may start. Its errors are raised by the search.
+    if (!Compiled() && !expression_.empty()) TryCompile();
     SetInputString(input);
     return ExecAt(1);
 }
 
+bool TRegex::Exec(std::string&& input) {
+    if (!Compiled() && !expression_.empty()) TryCompile();
+    SetInputString(std::move(input));
+    return ExecAt(1);
+}
+
 void TRegex::SetInputString(std::string_view input) {
+    const auto [stored, noted] = ReplaceInput();
+    stored.Assign(input, noted);
+}
+
+void TRegex::SetInputString(std::string&& input) {
+    const auto [stored, noted] = ReplaceInput();
+    stored.Assign(std::move(input), noted);
+}
+
+std::pair<regex::StoredInput&, uint8_t> TRegex::ReplaceInput() {
     ClearMatches();
-    input_ = UpToZero(input);
+    if (!input_) input_.emplace();
+    return {*input_, Compiled() ? matcher_->FirstChar() : 0};
 }
 
 bool TRegex::ExecAt(int64_t offset) {
@@ -69,7 +93,7 @@ bool TRegex::ExecAt(int64_t offset) {
     try {
         if (!input_) throw regex::Failure{regex::kNoInput};
         if (offset < 1) throw regex::Failure{regex::kOffsetBelowOne};
-        if (offset > std::ssize(*input_) + 1) return false;
+        if (offset > std::ssize(input_->Text()) + 1) return false;
         const std::optional<regex::Matches> found = matcher_->Search(*input_, offset - 1);
         if (found) matches_ = *found;
         return found.has_value();

@@ -51,9 +51,13 @@ public:
     void CompileProgram();
     bool Compiled() const { return matcher_.has_value(); }
 
-    /// Stores the input and searches all of it.
+    /// Stores the input and searches all of it. Text that is handed over is kept instead of copied.
     bool Exec(std::string_view input);
+    bool Exec(std::string&& input);
+    bool Exec(const char* input) { return Exec(std::string_view(input)); }
     void SetInputString(std::string_view input);
+    void SetInputString(std::string&& input);
+    void SetInputString(const char* input) { SetInputString(std::string_view(input)); }
     /// Searches the stored input from a position that counts from 1.
     bool ExecAt(int64_t offset);
 
@@ -75,12 +79,16 @@ private:
     regex::Dialect& ChangeDialect();
     std::optional<regex::Modifier> ModifierAt(int index);
     void Report(regex::Failure failure);
+    /// Compiles, answering what failed instead of raising it.
+    std::optional<regex::Failure> TryCompile();
+    /// Clears the matches, and answers the stored input to be replaced and the character worth noting in it.
+    std::pair<regex::StoredInput&, uint8_t> ReplaceInput();
 
     std::string expression_;
     regex::Dialect dialect_;
     /// Holds the program, and is dropped when that goes stale.
     std::optional<regex::Matcher> matcher_;
-    std::optional<std::string> input_;
+    std::optional<regex::StoredInput> input_;
     regex::Matches matches_;
     int last_error_ = 0;
     int parse_position_ = 0;

@@ -20,8 +20,8 @@ public:
         for (int c = 0; c < 256; ++c) inverted_[c] = dialect.Inverted(c);
     }
 
-    /// The input holds no zero byte, and must outlive the search.
-    void SetInput(const std::string& input) { text_ = input; }
+    /// The input holds no zero byte, a zero follows it, and it must outlive the search.
+    void SetInput(std::string_view input) { text_ = input; }
 
     std::string_view Text() const { return text_; }
     Position End() const { return text_.size(); }

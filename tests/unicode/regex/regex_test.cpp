@@ -205,6 +205,51 @@ TEST(Regex, SearchesFromAnOffset) {
     EXPECT_EQ(ErrorOf([&] { regex.ExecAt(0); }).first, 1006);
 }
 
+/// Every match from the first on, found through `ExecAt` after the input was stored.
+std::string AllSpans(TRegex& regex) {
+    std::string spans;
+    for (bool found = regex.ExecAt(1); found; found = regex.ExecAt(regex.MatchEnd(0) + 1)) spans += Spans(regex);
+    return spans;
+}
+
+std::string AllSpans(test::PcreJudge& judge, const std::string& input) {
+    std::string spans;
+    for (bool found = judge.Search(input); found; found = judge.Search(input, judge.MatchEnd(0))) spans += Spans(judge);
+    return spans;
+}
+
+TEST(Regex, SearchesLongStoredInputsAsPcreDoes) {
+    std::mt19937 random;
+    std::string sparse, dense;
+    for (int i = 0; i < 60'000; ++i) {
+        sparse += random() % 300 == 0 ? "Rx" : random() % 300 == 0 ? "R" : "ab ";
+        dense += random() % 9 == 0 ? "Rxa" : "Raa";
+    }
+    const std::string cut = sparse.substr(0, 20'000) + '\0' + sparse.substr(20'000);
+    const struct {
+        std::string expression;
+        const std::string& input;
+    } cases[] = {{"Rx", sparse}, {"Rx", dense}, {"(R)(x)", dense}, {"Rx|ab", sparse}, {"Rx", cut}};
+    TRegex regex;
+    for (const auto& test : cases) {
+        regex.SetExpression(test.expression);
+        test::PcreJudge judge(test.expression);
+        const std::string expected = AllSpans(judge, test.input.substr(0, test.input.find('\0')));
+        ASSERT_THAT(expected, testing::Not(testing::IsEmpty()));
+        EXPECT_TRUE(regex.Exec(test.input));
+        EXPECT_EQ(AllSpans(regex), expected) << test.expression << ", copied";
+        EXPECT_EQ(AllSpans(regex), expected) << test.expression << ", again from the start";
+        EXPECT_TRUE(regex.Exec(std::string(test.input)));
+        EXPECT_EQ(AllSpans(regex), expected) << test.expression << ", handed over";
+    }
+    // The input was stored for another expression.
+    regex.SetInputString(sparse);
+    regex.SetExpression("ab");
+    test::PcreJudge judge("ab");
+    EXPECT_EQ(AllSpans(regex), AllSpans(judge, sparse));
+    EXPECT_EQ(Found(regex, "R", "ab"), "none") << "a short input after a long one";
+}
+
 TEST(Regex, ReportsErrorNumbersAndPositions) {
     const struct {
         std::string expression;

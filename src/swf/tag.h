@@ -80,6 +80,9 @@ public:
     /// As read, or as last written.
     int64_t BodyLength = 0;
     uint16_t TagCode;
+
+private:
+    void WriteAtEnd(TBitsEngine& engine, TMemoryStream& target, uint16_t code, bool force_long);
 };
 
 /// The stored code of a tag; -1 for a builder object.

@@ -15,6 +15,8 @@ public:
     explicit TBitsEngine(ViewStream& stream) : stream_(stream), view_(&stream) {}
 
     TStream& Stream() const { return stream_; }
+    /// The stream, when it is a growing one in memory.
+    TMemoryStream* MemoryStream() const { return memory_; }
     int64_t Position() const { return view_ ? view_->Offset() : memory_ ? memory_->Offset() : stream_.Position(); }
     int64_t Remaining() const {
         return view_ ? std::max<int64_t>(std::ssize(view_->ViewStream::Data()) - Position(), 0) : stream_.Remaining();

@@ -9,13 +9,26 @@ constexpr int kWidestMove = 31;
 
 enum ChangeFlag : uint32_t { kMoveTo = 1, kFill0 = 2, kFill1 = 4, kLine = 8, kNewStyles = 16 };
 
-TSWFShapeRecord ReadEdge(TBitsEngine& in) {
+/// Builds the edge in its place at the end of the list, which saves moving it there.
+void ReadEdge(TBitsEngine& in, ShapeRecords& records) {
     const bool straight = in.ReadBits(1);
     const int bits = in.ReadBits(4) + 2;
     const auto delta = [&] { return in.ReadSignedBits(bits); };
-    if (!straight) return TSWFCurvedEdgeRecord{delta(), delta(), delta(), delta()};
-    if (in.ReadBits(1)) return TSWFStraightEdgeRecord{delta(), delta()};
-    return in.ReadBits(1) ? TSWFStraightEdgeRecord{0, delta()} : TSWFStraightEdgeRecord{delta(), 0};
+    if (!straight) {
+        TSWFCurvedEdgeRecord curve;
+        for (int32_t* field : {&curve.ControlX, &curve.ControlY, &curve.AnchorX, &curve.AnchorY}) *field = delta();
+        records.emplace_back(std::in_place_type<TSWFCurvedEdgeRecord>, curve);
+        return;
+    }
+    TSWFStraightEdgeRecord line;
+    if (in.ReadBits(1)) {
+        line.X = delta();
+        line.Y = delta();
+    } else {
+        int32_t& field = in.ReadBits(1) ? line.Y : line.X;
+        field = delta();
+    }
+    records.emplace_back(std::in_place_type<TSWFStraightEdgeRecord>, line);
 }
 
 class OutlineWriter {
@@ -171,7 +184,7 @@ void CopyShapeRecords(const ShapeRecords& source, ShapeRecords& target) {
 void ReadShapeRecords(TBitsEngine& in, ShapeRecords& records, int fill_bits, int line_bits, StyleFormat styles) {
     while (true) {
         if (in.ReadBits(1)) {
-            records.push_back(ReadEdge(in));
+            ReadEdge(in, records);
             continue;
         }
         const uint32_t flags = in.ReadBits(5);

@@ -29,8 +29,8 @@ public:
         buffer_ = count_ = 0;
     }
 
-    /// These write the low `bits` bits, up to 32.
-    void WriteBits(uint32_t value, int bits) {
+    /// These write the low `bits` bits: up to 56 here, so that a whole record can go at once, and up to 32 below.
+    void WriteBits(uint64_t value, int bits) {
         buffer_ = buffer_ << bits | (value & Mask(bits));
         for (count_ += bits; count_ >= 8;) Put(buffer_ >> (count_ -= 8));
     }

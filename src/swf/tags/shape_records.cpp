@@ -31,6 +31,27 @@ void ReadEdge(TBitsEngine& in, ShapeRecords& records) {
     records.emplace_back(std::in_place_type<TSWFStraightEdgeRecord>, line);
 }
 
+/// The fields of a record, gathered so that the engine takes them in one call. At most 56 bits wait.
+class RecordBits {
+public:
+    void Add(uint32_t value, int bits) {
+        value_ = value_ << bits | (value & ((uint64_t{1} << bits) - 1));
+        count_ += bits;
+    }
+    void AddSigned(int32_t value, int bits) {
+        if (!FitsSignedBits(value, bits)) FailToFit(value);
+        Add(value, bits);
+    }
+    void WriteTo(TBitsEngine& out) {
+        out.WriteBits(value_, count_);
+        value_ = count_ = 0;
+    }
+
+private:
+    uint64_t value_ = 0;
+    int count_ = 0;
+};
+
 class OutlineWriter {
 public:
     OutlineWriter(BodyMap& body, ShapeRecords& records, const OutlineFormat& format)
@@ -49,20 +70,27 @@ public:
     }
 
     void operator()(const TSWFStraightEdgeRecord& edge) {
-        const int bits = StartEdge(true, MaxAbs2(edge.X, edge.Y));
+        RecordBits fields;
+        const int bits = StartEdge(fields, true, MaxAbs2(edge.X, edge.Y));
         const bool general = edge.X != 0 && edge.Y != 0;
-        out_.WriteBit(general);
-        if (!general) out_.WriteBit(edge.X == 0);
-        if (edge.X != 0) out_.WriteSignedBits(edge.X, bits);
-        if (general || edge.X == 0) out_.WriteSignedBits(edge.Y, bits);
+        fields.Add(general, 1);
+        if (!general) fields.Add(edge.X == 0, 1);
+        if (edge.X != 0) fields.AddSigned(edge.X, bits);
+        if (general || edge.X == 0) fields.AddSigned(edge.Y, bits);
+        fields.WriteTo(out_);
     }
 
     void operator()(const TSWFCurvedEdgeRecord& edge) {
         const uint32_t largest = MaxAbs4(edge.ControlX, edge.ControlY, edge.AnchorX, edge.AnchorY);
         if (largest == 0 && !format_.is_morph) return;
-        const int bits = StartEdge(false, largest);
-        for (int32_t delta : {edge.ControlX, edge.ControlY, edge.AnchorX, edge.AnchorY})
-            out_.WriteSignedBits(delta, bits);
+        RecordBits fields;
+        const int bits = StartEdge(fields, false, largest);
+        fields.AddSigned(edge.ControlX, bits);
+        fields.AddSigned(edge.ControlY, bits);
+        fields.WriteTo(out_);
+        fields.AddSigned(edge.AnchorX, bits);
+        fields.AddSigned(edge.AnchorY, bits);
+        fields.WriteTo(out_);
     }
 
     void operator()(TSWFStyleChangeRecord& change) {
@@ -79,9 +107,9 @@ public:
     }
 
 private:
-    int StartEdge(bool straight, uint32_t largest_delta) {
+    static int StartEdge(RecordBits& fields, bool straight, uint32_t largest_delta) {
         const int bits = std::clamp(SignedBitCount(largest_delta), 2, kWidestDelta);
-        out_.WriteBits((2 | straight) << 4 | (bits - 2), 6);
+        fields.Add((2 | straight) << 4 | (bits - 2), 6);
         return bits;
     }
 

@@ -168,6 +168,18 @@ TEST(Actions, LabelsFollowInsertedActionsAlsoInCopies) {
     EXPECT_THROW(BodyOf(tag), ESWFError);
 }
 
+TEST(Actions, OutliveTheScriptThatTheyWereReadFrom) {
+    // A push, an add, and a function declaration with spare bytes, which stays raw.
+    auto tag = Parse<TSWFDoAction>(tagDoAction, "960200 0801 0A 9B0800 6600 0000 0000 0000 00");
+    std::shared_ptr<TSWFAction> push = tag->Actions().front(), raw = tag->Actions().back();
+    const std::string second =
+        BytesToHex(BytesWrittenBy([&](TBitsEngine& out) { tag->Actions()[1]->WriteToStream(out); }));
+    tag.reset();
+    EXPECT_EQ(BytesToHex(BytesWrittenBy([&](TBitsEngine& out) { push->WriteToStream(out); })), "9602000801");
+    EXPECT_EQ(second, "0A");
+    EXPECT_EQ(raw->Code, TSWFActionByteCode::kCode);
+}
+
 TEST(Actions, KeepAFixedBlockSizeAfterALabelledOne) {
     TSWFDoAction tag;
     TSWFActionList& actions = tag.Actions();

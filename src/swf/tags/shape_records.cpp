@@ -9,10 +9,11 @@ constexpr int kWidestMove = 31;
 
 enum ChangeFlag : uint32_t { kMoveTo = 1, kFill0 = 2, kFill1 = 4, kLine = 8, kNewStyles = 16 };
 
-/// Builds the edge in its place at the end of the list, which saves moving it there.
-void ReadEdge(TBitsEngine& in, ShapeRecords& records) {
-    const bool straight = in.ReadBits(1);
-    const int bits = in.ReadBits(4) + 2;
+/// Builds the edge in its place at the end of the list, which saves moving it there. The six bits that every
+/// record starts with have been read.
+void ReadEdge(TBitsEngine& in, uint32_t start, ShapeRecords& records) {
+    const bool straight = start & 16;
+    const int bits = (start & 15) + 2;
     const auto delta = [&] { return in.ReadSignedBits(bits); };
     if (!straight) {
         TSWFCurvedEdgeRecord curve;
@@ -211,11 +212,12 @@ void CopyShapeRecords(const ShapeRecords& source, ShapeRecords& target) {
 
 void ReadShapeRecords(TBitsEngine& in, ShapeRecords& records, int fill_bits, int line_bits, StyleFormat styles) {
     while (true) {
-        if (in.ReadBits(1)) {
-            ReadEdge(in, records);
+        const uint32_t start = in.ReadBits(6);
+        if (start & 32) {
+            ReadEdge(in, start, records);
             continue;
         }
-        const uint32_t flags = in.ReadBits(5);
+        const uint32_t flags = start;
         if (flags == 0) break;
         auto& change = std::get<TSWFStyleChangeRecord>(records.emplace_back(TSWFStyleChangeRecord{}));
         if (flags & kMoveTo) {

@@ -15,16 +15,27 @@ void ReadEdge(TBitsEngine& in, uint32_t start, ShapeRecords& records) {
     const bool straight = start & 16;
     const int bits = (start & 15) + 2;
     const auto delta = [&] { return in.ReadSignedBits(bits); };
+    // Two deltas in one read, when they fit its 32 bits.
+    const auto pair = [&](int32_t& first, int32_t& second) {
+        if (2 * bits > 32) {
+            first = delta();
+            second = delta();
+            return;
+        }
+        const uint32_t both = in.ReadBits(2 * bits);
+        first = static_cast<int32_t>(both >> bits << (32 - bits)) >> (32 - bits);
+        second = static_cast<int32_t>(both << (32 - bits)) >> (32 - bits);
+    };
     if (!straight) {
         TSWFCurvedEdgeRecord curve;
-        for (int32_t* field : {&curve.ControlX, &curve.ControlY, &curve.AnchorX, &curve.AnchorY}) *field = delta();
+        pair(curve.ControlX, curve.ControlY);
+        pair(curve.AnchorX, curve.AnchorY);
         records.emplace_back(std::in_place_type<TSWFCurvedEdgeRecord>, curve);
         return;
     }
     TSWFStraightEdgeRecord line;
     if (in.ReadBits(1)) {
-        line.X = delta();
-        line.Y = delta();
+        pair(line.X, line.Y);
     } else {
         int32_t& field = in.ReadBits(1) ? line.Y : line.X;
         field = delta();

@@ -182,16 +182,14 @@ int TSWFActionList::MinVersion() const {
 }
 
 void TSWFActionList::WriteToStream(TBitsEngine& engine) const {
-    std::vector<TSWFOffsetMarker*> labels;
-    std::vector<BranchAction*> branches;
+    for (const auto& action : *this) action->WriteToStream(engine);
     for (const auto& action : *this) {
-        action->WriteToStream(engine);
-        if (BranchAction* branch = action->AsBranch()) branches.push_back(branch);
-        if (action->Code == TSWFOffsetMarker::kCode) labels.push_back(static_cast<TSWFOffsetMarker*>(action.get()));
+        if (BranchAction* branch = action->AsBranch()) branch->WriteOffsetFields(engine);
     }
-    for (BranchAction* branch : branches) branch->WriteOffsetFields(engine);
     // A label that leaves the list must not be found at its old place next time.
-    for (TSWFOffsetMarker* label : labels) label->RecordedPosition.reset();
+    for (const auto& action : *this) {
+        if (action->Code == TSWFOffsetMarker::kCode) static_cast<TSWFOffsetMarker&>(*action).RecordedPosition.reset();
+    }
 }
 
 void ReadActionList(TBitsEngine& engine, TSWFActionList& list, int64_t count) {

@@ -193,10 +193,11 @@ void TSWFActionList::WriteToStream(TBitsEngine& engine) const {
 }
 
 void ReadActionList(TBitsEngine& engine, TSWFActionList& list, int64_t count) {
-    // An action takes a few bytes in a file, and a few dozen in memory.
-    constexpr int64_t kMemoryPerByte = 16;
+    // An action takes a few bytes in a file, and a few dozen in memory. Both guesses are kept modest.
+    constexpr int64_t kMemoryPerByte = 16, kBytesPerAction = 8, kMostActionsGuessed = 1 << 16;
     const ActionArena::Handle arena = ActionArena::Open(std::max<int64_t>(count, 0) * kMemoryPerByte);
     TSWFActionList actions;
+    actions.reserve(std::clamp<int64_t>(count / kBytesPerAction, 0, kMostActionsGuessed));
     for (int64_t used = 0; used < count; used += actions.back()->TotalSize()) {
         const uint8_t code = engine.ReadByte();
         if (code == 0) break;

@@ -56,6 +56,7 @@ public:
 
     /// Reads `BodyLength` bytes, and throws when the tag's fields need more.
     void ReadFromStream(TBitsEngine& engine);
+    /// The body may start anywhere in the engine's stream, so a writer measures positions from where it began.
     void WriteTagBody(TBitsEngine& engine) { Record::MapBodyOf(*this, engine, Direction::kWrite); }
     /// The header and the body.
     void WriteToStream(TBitsEngine& engine) override;
@@ -101,7 +102,7 @@ public:
 
     void CopyFrom(const TBasedSWFObject& source) override;
 
-    /// Writes the data part of the body in place of the stored bytes.
+    /// Writes the data part of the body in place of the stored bytes, wherever in the engine's stream that lies.
     DataWriter OnDataWrite;
 
 protected:

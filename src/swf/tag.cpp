@@ -1,5 +1,7 @@
 #include "swf/tag.h"
 
+#include <cstring>
+
 #include "swf/tags/tag_codes.h"
 
 namespace reelpost::swf {
@@ -35,10 +37,39 @@ void TSWFObject::ReadFromStream(TBitsEngine& engine) {
 void TSWFObject::WriteToStream(TBitsEngine& engine) {
     const uint16_t code = StoredCode();
     if (code == tagEnd || code == tagShowFrame) return WriteTagHeader(engine, code, 0, false);
+    const bool force_long = NeedsLongHeader(code) || code == tagSoundStreamBlock;
+    if (TMemoryStream* memory = engine.MemoryStream(); memory != nullptr && memory->Offset() == memory->Size()) {
+        engine.FlushBits(true);
+        return WriteAtEnd(engine, *memory, code, force_long);
+    }
     const Bytes body = BytesWrittenBy([&](TBitsEngine& out) { WriteTagBody(out); });
     BodyLength = body.size();
-    WriteTagHeader(engine, code, BodyLength, NeedsLongHeader(code) || code == tagSoundStreamBlock);
+    WriteTagHeader(engine, code, BodyLength, force_long);
     engine.WriteBytes(body);
+}
+
+void TSWFObject::WriteAtEnd(TBitsEngine& engine, TMemoryStream& target, uint16_t code, bool force_long) {
+    // The body goes straight behind room for a long header, and moves up when a short one will do.
+    constexpr uint8_t kHeaderRoom[6] = {};
+    const int64_t start = target.Offset();
+    try {
+        target.WriteBuffer(kHeaderRoom, sizeof kHeaderRoom);
+        TBitsEngine out(target);
+        WriteTagBody(out);
+        BodyLength = target.Size() - start - int64_t{sizeof kHeaderRoom};
+        const bool is_long = force_long || BodyLength >= kLongLength;
+        if (!is_long) {
+            uint8_t* header = target.Memory() + start;
+            std::memmove(header + 2, header + sizeof kHeaderRoom, BodyLength);
+            target.SetSize(start + 2 + BodyLength);
+        }
+        target.SetPosition(start);
+        WriteTagHeader(engine, code, BodyLength, force_long);
+        target.SetPosition(target.Size());
+    } catch (...) {
+        target.SetSize(start);
+        throw;
+    }
 }
 
 int CodeOf(const TBasedSWFObject& object) {

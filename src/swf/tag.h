@@ -56,6 +56,7 @@ public:
 
     /// Reads `BodyLength` bytes, and throws when the tag's fields need more.
     void ReadFromStream(TBitsEngine& engine);
+    /// The body may start anywhere in the engine's stream, so a writer measures positions from where it began.
     void WriteTagBody(TBitsEngine& engine) { Record::MapBodyOf(*this, engine, Direction::kWrite); }
     /// The header and the body.
     void WriteToStream(TBitsEngine& engine) override;
@@ -80,6 +81,9 @@ public:
     /// As read, or as last written.
     int64_t BodyLength = 0;
     uint16_t TagCode;
+
+private:
+    void WriteAtEnd(TBitsEngine& engine, TMemoryStream& target, uint16_t code, bool force_long);
 };
 
 /// The stored code of a tag; -1 for a builder object.
@@ -98,7 +102,7 @@ public:
 
     void CopyFrom(const TBasedSWFObject& source) override;
 
-    /// Writes the data part of the body in place of the stored bytes.
+    /// Writes the data part of the body in place of the stored bytes, wherever in the engine's stream that lies.
     DataWriter OnDataWrite;
 
 protected:

@@ -129,9 +129,22 @@ TEST(Tags, RefuseXmlThatWouldLoseSomething) {
     for (const char* xml :
          {"<DoAction><Jump Label='nowhere'/></DoAction>", "<DefineBinaryData ID='1' File='missing.dat'/>",
           "<RemoveObject2 Depth='65536'/>", "<SetTabIndex Depth='1'/>", "<SetBackgroundColor Color='#GG0000'/>",
-          "<DefineShape ID='1' XMax='0' YMax='0'><Edges><Line X='70000' Y='0'/></Edges></DefineShape>"}) {
+          "<DefineShape ID='1' XMax='0' YMax='0'><Edges><Line X='70000' Y='0'/></Edges></DefineShape>",
+          "<DefineShape ID='1' XMax='0' YMax='0'><Edges><Curve ControlX='1' ControlY='1' AnchorX='0' "
+          "AnchorY='-70000'/></Edges></DefineShape>"}) {
         EXPECT_THROW(BodyOf(*FromXml(xml)), Exception) << xml;
     }
+}
+
+TEST(Tags, LeaveTheStreamAsItWasWhenTheirBodyCannotBeWritten) {
+    const auto shape =
+        FromXml("<DefineShape ID='1' XMax='0' YMax='0'><Edges><Line X='70000' Y='0'/></Edges></DefineShape>");
+    TMemoryStream target(HexToBytes("0040"));
+    target.SetPosition(2);
+    TBitsEngine engine(target);
+    EXPECT_THROW(shape->WriteToStream(engine), ESWFError);
+    EXPECT_EQ(BytesToHex(target.Data()), "0040");
+    EXPECT_EQ(target.Position(), 2);
 }
 
 TEST(Tags, ASpriteGoesOnAfterATagWithSpareBytes) {
@@ -153,6 +166,18 @@ TEST(Actions, LabelsFollowInsertedActionsAlsoInCopies) {
 
     actions.pop_back();
     EXPECT_THROW(BodyOf(tag), ESWFError);
+}
+
+TEST(Actions, OutliveTheScriptThatTheyWereReadFrom) {
+    // A push, an add, and a function declaration with spare bytes, which stays raw.
+    auto tag = Parse<TSWFDoAction>(tagDoAction, "960200 0801 0A 9B0800 6600 0000 0000 0000 00");
+    std::shared_ptr<TSWFAction> push = tag->Actions().front(), raw = tag->Actions().back();
+    const std::string second =
+        BytesToHex(BytesWrittenBy([&](TBitsEngine& out) { tag->Actions()[1]->WriteToStream(out); }));
+    tag.reset();
+    EXPECT_EQ(BytesToHex(BytesWrittenBy([&](TBitsEngine& out) { push->WriteToStream(out); })), "9602000801");
+    EXPECT_EQ(second, "0A");
+    EXPECT_EQ(raw->Code, TSWFActionByteCode::kCode);
 }
 
 TEST(Actions, KeepAFixedBlockSizeAfterALabelledOne) {

@@ -31,8 +31,8 @@ void ForEachTarget(TSWFAction& action, Visit visit) {
 }
 
 /// An action that is unknown, or whose body is not what its kind has, is kept as its bytes.
-std::shared_ptr<TSWFAction> ReadAction(TBitsEngine& engine, uint8_t code) {
-    auto action = code < TSWFActionByteCode::kCode ? CreateActionObject(code) : nullptr;
+std::shared_ptr<TSWFAction> ReadAction(TBitsEngine& engine, uint8_t code, ActionArena& arena) {
+    auto action = code < TSWFActionByteCode::kCode ? CreateActionObject(code, arena) : nullptr;
     if (code < TSWFAction::kFirstLongCode) return action ? action : std::make_shared<TSWFActionByteCode>(Bytes{code});
     const int64_t start = engine.Position() - 1;
     const uint16_t length = engine.ReadWord();
@@ -182,24 +182,26 @@ int TSWFActionList::MinVersion() const {
 }
 
 void TSWFActionList::WriteToStream(TBitsEngine& engine) const {
-    std::vector<TSWFOffsetMarker*> labels;
-    std::vector<BranchAction*> branches;
+    for (const auto& action : *this) action->WriteToStream(engine);
     for (const auto& action : *this) {
-        action->WriteToStream(engine);
-        if (BranchAction* branch = action->AsBranch()) branches.push_back(branch);
-        if (action->Code == TSWFOffsetMarker::kCode) labels.push_back(static_cast<TSWFOffsetMarker*>(action.get()));
+        if (BranchAction* branch = action->AsBranch()) branch->WriteOffsetFields(engine);
     }
-    for (BranchAction* branch : branches) branch->WriteOffsetFields(engine);
     // A label that leaves the list must not be found at its old place next time.
-    for (TSWFOffsetMarker* label : labels) label->RecordedPosition.reset();
+    for (const auto& action : *this) {
+        if (action->Code == TSWFOffsetMarker::kCode) static_cast<TSWFOffsetMarker&>(*action).RecordedPosition.reset();
+    }
 }
 
 void ReadActionList(TBitsEngine& engine, TSWFActionList& list, int64_t count) {
+    // An action takes a few bytes in a file, and a few dozen in memory. Both guesses are kept modest.
+    constexpr int64_t kMemoryPerByte = 16, kBytesPerAction = 8, kMostActionsGuessed = 1 << 16;
+    const ActionArena::Handle arena = ActionArena::Open(std::max<int64_t>(count, 0) * kMemoryPerByte);
     TSWFActionList actions;
+    actions.reserve(std::clamp<int64_t>(count / kBytesPerAction, 0, kMostActionsGuessed));
     for (int64_t used = 0; used < count; used += actions.back()->TotalSize()) {
         const uint8_t code = engine.ReadByte();
         if (code == 0) break;
-        actions.push_back(ReadAction(engine, code));
+        actions.push_back(ReadAction(engine, code, *arena));
     }
     LabelPlacer(actions).MoveInto(list);
 }

@@ -10,15 +10,38 @@ namespace reelpost::swf {
 
 namespace {
 
+/// Takes memory from an arena. Giving it back only tells the arena that one holder less remains.
+template <typename T>
+struct ArenaAllocator {
+    using value_type = T;
+
+    explicit ArenaAllocator(ActionArena& arena) : arena(&arena) {}
+    template <typename U>
+    ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
+
+    T* allocate(size_t count) { return static_cast<T*>(arena->Allocate(count * sizeof(T), alignof(T))); }
+    void deallocate(T*, size_t) noexcept { arena->Release(); }
+    template <typename U>
+    bool operator==(const ArenaAllocator<U>& other) const {
+        return arena == other.arena;
+    }
+
+    ActionArena* arena;
+};
+
 struct ActionKind {
     uint8_t code = 0;
     std::string_view name;
     std::shared_ptr<TSWFAction> (*create)() = nullptr;
+    std::shared_ptr<TSWFAction> (*create_in)(ActionArena&) = nullptr;
 };
 
 template <typename Action>
 constexpr ActionKind Row(std::string_view name) {
-    return {Action::kCode, name, []() -> std::shared_ptr<TSWFAction> { return std::make_shared<Action>(); }};
+    return {Action::kCode, name, []() -> std::shared_ptr<TSWFAction> { return std::make_shared<Action>(); },
+            [](ActionArena& arena) -> std::shared_ptr<TSWFAction> {
+                return std::allocate_shared<Action>(ArenaAllocator<Action>(arena));
+            }};
 }
 
 constexpr ActionKind kActions[] = {
@@ -136,8 +159,38 @@ bool IsKnown(uint16_t code) { return code < kActionsByCode.size() && kActionsByC
 
 }  // namespace
 
+ActionArena::Handle ActionArena::Open(size_t expected_size) {
+    constexpr size_t kSmallestBlock = 256;
+    return Handle(new ActionArena(std::clamp(expected_size, kSmallestBlock, kLargestBlock)));
+}
+
+void ActionArena::Release() {
+    if (holders_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+}
+
+void* ActionArena::Allocate(size_t size, size_t alignment) {
+    void* place = free_;
+    if (std::align(alignment, size, place, room_) == nullptr) {
+        // Blocks stay below the size whose freeing makes the allocator sort all its small free chunks.
+        const size_t block = std::max(next_block_, size + alignment);
+        next_block_ = std::min(2 * next_block_, kLargestBlock);
+        free_ = blocks_.emplace_back(std::make_unique_for_overwrite<std::byte[]>(block)).get();
+        room_ = block;
+        place = free_;
+        std::align(alignment, size, place, room_);
+    }
+    holders_.fetch_add(1, std::memory_order_relaxed);
+    free_ = static_cast<std::byte*>(place) + size;
+    room_ -= size;
+    return place;
+}
+
 std::shared_ptr<TSWFAction> CreateActionObject(uint16_t code) {
     return IsKnown(code) ? kActionsByCode[code].create() : nullptr;
+}
+
+std::shared_ptr<TSWFAction> CreateActionObject(uint16_t code, ActionArena& arena) {
+    return IsKnown(code) ? kActionsByCode[code].create_in(arena) : nullptr;
 }
 
 std::string ActionName(uint16_t code, bool with_prefix) {

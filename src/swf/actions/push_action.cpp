@@ -62,7 +62,10 @@ TPushValueInfo ReadValue(TBitsEngine& in) {
 void WriteValue(TBitsEngine& out, const TPushValueInfo& info) {
     out.WriteByte(static_cast<uint8_t>(info.ValueType));
     switch (info.ValueType) {
-        case kString: return out.WriteString(AsString(info.Value));
+        case kString: {
+            const auto* text = std::get_if<std::string>(&info.Value);
+            return out.WriteString(text != nullptr ? *text : AsString(info.Value));
+        }
         case kFloat: return out.WriteFloat(AsNumber(info.Value));
         case kBoolean: return out.WriteByte(AsInteger(info.Value));
         case kRegister:
@@ -120,10 +123,9 @@ int TSWFActionPush::AddValue(PushValue value) {
 
 void TSWFActionPush::MapBody(BodyMap& body) {
     // Most pushes have a few values, and growing the list for each would cost more than reading them.
-    if (body.Reading()) Values.reserve(std::min(BodyLength / 2, 4));
-    body.Rest(Values, [&](TPushValueInfo& info) {
-        body.Reading() ? void(info = ReadValue(body.Engine())) : WriteValue(body.Engine(), info);
-    });
+    if (!body.Reading()) return body.Rest(Values, [&](TPushValueInfo& info) { WriteValue(body.Engine(), info); });
+    Values.reserve(std::min(BodyLength / 2, 4));
+    while (!body.Engine().AtEnd()) Values.push_back(ReadValue(body.Engine()));
 }
 
 void TSWFActionPush::MapXml(XmlMap& xml) { xml.Items("Variable", Values, XmlMap::Match::kAnyName, MapValue); }

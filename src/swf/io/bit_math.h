@@ -32,6 +32,10 @@ constexpr uint32_t Magnitude(int64_t value) { return value < 0 ? -value : value;
 constexpr int SignedBitCount(int64_t value, int extra = 1) {
     return value == 0 ? 0 : UnsignedBitCount(Magnitude(value)) + extra;
 }
+/// Whether a field of that width holds the value in two's complement.
+constexpr bool FitsSignedBits(int32_t value, int bits) {
+    return bits <= 32 && (value == 0 || UnsignedBitCount(value < 0 ? ~value : value) < bits);
+}
 constexpr uint32_t MaxAbs2(int a, int b) { return std::max(Magnitude(a), Magnitude(b)); }
 constexpr uint32_t MaxAbs4(int a, int b, int c, int d) { return std::max(MaxAbs2(a, b), MaxAbs2(c, d)); }
 /// The least significant bit is number 1.

@@ -8,7 +8,7 @@ void TBitsEngine::WriteUnsignedBits(uint32_t value, int bits) {
 }
 
 void TBitsEngine::WriteSignedBits(int32_t value, int bits) {
-    if (bits > 32 || (value != 0 && UnsignedBitCount(value < 0 ? ~value : value) >= bits)) FailToFit(value);
+    if (!FitsSignedBits(value, bits)) FailToFit(value);
     WriteBits(value, bits);
 }
 

@@ -15,6 +15,8 @@ public:
     explicit TBitsEngine(ViewStream& stream) : stream_(stream), view_(&stream) {}
 
     TStream& Stream() const { return stream_; }
+    /// The stream, when it is a growing one in memory.
+    TMemoryStream* MemoryStream() const { return memory_; }
     int64_t Position() const { return view_ ? view_->Offset() : memory_ ? memory_->Offset() : stream_.Position(); }
     int64_t Remaining() const {
         return view_ ? std::max<int64_t>(std::ssize(view_->ViewStream::Data()) - Position(), 0) : stream_.Remaining();
@@ -27,8 +29,8 @@ public:
         buffer_ = count_ = 0;
     }
 
-    /// These write the low `bits` bits, up to 32.
-    void WriteBits(uint32_t value, int bits) {
+    /// These write the low `bits` bits: up to 56 here, so that a whole record can go at once, and up to 32 below.
+    void WriteBits(uint64_t value, int bits) {
         buffer_ = buffer_ << bits | (value & Mask(bits));
         for (count_ += bits; count_ >= 8;) Put(buffer_ >> (count_ -= 8));
     }

@@ -8,6 +8,9 @@ void TSWFDefineShape::MapBody(BodyMap& body) {
     body.Rect(ShapeBounds);
     MapEdgeBounds(body);
     ShapeStyles::MapBody(body, format);
+    // The records fill the rest of the body, and few take less than three bytes.
+    constexpr int64_t kMostRecordsGuessed = 1 << 16;
+    if (body.Reading() && Edges.empty()) Edges.reserve(std::min(body.Engine().Remaining() / 3, kMostRecordsGuessed));
     MapOutline(body, Edges, {FillStyles.size(), LineStyles.size(), format});
 }
 

@@ -9,14 +9,60 @@ constexpr int kWidestMove = 31;
 
 enum ChangeFlag : uint32_t { kMoveTo = 1, kFill0 = 2, kFill1 = 4, kLine = 8, kNewStyles = 16 };
 
-TSWFShapeRecord ReadEdge(TBitsEngine& in) {
-    const bool straight = in.ReadBits(1);
-    const int bits = in.ReadBits(4) + 2;
+/// Builds the edge in its place at the end of the list, which saves moving it there. The six bits that every
+/// record starts with have been read.
+void ReadEdge(TBitsEngine& in, uint32_t start, ShapeRecords& records) {
+    const bool straight = start & 16;
+    const int bits = (start & 15) + 2;
     const auto delta = [&] { return in.ReadSignedBits(bits); };
-    if (!straight) return TSWFCurvedEdgeRecord{delta(), delta(), delta(), delta()};
-    if (in.ReadBits(1)) return TSWFStraightEdgeRecord{delta(), delta()};
-    return in.ReadBits(1) ? TSWFStraightEdgeRecord{0, delta()} : TSWFStraightEdgeRecord{delta(), 0};
+    // Two deltas in one read, when they fit its 32 bits.
+    const auto pair = [&](int32_t& first, int32_t& second) {
+        if (2 * bits > 32) {
+            first = delta();
+            second = delta();
+            return;
+        }
+        const uint32_t both = in.ReadBits(2 * bits);
+        first = static_cast<int32_t>(both >> bits << (32 - bits)) >> (32 - bits);
+        second = static_cast<int32_t>(both << (32 - bits)) >> (32 - bits);
+    };
+    if (!straight) {
+        TSWFCurvedEdgeRecord curve;
+        pair(curve.ControlX, curve.ControlY);
+        pair(curve.AnchorX, curve.AnchorY);
+        records.emplace_back(std::in_place_type<TSWFCurvedEdgeRecord>, curve);
+        return;
+    }
+    TSWFStraightEdgeRecord line;
+    if (in.ReadBits(1)) {
+        pair(line.X, line.Y);
+    } else {
+        int32_t& field = in.ReadBits(1) ? line.Y : line.X;
+        field = delta();
+    }
+    records.emplace_back(std::in_place_type<TSWFStraightEdgeRecord>, line);
 }
+
+/// The fields of a record, gathered so that the engine takes them in one call. At most 56 bits wait.
+class RecordBits {
+public:
+    void Add(uint32_t value, int bits) {
+        value_ = value_ << bits | (value & ((uint64_t{1} << bits) - 1));
+        count_ += bits;
+    }
+    void AddSigned(int32_t value, int bits) {
+        if (!FitsSignedBits(value, bits)) FailToFit(value);
+        Add(value, bits);
+    }
+    void WriteTo(TBitsEngine& out) {
+        out.WriteBits(value_, count_);
+        value_ = count_ = 0;
+    }
+
+private:
+    uint64_t value_ = 0;
+    int count_ = 0;
+};
 
 class OutlineWriter {
 public:
@@ -36,20 +82,27 @@ public:
     }
 
     void operator()(const TSWFStraightEdgeRecord& edge) {
-        const int bits = StartEdge(true, MaxAbs2(edge.X, edge.Y));
+        RecordBits fields;
+        const int bits = StartEdge(fields, true, MaxAbs2(edge.X, edge.Y));
         const bool general = edge.X != 0 && edge.Y != 0;
-        out_.WriteBit(general);
-        if (!general) out_.WriteBit(edge.X == 0);
-        if (edge.X != 0) out_.WriteSignedBits(edge.X, bits);
-        if (general || edge.X == 0) out_.WriteSignedBits(edge.Y, bits);
+        fields.Add(general, 1);
+        if (!general) fields.Add(edge.X == 0, 1);
+        if (edge.X != 0) fields.AddSigned(edge.X, bits);
+        if (general || edge.X == 0) fields.AddSigned(edge.Y, bits);
+        fields.WriteTo(out_);
     }
 
     void operator()(const TSWFCurvedEdgeRecord& edge) {
         const uint32_t largest = MaxAbs4(edge.ControlX, edge.ControlY, edge.AnchorX, edge.AnchorY);
         if (largest == 0 && !format_.is_morph) return;
-        const int bits = StartEdge(false, largest);
-        for (int32_t delta : {edge.ControlX, edge.ControlY, edge.AnchorX, edge.AnchorY})
-            out_.WriteSignedBits(delta, bits);
+        RecordBits fields;
+        const int bits = StartEdge(fields, false, largest);
+        fields.AddSigned(edge.ControlX, bits);
+        fields.AddSigned(edge.ControlY, bits);
+        fields.WriteTo(out_);
+        fields.AddSigned(edge.AnchorX, bits);
+        fields.AddSigned(edge.AnchorY, bits);
+        fields.WriteTo(out_);
     }
 
     void operator()(TSWFStyleChangeRecord& change) {
@@ -66,9 +119,9 @@ public:
     }
 
 private:
-    int StartEdge(bool straight, uint32_t largest_delta) {
+    static int StartEdge(RecordBits& fields, bool straight, uint32_t largest_delta) {
         const int bits = std::clamp(SignedBitCount(largest_delta), 2, kWidestDelta);
-        out_.WriteBits((2 | straight) << 4 | (bits - 2), 6);
+        fields.Add((2 | straight) << 4 | (bits - 2), 6);
         return bits;
     }
 
@@ -170,11 +223,12 @@ void CopyShapeRecords(const ShapeRecords& source, ShapeRecords& target) {
 
 void ReadShapeRecords(TBitsEngine& in, ShapeRecords& records, int fill_bits, int line_bits, StyleFormat styles) {
     while (true) {
-        if (in.ReadBits(1)) {
-            records.push_back(ReadEdge(in));
+        const uint32_t start = in.ReadBits(6);
+        if (start & 32) {
+            ReadEdge(in, start, records);
             continue;
         }
-        const uint32_t flags = in.ReadBits(5);
+        const uint32_t flags = start;
         if (flags == 0) break;
         auto& change = std::get<TSWFStyleChangeRecord>(records.emplace_back(TSWFStyleChangeRecord{}));
         if (flags & kMoveTo) {

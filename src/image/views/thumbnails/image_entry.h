@@ -23,7 +23,7 @@ public:
         return font_ ? *font_ : kDefault;
     }
     const TFont* operator->() const { return &**this; }
-    /// For changing this caption's font alone.
+    /// For changing this caption's font alone. The font answered is its own until the caption is next copied.
     TFont& Edit() {
         if (!font_ || font_.use_count() != 1) font_ = std::make_shared<TFont>(**this);
         return *font_;

@@ -13,9 +13,15 @@ void AttachableView::DetachListeners() {
 }
 
 void AttachableView::CallListeners(bool destroying) {
-    // A listener may remove itself or another.
-    for (const auto& [handle, listener] : std::map(listeners_))
-        if (listeners_.contains(handle)) listener(destroying);
+    // A listener may remove itself or another, and those added meanwhile wait for the next call. Each runs as a copy,
+    // which outlives its removal.
+    const int end = next_handle_;
+    for (auto next = listeners_.begin(); next != listeners_.end() && next->first < end;) {
+        const int handle = next->first;
+        const BitmapChangeListener listener = next->second;
+        listener(destroying);
+        next = listeners_.upper_bound(handle);
+    }
 }
 
 }  // namespace reelpost::image

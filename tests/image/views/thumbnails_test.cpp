@@ -201,6 +201,29 @@ TEST_F(Thumbnails, EachLazyLoadReachesItsOwnEntryWhileTheListChanges) {
     view_.reset();
 }
 
+TEST_F(Thumbnails, EachCaptionOwnsACopyOfTheViewsFont) {
+    const TFont first{.Name = u"DejaVu Sans Mono", .Height = -13, .Color = clNavy};
+    view_->SetFont(first);
+    Show({.GridWidth = 4}, 2);
+    view_->Entry(1).TopCaption.Font.Edit().Color = clRed;
+    view_->Entry(1).BottomCaption = view_->Entry(1).TopCaption;
+    view_->Entry(1).BottomCaption.Font.Edit().Height = -20;
+    view_->SetFont({.Name = u"DejaVu Serif", .Height = -11});
+    view_->InsertImageEx(2);
+
+    const auto fonts = [this](int index) {
+        const ImageEntry& entry = view_->Entry(index);
+        return std::vector<TFont>{entry.TopCaption.Font, entry.InfoCaption.Font, entry.BottomCaption.Font};
+    };
+    TFont red = first, larger = first;
+    red.Color = clRed;
+    larger.Color = clRed;
+    larger.Height = -20;
+    EXPECT_THAT(fonts(0), ElementsAre(first, first, first));
+    EXPECT_THAT(fonts(1), ElementsAre(red, first, larger));
+    EXPECT_EQ(fonts(2)[0].Name, u"DejaVu Serif");
+}
+
 TEST_F(Thumbnails, KeepsAnImageThatIsStoredOverItself) {
     Show({.GridWidth = 4});
     view_->SetImageFromFile(view_->AppendImage(), WriteFile("a.png", clRed));

@@ -123,6 +123,29 @@ TEST(RasterView, KeepsAZeroResolutionOutAndTellsEachListenerOfItsEndWhileItStand
     EXPECT_THAT(calls, ElementsAre("a", "b", "a", "b", "a", "b end", "c end", "d end"));
 }
 
+TEST(RasterView, ListenersThatChangeTheListDuringACallLeaveTheRestOfItIntact) {
+    PlainView view;
+    std::vector<std::string> calls;
+    int second = -1, self = -1;
+    self = view.AddBitmapChangeListener([&](bool destroying) {
+        if (destroying) return;
+        calls.push_back("first");
+        // Removing the next one, removing itself and adding another, in one call.
+        view.RemoveBitmapChangeListener(std::exchange(second, -1));
+        view.RemoveBitmapChangeListener(self);
+        view.AddBitmapChangeListener([&, text = std::string(64, 'x')](bool destroying) {
+            if (!destroying) calls.push_back("added " + std::to_string(text.size()));
+        });
+    });
+    second = view.AddBitmapChangeListener([&](bool) { calls.push_back("second"); });
+    view.AddBitmapChangeListener([&](bool destroying) {
+        if (!destroying) calls.push_back("third");
+    });
+    view.CallBitmapChangeListeners();
+    view.CallBitmapChangeListeners();
+    EXPECT_THAT(calls, ElementsAre("first", "third", "third", "added 64"));
+}
+
 TEST(RasterView, DrawsItsBorderByStyleAndCtl3D) {
     PlainView view;
     EXPECT_EQ(std::pair(view.BorderStyle(), view.Ctl3D()), std::pair(bsSingle, true));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "image/core/image_list/virtual_image_list.h"
 #include "platform/graphics/canvas.h"
 
@@ -8,10 +10,37 @@ namespace reelpost::image {
 /// Which end of a caption stays when it is too wide for its box.
 enum class TTruncationSide : uint8_t { kKeepStart, kKeepEnd, kNever };
 
+/// A caption's own font. Copies share one font until one of them is changed, so that thousands of captions made with
+/// the view's font cost one.
+class CaptionFont {
+public:
+    CaptionFont() = default;
+    CaptionFont(const TFont& font) : font_(std::make_shared<TFont>(font)) {}
+
+    operator const TFont&() const { return **this; }
+    const TFont& operator*() const {
+        static const TFont kDefault;
+        return font_ ? *font_ : kDefault;
+    }
+    const TFont* operator->() const { return &**this; }
+    /// For changing this caption's font alone. The font answered is its own until the caption is next copied.
+    TFont& Edit() {
+        if (!font_ || font_.use_count() != 1) font_ = std::make_shared<TFont>(**this);
+        return *font_;
+    }
+
+    friend bool operator==(const CaptionFont& a, const CaptionFont& b) { return *a == *b; }
+    friend bool operator==(const CaptionFont& a, const TFont& b) { return *a == b; }
+
+private:
+    /// Null for a default font.
+    std::shared_ptr<TFont> font_;
+};
+
 /// A caption in a thumbnail's box.
 struct TRasterMText {
     std::u16string Caption;
-    TFont Font;
+    CaptionFont Font;
     TColor Background = clBtnFace;
     TBrushStyle BackgroundStyle = bsSolid;
     TTruncationSide TruncationSide = TTruncationSide::kKeepEnd;

@@ -113,16 +113,15 @@ int TImageMultiView::AddEntry(int index) {
     if (index < 0) At(index);
     SetPlaying(false);
     index = std::min(index, ImageCount());
-    auto entry = std::make_unique<StoredEntry>();
-    entry->Background = Background();
-    // Converting the font is the dearest part of a new entry, and it seldom changes.
-    if (!caption_font_) caption_font_ = Font();
-    TRasterMText caption{.Font = *caption_font_, .Background = Background()};
-    entry->TopCaption = caption;
-    entry->InfoCaption = caption;
-    entry->InfoCaption.Position = 1;
-    entry->BottomCaption = std::move(caption);
-    entry->BottomCaption.Position = 2;
+    // Converting the font is the dearest part of a new entry, and it seldom changes; the captions share it.
+    if (!caption_font_) caption_font_.emplace(Font());
+    const auto caption = [this](uint8_t position) {
+        return TRasterMText{.Font = *caption_font_, .Background = Background(), .Position = position};
+    };
+    std::unique_ptr<StoredEntry> entry(new StoredEntry{{.Background = Background(),
+                                                        .TopCaption = caption(0),
+                                                        .InfoCaption = caption(1),
+                                                        .BottomCaption = caption(2)}});
     entries_.insert(entries_.begin() + index, std::move(entry));
     for (int& selected : multi_selection_) selected += selected >= index;
     selected_ += selected_ >= index;

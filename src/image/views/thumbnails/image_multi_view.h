@@ -154,8 +154,8 @@ private:
     std::map<const StoredEntry*, int> lent_;
     /// The entries that hold their image.
     std::set<StoredEntry*> loaded_;
-    /// The font of new captions, until the view's font changes.
-    std::optional<TFont> caption_font_;
+    /// The font of new captions, which they share, until the view's font changes.
+    std::optional<CaptionFont> caption_font_;
     TPoint origin_;
     int update_locks_ = 0;
     bool updating_ = false, user_action_ = false;

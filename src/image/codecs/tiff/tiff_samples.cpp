@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "image/core/pixels/bits.h"
+#include "image/core/settings.h"
+#include "platform/base/bytes.h"
 
 namespace reelpost::image {
 namespace {
@@ -13,6 +15,26 @@ void DropExtraSamples(Sample* row, size_t pixels, size_t stride, size_t kept) {
     if (stride == kept) return;
     for (size_t x = 1; x < pixels; ++x) {
         for (size_t i = 0; i < kept; ++i) row[x * kept + i] = row[x * stride + i];
+    }
+}
+
+/// Swaps red and blue of three-byte pixels: the fixed formula from RGB samples to the bitmap's BGR. Storing single
+/// bytes would be the slowest part of reading a large picture, so eight pixels go as three words.
+void CopyRGBToBGR(const uint8_t* samples, uint8_t* target, size_t count) {
+    // Byte i of a group takes byte i + 2, i or i - 2 as it is the first, middle or last of its pixel.
+    // The masks are of the first word; the second and third start one and two bytes later in the pattern.
+    constexpr uint64_t kFirsts = 0x00FF0000FF0000FF, kMiddles = 0xFF0000FF0000FF00, kLasts = 0x0000FF0000FF0000;
+    for (; count >= 8; count -= 8, samples += 24, target += 24) {
+        const uint64_t a = Load<uint64_t>(samples), b = Load<uint64_t>(samples + 8), c = Load<uint64_t>(samples + 16);
+        Store<uint64_t>(target, ((a >> 16 | b << 48) & kFirsts) | (a & kMiddles) | (a << 16 & kLasts));
+        Store<uint64_t>(target + 8, ((b >> 16 | c << 48) & kMiddles) | (b & kLasts) | ((b << 16 | a >> 48) & kFirsts));
+        Store<uint64_t>(target + 16, (c >> 16 & kLasts) | (c & kFirsts) | ((c << 16 | b >> 48) & kMiddles));
+    }
+    for (; count > 0; --count, samples += 3, target += 3) {
+        const uint8_t red = samples[0], green = samples[1], blue = samples[2];
+        target[0] = blue;
+        target[1] = green;
+        target[2] = red;
     }
 }
 
@@ -106,9 +128,11 @@ void TIFFSampleStore::StorePalette(const Run& run) {
 
 void TIFFSampleStore::StoreRGB(const Run& run) {
     if (stride_ == 4) StoreAlpha(run);
-    DropExtraSamples(run.samples, run.count, stride_, 3);
     // Rows with alpha do not go through the colour profile.
-    ConvertColorRow(run.samples, cmRGB, run.target, cmBGR, run.count, stride_ == 4 && mask_ ? nullptr : &profiles_);
+    TColorProfiles* profiles = stride_ == 4 && mask_ ? nullptr : &profiles_;
+    DropExtraSamples(run.samples, run.count, stride_, 3);
+    if (!ColorManagementEnabled || !profiles) return CopyRGBToBGR(run.samples, run.target, run.count);
+    ConvertColorRow(run.samples, cmRGB, run.target, cmBGR, run.count, profiles);
 }
 
 void TIFFSampleStore::StoreRGB15(const Run& run) {

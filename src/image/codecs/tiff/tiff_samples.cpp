@@ -1,6 +1,7 @@
 #include "image/codecs/tiff/tiff_samples.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "image/core/pixels/bits.h"
 #include "image/core/settings.h"
@@ -18,9 +19,35 @@ void DropExtraSamples(Sample* row, size_t pixels, size_t stride, size_t kept) {
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+/// Five pixels at a time by a byte shuffle, which the processor may lack. Leaves at least one pixel to the caller, and
+/// returns how many it did.
+[[gnu::target("ssse3")]] size_t ShuffleRGBToBGR(const uint8_t* samples, uint8_t* target, size_t count) {
+    using Vector = uint8_t __attribute__((vector_size(16)));
+    size_t done = 0;
+    // The sixteenth byte is the next pixel's first, put right by the next step. Six pixels keep the load in the row.
+    for (; done + 6 <= count; done += 5) {
+        Vector vector;
+        std::memcpy(&vector, samples + 3 * done, sizeof vector);
+        vector = __builtin_shufflevector(vector, vector, 2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+        std::memcpy(target + 3 * done, &vector, sizeof vector);
+    }
+    return done;
+}
+#endif
+
 /// Swaps red and blue of three-byte pixels: the fixed formula from RGB samples to the bitmap's BGR. Storing single
-/// bytes would be the slowest part of reading a large picture, so eight pixels go as three words.
+/// bytes would be the slowest part of reading a large picture, so the pixels go in groups.
 void CopyRGBToBGR(const uint8_t* samples, uint8_t* target, size_t count) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool can_shuffle = __builtin_cpu_supports("ssse3");
+    if (can_shuffle) {
+        const size_t done = ShuffleRGBToBGR(samples, target, count);
+        samples += 3 * done;
+        target += 3 * done;
+        count -= done;
+    }
+#endif
     // Byte i of a group takes byte i + 2, i or i - 2 as it is the first, middle or last of its pixel.
     // The masks are of the first word; the second and third start one and two bytes later in the pattern.
     constexpr uint64_t kFirsts = 0x00FF0000FF0000FF, kMiddles = 0xFF0000FF0000FF00, kLasts = 0x0000FF0000FF0000;

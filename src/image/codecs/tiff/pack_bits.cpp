@@ -14,27 +14,34 @@ constexpr int kNoOperation = -128;
 
 class PackBitsDecoder final : public TStripDecoder {
 public:
-    explicit PackBitsDecoder(ByteSpan strip) : in_(strip) {}
+    explicit PackBitsDecoder(ByteSpan strip) : in_(strip.data()), end_(strip.data() + strip.size()) {}
 
     bool ReadRow(std::span<uint8_t> row) override {
-        while (!row.empty() && in_.Remaining() >= 2) {
-            const int header = in_.Read<int8_t>();
+        uint8_t *out = row.data(), *const out_end = out + row.size();
+        const uint8_t* in = in_;
+        // A run takes a header and at least one byte.
+        while (out < out_end && end_ - in >= 2) {
+            const int header = static_cast<int8_t>(*in++);
             if (header == kNoOperation) continue;
-            size_t count = std::min<size_t>(std::abs(header) + 1, row.size());
+            const size_t room = out_end - out;
             if (header < 0) {
-                std::memset(row.data(), in_.Read<uint8_t>(), count);
+                const size_t count = std::min<size_t>(1 - header, room);
+                std::memset(out, *in++, count);
+                out += count;
             } else {
-                const ByteSpan literals = in_.ReadBytes(std::min<size_t>(header + 1, in_.Remaining()));
-                count = std::min(count, literals.size());
-                std::memmove(row.data(), literals.data(), count);
+                const size_t literals = std::min<size_t>(header + 1, end_ - in);
+                const size_t count = std::min(literals, room);
+                std::memmove(out, in, count);
+                out += count;
+                in += literals;
             }
-            row = row.subspan(count);
         }
-        return row.empty();
+        in_ = in;
+        return out == out_end;
     }
 
 private:
-    ByteReader in_;
+    const uint8_t *in_, *end_;
 };
 
 /// Where the next run that is worth a repeat code starts; the row's length when there is none.

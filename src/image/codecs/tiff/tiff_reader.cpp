@@ -130,13 +130,13 @@ private:
     }
 
     void ReadRows(size_t block, RowProgress& rows) {
-        TIFFRowDecoder decoder(page_, block, grid_.block, lzw_);
+        TIFFRowDecoder decoder(page_, block, grid_.block, lzw_, packed_[0]);
         StoreTIFFRows(block, rows, [&] { return decoder.DecodeTIFFRow().data(); });
     }
 
     void ReadPlanes(size_t strip, size_t strips_per_plane, RowProgress& rows) {
         const auto open = [&](size_t plane) {
-            return TIFFRowDecoder(page_, plane * strips_per_plane + strip, grid_.block, lzw_);
+            return TIFFRowDecoder(page_, plane * strips_per_plane + strip, grid_.block, lzw_, packed_[plane]);
         };
         TIFFRowDecoder planes[kPlanes] = {open(0), open(1), open(2)};
         Bytes row(kPlanes * page_.ImageWidth);
@@ -158,6 +158,8 @@ private:
     TProgressRecord& progress_;
     TTIFFLZWDecompressor lzw_;
     TRasterMask* mask_ = nullptr;
+    /// The stored bytes of the blocks being decoded, one buffer for each plane.
+    Bytes packed_[kPlanes];
 };
 
 TTIFFDirectory OpenPage(const TIFFFile& file, uint32_t offset, int sub_index) {

@@ -97,16 +97,17 @@ uint64_t TIFFBlockSize(const TTIFFVars& page, size_t block) {
     return stated != 0 ? std::min(stated, available) : available;
 }
 
-TIFFRowDecoder::TIFFRowDecoder(const TTIFFVars& page, size_t block, TSize size, TTIFFLZWDecompressor lzw)
+TIFFRowDecoder::TIFFRowDecoder(const TTIFFVars& page, size_t block, TSize size, TTIFFLZWDecompressor lzw, Bytes& packed)
     : page_(page),
       stride_(page.IsPlanar() ? 1 : page.SamplesPerPixel),
       // Two pixels of YCbCr share their colour samples.
       samples_(page.Photometric == TIFFColors::YCbCr ? (size.Width + size_t{1}) / 2 * 4 : size.Width * stride_),
       row_((samples_ * page.BitsPerSample + 7) / 8) {
-    decoder_ = OpenDecoder(block, size, lzw);
+    decoder_ = OpenDecoder(block, size, lzw, packed);
 }
 
-std::unique_ptr<TStripDecoder> TIFFRowDecoder::OpenDecoder(size_t block, TSize size, TTIFFLZWDecompressor lzw) {
+std::unique_ptr<TStripDecoder> TIFFRowDecoder::OpenDecoder(size_t block, TSize size, TTIFFLZWDecompressor lzw,
+                                                           Bytes& packed) {
     const uint64_t stored = TIFFBlockSize(page_, block), raw = row_.size() * size.Height;
     if (IsDeflate(page_.Compression)) return std::make_unique<StreamedRows>(BlockStream(page_, block, stored), true);
     // Some writers state too small a size for whole-byte samples.
@@ -116,10 +117,12 @@ std::unique_ptr<TStripDecoder> TIFFRowDecoder::OpenDecoder(size_t block, TSize s
 
     // No coding expands rows by more than this, so that a false size cannot have the file read once for each block.
     const uint64_t most = 16 * raw + 1024 * (size.Height + uint64_t{1});
-    packed_ = BlockStream(page_, block, std::min(stored, most)).ReadToEnd();
-    if (page_.Compression == TIFFCoding::LZW) return lzw(packed_);
-    if (page_.Compression == TIFFCoding::PackBits) return MakePackBitsDecoder(packed_);
-    return MakeFaxDecoder(packed_, FaxCodingOf(page_), size.Width);
+    BlockStream stream(page_, block, std::min(stored, most));
+    packed.resize(stream.Remaining());
+    stream.ReadBuffer(packed.data(), packed.size());
+    if (page_.Compression == TIFFCoding::LZW) return lzw(packed);
+    if (page_.Compression == TIFFCoding::PackBits) return MakePackBitsDecoder(packed);
+    return MakeFaxDecoder(packed, FaxCodingOf(page_), size.Width);
 }
 
 std::span<uint8_t> TIFFRowDecoder::DecodeTIFFRow() {

@@ -14,19 +14,21 @@ uint64_t TIFFBlockSize(const TTIFFVars& page, size_t block);
 /// each of 16. Rows of one bit stay packed, and fax codings deliver them with 1 for white.
 class TIFFRowDecoder {
 public:
-    TIFFRowDecoder(const TTIFFVars& page, size_t block, TSize size, TTIFFLZWDecompressor lzw);
+    /// `packed` holds the block's stored bytes while the decoder lives. Handing the same buffer to the decoder of the
+    /// next block spares allocating and clearing it again.
+    TIFFRowDecoder(const TTIFFVars& page, size_t block, TSize size, TTIFFLZWDecompressor lzw, Bytes& packed);
 
     /// The caller may change the row. Throws for data that is damaged or ends early.
     std::span<uint8_t> DecodeTIFFRow();
 
 private:
-    std::unique_ptr<TStripDecoder> OpenDecoder(size_t block, TSize size, TTIFFLZWDecompressor lzw);
+    std::unique_ptr<TStripDecoder> OpenDecoder(size_t block, TSize size, TTIFFLZWDecompressor lzw, Bytes& packed);
     void ExpandSamples();
 
     const TTIFFVars& page_;
     /// Of one pixel, and of the row.
     size_t stride_, samples_;
-    Bytes packed_, row_, expanded_;
+    Bytes row_, expanded_;
     std::unique_ptr<TStripDecoder> decoder_;
 };
 

@@ -1,6 +1,7 @@
 #include <map>
 #include <set>
 
+#include "image/codecs/tiff/pack_bits.h"
 #include "image/codecs/tiff/tiff_entry_list.h"
 #include "image/core/pixels/bits.h"
 #include "support/locations.h"
@@ -189,6 +190,33 @@ TEST(TiffReader, RareLayouts) {
     };
     for (const auto& [name, tags, strip, expected] : cases)
         EXPECT_EQ(OurPixels(HandMade(tags, strip)), expected) << name;
+}
+
+TEST(TiffReader, PackBitsRunsEndWithTheirRowOrStrip) {
+    const struct {
+        const char* name;
+        Bytes strip;
+        size_t row_size;
+        std::vector<Bytes> rows;
+        bool complete;
+    } cases[] = {
+        {"runs cut at the row's end",
+         {0xFD, 7, 0x02, 1, 2, 3, 0x80, 0x00, 9, 0x00, 8},
+         2,
+         {{7, 7}, {1, 2}, {9, 8}},
+         true},
+        {"literals cut by the strip", {0x00, 4, 0x05, 1, 2}, 4, {{4, 1, 2, 0}}, false},
+        {"a header alone", {0x00, 5, 0xFE}, 2, {{5, 0}}, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto decoder = MakePackBitsDecoder(test.strip);
+        for (size_t y = 0; y < test.rows.size(); ++y) {
+            Bytes row(test.row_size);
+            EXPECT_EQ(decoder->ReadRow(row), test.complete || y + 1 < test.rows.size()) << y;
+            EXPECT_EQ(row, test.rows[y]) << y;
+        }
+    }
 }
 
 TEST(TiffReader, FollowsSubImagesAndEndsLoops) {

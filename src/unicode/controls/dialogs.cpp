@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QSortFilterProxyModel>
 
+#include "platform/base/folders.h"
 #include "platform/base/text.h"
 #include "platform/graphics/qt_bridge.h"
 #include "platform/gui/message_box.h"
@@ -81,6 +82,21 @@ void TUniOpenDialog::DefineProperties(TFiler& filer) {
         DefineWideStringProperty(filer, name);
 }
 
+namespace {
+
+/// Where a dialog without an initial folder starts: where the last one was confirmed, else the documents folder, as
+/// the platform's own dialogs do. The working folder means nothing to a user.
+QString& LastChosenFolder() {
+    static QString folder;
+    return folder;
+}
+
+QString StartingFolder() {
+    return LastChosenFolder().isEmpty() ? ToQString(DocumentsFolder().u16string()) : LastChosenFolder();
+}
+
+}  // namespace
+
 void TUniOpenDialog::SetInitialDir(std::u16string folder) {
     if (folder.size() > 1 && folder.ends_with(u'/') && !folder.ends_with(u":/")) folder.pop_back();
     initial_dir_ = std::move(folder);
@@ -100,7 +116,7 @@ void TUniOpenDialog::Configure(QFileDialog& dialog) const {
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.value(FilterIndex - 1, filters.value(0)));
     dialog.setDefaultSuffix(ToQString(DefaultExt));
-    if (!initial_dir_.empty()) dialog.setDirectory(ToQString(initial_dir_));
+    dialog.setDirectory(initial_dir_.empty() ? StartingFolder() : ToQString(initial_dir_));
     dialog.selectFile(ToQString(FileName));
 }
 
@@ -134,6 +150,7 @@ bool TUniOpenDialog::Execute() {
     if (dialog.exec() != QDialog::Accepted) return false;
     if (read_only != nullptr) Options.Set(ofReadOnly, read_only->isChecked());
     TakeFiles(dialog.selectedFiles());
+    LastChosenFolder() = dialog.directory().absolutePath();
     FilterIndex = ChosenFilter(dialog);
     Options.Set(ofExtensionDifferent,
                 !DefaultExt.empty() && !SameText(ToWide(QFileInfo(ToQString(FileName)).suffix()), DefaultExt));

@@ -59,6 +59,8 @@ void AtomicFile::Commit(Durability durability) {
     if (WriteError() != 0) fail(WriteError());
     if (temporary_.empty()) return;
     if (durability == Durability::kFlushToDisk && ::fdatasync(Handle()) != 0) fail(errno);
+    // Only a file that closed without a failure may take the target's name.
+    if (const int error = Close(); error != 0) fail(error);
     if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
     temporary_.clear();
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace reelpost::inline platform {
 
@@ -48,7 +49,14 @@ size_t TransferAll(size_t count, Transfer transfer) {
 
 TFileStream::TFileStream(const Path& path, TFileMode mode) : handle_(Open(path, mode)) {}
 
-TFileStream::~TFileStream() { ::close(handle_); }
+TFileStream::~TFileStream() {
+    if (handle_ >= 0) ::close(handle_);
+}
+
+int TFileStream::Close() {
+    const int result = ::close(std::exchange(handle_, -1));
+    return result == 0 || errno == EINTR ? 0 : errno;
+}
 
 size_t TFileStream::Read(void* buffer, size_t count) {
     return TransferAll(count,

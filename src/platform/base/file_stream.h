@@ -38,6 +38,9 @@ public:
 protected:
     /// Takes over an open file descriptor.
     explicit TFileStream(int handle) : handle_(handle) {}
+    /// Closes the file at once, and answers the `errno` of a failure, or 0. Some file systems report a failed write
+    /// only here. The stream is of no further use.
+    int Close();
 
 private:
     int handle_;

@@ -88,6 +88,16 @@ TEST_F(ImageList, SavesChangesOfFormatAndSize) {
     EXPECT_TRUE(Holds(handle, Waves(30, 20)));
 }
 
+/// How many files that this process holds open lie in `folder`, named or not.
+int OpenFilesIn(const Path& folder) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code gone;
+        count += std::filesystem::read_symlink(entry.path(), gone).string().starts_with(folder.string() + "/");
+    }
+    return count;
+}
+
 TEST_F(ImageList, ReusesTheSpaceOfDeletedImages) {
     const TImageHandle kept = list.AddBitmap(Waves(3, 3));
     for (int i = 0; i < 50; ++i) {
@@ -99,8 +109,10 @@ TEST_F(ImageList, ReusesTheSpaceOfDeletedImages) {
     EXPECT_EQ(list.FileSize(), 256 * 1024);
     EXPECT_TRUE(Holds(kept, Waves(3, 3)));
 
+    // The temporary file loses its name as soon as it is open, so only the process's open files show it.
+    EXPECT_EQ(OpenFilesIn(folder.Root()), 1);
     list.Clear();
-    EXPECT_TRUE(std::filesystem::is_empty(folder.Root()));
+    EXPECT_EQ(OpenFilesIn(folder.Root()), 0);
     EXPECT_TRUE(list.GetBitmap(list.AddBitmap(TRasterBitmap()))->HasNoImage());
 }
 

@@ -1,5 +1,6 @@
 // Works the windows on the display as a person would, with the mouse and the keyboard.
 import {execFileSync, spawnSync} from "node:child_process";
+import {setTimeout as sleep} from "node:timers/promises";
 import {until} from "../../support/web/browser.mjs";
 
 const xdotool = (...args) => spawnSync("xdotool", args.map(String), {encoding: "utf8"}).stdout.trim();
@@ -48,6 +49,28 @@ export function clickInWindow([x, y]) {
     const [, width, height] = xdotool("getwindowgeometry", window).match(/(\d+)x(\d+)/).map(Number);
     xdotool("mousemove", "--window", window, x < 0 ? width + x : x, y < 0 ? height + y : y, "click", 1);
 }
+
+/**
+ * Clicks with `clickOnce` until the window `title` is active. A click that a busy window gets before it takes input is
+ * lost, and another is harmless: it is repeated only while the window clicked is still the active one, and a window
+ * behind a modal dialog ignores it.
+ */
+async function clickUntilActive(clickOnce, title) {
+    const clicked = activeTitle();
+    for (;;) {
+        clickOnce();
+        for (const deadline = Date.now() + 5000; Date.now() < deadline; await sleep(40)) {
+            if (activeTitle() === title) return;
+        }
+        if (activeTitle() !== clicked) return waitForWindow(title);
+    }
+}
+
+/** Clicks a point of the screen until the window `title` is active. */
+export const clickFor = (place, title) => clickUntilActive(() => click(place), title);
+
+/** Clicks a point of the active window, as `clickInWindow` does, until the window `title` is active. */
+export const clickInWindowFor = (place, title) => clickUntilActive(() => clickInWindow(place), title);
 
 /** Answers a file dialog, and waits for the window that follows it. */
 export async function chooseFile(dialog, file, next) {

@@ -9,8 +9,8 @@ import {launchBrowser, newPage, until} from "../../support/web/browser.mjs";
 import {buildFolder, tempFolder} from "../../support/web/locations.mjs";
 import {makeClip, makePoster} from "../../support/web/media.mjs";
 import {serve} from "../../support/web/server.mjs";
-import {chooseFile, chooseFromMenu, click, clickInWindow, clipboard, enter, key, waitForColor, waitForWindow}
-    from "./desktop.mjs";
+import {chooseFile, chooseFromMenu, click, clickFor, clickInWindow, clickInWindowFor, clipboard, enter, key, waitForColor,
+    waitForWindow} from "./desktop.mjs";
 
 const MAIN = "Tessavine Reelpost";
 const PICKER = "Select Video Files";
@@ -53,11 +53,10 @@ async function pickVideos() {
     makeClip(file("harbour.mp4"), {colors: [RED, BLUE], secondsEach: 4});
     makeClip(file("old.flv"), {colors: [RED]});
     for (const name of ["harbour.mp4", "old.flv"]) {
-        clickInWindow([50, 24]);
+        await clickInWindowFor([50, 24], "Open");
         await chooseFile("Open", file(name), PICKER);
     }
-    clickInWindow([-138, -24]);
-    await waitForWindow(MAIN);
+    await clickInWindowFor([-138, -24], MAIN);
     await waitForColor(AT.preview, RED);
     await waitForColor(AT.preview, BLUE);
 }
@@ -67,7 +66,7 @@ async function describeFirstVideo() {
     click(AT.firstVideo);
     click(AT.title);
     await enter(TITLE);
-    click(AT.browse);
+    await clickFor(AT.browse, "Open");
     await chooseFile("Open", file("poster.png"), MAIN);
     await waitForColor(AT.poster, YELLOW);
 }
@@ -97,8 +96,7 @@ async function tuneStyle() {
 }
 
 async function publish() {
-    click(AT.publish);
-    await waitForWindow("Publish Video Player");
+    await clickFor(AT.publish, "Publish Video Player");
     key("Return");
     await chooseFile("Save As", file("player"), "Insert Video Player to Webpage");
     clickInWindow([100, -26]);
@@ -109,7 +107,7 @@ async function publish() {
 }
 
 async function saveAndReopen() {
-    click(AT.save);
+    await clickFor(AT.save, "Save Project");
     await chooseFile("Save Project", file("work.qrl"), MAIN);
     await until("the project file", () => read("work.qrl").includes(TITLE));
     assert.match(read("work.qrl"), /<backgroundColor>0x123456</);
@@ -119,7 +117,7 @@ async function saveAndReopen() {
     await start();
     key("Escape");
     await waitForWindow(MAIN);
-    click(AT.open);
+    await clickFor(AT.open, "Open");
     await chooseFile("Open", file("work.qrl"), MAIN);
     await previewHas("preview.html", 'width="500" height="392"');
     await previewHas("preview.xml", TITLE);
@@ -128,8 +126,7 @@ async function saveAndReopen() {
 async function switchToGerman() {
     await chooseFromMenu(AT.helpMenu, "Down", "Down", "Right", "Down", "Return");
     await until("the choice of German", () => settings().includes("German.ini"));
-    click(AT.save);
-    await waitForWindow("Projekt speichern");
+    await clickFor(AT.save, "Projekt speichern");
     key("Escape");
     await waitForWindow(MAIN);
 }

@@ -1,11 +1,8 @@
 #include "image/codecs/tiff/tiff_samples.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "image/core/pixels/bits.h"
-#include "image/core/settings.h"
-#include "platform/base/bytes.h"
 
 namespace reelpost::image {
 namespace {
@@ -16,52 +13,6 @@ void DropExtraSamples(Sample* row, size_t pixels, size_t stride, size_t kept) {
     if (stride == kept) return;
     for (size_t x = 1; x < pixels; ++x) {
         for (size_t i = 0; i < kept; ++i) row[x * kept + i] = row[x * stride + i];
-    }
-}
-
-#if defined(__x86_64__) || defined(__i386__)
-/// Five pixels at a time by a byte shuffle, which the processor may lack. Leaves at least one pixel to the caller, and
-/// returns how many it did.
-[[gnu::target("ssse3")]] size_t ShuffleRGBToBGR(const uint8_t* samples, uint8_t* target, size_t count) {
-    using Vector = uint8_t __attribute__((vector_size(16)));
-    size_t done = 0;
-    // The sixteenth byte is the next pixel's first, put right by the next step. Six pixels keep the load in the row.
-    for (; done + 6 <= count; done += 5) {
-        Vector vector;
-        std::memcpy(&vector, samples + 3 * done, sizeof vector);
-        vector = __builtin_shufflevector(vector, vector, 2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
-        std::memcpy(target + 3 * done, &vector, sizeof vector);
-    }
-    return done;
-}
-#endif
-
-/// Swaps red and blue of three-byte pixels: the fixed formula from RGB samples to the bitmap's BGR. Storing single
-/// bytes would be the slowest part of reading a large picture, so the pixels go in groups.
-void CopyRGBToBGR(const uint8_t* samples, uint8_t* target, size_t count) {
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool can_shuffle = __builtin_cpu_supports("ssse3");
-    if (can_shuffle) {
-        const size_t done = ShuffleRGBToBGR(samples, target, count);
-        samples += 3 * done;
-        target += 3 * done;
-        count -= done;
-    }
-#endif
-    // Byte i of a group takes byte i + 2, i or i - 2 as it is the first, middle or last of its pixel.
-    // The masks are of the first word; the second and third start one and two bytes later in the pattern.
-    constexpr uint64_t kFirsts = 0x00FF0000FF0000FF, kMiddles = 0xFF0000FF0000FF00, kLasts = 0x0000FF0000FF0000;
-    for (; count >= 8; count -= 8, samples += 24, target += 24) {
-        const uint64_t a = Load<uint64_t>(samples), b = Load<uint64_t>(samples + 8), c = Load<uint64_t>(samples + 16);
-        Store<uint64_t>(target, ((a >> 16 | b << 48) & kFirsts) | (a & kMiddles) | (a << 16 & kLasts));
-        Store<uint64_t>(target + 8, ((b >> 16 | c << 48) & kMiddles) | (b & kLasts) | ((b << 16 | a >> 48) & kFirsts));
-        Store<uint64_t>(target + 16, (c >> 16 & kLasts) | (c & kFirsts) | ((c << 16 | b >> 48) & kMiddles));
-    }
-    for (; count > 0; --count, samples += 3, target += 3) {
-        const uint8_t red = samples[0], green = samples[1], blue = samples[2];
-        target[0] = blue;
-        target[1] = green;
-        target[2] = red;
     }
 }
 
@@ -155,11 +106,9 @@ void TIFFSampleStore::StorePalette(const Run& run) {
 
 void TIFFSampleStore::StoreRGB(const Run& run) {
     if (stride_ == 4) StoreAlpha(run);
-    // Rows with alpha do not go through the colour profile.
-    TColorProfiles* profiles = stride_ == 4 && mask_ ? nullptr : &profiles_;
     DropExtraSamples(run.samples, run.count, stride_, 3);
-    if (!ColorManagementEnabled || !profiles) return CopyRGBToBGR(run.samples, run.target, run.count);
-    ConvertColorRow(run.samples, cmRGB, run.target, cmBGR, run.count, profiles);
+    // Rows with alpha do not go through the colour profile.
+    ConvertColorRow(run.samples, cmRGB, run.target, cmBGR, run.count, stride_ == 4 && mask_ ? nullptr : &profiles_);
 }
 
 void TIFFSampleStore::StoreRGB15(const Run& run) {

@@ -6,6 +6,7 @@
 #include "image/core/color/cmyk.h"
 #include "image/core/color/ycbcr.h"
 #include "image/core/pixels/bits.h"
+#include "image/core/pixels/channels.h"
 
 namespace reelpost::image {
 namespace {
@@ -26,8 +27,7 @@ void ConvertEach(const uint8_t* source, uint8_t* target, size_t count, Convert c
 
 void ConvertToBGR(const uint8_t* source, TColorModel model, uint8_t* target, size_t count) {
     switch (model) {
-        case cmRGB:
-            return ConvertEach<Samples<3>>(source, target, count, [](auto p) { return MakeRGB(p[0], p[1], p[2]); });
+        case cmRGB: return CopySwapRB24(target, source, count);
         case cmBGR: return ConvertEach<TRGB>(source, target, count, std::identity());
         case cmCMYK: return ConvertEach<TCMYK>(source, target, count, [](TCMYK p) { return CMYKToRGB(p); });
         case cmInkCMYK:

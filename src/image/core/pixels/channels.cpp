@@ -1,14 +1,59 @@
 #include "image/core/pixels/channels.h"
 
+#include <cstring>
+
 #include "image/core/buffer/raster_bitmap.h"
+#include "platform/base/bytes.h"
 #include "platform/base/text.h"
 
 namespace reelpost::image {
+namespace {
 
+#if defined(__x86_64__) || defined(__i386__)
+/// Five pixels at a time by a byte shuffle, which the processor may lack. Leaves at least one pixel to the caller, and
+/// returns how many it did. Each step loads before it stores, so the rows may be the same.
+[[gnu::target("ssse3")]] size_t ShuffleSwapRB24(uint8_t* target, const uint8_t* source, size_t count) {
+    using Vector = uint8_t __attribute__((vector_size(16)));
+    size_t done = 0;
+    // The sixteenth byte is the next pixel's first, put right by the next step. Six pixels keep the load in the row.
+    for (; done + 6 <= count; done += 5) {
+        Vector vector;
+        std::memcpy(&vector, source + 3 * done, sizeof vector);
+        vector = __builtin_shufflevector(vector, vector, 2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+        std::memcpy(target + 3 * done, &vector, sizeof vector);
+    }
+    return done;
+}
+#endif
+
+}  // namespace
+
+// Storing single bytes would be the slowest part of reading a large picture, so the pixels go in groups.
 void CopySwapRB24(uint8_t* target, const uint8_t* source, size_t count) {
-    const auto* pixels = reinterpret_cast<const TRGB*>(source);
-    std::transform(pixels, pixels + count, reinterpret_cast<TRGB*>(target),
-                   [](TRGB color) { return MakeRGB(color.B, color.G, color.R); });
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool can_shuffle = __builtin_cpu_supports("ssse3");
+    if (can_shuffle) {
+        const size_t done = ShuffleSwapRB24(target, source, count);
+        source += 3 * done;
+        target += 3 * done;
+        count -= done;
+    }
+#endif
+    // Byte i of a group takes byte i + 2, i or i - 2 as it is the first, middle or last of its pixel.
+    // The masks are of the first word; the second and third start one and two bytes later in the pattern.
+    constexpr uint64_t kFirsts = 0x00FF0000FF0000FF, kMiddles = 0xFF0000FF0000FF00, kLasts = 0x0000FF0000FF0000;
+    for (; count >= 8; count -= 8, source += 24, target += 24) {
+        const uint64_t a = Load<uint64_t>(source), b = Load<uint64_t>(source + 8), c = Load<uint64_t>(source + 16);
+        Store<uint64_t>(target, ((a >> 16 | b << 48) & kFirsts) | (a & kMiddles) | (a << 16 & kLasts));
+        Store<uint64_t>(target + 8, ((b >> 16 | c << 48) & kMiddles) | (b & kLasts) | ((b << 16 | a >> 48) & kFirsts));
+        Store<uint64_t>(target + 16, (c >> 16 & kLasts) | (c & kFirsts) | ((c << 16 | b >> 48) & kMiddles));
+    }
+    for (; count > 0; --count, source += 3, target += 3) {
+        const uint8_t red = source[0], green = source[1], blue = source[2];
+        target[0] = blue;
+        target[1] = green;
+        target[2] = red;
+    }
 }
 
 void SwapRB24(uint8_t* pixels, size_t count) { CopySwapRB24(pixels, pixels, count); }

@@ -158,6 +158,22 @@ TEST(Rows, CopyBitsEqualsCopyingOneByOne) {
     }
 }
 
+TEST(Rows, SwappingRedAndBlueEqualsSwappingOneByOne) {
+    // Counts that end in each of the shuffled, the word-wise and the single pixels.
+    for (size_t count = 0; count <= 40; ++count) {
+        Bytes source(3 * count + 1, 0x77);
+        for (size_t i = 0; i < 3 * count; ++i) source[i] = static_cast<uint8_t>(i * 37 + 11);
+        Bytes expected = source;
+        for (size_t i = 0; i < count; ++i) std::swap(expected[3 * i], expected[3 * i + 2]);
+
+        Bytes copied(source.size(), 0x77);
+        CopySwapRB24(copied.data(), source.data(), count);
+        ASSERT_EQ(copied, expected) << count;
+        SwapRB24(source.data(), count);
+        ASSERT_EQ(source, expected) << count;
+    }
+}
+
 TEST(Rows, ChangeBitDepth) {
     const auto converted = [](const char* row, int from, int to) {
         Bytes target(12, 0xEE);

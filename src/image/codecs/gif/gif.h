@@ -8,6 +8,9 @@
 
 namespace reelpost::image {
 
+/// The most pixels that a byte of image data can stand for: a code of twelve bits stands for at most 4096 of them.
+constexpr int64_t kMostGIFPixelsPerByte = 4096 * 8 / 12 + 1;
+
 /// Reads image number `GIFImageIndex` at its own size, and answers how many images the file has. Placing it on the
 /// logical screen is left to the caller. `mask`, if given, receives the transparency, or nothing for an opaque image.
 /// Bad data sets the abort flag and leaves bitmap and mask as they were, except that an image that only lacks some

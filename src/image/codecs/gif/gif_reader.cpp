@@ -18,8 +18,7 @@ constexpr size_t kScreenDescriptorSize = 13;
 constexpr size_t kImageDescriptorSize = 9;
 constexpr size_t kGraphicControlSize = 6;
 
-/// A code of twelve bits stands for at most 4096 pixels.
-constexpr int64_t kMostPixelsPerByte = kCodeCount * 8 / kWidestCode + 1;
+static_assert(kMostGIFPixelsPerByte == kCodeCount * 8 / kWidestCode + 1);
 /// A side this long is taken for damage, unless the file goes on well beyond the image.
 constexpr int kSuspectSide = 65000;
 constexpr int kReassuringBytes = 2000;
@@ -141,7 +140,7 @@ private:
     void ReadPixels(TRasterBitmap& bitmap, std::optional<TRasterMask>* mask, const ColorTable& table) {
         const int width = params_.Width, height = params_.Height;
         if (width == 0 || height == 0 || int64_t{width} * height > kMaxImageBytes ||
-            !IsPlausibleSize(width, height, in_.Remaining() * kMostPixelsPerByte))
+            !IsPlausibleSize(width, height, in_.Remaining() * kMostGIFPixelsPerByte))
             return progress_.Abort();
         PixelMemory indexes(width, height, alcHeapOrGlobal);
         const GIFDataState state = Decompress(indexes.Data());

@@ -8,8 +8,6 @@ namespace {
 
 constexpr uint8_t kRestoreBackground = 2;
 constexpr uint8_t kRestorePrevious = 3;
-/// A code of twelve bits stands for at most 4096 pixels.
-constexpr int64_t kMostPixelsPerByte = 4096 * 8 / 12 + 1;
 
 /// Lays the frames of an animation over one another, as a viewer does.
 class Composition {
@@ -108,7 +106,7 @@ void LoadImage(ImageJob& job) {
         wanted < 1 ? job.progress : TProgressRecord{.Aborting = job.progress.Aborting};
 
     // A damaged screen descriptor must not make the frames of a small file cover gigabytes.
-    const int64_t most_pixels = (job.stream.Size() - start) * kMostPixelsPerByte;
+    const int64_t most_pixels = (job.stream.Size() - start) * kMostGIFPixelsPerByte;
     Composition composition;
     for (int index = 0; !job.progress.Aborted(); ++index) {
         job.stream.SetPosition(start);

@@ -5,6 +5,7 @@
 #include "pages.h"
 #include "platform/graphics/qt_bridge.h"
 #include "platform/gui/application.h"
+#include "support/dark_palette.h"
 #include "unicode/controls/form.h"
 #include "unicode/controls/page_control.h"
 
@@ -18,21 +19,12 @@ constexpr std::pair<std::u16string_view, void (*)(QWidget&)> kPages[] = {
     {u"Widgets", gallery::FillWidgetsPage},
 };
 
-QPalette DarkPalette() {
-    QPalette palette(QColor(0x35, 0x35, 0x35));
-    palette.setColor(QPalette::Base, QColor(0x22, 0x22, 0x22));
-    palette.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
-    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, Qt::gray);
-    return palette;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
     const QStringList arguments = TApplication::arguments();
-    if (arguments.contains("--dark")) TApplication::setPalette(DarkPalette());
+    if (arguments.contains("--dark")) TApplication::setPalette(test::DarkPalette());
 
     unicode::TUniForm window;
     window.SetCaption(u"Widget gallery");

@@ -20,6 +20,7 @@
 #include "app/widgets/format_text_form.h"
 #include "app/widgets/input_text_form.h"
 #include "image/views/thumbnails/image_multi_view.h"
+#include "support/dark_palette.h"
 #include "support/temp_folder.h"
 #include "unicode/controls/combo_box.h"
 #include "unicode/controls/label.h"
@@ -178,18 +179,9 @@ double Contrast(const QColor& a, const QColor& b) {
     return (light + 0.05) / (dark + 0.05);
 }
 
-QPalette DarkPalette() {
-    QPalette palette(QColor(0x35, 0x35, 0x35));
-    palette.setColor(QPalette::Base, QColor(0x22, 0x22, 0x22));
-    palette.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
-    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, Qt::gray);
-    return palette;
-}
-
 TEST_P(Windows, KeepTheirTextsReadableOnADarkPalette) {
     const QPalette light = QApplication::palette();
-    QApplication::setPalette(DarkPalette());
+    QApplication::setPalette(test::DarkPalette());
     for (const WindowCase& window_case : kWindows) {
         SCOPED_TRACE(window_case.name);
         const std::unique_ptr<QWidget> window = window_case.make();

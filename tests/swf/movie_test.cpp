@@ -100,12 +100,15 @@ TEST(Reader, NeverMovesAnImageAheadOfItsTables) {
                                             tagDefineShape, 1, 1));
 }
 
-TEST(Reader, WritesHandlersForTheVersionThatCompressionImposes) {
+TEST(Reader, KeepsTheVersionOfACompressedMovieAndItsHandlers) {
     const Bytes content = Deflate(HexToBytes("00 0018 0100  9006 80 0100 0000 0100 0100 01000000 00 0000"));
     TMemoryStream file(HexToBytes("43575305 1F000000" + BytesToHex(content)));
     TSWFStreamReader movie(file);
     movie.ScanTags(true, true);
-    EXPECT_EQ(RebuiltBody(movie), Hex("9606 80 0100 0000 01000000 01000000 01000000 00 00000000"));
+    EXPECT_EQ(RebuiltBody(movie), Hex("9006 80 0100 0000 0100 0100 01000000 00 0000"));
+    TMemoryStream copy;
+    movie.SaveToStream(copy);
+    EXPECT_EQ(BytesToHex(copy.Data().first(4)), "43575305");
 }
 
 TEST(Reader, LoadsPixelsFromXmlAndReportsEachBadElement) {
@@ -119,7 +122,7 @@ TEST(Reader, LoadsPixelsFromXmlAndReportsEachBadElement) {
     EXPECT_THAT(CodesOf(movie), ElementsAre(tagShowFrame, TSWFByteCodeTag::kCode, tagNameCharacter));
     EXPECT_THAT(warnings, ElementsAre(testing::StartsWith("Error reading node: 1\r <RemoveObject2/>")));
     EXPECT_EQ(std::tuple(movie.FrameRect(), movie.GetFPS(), movie.Version(), movie.FrameCount),
-              std::tuple(TRect{0, 0, 11000, 8000}, 12.5f, 6, 1));
+              std::tuple(TRect{0, 0, 11000, 8000}, 12.5f, 5, 1));
 }
 
 TEST(Reader, RenumbersDefinitionsAndEveryReference) {

@@ -28,6 +28,26 @@ void MapDouble(XmlMap& xml, double& value) {
     value = std::bit_cast<double>(bits);
 }
 
+constexpr uint32_t kFiveByteInts = 1u << 28;
+
+TSWFAS3Int ReadInt(TBitsEngine& engine) {
+    TSWFAS3Int entry;
+    for (int shift = 0; shift < 35; shift += 7) {
+        const uint8_t byte = engine.ReadByte();
+        entry.Value = static_cast<int32_t>(static_cast<uint32_t>(entry.Value) | (byte & 0x7Fu) << shift);
+        if (shift == 28) entry.SpareBits = byte >> 4;
+        if (byte < 0x80) break;
+    }
+    return entry;
+}
+
+void WriteInt(TBitsEngine& engine, const TSWFAS3Int& entry) {
+    auto value = static_cast<uint32_t>(entry.Value);
+    if (value < kFiveByteInts) return engine.WriteEncodedU32(value);
+    for (int i = 0; i < 4; ++i, value >>= 7) engine.WriteByte(value | 0x80);
+    engine.WriteByte(value | entry.SpareBits << 4);
+}
+
 }  // namespace
 
 int TSWFIntegerList::Add(uint32_t value) {
@@ -110,9 +130,8 @@ void TSWFAS3ConstantPool::Assign(const Record& source) {
 void TSWFAS3ConstantPool::MapBody(BodyMap& body) {
     TBitsEngine& engine = body.Engine();
     body.Reserved(8);
-    MapPool(body, Integers, [&](int32_t& value) {
-        body.Reading() ? void(value = engine.ReadEncodedU32()) : engine.WriteEncodedU32(value);
-    });
+    MapPool(body, Integers,
+            [&](TSWFAS3Int& entry) { body.Reading() ? void(entry = ReadInt(engine)) : WriteInt(engine, entry); });
     MapPool(body, UIntegers, [&](uint32_t& value) { body.Encoded(value); });
     MapPool(body, Doubles, [&](double& value) { body.Value(value); });
     MapPool(body, Strings, [&](std::string& text) {
@@ -132,7 +151,10 @@ void TSWFAS3ConstantPool::MapBody(BodyMap& body) {
 
 void TSWFAS3ConstantPool::MapXml(XmlMap& xml) {
     constexpr auto kNamed = XmlMap::Match::kThisName;
-    xml.Items("Int", Integers, kNamed, [](XmlMap& item, int32_t& value) { item.Required(XmlMap::kContent, value); });
+    xml.Items("Int", Integers, kNamed, [](XmlMap& item, TSWFAS3Int& entry) {
+        item.Required(XmlMap::kContent, entry.Value);
+        if (item.Has("SpareBits", entry.SpareBits != 0)) item.Bits("SpareBits", entry.SpareBits, 4);
+    });
     xml.Items("UInt", UIntegers, kNamed, [](XmlMap& item, uint32_t& value) {
         int64_t wide = value;
         item.Required(XmlMap::kContent, wide);
@@ -141,7 +163,7 @@ void TSWFAS3ConstantPool::MapXml(XmlMap& xml) {
     xml.Items("Double", Doubles, kNamed, MapDouble);
     xml.Items("Strings", Strings, kNamed, [](XmlMap& item, std::string& text) {
         std::string shown = PercentEncode(text);
-        item.ByteString(XmlMap::kContent, shown);
+        item.Required(XmlMap::kContent, shown);
         if (item.Reading()) text = PercentDecode(shown);
     });
     xml.Items("NameSpace", NameSpaces, kNamed, [](XmlMap& item, TSWFNameSpaceObject& space) {

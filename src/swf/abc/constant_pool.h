@@ -67,6 +67,14 @@ struct TSWFmnTypeName : Copyable<TSWFmnTypeName, TSWFBasedMultiNameObject> {
     TSWFIntegerList Parameters;
 };
 
+/// An entry of the int pool. A value that takes five bytes leaves the top bits of the last one spare, and some
+/// compilers fill them to extend the sign.
+struct TSWFAS3Int {
+    int32_t Value = 0;
+    /// Bits 4 to 7 of the fifth byte.
+    uint8_t SpareBits = 0;
+};
+
 /// The constants of an ActionScript 3 block. Entry 0 of each pool is implicit and not held: position i is the
 /// block's index i + 1. Strings are the file's bytes, which are UTF-8.
 ///
@@ -80,8 +88,8 @@ public:
     void MapXml(XmlMap& xml) override;
 
     int IntCount() const { return Integers.size(); }
-    int32_t GetInt(int position) const { return Integers.at(position); }
-    void SetInt(int position, int32_t value) { Entry(Integers, position) = value; }
+    int32_t GetInt(int position) const { return Integers.at(position).Value; }
+    void SetInt(int position, int32_t value) { Entry(Integers, position) = {value}; }
 
     int UIntCount() const { return UIntegers.size(); }
     uint32_t GetUInt(int position) const { return UIntegers.at(position); }
@@ -106,7 +114,7 @@ public:
     int MultinameCount() const { return Multinames.size(); }
     TSWFBasedMultiNameObject& GetMultiname(int position) const { return *Multinames.at(position); }
 
-    std::vector<int32_t> Integers;
+    std::vector<TSWFAS3Int> Integers;
     std::vector<uint32_t> UIntegers;
     std::vector<double> Doubles;
     std::vector<std::string> Strings;

@@ -84,11 +84,16 @@ public:
     static constexpr uint8_t kCode = 0xFF;
     TSWFOffsetMarker() : Copyable(kCode) {}
 
-    void WriteToStream(TBitsEngine& engine) override { RecordedPosition = engine.Position(); }
-    void MapXml(XmlMap& xml) override { xml.Required("Label", LabelText); }
+    void WriteToStream(TBitsEngine& engine) override { RecordedPosition = engine.Position() + Beyond; }
+    void MapXml(XmlMap& xml) override {
+        xml.Required("Label", LabelText);
+        xml.IfSet("Beyond", Beyond);
+    }
     int64_t TotalSize() const override { return 0; }
 
     std::string LabelText;
+    /// How far past the end of its list, where it stands, its branches lead.
+    int64_t Beyond = 0;
     /// Where it stood when its list was last written; none when it is in no list.
     std::optional<int64_t> RecordedPosition;
 };

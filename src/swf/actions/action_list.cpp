@@ -92,6 +92,7 @@ private:
             if (targets[i] == nullptr) continue;
             const Marker& label = targets[i]->GetLabel();
             if (placed) PlaceBranchLabel(*places[i], label);
+            if (placed) label->Beyond = std::max<int64_t>(end + distances[i] - starts_.back(), 0);
             label->LabelText = placed ? (is_try ? kBlockNames[i] : "label ") + number
                                       : std::string(kUnplacedLabel) + std::to_string(distances[i]);
         }
@@ -101,10 +102,11 @@ private:
     /// Puts the label before the action of that index, or at the end.
     void PlaceBranchLabel(size_t index, const Marker& label) { labels_.emplace_back(index, label); }
 
-    /// The index of the action that starts at that position, if one does.
+    /// The index of the action that starts at that position, if one does. Players end the list at a branch that
+    /// leads past it, so such a branch leads to the end.
     std::optional<size_t> ActionAt(int64_t position) const {
         const auto start = std::ranges::lower_bound(starts_, position);
-        if (start == starts_.end()) throw ESWFError("A branch leads past the end of its action list");
+        if (start == starts_.end()) return actions_.size();
         return *start == position ? std::optional<size_t>(start - starts_.begin()) : std::nullopt;
     }
 

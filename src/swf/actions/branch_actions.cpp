@@ -54,10 +54,10 @@ void TSWFActionDefineFunction::MapBody(BodyMap& body) {
 }
 
 void TSWFActionDefineFunction::MapXml(XmlMap& xml) {
-    xml.ByteString("Name", FunctionName);
+    xml.Required("Name", FunctionName);
     MapLabel(xml, "Label", target_);
     xml.Items("Variable", Params, XmlMap::Match::kAnyName,
-              [](XmlMap& item, std::string& name) { item.ByteString(XmlMap::kContent, name); });
+              [](XmlMap& item, std::string& name) { item.Required(XmlMap::kContent, name); });
 }
 
 void TSWFActionDefineFunction2::MapBody(BodyMap& body) {
@@ -76,7 +76,7 @@ void TSWFActionDefineFunction2::MapBody(BodyMap& body) {
 }
 
 void TSWFActionDefineFunction2::MapXml(XmlMap& xml) {
-    xml.ByteString("Name", FunctionName);
+    xml.Required("Name", FunctionName);
     xml.Required("RegisterCount", RegisterCount);
     MapLabel(xml, "Label", target_);
     xml.IfSet("PreloadParent", PreloadParent);
@@ -89,7 +89,7 @@ void TSWFActionDefineFunction2::MapXml(XmlMap& xml) {
     xml.IfSet("PreloadThis", PreloadThis);
     xml.IfSet("PreloadGlobal", PreloadGlobal);
     xml.Items("Variable", Params, XmlMap::Match::kAnyName, [](XmlMap& item, Param& param) {
-        item.ByteString(XmlMap::kContent, param.Name);
+        item.Required(XmlMap::kContent, param.Name);
         item.Required("Register", param.Register);
     });
 }
@@ -103,7 +103,7 @@ void TSWFActionTry::MapBody(BodyMap& body) {
 
 void TSWFActionTry::MapXml(XmlMap& xml) {
     if (xml.Reading()) CatchInRegister = TryStrToInt(xml.Node().GetString("Catch")).has_value();
-    CatchInRegister ? xml.Required("Catch", CatchRegister) : xml.ByteString("Catch", CatchName);
+    CatchInRegister ? xml.Required("Catch", CatchRegister) : xml.Required("Catch", CatchName);
     MapLabel(xml, "TryLabel", target_);
     CatchBlock = xml.Has("CatchLabel", CatchBlock);
     if (CatchBlock) MapLabel(xml, "CatchLabel", catch_);

@@ -16,7 +16,7 @@ void MapConstant(XmlMap& xml, std::string& constant) {
     bool escaped = shown.find("#$") == std::string::npos &&
                    (ReplaceFirst(shown, "\n", "#$A") + ReplaceFirst(shown, "\r", "#$D") > 0);
     xml.IfSet("sp", escaped);
-    xml.ByteString(XmlMap::kContent, shown);
+    xml.Required(XmlMap::kContent, shown);
     if (!xml.Reading()) return;
     if (xml.Node().Has("sp")) {
         ReplaceFirst(shown, "#$D", "\r");
@@ -33,8 +33,8 @@ void TSWFActionGetUrl::MapBody(BodyMap& body) {
 }
 
 void TSWFActionGetUrl::MapXml(XmlMap& xml) {
-    xml.ByteString("URL", URL);
-    xml.ByteString("Target", Target);
+    xml.Required("URL", URL);
+    xml.Required("Target", Target);
 }
 
 void TSWFActionConstantPool::Assign(const TSWFAction& source) {

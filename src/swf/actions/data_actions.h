@@ -58,7 +58,7 @@ struct TSWFActionSetTarget : Copyable<TSWFActionSetTarget, TSWFAction> {
     static constexpr uint8_t kCode = 0x8B;
     TSWFActionSetTarget() : Copyable(kCode) {}
     void MapBody(BodyMap& body) override { body.String(TargetName); }
-    void MapXml(XmlMap& xml) override { xml.ByteString("TargetName", TargetName); }
+    void MapXml(XmlMap& xml) override { xml.Required("TargetName", TargetName); }
 
     std::string TargetName;
 };
@@ -67,7 +67,7 @@ struct TSWFActionGoToLabel : Copyable<TSWFActionGoToLabel, TSWFAction> {
     static constexpr uint8_t kCode = 0x8C;
     TSWFActionGoToLabel() : Copyable(kCode) {}
     void MapBody(BodyMap& body) override { body.String(Label); }
-    void MapXml(XmlMap& xml) override { xml.ByteString("Label", Label); }
+    void MapXml(XmlMap& xml) override { xml.Required("Label", Label); }
 
     std::string Label;
 };

@@ -77,11 +77,14 @@ void WriteValue(TBitsEngine& out, const TPushValueInfo& info) {
     }
 }
 
-PushValue GuessValue(const std::string& text) {
+/// A value written by hand, without its type.
+PushValue GuessValue(XmlMap& xml) {
+    std::string text = xml.Node().Text();
     if (const auto integer = TryStrToInt(text)) return int64_t{*integer};
     if (const auto number = TryStrToFloat(text); number && std::isfinite(*number)) return *number;
     if (SameText(text, "true") || SameText(text, "false")) return SameText(text, "true");
-    return XmlTextToBytes(text);
+    xml.Required(XmlMap::kContent, text);
+    return text;
 }
 
 void MapValue(XmlMap& xml, TPushValueInfo& info) {
@@ -92,7 +95,7 @@ void MapValue(XmlMap& xml, TPushValueInfo& info) {
 
     const auto map_as = [&](auto value) {
         if constexpr (std::is_same_v<decltype(value), std::string>) {
-            xml.ByteString(XmlMap::kContent, value);
+            xml.Required(XmlMap::kContent, value);
         } else {
             xml.Required(XmlMap::kContent, value);
         }
@@ -105,7 +108,7 @@ void MapValue(XmlMap& xml, TPushValueInfo& info) {
         case kFloat:
         case kDouble: return map_as(AsNumber(info.Value));
         case kBoolean: return map_as(AsInteger(info.Value) != 0);
-        case kFromValue: info = Classify(GuessValue(xml.Node().Text())); return;
+        case kFromValue: info = Classify(GuessValue(xml)); return;
         default: return map_as(AsInteger(info.Value));
     }
 }

@@ -10,7 +10,9 @@ void BodyMap::Fixed8(float& value) {
 void BodyMap::ShortString(std::string& text) {
     const uint8_t length = As<uint8_t>(text.size());
     if (!reading_) return engine_.WriteString(text, false);
-    text = length > 0 ? engine_.ReadString(length) : "";
+    // Every byte that the length counts, for some encoders count a terminator.
+    Bytes storage;
+    text = AsText(engine_.ReadBlock(length, storage));
 }
 
 void BodyMap::ColorTransform(TSWFColorTransform& transform, bool with_alpha) {

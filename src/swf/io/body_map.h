@@ -58,7 +58,7 @@ public:
     void Fixed(float& value) { reading_ ? void(value = engine_.ReadFixed()) : engine_.WriteFixed(value); }
     void Fixed8(float& value);
     void String(std::string& text) { reading_ ? void(text = engine_.ReadString()) : engine_.WriteString(text); }
-    /// Behind a length byte, without a terminator.
+    /// Behind a length byte, which counts every byte of it, a zero byte that ends it included.
     void ShortString(std::string& text);
 
     void Rect(TSWFRect& rect) { reading_ ? void(rect.SetRect(engine_.ReadRect())) : engine_.WriteRect(rect.GetRect()); }

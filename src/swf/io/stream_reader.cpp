@@ -25,16 +25,17 @@ std::unique_ptr<TSWFObject> RawTag(uint16_t code, ByteSpan body, std::string des
 }
 
 /// Memory is taken at once only for a length that the compressed bytes make plausible; beyond that, as bytes arrive.
-Bytes InflateExactly(TStream& source, int64_t length) {
+Bytes InflateUpTo(TStream& source, int64_t length) {
     constexpr int64_t kUsualRatio = 8;
     Bytes content(std::min(length, kUsualRatio * source.Remaining()));
     InflateStream inflater(source);
     content.resize(inflater.Read(content.data(), content.size()));
     const Bytes rest = inflater.ReadUpTo(length - content.size());
     content.insert(content.end(), rest.begin(), rest.end());
-    if (std::ssize(content) < length) throw EReadError("The movie is shorter than its header says");
     return content;
 }
+
+constexpr std::string_view kLzmaSignature = "ZWS";
 
 /// As after a scan: a known tag that is held as bytes is entered as a raw tag, an unknown one under its code.
 uint16_t EntryCode(const TSWFObject& tag) {
@@ -86,10 +87,17 @@ void TSWFStreamReader::ReadHeader(TStream& stream) {
 }
 
 void TSWFStreamReader::LoadFromStream(TStream& stream) {
-    if (!CheckSignature(stream)) return;
+    if (!CheckSignature(stream)) {
+        stream.SetPosition(0);
+        if (stream.Size() >= 4 && AsText(stream.ReadBytes(3)) == kLzmaSignature)
+            throw ESWFError("The movie is compressed with LZMA (\"ZWS\"), which cannot be read here");
+        return;
+    }
     version_ = stream.ReadValue<uint8_t>();
     const int64_t length = int64_t{stream.ReadValue<uint32_t>()} - kPlainHeaderSize;
-    Bytes content = compressed_ ? InflateExactly(stream, std::max<int64_t>(length, 0)) : stream.ReadToEnd();
+    Bytes content = compressed_ ? InflateUpTo(stream, std::max<int64_t>(length, 0)) : stream.ReadToEnd();
+    // Players show what arrived of a cut movie, so it is kept too.
+    if (std::ssize(content) < length) Warn("The movie is shorter than its header says");
     ViewStream header(content);
     ReadHeader(header);
     content.erase(content.begin(), content.begin() + header.Position());
@@ -116,15 +124,25 @@ void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
         const auto offset = Narrow<uint32_t>(body.Position());
         Progress(offset, body.Size(), ProgressStage::kScan);
         const auto header = TryReadTagHeader(engine);
-        if (!header) break;
+        if (!header) {
+            Warn("The movie ends inside the header of a tag");
+            break;
+        }
+        const bool clipped = header->length > body.Remaining();
         const auto length = static_cast<uint32_t>(std::min(header->length, body.Remaining()));
         Tags.push_back({header->code, frame, header->is_long, offset, length});
         body.Seek(length, soCurrent);
         frame += header->code == tagShowFrame;
+        if (clipped) Warn("The last tag, " + TagName(header->code) + ", runs past the end of the movie");
 
         bool create = create_objects;
         if (create && OnTagFilter) OnTagFilter(Tags.back(), create);
-        if (create) CreateObject(Tags.back(), header->length, context);
+        if (create && clipped) {
+            Tags.back().TagObject = RawTag(header->code, BodyOf(Tags.back()), "The tag runs past the end of the movie");
+            Tags.back().Code = TSWFByteCodeTag::kCode;
+        } else if (create) {
+            CreateObject(Tags.back(), header->length, context);
+        }
     }
 }
 
@@ -146,8 +164,6 @@ void TSWFStreamReader::MoveResources(int to_frame, int from_frame, int last_fram
 }
 
 void TSWFStreamReader::MakeStream() {
-    // A loaded file may be compressed and yet below the version that it will be saved with.
-    if (compressed_) SetCompressed(true);
     TMemoryStream rebuilt;
     rebuilt.Reserve(GetBodyStream().Size());
     TBitsEngine engine(rebuilt);
@@ -182,7 +198,6 @@ void TSWFStreamReader::ReadHeader(const XmlNode& root) {
     frame_rect_ = rect;
     SetFPS(frames_per_second);
     SetVersion(version);
-    FrameCount = 0;
     Tags.clear();
 }
 
@@ -191,6 +206,11 @@ bool TSWFStreamReader::LoadFromXML(const XmlNode& root, bool read_header) {
     SetSystemCoord(SameText(root.GetString("SystemCoord", ""), "Twips") ? scTwips : scPix);
     XMLSettings.XMLCoordScale = UnitFactor();
     if (read_header) ReadHeader(root);
+    XMLSettings.SWFVersion = version_;
+    // A stated count stays, for players show no frame beyond it; without one, the frames are counted.
+    const std::optional<int64_t> stated_frames =
+        read_header && root.Has("FrameCount") ? std::optional(root.GetInt("FrameCount")) : std::nullopt;
+    if (read_header) FrameCount = 0;
 
     bool complete = true;
     size_t index = 0;
@@ -211,17 +231,20 @@ bool TSWFStreamReader::LoadFromXML(const XmlNode& root, bool read_header) {
         }
         ++index;
     }
+    if (stated_frames) FrameCount = Narrow<uint16_t>(*stated_frames);
     return complete;
 }
 
 XmlNode TSWFStreamReader::SaveToXML() {
     XMLSettings.XMLCoordScale = 1;
+    XMLSettings.SWFVersion = version_;
     XmlNode root("SWF");
     root.SetString("SystemCoord", "Twips");
     WriteRectAttributes(root, frame_rect_, "", 1);
     root.SetFloat("FPS", GetFPS());
     root.SetInt("Version", version_);
     root.SetBool("Compressed", compressed_);
+    root.SetInt("FrameCount", FrameCount);
     for (const TSWFTagInfo& entry : Tags) {
         WriteTagToXML(entry.TagObject ? *entry.TagObject : *RawTag(entry.Code, BodyOf(entry), {}), root, XMLSettings);
     }

@@ -5,18 +5,26 @@
 namespace reelpost::swf {
 
 namespace {
-constexpr uint8_t kFirstCompressedVersion = 6;
+
 constexpr size_t kCompressionStep = 64 * 1024;
+
+/// In the order of the file and as it was set: a rectangle read from a file may hold its edges either way round.
+void WriteStageRect(TBitsEngine& engine, const TRect& rect) {
+    engine.WriteSWFRect({rect.Left, rect.Right, rect.Top, rect.Bottom});
 }
 
+}  // namespace
+
+// Players of later versions also play compressed movies of earlier ones, and run their scripts by the version that
+// the movie states; raising it would change what they do.
 void TBasedSWFStream::SetVersion(uint8_t version) {
-    version_ = compressed_ ? std::max(version, kFirstCompressedVersion) : version;
+    version_ = version;
     HeaderChanged();
 }
 
 void TBasedSWFStream::SetCompressed(bool compressed) {
     compressed_ = compressed;
-    SetVersion(version_);
+    HeaderChanged();
 }
 
 void TBasedSWFStream::SetFPS(double frames_per_second) {
@@ -49,7 +57,8 @@ void TBasedSWFStream::AppendBody(Bytes bytes) {
 }
 
 int TBasedSWFStream::GetHeaderSize() const {
-    return kPlainHeaderSize + BytesWrittenBy([&](TBitsEngine& engine) { engine.WriteRect(frame_rect_); }).size() + 4;
+    return kPlainHeaderSize + BytesWrittenBy([&](TBitsEngine& engine) { WriteStageRect(engine, frame_rect_); }).size() +
+           4;
 }
 
 void TBasedSWFStream::WriteHeader(TStream& target, HeaderPart part) {
@@ -60,7 +69,7 @@ void TBasedSWFStream::WriteHeader(TStream& target, HeaderPart part) {
         engine.WriteDWord(Narrow<uint32_t>(GetHeaderSize() + GetBodyStream().Size()));
     }
     if (part != HeaderPart::kPlain) {
-        engine.WriteRect(frame_rect_);
+        WriteStageRect(engine, frame_rect_);
         engine.WriteWord(frame_rate_);
         engine.WriteWord(FrameCount);
     }
@@ -72,7 +81,6 @@ void TBasedSWFStream::SaveToStream(TStream& target) {
         WriteHeader(target, HeaderPart::kAll);
         return target.WriteBytes(body);
     }
-    version_ = std::max(version_, kFirstCompressedVersion);
     WriteHeader(target, HeaderPart::kPlain);
     DeflateStream deflater(target);
     WriteHeader(deflater, HeaderPart::kCompressible);

@@ -24,7 +24,6 @@ public:
     virtual ~TBasedSWFStream() = default;
 
     uint8_t Version() const { return version_; }
-    /// A compressed movie has at least version 6.
     void SetVersion(uint8_t version);
     bool Compressed() const { return compressed_; }
     void SetCompressed(bool compressed);

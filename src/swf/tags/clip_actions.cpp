@@ -56,10 +56,12 @@ TSWFClipActionRecord& TSWFClipActions::AddRecord(TClipEvents events, uint8_t key
     TSWFClipActionRecord& record = Records.emplace_back();
     record.Events = events;
     record.SetKeyCode(key_code);
+    if (AllEventsMask) *AllEventsMask += events;
     return record;
 }
 
 TClipEvents TSWFClipActions::AllEvents() const {
+    if (AllEventsMask) return *AllEventsMask;
     TClipEvents events;
     for (const TSWFClipActionRecord& record : Records) events += record.Events;
     return events;
@@ -67,7 +69,7 @@ TClipEvents TSWFClipActions::AllEvents() const {
 
 void TSWFClipActions::ReadFromStream(TBitsEngine& engine, uint8_t version, bool parse) {
     engine.ReadWord();
-    engine.ReadBytesAsInt(FlagBytes(version));
+    AllEventsMask = TClipEvents::FromBits(Mirrored(engine.ReadBytesAsInt(FlagBytes(version))));
     // Some encoders end the list with fewer zero bytes than the version asks for.
     while (const uint32_t flags = engine.ReadBytesAsInt(std::min<int64_t>(FlagBytes(version), engine.Remaining()))) {
         TSWFClipActionRecord& record = Records.emplace_back();
@@ -95,6 +97,11 @@ void TSWFClipActions::WriteToStream(TBitsEngine& engine, uint8_t version) const 
 }
 
 void TSWFClipActions::MapXml(XmlMap& xml, uint8_t version, TSWFObject& sender, const ReadActionsHandler& handler) {
+    if (xml.Has("AllEvents", AllEventsMask.has_value())) {
+        uint32_t events = KnownTo(version, AllEvents()).Bits();
+        xml.Set("AllEvents", events, kEventNames);
+        AllEventsMask = TClipEvents::FromBits(events);
+    }
     xml.Items("Actions", Records, XmlMap::Match::kAnyName, [&](XmlMap& child, TSWFClipActionRecord& record) {
         uint32_t events = KnownTo(version, record.Events).Bits();
         child.Set("Event", events, kEventNames);

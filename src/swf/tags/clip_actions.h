@@ -41,6 +41,7 @@ struct TSWFClipActions {
     TSWFClipActionRecord& AddRecord(TClipEvents events, uint8_t key_code = 0);
     int Count() const { return Records.size(); }
     TSWFClipActionRecord& GetRecord(int index) { return Records.at(index); }
+    /// As stated, else the union of the records' events.
     TClipEvents AllEvents() const;
 
     /// Below version 6 the format knows only the events up to `ceData`.
@@ -50,6 +51,8 @@ struct TSWFClipActions {
     void MapXml(XmlMap& xml, uint8_t version, TSWFObject& sender, const ReadActionsHandler& handler);
 
     std::vector<TSWFClipActionRecord> Records;
+    /// The events of all records as a file or a document states them; computed when none did.
+    std::optional<TClipEvents> AllEventsMask;
 };
 
 }  // namespace reelpost::swf

@@ -51,8 +51,8 @@ void MapAsset(XmlMap& xml, TSWFExportAssets::Asset& asset) {
 
 void TSWFProtect::MapBody(BodyMap& body) {
     if (!body.Reading() && !Password.empty()) Hash = MD5Crypt(Password);
-    if (body.Reading() ? body.Engine().AtEnd() : Hash.empty()) return;
-    body.Reserved(16);
+    if (body.Reading() ? body.Engine().AtEnd() : Hash.empty() && Reserved == 0) return;
+    body.Value(Reserved);
     if (!body.Reading()) return body.String(Hash);
     Hash = AsText(body.Engine().Stream().ReadToEnd());
     Hash = Hash.substr(0, Hash.find('\0'));
@@ -67,6 +67,7 @@ void TSWFProtect::MapXml(XmlMap& xml) {
     } else if (xml.Has("Password", false)) {
         xml.Required("Password", Password);
     }
+    xml.IfSet("Reserved", Reserved);
 }
 
 void TSWFFrameLabel::MapBody(BodyMap& body) {
@@ -142,8 +143,8 @@ void TSWFSetTabIndex::MapXml(XmlMap& xml) {
 }
 
 void TSWFFileAttributes::MapBody(BodyMap& body) {
-    body.Reserved(3);
-    body.Flags(HasMetadata, ActionScript3);
+    body.Reserved(1);
+    body.Flags(UseDirectBlit, UseGPU, HasMetadata, ActionScript3);
     body.Reserved(2);
     body.Flags(UseNetwork);
     body.Reserved(24);
@@ -153,6 +154,8 @@ void TSWFFileAttributes::MapXml(XmlMap& xml) {
     xml.Required("HasMetadata", HasMetadata);
     xml.Required("UseNetwork", UseNetwork);
     if (xml.Has("ActionScript3", ActionScript3)) xml.Required("ActionScript3", ActionScript3);
+    xml.IfSet("UseDirectBlit", UseDirectBlit);
+    xml.IfSet("UseGPU", UseGPU);
 }
 
 void TSWFMetadata::MapXml(XmlMap& xml) {

@@ -28,6 +28,8 @@ struct TSWFProtect : Copyable<TSWFProtect, TSWFObject> {
     std::string Hash;
     /// Never written itself: each writing makes a fresh hash of it.
     std::string Password;
+    /// The word before the hash, which some compilers fill.
+    uint16_t Reserved = 0;
 };
 
 struct TSWFEnableDebugger : TSWFProtect {
@@ -114,6 +116,8 @@ struct TSWFFileAttributes : Copyable<TSWFFileAttributes, TSWFObject> {
     void MapXml(XmlMap& xml) override;
 
     bool HasMetadata = false, UseNetwork = false, ActionScript3 = false;
+    /// How a player of version 10 and later is asked to draw.
+    bool UseDirectBlit = false, UseGPU = false;
 };
 
 struct TSWFMetadata : Copyable<TSWFMetadata, TSWFObject> {

@@ -15,6 +15,7 @@ void TSWFDefineSprite::Copy(const TBasedSWFObject& source, void (TBasedSWFObject
     context_ = sprite->context_;
     SpriteId = sprite->SpriteId;
     FrameCount = sprite->FrameCount;
+    EndOmitted = sprite->EndOmitted;
     for (size_t i = 0; i < sprite->ControlTags.size(); ++i) {
         const TSWFObject& tag = sprite->GetControlTag(i);
         (*ControlTags.emplace_back(CreateTagObject(tag.TagCode)).*copy)(tag);
@@ -41,18 +42,22 @@ void TSWFDefineSprite::MapBody(BodyMap& body) {
     body.Value(SpriteId, FrameCount);
     TBitsEngine& engine = body.Engine();
     if (body.Reading()) {
+        // Players also end the list where the body ends, as at the top level.
         ReadContext context = context_;
-        do {
-            ControlTags.push_back(ReadTag(ReadTagHeader(engine), engine, context));
-        } while (!HasEnded());
+        while (!engine.AtEnd() && !HasEnded()) ControlTags.push_back(ReadTag(ReadTagHeader(engine), engine, context));
+        EndOmitted = !HasEnded();
         return;
     }
     for (const auto& tag : ControlTags) tag->WriteToStream(engine);
-    if (!HasEnded()) engine.WriteWord(0);
+    if (!HasEnded() && !EndOmitted) engine.WriteWord(0);
 }
 
 void TSWFDefineSprite::MapXml(XmlMap& xml) {
     xml.Required("ID", SpriteId);
+    // A stated count stays, for players show no frame beyond it; without one, the frames are counted.
+    std::optional<uint16_t> stated_frames = FrameCount;
+    xml.Optional("FrameCount", stated_frames);
+    xml.IfSet("EndOmitted", EndOmitted);
     if (!xml.Reading()) {
         for (size_t i = 0; i < ControlTags.size(); ++i) WriteTagToXML(GetControlTag(i), xml.Target(), xml.Settings());
         return;
@@ -64,6 +69,7 @@ void TSWFDefineSprite::MapXml(XmlMap& xml) {
         FrameCount += tag->StoredCode() == tagShowFrame;
         ControlTags.push_back(std::move(tag));
     }
+    if (xml.Node().Has("FrameCount")) FrameCount = *stated_frames;
 }
 
 void TSWFDefineSprite::VisitReferencedIds(const IdVisitor& visit) {

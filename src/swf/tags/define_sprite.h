@@ -27,6 +27,8 @@ public:
     uint16_t SpriteId = 0;
     uint16_t FrameCount = 0;
     ObjectList ControlTags;
+    /// The body ended without an End tag, and is written so again.
+    bool EndOmitted = false;
 
 private:
     void Copy(const TBasedSWFObject& source, void (TBasedSWFObject::*copy)(const TBasedSWFObject&));

@@ -140,24 +140,46 @@ void TSWFDefineFont2::MapBody(BodyMap& body) {
     if (GlyphShapes.size() != CodeTable.size()) throw ESWFError("A font needs one character code for each glyph");
     std::ranges::for_each(GlyphShapes, SelectFill);
     const PackedGlyphs glyphs(GlyphShapes);
-    WideOffsets = CodeTable.size() > kMostNarrowGlyphs || 2 * glyphs.starts.size() + glyphs.bytes.size() > UINT16_MAX;
-    bool has_layout = HasLayout && !CodeTable.empty(), ansi = ANSI || CodeTable.empty();
+    if (!body.Reading())
+        WideOffsets =
+            CodeTable.size() > kMostNarrowGlyphs || 2 * glyphs.starts.size() + glyphs.bytes.size() > UINT16_MAX;
 
     body.Value(FontId);
-    body.Flags(has_layout, ShiftJIS, SmallText, ansi, WideOffsets, WideCodes, Italic, Bold);
+    body.Flags(HasLayout, ShiftJIS, SmallText, ANSI, WideOffsets, WideCodes, Italic, Bold);
     body.Value(LanguageCode);
     body.ShortString(FontName);
     const size_t count = body.As<uint16_t>(CodeTable.size());
-    if (body.Reading()) {
-        // Encoders disagree on what follows in a font without glyphs, and none of it would be written again.
-        HasLayout = has_layout = has_layout && count > 0;
-        ANSI = ansi;
+    if (count == 0) {
+        MapEmptyOffsets(body);
+    } else if (body.Reading()) {
         ReadShapes(body, count);
     } else {
         WideOffsets ? glyphs.Write<uint32_t>(body, count + 1) : glyphs.Write<uint16_t>(body, count + 1);
     }
     body.Items(CodeTable, count, [&](uint16_t& code) { MapCode(body, code); });
-    if (has_layout) MapLayout(body);
+    if (HasLayout) MapLayout(body);
+}
+
+void TSWFDefineFont2::MapEmptyOffsets(BodyMap& body) {
+    const int width = WideOffsets ? 4 : 2;
+    if (body.Reading()) {
+        // Encoders disagree on whether a font without glyphs has the offset of its empty code table; the layout,
+        // whose length its kerning count tells, shows which.
+        const int64_t rest = body.Engine().Remaining();
+        OmitsCodeTableOffset = HasLayout ? !LayoutFits(body.Engine(), width) : rest < width;
+    }
+    if (OmitsCodeTableOffset) return;
+    width == 4 ? void(body.As<uint32_t>(width)) : void(body.As<uint16_t>(width));
+}
+
+bool TSWFDefineFont2::LayoutFits(TBitsEngine& engine, int offset_width) const {
+    constexpr int kMetrics = 6;
+    const int64_t rest = engine.Remaining();
+    if (rest < kMetrics + 2 + offset_width) return false;
+    PositionRestorer restorer(engine.Stream());
+    engine.Stream().Seek(offset_width + kMetrics, soCurrent);
+    const int64_t kerning = engine.ReadWord();
+    return rest == offset_width + kMetrics + 2 + kerning * (WideCodes ? 6 : 4);
 }
 
 void TSWFDefineFont2::ReadShapes(BodyMap& body, size_t count) {
@@ -194,6 +216,8 @@ void TSWFDefineFont2::MapXml(XmlMap& xml) {
     xml.Defaulted("ID", FontId, FontId);
     MapDescription(xml, false);
     xml.Required("LanguageCode", LanguageCode);
+    if (xml.Has("OmitsCodeTableOffset", OmitsCodeTableOffset && CodeTable.empty()))
+        xml.Required("OmitsCodeTableOffset", OmitsCodeTableOffset);
     if (xml.Has("Ascent", HasLayout)) {
         MapWord(xml, "Ascent", Ascent);
         MapWord(xml, "Descent", Descent);

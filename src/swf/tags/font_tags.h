@@ -76,6 +76,8 @@ public:
     /// Writing works this out afresh.
     bool WideOffsets = false;
     bool HasLayout = false;
+    /// A font without glyphs may lack the offset of its code table.
+    bool OmitsCodeTableOffset = false;
     uint16_t Ascent = 0, Descent = 0, Leading = 0;
     std::vector<int16_t> AdvanceTable;
     std::vector<TSWFRect> BoundsTable;
@@ -86,6 +88,9 @@ protected:
 
 private:
     void ReadShapes(BodyMap& body, size_t count);
+    void MapEmptyOffsets(BodyMap& body);
+    /// Whether a layout after an offset of that width ends the body.
+    bool LayoutFits(TBitsEngine& engine, int offset_width) const;
     void MapLayout(BodyMap& body);
     void MapGlyph(XmlMap& xml, size_t index);
 };

@@ -98,7 +98,8 @@ void TSWFPlaceObject2::MapXml(XmlMap& xml) {
 
 void TSWFPlaceObject3::MapExtraFlags(BodyMap& body) {
     if (WritesPlain(body)) return;
-    has_class_name_ = !ClassName.empty();
+    // An image with a character has its name whatever the flag says, so the flag stays as it was.
+    if (!NamesImage()) has_class_name_ = !ClassName.empty();
     has_filters_ = FilterList && !FilterList->empty();
     uint8_t later_flags = 0;
     body.Bits(later_flags, 3);
@@ -111,8 +112,8 @@ void TSWFPlaceObject3::MapExtraFlags(BodyMap& body) {
 }
 
 void TSWFPlaceObject3::MapClassName(BodyMap& body) {
-    // The published format also has a name for an image with a character id, but encoders and players have none.
-    if (!WritesPlain(body) && has_class_name_) body.String(ClassName);
+    // An image with a character id has a name too, which may be empty.
+    if (!WritesPlain(body) && (has_class_name_ || NamesImage())) body.String(ClassName);
 }
 
 void TSWFPlaceObject3::MapExtraFields(BodyMap& body) {
@@ -131,8 +132,8 @@ void TSWFPlaceObject3::MapXml(XmlMap& xml) {
         MapFilters(xml, FilterList);
         xml.IfSet("HasImage", HasImage);
     }
-    if (!xml.Reading() && !ClassName.empty()) xml.Target().SetBool("HasClassName", true);
-    if (xml.Reading() || !ClassName.empty() || (HasImage && CharacterId)) xml.Defaulted("ClassName", ClassName);
+    xml.IfSet("HasClassName", has_class_name_ = NamesImage() ? has_class_name_ : !ClassName.empty());
+    if (xml.Reading() || !ClassName.empty() || NamesImage()) xml.Defaulted("ClassName", ClassName);
 }
 
 }  // namespace reelpost::swf

@@ -123,6 +123,8 @@ private:
     bool WritesPlain(const BodyMap& body) const { return AsPlaceObject2 && !body.Reading(); }
 
     /// As the flags of the body at hand say.
+    bool NamesImage() const { return HasImage && CharacterId; }
+
     bool has_class_name_ = false, has_filters_ = false;
 };
 

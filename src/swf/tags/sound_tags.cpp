@@ -67,7 +67,7 @@ void TSWFStartSound::VisitReferencedIds(const IdVisitor& visit) {
 }
 
 void TSWFSoundStreamHead::MapBody(BodyMap& body) {
-    body.Reserved(4);
+    body.Bits(Reserved, 4);
     Playback.MapSamples(body);
     body.Bits(SoundCompression, 4);
     Stream.MapSamples(body);
@@ -76,7 +76,10 @@ void TSWFSoundStreamHead::MapBody(BodyMap& body) {
 }
 
 void TSWFSoundStreamHead::MapXml(XmlMap& xml) {
-    xml.Child("Playback", [&](XmlMap& child) { Playback.MapSamples(child); });
+    xml.Child("Playback", [&](XmlMap& child) {
+        Playback.MapSamples(child);
+        if (child.Has("Reserved", Reserved != 0)) child.Bits("Reserved", Reserved, 4);
+    });
     xml.Child("Stream", [&](XmlMap& child) {
         child.Bits("SoundCompression", SoundCompression, 4);
         Stream.MapSamples(child);

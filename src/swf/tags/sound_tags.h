@@ -78,6 +78,8 @@ struct TSWFSoundStreamHead : Copyable<TSWFSoundStreamHead, TSWFObject> {
     /// In each block.
     uint16_t SampleCount = 0;
     uint16_t LatencySeek = 0;
+    /// The four bits before the playback format, which some encoders fill.
+    uint8_t Reserved = 0;
 };
 
 struct TSWFSoundStreamHead2 : TSWFSoundStreamHead {

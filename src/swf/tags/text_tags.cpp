@@ -91,9 +91,7 @@ void TSWFDefineEditText::MapBody(BodyMap& body) {
     body.Presence(TextColor, MaxLength, FontId);
     body.Flags(has_font_class, AutoSize);
     body.Presence(Layout);
-    body.Flags(NoSelect, Border);
-    body.Reserved(1);
-    body.Flags(HTML, UseOutlines);
+    body.Flags(NoSelect, Border, WasStatic, HTML, UseOutlines);
     has_font_class &= SWFVersion >= 9;
 
     if (FontId) body.Value(*FontId);
@@ -120,6 +118,7 @@ void TSWFDefineEditText::MapXml(XmlMap& xml) {
     xml.IfSet("NoSelect", NoSelect);
     xml.IfSet("Border", Border);
     xml.IfSet("HTML", HTML);
+    xml.IfSet("WasStatic", WasStatic);
     xml.Required("UseOutlines", UseOutlines);
     xml.Optional("FontID", FontId);
     if (FontId || xml.Has("Height", !FontClass.empty())) xml.Required("Height", FontHeight);
@@ -127,9 +126,10 @@ void TSWFDefineEditText::MapXml(XmlMap& xml) {
     xml.Optional("MaxLength", MaxLength);
     xml.IfSet("Variable", VariableName);
     xml.ChildIf("Layout", Layout.has_value(), [&](XmlMap& child) { MapLayout(child, Ensure(Layout)); });
-    std::string text = TextToWrite().value_or("");
-    xml.ChildIf("Value", !text.empty(), [&](XmlMap& child) { child.CData(text); });
-    if (xml.Reading() && !text.empty()) InitialText = std::move(text);
+    // An empty text that the body holds stays there: players treat the field differently without one.
+    std::optional<std::string> text = TextToWrite();
+    if (xml.ChildIf("Value", text.has_value(), [&](XmlMap& child) { child.CData(Ensure(text)); }) && xml.Reading())
+        InitialText = std::move(text);
 }
 
 void TSWFDefineEditText::VisitReferencedIds(const IdVisitor& visit) {

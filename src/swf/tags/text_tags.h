@@ -79,6 +79,8 @@ struct TSWFDefineEditText : Copyable<TSWFDefineEditText, TSWFObject> {
     TSWFRect Bounds;
     bool WordWrap = false, Multiline = false, Password = false, ReadOnly = false, AutoSize = false;
     bool NoSelect = false, Border = false, HTML = false, UseOutlines = false;
+    /// Set by authoring tools for a field that was made from static text.
+    bool WasStatic = false;
     std::optional<uint16_t> FontId;
     /// Stored from version 9, unless empty.
     std::string FontClass;

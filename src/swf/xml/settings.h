@@ -17,6 +17,8 @@ struct TXMLReadWriteSettings {
     FlagSet<ReadStageFlag> ReadStage;
     /// Twips per unit of the document's coordinates.
     int XMLCoordScale = 1;
+    /// That of the movie, whose strings are UTF-8 from version 6 on and in the system's code page before.
+    uint8_t SWFVersion = 6;
 
     FlagSet<DataKind> ExternalKinds{DataKind::kImage, DataKind::kSound, DataKind::kVideo};
     uint64_t FileCounter = 0;

@@ -39,20 +39,40 @@ void XmlMap::Required(std::string_view name, float& value) {
     if (Reading()) value = wide;
 }
 
+namespace {
+
+constexpr uint8_t kFirstUtf8Version = 6;
+
+/// XML 1.0 has no character for most control codes, not even as a reference.
+bool HasXmlCharacters(std::string_view text) {
+    const auto forbidden = [](char c) {
+        const auto code = static_cast<uint8_t>(c);
+        return code < ' ' && code != '\t' && code != '\n' && code != '\r';
+    };
+    return std::ranges::none_of(text, forbidden) && text.find("\xEF\xBF\xBE") == text.npos &&
+           text.find("\xEF\xBF\xBF") == text.npos;
+}
+
+}  // namespace
+
 void XmlMap::Required(std::string_view name, std::string& text) {
-    bool as_bytes = !IsValidUtf8(text);
+    const bool utf8 = settings_.SWFVersion >= kFirstUtf8Version;
+    bool as_bytes = !Reading() && (!HasXmlCharacters(text) || (utf8 && !IsValidUtf8(text)));
     IfSet(std::string(name) + "AsBytes", as_bytes);
-    if (as_bytes) return ByteString(name, text);
-    Reading() ? void(text = GetText(name)) : SetText(name, text);
+    if (as_bytes) {
+        // One character for each byte, and what XML cannot hold escaped.
+        return Converted(
+            name, [&] { return BytesToXmlText(PercentEncode(text)); },
+            [&](std::string_view shown) { text = PercentDecode(XmlTextToBytes(shown)); });
+    }
+    if (utf8) return Reading() ? void(text = GetText(name)) : SetText(name, text);
+    Converted(
+        name, [&] { return BytesToXmlText(text); }, [&](std::string_view shown) { text = XmlTextToBytes(shown); });
 }
 
 void XmlMap::CData(std::string& text) {
     Required(kContent, text);
     if (!Reading()) target_->SetWritesCData(true);
-}
-
-void XmlMap::ByteString(std::string_view name, std::string& bytes) {
-    Reading() ? void(bytes = XmlTextToBytes(GetText(name))) : SetText(name, BytesToXmlText(bytes));
 }
 
 void XmlMap::Word(std::string_view name, uint8_t& value, Words words, int first, std::optional<uint8_t> unknown) {

@@ -32,7 +32,8 @@ public:
     void Required(std::string_view name, bool& value);
     void Required(std::string_view name, double& value);
     void Required(std::string_view name, float& value);
-    /// Text that is not UTF-8 keeps its bytes, and the element says so.
+    /// A string of the movie: text in the movie's encoding where XML can hold it, else its bytes, one character
+    /// each, with control characters and "%" escaped; the element then says so.
     void Required(std::string_view name, std::string& text);
     template <std::integral T>
     void Required(std::string_view name, T& value) {
@@ -73,8 +74,6 @@ public:
     }
     /// The element's own text, written as a CDATA section.
     void CData(std::string& text);
-    /// A script's string: any bytes, shown as one character each.
-    void ByteString(std::string_view name, std::string& bytes);
     /// An enumeration by its words, which are numbered from `first`. A value without a word is a number;
     /// an unknown word gives `unknown`, and fails without one.
     void Word(std::string_view name, uint8_t& value, Words words, int first = 0, std::optional<uint8_t> unknown = {});

@@ -129,7 +129,7 @@ TEST(Tags, ReadHandWrittenXml) {
          "01000000 02000000 01 00 01000000 02000000 0200000001000000"},
         {"<ExportAssets><Object ID='1' Name='a'/><Object ID='2' Name='A'/></ExportAssets>", "0100 0200 6100"},
         {"<DoAction><push><V>1</V><V>true</V><V>FlashVar_null</V><V>x</V></push></DoAction>",
-         "960B00 0701000000 05FF 02 007800 00"},
+         "960B00 0701000000 0501 02 007800 00"},
         {"<DefineShape3 ID='1' XMax='0' YMax='0'><FillStyles><Solid Color='4278190335'/></FillStyles><Edges><Line "
          "X='0' Y='0'/></Edges></DefineShape3>",
          "0100 00 01 00FF0000FF 00 10 C100"},

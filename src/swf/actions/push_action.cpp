@@ -67,7 +67,7 @@ void WriteValue(TBitsEngine& out, const TPushValueInfo& info) {
             return out.WriteString(text != nullptr ? *text : AsString(info.Value));
         }
         case kFloat: return out.WriteFloat(AsNumber(info.Value));
-        case kBoolean: return out.WriteByte(AsInteger(info.Value));
+        case kBoolean: return out.WriteByte(AsInteger(info.Value) != 0);
         case kRegister:
         case kConstant8: return out.WriteByte(Narrow<uint8_t>(AsInteger(info.Value)));
         case kDouble: return out.Write<uint64_t>(std::rotl(std::bit_cast<uint64_t>(AsNumber(info.Value)), 32));

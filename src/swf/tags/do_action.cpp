@@ -12,15 +12,41 @@ bool IsForHandler(const XmlMap& xml, const ReadActionsHandler& handler) {
 
 void TSWFDoAction::Assign(const TBasedSWFObject& source) {
     TSWFObject::Assign(source);
-    if (const auto* tag = dynamic_cast<const TSWFDoAction*>(&source)) CopyActionList(tag->Actions(), Actions());
+    const auto* tag = dynamic_cast<const TSWFDoAction*>(&source);
+    if (tag == nullptr) return;
+    CopyActionList(tag->Actions(), Actions());
+    EndOmitted = tag->EndOmitted;
 }
 
 void TSWFDoAction::MapBody(BodyMap& body) {
-    if (!body.Reading() || ParseFlag) return MapActions(body, Actions(), ParseFlag);
+    TBitsEngine& engine = body.Engine();
+    if (!body.Reading()) {
+        Actions().WriteToStream(engine);
+        if (!EndOmitted) engine.WriteByte(0);
+        return;
+    }
+    // Players also end the actions where the body ends.
+    const auto ends_without_end = [&] {
+        PositionRestorer restorer(engine.Stream());
+        if (engine.Stream().Size() == 0) return false;
+        engine.Stream().Seek(-1, soEnd);
+        return engine.ReadByte() != 0;
+    };
+    if (ParseFlag) {
+        MapActions(body, Actions(), true);
+        EndOmitted = engine.AtEnd() && ends_without_end();
+        return;
+    }
     // Everything is kept, also code behind an End action that a jump may reach.
-    Bytes bytes = body.Engine().Stream().ReadToEnd();
-    if (!bytes.empty() && bytes.back() == 0) bytes.pop_back();
+    EndOmitted = ends_without_end();
+    Bytes bytes = engine.Stream().ReadToEnd();
+    if (!EndOmitted && !bytes.empty()) bytes.pop_back();
     Actions().push_back(std::make_shared<TSWFActionByteCode>(std::move(bytes)));
+}
+
+void TSWFDoAction::MapXml(XmlMap& xml) {
+    xml.IfSet("EndOmitted", EndOmitted);
+    MapActions(xml, Actions(), *this, OnReadActions);
 }
 
 void TSWFDoInitAction::Assign(const TBasedSWFObject& source) {

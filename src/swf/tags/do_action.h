@@ -21,7 +21,7 @@ public:
     void Assign(const TBasedSWFObject& source) override;
     int MinVersion() const override { return Actions().MinVersion(); }
     void MapBody(BodyMap& body) override;
-    void MapXml(XmlMap& xml) override { MapActions(xml, Actions(), *this, OnReadActions); }
+    void MapXml(XmlMap& xml) override;
     void SetReadContext(const ReadContext& context) override { ParseFlag = context.ParseContent; }
 
     TSWFActionList& Actions() { return borrowed_ != nullptr ? *borrowed_ : own_; }
@@ -29,6 +29,8 @@ public:
 
     bool ParseFlag = false;
     ReadActionsHandler OnReadActions;
+    /// The body ended without the zero byte that ends the actions, and is written so again.
+    bool EndOmitted = false;
 
 private:
     TSWFActionList own_;

@@ -96,6 +96,25 @@ void TSWFPlaceObject2::MapXml(XmlMap& xml) {
     if (xml.Reading() && !mapped) ClipActions.reset();
 }
 
+void TSWFPlaceObject3::MapBody(BodyMap& body) {
+    if (!body.Reading()) return TSWFPlaceObject2::MapBody(body);
+    // Of the two layouts of an image placed with a character, the one that takes the whole body is the file's.
+    TBitsEngine& engine = body.Engine();
+    const int64_t start = engine.Position();
+    const TSWFPlaceObject3 unread = *this;
+    try {
+        TSWFPlaceObject2::MapBody(body);
+        if (!NamesImage() || has_class_name_ || engine.AtEnd()) return;
+    } catch (const Exception&) {
+        if (!NamesImage() || has_class_name_) throw;
+    }
+    *this = unread;
+    OmitsImageClassName = true;
+    engine.FlushBits(false);
+    engine.Stream().SetPosition(start);
+    TSWFPlaceObject2::MapBody(body);
+}
+
 void TSWFPlaceObject3::MapExtraFlags(BodyMap& body) {
     if (WritesPlain(body)) return;
     // An image with a character has its name whatever the flag says, so the flag stays as it was.
@@ -131,6 +150,7 @@ void TSWFPlaceObject3::MapXml(XmlMap& xml) {
         if (xml.Has("BitmapCache", BitmapCache != 1)) xml.Required("BitmapCache", BitmapCache);
         MapFilters(xml, FilterList);
         xml.IfSet("HasImage", HasImage);
+        xml.IfSet("OmitsImageClassName", OmitsImageClassName);
     }
     xml.IfSet("HasClassName", has_class_name_ = NamesImage() ? has_class_name_ : !ClassName.empty());
     if (xml.Reading() || !ClassName.empty() || NamesImage()) xml.Defaulted("ClassName", ClassName);

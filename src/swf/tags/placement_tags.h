@@ -100,6 +100,7 @@ class TSWFPlaceObject3 : public Copyable<TSWFPlaceObject3, TSWFPlaceObject2> {
 public:
     TSWFPlaceObject3() : Copyable(tagPlaceObject3, 8) {}
     int MinVersion() const override { return HasImage || !ClassName.empty() ? 9 : 8; }
+    void MapBody(BodyMap& body) override;
     void MapXml(XmlMap& xml) override;
 
     TSWFFilterList& GetFilterList() { return Ensure(FilterList); }
@@ -113,6 +114,8 @@ public:
     std::string ClassName;
     /// Writes the body of the second version; the tag code is the caller's to change.
     bool AsPlaceObject2 = false;
+    /// The format names an image that is placed with a character, but some encoders leave the name out.
+    bool OmitsImageClassName = false;
 
 protected:
     void MapExtraFlags(BodyMap& body) override;
@@ -123,7 +126,7 @@ private:
     bool WritesPlain(const BodyMap& body) const { return AsPlaceObject2 && !body.Reading(); }
 
     /// As the flags of the body at hand say.
-    bool NamesImage() const { return HasImage && CharacterId; }
+    bool NamesImage() const { return HasImage && CharacterId && !OmitsImageClassName; }
 
     bool has_class_name_ = false, has_filters_ = false;
 };

@@ -77,6 +77,64 @@ TEST(Reader, RefusesACompressedMovieThatOverstatesItsLength) {
     EXPECT_THROW(TSWFStreamReader{file}, EReadError);
 }
 
+/// The warnings that loading and scanning the movie gave.
+std::vector<std::string> LoadDamaged(TSWFStreamReader& movie, const std::string& file) {
+    std::vector<std::string> warnings;
+    ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
+    TMemoryStream stream(HexToBytes(file));
+    movie.LoadFromStream(stream);
+    movie.ScanTags(true, true);
+    return warnings;
+}
+
+TEST(Reader, ReportsAMovieCutShortAndKeepsItsLastTagAsBytes) {
+    const std::string rest = "00 0018 0100  4302 FFFFFF  3F03 10000000 0700";
+    const Bytes packed = Deflate(HexToBytes(rest));
+    for (const std::string& file : {"46575309 40000000 " + rest, "43575309 40000000 " + BytesToHex(packed)}) {
+        TSWFStreamReader movie;
+        EXPECT_THAT(LoadDamaged(movie, file), ElementsAre("The movie is shorter than its header says",
+                                                          "The last tag, DoAction, runs past the end of the movie"));
+        EXPECT_THAT(CodesOf(movie), ElementsAre(tagSetBackgroundColor, TSWFByteCodeTag::kCode));
+        const auto& raw = static_cast<const TSWFByteCodeTag&>(*movie.GetTagInfo(1).TagObject);
+        EXPECT_EQ(std::tuple(raw.KeptCode, BytesToHex(raw.GetBytes())), std::tuple(tagDoAction, "0700"));
+    }
+}
+
+TEST(Reader, NamesTheCompressionThatItCannotRead) {
+    TMemoryStream file(HexToBytes("5A57530D 20000000 05000000 5D00001000"));
+    try {
+        TSWFStreamReader movie(file);
+        ADD_FAILURE() << "read";
+    } catch (const ESWFError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("LZMA"));
+    }
+}
+
+TEST(Reader, WritesTheStageAsItWasStored) {
+    // Both maximums read as -48: some encoders store more than the field holds.
+    TMemoryStream file(HexToBytes("46575305 17000000 5800FA0003E800 0018 0100 4000 0000"));
+    TSWFStreamReader movie(file);
+    movie.ScanTags(true, true);
+    EXPECT_EQ(movie.FrameRect(), (TRect{0, 0, -48, -48}));
+    TMemoryStream copy;
+    movie.SaveToStream(copy);
+    copy.SetPosition(0);
+    const TSWFStreamReader again(copy);
+    EXPECT_EQ(std::tuple(again.FrameRect(), again.Version()), std::tuple(TRect{0, 0, -48, -48}, 5));
+}
+
+TEST(Reader, KeepsTheStatedFrameCountThroughXml) {
+    TSWFStreamReader movie;
+    Load(movie, "4000 4000 0000");
+    movie.FrameCount = 5;
+    TSWFStreamReader loaded;
+    EXPECT_TRUE(loaded.LoadFromXML(ParseXml(FormatXml(movie.SaveToXML())), true));
+    EXPECT_EQ(loaded.FrameCount, 5);
+    // A document without one counts its frames.
+    EXPECT_TRUE(loaded.LoadFromXML(ParseXml("<SWF XMax='0' YMax='0' FPS='1' Version='9'><ShowFrame/></SWF>"), true));
+    EXPECT_EQ(loaded.FrameCount, 1);
+}
+
 TEST(Reader, RebuildsRepeatedlyWithEntriesThatHaveNoObject) {
     TSWFStreamReader movie;
     movie.OnTagFilter = [](const TSWFTagInfo& entry, bool& create) { create = entry.Code != tagDoAction; };

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "movie_bytes.h"
+#include "platform/base/number_text.h"
 #include "support/command.h"
 #include "support/temp_folder.h"
 #include "swf/actions/branch_actions.h"
@@ -110,6 +111,53 @@ TEST(Tags, KeepTheirBodiesThroughDataFilesWhereverTheDataFolderIs) {
         }
     }
     EXPECT_TRUE(std::filesystem::exists(folder / "data/image0.dat"));
+}
+
+/// A movie of that version with one frame label.
+std::string LabelMovie(int version, std::string_view label) {
+    return BytesToHex(Bytes{'F', 'W', 'S', static_cast<uint8_t>(version), 0, 0, 0, 0}) + "00 0018 0100 FF0A" +
+           IntToHex(label.size() + 1, 2) + "000000" + BytesToHex(AsBytes(label)) + "00 4000 0000";
+}
+
+TEST(Xml, ShowsStringsAsTheMovieStoresThemInXmlThatOthersRead) {
+    const test::TempFolder folder;
+    const struct {
+        int version;
+        std::string label, shown;
+    } cases[] = {
+        {9, "Gr\xC3\xBC\xC3\x9F", "Name=\"Grüß\""},
+        {5, "caf\xE9", "Name=\"café\""},
+        {9, "caf\xE9", "NameAsBytes=\"true\" Name=\"café\""},
+        {9, "A\x01\x0B\t\r\n%", "NameAsBytes=\"true\" Name=\"A%01%0B%09%0D%0A%25\""},
+        {5, "\x1F\xFF", "NameAsBytes=\"true\" Name=\"%1Fÿ\""},
+        {9, "tab\tand\r\nbreak", "Name=\"tab&#9;and&#13;&#10;break\""},
+    };
+    for (const auto& [version, label, shown] : cases) {
+        SCOPED_TRACE(label);
+        TSWFStreamReader movie;
+        TMemoryStream file(HexToBytes(LabelMovie(version, label)));
+        movie.LoadFromStream(file);
+        movie.ScanTags(true, true);
+        const std::string xml = FormatXml(movie.SaveToXML());
+        EXPECT_THAT(xml, HasSubstr(shown));
+        const auto lint = test::RunCommand({"xmllint", "--noout", folder.Write("movie.xml", xml)});
+        EXPECT_EQ(lint.status, 0) << lint.errors;
+        TSWFStreamReader loaded;
+        ASSERT_TRUE(loaded.LoadFromXML(ParseXml(xml), true));
+        loaded.MakeStream();
+        movie.MakeStream();
+        EXPECT_EQ(BytesToHex(loaded.GetBodyStream().Data()), BytesToHex(movie.GetBodyStream().Data()));
+    }
+}
+
+TEST(Xml, TakesTypedTextInTheMovieEncoding) {
+    for (const auto& [version, body] : {std::pair("9", "C3B600"), std::pair("5", "F600")}) {
+        TSWFStreamReader movie;
+        movie.LoadFromXML(ParseXml("<SWF XMax='0' YMax='0' FPS='1' Version='" + std::string(version) +
+                                   "'><FrameLabel Name='\xC3\xB6'/></SWF>"),
+                          true);
+        EXPECT_EQ(BodyOf(*movie.GetTagInfo(0).TagObject), body);
+    }
 }
 
 TEST(Tags, ReportADataFileThatCannotBeWritten) {

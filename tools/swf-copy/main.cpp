@@ -1,14 +1,23 @@
-// Parses a movie into objects and writes it again from those, to check the object model.
+// Parses a movie into objects and writes it again from those, directly or through its XML form, to check the object
+// model; or writes the XML form, or a movie from one, so that other tools can check and edit it.
 
 #include <cstdio>
 
 #include "platform/base/atomic_file.h"
+#include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
 #include "swf/io/stream_reader.h"
 #include "swf/tags/tag_table.h"
 
 namespace reelpost::swf {
 namespace {
+
+enum class Mode { kCopy, kViaXml, kToXml, kFromXml };
+
+constexpr const char* kUsage =
+    "usage: swf-copy [--via-xml] IN.swf OUT.swf\n"
+    "       swf-copy --to-xml IN.swf OUT.xml\n"
+    "       swf-copy --from-xml IN.xml OUT.swf\n";
 
 void ReportRawTags(const TSWFStreamReader& movie) {
     for (const TSWFTagInfo& entry : movie.Tags) {
@@ -18,35 +27,71 @@ void ReportRawTags(const TSWFStreamReader& movie) {
     }
 }
 
-void Copy(const Path& input, const Path& output, bool via_xml) {
-    TSWFStreamReader movie(input);
+/// Everything in the one document, so that nothing beside it is overwritten.
+void KeepDataInline(TSWFStreamReader& movie) { movie.XMLSettings.ExternalKinds = {}; }
+
+void ReadMovie(TSWFStreamReader& movie, const Path& input) {
+    movie.LoadFromFile(input);
     if (!movie.IsSWF()) throw ESWFError("\"" + input.string() + "\" is not an SWF file");
     movie.ScanTags(true, true);
     ReportRawTags(movie);
-    if (via_xml) {
-        movie.XMLSettings.ExternalKinds = {};
-        if (!movie.LoadFromXML(ParseXml(FormatXml(movie.SaveToXML())), true))
-            throw ESWFError("The XML form does not load");
-    }
+}
+
+void LoadXml(TSWFStreamReader& movie, const XmlNode& root) {
+    KeepDataInline(movie);
+    if (!movie.LoadFromXML(root, true)) throw ESWFError("The XML form does not load");
+}
+
+void WriteMovie(TSWFStreamReader& movie, const Path& output) {
     movie.MakeStream();
     AtomicFile file(output);
     movie.SaveToStream(file);
     file.Commit(Durability::kCached);
 }
 
+void Run(Mode mode, const Path& input, const Path& output) {
+    TSWFStreamReader movie;
+    if (mode == Mode::kFromXml) {
+        LoadXml(movie, LoadXmlFile(input));
+        return WriteMovie(movie, output);
+    }
+    ReadMovie(movie, input);
+    if (mode == Mode::kToXml) {
+        KeepDataInline(movie);
+        return SaveXmlFile(movie.SaveToXML(), output);
+    }
+    if (mode == Mode::kViaXml) {
+        KeepDataInline(movie);
+        LoadXml(movie, ParseXml(FormatXml(movie.SaveToXML())));
+    }
+    WriteMovie(movie, output);
+}
+
 }  // namespace
 }  // namespace reelpost::swf
 
 int main(int argc, char** argv) {
-    const bool via_xml = argc > 1 && std::string_view(argv[1]) == "--via-xml";
-    if (argc != 3 + via_xml) {
-        std::fputs("usage: swf-copy [--via-xml] IN OUT\n", stderr);
+    using reelpost::swf::Mode;
+    const std::string_view option = argc > 1 ? argv[1] : "";
+    const Mode mode = option == "--via-xml"    ? Mode::kViaXml
+                      : option == "--to-xml"   ? Mode::kToXml
+                      : option == "--from-xml" ? Mode::kFromXml
+                                               : Mode::kCopy;
+    if (argc != 3 + (mode != Mode::kCopy) || (mode == Mode::kCopy && option.starts_with("-"))) {
+        std::fputs(reelpost::swf::kUsage, stderr);
         return 2;
     }
+    // A damaged movie is still copied, as far as it goes, but the copy is not reported as a success.
+    bool warned = false;
+    reelpost::ScopedWarningHandler handler([&](const std::string& message) {
+        std::fprintf(stderr, "swf-copy: warning: %s\n", message.c_str());
+        warned = true;
+    });
     try {
-        reelpost::swf::Copy(argv[argc - 2], argv[argc - 1], via_xml);
+        reelpost::swf::Run(mode, argv[argc - 2], argv[argc - 1]);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "swf-copy: %s\n", error.what());
         return 1;
     }
+    return warned ? 1 : 0;
 }

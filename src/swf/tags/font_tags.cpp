@@ -95,8 +95,18 @@ void TSWFDefineFont::MapGlyphs(XmlMap& xml) {
     });
 }
 
+void FontDescription::MapName(BodyMap& body) {
+    std::string stored = FontName + (NameTerminated ? std::string(1, '\0') : "");
+    body.ShortString(stored);
+    if (!body.Reading()) return;
+    NameTerminated = stored.ends_with('\0');
+    if (NameTerminated) stored.pop_back();
+    FontName = std::move(stored);
+}
+
 void FontDescription::MapDescription(XmlMap& xml, bool terse) {
     xml.Required("Name", FontName);
+    xml.IfSet("NameTerminated", NameTerminated);
     xml.Defaulted("SmallText", SmallText);
     xml.Defaulted("ShiftJIS", ShiftJIS);
     xml.Defaulted("ANSI", ANSI, true);
@@ -107,7 +117,7 @@ void FontDescription::MapDescription(XmlMap& xml, bool terse) {
 void TSWFDefineFontInfo::MapBody(BodyMap& body) {
     WideCodes |= Language() != nullptr;
     body.Value(FontId);
-    body.ShortString(FontName);
+    MapName(body);
     body.Reserved(2);
     body.Flags(SmallText, ShiftJIS, ANSI, Italic, Bold, WideCodes);
     if (Language() != nullptr) {
@@ -147,7 +157,7 @@ void TSWFDefineFont2::MapBody(BodyMap& body) {
     body.Value(FontId);
     body.Flags(HasLayout, ShiftJIS, SmallText, ANSI, WideOffsets, WideCodes, Italic, Bold);
     body.Value(LanguageCode);
-    body.ShortString(FontName);
+    MapName(body);
     const size_t count = body.As<uint16_t>(CodeTable.size());
     if (count == 0) {
         MapEmptyOffsets(body);

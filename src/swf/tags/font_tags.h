@@ -26,8 +26,11 @@ struct FontDescription {
     bool SmallText = false, ShiftJIS = false, ANSI = false, Italic = false, Bold = false, WideCodes = false;
     /// One character code for each glyph.
     std::vector<uint16_t> CodeTable;
+    /// Some encoders count a zero byte after the name into its length.
+    bool NameTerminated = false;
 
 protected:
+    void MapName(BodyMap& body);
     void MapCode(BodyMap& body, uint16_t& code) const {
         code = WideCodes ? body.As<uint16_t>(code) : body.As<uint8_t>(code);
     }

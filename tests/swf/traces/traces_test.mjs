@@ -81,3 +81,25 @@ for (const {name, last, packed: already} of MOVIES) {
         });
     }
 }
+
+// A string of each movie, as its XML shows it, and what it becomes there: the first line that the movie traces.
+const EDITS = [
+    {name: "avm1_object_string_coerce_swf5.swf", last: "[type Object]",
+        from: "Object.valueOf -&gt; String, toString -&gt; String", to: "Objekt — Größe"},
+    {name: "avm1_globals_swf8.swf", last: "object", from: "// Accessibility", to: "// Zugänglichkeit ✓ 日本"}
+];
+
+for (const {name, last, from, to} of EDITS) {
+    it(`plays the text that was typed into the XML of ${name}`, async t => {
+        const source = path.join(samples, name);
+        if (!fs.existsSync(source)) return t.skip("no sample movies");
+        const xml = path.join(folder, "edited-" + name + ".xml");
+        swfCopy("--to-xml", source, xml);
+        const text = fs.readFileSync(xml, "utf8");
+        assert.ok(text.includes(from), `the XML shows "${from}"`);
+        fs.writeFileSync(xml, text.replace(from, to));
+        swfCopy("--from-xml", xml, path.join(folder, "edited-" + name));
+        const [first] = await tracesOf("edited-" + name, last);
+        assert.equal(first, to);
+    });
+}

@@ -226,8 +226,8 @@ void TSWFDefineFont2::MapXml(XmlMap& xml) {
     xml.Defaulted("ID", FontId, FontId);
     MapDescription(xml, false);
     xml.Required("LanguageCode", LanguageCode);
-    // Narrow codes would do for the glyphs at hand, but the font may have been made for more.
-    if (xml.Has("WideCodes", WideCodes && TagCode == tagDefineFont2)) xml.Required("WideCodes", WideCodes);
+    // The width of the codes goes with the version of the tag, and with the codes at hand, but encoders differ.
+    if (xml.Has("WideCodes", WideCodes != (TagCode == tagDefineFont3))) xml.Required("WideCodes", WideCodes);
     if (xml.Has("OmitsCodeTableOffset", OmitsCodeTableOffset && CodeTable.empty()))
         xml.Required("OmitsCodeTableOffset", OmitsCodeTableOffset);
     if (xml.Has("Ascent", HasLayout)) {

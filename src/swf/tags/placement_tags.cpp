@@ -35,7 +35,7 @@ TSWFColorTransform& TSWFPlaceObject2::GetColorTransform() {
 }
 
 void TSWFPlaceObject2::MapBody(BodyMap& body) {
-    bool has_handlers = HasHandlers(), has_name = !Name.empty();
+    bool has_handlers = HasHandlers(), has_name = !Name.empty() || HasEmptyName;
     body.Flags(has_handlers);
     body.Presence(ClipDepth);
     body.Flags(has_name);
@@ -49,6 +49,7 @@ void TSWFPlaceObject2::MapBody(BodyMap& body) {
     if (ColorTransform) body.ColorTransform(*ColorTransform, true);
     if (Ratio) body.Value(*Ratio);
     if (has_name) body.String(Name);
+    if (body.Reading()) HasEmptyName = has_name && Name.empty();
     if (ClipDepth) body.Value(*ClipDepth);
     MapExtraFields(body);
     if (has_handlers) MapHandlers(body);
@@ -66,7 +67,10 @@ void TSWFPlaceObject2::MapHandlers(BodyMap& body) {
 
 void TSWFPlaceObject2::MapAttributes(XmlMap& xml) {
     xml.Optional("ID", CharacterId);
-    if (xml.Has("Name", !Name.empty())) xml.Required("Name", Name);
+    if (xml.Has("Name", !Name.empty() || HasEmptyName)) {
+        xml.Required("Name", Name);
+        HasEmptyName = Name.empty();
+    }
     xml.Required("Depth", Depth);
     if (xml.HasChild("Matrix", Matrix.has_value())) xml.Matrix(GetMatrix());
     if (xml.HasChild("ColorTransform", ColorTransform.has_value())) xml.ColorTransform(GetColorTransform());

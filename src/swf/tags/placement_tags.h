@@ -66,7 +66,10 @@ public:
     TSWFClipActions& GetClipActions() { return Ensure(ClipActions); }
     void SetClipDepth(uint16_t depth) { ClipDepth = depth; }
     void SetRatio(uint16_t ratio) { Ratio = ratio; }
-    void SetName(std::string name) { Name = std::move(name); }
+    void SetName(std::string name) {
+        Name = std::move(name);
+        HasEmptyName = false;
+    }
     /// From the children of an "EventActions" element.
     void ReadClipActionsFromXML(const XmlNode& node, TXMLReadWriteSettings& settings);
 
@@ -76,6 +79,8 @@ public:
     std::optional<uint16_t> Ratio, ClipDepth;
     /// Empty for none.
     std::string Name;
+    /// The placement names its instance with an empty name, which players keep apart from none.
+    bool HasEmptyName = false;
     std::optional<TSWFClipActions> ClipActions;
 
     /// Decides the width of the clip event flags.

@@ -1,7 +1,10 @@
+#include "platform/base/warning.h"
 #include "swf/io/stream_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace reelpost;
+    // A damaged movie is reported and read as far as it goes, which is what is tried here.
+    ScopedWarningHandler silence([](const std::string&) {});
     try {
         ViewStream file({data, size});
         swf::TSWFStreamReader movie(file);

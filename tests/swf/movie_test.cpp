@@ -55,6 +55,23 @@ TEST(SwfCopy, KeepsTheFramesOfFfmpegsMovies) {
                 HasSubstr("not an SWF"));
 }
 
+TEST(SwfCopy, CopiesADamagedMovieAsFarAsItGoesButFails) {
+    const test::TempFolder folder;
+    const Bytes cut = HexToBytes("46575309 40000000 00 0018 0100  3F03 10000000 0700");
+    for (const auto& mode : {std::vector<std::string>{}, {"--via-xml"}, {"--to-xml"}}) {
+        std::vector<std::string> command{SwfCopy()};
+        command.insert(command.end(), mode.begin(), mode.end());
+        command.insert(command.end(), {folder.Write("cut.swf", AsText(cut)), folder / "out"});
+        const auto result = test::RunCommand(command);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(result.errors, HasSubstr("warning: The movie is shorter than its header says"));
+        EXPECT_TRUE(std::filesystem::exists(folder / "out"));
+    }
+    const Bytes lzma_movie = HexToBytes("5A57530D 20000000 05000000 5D00001000");
+    const auto lzma = test::RunCommand({SwfCopy(), folder.Write("lzma.swf", AsText(lzma_movie)), folder / "x"});
+    EXPECT_THAT(lzma.errors, HasSubstr("LZMA"));
+}
+
 TEST(Reader, KeepsDamagedUnknownAndCutTagsAsBytes) {
     TSWFStreamReader movie;
     Load(movie, "4102 FF  020A 0102  4000  3F03 FFFFFF7F 06");

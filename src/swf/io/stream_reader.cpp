@@ -208,8 +208,9 @@ bool TSWFStreamReader::LoadFromXML(const XmlNode& root, bool read_header) {
     if (read_header) ReadHeader(root);
     XMLSettings.SWFVersion = version_;
     // A stated count stays, for players show no frame beyond it; without one, the frames are counted.
-    const std::optional<int64_t> stated_frames =
-        read_header && root.Has("FrameCount") ? std::optional(root.GetInt("FrameCount")) : std::nullopt;
+    const std::optional<uint16_t> stated_frames = read_header && root.Has("FrameCount")
+                                                      ? std::optional(Narrow<uint16_t>(root.GetInt("FrameCount")))
+                                                      : std::nullopt;
     if (read_header) FrameCount = 0;
 
     bool complete = true;
@@ -231,7 +232,7 @@ bool TSWFStreamReader::LoadFromXML(const XmlNode& root, bool read_header) {
         }
         ++index;
     }
-    if (stated_frames) FrameCount = Narrow<uint16_t>(*stated_frames);
+    if (stated_frames) FrameCount = *stated_frames;
     return complete;
 }
 

@@ -82,9 +82,6 @@ int AllowForDesign(const std::string& format, const Job& job, Pixels& judged) {
         for (size_t i = 0; i < judged.size(); i += 4)
             std::fill_n(&judged[i], 3, judged[i + 1] == green_of_black ? 0 : 255);
     }
-    const bool keeps_trns = params.SamplesPerPixel == 1 && params.BitsPerSample > 1 &&
-                            (params.BitsPerSample < 8 || (!params.ColorMap.empty() && !params.NativePixelFormat));
-    if (format == "png" && params.SamplesPerPixel % 2 != 0 && !keeps_trns) judged = Opaque(judged);
     return 0;
 }
 

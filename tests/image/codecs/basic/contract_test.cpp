@@ -6,6 +6,7 @@
 #include "image/codecs/jpeg/jpeg.h"
 #include "image/codecs/png/png.h"
 #include "pictures.h"
+#include "support/command.h"
 #include "support/file_size_limit.h"
 #include "support/locations.h"
 #include "support/temp_folder.h"
@@ -61,7 +62,7 @@ bool IsRefused(const std::string& name) {
         "image-zero-height.gif", "image-zero-size.gif", "image-zero-width.gif", "max-size.gif", "zero-size.gif",
         "zero-width.gif",
         // Valid, but beyond the readers' limits.
-        "max-codes.gif", "max-height.gif", "max-width.gif", "12-bit.jpg", "12-bit-progressive.jpg"};
+        "max-codes.gif", "12-bit.jpg", "12-bit-progressive.jpg"};
     return kNames.contains(name) || (name.starts_with('x') && name.ends_with(".png"));
 }
 
@@ -70,6 +71,16 @@ Path JudgedFile(const Path& path) {
     const Path originals = path.parent_path().parent_path() / "bmp";
     if (path.filename() == "badpalettesize.bmp") return originals / "pal8.bmp";
     return path.filename() == "badfilesize.bmp" || path.filename() == "badplanes.bmp" ? originals / "pal1.bmp" : path;
+}
+
+/// What ImageMagick sees in a sample. It refuses a side longer than 16384 pixels, where giflib shows the colours.
+Pixels JudgedSample(const std::string& format, const Path& path) {
+    Pixels pixels = JudgedPixels(format, ReadFile(JudgedFile(path)));
+    if (!pixels.empty() || format != "gif") return pixels;
+    const std::string rgb = test::OutputOf({"gif2rgb", "-1", path});
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        pixels.insert(pixels.end(), {uint8_t(rgb[i]), uint8_t(rgb[i + 1]), uint8_t(rgb[i + 2]), 255});
+    return pixels;
 }
 
 /// Applies to the judge's pixels what our readers do differently on purpose, and answers the difference allowed.
@@ -92,7 +103,7 @@ TEST_P(EveryCodec, ReadsSamplesAsImageMagickDoesOrRefusesThem) {
     std::ranges::copy(test::SampleFiles(format + "-damaged"), std::back_inserter(files));
     for (const Path& path : files) {
         const Bytes file = ReadFile(path);
-        const Pixels judged = IsRefused(path.filename()) ? Pixels() : JudgedPixels(format, ReadFile(JudgedFile(path)));
+        const Pixels judged = IsRefused(path.filename()) ? Pixels() : JudgedSample(format, path);
         for (bool native : {false, true}) {
             SCOPED_TRACE(path.filename().string() + (native ? " native" : ""));
             Job job{TMemoryStream(file)};

@@ -83,17 +83,9 @@ Pixels JudgedSample(const std::string& format, const Path& path) {
     return pixels;
 }
 
-/// Applies to the judge's pixels what our readers do differently on purpose, and answers the difference allowed.
-int AllowForDesign(const std::string& format, const Job& job, Pixels& judged) {
-    const TIOParamsVals& params = job.params;
-    if (format == "jpeg") return params.SamplesPerPixel == 4 ? 1 : 0;
-    if (format == "bmp" && params.BitsPerSample == 5) return 7;
-    if (format == "bmp" && params.BitsPerSample == 1 && !IsGray(params.ColorMap[0])) {
-        const uint8_t green_of_black = params.ColorMap[0].G;
-        for (size_t i = 0; i < judged.size(); i += 4)
-            std::fill_n(&judged[i], 3, judged[i + 1] == green_of_black ? 0 : 255);
-    }
-    return 0;
+/// Converting CMYK is allowed to round otherwise than the judge.
+int AllowedDifference(const std::string& format, const Job& job) {
+    return format == "jpeg" && job.params.SamplesPerPixel == 4 ? 1 : 0;
 }
 
 TEST_P(EveryCodec, ReadsSamplesAsImageMagickDoesOrRefusesThem) {
@@ -112,9 +104,7 @@ TEST_P(EveryCodec, ReadsSamplesAsImageMagickDoesOrRefusesThem) {
             EXPECT_EQ(job.Aborted(), IsRefused(path.filename()));
             // ImageMagick carries runs that are too long into the next row, where we drop them.
             if (job.Aborted() || path.filename() == "badrle.bmp") continue;
-            Pixels expected = judged;
-            const int allowed = AllowForDesign(format, job, expected);
-            EXPECT_LE(LargestDifference(job.Result(), expected), allowed);
+            EXPECT_LE(LargestDifference(job.Result(), judged), AllowedDifference(format, job));
         }
     }
 }

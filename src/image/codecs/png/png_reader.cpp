@@ -64,19 +64,30 @@ public:
         if (key) NewAlphaChannel(bitmap);
 
         progress_.Begin(static_cast<double>(bitmap.Height()) * passes);
-        for (int pass = 0; pass < passes; ++pass) {
-            for (int y = 0; y < bitmap.Height() && !progress_.Aborted(); ++y) {
-                if (passes > 1 && !PNG_ROW_IN_INTERLACE_PASS(y, pass)) {
-                    ReadRow(nullptr);
-                } else if (bitmap.HasAlphaChannel() && !key) {
-                    ReadRowWithAlpha(bitmap.Row<TRGB>(y), bitmap.AlphaChannel()->RowPointer(y), passes > 1);
-                } else {
-                    ReadRow(bitmap.RowPointer(y));
+        // The passes build on each other, and what they built is shown also when the file ends early.
+        const bool interlaced = passes > 1;
+        const auto put_key_alpha = [&] {
+            for (int y = 0; y < bitmap.Height(); ++y) PutKeyAlpha(bitmap, *key, y);
+        };
+        try {
+            for (int pass = 0; pass < passes; ++pass) {
+                for (int y = 0; y < bitmap.Height() && !progress_.Aborted(); ++y) {
+                    if (interlaced && !PNG_ROW_IN_INTERLACE_PASS(y, pass)) {
+                        ReadRow(nullptr);
+                    } else if (bitmap.HasAlphaChannel() && !key) {
+                        ReadRowWithAlpha(bitmap.Row<TRGB>(y), bitmap.AlphaChannel()->RowPointer(y), interlaced);
+                    } else {
+                        ReadRow(bitmap.RowPointer(y));
+                        if (key && !interlaced) PutKeyAlpha(bitmap, *key, y);
+                    }
+                    progress_.Step();
                 }
-                progress_.Step();
             }
+        } catch (...) {
+            if (key && interlaced) put_key_alpha();
+            throw;
         }
-        if (key) PutKeyAlpha(bitmap, *key);
+        if (key && interlaced) put_key_alpha();
     }
 
     /// Palette indexes are looked up here, since the library shows one beyond the palette as black without a word.
@@ -145,18 +156,15 @@ public:
 
     /// Pixels of the transparent grey level, kept in the file's depth, become clear. A level beyond the depth matches
     /// none, as in the library's own expansion.
-    static void PutKeyAlpha(TRasterBitmap& bitmap, uint16_t key) {
-        TRasterBitmap& alpha = *bitmap.AlphaChannel();
+    static void PutKeyAlpha(TRasterBitmap& bitmap, uint16_t key, int y) {
         const TRasterPixelFormat format = bitmap.PixelFormat();
-        for (int y = 0; y < bitmap.Height(); ++y) {
-            const uint8_t* samples = bitmap.RowPointer(y);
-            uint8_t* alphas = alpha.RowToOverwrite(y);
-            for (int x = 0; x < bitmap.Width(); ++x) {
-                const unsigned level = format == ra1g   ? TestBitMSB(samples, x)
-                                       : format == ra8g ? samples[x]
-                                                        : Load<uint16_t>(samples + 2 * x, std::endian::native);
-                alphas[x] = level == key ? 0 : 255;
-            }
+        const uint8_t* samples = bitmap.RowPointer(y);
+        uint8_t* alphas = bitmap.AlphaChannel()->RowToOverwrite(y);
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            const unsigned level = format == ra1g   ? TestBitMSB(samples, x)
+                                   : format == ra8g ? samples[x]
+                                                    : Load<uint16_t>(samples + 2 * x, std::endian::native);
+            alphas[x] = level == key ? 0 : 255;
         }
     }
 

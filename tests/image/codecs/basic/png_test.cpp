@@ -126,6 +126,31 @@ TEST(Png, MakesTheTransparentColorOfEveryTypeClear) {
     }
 }
 
+TEST(Png, ShowsTheTransparencyOfTheRowsBeforeADamage) {
+    for (const char* interlace : {"None", "PNG"}) {
+        std::string file =
+            test::OutputOf({"convert-im6", "-size",           "300x400",    "xc:gray",   "+noise",
+                            "Random",      "-fill",           "black",      "-draw",     "point 1,1",
+                            "-fill",       "white",           "-draw",      "point 2,1", "-transparent",
+                            "black",       "-colorspace",     "gray",       "-define",   "png:color-type=0",
+                            "-define",     "png:bit-depth=8", "-interlace", interlace,   "-strip",
+                            "png:-"});
+        file.resize(file.size() - 1000);
+        Job job{TMemoryStream(Joined({AsBytes(file)}))};
+        job.params.NativePixelFormat = true;
+        // Rows that are missing hold zeros, which would otherwise match the transparent level.
+        job.bitmap.Reallocate(300, 400, ra8g);
+        job.bitmap.FillWithValue(0);
+        ReadPNGStream(job.stream, job.bitmap, job.params, job.progress);
+        EXPECT_TRUE(job.Aborted()) << interlace;
+        const TRasterBitmap& alpha = *job.bitmap.AlphaChannel();
+        EXPECT_EQ(std::tuple(alpha.GetPixelByte(1, 1), alpha.GetPixelByte(2, 1)), std::tuple(0, 255)) << interlace;
+        if (*interlace == 'N') {
+            EXPECT_EQ(alpha.GetPixelByte(299, 399), 255);
+        }
+    }
+}
+
 Bytes Chunk(std::string_view type, ByteSpan body) {
     const Bytes typed = Joined({AsBytes(type), body});
     Bytes length(4), crc(4);

@@ -138,7 +138,8 @@ void WriteGIFStream(TStream& stream, const TRasterBitmap& bitmap, TIOParamsVals&
     if (progress.Aborted() || !hook || !fits || bitmap.HasNoImage()) return progress.Abort();
 
     GifImage image(bitmap, params.BitsPerSample);
-    if (image.LeavesPixelsOut()) params.GIFTransparent = true;
+    // An alpha channel says which pixels are clear, also when it says that none is.
+    if (bitmap.HasAlphaChannel()) params.GIFTransparent = image.LeavesPixelsOut();
     progress.Report(30);
     if (progress.Aborted()) return;
 

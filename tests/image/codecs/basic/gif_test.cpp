@@ -45,11 +45,16 @@ TEST(Gif, LeavesOutWhatIsLessThanHalfOpaque) {
 }
 
 TEST(Gif, KeepsAllTheColorsOfAnOpaqueImageWithAnAlphaChannel) {
-    Job job{.bitmap = Patchwork(64, 12, 256)};
-    job.bitmap.GetAlphaChannel()->FillWithValue(255);
-    Write(job);
-    EXPECT_FALSE(job.params.GIFTransparent);
-    EXPECT_EQ(LargestDifference(JudgedPixels("gif", job.stream.Data()), job.Result()), 0);
+    // A transparent colour left from the file that was read must not clear pixels that the alpha shows.
+    for (const bool left_over : {false, true}) {
+        Job job{.bitmap = Patchwork(64, 12, 256)};
+        job.bitmap.GetAlphaChannel()->FillWithValue(255);
+        job.params.GIFTransparent = left_over;
+        job.params.GIFTransparentColor = job.bitmap.Row<TRGB>(0)[0];
+        Write(job);
+        EXPECT_FALSE(job.params.GIFTransparent) << left_over;
+        EXPECT_EQ(LargestDifference(JudgedPixels("gif", job.stream.Data()), job.Result()), 0) << left_over;
+    }
 }
 
 TEST(Gif, ReadsImagesOfOneLongRowOrColumn) {

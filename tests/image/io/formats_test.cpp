@@ -89,6 +89,21 @@ TEST(GifFrames, AreComposedAsAViewerShowsThem) {
     EXPECT_EQ(io.FormatParams().GIFImageIndex, 4);
 }
 
+TEST(GifFrames, ASingleImageIsLaidOnItsScreen) {
+    const test::TempFolder folder;
+    const std::string gif = folder / "in.gif", expected = folder / "expected.png", image = folder / "out.png";
+    for (const char* page : {"40x30+7+5", "40x30+0+0", "20x10+0+0"}) {
+        SCOPED_TRACE(page);
+        OutputOf({"convert-im6", "-size", "20x10", "gradient:red-blue", "-fill", "lime", "-draw", "point 3,2",
+                  "-transparent", "lime", "-page", page, gif});
+        OutputOf({"convert-im6", gif, "-coalesce", "png32:" + expected});
+        ASSERT_EQ(Convert({gif, image}).status, 0);
+        EXPECT_EQ(OutputOf({"identify-im6", "-format", "%wx%h", image}),
+                  OutputOf({"identify-im6", "-format", "%wx%h", expected}));
+        EXPECT_TRUE(Pixels(image) == Pixels(expected));
+    }
+}
+
 TEST(GifFrames, OfASmallFileAreNotLaidOnAHugeScreen) {
     const test::TempFolder folder;
     const std::string gif = folder / "in.gif";

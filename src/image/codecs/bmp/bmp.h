@@ -13,7 +13,7 @@ struct BMPReadOptions {
     bool ParamsOnly = false;
     /// The stream stands at the info header.
     bool NoFileHeader = false;
-    /// Receives the alpha of a 32-bit image, or nothing when that is all 0 or all 255. Null discards the alpha.
+    /// Receives the alpha of a 16- or 32-bit image, or nothing when that is all 0 or all 255. Null discards the alpha.
     std::optional<TRasterMask>* AlphaMask = nullptr;
 };
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 
 #include "image/codecs/bmp/bmp_header.h"
 #include "image/codecs/bmp/bmp_run_length.h"
@@ -16,18 +17,37 @@ using namespace bmp;
 
 constexpr int64_t kMostRunLengthPixelsPerByte = 128;
 
-/// Moves the bits under a mask to the top of a byte, so that the white of five bits is 248.
+/// Widens the bits under a mask to a byte, repeating them below themselves as other readers do, so that full scale
+/// is 255. Bits beyond eight are dropped from the bottom.
 class Channel {
 public:
     explicit Channel(uint32_t mask)
-        : mask_(mask), shift_(mask == 0 ? 0 : std::countr_zero(mask) + BitFieldWidth(mask)) {}
+        : mask_(mask), low_(mask == 0 ? 0 : std::countr_zero(mask)), width_(BitFieldWidth(mask)) {
+        if (width_ == 0 || width_ > 8) return;
+        for (unsigned value = 0; value < (1u << width_); ++value) {
+            unsigned level = 0;
+            for (int shift = 8 - width_; shift > -width_; shift -= width_)
+                level |= shift >= 0 ? value << shift : value >> -shift;
+            levels_[value] = level;
+        }
+    }
 
-    uint8_t Of(uint32_t pixel) const { return uint64_t{pixel & mask_} << 8 >> shift_; }
+    uint8_t Of(uint32_t pixel) const {
+        const uint32_t value = (pixel & mask_) >> low_;
+        return width_ > 8 ? value >> (width_ - 8) : levels_[value & 0xFF];
+    }
 
 private:
     uint32_t mask_;
-    int shift_;
+    int low_, width_;
+    /// By the value under a mask of eight bits or fewer. A mask with gaps counts its lowest run of bits.
+    std::array<uint8_t, 256> levels_{};
 };
+
+/// Two colours that `ra1g` holds as they are: black and white, in either order.
+bool IsBilevel(const std::vector<TRGB>& palette) {
+    return palette == std::vector{kBlack, kWhite} || palette == std::vector{kWhite, kBlack};
+}
 
 void ReportHeader(const Header& header, TIOParamsVals& params) {
     params.BMPVersion = header.Version;
@@ -48,11 +68,13 @@ public:
         : stream_(stream), header_(header), bitmap_(bitmap), progress_(progress) {}
 
     void Read(std::optional<TRasterMask>* alpha) {
+        const bool with_alpha = alpha && header_.Masks.Alpha != 0;
         switch (header_.BitCount) {
+            case 1: return IsBilevel(header_.Palette) ? ReadAsStored() : ReadIndexed();
             case 4:
             case 8: return ReadIndexed();
-            case 16: return ReadMasked<uint16_t>(nullptr);
-            case 32: return alpha && header_.Masks.Alpha != 0 ? ReadWithAlpha(*alpha) : ReadMasked<uint32_t>(nullptr);
+            case 16: return with_alpha ? ReadWithAlpha<uint16_t>(*alpha) : ReadMasked<uint16_t>(nullptr);
+            case 32: return with_alpha ? ReadWithAlpha<uint32_t>(*alpha) : ReadMasked<uint32_t>(nullptr);
             default: return ReadAsStored();
         }
     }
@@ -92,6 +114,8 @@ private:
         if (!ReadStoredRow(indexes.data())) return false;
         if (header_.BitCount == 4) {
             for (size_t x = indexes.size(); x-- > 0;) indexes[x] = NibbleOf(indexes[x / 2], x);
+        } else if (header_.BitCount == 1) {
+            for (size_t x = indexes.size(); x-- > 0;) indexes[x] = TestBitMSB(indexes.data(), x);
         }
         return true;
     }
@@ -128,9 +152,10 @@ private:
         });
     }
 
+    template <typename Word>
     void ReadWithAlpha(std::optional<TRasterMask>& alpha) {
         TRasterMask& mask = alpha.emplace(header_.Width, header_.Height, 8);
-        ReadMasked<uint32_t>(&mask);
+        ReadMasked<Word>(&mask);
         mask.RecalcBoundingBox();
         mask.CheckFull();
         // Programs that know nothing of alpha leave it at zero.
@@ -146,7 +171,9 @@ private:
 bool Allocate(TRasterBitmap& bitmap, const Header& header, int64_t bytes_left, bool native) {
     const int64_t most_pixels =
         header.IsRunLength() ? bytes_left * kMostRunLengthPixelsPerByte : bytes_left * 8 / header.BitCount;
-    const TRasterPixelFormat format = header.BitCount == 1 ? ra1g : header.BitCount <= 8 && native ? ra8p : ra24RGB;
+    const TRasterPixelFormat format = header.BitCount == 1 && IsBilevel(header.Palette) ? ra1g
+                                      : header.BitCount <= 8 && native                  ? ra8p
+                                                                                        : ra24RGB;
     return IsPlausibleSize(header.Width, header.Height, most_pixels) &&
            AllocateReadTarget(bitmap, header.Width, header.Height, format);
 }

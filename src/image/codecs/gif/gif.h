@@ -18,7 +18,9 @@ constexpr int64_t kMostGIFPixelsPerByte = 4096 * 8 / 12 + 1;
 int ReadGIFStream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress,
                   bool params_only = false, std::optional<TRasterMask>* mask = nullptr);
 
-/// Writes one image with a table of `BitsPerSample` bits. Pixels whose alpha is below 255 become transparent.
+/// Writes one image with a table of `BitsPerSample` bits. Pixels whose alpha is below 128 become transparent, and
+/// take the table's last entry, which is otherwise a colour of the image. With an alpha channel, `GIFTransparent` says
+/// whether any pixel is clear.
 /// A short write, or an image that GIF cannot hold, sets the abort flag.
 void WriteGIFStream(TStream& stream, const TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress);
 /// Replaces the file only when the image was written in full.

@@ -19,9 +19,6 @@ constexpr size_t kImageDescriptorSize = 9;
 constexpr size_t kGraphicControlSize = 6;
 
 static_assert(kMostGIFPixelsPerByte == kCodeCount * 8 / kWidestCode + 1);
-/// A side this long is taken for damage, unless the file goes on well beyond the image.
-constexpr int kSuspectSide = 65000;
-constexpr int kReassuringBytes = 2000;
 
 struct ColorTable {
     TRGB At(size_t index) const { return index < Colors.size() ? Colors[index] : kBlack; }
@@ -149,9 +146,8 @@ private:
         if (progress_.Aborted()) return;
 
         const bool bilevel = table.Colors == std::vector{kBlack, kWhite};
-        const bool suspect = !bilevel && std::max(width, height) > kSuspectSide && in_.Remaining() < kReassuringBytes;
         const TRasterPixelFormat format = bilevel ? ra1g : params_.NativePixelFormat ? ra8p : ra24RGB;
-        if (suspect || !AllocateReadTarget(bitmap, width, height, format)) return progress_.Abort();
+        if (!AllocateReadTarget(bitmap, width, height, format)) return progress_.Abort();
         if (mask) *mask = TransparencyOf({indexes.Data(), static_cast<size_t>(width) * height});
 
         IndexedTarget target(bitmap, table.Colors, table.Bits);

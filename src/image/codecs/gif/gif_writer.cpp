@@ -15,11 +15,26 @@ namespace {
 using namespace gif;
 
 constexpr int kLongestSide = 0xFFFF;
+/// Pixels less opaque than this are left out.
+constexpr uint8_t kLeastOpaque = 128;
 
-/// An image as a colour table and rows of indexes. With an alpha channel, the last index is the transparent one.
+/// The alpha channel of `bitmap` if some pixel of it is to be left out.
+const TRasterBitmap* ClearPixels(const TRasterBitmap& bitmap) {
+    const TRasterBitmap* alpha = bitmap.AlphaChannel();
+    if (!alpha) return nullptr;
+    for (int y = 0; y < alpha->Height(); ++y) {
+        const uint8_t* alphas = alpha->RowPointer(y);
+        if (std::any_of(alphas, alphas + alpha->Width(), [](uint8_t value) { return value < kLeastOpaque; }))
+            return alpha;
+    }
+    return nullptr;
+}
+
+/// An image as a colour table and rows of indexes. When some pixels are left out, the last index is the transparent
+/// one.
 class GifImage {
 public:
-    GifImage(const TRasterBitmap& bitmap, int bits) : alpha_(bitmap.AlphaChannel()), bits_(std::clamp(bits, 1, 8)) {
+    GifImage(const TRasterBitmap& bitmap, int bits) : alpha_(ClearPixels(bitmap)), bits_(std::clamp(bits, 1, 8)) {
         if (bits_ == 1) {
             bilevel_.emplace(bitmap);
             table_ = {kBlack, kWhite};
@@ -32,6 +47,7 @@ public:
         table_.resize(1 << bits_);
     }
 
+    bool LeavesPixelsOut() const { return alpha_ != nullptr; }
     int Bits() const { return bits_; }
     std::span<const TRGB> Table() const { return table_; }
 
@@ -45,7 +61,7 @@ public:
         if (!alpha_) return indexes;
         const uint8_t* alphas = alpha_->RowPointer(y);
         row_.resize(indexes.size());
-        for (size_t x = 0; x < indexes.size(); ++x) row_[x] = alphas[x] < 255 ? table_.size() - 1 : indexes[x];
+        for (size_t x = 0; x < indexes.size(); ++x) row_[x] = alphas[x] < kLeastOpaque ? table_.size() - 1 : indexes[x];
         return row_;
     }
 
@@ -122,7 +138,8 @@ void WriteGIFStream(TStream& stream, const TRasterBitmap& bitmap, TIOParamsVals&
     if (progress.Aborted() || !hook || !fits || bitmap.HasNoImage()) return progress.Abort();
 
     GifImage image(bitmap, params.BitsPerSample);
-    if (bitmap.HasAlphaChannel()) params.GIFTransparent = true;
+    // An alpha channel says which pixels are clear, also when it says that none is.
+    if (bitmap.HasAlphaChannel()) params.GIFTransparent = image.LeavesPixelsOut();
     progress.Report(30);
     if (progress.Aborted()) return;
 

@@ -5,6 +5,7 @@
 #include "image/codecs/common/read_target.h"
 #include "image/codecs/common/resolution.h"
 #include "image/codecs/png/png.h"
+#include "image/core/pixels/bits.h"
 #include "platform/base/byte_reader.h"
 
 namespace reelpost::image {
@@ -59,20 +60,34 @@ public:
             png_read_update_info(png_, info_);
         });
         Allocate(bitmap, format);
+        const std::optional<uint16_t> key = format == ra24RGB ? std::nullopt : TransparentGray();
+        if (key) NewAlphaChannel(bitmap);
 
         progress_.Begin(static_cast<double>(bitmap.Height()) * passes);
-        for (int pass = 0; pass < passes; ++pass) {
-            for (int y = 0; y < bitmap.Height() && !progress_.Aborted(); ++y) {
-                if (passes > 1 && !PNG_ROW_IN_INTERLACE_PASS(y, pass)) {
-                    ReadRow(nullptr);
-                } else if (bitmap.HasAlphaChannel()) {
-                    ReadRowWithAlpha(bitmap.Row<TRGB>(y), bitmap.AlphaChannel()->RowPointer(y), passes > 1);
-                } else {
-                    ReadRow(bitmap.RowPointer(y));
+        // The passes build on each other, and what they built is shown also when the file ends early.
+        const bool interlaced = passes > 1;
+        const auto put_key_alpha = [&] {
+            for (int y = 0; y < bitmap.Height(); ++y) PutKeyAlpha(bitmap, *key, y);
+        };
+        try {
+            for (int pass = 0; pass < passes; ++pass) {
+                for (int y = 0; y < bitmap.Height() && !progress_.Aborted(); ++y) {
+                    if (interlaced && !PNG_ROW_IN_INTERLACE_PASS(y, pass)) {
+                        ReadRow(nullptr);
+                    } else if (bitmap.HasAlphaChannel() && !key) {
+                        ReadRowWithAlpha(bitmap.Row<TRGB>(y), bitmap.AlphaChannel()->RowPointer(y), interlaced);
+                    } else {
+                        ReadRow(bitmap.RowPointer(y));
+                        if (key && !interlaced) PutKeyAlpha(bitmap, *key, y);
+                    }
+                    progress_.Step();
                 }
-                progress_.Step();
             }
+        } catch (...) {
+            if (key && interlaced) put_key_alpha();
+            throw;
         }
+        if (key && interlaced) put_key_alpha();
     }
 
     /// Palette indexes are looked up here, since the library shows one beyond the palette as black without a word.
@@ -85,8 +100,7 @@ public:
             png_read_update_info(png_, info_);
         });
         Allocate(bitmap, format);
-        // Transparency is given for 2 bits and more, and only in colour.
-        const ByteSpan opacities = format == ra24RGB && depth_ > 1 ? Opacities() : ByteSpan();
+        const ByteSpan opacities = Opacities();
         TRasterBitmap* alpha = opacities.empty() ? nullptr : NewAlphaChannel(bitmap);
 
         IndexedTarget target(bitmap, params_.ColorMap, depth_);
@@ -131,6 +145,27 @@ public:
         int count = 0;
         if (!png_get_tRNS(png_, info_, &opacities, &count, nullptr)) return {};
         return {opacities, static_cast<size_t>(count)};
+    }
+
+    /// The grey level of a grey image's tRNS chunk, at the file's depth.
+    std::optional<uint16_t> TransparentGray() {
+        png_color_16p color = nullptr;
+        if (!png_get_tRNS(png_, info_, nullptr, nullptr, &color) || !color) return std::nullopt;
+        return color->gray;
+    }
+
+    /// Pixels of the transparent grey level, kept in the file's depth, become clear. A level beyond the depth matches
+    /// none, as in the library's own expansion.
+    static void PutKeyAlpha(TRasterBitmap& bitmap, uint16_t key, int y) {
+        const TRasterPixelFormat format = bitmap.PixelFormat();
+        const uint8_t* samples = bitmap.RowPointer(y);
+        uint8_t* alphas = bitmap.AlphaChannel()->RowToOverwrite(y);
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            const unsigned level = format == ra1g   ? TestBitMSB(samples, x)
+                                   : format == ra8g ? samples[x]
+                                                    : Load<uint16_t>(samples + 2 * x, std::endian::native);
+            alphas[x] = level == key ? 0 : 255;
+        }
     }
 
     static void PutOpacities(ByteSpan indexes, ByteSpan opacities, uint8_t* alphas) {
@@ -207,9 +242,10 @@ private:
         return depth_ == 8 ? ra8g : ra16g;
     }
 
-    /// Without a palette, a tRNS chunk becomes alpha only for grey below 8 bits.
+    /// A tRNS chunk becomes alpha.
     void AskForColor() {
         if (depth_ < 8) png_set_expand(png_);
+        if (png_get_valid(png_, info_, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png_);
         if (depth_ == 16) png_set_strip_16(png_);
         if ((type_ & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png_);
         png_set_bgr(png_);

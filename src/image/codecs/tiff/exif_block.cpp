@@ -16,10 +16,9 @@ bool AppendThumbnail(TStream& tiff, const TIOParamsVals& params) {
     ApplyExifOrientation(stored, InverseOrientation(params.TIFFOrientation));
     TIOParamsVals settings;
     settings.SetImageIndex(1);
-    settings.TIFFCompression = tcOldJPEG;
     TProgressRecord progress;
     tiff.SetPosition(0);
-    WriteTIFFStream(tiff, &stored, settings, progress, TIFFWriteMode::InsertPage);
+    WriteTIFFStream(tiff, &stored, settings, progress, TIFFWriteMode::InsertExifThumbnail);
     return !progress.Aborted();
 }
 

@@ -37,7 +37,7 @@ void VisitExifTags(auto&& tags, auto& p) {
     tags.Rational(33434, p.EXIFExposureTime);
     tags.Rational(33437, p.EXIFFNumber);
     tags.Short(34850, p.EXIFExposureProgram);
-    tags.InlineText(36864, p.EXIFExifVersion);
+    tags.Version(36864, p.EXIFExifVersion);
     tags.Text(36867, p.EXIFDateTimeOriginal);
     tags.Text(36868, p.EXIFDateTimeDigitized);
     tags.Rational(37122, p.EXIFCompressedBitsPerPixel);
@@ -54,18 +54,18 @@ void VisitExifTags(auto&& tags, auto& p) {
     tags.Text(37520, p.EXIFSubsecTime);
     tags.Text(37521, p.EXIFSubsecTimeOriginal);
     tags.Text(37522, p.EXIFSubsecTimeDigitized);
-    tags.Text(40960, p.EXIFFlashPixVersion);
+    tags.Version(40960, p.EXIFFlashPixVersion);
     tags.Short(40961, p.EXIFColorSpace);
-    tags.Short(40962, p.EXIFExifImageWidth);
-    tags.Short(40963, p.EXIFExifImageHeight);
+    tags.Long(40962, p.EXIFExifImageWidth);
+    tags.Long(40963, p.EXIFExifImageHeight);
     tags.Text(40964, p.EXIFRelatedSoundFile);
     tags.Rational(41486, p.EXIFFocalPlaneXResolution);
     tags.Rational(41487, p.EXIFFocalPlaneYResolution);
     tags.Short(41488, p.EXIFFocalPlaneResolutionUnit);
     tags.Rational(41493, p.EXIFExposureIndex);
     tags.Short(41495, p.EXIFSensingMethod);
-    tags.Short(41728, p.EXIFFileSource);
-    tags.Short(41729, p.EXIFSceneType);
+    tags.Code(41728, p.EXIFFileSource);
+    tags.Code(41729, p.EXIFSceneType);
     tags.OptionalShort(41986, p.EXIFExposureMode);
     tags.OptionalShort(41987, p.EXIFWhiteBalance);
     tags.OptionalRational(41988, p.EXIFDigitalZoomRatio);
@@ -130,6 +130,7 @@ struct TagReader {
     void InlineText(uint16_t tag, std::string& text) const {
         text = in.GetTIFFTagString(tag).substr(0, kTIFFInlineSize);
     }
+    void Version(uint16_t tag, std::string& text) const { InlineText(tag, text); }
     void WideText(uint16_t tag, std::u16string& text) const { text = in.GetTIFFTagWideString(tag); }
     void CodedText(uint16_t tag, std::string& code, std::string& text) const {
         text = in.GetTIFFTagString(tag);
@@ -143,6 +144,8 @@ struct TagReader {
     void DecimalByte(uint16_t tag, std::string& text) const { text = std::to_string(in.GetTIFFTagInt(tag)); }
 
     void Short(uint16_t tag, int& value) const { value = in.GetTIFFTagInt(tag); }
+    void Long(uint16_t tag, int& value) const { Short(tag, value); }
+    void Code(uint16_t tag, int& value) const { Short(tag, value); }
     void OptionalShort(uint16_t tag, int& value) const { value = in.GetTIFFTagInt(tag, kAbsent); }
     void ShortPair(uint16_t tag, std::array<int, 2>& values) const {
         for (const int i : {0, 1}) values[i] = in.GetTIFFTagIntAt(tag, i);
@@ -165,15 +168,25 @@ struct TagReader {
 
 struct TagWriter {
     void Text(uint16_t tag, const std::string& text) const { out.AddTIFFAscii(tag, text); }
-    void InlineText(uint16_t tag, const std::string& text) const { out.AddTIFFAsciiInline(tag, text); }
+    void InlineText(uint16_t tag, const std::string& text) const {
+        if (!text.empty()) out.AddTIFFAsciiInline(tag, text);
+    }
+    // The standard stores versions, codes and comments as bytes of no type.
+    void Version(uint16_t tag, const std::string& text) const {
+        out.AddUnlessEmpty(tag, ttUndefined, AsBytes(text).first(std::min<size_t>(text.size(), kTIFFInlineSize)));
+    }
     void WideText(uint16_t tag, const std::u16string& text) const { out.AddTIFFWideText(tag, text); }
-    void CodedText(uint16_t tag, const std::string& code, const std::string& text) const { Text(tag, code + text); }
+    void CodedText(uint16_t tag, const std::string& code, const std::string& text) const {
+        out.AddUnlessEmpty(tag, ttUndefined, AsBytes(code + text));
+    }
     void DottedBytes(uint16_t tag, const std::string& text) const { out.Add(tag, ttByte, DottedTextToBytes(text)); }
     void DecimalByte(uint16_t tag, const std::string& text) const {
         out.Add(tag, ttByte, Bytes{uint8_t(TryStrToInt(text).value_or(0))});
     }
 
     void Short(uint16_t tag, int value) const { out.AddTIFFShort(tag, value); }
+    void Long(uint16_t tag, int value) const { out.AddTIFFLong(tag, value); }
+    void Code(uint16_t tag, int value) const { out.Add(tag, ttUndefined, Bytes{uint8_t(value)}); }
     void OptionalShort(uint16_t tag, int value) const {
         if (value != kAbsent) Short(tag, value);
     }
@@ -223,7 +236,9 @@ void WriteTIFFExifTags(TIFFEntryList& main, const TIOParamsVals& params) {
                       params.EXIFImageDescription.empty() ? params.TIFFImageDescription : params.EXIFImageDescription);
     if (params.EXIFXResolution != 0) main.AddTIFFRational(tiff_tag::XResolution, {Trunc(params.EXIFXResolution), 1});
     if (params.EXIFYResolution != 0) main.AddTIFFRational(tiff_tag::YResolution, {Trunc(params.EXIFYResolution), 1});
-    main.AddTIFFShort(tiff_tag::Orientation, params.TIFFOrientation);
+    // Other readers refuse a page whose orientation is none of the eight.
+    const int orientation = params.TIFFOrientation;
+    main.AddTIFFShort(tiff_tag::Orientation, orientation >= 1 && orientation <= 8 ? orientation : 1);
     main.AddTIFFShort(tiff_tag::ResolutionUnit, kTIFFPerInch);
     VisitMainTags(TagWriter{main}, params);
 

@@ -26,6 +26,9 @@ enum class TIFFWriteMode {
     NewFile,
     /// Into the little-endian file that starts at the stream's position, before page `TIFFImageIndex` or at the end.
     InsertPage,
+    /// As `InsertPage`, for the thumbnail of an EXIF block, which is a whole JPEG in the old style. Any other page
+    /// that asks for old-style JPEG is written in the new.
+    InsertExifThumbnail,
 };
 
 /// Writes one little-endian page, whose offsets are stream positions; without a bitmap, only its tags. Settings that

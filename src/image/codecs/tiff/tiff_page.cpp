@@ -108,7 +108,7 @@ TTIFFVars::TTIFFVars(const TTIFFDirectory& tags) : File(tags.File()) {
 }
 
 bool TTIFFVars::HasAlpha() const {
-    return Has(2, 8) ||
+    return Has(2, 8) || (Has(2, 16) && IsGray()) ||
            (SamplesPerPixel == 4 && (ExtraSamples == kTIFFStraightAlpha || Photometric == TIFFColors::RGB));
 }
 

@@ -1,6 +1,7 @@
 #include "image/codecs/tiff/tiff_samples.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "image/core/pixels/bits.h"
 
@@ -16,6 +17,17 @@ void DropExtraSamples(Sample* row, size_t pixels, size_t stride, size_t kept) {
     }
 }
 
+/// Divides the colours of each pixel by its alpha, the last of `stride` samples.
+template <typename Sample>
+void DivideByAlpha(Sample* row, size_t pixels, size_t stride) {
+    constexpr uint64_t kOpaque = std::numeric_limits<Sample>::max();
+    for (Sample* pixel = row; pixel < row + pixels * stride; pixel += stride) {
+        const uint64_t alpha = pixel[stride - 1];
+        if (alpha == 0 || alpha == kOpaque) continue;
+        for (size_t i = 0; i + 1 < stride; ++i) pixel[i] = std::min(kOpaque, (pixel[i] * kOpaque + alpha / 2) / alpha);
+    }
+}
+
 }  // namespace
 
 TIFFSampleStore::Method TIFFSampleStore::MethodFor(const TTIFFVars& page) {
@@ -28,7 +40,7 @@ TIFFSampleStore::Method TIFFSampleStore::MethodFor(const TTIFFVars& page) {
         case TIFFColors::WhiteIsZero:
         case TIFFColors::BlackIsZero:
             if (page.Has(1, 1)) return &Self::StoreBilevel;
-            if (page.Has(1, 16)) return &Self::StoreGray16;
+            if (page.Has(1, 16) || page.Has(2, 16)) return &Self::StoreGray16;
             return page.Has(1, 2) || page.Has(1, 4) || page.Has(1, 7) || page.Has(1, 8) || page.Has(2, 8)
                        ? &Self::StoreGray
                        : nullptr;
@@ -52,18 +64,34 @@ TIFFSampleStore::TIFFSampleStore(const TTIFFVars& page, TRasterBitmap& bitmap, T
       mask_(mask),
       profiles_(profiles),
       method_(MethodFor(page)),
-      stride_(page.SamplesPerPixel) {}
+      stride_(page.SamplesPerPixel),
+      premultiplied_(page.ExtraSamples == kTIFFPremultipliedAlpha &&
+                     (page.BitsPerSample == 8 || page.BitsPerSample == 16) &&
+                     ((page.Photometric == TIFFColors::RGB && stride_ == 4) ||
+                      (page.Photometric == TIFFColors::BlackIsZero && stride_ == 2))) {}
 
 void TIFFSampleStore::StoreRow(uint8_t* samples, TPoint at, int count) {
     uint8_t* row = count == bitmap_.Width() ? bitmap_.RowToOverwrite(at.Y) : bitmap_.RowPointer(at.Y);
-    (this->*method_)({samples, at, size_t(count), row + int64_t{at.X} * bitmap_.BitCount() / 8});
+    const Run run{samples, at, size_t(count), row + int64_t{at.X} * bitmap_.BitCount() / 8};
+    if (premultiplied_) UndoPremultipliedAlpha(run);
+    (this->*method_)(run);
+}
+
+void TIFFSampleStore::UndoPremultipliedAlpha(const Run& run) const {
+    if (page_.BitsPerSample == 16) return DivideByAlpha(run.Words(), run.count, stride_);
+    DivideByAlpha(run.samples, run.count, stride_);
 }
 
 void TIFFSampleStore::StoreAlpha(const Run& run) {
     if (!mask_) return;
     mask_->Full = false;
     uint8_t* alpha = mask_->RowPointer(run.at.Y) + run.at.X;
-    for (size_t x = 0; x < run.count; ++x) alpha[x] = run.samples[(x + 1) * stride_ - 1];
+    const size_t last = stride_ - 1;
+    if (page_.BitsPerSample == 16) {
+        for (size_t x = 0; x < run.count; ++x) alpha[x] = run.Words()[x * stride_ + last] >> 8;
+    } else {
+        for (size_t x = 0; x < run.count; ++x) alpha[x] = run.samples[x * stride_ + last];
+    }
 }
 
 void TIFFSampleStore::Convert(const uint8_t* pixels, TColorModel model, const Run& run) {
@@ -90,6 +118,8 @@ void TIFFSampleStore::StoreGray(const Run& run) {
 }
 
 void TIFFSampleStore::StoreGray16(const Run& run) {
+    if (stride_ == 2) StoreAlpha(run);
+    DropExtraSamples(run.Words(), run.count, stride_, 1);
     if (page_.Photometric == TIFFColors::WhiteIsZero) InvertBytes(run.samples, 2 * run.count);
     if (bitmap_.PixelFormat() == ra16g) return void(std::copy_n(run.samples, 2 * run.count, run.target));
     for (size_t x = 0; x < run.count; ++x) run.Colors()[x] = MakeGray(run.Words()[x] >> (page_.GrayBits - 8));
@@ -117,6 +147,7 @@ void TIFFSampleStore::StoreRGB15(const Run& run) {
 }
 
 void TIFFSampleStore::StoreRGB48(const Run& run) {
+    if (stride_ == 4) StoreAlpha(run);
     DropExtraSamples(run.Words(), run.count, stride_, 3);
     if (bitmap_.PixelFormat() == raRGB48) return void(std::copy_n(run.samples, sizeof(TRGB48) * run.count, run.target));
     Convert(run.samples, std::endian::native == std::endian::little ? cmRGB48 : cmRGB48BigEndian, run);

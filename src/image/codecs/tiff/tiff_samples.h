@@ -41,7 +41,9 @@ private:
     void StoreCIELab(const Run& run);
     void StoreYCbCr(const Run& run);
 
+    /// From the last sample of each pixel.
     void StoreAlpha(const Run& run);
+    void UndoPremultipliedAlpha(const Run& run) const;
     void Convert(const uint8_t* pixels, TColorModel model, const Run& run);
 
     const TTIFFVars& page_;
@@ -50,6 +52,8 @@ private:
     TColorProfiles& profiles_;
     Method method_;
     size_t stride_;
+    /// The colours have been multiplied by the alpha of the last sample.
+    bool premultiplied_;
     Bytes scratch_;
 };
 

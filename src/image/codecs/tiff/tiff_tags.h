@@ -122,6 +122,7 @@ enum : uint16_t {
 constexpr int kTIFFLowBitFirst = 2;
 constexpr int kTIFFPlanar = 2;
 constexpr int kTIFFHorizontalPredictor = 2;
+constexpr int kTIFFPremultipliedAlpha = 1;
 constexpr int kTIFFStraightAlpha = 2;
 constexpr int kTIFFPerInch = 2;
 constexpr int kTIFFPerCentimetre = 3;

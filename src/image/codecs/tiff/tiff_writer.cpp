@@ -99,11 +99,18 @@ void AddMetadata(TIFFEntryList& entries, const TIOParamsVals& params) {
         entries.AddUnlessEmpty(tiff_tag::ICCProfile, ttUndefined, profile->ProfileBytes());
 }
 
+/// Old-style JPEG is long deprecated, and other readers refuse a page in it. EXIF keeps it for thumbnails.
+TTIFFCompression PageCompression(TTIFFCompression asked, bool exif_thumbnail) {
+    if (exif_thumbnail) return tcOldJPEG;
+    return asked == tcOldJPEG ? tcJPEG : asked;
+}
+
 void WritePage(TStream& stream, const ChainPlace& place, const TRasterBitmap* bitmap, TIOParamsVals& params,
-               TProgressRecord& progress) {
+               TProgressRecord& progress, bool exif_thumbnail) {
     TIFFEntryList entries(stream);
     AddDescription(entries, params);
     if (bitmap) {
+        params.TIFFCompression = PageCompression(params.TIFFCompression, exif_thumbnail);
         TIFFSource source(*bitmap, params);
         AddLayout(entries, source, params);
         WriteTIFFPage(source, entries, params, progress);
@@ -131,7 +138,7 @@ int WriteTIFFStream(TStream& stream, const TRasterBitmap* bitmap, TIOParamsVals&
         return 0;
     }
     try {
-        WritePage(out, *place, bitmap, params, progress);
+        WritePage(out, *place, bitmap, params, progress, mode == TIFFWriteMode::InsertExifThumbnail);
     } catch (const EWriteError&) {
         progress.Abort();
     }

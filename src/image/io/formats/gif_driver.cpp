@@ -17,6 +17,11 @@ public:
         return {std::max(params.GIFScreenWidth, frame.Width()), std::max(params.GIFScreenHeight, frame.Height())};
     }
 
+    /// Whether `frame` hides the whole of its screen, so that laying it there would change nothing.
+    static bool Covers(const TRasterBitmap& frame, const TIOParamsVals& params) {
+        return params.GIFXPos == 0 && params.GIFYPos == 0 && ScreenFor(frame, params) == frame.Size();
+    }
+
     /// `params` describe `frame`.
     void Add(const TRasterBitmap& frame, const TIOParamsVals& params) {
         const TColor background = TRGBToColor(params.GIFBackground);
@@ -112,7 +117,7 @@ void LoadImage(ImageJob& job) {
         job.stream.SetPosition(start);
         const TRasterBitmap frame = ReadFrame(job, index, frame_progress);
         if (job.progress.Aborted()) break;
-        if (job.image_count == 1) {
+        if (job.image_count == 1 && Composition::Covers(frame, params)) {
             job.bitmap.Assign(frame);
         } else if (const TSize screen = Composition::ScreenFor(frame, params);
                    !IsPlausibleSize(screen.Width, screen.Height, most_pixels)) {

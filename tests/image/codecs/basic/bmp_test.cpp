@@ -84,8 +84,11 @@ TEST(Bmp, AppliesChannelMasks) {
         int length, bits, compression;
         const char *rest, *pixel;
     } kCases[] = {
-        {40, 16, 0, "FF7F0000", "F8F8F8FF"},
-        {40, 16, 3, "00F80000 E0070000 1F000000 FFFF0000", "F8FCF8FF"},
+        {40, 16, 0, "FF7F0000", "FFFFFFFF"},
+        {40, 16, 0, "10420000", "848484FF"},
+        {40, 16, 3, "00F80000 E0070000 1F000000 FFFF0000", "FFFFFFFF"},
+        {40, 16, 3, "00F80000 E0070000 1F000000 10840000", "848284FF"},
+        {56, 16, 3, "000F0000 F0000000 0F000000 00F00000 5AC30000", "3355AACC"},
         {56, 32, 3, "000000FF 0000FF00 00FF0000 FF000000 80030201", "01020380"},
         {40, 32, 3, "0000F03F 00FC0F00 FF030000 0C200041", "040203FF"},
         {40, 32, 0, "03020100", "010203FF"},
@@ -94,6 +97,48 @@ TEST(Bmp, AppliesChannelMasks) {
         Job job{Dib(c.length, {1, 1}, c.bits, c.compression, 0, c.rest)};
         ReadDib(job);
         EXPECT_EQ(BytesToHex(job.Result()), c.pixel);
+    }
+}
+
+/// Repeats the top `bits` of each byte below themselves, as the reader widens channels.
+Pixels Rewidened(Pixels pixels, int color_bits, int alpha_bits) {
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const int bits = i % 4 == 3 ? alpha_bits : color_bits;
+        if (bits == 0) continue;
+        const unsigned value = pixels[i] >> (8 - bits);
+        unsigned level = 0;
+        for (int shift = 8 - bits; shift > -bits; shift -= bits) level |= shift >= 0 ? value << shift : value >> -shift;
+        pixels[i] = level;
+    }
+    return pixels;
+}
+
+TEST(Bmp, KeepsPaletteColorsAndFullScaleOfChannels) {
+    const struct {
+        const char *picture, *subtype, *type, *format;
+        // ImageMagick widens 16-bit channels of four bits and fewer by shifting.
+        int shifted_color_bits, shifted_alpha_bits;
+    } kCases[] = {
+        {"xc:red", "", "Palette", "bmp3", 0, 0},
+        {"gradient:red-blue", "RGB565", "TrueColor", "bmp", 0, 0},
+        {"gradient:lime-blue", "RGB555", "TrueColor", "bmp", 0, 0},
+        {"gradient:red-none", "ARGB4444", "TrueColorAlpha", "bmp", 4, 4},
+        {"gradient:red-none", "ARGB1555", "TrueColorAlpha", "bmp", 0, 1},
+        {"gradient:red-none", "", "TrueColorAlpha", "bmp", 0, 0},
+    };
+    for (const auto& c : kCases) {
+        const std::string file = test::OutputOf({"convert-im6", "-size", "13x64", c.picture, "-fill", "blue", "-draw",
+                                                 "point 1,1", "-define", std::string("bmp:subtype=") + c.subtype,
+                                                 "-type", c.type, std::string(c.format) + ":-"});
+        const Pixels judged = Rewidened(JudgedPixels("bmp", AsBytes(file)), c.shifted_color_bits, c.shifted_alpha_bits);
+        for (bool native : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.picture << " " << c.subtype << " " << native);
+            Job job{TMemoryStream(Joined({AsBytes(file)}))};
+            job.params.NativePixelFormat = native;
+            ReadBMPStream(job.stream, job.bitmap, job.params, job.progress, {.AlphaMask = &job.mask});
+            EXPECT_FALSE(job.Aborted());
+            EXPECT_EQ(LargestDifference(job.Result(), judged), 0);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "image/codecs/jpeg/jpeg.h"
 #include "image/codecs/png/png.h"
 #include "pictures.h"
+#include "support/command.h"
 #include "support/file_size_limit.h"
 #include "support/locations.h"
 #include "support/temp_folder.h"
@@ -61,7 +62,7 @@ bool IsRefused(const std::string& name) {
         "image-zero-height.gif", "image-zero-size.gif", "image-zero-width.gif", "max-size.gif", "zero-size.gif",
         "zero-width.gif",
         // Valid, but beyond the readers' limits.
-        "max-codes.gif", "max-height.gif", "max-width.gif", "12-bit.jpg", "12-bit-progressive.jpg"};
+        "max-codes.gif", "12-bit.jpg", "12-bit-progressive.jpg"};
     return kNames.contains(name) || (name.starts_with('x') && name.ends_with(".png"));
 }
 
@@ -72,20 +73,19 @@ Path JudgedFile(const Path& path) {
     return path.filename() == "badfilesize.bmp" || path.filename() == "badplanes.bmp" ? originals / "pal1.bmp" : path;
 }
 
-/// Applies to the judge's pixels what our readers do differently on purpose, and answers the difference allowed.
-int AllowForDesign(const std::string& format, const Job& job, Pixels& judged) {
-    const TIOParamsVals& params = job.params;
-    if (format == "jpeg") return params.SamplesPerPixel == 4 ? 1 : 0;
-    if (format == "bmp" && params.BitsPerSample == 5) return 7;
-    if (format == "bmp" && params.BitsPerSample == 1 && !IsGray(params.ColorMap[0])) {
-        const uint8_t green_of_black = params.ColorMap[0].G;
-        for (size_t i = 0; i < judged.size(); i += 4)
-            std::fill_n(&judged[i], 3, judged[i + 1] == green_of_black ? 0 : 255);
-    }
-    const bool keeps_trns = params.SamplesPerPixel == 1 && params.BitsPerSample > 1 &&
-                            (params.BitsPerSample < 8 || (!params.ColorMap.empty() && !params.NativePixelFormat));
-    if (format == "png" && params.SamplesPerPixel % 2 != 0 && !keeps_trns) judged = Opaque(judged);
-    return 0;
+/// What ImageMagick sees in a sample. It refuses a side longer than 16384 pixels, where giflib shows the colours.
+Pixels JudgedSample(const std::string& format, const Path& path) {
+    Pixels pixels = JudgedPixels(format, ReadFile(JudgedFile(path)));
+    if (!pixels.empty() || format != "gif") return pixels;
+    const std::string rgb = test::OutputOf({"gif2rgb", "-1", path});
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        pixels.insert(pixels.end(), {uint8_t(rgb[i]), uint8_t(rgb[i + 1]), uint8_t(rgb[i + 2]), 255});
+    return pixels;
+}
+
+/// Converting CMYK is allowed to round otherwise than the judge.
+int AllowedDifference(const std::string& format, const Job& job) {
+    return format == "jpeg" && job.params.SamplesPerPixel == 4 ? 1 : 0;
 }
 
 TEST_P(EveryCodec, ReadsSamplesAsImageMagickDoesOrRefusesThem) {
@@ -95,7 +95,7 @@ TEST_P(EveryCodec, ReadsSamplesAsImageMagickDoesOrRefusesThem) {
     std::ranges::copy(test::SampleFiles(format + "-damaged"), std::back_inserter(files));
     for (const Path& path : files) {
         const Bytes file = ReadFile(path);
-        const Pixels judged = IsRefused(path.filename()) ? Pixels() : JudgedPixels(format, ReadFile(JudgedFile(path)));
+        const Pixels judged = IsRefused(path.filename()) ? Pixels() : JudgedSample(format, path);
         for (bool native : {false, true}) {
             SCOPED_TRACE(path.filename().string() + (native ? " native" : ""));
             Job job{TMemoryStream(file)};
@@ -104,9 +104,7 @@ TEST_P(EveryCodec, ReadsSamplesAsImageMagickDoesOrRefusesThem) {
             EXPECT_EQ(job.Aborted(), IsRefused(path.filename()));
             // ImageMagick carries runs that are too long into the next row, where we drop them.
             if (job.Aborted() || path.filename() == "badrle.bmp") continue;
-            Pixels expected = judged;
-            const int allowed = AllowForDesign(format, job, expected);
-            EXPECT_LE(LargestDifference(job.Result(), expected), allowed);
+            EXPECT_LE(LargestDifference(job.Result(), judged), AllowedDifference(format, job));
         }
     }
 }

@@ -34,6 +34,47 @@ TEST(Gif, ImageMagickAndWeReadEveryDepth) {
     }
 }
 
+TEST(Gif, LeavesOutWhatIsLessThanHalfOpaque) {
+    Job job{.bitmap = Patchwork(40, 9, 50)};
+    AddAlpha(job.bitmap, /*partial=*/true);
+    Write(job);
+    EXPECT_TRUE(job.params.GIFTransparent);
+    Pixels expected = job.Result();
+    for (size_t i = 3; i < expected.size(); i += 4) expected[i] = expected[i] < 128 ? 0 : 255;
+    EXPECT_EQ(LargestDifference(JudgedPixels("gif", job.stream.Data()), expected), 0);
+}
+
+TEST(Gif, KeepsAllTheColorsOfAnOpaqueImageWithAnAlphaChannel) {
+    // A transparent colour left from the file that was read must not clear pixels that the alpha shows.
+    for (const bool left_over : {false, true}) {
+        Job job{.bitmap = Patchwork(64, 12, 256)};
+        job.bitmap.GetAlphaChannel()->FillWithValue(255);
+        job.params.GIFTransparent = left_over;
+        job.params.GIFTransparentColor = job.bitmap.Row<TRGB>(0)[0];
+        Write(job);
+        EXPECT_FALSE(job.params.GIFTransparent) << left_over;
+        EXPECT_EQ(LargestDifference(JudgedPixels("gif", job.stream.Data()), job.Result()), 0) << left_over;
+    }
+}
+
+TEST(Gif, ReadsImagesOfOneLongRowOrColumn) {
+    // ImageMagick refuses sides this long; giflib judges.
+    const test::TempFolder folder;
+    for (const TSize size : {TSize{65535, 1}, TSize{1, 65535}}) {
+        Job job{.bitmap = Patchwork(size.Width, size.Height, 60)};
+        Write(job);
+        const std::string rgb = test::OutputOf({"gif2rgb", "-1", folder.Write("long.gif", AsText(job.stream.Data()))});
+        Bytes colors = job.Result();
+        std::erase_if(colors, [i = 0](uint8_t) mutable { return ++i % 4 == 0; });
+        EXPECT_EQ(Joined({AsBytes(rgb)}), colors);
+
+        Job back{TMemoryStream(job.stream.Take())};
+        Read(back);
+        EXPECT_FALSE(back.Aborted()) << size.Width;
+        EXPECT_EQ(back.Result(), job.Result()) << size.Width;
+    }
+}
+
 TEST(Gif, MapsIndexesThatDoNotFitTheTable) {
     for (auto [bits, index] : {std::pair{2, 200}, {8, 255}}) {
         Job job{.bitmap = Patchwork(8, 8, 2, ra8p)};

@@ -10,6 +10,7 @@
 namespace reelpost::image {
 namespace {
 
+using namespace std::string_literals;
 using testing::HasSubstr;
 
 std::string Pngcheck(ByteSpan file) {
@@ -86,6 +87,68 @@ TEST(Png, KeepsBackgroundResolutionAndTexts) {
     EXPECT_EQ(std::pair(back.params.DpiX, back.params.DpiY), std::pair(96, DefaultDpiY));
     EXPECT_THAT(back.params.PNGTextKeys, testing::ElementsAre("Title", "Author"));
     EXPECT_EQ(back.params.PNGTextValues, job.params.PNGTextValues);
+}
+
+TEST(Png, MakesTheTransparentColorOfEveryTypeClear) {
+    const struct {
+        const char *picture, *type, *depth;
+        TRasterPixelFormat plain, native;
+    } kCases[] = {
+        {"xc:white", "0", "1", ra1g, ra1g},
+        {"gradient:white-gray20", "0", "2", ra24RGB, ra24RGB},
+        {"gradient:white-gray20", "0", "8", ra24RGB, ra8g},
+        {"gradient:white-gray20", "0", "16", ra24RGB, ra16g},
+        {"gradient:red-blue", "2", "8", ra24RGB, ra24RGB},
+        {"gradient:red-blue", "2", "16", ra24RGB, ra24RGB},
+        {"xc:red", "3", "1", ra24RGB, ra24RGB},
+        {"gradient:red-blue", "3", "8", ra24RGB, ra8p},
+    };
+    for (const auto& c : kCases) {
+        for (const char* interlace : {"None", "PNG"}) {
+            const std::string prefix = *c.type == '3' ? "png8:" : "png:";
+            const std::string file =
+                test::OutputOf({"convert-im6", "-size", "13x7", c.picture, "-fill", "black", "-draw", "point 1,1",
+                                "-draw", "point 12,6", "-transparent", "black", "-interlace", interlace, "-define",
+                                "png:color-type="s + c.type, "-define", "png:bit-depth="s + c.depth, prefix + "-"});
+            const Pixels judged = JudgedPixels("png", AsBytes(file));
+            ASSERT_EQ(judged[4 * 14 + 3], 0);
+            for (bool native : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.type << " " << c.depth << " " << interlace << " " << native);
+                Job job{TMemoryStream(Joined({AsBytes(file)}))};
+                job.params.NativePixelFormat = native;
+                ReadPNGStream(job.stream, job.bitmap, job.params, job.progress);
+                EXPECT_FALSE(job.Aborted());
+                EXPECT_EQ(job.params.BitsPerSample, std::stoi(c.depth));
+                EXPECT_EQ(job.bitmap.PixelFormat(), native ? c.native : c.plain);
+                EXPECT_EQ(LargestDifference(judged, job.Result()), 0);
+            }
+        }
+    }
+}
+
+TEST(Png, ShowsTheTransparencyOfTheRowsBeforeADamage) {
+    for (const char* interlace : {"None", "PNG"}) {
+        std::string file =
+            test::OutputOf({"convert-im6", "-size",           "300x400",    "xc:gray",   "+noise",
+                            "Random",      "-fill",           "black",      "-draw",     "point 1,1",
+                            "-fill",       "white",           "-draw",      "point 2,1", "-transparent",
+                            "black",       "-colorspace",     "gray",       "-define",   "png:color-type=0",
+                            "-define",     "png:bit-depth=8", "-interlace", interlace,   "-strip",
+                            "png:-"});
+        file.resize(file.size() - 1000);
+        Job job{TMemoryStream(Joined({AsBytes(file)}))};
+        job.params.NativePixelFormat = true;
+        // Rows that are missing hold zeros, which would otherwise match the transparent level.
+        job.bitmap.Reallocate(300, 400, ra8g);
+        job.bitmap.FillWithValue(0);
+        ReadPNGStream(job.stream, job.bitmap, job.params, job.progress);
+        EXPECT_TRUE(job.Aborted()) << interlace;
+        const TRasterBitmap& alpha = *job.bitmap.AlphaChannel();
+        EXPECT_EQ(std::tuple(alpha.GetPixelByte(1, 1), alpha.GetPixelByte(2, 1)), std::tuple(0, 255)) << interlace;
+        if (*interlace == 'N') {
+            EXPECT_EQ(alpha.GetPixelByte(299, 399), 255);
+        }
+    }
 }
 
 Bytes Chunk(std::string_view type, ByteSpan body) {

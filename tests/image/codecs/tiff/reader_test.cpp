@@ -58,7 +58,9 @@ TEST(TiffReader, SamplesMatchImageMagickOrAreRefused) {
                                         "test_float64_predictor2_le_lzw.tif",
                                         "webp_lossless_rgba_alpha_fully_opaque.tif"};
     // libtiff repeats the colour samples of old-style JPEG, where we interpolate.
-    std::map<std::string, int> tolerance{{"ojpeg_chewey_subsamp21_multi_strip.tiff", 24}, {"quad-tile.jpg.tiff", 5}};
+    // ImageMagick keeps 16 bits of colours divided by alpha, whose high byte the judge takes.
+    std::map<std::string, int> tolerance{
+        {"ojpeg_chewey_subsamp21_multi_strip.tiff", 24}, {"quad-tile.jpg.tiff", 5}, {"32bpp-None.tiff", 1}};
     for (const Path& path : files) {
         SCOPED_TRACE(path.filename());
         const Bytes file = ReadFile(path);
@@ -73,8 +75,6 @@ TEST(TiffReader, SamplesMatchImageMagickOrAreRefused) {
                 MatchesBits(job.bitmap, test::RunCommand({"convert-im6", path.string() + "[0]", "pbm:-"}).output));
             continue;
         }
-        // We take this file's premultiplied alpha as straight, and ImageMagick does not.
-        if (path.filename() == "32bpp-None.tiff") continue;
         EXPECT_LE(LargestDifference(job.Result(), JudgedTiff(file, job.params.TIFFCompression)),
                   tolerance[path.filename()]);
         EXPECT_TRUE(OurPixels(file, /*native=*/true) == job.Result());
@@ -114,6 +114,29 @@ TEST(TiffReader, VariantsMatchTheirSource) {
         for (const std::string& option : options) {
             RunTool("tiffcp " + option, {source, variant});
             EXPECT_EQ(LargestDifference(OurPixels(ReadFile(variant)), expected), 0) << option;
+        }
+    }
+}
+
+TEST(TiffReader, KeepsStraightAndPremultipliedAlphaAtEitherDepth) {
+    const test::TempFolder folder;
+    const std::string file = folder / "in.tif";
+    for (const std::string colors : {"", "-colorspace gray "}) {
+        for (const std::string depth : {"8", "16"}) {
+            for (const std::string alpha : {"unassociated", "associated"}) {
+                const std::string kind = colors + "-depth " + depth + " -define tiff:alpha=" + alpha;
+                SCOPED_TRACE(kind);
+                RunTool("convert-im6 rose: -resize 131x77! -alpha set -channel A -fx i/w +channel " + kind, {file});
+                EXPECT_THAT(RunTool("tiffinfo", {file}),
+                            testing::HasSubstr(alpha == "associated" ? "<assoc-alpha>" : "<unassoc-alpha>"));
+                TiffJob job;
+                job.Read(ReadFile(file));
+                EXPECT_FALSE(job.Aborted());
+                EXPECT_TRUE(job.mask.has_value());
+                EXPECT_LE(LargestDifference(job.Result(), JudgedPixels("tiff", ReadFile(file))),
+                          alpha == "associated" ? 1 : 0);
+                EXPECT_TRUE(OurPixels(ReadFile(file), /*native=*/true) == job.Result());
+            }
         }
     }
 }

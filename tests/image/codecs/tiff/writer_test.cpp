@@ -88,6 +88,49 @@ TEST(TiffWriter, JpegPages) {
     }
 }
 
+TEST(TiffWriter, WritesWhatOtherWritersMadeSoThatOthersReadIt) {
+    const struct {
+        const char* kind;
+        void (*settle)(TIOParamsVals&);
+        const char* tag;
+        int tolerance;
+    } cases[] = {
+        {"-alpha set -channel A -fx i/w +channel -depth 8 -define tiff:alpha=associated", nullptr, "<unassoc-alpha>",
+         0},
+        {"-alpha set -channel A -fx i/w +channel -depth 16", nullptr, "<unassoc-alpha>", 0},
+        {"-alpha set -channel A -fx i/w +channel -colorspace gray -depth 16", nullptr, "<unassoc-alpha>", 0},
+        // As an old-style JPEG file leaves the settings.
+        {"-depth 8", [](TIOParamsVals& p) { p.TIFFCompression = tcOldJPEG; }, "Compression Scheme: JPEG", 5},
+        // As a broken EXIF block leaves them.
+        {"-depth 8",
+         [](TIOParamsVals& p) {
+             p.EXIFHasEXIFData = true;
+             p.SetTIFFOrientation(0);
+         },
+         "Orientation: row 0 top, col 0 lhs", 0},
+    };
+    const test::TempFolder folder;
+    const std::string source = folder / "in.tif", target = folder / "out.tif";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        RunTool("convert-im6 rose: " + std::string(c.kind), {source});
+        TiffJob job;
+        job.Read(ReadFile(source));
+        if (job.mask) job.bitmap.GetAlphaChannel()->CopyFromMask(&*job.mask);
+        if (c.settle) c.settle(job.params);
+        job.Write(job.bitmap);
+        ASSERT_FALSE(job.Aborted());
+        folder.Write("out.tif", AsText(job.stream.Data()));
+        const test::CommandResult info = test::RunCommand({"tiffinfo", target});
+        EXPECT_EQ(info.errors, "");
+        EXPECT_THAT(info.output, testing::HasSubstr(c.tag));
+        EXPECT_EQ(test::RunCommand({"convert-im6", target, "null:"}).errors, "");
+        // What is lossy is judged by how both read it.
+        const Pixels expected = c.tolerance > 0 ? OurPixels(job.stream.Data()) : job.Result();
+        EXPECT_LE(LargestDifference(JudgedPixels("tiff", job.stream.Data()), expected), c.tolerance);
+    }
+}
+
 TEST(TiffWriter, FaxRowsWithEveryRunLength) {
     // Row n is n pixels of one colour and the rest of the other, between rows that are no use as a reference.
     constexpr int kWidth = 2701;

@@ -16,12 +16,22 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;
 
+/// The least that passes for a video, or a picture, followed by `tag`.
+std::string Video(std::string_view tag) {
+    return std::string(
+               "\0\0\0\x14"
+               "ftypisom",
+               12)
+        .append(tag);
+}
+std::string Picture(std::string_view tag) { return std::string("\x89PNG\r\n\x1A\n").append(tag); }
+
 struct Publishing : testing::Test {
     std::u16string File(const Path& name, std::string_view content) {
         return ToUtf16(folder.Write(name, content).string());
     }
-    TVideoItem& Add(const Path& name, std::string_view content) {
-        return project.Videos.emplace_back(InitVideoItem(File(name, content)));
+    TVideoItem& Add(const Path& name, std::string_view tag) {
+        return project.Videos.emplace_back(InitVideoItem(File(name, Video(tag))));
     }
     void Set(std::u16string_view name, std::u16string_view value) {
         project.CurrentStyle().Find(name)->Value.StoreSlotText(value);
@@ -93,7 +103,7 @@ TEST_F(Publishing, WritesThePageAndTheStartUpScriptExactly) {
 }
 
 TEST_F(Publishing, GivesFilesOfOneNameDistinctCopiesAndNeverOverwritesASource) {
-    Add("a/clip.mp4", "first").Poster = File("a/poster.png", "poster");
+    Add("a/clip.mp4", "first").Poster = File("a/poster.png", Picture("poster"));
     Add("b/clip.mp4", "other").Poster = u"/missing.png";
     Add("b/../a/clip.mp4", "first");
     Add("site/clip.mp4", "resident");
@@ -103,7 +113,7 @@ TEST_F(Publishing, GivesFilesOfOneNameDistinctCopiesAndNeverOverwritesASource) {
               "clip-2.mp4|poster.png|clip|clip.mp4\nclip-3.mp4||clip|clip.mp4\nclip-2.mp4||clip|clip.mp4\n"
               "clip.mp4||clip|clip.mp4\nplayer-2.xml||player|player.xml\n");
     EXPECT_EQ(folder.Read("site/clip.mp4") + folder.Read("site/clip-2.mp4") + folder.Read("site/clip-3.mp4"),
-              "residentfirstother");
+              Video("resident") + Video("first") + Video("other"));
     EXPECT_FALSE(std::filesystem::exists(folder / "site/js"));
 }
 
@@ -114,7 +124,8 @@ TEST_F(Publishing, NeitherWritesThroughALinkNorPassesOneVideoOffAsAMissingOne) {
     std::filesystem::create_symlink(folder.Write("private.txt", "precious"), folder / "site/videos/linked.mp4");
     EXPECT_EQ(Publish().size(), 1u);
     EXPECT_EQ(folder.Read("private.txt"), "precious");
-    EXPECT_EQ(folder.Read("site/videos/linked-2.mp4") + folder.Read("site/videos/gone-2.mp4"), "videoanother");
+    EXPECT_EQ(folder.Read("site/videos/linked-2.mp4") + folder.Read("site/videos/gone-2.mp4"),
+              Video("video") + Video("another"));
     EXPECT_FALSE(std::filesystem::exists(folder / "site/videos/gone.mp4"));
 }
 
@@ -134,18 +145,18 @@ TEST_F(Publishing, CopiesAgainOnlyWhatChanged) {
                     IsEmpty());
         return copied;
     };
-    EXPECT_EQ(bytes_copied(), 10);
+    EXPECT_EQ(bytes_copied(), 34);
     EXPECT_EQ(bytes_copied(), 0);
     MoveVideoUp(project.Videos, {1});
-    EXPECT_EQ(bytes_copied(), 10);
-    EXPECT_EQ(folder.Read("preview/videos/clip.mp4"), "other");
+    EXPECT_EQ(bytes_copied(), 34);
+    EXPECT_EQ(folder.Read("preview/videos/clip.mp4"), Video("other"));
 }
 
 TEST_F(Publishing, ReportsWhatFailedAndKeepsEarlierFilesWhole) {
     Add("big.mp4", "small");
     ASSERT_THAT(Publish(), IsEmpty());
     const std::string player = folder.Read("site/player.swf");
-    File("big.mp4", std::string(1 << 20, 'x'));
+    File("big.mp4", Video(std::string(1 << 20, 'x')));
     project.Videos.push_back(InitVideoItem(u"/gone.flv"));
     std::filesystem::remove(folder / "site/player.html");
     std::filesystem::create_directory(folder / "site/player.html");
@@ -155,7 +166,7 @@ TEST_F(Publishing, ReportsWhatFailedAndKeepsEarlierFilesWhole) {
         EXPECT_THAT(Publish(), ElementsAre(reason("videos/big.mp4"), reason("/gone.flv"), reason("player.html")));
     }
     EXPECT_THAT(PlayList(), HasSubstr("videos/gone.flv"));
-    EXPECT_EQ(folder.Read("site/videos/big.mp4"), "small");
+    EXPECT_EQ(folder.Read("site/videos/big.mp4"), Video("small"));
     {
         const test::FileSizeLimit full(100);
         EXPECT_THROW(Publish(), EWriteError);
@@ -169,7 +180,7 @@ TEST_F(Publishing, AProjectSavedWithCopiesCanBeMovedSavedAgainAndPublished) {
     Set(u"tooltipPlay", u"");
     TVideoItem& video = Add("日本 \"&<😀\\.mp4", "video");
     video.Description = u"one\r\ntwo\x01";
-    video.Poster = File("p.png", "poster");
+    video.Poster = File("p.png", Picture("poster"));
     ASSERT_THAT(Publish(), IsEmpty());
     const std::string player = folder.Read("site/player.swf"), list = PlayList();
     EXPECT_THAT(list, HasSubstr("|日本 \"&<😀\\|one\r\ntwo\n"));
@@ -183,7 +194,7 @@ TEST_F(Publishing, AProjectSavedWithCopiesCanBeMovedSavedAgainAndPublished) {
         {test::BuildFolder() / "tools/publish-project", folder / "new/demo.qrl", folder / "site/player.swf"});
     EXPECT_EQ(folder.Read("site/player.swf"), player);
     EXPECT_EQ(PlayList(), list);
-    EXPECT_EQ(folder.Read("site/videos/日本 \"&<😀\\.mp4"), "video");
+    EXPECT_EQ(folder.Read("site/videos/日本 \"&<😀\\.mp4"), Video("video"));
 }
 
 TEST(ProjectFile, ReadsAFileFromWindows) {

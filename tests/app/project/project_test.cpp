@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "app/project/media_folder.h"
 #include "app/project/project_file.h"
 #include "app/project/publisher.h"
 #include "platform/base/text.h"
@@ -220,10 +221,124 @@ TEST(ProjectFile, SaysWhatIsWrong) {
         {with_option("<ctlColor>red</ctlColor>"), "ctlColor"},
         {with_option("<textAlpha>INF</textAlpha>"), "textAlpha"},
         {with_option("<movieWidth>2000000000</movieWidth>"), "movieWidth"},
+        {with_option("<tabWidth>-99999999</tabWidth>"), "'-99999999' is not between 0 and 8192"},
+        {with_option("<tabMoveSpeed>1e308</tabMoveSpeed>"), "tabMoveSpeed"},
+        {with_option("<tabHeight>0x10</tabHeight>"), "tabHeight"},
+        {with_option("<ctlColor>0xFF0000zzz</ctlColor>"), "ctlColor"},
+        {with_option("<backgroundMode>image</backgroundMode>"), "is not one of \"transparent;color\""},
+        {with_option("<randomPlay>maybe</randomPlay>"), "randomPlay"},
+        {"<config bSavedFiles='False'><items><item StrFile='a' StrTitle='&#1;' StrDescription=''/></items></config>",
+         "U+0001"},
+        {"<config bSavedFiles='False'><items><item StrFile='a&#0;' StrTitle='' StrDescription=''/></items></config>",
+         "U+0000"},
+        {"<config bSavedFiles='False'><items><item StrFile='a' StrTitle='' "
+         "StrDescription='&#xDC00;'/></items></config>",
+         "U+DC00"},
     };
     for (const auto& bad : cases) {
         EXPECT_THAT([&] { ParseProjectFile(bad.first, "/"); },
                     testing::ThrowsMessage<Exception>(HasSubstr(bad.second)));
+    }
+}
+
+TEST(ProjectFile, TakesTheValuesThatTheGridWouldTake) {
+    const Project project = ParseProjectFile(R"(<config bSavedFiles="False"><slideshow>
+        <slideshowStyle slideshowName="Simplicity"><tabWidth>8192</tabWidth><tabMoveSpeed>0.5</tabMoveSpeed>
+        <randomPlay>true</randomPlay><backgroundMode>COLOR</backgroundMode><ctlColor>0Xabcdef</ctlColor>
+        </slideshowStyle></slideshow></config>)",
+                                             "/");
+    EXPECT_EQ(project.CurrentStyle().Find(u"randomPlay")->Value.SlotText(), u"true");
+}
+
+TEST_F(Publishing, OthersCanReadTheProjectsThatWeWrite) {
+    TVideoItem& video = Add("a/clip.mp4", "video");
+    video.Title = u"a\x01\x1B\uFFFEb";
+    video.Description = u"c\xD800\td";
+    Set(u"tooltipPlay", u"\x02<play>");
+    ASSERT_THAT(SaveProjectFile(project, folder / "demo.qrl", false), IsEmpty());
+    const char* script =
+        "import sys, xml.etree.ElementTree as x\n"
+        "r = x.parse(sys.argv[1]).getroot(); i = r.find('items')[0]\n"
+        "print(i.get('StrTitle'), i.get('StrDescription'), r.find('slideshow/slideshowStyle/tooltipPlay').text)";
+    EXPECT_EQ(test::OutputOf({"python3", "-X", "utf8", "-c", script, folder / "demo.qrl"}), "ab c\uFFFD\td <play>\n");
+    EXPECT_EQ(LoadProjectFile(folder / "demo.qrl")->Videos.at(0).Title, u"ab");
+}
+
+TEST_F(Publishing, ASaveThatFailsLeavesTheOldProjectAndItsCopiesWhole) {
+    Add("a/clip.mp4", "old");
+    Add("a/other.mp4", "old other");
+    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
+    const std::string saved = folder.Read("p/demo.qrl");
+    File("a/clip.mp4", Video(std::string(1 << 20, 'x')));
+    project.Videos.at(1).Title = u"changed";
+    {
+        const test::FileSizeLimit full(500000);
+        EXPECT_THROW(static_cast<void>(SaveProjectFile(project, folder / "p/demo.qrl", true)), EWriteError);
+    }
+    EXPECT_EQ(folder.Read("p/demo.qrl"), saved);
+    EXPECT_EQ(folder.Read("p/demo_files/clip.mp4") + folder.Read("p/demo_files/other.mp4"),
+              Video("old") + Video("old other"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "p"), {}), 2);
+
+    project.Videos.pop_back();
+    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
+    EXPECT_EQ(folder.Read("p/demo_files/clip.mp4").size(), Video(std::string(1 << 20, 'x')).size());
+    EXPECT_FALSE(std::filesystem::exists(folder / "p/demo_files/other.mp4"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "p"), {}), 2);
+}
+
+TEST_F(Publishing, PublishesAndCopiesOnlyVideosAndPicturesAndNeverWidensTheirPermissions) {
+    using std::filesystem::perms;
+    const std::u16string secret = File("home/.ssh/id_ed25519", "-----BEGIN OPENSSH PRIVATE KEY-----");
+    std::filesystem::permissions(ToPath(secret), perms::owner_read | perms::owner_write);
+    std::filesystem::create_symlink(ToPath(secret), folder / "home/key.mp4");
+    project.Videos = {InitVideoItem(u"/etc/hostname"), InitVideoItem(ToUtf16((folder / "home/key.mp4").string())),
+                      InitVideoItem(File("home/private.flv", std::string("FLV\x01", 4) + "private"))};
+    project.Videos[2].Poster = File("home/notes.png", "not a picture");
+    std::filesystem::permissions(ToPath(project.Videos[2].File), perms::owner_read | perms::owner_write);
+
+    const auto names = [](const FailedFiles& failures) {
+        std::vector<std::string> files;
+        for (const FailedFile& failure : failures) files.push_back(failure.file.filename());
+        return files;
+    };
+    const auto copies = [&](const Path& in) {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder / in)) {
+            EXPECT_EQ(entry.status().permissions(), perms::owner_read | perms::owner_write) << entry.path();
+            files.push_back(entry.path().filename());
+        }
+        return files;
+    };
+    EXPECT_THAT(names(Publish()), ElementsAre("hostname", "key.mp4", "notes.png"));
+    EXPECT_THAT(copies("site/videos"), ElementsAre("private.flv"));
+    EXPECT_THAT(names(SaveProjectFile(project, folder / "p/demo.qrl", true)),
+                ElementsAre("hostname", "key.mp4", "notes.png"));
+    EXPECT_THAT(copies("p/demo_files"), ElementsAre("private.flv"));
+}
+
+TEST_F(Publishing, ReplacesLinksInItsFolderAndRemovesWhatAKilledPublishLeft) {
+    Add("a/clip.mp4", "video");
+    for (const char* name : {"outside/js/jquery.js", "outside/videos/clip.mp4", "outside/player.xml"})
+        folder.Write(name, "mine");
+    std::filesystem::create_directory(folder / "site");
+    for (const char* name : {"js", "videos", "player.xml"})
+        std::filesystem::create_symlink(folder / "outside" / name, folder / "site" / name);
+    folder.Write("site/.reelpost-0000abcd.tmp", "left by a killed publish");
+    ASSERT_THAT(Publish(), IsEmpty());
+    for (const char* name : {"outside/js/jquery.js", "outside/videos/clip.mp4", "outside/player.xml"})
+        EXPECT_EQ(folder.Read(name), "mine") << name;
+    EXPECT_EQ(folder.Read("site/videos/clip.mp4"), Video("video"));
+    EXPECT_THAT(PlayList(), StartsWith("videos/clip.mp4|"));
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / "site/js"));
+
+    for (const char* name :
+         {"site/.reelpost-0000abcd.tmp", "site/js/.reelpost-0000abcd.tmp", "site/videos/.reelpost-0000abcd.tmp"})
+        folder.Write(name, "left by a killed publish");
+    ASSERT_THAT(Publish(), IsEmpty());
+    for (const char* name : {"site", "site/js", "site/videos"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder / name))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".reelpost-")) << entry.path();
     }
 }
 

@@ -61,16 +61,42 @@ TVideoItem ReadItem(const XmlNode& node, const std::optional<Path>& media_origin
             .Poster = node.Has("StrImage") ? path_in("StrImage") : u""};
 }
 
+/// Beside the new copies until they are in place: the project file that they belong to.
+constexpr std::string_view kOwnerFile = ".reelpost-project";
+
+Path MediaFolderOf(const Path& project) {
+    return std::filesystem::absolute(project).parent_path() / (project.stem().string() + "_files");
+}
+
+/// A save that was stopped after writing the project file, but before its copies took the old ones' place, left
+/// them complete in a temporary folder, together with the file that they belong to. Stale temporaries of other
+/// kinds go only with `remove_others`: opening a project only finishes its own save.
+void FinishInterruptedSave(const Path& project, bool remove_others) {
+    const Path media_folder = MediaFolderOf(project);
+    std::error_code ignored;
+    std::filesystem::remove(media_folder / kOwnerFile, ignored);
+    RemoveStaleTemporaries(media_folder.parent_path(), [&](const Path& staging) {
+        try {
+            if (ReadFileBytes(staging / kOwnerFile) != ReadFileBytes(project)) return !remove_others;
+        } catch (const EStreamError&) {
+            return !remove_others;
+        }
+        ExchangeFolders(staging, media_folder);
+        std::filesystem::remove_all(staging, ignored);
+        std::filesystem::remove(media_folder / kOwnerFile, ignored);
+        return true;
+    });
+}
+
 }  // namespace
 
 FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_media,
                             const ProgressHandler& on_progress) {
-    const Path folder = std::filesystem::absolute(path).parent_path();
-    const std::string media_name = path.stem().string() + "_files";
-    const Path media_folder = folder / media_name;
+    const Path media_folder = MediaFolderOf(path), folder = media_folder.parent_path();
+    const std::string media_name = media_folder.filename();
     std::error_code reported_by_the_writes;
     std::filesystem::create_directories(copy_media ? folder : media_folder, reported_by_the_writes);
-    RemoveStaleTemporaries(folder);
+    FinishInterruptedSave(path, /*remove_others=*/true);
 
     // The old project and its copies stay whole until the new file is in place, and the new copies are complete
     // before that. The folders change places afterwards, in one step.
@@ -91,14 +117,20 @@ FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_
         return name.empty() ? name : WebText(ToUtf16((stored_folder / name).string()));
     };
     WriteItems(project.Videos, stored_path, root.AddChild("items"));
-    SaveXmlFile(root, path);
-    if (staging) staging->Replace(media_folder);
+    const std::string content = FormatXml(root);
+    if (staging) WriteFileAtomically(staging->Name() / kOwnerFile, AsBytes(content), Durability::kCached);
+    WriteFileAtomically(path, AsBytes(content));
+    if (staging) {
+        staging->Replace(media_folder);
+        std::filesystem::remove(media_folder / kOwnerFile, reported_by_the_writes);
+    }
     return failures;
 }
 
 std::optional<Project> LoadProjectFile(const Path& path) {
     std::error_code absent;
     if (!std::filesystem::is_regular_file(path, absent)) return std::nullopt;
+    FinishInterruptedSave(path, /*remove_others=*/false);
     const Bytes content = ReadFileBytes(path);
     try {
         return ParseProjectFile(AsText(content), std::filesystem::absolute(path).parent_path());

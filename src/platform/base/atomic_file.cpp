@@ -135,21 +135,22 @@ TemporaryFolder::~TemporaryFolder() {
 }
 
 void TemporaryFolder::Replace(const Path& target) {
-    // Exchanged, the old content bears the temporary name and goes with this object.
-    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-        return;
-    }
+    ExchangeFolders(path_, target);
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+void ExchangeFolders(const Path& folder, const Path& target) {
+    if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return;
     const int error = errno;
     if (error != ENOENT && error != EINVAL && error != ENOSYS) FailToCreate(target, error);
     // Nothing to exchange with, or a file system that cannot: the old entry goes first.
     std::error_code ignored;
     if (error != ENOENT) fs::remove_all(target, ignored);
-    if (::rename(path_.c_str(), target.c_str()) != 0) FailToCreate(target, errno);
+    if (::rename(folder.c_str(), target.c_str()) != 0) FailToCreate(target, errno);
 }
 
-void RemoveStaleTemporaries(const Path& folder) {
+void RemoveStaleTemporaries(const Path& folder, const StaleTemporaryHandler& rescue) {
     std::error_code absent;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, absent)) {
         const Path& path = entry.path();
@@ -157,7 +158,7 @@ void RemoveStaleTemporaries(const Path& folder) {
         const int handle = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (handle < 0) continue;
         // A live writer holds its lock until the temporary is renamed or removed.
-        if (::flock(handle, LOCK_EX | LOCK_NB) == 0 && IsSameEntry(handle, path)) {
+        if (::flock(handle, LOCK_EX | LOCK_NB) == 0 && IsSameEntry(handle, path) && !(rescue && rescue(path))) {
             std::error_code ignored;
             fs::remove_all(path, ignored);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/base/file_stream.h"
 
 namespace reelpost::inline platform {
@@ -68,8 +70,15 @@ private:
     int lock_;
 };
 
+/// Puts `folder` in the place of `target` in one step. What was at `target`, a folder with all it holds or a link,
+/// ends up under the name `folder`. Throws `EFCreateError`.
+void ExchangeFolders(const Path& folder, const Path& target);
+
+/// Answers whether it took care of a stale temporary itself, which is then left alone.
+using StaleTemporaryHandler = std::function<bool(const Path& temporary)>;
+
 /// Removes the temporaries, files and folders, that a killed program left in `folder`. One in use by a live
-/// writer stays.
-void RemoveStaleTemporaries(const Path& folder);
+/// writer stays. `rescue` sees each stale one first, while no other caller can.
+void RemoveStaleTemporaries(const Path& folder, const StaleTemporaryHandler& rescue = {});
 
 }  // namespace reelpost::inline platform

@@ -287,6 +287,29 @@ TEST_F(Publishing, ASaveThatFailsLeavesTheOldProjectAndItsCopiesWhole) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "p"), {}), 2);
 }
 
+TEST_F(Publishing, ASaveStoppedBetweenItsProjectFileAndItsCopiesIsFinishedOnOpening) {
+    namespace fs = std::filesystem;
+    Add("a/clip.mp4", "old");
+    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
+    File("a/clip.mp4", Video("new"));
+    project.Videos[0].Title = u"new";
+    ASSERT_THAT(SaveProjectFile(project, folder / "q/demo.qrl", true), IsEmpty());
+    // As the save into p leaves it when stopped there: the project file is new, the copies wait beside it.
+    fs::copy(folder / "q/demo_files", folder / "p/.reelpost-0000beef.tmp");
+    fs::copy(folder / "q/demo.qrl", folder / "p/.reelpost-0000beef.tmp/.reelpost-project");
+    fs::copy(folder / "q/demo_files", folder / "p/.reelpost-00000001.tmp");
+    folder.Write("p/.reelpost-00000001.tmp/.reelpost-project", "another project");
+    fs::copy(folder / "q/demo.qrl", folder / "p/demo.qrl", fs::copy_options::overwrite_existing);
+
+    EXPECT_EQ(LoadProjectFile(folder / "p/demo.qrl")->Videos.at(0).Title, u"new");
+    EXPECT_EQ(folder.Read("p/demo_files/clip.mp4"), Video("new"));
+    EXPECT_FALSE(fs::exists(folder / "p/demo_files/.reelpost-project"));
+    EXPECT_FALSE(fs::exists(folder / "p/.reelpost-0000beef.tmp"));
+    EXPECT_TRUE(fs::exists(folder / "p/.reelpost-00000001.tmp"));
+    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "p"), {}), 2);
+}
+
 TEST_F(Publishing, PublishesAndCopiesOnlyVideosAndPicturesAndNeverWidensTheirPermissions) {
     using std::filesystem::perms;
     const std::u16string secret = File("home/.ssh/id_ed25519", "-----BEGIN OPENSSH PRIVATE KEY-----");

@@ -128,9 +128,13 @@ FailedFiles MediaFolder::CopyFiles(const ProgressHandler& on_progress) const {
 
     std::vector<const Copy*> due;
     for (const Copy& copy : copies_) {
-        if (!copy.in_place && !IsUpToDate(folder_ / copy.name, copy.source)) due.push_back(&copy);
+        if (!copy.in_place && !IsCurrent(copy)) due.push_back(&copy);
     }
     return CopyDue(due, folder_, on_progress, /*writes_must_succeed=*/false);
+}
+
+bool MediaFolder::IsCurrent(const Copy& copy) const {
+    return IsUpToDate(folder_ / copy.name, copy.source) && IsPublishable(copy.source);
 }
 
 FailedFiles MediaFolder::CopyFilesInto(const Path& staging, const ProgressHandler& on_progress) const {
@@ -138,7 +142,7 @@ FailedFiles MediaFolder::CopyFilesInto(const Path& staging, const ProgressHandle
     for (const Copy& copy : copies_) {
         const Path current = folder_ / copy.name;
         // A copy is never changed in place, so the old folder and the new may share it.
-        const bool linked = (copy.in_place || IsUpToDate(current, copy.source)) &&
+        const bool linked = (copy.in_place || IsCurrent(copy)) &&
                             ::link(current.c_str(), (staging / copy.name).c_str()) == 0;
         if (!linked) due.push_back(&copy);
     }
@@ -159,6 +163,11 @@ FailedFiles MediaFolder::CopyDue(const std::vector<const Copy*>& due, const Path
         const auto check = [&](TFileStream& source) { CheckPublishable(source, copy->source); };
         try {
             CopyFileAtomically(copy->source, into / copy->name, advance, check);
+        } catch (const ENotPublishable& error) {
+            // A copy that an earlier version of the program made of such a file must not stay to be uploaded.
+            std::error_code ignored;
+            fs::remove(into / copy->name, ignored);
+            failures.push_back({copy->source, error.what()});
         } catch (const EStreamError& error) {
             const bool source_failed = dynamic_cast<const EFOpenError*>(&error) != nullptr ||
                                        dynamic_cast<const EReadError*>(&error) != nullptr;

@@ -43,8 +43,18 @@ void CheckPublishable(TFileStream& file, const Path& path) {
     std::array<uint8_t, kHeadSize> head;
     const size_t count = file.Read(head.data(), head.size());
     if (DetectMediaKind({head.data(), count}) != MediaKind::kNone) return;
-    throw EFOpenError("\"" + path.string() +
+    throw ENotPublishable("\"" + path.string() +
                       "\" is not published: it is neither an MP4 or FLV video nor a JPEG, PNG or GIF picture.");
+}
+
+bool IsPublishable(const Path& path) {
+    try {
+        TFileStream file(path, fmOpenRead);
+        CheckPublishable(file, path);
+        return true;
+    } catch (const EStreamError&) {
+        return false;
+    }
 }
 
 }  // namespace reelpost::app

@@ -142,8 +142,8 @@ FailedFiles MediaFolder::CopyFilesInto(const Path& staging, const ProgressHandle
     for (const Copy& copy : copies_) {
         const Path current = folder_ / copy.name;
         // A copy is never changed in place, so the old folder and the new may share it.
-        const bool linked = (copy.in_place || IsCurrent(copy)) &&
-                            ::link(current.c_str(), (staging / copy.name).c_str()) == 0;
+        const bool linked =
+            (copy.in_place || IsCurrent(copy)) && ::link(current.c_str(), (staging / copy.name).c_str()) == 0;
         if (!linked) due.push_back(&copy);
     }
     return CopyDue(due, staging, on_progress, /*writes_must_succeed=*/true);

@@ -44,7 +44,7 @@ void CheckPublishable(TFileStream& file, const Path& path) {
     const size_t count = file.Read(head.data(), head.size());
     if (DetectMediaKind({head.data(), count}) != MediaKind::kNone) return;
     throw ENotPublishable("\"" + path.string() +
-                      "\" is not published: it is neither an MP4 or FLV video nor a JPEG, PNG or GIF picture.");
+                          "\" is not published: it is neither an MP4 or FLV video nor a JPEG, PNG or GIF picture.");
 }
 
 bool IsPublishable(const Path& path) {

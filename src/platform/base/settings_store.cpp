@@ -1,6 +1,7 @@
 #include "platform/base/settings_store.h"
 
-#include <unistd.h>
+#include <fcntl.h>
+#include <stdio.h>
 
 #include <cerrno>
 
@@ -39,19 +40,21 @@ Loaded Load(const Path& file) {
 
 XmlNode LoadOrEmpty(const Path& file) { return Load(file).root; }
 
-/// The first free name of "settings.damaged.xml", "settings.damaged-2.xml" and so on. Linking never replaces a file.
+/// Renames the file to the first free name of "settings.damaged.xml", "settings.damaged-2.xml" and so on, never
+/// replacing one. Throws `EFCreateError` when it cannot, so that nothing is written over the damaged file.
 void KeepAside(const Path& file) {
     const std::string stem = file.stem().string() + ".damaged", extension = file.extension().string();
     for (int number = 1;; ++number) {
         const Path kept = file.parent_path() / (stem + (number > 1 ? "-" + std::to_string(number) : "") + extension);
-        if (::link(file.c_str(), kept.c_str()) == 0) {
-            ::unlink(file.c_str());
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
             return Warn("The settings file \"" + file.string() +
                         "\" was damaged, so every setting starts anew. It was kept as \"" + kept.string() + "\".");
         }
-        if (errno != EEXIST)
-            return Warn("The settings file \"" + file.string() + "\" is damaged and is replaced. " +
-                        SysErrorMessage(errno));
+        if (errno != EEXIST) {
+            const std::string reason = FileErrorMessage("Cannot keep the damaged settings file", file, errno);
+            Warn(reason);
+            throw EFCreateError(reason);
+        }
     }
 }
 

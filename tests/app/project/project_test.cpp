@@ -336,7 +336,8 @@ TEST_F(Publishing, PublishesAndCopiesOnlyVideosAndPicturesAndNeverWidensTheirPer
     // As an earlier version would have left it.
     std::filesystem::copy_file("/etc/hostname", folder.Write("site/videos/hostname", ""),
                                std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::last_write_time(folder / "site/videos/hostname", std::filesystem::last_write_time("/etc/hostname"));
+    std::filesystem::last_write_time(folder / "site/videos/hostname",
+                                     std::filesystem::last_write_time("/etc/hostname"));
     EXPECT_THAT(names(Publish()), ElementsAre("hostname", "key.mp4", "notes.png"));
     EXPECT_THAT(copies("site/videos"), ElementsAre("private.flv"));
     EXPECT_THAT(names(SaveProjectFile(project, folder / "p/demo.qrl", true)),

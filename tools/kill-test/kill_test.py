@@ -77,10 +77,15 @@ def timed(action):
     return time.monotonic() - start
 
 
-def run_killed(tool, arguments, longest, rng):
-    """Starts the tool and kills it at a random moment; answers whether it had finished by then."""
+def kill_moment(kill, duration, rng):
+    """Every other kill comes near the end, where the work is committed, which is over in an instant."""
+    return rng.uniform(0, 1.1 * duration) if kill % 2 == 0 else rng.uniform(0.8 * duration, 1.1 * duration)
+
+
+def run_killed(tool, arguments, moment):
+    """Starts the tool and kills it after `moment` seconds; answers whether it had finished by then."""
     process = subprocess.Popen([tool, *map(str, arguments)], stderr=subprocess.DEVNULL)
-    time.sleep(rng.uniform(0, longest))
+    time.sleep(moment)
     finished = process.poll() is not None
     if not finished:
         process.send_signal(signal.SIGKILL)
@@ -108,15 +113,19 @@ def kill_saving(tool, work, old, new, kills, rng, check):
     for project, name in ((old, "old"), (new, "new")):
         run(tool, project, "--save", work / name / "demo.qrl", "--copy-media")
     expected = {name: snapshot(work / name) for name in ("old", "new")}
-    longest = 1.2 * max(timed(lambda: run(tool, new, "--save", work / "scratch/demo.qrl", "--copy-media"))
-                        for _ in range(3))
+    target = work / "project"
+
+    def save_over_old():
+        restore(target, work / "old")
+        return timed(lambda: run(tool, new, "--save", target / "demo.qrl", "--copy-media"))
+
+    duration = sorted(save_over_old() for _ in range(3))[1]
     copies = {name: {path: digest for path, digest in files.items() if path.startswith("demo_files/")}
               for name, files in expected.items()}
     figures = {"finished": 0, "old": 0, "new": 0, "new file, copies waiting": 0, "temporaries left": 0}
-    target = work / "project"
     for kill in range(kills):
         restore(target, work / "old")
-        if run_killed(tool, [new, "--save", target / "demo.qrl", "--copy-media"], longest, rng):
+        if run_killed(tool, [new, "--save", target / "demo.qrl", "--copy-media"], kill_moment(kill, duration, rng)):
             figures["finished"] += 1
         found = without_temporaries(snapshot(target))
         figures["temporaries left"] += bool(temporaries(target))
@@ -148,12 +157,17 @@ def kill_publishing(tool, work, old, new, kills, rng, check):
     for project, name in ((old, "old-site"), (new, "new-site")):
         run(tool, project, work / name / "player.swf")
     expected = {name: snapshot(work / name) for name in ("old-site", "new-site")}
-    longest = 1.2 * max(timed(lambda: run(tool, new, work / "scratch-site/player.swf")) for _ in range(3))
-    figures = {"finished": 0, "all old": 0, "all new": 0, "mixed": 0, "temporaries left": 0, "largest temporary": 0}
     target = work / "site"
+
+    def publish_over_old():
+        restore(target, work / "old-site")
+        return timed(lambda: run(tool, new, target / "player.swf"))
+
+    duration = sorted(publish_over_old() for _ in range(3))[1]
+    figures = {"finished": 0, "all old": 0, "all new": 0, "mixed": 0, "temporaries left": 0, "largest temporary": 0}
     for kill in range(kills):
         restore(target, work / "old-site")
-        if run_killed(tool, [new, target / "player.swf"], longest, rng):
+        if run_killed(tool, [new, target / "player.swf"], kill_moment(kill, duration, rng)):
             figures["finished"] += 1
         left = temporaries(target)
         figures["temporaries left"] += bool(left)

@@ -141,11 +141,12 @@ def kill_saving(tool, work, old, new, kills, rng, check):
             check.expect(found_copies == copies["new"], f"save {kill}: the new project has a mix of copies")
         figures[state] += 1
 
-        # Opening finds the copies that the file names; the next save leaves nothing behind.
+        # Publishing the project finds the copies that its file names and leaves nothing behind; so does saving.
         run(tool, target / "demo.qrl", work / "opened/player.swf")
         opened = without_temporaries(snapshot(target))
         check.expect(opened == expected["old" if state == "old" else "new"],
                      f"save {kill}: the project opened with copies that are not its own")
+        check.expect(not temporaries(target), f"save {kill}: a temporary remained after the project was published")
         run(tool, new, "--save", target / "demo.qrl", "--copy-media")
         check.expect(snapshot(target) == expected["new"], f"save {kill}: the next save did not give the new project")
         check.expect(not temporaries(target), f"save {kill}: a temporary remained after the next save")

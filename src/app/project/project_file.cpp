@@ -61,30 +61,38 @@ TVideoItem ReadItem(const XmlNode& node, const std::optional<Path>& media_origin
             .Poster = node.Has("StrImage") ? path_in("StrImage") : u""};
 }
 
-/// Beside the new copies until they are in place: the project file that they belong to.
+/// Beside the new copies until they are in place: the name of the project file that they belong to, a line break,
+/// and the file's content.
 constexpr std::string_view kOwnerFile = ".reelpost-project";
 
 Path MediaFolderOf(const Path& project) {
     return std::filesystem::absolute(project).parent_path() / (project.stem().string() + "_files");
 }
 
-/// A save that was stopped after writing the project file, but before its copies took the old ones' place, left
-/// them complete in a temporary folder, together with the file that they belong to. Stale temporaries of other
-/// kinds go only with `remove_others`: opening a project only finishes its own save.
-void FinishInterruptedSave(const Path& project, bool remove_others) {
-    const Path media_folder = MediaFolderOf(project);
+std::string OwnerRecord(const Path& project, std::string_view content) {
+    return project.filename().string() + "\n" + std::string(content);
+}
+
+/// A save that was stopped after writing its project file, but before its copies took the old ones' place, left
+/// them complete in a temporary folder, together with the record of their owner: this puts them in place. Every
+/// other temporary that a stopped save or publish left in the folder goes.
+void FinishInterruptedSaves(const Path& folder) {
     std::error_code ignored;
-    std::filesystem::remove(media_folder / kOwnerFile, ignored);
-    RemoveStaleTemporaries(media_folder.parent_path(), [&](const Path& staging) {
+    RemoveStaleTemporaries(folder, [&](const Path& staging) {
         try {
-            if (ReadFileBytes(staging / kOwnerFile) != ReadFileBytes(project)) return !remove_others;
+            const Bytes record = ReadFileBytes(staging / kOwnerFile);
+            const std::string_view text = AsText(record);
+            const Path project = folder / Path(text.substr(0, text.find('\n'))).filename();
+            if (text.find('\n') == text.npos || OwnerRecord(project, AsText(ReadFileBytes(project))) != text)
+                return false;
+            const Path media_folder = MediaFolderOf(project);
+            ExchangeFolders(staging, media_folder);
+            std::filesystem::remove_all(staging, ignored);
+            std::filesystem::remove(media_folder / kOwnerFile, ignored);
+            return true;
         } catch (const EStreamError&) {
-            return !remove_others;
+            return false;
         }
-        ExchangeFolders(staging, media_folder);
-        std::filesystem::remove_all(staging, ignored);
-        std::filesystem::remove(media_folder / kOwnerFile, ignored);
-        return true;
     });
 }
 
@@ -96,7 +104,7 @@ FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_
     const std::string media_name = media_folder.filename();
     std::error_code reported_by_the_writes;
     std::filesystem::create_directories(copy_media ? folder : media_folder, reported_by_the_writes);
-    FinishInterruptedSave(path, /*remove_others=*/true);
+    FinishInterruptedSaves(folder);
 
     // The old project and its copies stay whole until the new file is in place, and the new copies are complete
     // before that. The folders change places afterwards, in one step.
@@ -118,7 +126,9 @@ FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_
     };
     WriteItems(project.Videos, stored_path, root.AddChild("items"));
     const std::string content = FormatXml(root);
-    if (staging) WriteFileAtomically(staging->Name() / kOwnerFile, AsBytes(content), Durability::kCached);
+    if (staging) {
+        WriteFileAtomically(staging->Name() / kOwnerFile, AsBytes(OwnerRecord(path, content)), Durability::kCached);
+    }
     WriteFileAtomically(path, AsBytes(content));
     if (staging) {
         staging->Replace(media_folder);
@@ -130,7 +140,8 @@ FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_
 std::optional<Project> LoadProjectFile(const Path& path) {
     std::error_code absent;
     if (!std::filesystem::is_regular_file(path, absent)) return std::nullopt;
-    FinishInterruptedSave(path, /*remove_others=*/false);
+    FinishInterruptedSaves(std::filesystem::absolute(path).parent_path());
+    std::filesystem::remove(MediaFolderOf(path) / kOwnerFile, absent);
     const Bytes content = ReadFileBytes(path);
     try {
         return ParseProjectFile(AsText(content), std::filesystem::absolute(path).parent_path());

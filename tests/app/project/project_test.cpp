@@ -296,18 +296,20 @@ TEST_F(Publishing, ASaveStoppedBetweenItsProjectFileAndItsCopiesIsFinishedOnOpen
     ASSERT_THAT(SaveProjectFile(project, folder / "q/demo.qrl", true), IsEmpty());
     // As the save into p leaves it when stopped there: the project file is new, the copies wait beside it.
     fs::copy(folder / "q/demo_files", folder / "p/.reelpost-0000beef.tmp");
-    fs::copy(folder / "q/demo.qrl", folder / "p/.reelpost-0000beef.tmp/.reelpost-project");
-    fs::copy(folder / "q/demo_files", folder / "p/.reelpost-00000001.tmp");
-    folder.Write("p/.reelpost-00000001.tmp/.reelpost-project", "another project");
+    folder.Write("p/.reelpost-0000beef.tmp/.reelpost-project", "demo.qrl\n" + folder.Read("q/demo.qrl"));
     fs::copy(folder / "q/demo.qrl", folder / "p/demo.qrl", fs::copy_options::overwrite_existing);
+    // And as saves stopped before their project file was written leave them.
+    fs::copy(folder / "q/demo_files", folder / "p/.reelpost-00000001.tmp");
+    folder.Write("p/.reelpost-00000001.tmp/.reelpost-project", "demo.qrl\n<config/>");
+    fs::copy(folder / "q/demo_files", folder / "p/.reelpost-00000002.tmp");
 
     EXPECT_EQ(LoadProjectFile(folder / "p/demo.qrl")->Videos.at(0).Title, u"new");
     EXPECT_EQ(folder.Read("p/demo_files/clip.mp4"), Video("new"));
-    EXPECT_FALSE(fs::exists(folder / "p/demo_files/.reelpost-project"));
-    EXPECT_FALSE(fs::exists(folder / "p/.reelpost-0000beef.tmp"));
-    EXPECT_TRUE(fs::exists(folder / "p/.reelpost-00000001.tmp"));
-    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "p"), {}), 2);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(folder / "p"))
+        left.push_back(fs::relative(entry.path(), folder / "p"));
+    std::ranges::sort(left);
+    EXPECT_THAT(left, ElementsAre("demo.qrl", "demo_files", "demo_files/clip.mp4"));
 }
 
 TEST_F(Publishing, PublishesAndCopiesOnlyVideosAndPicturesAndNeverWidensTheirPermissions) {

@@ -18,13 +18,7 @@ using testing::IsEmpty;
 using testing::StartsWith;
 
 /// The least that passes for a video, or a picture, followed by `tag`.
-std::string Video(std::string_view tag) {
-    return std::string(
-               "\0\0\0\x14"
-               "ftypisom",
-               12)
-        .append(tag);
-}
+std::string Video(std::string_view tag) { return std::string("\0\0\0\024ftypisom", 12).append(tag); }
 std::string Picture(std::string_view tag) { return std::string("\x89PNG\r\n\x1A\n").append(tag); }
 
 struct Publishing : testing::Test {

@@ -14,7 +14,9 @@ constexpr size_t kVideoSize = 128 << 20;
 struct Workload {
     Workload() {
         for (int i = 0; i < kVideoCount; ++i) {
-            const Path file = folder.Write(std::to_string(i) + ".mp4", std::string(kVideoSize, 'a' + i));
+            // Only what begins as a video does is published.
+            const std::string head("\0\0\0\024ftypisom", 12);
+            const Path file = folder.Write(std::to_string(i) + ".mp4", head + std::string(kVideoSize, 'a' + i));
             project.Videos.push_back(InitVideoItem(ToUtf16(file.string())));
         }
     }

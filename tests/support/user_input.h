@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/command.h"
+
 namespace reelpost::test {
 
 /// Shows a window and waits until it has the keyboard.
@@ -37,6 +39,15 @@ inline void Type(const QString& text, quint64 milliseconds = 0) {
 }
 
 inline void ClickOn(QWidget& widget, QPoint place = {}) { QTest::mouseClick(&widget, Qt::LeftButton, {}, place); }
+
+/// Moves the display's own pointer to a point of the screen, and then does `actions` with it, such as
+/// {"mousedown", "1"}. xdotool is spawned, not forked: a fork of this process, whose threads ThreadSanitizer
+/// follows, could not start threads again before it ran the program.
+inline void MoveRealPointer(QPoint point, const std::vector<std::string>& actions = {}) {
+    std::vector<std::string> command{"xdotool", "mousemove", std::to_string(point.x()), std::to_string(point.y())};
+    command.insert(command.end(), actions.begin(), actions.end());
+    OutputOf(command);
+}
 
 [[nodiscard]] inline bool Eventually(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, 60000);

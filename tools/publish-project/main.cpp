@@ -1,23 +1,65 @@
-// Publishes a project file with the default options, to check publishing without a window.
+// Publishes a project file with the default options, or saves it again as the program does, to check publishing
+// and saving without a window.
 
 #include <cstdio>
+#include <cstring>
 
 #include "app/project/project_file.h"
 #include "app/project/publisher.h"
 
+namespace {
+
+struct Request {
+    const char* project = nullptr;
+    const char* player = nullptr;
+    const char* saved = nullptr;
+    bool copy_media = false;
+};
+
+std::optional<Request> ParseArguments(int argc, char** argv) {
+    Request request;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc) {
+            request.saved = argv[++i];
+        } else if (std::strcmp(argv[i], "--copy-media") == 0) {
+            request.copy_media = true;
+        } else if (request.project == nullptr) {
+            request.project = argv[i];
+        } else if (request.player == nullptr) {
+            request.player = argv[i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    const bool has_work = request.player != nullptr || request.saved != nullptr;
+    if (request.project == nullptr || !has_work || (request.copy_media && request.saved == nullptr))
+        return std::nullopt;
+    return request;
+}
+
+int Report(const reelpost::app::FailedFiles& failures) {
+    for (const reelpost::app::FailedFile& failure : failures)
+        std::fprintf(stderr, "publish-project: %s\n", failure.reason.c_str());
+    return failures.empty() ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     using namespace reelpost;
-    if (argc != 3) {
-        std::fputs("usage: publish-project PROJECT.qrl OUT.swf\n", stderr);
+    const std::optional<Request> request = ParseArguments(argc, argv);
+    if (!request) {
+        std::fputs("usage: publish-project PROJECT.qrl [OUT.swf] [--save OUT.qrl [--copy-media]]\n", stderr);
         return 2;
     }
     try {
-        const auto project = app::LoadProjectFile(argv[1]);
-        if (!project) throw EFOpenError(FileErrorMessage("Cannot open file", argv[1], ENOENT));
-        const app::FailedFiles failures = app::PublishPlayer(*project, argv[2], {}).Failures;
-        for (const app::FailedFile& failure : failures)
-            std::fprintf(stderr, "publish-project: %s\n", failure.reason.c_str());
-        return failures.empty() ? 0 : 1;
+        const auto project = app::LoadProjectFile(request->project);
+        if (!project) throw EFOpenError(FileErrorMessage("Cannot open file", request->project, ENOENT));
+        int status = 0;
+        if (request->saved != nullptr)
+            status |= Report(app::SaveProjectFile(*project, request->saved, request->copy_media));
+        if (request->player != nullptr) status |= Report(app::PublishPlayer(*project, request->player, {}).Failures);
+        return status;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "publish-project: %s\n", error.what());
         return 1;

@@ -15,12 +15,6 @@ std::u16string ExpandLineFeeds(std::u16string_view text) {
     return ReplaceAll(ReplaceAll(text, u"\r\n", u"\n"), u"\n", u"\r\n");
 }
 
-std::vector<std::u16string> SplitChoices(std::u16string_view selection) {
-    std::vector<std::u16string_view> pieces = Split(selection, u';');
-    if (!pieces.empty() && pieces.back().empty()) pieces.pop_back();
-    return {pieces.begin(), pieces.end()};
-}
-
 std::vector<std::u16string> ScreenFonts() {
     std::vector<std::u16string> names;
     for (const QString& family : QFontDatabase::families()) names.push_back(family.toStdU16String());

@@ -1,5 +1,9 @@
 #include "app/project/media_folder.h"
 
+#include <unistd.h>
+
+#include "app/project/media_kind.h"
+#include "platform/base/atomic_file.h"
 #include "platform/base/file_copy.h"
 #include "platform/base/text.h"
 
@@ -120,14 +124,35 @@ std::string MediaFolder::NameOf(const std::u16string& file) const {
 FailedFiles MediaFolder::CopyFiles(const ProgressHandler& on_progress) const {
     std::error_code reported_by_the_copies;
     fs::create_directories(folder_, reported_by_the_copies);
+    RemoveStaleTemporaries(folder_);
 
     std::vector<const Copy*> due;
-    int64_t total = 0, done = 0;
     for (const Copy& copy : copies_) {
-        if (copy.in_place || IsUpToDate(folder_ / copy.name, copy.source)) continue;
-        due.push_back(&copy);
-        total += SizeOrZero(copy.source);
+        if (!copy.in_place && !IsCurrent(copy)) due.push_back(&copy);
     }
+    return CopyDue(due, folder_, on_progress, /*writes_must_succeed=*/false);
+}
+
+bool MediaFolder::IsCurrent(const Copy& copy) const {
+    return IsUpToDate(folder_ / copy.name, copy.source) && IsPublishable(copy.source);
+}
+
+FailedFiles MediaFolder::CopyFilesInto(const Path& staging, const ProgressHandler& on_progress) const {
+    std::vector<const Copy*> due;
+    for (const Copy& copy : copies_) {
+        const Path current = folder_ / copy.name;
+        // A copy is never changed in place, so the old folder and the new may share it.
+        const bool linked =
+            (copy.in_place || IsCurrent(copy)) && ::link(current.c_str(), (staging / copy.name).c_str()) == 0;
+        if (!linked) due.push_back(&copy);
+    }
+    return CopyDue(due, staging, on_progress, /*writes_must_succeed=*/true);
+}
+
+FailedFiles MediaFolder::CopyDue(const std::vector<const Copy*>& due, const Path& into,
+                                 const ProgressHandler& on_progress, bool writes_must_succeed) const {
+    int64_t total = 0, done = 0;
+    for (const Copy* copy : due) total += SizeOrZero(copy->source);
     const auto advance = [&](int64_t bytes) {
         done += bytes;
         if (on_progress) on_progress(done, total);
@@ -135,7 +160,20 @@ FailedFiles MediaFolder::CopyFiles(const ProgressHandler& on_progress) const {
 
     FailedFiles failures;
     for (const Copy* copy : due) {
-        NoteFailure(failures, copy->source, [&] { CopyFileAtomically(copy->source, folder_ / copy->name, advance); });
+        const auto check = [&](TFileStream& source) { CheckPublishable(source, copy->source); };
+        try {
+            CopyFileAtomically(copy->source, into / copy->name, advance, check);
+        } catch (const ENotPublishable& error) {
+            // A copy that an earlier version of the program made of such a file must not stay to be uploaded.
+            std::error_code ignored;
+            fs::remove(into / copy->name, ignored);
+            failures.push_back({copy->source, error.what()});
+        } catch (const EStreamError& error) {
+            const bool source_failed = dynamic_cast<const EFOpenError*>(&error) != nullptr ||
+                                       dynamic_cast<const EReadError*>(&error) != nullptr;
+            if (writes_must_succeed && !source_failed) throw;
+            failures.push_back({copy->source, error.what()});
+        }
     }
     return failures;
 }

@@ -24,8 +24,14 @@ public:
     /// The name of a listed file's copy; empty for a poster that does not exist.
     std::string NameOf(const std::u16string& file) const;
 
-    /// Creates the folder and the copies that are missing or out of date.
+    /// Creates the folder and the copies that are missing or out of date. Only videos and pictures are copied: the
+    /// others are among the failures. A killed copy's temporary goes with the next call.
     [[nodiscard]] FailedFiles CopyFiles(const ProgressHandler& on_progress) const;
+
+    /// Puts every copy into `staging`, an empty folder that is to replace the folder, linking the copies that the
+    /// folder already holds up to date. A copy that cannot be written throws, so that the folder is not replaced
+    /// by one that lacks it; a source that cannot be read is among the failures.
+    [[nodiscard]] FailedFiles CopyFilesInto(const Path& staging, const ProgressHandler& on_progress) const;
 
 private:
     struct Copy {
@@ -35,7 +41,11 @@ private:
     };
 
     void AddSource(const std::u16string& file, std::map<Path, size_t>& known);
+    FailedFiles CopyDue(const std::vector<const Copy*>& due, const Path& into, const ProgressHandler& on_progress,
+                        bool writes_must_succeed) const;
     void NameCopies();
+    /// The folder holds an up-to-date copy of a file that may be published.
+    bool IsCurrent(const Copy& copy) const;
     bool Claim(const std::string& name);
 
     Path folder_;

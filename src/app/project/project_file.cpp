@@ -2,6 +2,9 @@
 
 #include "app/project/color_text.h"
 #include "app/project/media_folder.h"
+#include "app/project/option_value.h"
+#include "app/project/web_page.h"
+#include "platform/base/atomic_file.h"
 #include "platform/base/number_text.h"
 #include "platform/base/text.h"
 #include "platform/base/xml_document.h"
@@ -10,10 +13,12 @@ namespace reelpost::app {
 
 namespace {
 
+// Every text goes through `WebText`: what XML 1.0 cannot carry would make other programs refuse the whole file.
+
 void WriteStyle(const TStyleRecord& style, XmlNode& node) {
-    node.SetString("slideshowName", ToUtf8(style.Name));
+    node.SetString("slideshowName", WebText(style.Name));
     for (const TStyleParam& param : style.Params) {
-        node.AddChild(ToUtf8(param.Name.SlotText())).SetText(ToUtf8(param.Value.SlotText()));
+        node.AddChild(ToUtf8(param.Name.SlotText())).SetText(WebText(param.Value.SlotText()));
     }
 }
 
@@ -24,32 +29,8 @@ void WriteItems(const VideoList& videos, const std::function<std::string(const s
         item.SetString("StrFile", stored_path(video.File));
         const std::string poster = IsExistingFile(video.Poster) ? stored_path(video.Poster) : "";
         if (!poster.empty()) item.SetString("StrImage", poster);
-        item.SetString("StrTitle", ToUtf8(video.Title));
-        item.SetString("StrDescription", ToUtf8(video.Description));
-    }
-}
-
-/// The stage's size is the one value that the program, not only the player, must be able to honour.
-void CheckStageSize(const TStyleParam& param, int size) {
-    if (param.Name.SlotText() != u"movieWidth" && param.Name.SlotText() != u"movieHeight") return;
-    const std::string least = ToUtf8(param.Min.SlotText()), most = ToUtf8(param.Max.SlotText());
-    if (size < StrToInt(least) || size > StrToInt(most))
-        throw EConvertError(std::to_string(size) + " is not between " + least + " and " + most);
-}
-
-void CheckValue(const TStyleParam& param) {
-    const std::u16string& value = param.Value.SlotText();
-    try {
-        if (param.Kind() == ParamType::kInteger && value.find_first_of(u"$xX") != value.npos) {
-            throw EConvertError("'" + ToUtf8(value) + "' is not a decimal integer");
-        }
-        if (param.Kind() == ParamType::kInteger) CheckStageSize(param, StrToInt(ToUtf8(value)));
-        if (param.Kind() == ParamType::kColor) ColorTextToRgb(value);
-        if (param.Kind() == ParamType::kSingle && !std::isfinite(StrToFloat(ToUtf8(value)))) {
-            throw EConvertError("'" + ToUtf8(value) + "' is not a finite number");
-        }
-    } catch (const EConvertError& error) {
-        throw EConvertError("Option \"" + ToUtf8(param.Name.SlotText()) + "\": " + error.what());
+        item.SetString("StrTitle", WebText(video.Title));
+        item.SetString("StrDescription", WebText(video.Description));
     }
 }
 
@@ -64,7 +45,7 @@ void ReadStyle(const XmlNode& node, Project& project) {
         project.Styles, [&](const TStyleRecord& known) { return SameText(known.Name, saved.Name); });
     if (style == project.Styles.end()) return;
     MergeStyleValues(*style, saved);
-    std::ranges::for_each(style->Params, CheckValue);
+    std::ranges::for_each(style->Params, CheckOptionValue);
     project.StyleIndex = style - project.Styles.begin();
 }
 
@@ -80,13 +61,57 @@ TVideoItem ReadItem(const XmlNode& node, const std::optional<Path>& media_origin
             .Poster = node.Has("StrImage") ? path_in("StrImage") : u""};
 }
 
+/// Beside the new copies until they are in place: the name of the project file that they belong to, a line break,
+/// and the file's content.
+constexpr std::string_view kOwnerFile = ".reelpost-project";
+
+Path MediaFolderOf(const Path& project) {
+    return std::filesystem::absolute(project).parent_path() / (project.stem().string() + "_files");
+}
+
+std::string OwnerRecord(const Path& project, std::string_view content) {
+    return project.filename().string() + "\n" + std::string(content);
+}
+
+/// A save that was stopped after writing its project file, but before its copies took the old ones' place, left
+/// them complete in a temporary folder, together with the record of their owner: this puts them in place. Every
+/// other temporary that a stopped save or publish left in the folder goes.
+void FinishInterruptedSaves(const Path& folder) {
+    std::error_code ignored;
+    RemoveStaleTemporaries(folder, [&](const Path& staging) {
+        try {
+            const Bytes record = ReadFileBytes(staging / kOwnerFile);
+            const std::string_view text = AsText(record);
+            const Path project = folder / Path(text.substr(0, text.find('\n'))).filename();
+            if (text.find('\n') == text.npos || OwnerRecord(project, AsText(ReadFileBytes(project))) != text)
+                return false;
+            const Path media_folder = MediaFolderOf(project);
+            ExchangeFolders(staging, media_folder);
+            std::filesystem::remove_all(staging, ignored);
+            std::filesystem::remove(media_folder / kOwnerFile, ignored);
+            return true;
+        } catch (const EStreamError&) {
+            return false;
+        }
+    });
+}
+
 }  // namespace
 
 FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_media,
                             const ProgressHandler& on_progress) {
-    const std::string media_name = path.stem().string() + "_files";
-    const MediaFolder media(path.parent_path() / media_name, copy_media ? project.Videos : VideoList{}, {});
-    FailedFiles failures = media.CopyFiles(on_progress);
+    const Path media_folder = MediaFolderOf(path), folder = media_folder.parent_path();
+    const std::string media_name = media_folder.filename();
+    std::error_code reported_by_the_writes;
+    std::filesystem::create_directories(copy_media ? folder : media_folder, reported_by_the_writes);
+    FinishInterruptedSaves(folder);
+
+    // The old project and its copies stay whole until the new file is in place, and the new copies are complete
+    // before that. The folders change places afterwards, in one step.
+    const MediaFolder media(media_folder, copy_media ? project.Videos : VideoList{}, {});
+    std::optional<TemporaryFolder> staging;
+    FailedFiles failures;
+    if (copy_media) failures = media.CopyFilesInto(staging.emplace(folder).Name(), on_progress);
 
     XmlNode root("config");
     root.SetString("Version", "1.0");
@@ -95,18 +120,28 @@ FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_
     // A name such as "Q: answers" would read back as a drive.
     const Path stored_folder = HasDriveLetter(ToUtf16(media_name)) ? Path(".") / media_name : Path(media_name);
     const auto stored_path = [&](const std::u16string& file) {
-        if (!copy_media) return ToUtf8(file);
+        if (!copy_media) return WebText(file);
         const std::string name = media.NameOf(file);
-        return name.empty() ? name : (stored_folder / name).string();
+        return name.empty() ? name : WebText(ToUtf16((stored_folder / name).string()));
     };
     WriteItems(project.Videos, stored_path, root.AddChild("items"));
-    SaveXmlFile(root, path);
+    const std::string content = FormatXml(root);
+    if (staging) {
+        WriteFileAtomically(staging->Name() / kOwnerFile, AsBytes(OwnerRecord(path, content)), Durability::kCached);
+    }
+    WriteFileAtomically(path, AsBytes(content));
+    if (staging) {
+        staging->Replace(media_folder);
+        std::filesystem::remove(media_folder / kOwnerFile, reported_by_the_writes);
+    }
     return failures;
 }
 
 std::optional<Project> LoadProjectFile(const Path& path) {
     std::error_code absent;
     if (!std::filesystem::is_regular_file(path, absent)) return std::nullopt;
+    FinishInterruptedSaves(std::filesystem::absolute(path).parent_path());
+    std::filesystem::remove(MediaFolderOf(path) / kOwnerFile, absent);
     const Bytes content = ReadFileBytes(path);
     try {
         return ParseProjectFile(AsText(content), std::filesystem::absolute(path).parent_path());
@@ -116,7 +151,7 @@ std::optional<Project> LoadProjectFile(const Path& path) {
 }
 
 Project ParseProjectFile(std::string_view content, const Path& project_folder) {
-    const XmlNode root = ParseXml(content);
+    const XmlNode root = ParseXml(content, XmlCharacters::kXml10);
     const auto media_origin = root.GetBool("bSavedFiles") ? std::optional(project_folder) : std::nullopt;
     Project project;
     for (const XmlNode& section : root.Children()) {

@@ -17,6 +17,24 @@ void CreateFolder(const Path& folder) {
     std::filesystem::create_directories(folder, reported_by_the_writes);
 }
 
+/// Makes `relative` a real folder inside `base`, step by step: a link on the way, left by anyone, would lead the
+/// files written into it outside the folder that the user chose. A folder that cannot be made shows in the errors
+/// of the files written into it.
+Path RealFolder(const Path& base, const Path& relative) {
+    Path folder = base;
+    for (const Path& step : relative) {
+        if (step.empty()) continue;
+        folder /= step;
+        std::error_code ignored;
+        if (std::filesystem::is_symlink(folder, ignored)) std::filesystem::remove(folder, ignored);
+        std::filesystem::create_directory(folder, ignored);
+    }
+    return folder;
+}
+
+/// Links in the folder are replaced, never written through.
+constexpr AtomicFile::Options kInFolder{.at_link = AtLink::kReplace};
+
 /// One publish in progress.
 class Publisher {
 public:
@@ -25,13 +43,14 @@ public:
         : project_(project), options_(options), result_(result), on_progress_(on_progress) {}
 
     void WritePlayer() const {
+        RemoveStaleTemporaries(Folder());
         WriteFileAtomically(result_.FPublishedSwf, BuildPlayerSwf(project_.CurrentStyle(), on_progress_),
-                            options_.Safety);
+                            options_.Safety, kInFolder);
     }
 
     void WritePlaylistXml() {
         const std::string prefix = options_.Subfolder.empty() ? "" : ToUtf8(options_.Subfolder) + "/";
-        const MediaFolder media(Folder() / Path(prefix).relative_path(), project_.Videos,
+        const MediaFolder media(RealFolder(Folder(), Path(prefix).relative_path()), project_.Videos,
                                 {result_.FPublishedSwf, result_.FPublishedXml, result_.FPublishedHtml});
         result_.Failures = media.CopyFiles(on_progress_);
 
@@ -48,8 +67,8 @@ public:
     }
 
     void WriteIPadScripts() {
-        const Path folder = Folder() / kScriptFolder;
-        CreateFolder(folder);
+        const Path folder = RealFolder(Folder(), kScriptFolder);
+        RemoveStaleTemporaries(folder);
         for (std::string_view resource : {"jquery_js", "tessavineipadvideo_js"}) {
             Write(folder / ResourceFileName(resource), AsText(PlayerResource(resource)));
         }
@@ -62,7 +81,7 @@ private:
     Path Folder() const { return result_.FPublishedSwf.parent_path(); }
 
     void Write(const Path& file, std::string_view content) const {
-        WriteFileAtomically(file, AsBytes(content), options_.Safety);
+        WriteFileAtomically(file, AsBytes(content), options_.Safety, kInFolder);
     }
 
     void WriteOrNote(const Path& file, std::string_view content) {

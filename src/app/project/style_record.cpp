@@ -81,4 +81,10 @@ void MergeStyleValues(TStyleRecord& target, const TStyleRecord& source) {
     }
 }
 
+std::vector<std::u16string> SplitChoices(std::u16string_view selection) {
+    std::vector<std::u16string_view> pieces = Split(selection, u';');
+    if (!pieces.empty() && pieces.back().empty()) pieces.pop_back();
+    return {pieces.begin(), pieces.end()};
+}
+
 }  // namespace reelpost::app

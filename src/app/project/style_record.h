@@ -39,6 +39,9 @@ struct TStyleRecord {
 /// Reads a skin's definitions. A root other than PARAMSXML gives a style without parameters.
 TStyleRecord ParseParamsXml(std::string_view definitions);
 
+/// The choices of a selection, split at every ";": an empty choice counts except at the end, so "a;b;" gives a, b.
+std::vector<std::u16string> SplitChoices(std::u16string_view selection);
+
 /// Copies the values of the parameters that both styles have.
 void MergeStyleValues(TStyleRecord& target, const TStyleRecord& source);
 

@@ -1,9 +1,13 @@
 #include "platform/base/atomic_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <random>
 
@@ -11,41 +15,81 @@
 
 namespace reelpost::inline platform {
 
+namespace fs = std::filesystem;
+
 namespace {
+
+constexpr std::string_view kPrefix = ".reelpost-", kSuffix = ".tmp";
 
 [[noreturn]] void FailToCreate(const Path& path, int error) {
     throw EFCreateError(FileErrorMessage("Cannot create file", path, error));
 }
 
+Path TemporaryName(const Path& folder) {
+    static thread_local std::random_device random;
+    return folder / (std::string(kPrefix) + IntToHex(random(), 8) + std::string(kSuffix));
+}
+
+bool IsTemporaryName(const std::string& name) {
+    if (name.size() != kPrefix.size() + 8 + kSuffix.size() || !name.starts_with(kPrefix) || !name.ends_with(kSuffix))
+        return false;
+    return std::all_of(name.begin() + kPrefix.size(), name.end() - kSuffix.size(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+bool IsSameEntry(int handle, const Path& path) {
+    struct stat opened, named;
+    return ::fstat(handle, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+/// Marks a temporary as alive for as long as `handle` stays open. A remover may have taken a file that had just
+/// been made, in the instant before its maker locked it; then the name no longer leads to it.
+bool Hold(int handle, const Path& path) { return ::flock(handle, LOCK_EX) == 0 && IsSameEntry(handle, path); }
+
+/// A pipe or device has no content to protect, and must never be renamed over. Opening it does not wait for a
+/// reader.
+int OpenDevice(const Path& path) {
+    const int handle = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0) FailToCreate(path, errno);
+    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+    return handle;
+}
+
 }  // namespace
 
-AtomicFile::Opened AtomicFile::Open(const Path& requested) {
+AtomicFile::Opened AtomicFile::Open(const Path& requested, Options options) {
     if (!requested.has_filename()) FailToCreate(requested, ENOENT);
     struct stat existing;
-    const bool exists = ::stat(requested.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) {
-        // A device or pipe has no content to protect, and must never be renamed over.
-        const int handle = ::open(requested.c_str(), O_WRONLY | O_CLOEXEC);
-        if (handle < 0) FailToCreate(requested, errno);
-        return {handle, requested, {}};
+    const bool follow = options.at_link == AtLink::kFollow;
+    const bool exists = (follow ? ::stat(requested.c_str(), &existing) : ::lstat(requested.c_str(), &existing)) == 0;
+    if (exists && S_ISLNK(existing.st_mode)) {
+        // Only the link goes: the rename below takes its name.
+    } else if (exists && !S_ISREG(existing.st_mode)) {
+        return {OpenDevice(requested), requested, {}};
+    } else if (exists && ::access(requested.c_str(), W_OK) != 0) {
+        FailToCreate(requested, errno);
     }
-    if (exists && ::access(requested.c_str(), W_OK) != 0) FailToCreate(requested, errno);
+    const bool keeps_mode = exists && S_ISREG(existing.st_mode);
 
-    const Path target = exists ? std::filesystem::canonical(requested) : requested;
-    std::random_device random;
+    const Path target = keeps_mode && follow ? fs::canonical(requested) : requested;
     while (true) {
-        Path temporary = target.parent_path() / (".reelpost-" + IntToHex(random(), 8) + ".tmp");
-        const int handle = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        Path temporary = TemporaryName(target.parent_path());
+        const int handle = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666 & options.permissions);
+        if (handle >= 0 && !Hold(handle, temporary)) {
+            ::close(handle);
+            continue;
+        }
         if (handle >= 0) {
             // Best effort: some file systems have no permissions.
-            if (exists) ::fchmod(handle, existing.st_mode & 0777);
+            if (keeps_mode) ::fchmod(handle, existing.st_mode & 0777 & options.permissions);
             return {handle, target, std::move(temporary)};
         }
         if (errno != EEXIST) FailToCreate(requested, errno);
     }
 }
 
-AtomicFile::AtomicFile(const Path& target) : AtomicFile(Open(target)) {}
+AtomicFile::AtomicFile(const Path& target, Options options) : AtomicFile(Open(target, options)) {}
 
 AtomicFile::AtomicFile(Opened opened)
     : TFileStream(opened.handle), target_(std::move(opened.target)), temporary_(std::move(opened.temporary)) {}
@@ -65,11 +109,62 @@ void AtomicFile::Commit(Durability durability) {
     temporary_.clear();
 }
 
-void WriteFileAtomically(const Path& path, ByteSpan bytes, Durability durability) {
-    AtomicFile file(path);
+void WriteFileAtomically(const Path& path, ByteSpan bytes, Durability durability, AtomicFile::Options options) {
+    AtomicFile file(path, options);
     // A short write surfaces in Commit, which knows the file's name and the reason.
     static_cast<void>(file.Write(bytes.data(), bytes.size()));
     file.Commit(durability);
+}
+
+TemporaryFolder::TemporaryFolder(const Path& parent) {
+    while (true) {
+        path_ = TemporaryName(parent);
+        if (::mkdir(path_.c_str(), 0777) != 0) {
+            if (errno == EEXIST) continue;
+            FailToCreate(path_, errno);
+        }
+        lock_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (lock_ >= 0 && Hold(lock_, path_)) return;
+        if (lock_ >= 0) ::close(lock_);
+    }
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+    ::close(lock_);
+}
+
+void TemporaryFolder::Replace(const Path& target) {
+    ExchangeFolders(path_, target);
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+void ExchangeFolders(const Path& folder, const Path& target) {
+    if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return;
+    const int error = errno;
+    if (error != ENOENT && error != EINVAL && error != ENOSYS) FailToCreate(target, error);
+    // Nothing to exchange with, or a file system that cannot: the old entry goes first.
+    std::error_code ignored;
+    if (error != ENOENT) fs::remove_all(target, ignored);
+    if (::rename(folder.c_str(), target.c_str()) != 0) FailToCreate(target, errno);
+}
+
+void RemoveStaleTemporaries(const Path& folder, const StaleTemporaryHandler& rescue) {
+    std::error_code absent;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, absent)) {
+        const Path& path = entry.path();
+        if (!IsTemporaryName(path.filename().string())) continue;
+        const int handle = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (handle < 0) continue;
+        // A live writer holds its lock until the temporary is renamed or removed.
+        if (::flock(handle, LOCK_EX | LOCK_NB) == 0 && IsSameEntry(handle, path) && !(rescue && rescue(path))) {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+        ::close(handle);
+    }
 }
 
 }  // namespace reelpost::inline platform

@@ -24,14 +24,19 @@ int64_t CopyStep(TFileStream& source, TFileStream& target, int64_t count) {
 
 }  // namespace
 
-void CopyFileAtomically(const Path& source, const Path& target, const std::function<void(int64_t)>& on_progress) {
-    // Checked before opening: a pipe would block, and a device may never end.
-    struct stat status;
-    if (::stat(source.c_str(), &status) != 0) throw EFOpenError(FileErrorMessage("Cannot open file", source, errno));
-    if (!S_ISREG(status.st_mode)) throw EFOpenError("\"" + source.string() + "\" is not a regular file");
-
+void CopyFileAtomically(const Path& source, const Path& target, const std::function<void(int64_t)>& on_progress,
+                        const SourceCheck& check) {
+    // Only a regular file opens: a pipe would block, and a device may never end. What is copied is what was checked.
     TFileStream original(source, fmOpenRead);
-    AtomicFile copy(target);
+    struct stat status;
+    if (::fstat(original.Handle(), &status) != 0)
+        throw EFOpenError(FileErrorMessage("Cannot open file", source, errno));
+    if (check) {
+        check(original);
+        original.SetPosition(0);
+    }
+
+    AtomicFile copy(target, {.at_link = AtLink::kReplace, .permissions = static_cast<unsigned>(status.st_mode & 0777)});
     try {
         for (int64_t left = status.st_size; left > 0;) {
             const int64_t copied = CopyStep(original, copy, std::min(left, kStep));

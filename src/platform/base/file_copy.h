@@ -6,8 +6,13 @@
 
 namespace reelpost::inline platform {
 
-/// Copies a regular file with its modification time, replacing `target` only when the copy is complete.
+/// Throws to refuse a source, which it sees from its start. It need not rewind.
+using SourceCheck = std::function<void(TFileStream& source)>;
+
+/// Copies a regular file with its modification time, replacing `target` only when the copy is complete. The copy
+/// takes a link's place rather than writing through it, and is readable by no one who cannot read the source.
 /// `on_progress` hears of every few megabytes copied. Failures throw with the file's name and the reason.
-void CopyFileAtomically(const Path& source, const Path& target, const std::function<void(int64_t bytes)>& on_progress);
+void CopyFileAtomically(const Path& source, const Path& target, const std::function<void(int64_t bytes)>& on_progress,
+                        const SourceCheck& check = {});
 
 }  // namespace reelpost::inline platform

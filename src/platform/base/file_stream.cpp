@@ -17,12 +17,19 @@ int OpenFlags(TFileMode mode) {
 }
 
 int Open(const Path& path, TFileMode mode) {
-    const int handle = ::open(path.c_str(), OpenFlags(mode), mode == fmCreateNew ? 0600 : 0666);
+    // A pipe or a device would block the reader, or never end: only a file is read. Opening without waiting lets
+    // the check come before anyone can block.
+    const bool reads_only = mode == fmOpenRead;
+    const int handle =
+        ::open(path.c_str(), OpenFlags(mode) | (reads_only ? O_NONBLOCK : 0), mode == fmCreateNew ? 0600 : 0666);
     int error = errno;
     if (handle >= 0) {
         struct stat status;
-        if (::fstat(handle, &status) != 0 || !S_ISDIR(status.st_mode)) return handle;
+        if (::fstat(handle, &status) != 0) return handle;
+        if (S_ISREG(status.st_mode) && reads_only) ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+        if (S_ISREG(status.st_mode) || (!reads_only && !S_ISDIR(status.st_mode))) return handle;
         ::close(handle);
+        if (!S_ISDIR(status.st_mode)) throw EFOpenError(NotAFileMessage(path));
         error = EISDIR;
     }
     if (mode == fmCreate || mode == fmCreateNew)
@@ -95,6 +102,10 @@ Bytes ReadFileBytes(const Path& path) { return TFileStream(path, fmOpenRead).Rea
 
 std::string FileErrorMessage(std::string_view action, const Path& path, int error) {
     return std::string(action) + " \"" + path.string() + "\". " + SysErrorMessage(error);
+}
+
+std::string NotAFileMessage(const Path& path) {
+    return "Cannot open file \"" + path.string() + "\". It is not a regular file.";
 }
 
 }  // namespace reelpost::inline platform

@@ -19,7 +19,8 @@ enum TFileMode {
 /// An unbuffered file, so that a failed write is seen by the call that made it.
 class TFileStream : public TStream {
 public:
-    /// Throws `EFOpenError` or `EFCreateError` with the file's name and the reason.
+    /// Throws `EFOpenError` or `EFCreateError` with the file's name and the reason. `fmOpenRead` opens only a
+    /// regular file; the other modes also open a device or a pipe.
     TFileStream(const Path& path, TFileMode mode);
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
@@ -47,9 +48,12 @@ private:
     int write_error_ = 0;
 };
 
+/// Only a regular file is read: a pipe or device in its place throws `EFOpenError` at once.
 Bytes ReadFileBytes(const Path& path);
 
 /// "`action` "`path`". `reason`", the form of every message about a file.
 std::string FileErrorMessage(std::string_view action, const Path& path, int error);
+/// For a name that holds a pipe, a device or a socket where a file is to be read.
+std::string NotAFileMessage(const Path& path);
 
 }  // namespace reelpost::inline platform

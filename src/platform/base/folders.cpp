@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
+#include <sstream>
 
 namespace reelpost::inline platform {
 
@@ -32,7 +32,12 @@ Path ConfigFolder() { return FolderFromEnvironment("XDG_CONFIG_HOME").value_or(H
 Path DocumentsFolder() {
     constexpr std::string_view kAssignment = "XDG_DOCUMENTS_DIR=\"";
     constexpr std::string_view kHome = "$HOME/";
-    std::ifstream settings(ConfigFolder() / "user-dirs.dirs");
+    std::istringstream settings;
+    try {
+        settings.str(std::string(AsText(ReadFileBytes(ConfigFolder() / "user-dirs.dirs"))));
+    } catch (const EStreamError&) {
+        // Without the file, the documents are in the usual place.
+    }
     for (std::string line; std::getline(settings, line);) {
         if (!line.starts_with(kAssignment)) continue;
         const std::string value = line.substr(kAssignment.size(), line.rfind('"') - kAssignment.size());

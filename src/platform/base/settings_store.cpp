@@ -1,9 +1,15 @@
 #include "platform/base/settings_store.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <cerrno>
+
 #include "platform/base/atomic_file.h"
 #include "platform/base/folders.h"
 #include "platform/base/number_text.h"
 #include "platform/base/text.h"
+#include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
 
 namespace reelpost::inline platform {
@@ -12,12 +18,51 @@ namespace {
 
 enum class Missing { kGiveUp, kCreate };
 
-XmlNode LoadOrEmpty(const Path& file) {
+constexpr std::string_view kRoot = "settings";
+
+struct Loaded {
+    XmlNode root{std::string(kRoot)};
+    bool damaged = false;
+};
+
+/// A file that cannot be read now may be readable later, but one that reads as something else never will be.
+Loaded Load(const Path& file) {
     try {
-        return LoadXmlFile(file);
+        XmlNode root = LoadXmlFile(file);
+        if (root.Name() == kRoot) return {std::move(root)};
+        return {.damaged = true};
+    } catch (const EXmlError&) {
+        return {.damaged = true};
     } catch (const Exception&) {
-        return XmlNode("settings");
+        return {};
     }
+}
+
+XmlNode LoadOrEmpty(const Path& file) { return Load(file).root; }
+
+/// Renames the file to the first free name of "settings.damaged.xml", "settings.damaged-2.xml" and so on, never
+/// replacing one. Throws `EFCreateError` when it cannot, so that nothing is written over the damaged file.
+void KeepAside(const Path& file) {
+    const std::string stem = file.stem().string() + ".damaged", extension = file.extension().string();
+    for (int number = 1;; ++number) {
+        const Path kept = file.parent_path() / (stem + (number > 1 ? "-" + std::to_string(number) : "") + extension);
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
+            return Warn("The settings file \"" + file.string() +
+                        "\" was damaged, so every setting starts anew. It was kept as \"" + kept.string() + "\".");
+        }
+        if (errno != EEXIST) {
+            const std::string reason = FileErrorMessage("Cannot keep the damaged settings file", file, errno);
+            Warn(reason);
+            throw EFCreateError(reason);
+        }
+    }
+}
+
+/// Answers the settings to change; a damaged file goes aside first, so that the write loses none of it.
+XmlNode LoadForChange(const Path& file) {
+    Loaded loaded = Load(file);
+    if (loaded.damaged) KeepAside(file);
+    return std::move(loaded.root);
 }
 
 void Save(const XmlNode& root, const Path& file) {
@@ -80,7 +125,7 @@ bool SettingsStore::KeyExists(std::u16string_view key) const {
 
 void SettingsStore::CreateKey(std::u16string_view key) {
     if (KeyExists(key)) return;
-    XmlNode root = LoadOrEmpty(file_);
+    XmlNode root = LoadForChange(file_);
     FindKey(root, key, Missing::kCreate);
     Save(root, file_);
 }
@@ -93,7 +138,7 @@ std::optional<SettingValue> SettingsStore::Read(std::u16string_view key, std::u1
 }
 
 void SettingsStore::Write(std::u16string_view key, std::u16string_view name, const SettingValue& value) {
-    XmlNode root = LoadOrEmpty(file_);
+    XmlNode root = LoadForChange(file_);
     Encode(value, *FindEntry(*FindKey(root, key, Missing::kCreate), "value", name, Missing::kCreate));
     Save(root, file_);
 }

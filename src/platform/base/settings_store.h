@@ -12,7 +12,8 @@ using SettingValue = std::variant<std::u16string, int32_t, Bytes>;
 /// The user's settings: typed values under keys such as `\Software\Tessavine\Reelpost`, kept in one file.
 ///
 /// Keys and names ignore case. Every call sees the file as it is now, and every change replaces it atomically
-/// (throwing when it cannot). A missing or damaged file reads as empty.
+/// (throwing when it cannot). A missing, unreadable or damaged file reads as empty; a pipe or device in its place is
+/// never waited for. The first change after damage keeps the damaged file beside it under another name, and warns.
 class SettingsStore {
 public:
     /// The current user's store.

@@ -4,6 +4,7 @@
 #include <pugixml.hpp>
 
 #include "platform/base/atomic_file.h"
+#include "platform/base/number_text.h"
 #include "platform/base/text.h"
 
 namespace reelpost::inline platform {
@@ -25,64 +26,86 @@ constexpr Entity kEntities[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot",
 
 [[noreturn]] void Malformed(const std::string& reason) { throw EXmlError("The XML is not well-formed: " + reason); }
 
-char32_t ResolveReference(std::string_view name) {
-    for (const Entity& entity : kEntities) {
-        if (entity.name == name) return entity.character;
-    }
-    if (name.starts_with('#')) {
-        const bool hexadecimal = name.starts_with("#x");
-        const char* last = name.data() + name.size();
-        uint32_t code;
-        const auto [end, error] = std::from_chars(name.data() + 1 + hexadecimal, last, code, hexadecimal ? 16 : 10);
-        if (error == std::errc() && end == last && code <= 0x10FFFF) return code;
-    }
-    Malformed("unknown entity \"&" + std::string(name.substr(0, 32)) + ";\"");
-}
+/// Reads what pugixml leaves of a document: references, and the characters that a document may hold.
+class ContentReader {
+public:
+    explicit ContentReader(XmlCharacters allowed) : allowed_(allowed) {}
 
-std::string_view CheckedUtf8(std::string_view text) {
-    if (!IsValidUtf8(text)) Malformed("invalid character encoding");
-    return text;
-}
-
-std::string Unescape(std::string_view raw) {
-    std::string text;
-    CheckedUtf8(raw);
-    for (size_t start; (start = raw.find('&')) != std::string_view::npos;) {
-        const size_t end = raw.find(';', start);
-        if (end == std::string_view::npos) Malformed("\"&\" does not begin a reference");
-        text += raw.substr(0, start);
-        AppendUtf8(text, ResolveReference(raw.substr(start + 1, end - start - 1)));
-        raw.remove_prefix(end + 1);
+    void ReadContent(pugi::xml_node source, XmlNode& node, int depth) const {
+        if (depth > kMaxDepth) Malformed("elements are nested too deeply");
+        const bool has_markup =
+            source.find_child([](pugi::xml_node child) { return child.type() != pugi::node_pcdata; });
+        std::string text;
+        for (pugi::xml_node child : source.children()) {
+            if (child.type() == pugi::node_element) {
+                XmlNode& element = node.AddChild(Checked(child.name()));
+                ReadAttributes(child, element);
+                ReadContent(child, element, depth + 1);
+            } else if (child.type() == pugi::node_cdata) {
+                text += Checked(child.value());
+            } else if (!has_markup || !Trim(child.value()).empty()) {
+                text += Unescape(child.value());
+            }
+        }
+        node.SetText(std::move(text));
     }
-    text += raw;
-    return text;
-}
 
-void ReadAttributes(pugi::xml_node source, XmlNode& node) {
-    for (pugi::xml_attribute attribute : source.attributes()) {
-        if (node.Has(CheckedUtf8(attribute.name()))) Malformed(std::string("repeated attribute ") + attribute.name());
-        if (node.Attributes().size() == kMaxAttributes) Malformed("too many attributes");
-        node.SetString(attribute.name(), Unescape(attribute.value()));
+private:
+    char32_t ResolveReference(std::string_view name) const {
+        for (const Entity& entity : kEntities) {
+            if (entity.name == name) return entity.character;
+        }
+        if (name.starts_with('#')) {
+            const bool hexadecimal = name.starts_with("#x");
+            const char* last = name.data() + name.size();
+            uint32_t code;
+            const auto [end, error] = std::from_chars(name.data() + 1 + hexadecimal, last, code, hexadecimal ? 16 : 10);
+            if (error == std::errc() && end == last && code <= 0x10FFFF) return CheckedCharacter(code);
+        }
+        Malformed("unknown entity \"&" + std::string(name.substr(0, 32)) + ";\"");
     }
-}
 
-void ReadContent(pugi::xml_node source, XmlNode& node, int depth) {
-    if (depth > kMaxDepth) Malformed("elements are nested too deeply");
-    const bool has_markup = source.find_child([](pugi::xml_node child) { return child.type() != pugi::node_pcdata; });
-    std::string text;
-    for (pugi::xml_node child : source.children()) {
-        if (child.type() == pugi::node_element) {
-            XmlNode& element = node.AddChild(CheckedUtf8(child.name()));
-            ReadAttributes(child, element);
-            ReadContent(child, element, depth + 1);
-        } else if (child.type() == pugi::node_cdata) {
-            text += CheckedUtf8(child.value());
-        } else if (!has_markup || !Trim(child.value()).empty()) {
-            text += Unescape(child.value());
+    char32_t CheckedCharacter(char32_t character) const {
+        if (allowed_ == XmlCharacters::kXml10 && !IsXmlCharacter(character))
+            Malformed("the character U+" + IntToHex(character, 4) + " is not allowed");
+        return character;
+    }
+
+    std::string_view Checked(std::string_view text) const {
+        if (!IsValidUtf8(text)) Malformed("invalid character encoding");
+        if (allowed_ != XmlCharacters::kXml10) return text;
+        // Valid UTF-8 holds no surrogates, so only single bytes and U+FFFE and U+FFFF can be wrong.
+        for (char c : text) CheckedCharacter(static_cast<uint8_t>(c) < 0x20 ? c : ' ');
+        for (std::string_view never : {"\xEF\xBF\xBE", "\xEF\xBF\xBF"}) {
+            if (text.find(never) != std::string_view::npos) CheckedCharacter(0xFFFE);
+        }
+        return text;
+    }
+
+    std::string Unescape(std::string_view raw) const {
+        std::string text;
+        Checked(raw);
+        for (size_t start; (start = raw.find('&')) != std::string_view::npos;) {
+            const size_t end = raw.find(';', start);
+            if (end == std::string_view::npos) Malformed("\"&\" does not begin a reference");
+            text += raw.substr(0, start);
+            AppendUtf8(text, ResolveReference(raw.substr(start + 1, end - start - 1)));
+            raw.remove_prefix(end + 1);
+        }
+        text += raw;
+        return text;
+    }
+
+    void ReadAttributes(pugi::xml_node source, XmlNode& node) const {
+        for (pugi::xml_attribute attribute : source.attributes()) {
+            if (node.Has(Checked(attribute.name()))) Malformed(std::string("repeated attribute ") + attribute.name());
+            if (node.Attributes().size() == kMaxAttributes) Malformed("too many attributes");
+            node.SetString(attribute.name(), Unescape(attribute.value()));
         }
     }
-    node.SetText(std::move(text));
-}
+
+    XmlCharacters allowed_;
+};
 
 enum class Context { kText, kAttribute };
 
@@ -148,13 +171,19 @@ void AppendElement(std::string& out, const XmlNode& node, bool indent, int depth
 
 }  // namespace
 
-XmlNode ParseXml(std::string_view bytes) {
+bool IsXmlCharacter(char32_t character) {
+    if (character < 0x20) return character == '\t' || character == '\n' || character == '\r';
+    return (character < 0xD800 || character > 0xDFFF) && character != 0xFFFE && character != 0xFFFF &&
+           character <= 0x10FFFF;
+}
+
+XmlNode ParseXml(std::string_view bytes, XmlCharacters allowed) {
     pugi::xml_document source;
     const pugi::xml_parse_result result = source.load_buffer(bytes.data(), bytes.size(), kParseOptions);
     if (!result) Malformed(result.description() + (" at offset " + std::to_string(result.offset)));
 
     XmlNode document("");
-    ReadContent(source, document, 0);
+    ContentReader(allowed).ReadContent(source, document, 0);
     if (document.Children().size() != 1 || !document.Text().empty())
         Malformed("there must be exactly one root element");
     return std::move(document.Children().front());

@@ -5,9 +5,17 @@
 
 namespace reelpost::inline platform {
 
+enum class XmlCharacters {
+    kAny,    ///< Also the references that `FormatXml` writes for control characters, so that they read back.
+    kXml10,  ///< Only what XML 1.0 allows, written or referred to, as other programs' files hold.
+};
+
 /// Parses UTF-8, UTF-16 or declared Latin-1 and answers the root element. Throws `EXmlError`.
 /// Only the five predefined entities exist: a document type is skipped, never fetched or expanded.
-XmlNode ParseXml(std::string_view bytes);
+XmlNode ParseXml(std::string_view bytes, XmlCharacters allowed = XmlCharacters::kAny);
+
+/// Tab, line feed, carriage return, and every character from U+0020 but the surrogates, U+FFFE and U+FFFF.
+bool IsXmlCharacter(char32_t character);
 XmlNode LoadXmlFile(const Path& path);
 
 struct XmlFormat {

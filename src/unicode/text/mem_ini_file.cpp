@@ -2,6 +2,8 @@
 
 #include "platform/base/text.h"
 #include "unicode/text/file_search.h"
+#include "unicode/text/text_file.h"
+#include "unicode/text/uni_file_stream.h"
 
 namespace reelpost::unicode {
 
@@ -15,8 +17,12 @@ std::u16string KeyLine(std::u16string_view name, std::u16string_view value) {
 
 TUniMemIniFile::TUniMemIniFile(Text file_name) : TUniCustomIniFile(file_name) {
     if (!WideFileExists(file_name)) return;
+    TUniFileStream file(file_name, kOpenRead | kShareDenyWrite);
+    std::u16string text = ReadText(file, DetectTextEncoding(file));
+    // A string list ends its text at a 0, which in a file would hide every line after it.
+    std::erase(text, u'\0');
     TUniStringList lines;
-    lines.LoadFromFile(file_name);
+    lines.SetTextStr(text);
     Parse(lines);
 }
 

@@ -42,6 +42,9 @@ bool Stake(int handle, Claims claims) {
     return true;
 }
 
+/// The reason given when a pipe, device or socket stands where a file is read.
+constexpr int kNotAFile = ENODEV;
+
 int Refuse(int handle, int error) {
     if (handle != kInvalidHandle) ::close(handle);
     errno = error;
@@ -49,12 +52,16 @@ int Refuse(int handle, int error) {
 }
 
 int Open(std::u16string_view name, int flags, Claims claims) {
-    const int handle = ::open(ToPath(name).c_str(), flags | O_CLOEXEC, 0666);
+    // Only a file is read: a pipe would block the reader, and a device might never end. Opening without waiting
+    // lets the check come first.
+    const bool reads_only = (flags & O_ACCMODE) == O_RDONLY;
+    const int handle = ::open(ToPath(name).c_str(), flags | O_CLOEXEC | (reads_only ? O_NONBLOCK : 0), 0666);
     if (handle < 0) return kInvalidHandle;
     struct stat status;
     if (::fstat(handle, &status) != 0) return Refuse(handle, errno);
     if (S_ISDIR(status.st_mode)) return Refuse(handle, EISDIR);
-    if (!S_ISREG(status.st_mode)) return handle;
+    if (!S_ISREG(status.st_mode)) return reads_only ? Refuse(handle, kNotAFile) : handle;
+    if (reads_only) ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
     if (!Stake(handle, claims)) return Refuse(handle, EBUSY);
     // Not O_TRUNC, which would empty a file that is in use before the refusal.
     if ((flags & O_CREAT) != 0 && ::ftruncate(handle, 0) != 0) return Refuse(handle, errno);
@@ -67,6 +74,7 @@ int OpenOrThrow(std::u16string_view name, uint16_t mode) {
     const int error = errno;
     const Path path = ToPath(WideExpandFileName(name));
     if (mode == kCreate) throw EFCreateError(FileErrorMessage("Cannot create file", path, error));
+    if (error == kNotAFile) throw EFOpenError(NotAFileMessage(path));
     throw EFOpenError(FileErrorMessage("Cannot open file", path, error));
 }
 

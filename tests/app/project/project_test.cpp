@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "app/project/media_folder.h"
 #include "app/project/project_file.h"
 #include "app/project/publisher.h"
 #include "platform/base/text.h"
@@ -16,12 +17,16 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;
 
+/// The least that passes for a video, or a picture, followed by `tag`.
+std::string Video(std::string_view tag) { return std::string("\0\0\0\024ftypisom", 12).append(tag); }
+std::string Picture(std::string_view tag) { return std::string("\x89PNG\r\n\x1A\n").append(tag); }
+
 struct Publishing : testing::Test {
     std::u16string File(const Path& name, std::string_view content) {
         return ToUtf16(folder.Write(name, content).string());
     }
-    TVideoItem& Add(const Path& name, std::string_view content) {
-        return project.Videos.emplace_back(InitVideoItem(File(name, content)));
+    TVideoItem& Add(const Path& name, std::string_view tag) {
+        return project.Videos.emplace_back(InitVideoItem(File(name, Video(tag))));
     }
     void Set(std::u16string_view name, std::u16string_view value) {
         project.CurrentStyle().Find(name)->Value.StoreSlotText(value);
@@ -93,7 +98,7 @@ TEST_F(Publishing, WritesThePageAndTheStartUpScriptExactly) {
 }
 
 TEST_F(Publishing, GivesFilesOfOneNameDistinctCopiesAndNeverOverwritesASource) {
-    Add("a/clip.mp4", "first").Poster = File("a/poster.png", "poster");
+    Add("a/clip.mp4", "first").Poster = File("a/poster.png", Picture("poster"));
     Add("b/clip.mp4", "other").Poster = u"/missing.png";
     Add("b/../a/clip.mp4", "first");
     Add("site/clip.mp4", "resident");
@@ -103,7 +108,7 @@ TEST_F(Publishing, GivesFilesOfOneNameDistinctCopiesAndNeverOverwritesASource) {
               "clip-2.mp4|poster.png|clip|clip.mp4\nclip-3.mp4||clip|clip.mp4\nclip-2.mp4||clip|clip.mp4\n"
               "clip.mp4||clip|clip.mp4\nplayer-2.xml||player|player.xml\n");
     EXPECT_EQ(folder.Read("site/clip.mp4") + folder.Read("site/clip-2.mp4") + folder.Read("site/clip-3.mp4"),
-              "residentfirstother");
+              Video("resident") + Video("first") + Video("other"));
     EXPECT_FALSE(std::filesystem::exists(folder / "site/js"));
 }
 
@@ -114,7 +119,8 @@ TEST_F(Publishing, NeitherWritesThroughALinkNorPassesOneVideoOffAsAMissingOne) {
     std::filesystem::create_symlink(folder.Write("private.txt", "precious"), folder / "site/videos/linked.mp4");
     EXPECT_EQ(Publish().size(), 1u);
     EXPECT_EQ(folder.Read("private.txt"), "precious");
-    EXPECT_EQ(folder.Read("site/videos/linked-2.mp4") + folder.Read("site/videos/gone-2.mp4"), "videoanother");
+    EXPECT_EQ(folder.Read("site/videos/linked-2.mp4") + folder.Read("site/videos/gone-2.mp4"),
+              Video("video") + Video("another"));
     EXPECT_FALSE(std::filesystem::exists(folder / "site/videos/gone.mp4"));
 }
 
@@ -134,18 +140,18 @@ TEST_F(Publishing, CopiesAgainOnlyWhatChanged) {
                     IsEmpty());
         return copied;
     };
-    EXPECT_EQ(bytes_copied(), 10);
+    EXPECT_EQ(bytes_copied(), 34);
     EXPECT_EQ(bytes_copied(), 0);
     MoveVideoUp(project.Videos, {1});
-    EXPECT_EQ(bytes_copied(), 10);
-    EXPECT_EQ(folder.Read("preview/videos/clip.mp4"), "other");
+    EXPECT_EQ(bytes_copied(), 34);
+    EXPECT_EQ(folder.Read("preview/videos/clip.mp4"), Video("other"));
 }
 
 TEST_F(Publishing, ReportsWhatFailedAndKeepsEarlierFilesWhole) {
     Add("big.mp4", "small");
     ASSERT_THAT(Publish(), IsEmpty());
     const std::string player = folder.Read("site/player.swf");
-    File("big.mp4", std::string(1 << 20, 'x'));
+    File("big.mp4", Video(std::string(1 << 20, 'x')));
     project.Videos.push_back(InitVideoItem(u"/gone.flv"));
     std::filesystem::remove(folder / "site/player.html");
     std::filesystem::create_directory(folder / "site/player.html");
@@ -155,7 +161,7 @@ TEST_F(Publishing, ReportsWhatFailedAndKeepsEarlierFilesWhole) {
         EXPECT_THAT(Publish(), ElementsAre(reason("videos/big.mp4"), reason("/gone.flv"), reason("player.html")));
     }
     EXPECT_THAT(PlayList(), HasSubstr("videos/gone.flv"));
-    EXPECT_EQ(folder.Read("site/videos/big.mp4"), "small");
+    EXPECT_EQ(folder.Read("site/videos/big.mp4"), Video("small"));
     {
         const test::FileSizeLimit full(100);
         EXPECT_THROW(Publish(), EWriteError);
@@ -169,7 +175,7 @@ TEST_F(Publishing, AProjectSavedWithCopiesCanBeMovedSavedAgainAndPublished) {
     Set(u"tooltipPlay", u"");
     TVideoItem& video = Add("日本 \"&<😀\\.mp4", "video");
     video.Description = u"one\r\ntwo\x01";
-    video.Poster = File("p.png", "poster");
+    video.Poster = File("p.png", Picture("poster"));
     ASSERT_THAT(Publish(), IsEmpty());
     const std::string player = folder.Read("site/player.swf"), list = PlayList();
     EXPECT_THAT(list, HasSubstr("|日本 \"&<😀\\|one\r\ntwo\n"));
@@ -183,7 +189,7 @@ TEST_F(Publishing, AProjectSavedWithCopiesCanBeMovedSavedAgainAndPublished) {
         {test::BuildFolder() / "tools/publish-project", folder / "new/demo.qrl", folder / "site/player.swf"});
     EXPECT_EQ(folder.Read("site/player.swf"), player);
     EXPECT_EQ(PlayList(), list);
-    EXPECT_EQ(folder.Read("site/videos/日本 \"&<😀\\.mp4"), "video");
+    EXPECT_EQ(folder.Read("site/videos/日本 \"&<😀\\.mp4"), Video("video"));
 }
 
 TEST(ProjectFile, ReadsAFileFromWindows) {
@@ -209,10 +215,154 @@ TEST(ProjectFile, SaysWhatIsWrong) {
         {with_option("<ctlColor>red</ctlColor>"), "ctlColor"},
         {with_option("<textAlpha>INF</textAlpha>"), "textAlpha"},
         {with_option("<movieWidth>2000000000</movieWidth>"), "movieWidth"},
+        {with_option("<tabWidth>-99999999</tabWidth>"), "'-99999999' is not between 0 and 8192"},
+        {with_option("<tabMoveSpeed>1e308</tabMoveSpeed>"), "tabMoveSpeed"},
+        {with_option("<tabHeight>0x10</tabHeight>"), "tabHeight"},
+        {with_option("<ctlColor>0xFF0000zzz</ctlColor>"), "ctlColor"},
+        {with_option("<backgroundMode>image</backgroundMode>"), "is not one of \"transparent;color\""},
+        {with_option("<randomPlay>maybe</randomPlay>"), "randomPlay"},
+        {"<config bSavedFiles='False'><items><item StrFile='a' StrTitle='&#1;' StrDescription=''/></items></config>",
+         "U+0001"},
+        {"<config bSavedFiles='False'><items><item StrFile='a&#0;' StrTitle='' StrDescription=''/></items></config>",
+         "U+0000"},
+        {"<config bSavedFiles='False'><items><item StrFile='a' StrTitle='' "
+         "StrDescription='&#xDC00;'/></items></config>",
+         "U+DC00"},
     };
     for (const auto& bad : cases) {
         EXPECT_THAT([&] { ParseProjectFile(bad.first, "/"); },
                     testing::ThrowsMessage<Exception>(HasSubstr(bad.second)));
+    }
+}
+
+TEST(ProjectFile, TakesTheValuesThatTheGridWouldTake) {
+    const Project project = ParseProjectFile(R"(<config bSavedFiles="False"><slideshow>
+        <slideshowStyle slideshowName="Simplicity"><tabWidth>8192</tabWidth><tabMoveSpeed>0.5</tabMoveSpeed>
+        <randomPlay>true</randomPlay><backgroundMode>COLOR</backgroundMode><ctlColor>0Xabcdef</ctlColor>
+        </slideshowStyle></slideshow></config>)",
+                                             "/");
+    EXPECT_EQ(project.CurrentStyle().Find(u"randomPlay")->Value.SlotText(), u"true");
+}
+
+TEST_F(Publishing, OthersCanReadTheProjectsThatWeWrite) {
+    TVideoItem& video = Add("a/clip.mp4", "video");
+    video.Title = u"a\x01\x1B\uFFFEb";
+    video.Description = u"c\xD800\td";
+    Set(u"tooltipPlay", u"\x02<play>");
+    ASSERT_THAT(SaveProjectFile(project, folder / "demo.qrl", false), IsEmpty());
+    const char* script =
+        "import sys, xml.etree.ElementTree as x\n"
+        "r = x.parse(sys.argv[1]).getroot(); i = r.find('items')[0]\n"
+        "print(i.get('StrTitle'), i.get('StrDescription'), r.find('slideshow/slideshowStyle/tooltipPlay').text)";
+    EXPECT_EQ(test::OutputOf({"python3", "-X", "utf8", "-c", script, folder / "demo.qrl"}), "ab c\uFFFD\td <play>\n");
+    EXPECT_EQ(LoadProjectFile(folder / "demo.qrl")->Videos.at(0).Title, u"ab");
+}
+
+TEST_F(Publishing, ASaveThatFailsLeavesTheOldProjectAndItsCopiesWhole) {
+    Add("a/clip.mp4", "old");
+    Add("a/other.mp4", "old other");
+    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
+    const std::string saved = folder.Read("p/demo.qrl");
+    File("a/clip.mp4", Video(std::string(1 << 20, 'x')));
+    project.Videos.at(1).Title = u"changed";
+    {
+        const test::FileSizeLimit full(500000);
+        EXPECT_THROW(static_cast<void>(SaveProjectFile(project, folder / "p/demo.qrl", true)), EWriteError);
+    }
+    EXPECT_EQ(folder.Read("p/demo.qrl"), saved);
+    EXPECT_EQ(folder.Read("p/demo_files/clip.mp4") + folder.Read("p/demo_files/other.mp4"),
+              Video("old") + Video("old other"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "p"), {}), 2);
+
+    project.Videos.pop_back();
+    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
+    EXPECT_EQ(folder.Read("p/demo_files/clip.mp4").size(), Video(std::string(1 << 20, 'x')).size());
+    EXPECT_FALSE(std::filesystem::exists(folder / "p/demo_files/other.mp4"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "p"), {}), 2);
+}
+
+TEST_F(Publishing, ASaveStoppedBetweenItsProjectFileAndItsCopiesIsFinishedOnOpening) {
+    namespace fs = std::filesystem;
+    Add("a/clip.mp4", "old");
+    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
+    File("a/clip.mp4", Video("new"));
+    project.Videos[0].Title = u"new";
+    ASSERT_THAT(SaveProjectFile(project, folder / "q/demo.qrl", true), IsEmpty());
+    // As the save into p leaves it when stopped there: the project file is new, the copies wait beside it.
+    fs::copy(folder / "q/demo_files", folder / "p/.reelpost-0000beef.tmp");
+    folder.Write("p/.reelpost-0000beef.tmp/.reelpost-project", "demo.qrl\n" + folder.Read("q/demo.qrl"));
+    fs::copy(folder / "q/demo.qrl", folder / "p/demo.qrl", fs::copy_options::overwrite_existing);
+    // And as saves stopped before their project file was written leave them.
+    fs::copy(folder / "q/demo_files", folder / "p/.reelpost-00000001.tmp");
+    folder.Write("p/.reelpost-00000001.tmp/.reelpost-project", "demo.qrl\n<config/>");
+    fs::copy(folder / "q/demo_files", folder / "p/.reelpost-00000002.tmp");
+
+    EXPECT_EQ(LoadProjectFile(folder / "p/demo.qrl")->Videos.at(0).Title, u"new");
+    EXPECT_EQ(folder.Read("p/demo_files/clip.mp4"), Video("new"));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(folder / "p"))
+        left.push_back(fs::relative(entry.path(), folder / "p"));
+    std::ranges::sort(left);
+    EXPECT_THAT(left, ElementsAre("demo.qrl", "demo_files", "demo_files/clip.mp4"));
+}
+
+TEST_F(Publishing, PublishesAndCopiesOnlyVideosAndPicturesAndNeverWidensTheirPermissions) {
+    using std::filesystem::perms;
+    const std::u16string secret = File("home/.ssh/id_ed25519", "-----BEGIN OPENSSH PRIVATE KEY-----");
+    std::filesystem::permissions(ToPath(secret), perms::owner_read | perms::owner_write);
+    std::filesystem::create_symlink(ToPath(secret), folder / "home/key.mp4");
+    project.Videos = {InitVideoItem(u"/etc/hostname"), InitVideoItem(ToUtf16((folder / "home/key.mp4").string())),
+                      InitVideoItem(File("home/private.flv", std::string("FLV\x01", 4) + "private"))};
+    project.Videos[2].Poster = File("home/notes.png", "not a picture");
+    std::filesystem::permissions(ToPath(project.Videos[2].File), perms::owner_read | perms::owner_write);
+
+    const auto names = [](const FailedFiles& failures) {
+        std::vector<std::string> files;
+        for (const FailedFile& failure : failures) files.push_back(failure.file.filename());
+        return files;
+    };
+    const auto copies = [&](const Path& in) {
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder / in)) {
+            EXPECT_EQ(entry.status().permissions(), perms::owner_read | perms::owner_write) << entry.path();
+            files.push_back(entry.path().filename());
+        }
+        return files;
+    };
+    // As an earlier version would have left it.
+    std::filesystem::copy_file("/etc/hostname", folder.Write("site/videos/hostname", ""),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::last_write_time(folder / "site/videos/hostname",
+                                     std::filesystem::last_write_time("/etc/hostname"));
+    EXPECT_THAT(names(Publish()), ElementsAre("hostname", "key.mp4", "notes.png"));
+    EXPECT_THAT(copies("site/videos"), ElementsAre("private.flv"));
+    EXPECT_THAT(names(SaveProjectFile(project, folder / "p/demo.qrl", true)),
+                ElementsAre("hostname", "key.mp4", "notes.png"));
+    EXPECT_THAT(copies("p/demo_files"), ElementsAre("private.flv"));
+}
+
+TEST_F(Publishing, ReplacesLinksInItsFolderAndRemovesWhatAKilledPublishLeft) {
+    Add("a/clip.mp4", "video");
+    for (const char* name : {"outside/js/jquery.js", "outside/videos/clip.mp4", "outside/player.xml"})
+        folder.Write(name, "mine");
+    std::filesystem::create_directory(folder / "site");
+    for (const char* name : {"js", "videos", "player.xml"})
+        std::filesystem::create_symlink(folder / "outside" / name, folder / "site" / name);
+    folder.Write("site/.reelpost-0000abcd.tmp", "left by a killed publish");
+    ASSERT_THAT(Publish(), IsEmpty());
+    for (const char* name : {"outside/js/jquery.js", "outside/videos/clip.mp4", "outside/player.xml"})
+        EXPECT_EQ(folder.Read(name), "mine") << name;
+    EXPECT_EQ(folder.Read("site/videos/clip.mp4"), Video("video"));
+    EXPECT_THAT(PlayList(), StartsWith("videos/clip.mp4|"));
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / "site/js"));
+
+    for (const char* name :
+         {"site/.reelpost-0000abcd.tmp", "site/js/.reelpost-0000abcd.tmp", "site/videos/.reelpost-0000abcd.tmp"})
+        folder.Write(name, "left by a killed publish");
+    ASSERT_THAT(Publish(), IsEmpty());
+    for (const char* name : {"site", "site/js", "site/videos"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder / name))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".reelpost-")) << entry.path();
     }
 }
 

@@ -1,8 +1,10 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include "platform/base/atomic_file.h"
 #include "platform/base/byte_reader.h"
 #include "platform/base/byte_writer.h"
+#include "platform/base/file_copy.h"
 #include "platform/base/memory_stream.h"
 #include "platform/base/zlib_stream.h"
 #include "support/command.h"
@@ -12,6 +14,8 @@
 
 namespace reelpost {
 namespace {
+
+using testing::HasSubstr;
 
 TEST(MemoryStream, OverwritesGrowsAndShowsShortReads) {
     TMemoryStream stream;
@@ -115,6 +119,79 @@ TEST(AtomicFile, ReplacesThroughALinkAndKeepsPermissions) {
     WriteFileAtomically(folder / "link", AsBytes("new"));
     EXPECT_EQ(folder.Read("file"), "new");
     EXPECT_EQ(std::filesystem::status(folder / "file").permissions(), perms::owner_all);
+}
+
+TEST(AtomicFile, OnRequestPutsAFileInALinksPlaceWithinTheGivenPermissions) {
+    using std::filesystem::perms;
+    const test::TempFolder folder;
+    std::filesystem::permissions(folder.Write("outside", "old"), perms::owner_all | perms::group_all);
+    std::filesystem::create_symlink("outside", folder / "link");
+    WriteFileAtomically(folder / "link", AsBytes("new"), Durability::kCached,
+                        {.at_link = AtLink::kReplace, .permissions = 0640});
+    EXPECT_EQ(folder.Read("outside"), "old");
+    EXPECT_EQ(folder.Read("link"), "new");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / "link"));
+    WriteFileAtomically(folder / "outside", AsBytes("new"), Durability::kCached, {.permissions = 0640});
+    EXPECT_EQ(std::filesystem::status(folder / "outside").permissions(),
+              perms::owner_read | perms::owner_write | perms::group_read);
+}
+
+TEST(AtomicFile, StaleTemporariesGoButOnesInUseStay) {
+    const test::TempFolder folder;
+    AtomicFile live(folder / "file");
+    live.WriteText("being written");
+    folder.Write(".reelpost-0123abcd.tmp", "left by a killed writer");
+    folder.Write(".reelpost-0123abcd.tmp.kept", "not ours");
+    folder.Write("other.tmp", "not ours either");
+    {
+        TemporaryFolder staging(folder.Root());
+        folder.Write(staging.Name().filename() / "copy", "being copied");
+        std::filesystem::create_directory(folder / ".reelpost-00000000.tmp");
+        folder.Write(".reelpost-00000000.tmp/copy", "left by a killed copier");
+        RemoveStaleTemporaries(folder.Root());
+        EXPECT_EQ(folder.Read(staging.Name().filename() / "copy"), "being copied");
+        staging.Replace(folder / "copies");
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Root()))
+        names.push_back(entry.path().filename());
+    std::ranges::sort(names);
+    EXPECT_EQ(names.size(), 4u);
+    EXPECT_EQ(names[0], ".reelpost-0123abcd.tmp.kept");
+    EXPECT_TRUE(names[1].starts_with(".reelpost-")) << names[1];
+    EXPECT_EQ(names[2], "copies");
+    EXPECT_EQ(folder.Read("copies/copy"), "being copied");
+    live.Commit(Durability::kCached);
+    EXPECT_EQ(folder.Read("file"), "being written");
+}
+
+TEST(Files, APipeOrDeviceIsNeverReadAsAFile) {
+    const test::TempFolder folder;
+    const Path pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const Path& path : {pipe, Path("/dev/zero")}) {
+        EXPECT_THAT([&] { ReadFileBytes(path); }, testing::ThrowsMessage<EFOpenError>(HasSubstr("not a regular file")));
+        EXPECT_THROW(CopyFileAtomically(path, folder / "copy", {}), EFOpenError);
+    }
+    // Nobody reads the pipe, so writing to it would wait for ever.
+    EXPECT_THROW(WriteFileAtomically(pipe, AsBytes("x")), EFCreateError);
+    EXPECT_EQ(ReadFileBytes(folder.Write("file", "content")).size(), 7u);
+}
+
+TEST(Files, ACopyIsNoMoreReadableThanItsSourceAndCanBeRefused) {
+    using std::filesystem::perms;
+    const test::TempFolder folder;
+    const Path secret = folder.Write("secret", "key");
+    std::filesystem::permissions(secret, perms::owner_read | perms::owner_write);
+    folder.Write("copy", "old");
+    std::filesystem::permissions(folder / "copy", perms::all);
+    CopyFileAtomically(secret, folder / "copy", {});
+    EXPECT_EQ(std::filesystem::status(folder / "copy").permissions(), perms::owner_read | perms::owner_write);
+    const auto refuse = [](TFileStream& source) {
+        if (source.ReadBytes(3) == Bytes{'k', 'e', 'y'}) throw EFOpenError("refused");
+    };
+    EXPECT_THROW(CopyFileAtomically(secret, folder / "other", {}, refuse), EFOpenError);
+    EXPECT_FALSE(std::filesystem::exists(folder / "other"));
 }
 
 TEST(Resources, AreFoundWithoutRegardToCase) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/base/settings_store.h"
+#include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
 #include "support/command.h"
 #include "support/temp_folder.h"
@@ -43,6 +45,15 @@ TEST(Xml, RefusesMalformedAndHostileDocuments) {
     }
 }
 
+TEST(Xml, OnRequestRefusesWhatXml10Forbids) {
+    for (const std::string& text : {"<a>&#1;</a>"s, "<a b='&#0;'/>"s, "<a>&#xD800;</a>"s, "<a>&#xFFFF;</a>"s,
+                                    "<a>\x1B</a>"s, "<a b='\xEF\xBF\xBE'/>"s}) {
+        EXPECT_THROW(ParseXml(text, XmlCharacters::kXml10), EXmlError) << text;
+        EXPECT_NO_THROW(ParseXml(text)) << text;
+    }
+    EXPECT_EQ(ParseXml("<a b='&#9;&#xA;'>&#13;\t\uFFFD😀</a>", XmlCharacters::kXml10).Text(), "\r\t\uFFFD😀");
+}
+
 TEST(Xml, AFallbackCoversAMissingAttributeButNotAMalformedOne) {
     const XmlNode node = ParseXml("<a n='x' yes='-1' no='False'/>");
     EXPECT_EQ(node.GetInt("missing", 7), 7);
@@ -71,6 +82,33 @@ TEST(SettingsStore, DamageReadsAsDefaultsAndHealsOnWriting) {
         store.Write(u"A", u"n", 1);
         EXPECT_EQ(store.Read(u"A", u"n"), SettingValue(1));
     }
+}
+
+TEST(SettingsStore, KeepsADamagedFileAsideAndSaysSoOnce) {
+    const test::TempFolder folder;
+    std::vector<std::string> warnings;
+    const ScopedWarningHandler collect([&](const std::string& message) { warnings.push_back(message); });
+    for (const char* damaged : {"<settings><key name='A'>", "<other/>"}) {
+        SettingsStore store(folder.Write("settings.xml", damaged));
+        store.Write(u"A", u"n", 1);
+        store.Write(u"A", u"m", 2);
+        EXPECT_EQ(store.Read(u"A", u"n"), SettingValue(1));
+    }
+    EXPECT_EQ(folder.Read("settings.damaged.xml"), "<settings><key name='A'>");
+    EXPECT_EQ(folder.Read("settings.damaged-2.xml"), "<other/>");
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_NE(warnings[0].find("settings.damaged.xml"), std::string::npos) << warnings[0];
+}
+
+TEST(SettingsStore, APipeInPlaceOfTheFileIsNeverWaitedFor) {
+    const test::TempFolder folder;
+    const Path file = folder / "settings.xml";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    SettingsStore store(file);
+    EXPECT_EQ(store.Read(u"A", u"n"), std::nullopt);
+    EXPECT_FALSE(store.KeyExists(u"A"));
+    EXPECT_THROW(store.Write(u"A", u"n", 1), EFCreateError);
+    EXPECT_TRUE(std::filesystem::is_fifo(file));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
-#include <QProcess>
-
 #include "driven_tree.h"
+#include "support/user_input.h"
 
 namespace reelpost::tree {
 namespace {
@@ -13,10 +12,8 @@ void TurnWheel(DrivenTree& tree, int delta, Qt::KeyboardModifiers keys = {}) {
 }
 
 /// Moves the display's own pointer, and then does `action` with it.
-void RealMouse(DrivenTree& tree, QPoint point, const QStringList& action = {}) {
-    point = tree.viewport()->mapToGlobal(point);
-    const QStringList move{"mousemove", QString::number(point.x()), QString::number(point.y())};
-    ASSERT_EQ(QProcess::execute("xdotool", move + action), 0);
+void RealMouse(DrivenTree& tree, QPoint point, const std::vector<std::string>& action = {}) {
+    test::MoveRealPointer(tree.viewport()->mapToGlobal(point), action);
 }
 
 bool Enters(DrivenTree& tree, TLazyTreeState state, bool on = true) {

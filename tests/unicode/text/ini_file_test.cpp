@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include "platform/base/memory_stream.h"
 #include "support/command.h"
@@ -70,6 +71,15 @@ TEST_F(IniFile, SurvivesABadByteAndAMissingFile) {
     TUniMemIniFile missing((folder / "no/such.ini").u16string());
     EXPECT_EQ(missing.ReadInteger(u"s", u"a", 7), 7);
     EXPECT_THROW(missing.UpdateFile(), EFCreateError);
+}
+
+TEST_F(IniFile, AZeroHidesNoLineAndAPipeIsNeverWaitedFor) {
+    EXPECT_EQ(Load("[s]\na=1\0\nb=2\0"sv).ReadString(u"s", u"b", u""), u"2");
+    EXPECT_EQ(Load("\xFF\xFE[\0s\0]\0\n\0\0\0a\0=\0\0\0x\0"sv).ReadString(u"s", u"a", u""), u"x");
+    const Path pipe = folder / "pipe.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_THAT([&] { TUniMemIniFile file(pipe.u16string()); },
+                ThrowsMessage<EFOpenError>(testing::HasSubstr("not a regular file")));
 }
 
 TEST_F(IniFile, HoldsTypedValues) {

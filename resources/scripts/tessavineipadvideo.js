@@ -4,6 +4,8 @@
  *     $("#tessavinereelpost").tessavinevideo({btnSize: 120, btnColor: "#333333", arrowColor: "#FFFFFF"});
  *
  * The element holds the player's <embed>. The play list lies beside the SWF, under the same name with ".xml".
+ * A stand-in for the Flash plug-in, such as Ruffle, plays the movie but no MP4 inside it: with one, the movie is
+ * kept only for a list of FLV videos.
  */
 (function ($) {
     "use strict";
@@ -11,6 +13,7 @@
     const DEFAULTS = {btnSize: 120, btnColor: "#333333", arrowColor: "#FFFFFF"};
     const IDLE_MILLISECONDS = 2500;
     const SEEK_SECONDS = 5;
+    const VOLUME_STEP = 0.1;
 
     const MESSAGES = {
         fromDisk: "A page opened from disk may not read its play list. " +
@@ -18,19 +21,22 @@
         noList: "The play list could not be loaded. Upload its XML file into the same folder as the player.",
         emptyList: "There are no videos in the play list.",
         flv: "Browsers cannot play FLV videos. Convert this video to MP4 (H.264) and publish the player again.",
-        unplayable: "This video cannot be played. Check that it was uploaded and that it is an MP4 (H.264) file."
+        unplayable: "This video cannot be played. Check that it was uploaded and that it is an MP4 (H.264) file.",
+        skipped: title => `Skipped “${title}”. `
     };
 
     const SYMBOLS = {
         play: "M39 29 73 50 39 71z",
         previous: "M57 27 34 50 57 73 64 66 48 50 64 34z",
-        next: "M43 27 66 50 43 73 36 66 52 50 36 34z"
+        next: "M43 27 66 50 43 73 36 66 52 50 36 34z",
+        fullScreen: "M27 27h17v8h-9v9h-8zM73 27v17h-8v-9h-9v-8zM73 73h-17v-8h9v-9h8zM27 73v-17h8v9h9v8z"
     };
 
     const STYLE = `
         .reelpost { position: relative; display: inline-block; max-width: 100%; overflow: hidden; vertical-align: top;
             background: #000; color: #fff; font: 14px/1.4 system-ui, Verdana, sans-serif; text-align: left; }
         .reelpost [hidden] { display: none !important; }
+        .reelpost:fullscreen { width: 100% !important; height: 100%; max-width: none; aspect-ratio: auto; }
         .reelpost video { position: absolute; top: 0; left: 0; width: 100%; height: 100%; object-fit: contain; }
         .reelpost-caption { position: absolute; top: 0; left: 0; right: 0; padding: 12px 16px 28px;
             background: linear-gradient(rgba(0, 0, 0, .75), rgba(0, 0, 0, .45) 60%, transparent);
@@ -40,6 +46,8 @@
             text-overflow: ellipsis; }
         .reelpost-position { font-size: 12px; white-space: nowrap; }
         .reelpost-description { max-height: 4.2em; overflow-y: auto; white-space: pre-line; pointer-events: auto; }
+        .reelpost-notice { margin-top: 4px; color: #ffd27f; }
+        .reelpost-can-fill .reelpost-caption { padding-right: 56px; }
         .reelpost button { position: absolute; top: 50%; margin: 0; padding: 0; border: 0; border-radius: 50%;
             transform: translateY(-50%); background: none; opacity: .88; cursor: pointer; }
         .reelpost button:hover, .reelpost button:focus-visible { opacity: 1; }
@@ -48,6 +56,7 @@
         .reelpost .reelpost-play { left: 50%; transform: translate(-50%, -50%); }
         .reelpost-previous { left: 2%; }
         .reelpost-next { right: 2%; }
+        .reelpost .reelpost-full-screen { top: 10px; right: 10px; transform: none; }
         .reelpost-message { position: absolute; top: 50%; left: 16%; right: 16%; max-height: 80%; overflow-y: auto;
             padding: 12px; border-radius: 6px; transform: translateY(-50%); background: #2a2a2a; text-align: center; }
         .reelpost-caption, .reelpost button { transition: opacity .25s; }
@@ -60,10 +69,15 @@
         }
         @media (prefers-reduced-motion) { .reelpost-caption, .reelpost button { transition: none; } }`;
 
-    function hasFlash() {
+    /** "native", "emulated" (Ruffle's polyfill or its browser extension), or "none". */
+    function flashPlugin() {
         const type = navigator.mimeTypes && navigator.mimeTypes["application/x-shockwave-flash"];
-        return Boolean(type && type.enabledPlugin);
+        const plugin = type && type.enabledPlugin;
+        if (!plugin) return "none";
+        return plugin.filename === "ruffle.js" ? "emulated" : "native";
     }
+
+    const isFlv = url => /\.flv$/i.test(new URL(url, document.baseURI).pathname);
 
     function playlistUrl(swf) {
         const url = new URL(swf, document.baseURI);
@@ -99,7 +113,7 @@
             <circle cx="50" cy="50" r="50"/><path d="${SYMBOLS[name]}"/></svg></button>`);
         button.find("circle").attr("fill", options.btnColor);
         button.find("path").attr("fill", options.arrowColor);
-        return button.addClass("reelpost-" + name).attr({"aria-label": label, title: label})
+        return button.addClass("reelpost-" + name.replace(/[A-Z]/g, letter => "-" + letter.toLowerCase())).attr({"aria-label": label, title: label})
             .css({width: size, maxWidth: share + "%"});
     }
 
@@ -112,8 +126,9 @@
             this.title = part("title").attr("aria-live", "polite");
             this.position = part("position");
             this.description = part("description");
+            this.notice = part("notice").attr("role", "status");
             this.caption = part("caption").prop("hidden", true)
-                .append(part("heading").append(this.title, this.position), this.description);
+                .append(part("heading").append(this.title, this.position), this.description, this.notice);
             this.message = part("message").attr("role", "alert").prop("hidden", true);
 
             const size = Math.min(options.btnSize, height / 2);
@@ -128,13 +143,31 @@
             this.root = $('<div class="reelpost" role="group" aria-label="Video player">')
                 .css({width: width, aspectRatio: `${width} / ${height}`})
                 .append(this.video, this.caption, this.message, this.playButton, previous, next)
-                .on("pointermove pointerdown focusin keydown", () => this.wake())
-                .on("keydown", "button", event => this.seekByKey(event));
+                .on("pointermove pointerdown focusin keydown", () => this.wake());
+            // Before the video's own controls, which would answer some of the keys a second time.
+            this.root[0].addEventListener("keydown", event => this.handleKey(event), true);
+            // The browser's own full screen would show the video alone, without its title and arrows.
+            if (document.fullscreenEnabled && this.hasButtons) {
+                this.video.setAttribute("controlslist", "nofullscreen");
+                this.fullScreenButton = roundButton("fullScreen", "Full screen", size / 3, 8, options)
+                    .on("click", () => this.toggleFullScreen());
+                this.root.addClass("reelpost-can-fill").append(this.fullScreenButton);
+                $(document).on("fullscreenchange", () => this.fullScreenButton.attr({
+                    "aria-label": this.isFullScreen() ? "Exit full screen" : "Full screen",
+                    title: this.isFullScreen() ? "Exit full screen" : "Full screen"
+                }));
+            }
+            this.failed = new Set();
             $(this.video)
                 .on("play pause", () => this.update())
                 .on("ended", () => this.step(1, true))
-                .on("error", () => this.say(/\.flv$/i.test(this.video.src) ? MESSAGES.flv : MESSAGES.unplayable))
-                .on("click", () => this.video.controls || this.play());
+                .on("error", () => this.skip())
+                .on("click", () => this.video.controls || this.play())
+                .on("dblclick", event => {
+                    if (!document.fullscreenEnabled) return;
+                    event.preventDefault();
+                    this.toggleFullScreen();
+                });
         }
 
         async open(url) {
@@ -149,28 +182,80 @@
             this.step(0, false);
         }
 
-        /** Moves through the list, whose ends are joined. */
-        step(offset, andPlay) {
-            this.index = (this.index + offset + this.clips.length) % this.clips.length;
+        /** Moves through the list, whose ends are joined, past the videos that could not be played. */
+        step(offset, andPlay, notice = "") {
+            const count = this.clips.length;
+            const direction = offset < 0 ? -1 : 1;
+            this.index = (this.index + offset + count) % count;
+            while (this.failed.has(this.index) && this.failed.size < count)
+                this.index = (this.index + direction + count) % count;
             const clip = this.clips[this.index];
             this.title.text(clip.title);
             this.description.text(clip.description);
-            this.position.text(this.clips.length > 1 ? `${this.index + 1} / ${this.clips.length}` : "");
+            this.notice.text(notice);
+            this.position.text(count > 1 ? `${this.index + 1} / ${count}` : "");
             $(this.video).attr({src: clip.source, poster: clip.poster, "aria-label": clip.title});
+            this.wantsToPlay = andPlay;
             this.say("");
             if (andPlay) this.play();
         }
 
+        /** Goes on to the next video when this one cannot be played; only the last one left stops the player. */
+        skip() {
+            const reason = isFlv(this.video.src) ? MESSAGES.flv : MESSAGES.unplayable;
+            this.failed.add(this.index);
+            if (this.failed.size >= this.clips.length) return this.say(reason);
+            this.step(1, this.wantsToPlay, MESSAGES.skipped(this.clips[this.index].title) + reason);
+        }
+
         play() {
+            this.wantsToPlay = true;
             // A refusal leaves the play button showing, and a bad file raises "error".
             this.video.play().catch(() => this.update());
         }
 
-        seekByKey(event) {
-            const direction = {ArrowLeft: -1, ArrowRight: 1}[event.key];
-            if (!direction) return;
+        togglePlay() {
+            if (this.video.paused) return this.play();
+            this.wantsToPlay = false;
+            this.video.pause();
+        }
+
+        isFullScreen() {
+            return document.fullscreenElement === this.root[0];
+        }
+
+        toggleFullScreen() {
+            if (this.isFullScreen()) document.exitFullscreen();
+            else this.root[0].requestFullscreen().catch(() => {});
+        }
+
+        /** The keys act wherever the focus is in the player, except that a button takes its own Space and Enter. */
+        handleKey(event) {
+            if (event.altKey || event.ctrlKey || event.metaKey || !this.message.prop("hidden") || !this.clips.length)
+                return;
+            const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+            if ($(event.target).is("button") && (key === " " || key === "Enter")) return;
+            const video = this.video;
+            const volume = change => {
+                video.volume = Math.min(1, Math.max(0, Math.round((video.volume + change) * 10) / 10));
+                if (change > 0 && video.muted) video.muted = false;
+            };
+            const actions = {
+                ArrowLeft: () => { video.currentTime = Math.max(0, video.currentTime - SEEK_SECONDS); },
+                ArrowRight: () => { video.currentTime += SEEK_SECONDS; },
+                ArrowUp: () => volume(VOLUME_STEP),
+                ArrowDown: () => volume(-VOLUME_STEP),
+                " ": () => this.togglePlay(),
+                k: () => this.togglePlay(),
+                m: () => { video.muted = !video.muted; },
+                f: () => this.toggleFullScreen()
+            };
+            const action = actions[key];
+            if (!action || (key === "f" && !document.fullscreenEnabled)) return;
             event.preventDefault();
-            this.video.currentTime += direction * SEEK_SECONDS;
+            event.stopPropagation();
+            this.wake();
+            action();
         }
 
         say(message) {
@@ -202,15 +287,27 @@
         }
     }
 
+    /** An <embed> with the attributes of the one that the stand-in may have replaced by then. */
+    function plainEmbed(element) {
+        const embed = document.createElement("embed");
+        for (const attribute of element.attributes) embed.setAttribute(attribute.name, attribute.value);
+        return embed;
+    }
+
     $.fn.tessavinevideo = function (options) {
-        if (hasFlash()) return this;
+        const plugin = flashPlugin();
+        if (plugin === "native") return this;
         if (!document.getElementById("reelpost-style")) $('<style id="reelpost-style">').text(STYLE).appendTo("head");
         return this.each(function () {
-            const embed = $(this).find("embed").first();
+            const embed = $(this).find("embed, ruffle-embed").first();
             if (!embed.attr("src")) return;
             const size = (name, fallback) => Number(embed.attr(name)) || fallback;
             const player = new Player(size("width", 640), size("height", 360), $.extend({}, DEFAULTS, options));
-            player.open(playlistUrl(embed.attr("src")));
+            const movie = plainEmbed(embed[0]);
+            player.open(playlistUrl(embed.attr("src"))).then(() => {
+                const onlyFlv = player.clips.length > 0 && player.clips.every(clip => isFlv(clip.source));
+                if (plugin === "emulated" && onlyFlv) player.root.replaceWith(movie);
+            });
             embed.replaceWith(player.root);
         });
     };

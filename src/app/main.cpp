@@ -5,6 +5,7 @@
 #include "app/widgets/png_image.h"
 #include "platform/flash/web_engine.h"
 #include "platform/gui/application.h"
+#include "tree/view/accessible_tree.h"
 
 int main(int argc, char** argv) {
     using namespace reelpost;
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     application.setWindowIcon(app::Icon("reelpost"));
     unicode::UnicodeApplication().SetWideTitle(app::kProductTitle);
     app::TGPPNGImage::Register();
+    tree::InstallTableAccessibility();
 
     int status = EXIT_FAILURE;
     Guarded([&] {

@@ -28,12 +28,16 @@ fs.copyFileSync(path.join(sourceFolder, "resources/scripts/tessavineipadvideo.js
 
 let pages = 0;
 
-/** Writes a page with a player of that list, or of none, and answers the page's name. */
-function writePage(list) {
+/**
+ * Writes a page with a player of that list, or of none, and answers the page's name. With `ruffle`, the page
+ * carries Ruffle, as a visitor's browser extension would give it.
+ */
+function writePage(list, {ruffle = false} = {}) {
     const name = `page${++pages}.html`;
     const swf = `my player #${pages}.v2.swf`;
     if (list) writePlaylist(file(swf), list);
-    fs.writeFileSync(file(name), `<html><head><meta name="viewport" content="width=device-width"></head><body>
+    fs.writeFileSync(file(name), `<!DOCTYPE html><html><head><meta name="viewport" content="width=device-width">
+        ${ruffle ? '<script src=".ruffle/ruffle.js"></script>' : ""}</head><body>
         <script src="jquery.js"></script><script src="player.js"></script>
         <script>$(() => $("#p").tessavinevideo({btnSize: 100, btnColor: "#123456", arrowColor: "#FEDCBA"}))</script>
         <div id="p"><embed src="${encodeURIComponent(swf)}" type="application/x-shockwave-flash"
@@ -41,9 +45,9 @@ function writePage(list) {
     return name;
 }
 
-async function open(list, options) {
+async function open(list, options, pageOptions) {
     const page = await newPage(browser, options);
-    await page.goto(site + writePage(list));
+    await page.goto(site + writePage(list, pageOptions));
     return page;
 }
 
@@ -109,15 +113,106 @@ describe("the HTML5 player", {concurrency: 3}, () => {
             [site + writePage(null), /play list could not be loaded/],
             [site + writePage([]), /no videos/],
             [site + writePage([{file: "missing.mp4"}]), /cannot be played/],
-            [site + writePage([{file: "old.flv"}, LIST[1]]), /FLV.*Convert/]
+            [site + writePage([{file: "old.flv"}, {file: "missing.mp4"}]), /cannot be played/]
         ]) {
             await page.goto(url);
             assert.match(await page.getByRole("alert").innerText(), message);
         }
-        await button(page, "Next video").click();
+        await page.close();
+    });
+
+    it("skips a video that the browser cannot play, says so, and goes on", async () => {
+        const page = await open([LIST[0], {file: "old.flv", title: "Old"}, {file: "missing.mp4"}, LIST[1]]);
         await button(page, "Play").click();
+        await plays(page, LIST[0]);
+        await video(page, v => { v.currentTime = v.duration - 0.1; });
         await plays(page, LIST[1]);
+        assert.match(await page.getByRole("status").innerText(), /Skipped .missing.mp4.*cannot be played/);
+        assert.equal(await page.getByText("4 / 4").count(), 1);
         assert.equal(await page.getByRole("alert").count(), 0);
+
+        await button(page, "Previous video").click();
+        await page.getByText("1 / 4").waitFor();
+        assert.equal(await page.getByRole("status").innerText(), "");
+        await button(page, "Previous video").click();
+        await page.getByText("4 / 4").waitFor();
+        await page.close();
+    });
+
+    it("answers the keys wherever the focus is in the player during playback", async () => {
+        const page = await open(LIST);
+        await button(page, "Play").click();
+        await plays(page, LIST[0]);
+        assert.equal(await page.evaluate(() => document.activeElement.localName), "video");
+        const state = () => video(page, v => ({time: v.currentTime, volume: v.volume, muted: v.muted, paused: v.paused}));
+
+        const before = (await state()).time;
+        await page.keyboard.press("ArrowRight");
+        await page.keyboard.press("ArrowRight");
+        assert.ok((await state()).time >= before + 10, "two steps of five seconds forward");
+        await page.keyboard.press("ArrowLeft");
+        assert.ok((await state()).time < before + 10);
+        await page.keyboard.press("ArrowDown");
+        await page.keyboard.press("ArrowDown");
+        assert.equal((await state()).volume, 0.8);
+        await page.keyboard.press("ArrowUp");
+        assert.equal((await state()).volume, 0.9);
+        await page.keyboard.press("m");
+        assert.equal((await state()).muted, true);
+        await page.keyboard.press("M");
+        assert.equal((await state()).muted, false);
+
+        await page.keyboard.press("k");
+        assert.equal((await state()).paused, true);
+        await page.keyboard.press("Space");
+        await plays(page, LIST[0]);
+        await page.keyboard.press("Space");
+        assert.equal((await state()).paused, true);
+
+        // Focus on an arrow: Space presses it, and the other keys still act on the video.
+        await button(page, "Next video").focus();
+        await page.keyboard.press("Space");
+        await page.getByText("2 / 2").waitFor();
+        await page.keyboard.press("k");
+        await plays(page, LIST[1]);
+        await page.close();
+    });
+
+    it("keeps the title and the arrows in full screen", async () => {
+        const page = await open(LIST);
+        await button(page, "Play").click();
+        await plays(page, LIST[0]);
+        await page.keyboard.press("f");
+        await until("full screen", () => page.evaluate(() => document.fullscreenElement?.classList.contains("reelpost")));
+        const screen = page.viewportSize();
+        const group = await page.getByRole("group", {name: "Video player"}).boundingBox();
+        assert.deepEqual([group.width, group.height], [screen.width, screen.height]);
+        for (const shown of [page.getByText(MARKUP, {exact: true}), button(page, "Previous video"),
+            button(page, "Next video"), button(page, "Exit full screen")]) {
+            assert.ok(await shown.isVisible());
+            const box = await shown.boundingBox();
+            assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= screen.width && box.y + box.height <= screen.height);
+        }
+        await button(page, "Exit full screen").click();
+        await until("the page again", () => page.evaluate(() => document.fullscreenElement === null));
+        await button(page, "Full screen").click();
+        await until("full screen again", () => page.evaluate(() => document.fullscreenElement !== null));
+        await page.keyboard.press("f");
+        await until("the page once more", () => page.evaluate(() => document.fullscreenElement === null));
+        await page.close();
+    });
+
+    it("plays MP4 itself where Ruffle stands in for Flash, and leaves FLV videos to it", async () => {
+        const page = await open([{file: "old.flv", title: "Old"}, ...LIST], {}, {ruffle: true});
+        await button(page, "Play").click();
+        await plays(page, LIST[0]);
+        assert.match(await page.getByRole("status").innerText(), /Skipped .Old.*FLV/);
+        assert.equal(await page.locator("embed, ruffle-embed").count(), 0);
+
+        await page.goto(site + writePage([{file: "old.flv"}], {ruffle: true}));
+        await until("Ruffle to play the movie", () => page.evaluate(() =>
+            document.querySelector("ruffle-embed")?.getAttribute("src")?.endsWith(".swf")));
+        assert.equal(await page.locator(".reelpost").count(), 0);
         await page.close();
     });
 

@@ -12,6 +12,7 @@
 #include "app/project/skin.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/image_file_dialog.h"
+#include "app/widgets/read_only_look.h"
 #include "platform/base/memory_stream.h"
 #include "platform/base/scope_exit.h"
 #include "platform/base/text.h"
@@ -60,7 +61,6 @@ void TFormMain::ConnectControls() {
         if (ui_->ChkAutoRefresh->isChecked()) RefreshPreview();
     };
 
-    ui_->LvFile->SetColumns({{u"File", 150}, {u"Folder", unicode::TUniListColumn::kFill}});
     ui_->LvFile->SetMultiSelect(true);
     ui_->LvFile->OnChange = [this](auto&, unicode::TItemChange change) {
         if (change == unicode::ctState && video_list_->Selected() != nullptr) ShowVideoItem(*video_list_->Selected());
@@ -72,8 +72,12 @@ void TFormMain::ConnectControls() {
     ui_->LblConvertVideo->SetPage(WebPage::kVideoConverter);
 
     ui_->EditTitle->OnChange = ui_->MemoDescription->OnChange = [this] { UpdateFileOption(); };
+    ShowAsReadOnly(*ui_->EditImage);
     Bind(*ui_->BtnBrowse, [this] {
-        ShowPoster(ChooseImageFile(this));
+        // Cancelling keeps the poster that the video has.
+        const std::u16string file = ChooseImageFile(this);
+        if (file.empty()) return;
+        ShowPoster(file);
         UpdateFileOption();
     });
 }
@@ -111,6 +115,8 @@ void TFormMain::SetProject(Project project) {
     FillPropertyTree(project.CurrentStyle(), *ui_->VPTStyle);
     project_ = std::move(project);
     ShowStyle();
+    ClearVideoItem();
+    ui_->EditImage->SetText({});
     video_list_->ShowRows(project_.Videos.empty() ? std::nullopt : std::optional(project_.Videos.size() - 1));
 }
 

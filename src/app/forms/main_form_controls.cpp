@@ -5,6 +5,17 @@
 
 namespace reelpost::app {
 
+namespace {
+
+/// Where the desktop names none, as a bare X11 session does for Save As, the key that the big desktops agree on.
+QList<QKeySequence> StandardKeys(QKeySequence::StandardKey key) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
+    if (keys.isEmpty() && key == QKeySequence::SaveAs) keys = {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)};
+    return keys;
+}
+
+}  // namespace
+
 void TFormMain::Bind(unicode::ActionClient& client, std::function<void()> command) {
     client.OnClick = [this, command = std::move(command)] {
         if (!generating_) command();
@@ -21,24 +32,30 @@ void TFormMain::TranslateHint(unicode::ActionClient& client, std::u16string_view
 
 void TFormMain::BuildMenus() {
     const auto add = [this](auto& menu, const char* name, std::u16string_view english,
-                            std::function<void()> command = {}, std::u16string_view suffix = {}) -> auto& {
+                            std::function<void()> command = {}, std::u16string_view suffix = {},
+                            QKeySequence::StandardKey key = QKeySequence::UnknownKey) -> auto& {
         unicode::TUniMenuItem& item = menu.Add();
         item.setObjectName(name);
         Translate(item, english, suffix);
         if (command) Bind(item, std::move(command));
+        item.setShortcuts(StandardKeys(key));
         return item;
     };
     const auto page = [](WebPage web_page) { return std::bind_front(OpenPage, web_page); };
 
     auto& project = add(*ui_->mmMain, "mnuProject", u"Project");
-    add(project, "mnuNewProject", u"New Project", [this] { NewProject(); });
-    add(project, "mnuOpenProject", u"Open Project", [this] { OpenProject(); });
-    add(project, "mnuSaveProjectAs", u"Save Project", [this] { SaveProjectAs(); });
+    add(
+        project, "mnuNewProject", u"New Project", [this] { NewProject(); }, {}, QKeySequence::New);
+    add(
+        project, "mnuOpenProject", u"Open Project", [this] { OpenProject(); }, {}, QKeySequence::Open);
+    add(
+        project, "mnuSaveProjectAs", u"Save Project", [this] { SaveProjectAs(); }, {}, QKeySequence::SaveAs);
     project.Add(u"-");
     add(project, "mnuPublish", u"Create Video Player", [this] { Publish(); });
     add(project, "mnuHTML", u"Insert Video Player to Webpage", [this] { ShowResult(); });
     project.Add(u"-");
-    add(project, "mnuExit", u"Exit", [this] { close(); });
+    add(
+        project, "mnuExit", u"Exit", [this] { close(); }, {}, QKeySequence::Quit);
 
     auto& design = add(*ui_->mmMain, "mnuDesign", u"Design");
     add(design, "mnuAddImage", u"Add Video", [this] { AddVideos(dialogs_->picker.Pick()); });
@@ -51,7 +68,7 @@ void TFormMain::BuildMenus() {
         item.SetHint(language);
         Bind(item, [this, language] { ChangeLanguage(language); });
     }
-    add(help, "mnuHelpDoc", u"Help Document", page(WebPage::kHelp));
+    add(help, "mnuHelpDoc", u"Help Document", page(WebPage::kHelp), {}, QKeySequence::HelpContents);
     add(help, "mnuOnlineFaq", u"Support", page(WebPage::kContact));
     add(help, "mnuHomepage", u"Homepage", page(WebPage::kHome));
     add(help, "mnuContactus", u"Contact Us", page(WebPage::kContact));
@@ -135,6 +152,9 @@ void TFormMain::TranslateControls() {
     Translate(*ui_->LblTitle, u"Title", u":");
     Translate(*ui_->LblDescription, u"Description", u":");
     Translate(*ui_->BtnBrowse, u"Browse");
+    translations_.push_back([this](const LanguageTexts& texts) {
+        ui_->LvFile->SetColumns({{texts(u"File"), 150}, {texts(u"Folder"), unicode::TUniListColumn::kFill}});
+    });
 }
 
 void TFormMain::LoadLanguageTexts(const LanguageTexts& texts) {

@@ -58,8 +58,11 @@ std::string MakeEmbedCode(const Path& swf, int width, int height, bool support_h
 }
 
 std::string MakeHtmlPage(std::string_view embed_code) {
-    return "<html>\r\n<head>\r\n<title>Tessavine Reelpost</title>\r\n</head>\r\n<body>\r\n<div "
-           "align=\"center\">\r\n\r\n" +
+    // Without the doctype a browser lays the page out in quirks mode, and without the viewport a phone lays it
+    // out 980 pixels wide and shrinks it.
+    return "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
+           "<title>Tessavine Reelpost</title>\r\n</head>\r\n<body>\r\n<div align=\"center\">\r\n\r\n" +
            std::string(embed_code) + "\r\n\r\n</div>\r\n</body>\r\n</html>";
 }
 

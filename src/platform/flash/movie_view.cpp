@@ -1,7 +1,8 @@
 #include "platform/flash/movie_view.h"
 
-#include <QDialog>
+#include <QApplication>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QStackedLayout>
 #include <QWebEngineFullScreenRequest>
@@ -91,6 +92,18 @@ void MovieView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+bool MovieView::eventFilter(QObject* watched, QEvent* event) {
+    // The page takes every key that it is given, Escape too, and tells nobody; so Escape never gets to it.
+    const bool is_key = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (is_key && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && widget != nullptr &&
+        full_screen_window_ != nullptr && widget->window() == full_screen_window_.get()) {
+        if (event->type() == QEvent::KeyPress) full_screen_window_->reject();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void MovieView::Run(const QString& script) {
     if (state_ == PageState::kReady) return view_->page()->runJavaScript(script);
     pending_script_ = script;
@@ -114,6 +127,7 @@ void MovieView::PageLost() {
 void MovieView::SetFullScreen(bool full_screen) {
     if (!full_screen) {
         if (view_->parentWidget() == this) return;
+        qApp->removeEventFilter(this);
         layout()->addWidget(view_.get());
         full_screen_window_->hide();
         return;
@@ -129,6 +143,7 @@ void MovieView::SetFullScreen(bool full_screen) {
         });
         full_screen_window_ = std::move(dialog);
     }
+    qApp->installEventFilter(this);
     full_screen_window_->layout()->addWidget(view_.get());
     full_screen_window_->setGeometry(screen()->geometry());
     full_screen_window_->showFullScreen();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDialog>
 #include <QJsonObject>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -26,6 +27,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     enum class PageState { kAbsent, kLoading, kReady };
@@ -39,7 +41,7 @@ private:
     // In the order in which they must outlive each other.
     MovieServer server_;
     QWebEngineProfile profile_;
-    std::unique_ptr<QWidget> full_screen_window_;
+    std::unique_ptr<QDialog> full_screen_window_;
     std::unique_ptr<QWebEngineView> view_;
 
     PageState state_ = PageState::kAbsent;

@@ -3,6 +3,7 @@
 #include "platform/base/text.h"
 #include "platform/gui/message_box.h"
 #include "tree/base_lazy_tree.h"
+#include "tree/view/accessible_tree.h"
 
 namespace reelpost::tree {
 
@@ -59,8 +60,14 @@ void AccessibilityBridge::AnnounceFocus() const {
     AnnounceName();
     Announce(QAccessibleValueChangeEvent(&tree_, item_->text(QAccessible::Value)));
     Announce(QAccessibleStateChangeEvent(&tree_, changed));
-    Announce({&tree_, QAccessible::Selection});
-    Announce({&tree_, QAccessible::Focus});
+    // A table names the cell that has the focus, so that a screen reader can read it.
+    const auto* table = dynamic_cast<TreeAccessibleTable*>(client_);
+    const int cell = table != nullptr ? table->indexOfChild(table->FocusedCell()) : -1;
+    for (QAccessible::Event type : {QAccessible::Selection, QAccessible::Focus}) {
+        QAccessibleEvent event(&tree_, type);
+        event.setChild(cell);
+        Announce(std::move(event));
+    }
 }
 
 int AccessibilityBridge::ImageOf(PLazyNode node, TTreeImageKind kind) const {

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -20,6 +21,8 @@
 #include "app/widgets/format_text_form.h"
 #include "app/widgets/input_text_form.h"
 #include "image/views/thumbnails/image_multi_view.h"
+#include "platform/base/text.h"
+#include "platform/gui/message_box.h"
 #include "support/dark_palette.h"
 #include "support/temp_folder.h"
 #include "unicode/controls/combo_box.h"
@@ -200,14 +203,119 @@ INSTANTIATE_TEST_SUITE_P(Languages, Windows, testing::Values(u"English", u"Germa
     return QString::fromStdU16String(std::u16string(info.param)).toStdString();
 });
 
-/// Answers the next file dialog with the file.
-void ChooseFileWhenAsked(const Path& file) {
-    QTimer::singleShot(10, [file] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) return ChooseFileWhenAsked(file);
-        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(file.native()));
-        static_cast<QDialog*>(dialog)->accept();
+/// Answers the next modal window of that kind, as soon as it is there.
+template <typename Window>
+void AnswerWhenAsked(std::function<void(Window&)> answer) {
+    QTimer::singleShot(10, [answer = std::move(answer)]() mutable {
+        auto* window = qobject_cast<Window*>(QApplication::activeModalWidget());
+        if (window == nullptr) return AnswerWhenAsked<Window>(std::move(answer));
+        answer(*window);
     });
+}
+
+/// Answers the next file dialog with the file, or cancels it for none.
+void ChooseFileWhenAsked(const Path& file) {
+    AnswerWhenAsked<QFileDialog>([file](QFileDialog& dialog) {
+        if (file.empty()) return dialog.reject();
+        dialog.findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(file.native()));
+        static_cast<QDialog&>(dialog).accept();
+    });
+}
+
+TEST_P(Windows, MainWindowKeepsAPosterOnCancelAndForgetsItInANewProject) {
+    const test::TempFolder folder;
+    Project project;
+    for (const char* name : {"a.mp4", "b.mp4"}) {
+        TVideoItem video;
+        video.File = ToUtf16((folder / name).native());
+        video.Poster = ToUtf16((folder / (std::string(name) + ".png")).native());
+        project.Videos.push_back(video);
+    }
+    for (const char* name : {"a.mp4.png", "b.mp4.png", "other.png"})
+        QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString((folder / name).native()));
+    ASSERT_THAT(SaveProjectFile(project, folder / "two.qrl", false), testing::IsEmpty());
+
+    TFormMain window;
+    window.show();
+    ChooseFileWhenAsked(folder / "two.qrl");
+    window.findChild<QAbstractButton*>("btnOpenProject")->click();
+    auto& poster = *window.findChild<QLineEdit*>("EditImage");
+    const auto& videos = window.CurrentProject().Videos;
+    ASSERT_EQ(poster.text().toStdU16String(), videos.at(1).Poster);
+
+    ChooseFileWhenAsked({});
+    window.findChild<QAbstractButton*>("BtnBrowse")->click();
+    EXPECT_EQ(poster.text().toStdU16String(), project.Videos[1].Poster);
+    EXPECT_EQ(videos.at(1).Poster, project.Videos[1].Poster);
+    ChooseFileWhenAsked(folder / "other.png");
+    window.findChild<QAbstractButton*>("BtnBrowse")->click();
+    EXPECT_EQ(videos.at(1).Poster, ToUtf16((folder / "other.png").native()));
+
+    // It cannot be typed into, and it does not look as if it could.
+    const auto& title = *window.findChild<QLineEdit*>("EditTitle");
+    EXPECT_TRUE(poster.isReadOnly());
+    EXPECT_EQ(poster.palette().color(QPalette::Base), poster.palette().color(QPalette::Window));
+    EXPECT_NE(poster.palette().color(QPalette::Base), title.palette().color(QPalette::Base));
+
+    const ScopedMessageHandler confirm([](const MessageRequest&) { return mrYes; });
+    AnswerWhenAsked<unicode::TUniForm>([](unicode::TUniForm& picker) { picker.SetModalResult(mrCancel); });
+    window.findChild<QAbstractButton*>("btnNewProject")->click();
+    EXPECT_TRUE(window.CurrentProject().Videos.empty());
+    EXPECT_EQ(poster.text(), "");
+    EXPECT_EQ(title.text(), "");
+}
+
+TEST_P(Windows, MainWindowNamesTheListsColumnsInTheChosenLanguage) {
+    SaveLanguageChoice(LanguageFileOf(u"English"));
+    TFormMain window;
+    window.show();
+    const auto& list = *window.findChild<unicode::TUniListView*>("LvFile");
+    const auto headers = [&] {
+        std::vector<std::u16string> captions;
+        for (const unicode::TUniListColumn& column : list.Columns()) captions.push_back(column.Caption);
+        return captions;
+    };
+    ASSERT_THAT(headers(), testing::ElementsAre(u"File", u"Folder"));
+
+    QAction* language = nullptr;
+    for (QAction* item : window.findChild<QAction*>("mnuLanguages")->menu()->actions()) {
+        if (item->text().toStdU16String() == GetParam()) language = item;
+    }
+    ASSERT_NE(language, nullptr);
+    language->trigger();
+    const LanguageTexts texts(LanguageFileOf(GetParam()));
+    EXPECT_THAT(headers(), testing::ElementsAre(texts(u"File"), texts(u"Folder")));
+    if (GetParam() == u"German") {
+        EXPECT_THAT(headers(), testing::ElementsAre(u"Datei", u"Ordner"));
+    }
+}
+
+TEST(MainWindow, GivesTheCommonCommandsTheirStandardKeys) {
+    UseTemporaryHome();
+    TFormMain window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (const auto& [name, key] : {std::pair{"mnuNewProject", QKeySequence::New},
+                                    {"mnuOpenProject", QKeySequence::Open},
+                                    {"mnuSaveProjectAs", QKeySequence::SaveAs},
+                                    {"mnuExit", QKeySequence::Quit},
+                                    {"mnuHelpDoc", QKeySequence::HelpContents}}) {
+        SCOPED_TRACE(name);
+        const QAction& item = *window.findChild<QAction*>(name);
+        EXPECT_FALSE(item.shortcut().isEmpty());
+        if (!QKeySequence::keyBindings(key).isEmpty()) {
+            EXPECT_EQ(item.shortcuts(), QKeySequence::keyBindings(key));
+        }
+    }
+
+    std::u16string asked;
+    const ScopedMessageHandler refuse([&](const MessageRequest& request) {
+        asked = request.text;
+        return mrNo;
+    });
+    QTest::keySequence(&window, QKeySequence(QKeySequence::New));
+    EXPECT_EQ(asked, u"Are you sure to start up a new project?");
 }
 
 TEST(MainWindow, ShowsTheStyleOfAnOpenedProjectInTheBoxAndTheChooser) {

@@ -5,8 +5,10 @@
 #include "app/grid/property_editors.h"
 #include "app/grid/style_fields.h"
 #include "app/project/project.h"
+#include "platform/base/scope_exit.h"
 #include "platform/base/text.h"
 #include "platform/graphics/qt_bridge.h"
+#include "tree/view/accessible_tree.h"
 
 namespace reelpost::app {
 namespace {
@@ -111,6 +113,24 @@ TEST_F(Grid, TheEditorFollowsScrollingAndAPendingEditDiesWithItsStyle) {
     FillPropertyTree({}, grid_);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_EQ(commits_, 0);
+}
+
+TEST(GridAccessibility, ShowsEachOptionAsARowOfItsCaptionAndItsValue) {
+    tree::InstallTableAccessibility();
+    const ScopeExit restore([] { tree::AccessibilityFactoryInstance().Providers.clear(); });
+    TStyleRecord style = LoadStyles().front();
+    TLazyPropertyTree grid;
+    FillPropertyTree(style, grid);
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(&grid)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), static_cast<int>(grid.VisibleCount()));
+    ASSERT_EQ(table->columnCount(), 2);
+    EXPECT_EQ(table->cellAt(0, 0)->text(QAccessible::Name).toStdU16String(), u"Movie Options");
+    EXPECT_TRUE(table->cellAt(0, 0)->state().expanded);
+
+    const TField& first = grid.Fields.at(0);
+    EXPECT_EQ(table->cellAt(1, 0)->text(QAccessible::Name).toStdU16String(), first.Caption);
+    EXPECT_EQ(table->cellAt(1, 1)->text(QAccessible::Name).toStdU16String(), style.Params.at(0).Value.SlotText());
 }
 
 }  // namespace

@@ -72,8 +72,11 @@ TEST_F(Publishing, ThePlayerIsItsSkinWithTheSizeAndOptions) {
 
 TEST_F(Publishing, WritesThePageAndTheStartUpScriptExactly) {
     ASSERT_THAT(Publish({}, "a \"b\"#é.swf"), IsEmpty());
-    EXPECT_EQ(folder.Read("site/a \"b\"#é.html"), ReplaceAll(R"(<html>
+    EXPECT_EQ(folder.Read("site/a \"b\"#é.html"), ReplaceAll(R"(<!DOCTYPE html>
+<html>
 <head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
 <title>Tessavine Reelpost</title>
 </head>
 <body>

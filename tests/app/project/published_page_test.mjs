@@ -43,3 +43,28 @@ it("plays as a Flash movie, with its changed options", async () => {
     await page.waitFor(0xff0000);
     await page.waitFor(0x00ff00);
 });
+
+it("fills a phone's width", async () => {
+    publish("phone", "phone.mp4", "<movieWidth>640</movieWidth><movieHeight>360</movieHeight>");
+    const page = await newPage(browser, {viewport: {width: 360, height: 640}, isMobile: true, hasTouch: true});
+    await page.goto(site + "phone.html");
+    assert.equal(await page.evaluate(() => [document.compatMode, document.characterSet].join()), "CSS1Compat,UTF-8");
+    // The page's width less the margins of its body.
+    assert.equal((await page.getByRole("group", {name: "Video player"}).boundingBox()).width, 344);
+    await page.getByRole("button", {name: "Play", exact: true}).tap();
+    await until("the video to play", () => page.locator("video").evaluate(video => video.currentTime > 0.2));
+    await page.close();
+});
+
+it("plays its videos where Ruffle stands in for Flash", async () => {
+    publish("visitor", "visitor.mp4", "");
+    const html = fs.readFileSync(path.join(folder, "visitor.html"), "utf8");
+    fs.writeFileSync(path.join(folder, "visitor-ruffle.html"),
+        html.replace("<head>", '<head><script src=".ruffle/ruffle.js"></script>'));
+    const page = await newPage(browser);
+    await page.goto(site + "visitor-ruffle.html");
+    await page.getByRole("button", {name: "Play", exact: true}).click();
+    await until("the video to play", () => page.locator("video").evaluate(video => video.currentTime > 0.2));
+    assert.equal(await page.evaluate(() => navigator.plugins.namedItem("Shockwave Flash")?.filename), "ruffle.js");
+    await page.close();
+});

@@ -176,6 +176,10 @@ TEST_F(ShockwaveFlashTest, MutesFillsTheScreenAndComesBackOnEscape) {
     Press(620, {5, 5});
     const QPoint outside_window(1200, 600);
     ASSERT_TRUE(Eventually([&] { return IsNear(ScreenColor(outside_window), Qt::red); }));
+    // A click gives the movie the keyboard, as a viewer's would.
+    test::OutputOf({"xdotool", "mousemove", "600", "300", "click", "1"});
+    ASSERT_TRUE(
+        Eventually([&] { return QApplication::focusWidget() != nullptr && QApplication::focusWidget() != &edit_; }));
     test::OutputOf({"xdotool", "key", "Escape"});
     EXPECT_TRUE(Eventually([&] { return !IsNear(ScreenColor(outside_window), Qt::red); }));
     EXPECT_TRUE(Shows(Qt::red));

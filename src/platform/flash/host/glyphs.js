@@ -4,8 +4,33 @@
 // filter. Without a GPU, every such call asks the program's GUI thread whether there is one by now, and a paragraph
 // slows a video to a few frames a second. Here each glyph is tinted once and painted as a pattern, which asks nothing.
 
-const drawImageAsAsked = CanvasRenderingContext2D.prototype.drawImage;
 const glyphsOfAtlas = new WeakMap();
+
+// Once the atlas is full, Ruffle puts new glyphs where old ones were, into the same canvas. So whatever changes a
+// canvas drops the glyphs cut from it, and they are cut again from what it holds now.
+for (const canvasClass of [HTMLCanvasElement, OffscreenCanvas]) {
+    for (const size of ["width", "height"]) {
+        const {get, set} = Object.getOwnPropertyDescriptor(canvasClass.prototype, size);
+        Object.defineProperty(canvasClass.prototype, size, {
+            get, set(value) {
+                glyphsOfAtlas.delete(this);
+                set.call(this, value);
+            }, configurable: true, enumerable: true
+        });
+    }
+}
+for (const contextClass of [CanvasRenderingContext2D, OffscreenCanvasRenderingContext2D]) {
+    for (const name of ["putImageData", "drawImage", "clearRect", "fillRect", "strokeRect", "fillText", "strokeText",
+        "fill", "stroke", "reset"]) {
+        const change = contextClass.prototype[name];
+        if (change) contextClass.prototype[name] = function (...args) {
+            glyphsOfAtlas.delete(this.canvas);
+            return change.apply(this, args);
+        };
+    }
+}
+
+const drawImageAsAsked = CanvasRenderingContext2D.prototype.drawImage;
 
 /** `matrix` holds the values of an feColorMatrix that only scales and offsets each channel; empty for no tint. */
 function cutGlyph(atlas, x, y, width, height, matrix) {

@@ -100,7 +100,7 @@ void TPNGPicture::LoadFromStream(TStream& stream) {
         }
         image_data_met |= type == "IDAT";
         std::unique_ptr<TChunk> chunk = CreateChunkForType(*this, type);
-        const bool unknown = typeid(*chunk) == typeid(TChunk);
+        const bool unknown = chunk->TypeName().empty();
         TChunk& added = *chunk;
         ChunkList.Add(std::move(chunk));
         if (unknown && IsCritical(type)) throw EPNGUnknownCriticalChunk();

@@ -67,11 +67,12 @@ std::string PngMessageText(TPngMessage id) {
     return {};
 }
 
-std::string PngZlibMessage(int zlib_result) {
+std::string ZlibResultText(int zlib_result) {
     const int index = zlib_result + 6;
-    const std::string words =
-        index >= 0 && index < int(kZlibResults.size()) ? kZlibResults[index] : "(" + std::to_string(zlib_result) + ")";
-    return PngMessageText(kPngZlibError) + words;
+    if (index >= 0 && index < int(kZlibResults.size())) return kZlibResults[index];
+    return "(" + std::to_string(zlib_result) + ")";
 }
+
+std::string PngZlibMessage(int zlib_result) { return PngMessageText(kPngZlibError) + ZlibResultText(zlib_result); }
 
 }  // namespace reelpost::picture

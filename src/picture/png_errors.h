@@ -29,6 +29,8 @@ enum TPngMessage : int {
 /// The stored text of a message.
 std::string PngMessageText(TPngMessage id);
 
+/// zlib's words for a result code, as "data error (-3)".
+std::string ZlibResultText(int zlib_result);
 /// "Could not decompress..." followed by zlib's words for a result code.
 std::string PngZlibMessage(int zlib_result);
 

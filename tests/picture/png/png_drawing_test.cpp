@@ -1,3 +1,5 @@
+#include <QPainter>
+
 #include "picture/png_chunks.h"
 #include "picture/png_errors.h"
 #include "picture/png_header_chunk.h"
@@ -78,6 +80,20 @@ TEST(PngDrawing, BlendsAsThePictureAlwaysHas) {
     TPNGPicture grey;
     LoadPicture(grey, PngFile({Header(1, 1, 8, 4), Rows("00 FF80"), kEnd}));
     EXPECT_THAT(DrawnOver(grey, clBlack, {0, 0, 2, 1}), ElementsAre(RGB(128, 128, 128), RGB(128, 128, 128)));
+}
+
+TEST(PngDrawing, BlendsThroughAPainterWhoseBackgroundCannotBeRead) {
+    TPNGPicture picture;
+    LoadPicture(picture, PngFile({Header(2, 1, 8, 6), Rows("00 FFFFFF80 00FF0000"), kEnd}));
+    QImage target(2, 1, QImage::Format_RGB32);
+    target.fill(Qt::black);
+    {
+        QPainter painter(&target);
+        TCanvas canvas(painter);
+        picture.Draw(canvas, {0, 0, 2, 1});
+    }
+    EXPECT_NEAR(qRed(target.pixel(0, 0)), 128, 1);
+    EXPECT_EQ(target.pixel(1, 0), qRgb(0, 0, 0));
 }
 
 TEST(PngDrawing, ResizesKeepingTheTopLeftPixelsAndTheirAlpha) {

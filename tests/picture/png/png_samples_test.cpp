@@ -55,6 +55,13 @@ TEST(PngSamples, LoadAsImageMagickReadsThemOrFailWithAMessageOfTheirOwn) {
             }
         }
         EXPECT_EQ(LargestDifference(ours, theirs), 0);
+
+        // Saved again, with the file's interlacing and chunks: the pixels come back through the inverse gamma
+        // to the same displayed colours.
+        const Bytes saved = Saved(picture);
+        const std::string check = PngcheckSays(saved);
+        EXPECT_THAT(check, testing::HasSubstr("No errors detected")) << check;
+        EXPECT_EQ(LargestDifference(PixelsOf(picture), WithGamma(JudgedPixels(saved), saved)), 0);
     }
 }
 

@@ -136,8 +136,9 @@ TTransparencyKind TPNGPicture::TransparencyKind() const {
     if (!HasHeader()) return tkOpaque;
     const auto* transparency = ChunkList.FindChunk<TChunktRNS>();
     switch (HeaderChunk().ColorType) {
-        case ctGrey:
-        case ctRGB: return transparency ? tkColorKey : tkOpaque;
+        // A key too short to hold its samples is no key: nothing, black least of all, is left out.
+        case ctGrey: return transparency && transparency->PayloadSize() >= 2 ? tkColorKey : tkOpaque;
+        case ctRGB: return transparency && transparency->PayloadSize() >= 6 ? tkColorKey : tkOpaque;
         case ctPalette:
             if (!transparency) return tkOpaque;
             return transparency->SingleLevel ? tkColorKey : tkAlpha;

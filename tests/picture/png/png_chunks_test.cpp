@@ -170,17 +170,29 @@ TEST(PngChunks, WritesImageDataInChunksOfTheLimit) {
     EXPECT_THAT(PngcheckSays(saved), HasSubstr("No errors detected"));
 }
 
-TEST(PngChunks, CountsOnlyAClearEntryAsTheColourKeyOfAPalette) {
+TEST(PngChunks, TakesAColourKeyOnlyFromAClearEntryOrFromWholeSamples) {
     const Bytes palette = Chunk("PLTE", HexToBytes("000000 FF0000 00FF00"));
-    const Bytes rows = Chunk("IDAT", Deflate(HexToBytes("00 0001 00 0200")));
+    const Bytes indexes = Chunk("IDAT", Deflate(HexToBytes("00 0001 00 0200")));
+    const Bytes rgb = Chunk("IDAT", Deflate(HexToBytes("00 000000 FF0000 00 000000 FF0000")));
     const struct {
-        const char* alphas;
+        int color_type;
+        const char* transparency;
         TTransparencyKind kind;
-    } kCases[] = {{"FFFF", tkAlpha}, {"FF00", tkColorKey}, {"FF80", tkAlpha}, {"00FF80", tkAlpha}, {"00", tkColorKey}};
+    } kCases[] = {
+        {3, "FFFF", tkAlpha},       {3, "FF00", tkColorKey}, {3, "FF80", tkAlpha}, {3, "00FF80", tkAlpha},
+        {3, "00", tkColorKey},      {0, "0010", tkColorKey}, {0, "00", tkOpaque},  {2, "00FF 0000 0000", tkColorKey},
+        {2, "00FF 0000", tkOpaque},
+    };
     for (const auto& c : kCases) {
-        SCOPED_TRACE(c.alphas);
+        SCOPED_TRACE(testing::Message() << c.color_type << " " << c.transparency);
+        const Bytes transparency = Chunk("tRNS", HexToBytes(c.transparency));
         TPNGPicture picture;
-        LoadPicture(picture, PngFile({Header(2, 2, 8, 3), palette, Chunk("tRNS", HexToBytes(c.alphas)), rows, kEnd}));
+        if (c.color_type == 3) {
+            LoadPicture(picture, PngFile({Header(2, 2, 8, 3), palette, transparency, indexes, kEnd}));
+        } else {
+            LoadPicture(picture,
+                        PngFile({Header(2, 2, 8, c.color_type), transparency, c.color_type == 2 ? rgb : kData, kEnd}));
+        }
         EXPECT_EQ(picture.TransparencyKind(), c.kind);
     }
 }

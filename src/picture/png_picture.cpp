@@ -161,6 +161,20 @@ uint8_t* TPNGPicture::AlphaRow(int y) const { return HeaderChunk().AlphaRow(y); 
 
 // Size and pixels
 
+namespace {
+
+/// Clears the bits after pixel `edge` in the byte that holds it. A packed row's last byte keeps whatever its unused
+/// bits held, from the file or from pixels cut off before; the pixels that growing adds must start out 0.
+void ClearBeyondEdge(TChunkIHDR& header, int edge, int rows) {
+    const int bits = header.DibBitCount();
+    const int used = edge * bits % 8;
+    if (bits >= 8 || used == 0) return;
+    const auto kept = static_cast<uint8_t>(0xFF << (8 - used));
+    for (int y = 0; y < rows; ++y) header.DibRow(y)[size_t(edge) * bits / 8] &= kept;
+}
+
+}  // namespace
+
 void TPNGPicture::Resize(int width, int height) {
     if (width < 1 || height < 1) throw EPNGInvalidNewSize();
     TChunkIHDR& header = HeaderChunk();
@@ -175,6 +189,7 @@ void TPNGPicture::Resize(int width, int height) {
         }
         header.Image.SetSize(width, height);
         header.AlphaBytes = std::move(alpha);
+        ClearBeyondEdge(header, std::min(width, old_width), std::min(height, old_height));
     } catch (const EOutOfResources&) {
         throw EPNGOutMemory();
     } catch (const std::bad_alloc&) {

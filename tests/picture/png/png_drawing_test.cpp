@@ -121,6 +121,19 @@ TEST(PngDrawing, ResizesKeepingTheTopLeftPixelsAndTheirAlpha) {
     }
     TPNGPicture empty;
     EXPECT_THROW(empty.Resize(2, 2), EPNGHeaderNotPresent);
+
+    // Packed pixels: what the unused bits of a row's last byte held, in the file or before a cut, does not come
+    // back as pixels when the picture grows.
+    for (const char* width : {"03", "08"}) {
+        SCOPED_TRACE(width);
+        TPNGPicture packed;
+        LoadPicture(packed, PngFile({Chunk("IHDR", HexToBytes(std::string("000000") + width + "00000001 01 00 000000")),
+                                     Rows("00 FF"), kEnd}));
+        packed.Resize(3, 1);
+        packed.Resize(8, 1);
+        EXPECT_EQ(packed.PixelAt(2, 0), clWhite);
+        for (int x = 3; x < 8; ++x) EXPECT_EQ(packed.PixelAt(x, 0), clBlack) << x;
+    }
 }
 
 TEST(PngDrawing, ReadsAndWritesPixels) {

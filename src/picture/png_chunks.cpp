@@ -210,7 +210,9 @@ void TChunktRNS::SetTransparentColour(TColor color) {
             const TColor rgb = color & 0xFFFFFF;
             int k = 0;
             while (k < compared && (header.ColorTable[k] & 0xFFFFFF) != rgb) ++k;
-            // A colour that no entry has makes no entry transparent.
+            // A colour that no entry has makes no entry transparent, and so leaves nothing to key: the picture
+            // reads as it will once saved and loaded again.
+            SingleLevel = k < compared;
             const int count = k < compared ? k + 1 : std::max(k, 1);
             std::fill_n(AlphaValues.begin(), k < compared ? k : count, 255);
             ResizePayload(count);

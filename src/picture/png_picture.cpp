@@ -381,8 +381,16 @@ void TPNGPicture::AssignToBitmap(TBitmap& bitmap) const {
     TBitmap result(Width(), Height(), format);
     // The colour table goes along, so that drawing finds every colour of the picture.
     if (header.UsesPalette && format != pf24bit) result.SetPalette(header.ColorTable);
-    Draw(result.Canvas(), result.Bounds());
-    if (kind == tkColorKey) result.SetTransparentColor(TransparentColour());
+    if (kind == tkColorKey) {
+        // The pixels that the key leaves out take the key's colour, so that the bitmap leaves them out in turn.
+        const TColor key = TransparentColour();
+        result.Canvas().Brush.Color = key;
+        result.Canvas().FillRect(result.Bounds());
+        Draw(result.Canvas(), result.Bounds());
+        result.SetTransparentColor(key);
+    } else {
+        Draw(result.Canvas(), result.Bounds());
+    }
     bitmap = std::move(result);
 }
 

@@ -74,7 +74,7 @@ struct AlphaSource {
 }  // namespace
 
 void TPNGPicture::Draw(TCanvas& canvas, const TRect& rect) const {
-    if (Empty() || !HasHeader()) return;
+    if (Empty() || !HasHeader() || Width() == 0 || Height() == 0) return;
     switch (TransparencyKind()) {
         case tkColorKey: return DrawColourKeyed(canvas, rect);
         case tkAlpha: return DrawBlended(canvas, rect);

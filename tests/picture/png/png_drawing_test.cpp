@@ -182,11 +182,21 @@ TEST(PngDrawing, MakesPicturesOfBitmaps) {
     EXPECT_THAT(PngcheckSays(keyed_file), HasSubstr("No errors detected"));
     EXPECT_EQ(LargestDifference(JudgedPixels(keyed_file), Rgba{255, 255, 255, 255, 0, 0, 0, 255}), 0);
 
+    TBitmap keyed_back;
+    keyed_back.Assign(keyed);
+    EXPECT_FALSE(keyed_back.TransparentColor().has_value());
+
+    // A bitmap made of a keyed picture leaves out the same pixels.
     TBitmap back;
     back.Assign(picture);
     EXPECT_EQ(back.PixelFormat(), pf24bit);
     EXPECT_EQ(back.TransparentColor(), clFuchsia);
     EXPECT_EQ(ColorsOf(back)[0], RGB(0x10, 0x20, 0x30));
+    TBitmap shown(3, 1, pf24bit);
+    shown.Canvas().Brush.Color = clLime;
+    shown.Canvas().FillRect(shown.Bounds());
+    back.Draw(shown.Canvas(), shown.Bounds());
+    EXPECT_THAT(ColorsOf(shown), ElementsAre(RGB(0x10, 0x20, 0x30), clLime, clBlack));
 }
 
 TEST(PngDrawing, CopiesWithTheGammaTheirPixelsWereReadWith) {

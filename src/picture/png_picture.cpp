@@ -403,7 +403,7 @@ void TPNGPicture::SaveToClipboardFormat(TBitmap& data) const {
 void TPNGPicture::LoadFromClipboardFormat(const TBitmap& data) { AssignFromHandle(data, false, 0); }
 
 void RegisterPngPictureFormat() {
-    TPicture::RegisterFileFormat({"png", "Portable Network Graphics", "TPNGPicture",
+    TPicture::RegisterFileFormat({"PNG", "Portable Network Graphics", "TPNGPicture",
                                   []() -> std::unique_ptr<TGraphic> { return std::make_unique<TPNGPicture>(); }});
 }
 

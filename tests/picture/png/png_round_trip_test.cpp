@@ -81,6 +81,48 @@ TEST(PngRoundTrip, WritesEveryRowWithTheOnlyFilterAllowed) {
     }
 }
 
+/// The filter types of the rows of a file, as pngcheck reports them.
+std::string RowFilters(ByteSpan file) {
+    const test::TempFolder folder;
+    const std::string report = test::OutputOf({"pngcheck", "-vv", folder.Write("a.png", AsText(file))});
+    const std::string_view heading = "row filters (0 none, 1 sub, 2 up, 3 avg, 4 paeth):\n     ";
+    const size_t at = report.find(heading);
+    if (at == std::string::npos) return report;
+    const size_t from = report.find_first_not_of(' ', at + heading.size());
+    return report.substr(from, report.find(" (", from) - from);
+}
+
+TEST(PngRoundTrip, ChoosesTheFilterWhoseBytesRepeatMostAndTheLowerOfTwoEqual) {
+    // Nine equal rows of 40 pixels: a flat grey, and a ramp that rises by one a pixel.
+    std::string flat, ramp;
+    for (int y = 0; y < 9; ++y) {
+        flat += "00" + std::string(240, '8');
+        ramp += "00";
+        for (int x = 0; x < 40; ++x) {
+            const char byte[3] = {"0123456789ABCDEF"[x / 16], "0123456789ABCDEF"[x % 16], 0};
+            ramp += std::string(byte) + byte + byte;
+        }
+    }
+    const struct {
+        const std::string& rows;
+        const char* filters;
+    } kCases[] = {
+        // None ties with every other filter at best, and stays.
+        {flat, "0 0 0 0 0 0 0 0 0"},
+        // The first row repeats best after Sub (Paeth, with nothing above, ties with it); the others after Up,
+        // which ties with Paeth.
+        {ramp, "1 2 2 2 2 2 2 2 2"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.filters);
+        TPNGPicture picture;
+        LoadPicture(picture,
+                    PngFile({Header(40, 9, 8, 2), Chunk("IDAT", Deflate(HexToBytes(c.rows))), Chunk("IEND", {})}));
+        picture.FilterSet = {pfNone, pfSub, pfUp, pfAverage, pfPaeth};
+        EXPECT_EQ(RowFilters(Saved(picture)), c.filters);
+    }
+}
+
 TEST(PngRoundTrip, KeepsPrivateChunksLongTextsAndASuggestedPalette) {
     std::minstd_rand random(7);
     std::string text;

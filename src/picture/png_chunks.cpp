@@ -330,6 +330,11 @@ bool TChunktEXt::SaveChunk(TStream& stream) {
 
 // zTXt
 
+void TChunkzTXt::AssignChunk(const TChunk& source) {
+    TChunktEXt::AssignChunk(source);
+    decoded_ = SameClass<TChunkzTXt>(source).decoded_;
+}
+
 bool TChunkzTXt::LoadChunk(TStream& stream, std::string_view type, uint32_t length) {
     const bool result = TChunktEXt::LoadChunk(stream, type, length);
     decoded_ = false;

@@ -127,6 +127,7 @@ class TChunkzTXt : public TChunktEXt {
 public:
     explicit TChunkzTXt(TPNGPicture& owner) : TChunktEXt(owner, "zTXt") {}
     std::string TypeName() const override { return "zTXt"; }
+    void AssignChunk(const TChunk& source) override;
     bool LoadChunk(TStream& stream, std::string_view type, uint32_t length) override;
     bool SaveChunk(TStream& stream) override;
 

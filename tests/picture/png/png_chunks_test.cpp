@@ -219,9 +219,12 @@ TEST(PngChunks, WritesBackChunksWhoseFieldsCouldNotBeRead) {
     const Bytes time = Chunk("tIME", HexToBytes("07E4 01 02"));
     TPNGPicture picture;
     LoadPicture(picture, PngFile({kHeader, text, time, kData, kEnd}));
-    const Bytes saved = Saved(picture);
-    EXPECT_NE(AsText(saved).find(AsText(text)), std::string_view::npos);
-    EXPECT_NE(AsText(saved).find(AsText(time)), std::string_view::npos);
+    TPNGPicture copy;
+    copy.Assign(picture);
+    for (const Bytes& saved : {Saved(picture), Saved(copy)}) {
+        EXPECT_NE(AsText(saved).find(AsText(text)), std::string_view::npos);
+        EXPECT_NE(AsText(saved).find(AsText(time)), std::string_view::npos);
+    }
 }
 
 }  // namespace

@@ -197,6 +197,17 @@ TEST(PngDrawing, MakesPicturesOfBitmaps) {
     shown.Canvas().FillRect(shown.Bounds());
     back.Draw(shown.Canvas(), shown.Bounds());
     EXPECT_THAT(ColorsOf(shown), ElementsAre(RGB(0x10, 0x20, 0x30), clLime, clBlack));
+
+    // Likewise through a palette: two-level grey keyed at white.
+    TPNGPicture grey;
+    LoadPicture(grey, PngFile({Header(3, 1, 1, 0), Chunk("tRNS", HexToBytes("0001")), Rows("00 40"), kEnd}));
+    TBitmap grey_back;
+    grey_back.Assign(grey);
+    EXPECT_EQ(grey_back.PixelFormat(), pf1bit);
+    EXPECT_EQ(grey_back.TransparentColor(), clWhite);
+    shown.Canvas().FillRect(shown.Bounds());
+    grey_back.Draw(shown.Canvas(), shown.Bounds());
+    EXPECT_THAT(ColorsOf(shown), ElementsAre(clBlack, clLime, clBlack));
 }
 
 TEST(PngDrawing, CopiesWithTheGammaTheirPixelsWereReadWith) {

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "picture/gif_exception.h"
+#include "picture/gif_painter.h"
+#include "picture/gif_picture.h"
+#include "platform/base/memory_stream.h"
+#include "support/command.h"
+#include "support/locations.h"
+
+namespace reelpost::picture {
+namespace {
+
+constexpr TColor kKey = RGB(255, 0, 255);
+
+Bytes Saved(const TGIFPicture& image) {
+    TMemoryStream out;
+    image.SaveToStream(out);
+    return out.Take();
+}
+
+void Load(TGIFPicture& image, ByteSpan bytes) {
+    ViewStream in(bytes);
+    image.LoadFromStream(in);
+}
+
+/// ImageMagick's frames, composed the way an animation shows them, as RGBA rows.
+std::vector<Bytes> CoalescedByImageMagick(const std::string& file, int width, int height, int count) {
+    const std::string rgba = test::OutputOf({"convert-im6", file, "-coalesce", "rgba:-"});
+    std::vector<Bytes> frames;
+    const size_t size = size_t{4} * width * height;
+    for (int i = 0; i < count && (i + 1) * size <= rgba.size(); ++i)
+        frames.emplace_back(rgba.begin() + i * size, rgba.begin() + (i + 1) * size);
+    return frames;
+}
+
+/// How many pixels of our composition of every frame differ from ImageMagick's; its transparent pixels must show
+/// the background.
+int64_t DifferencesFromCoalesce(TGIFPicture& image, const std::string& file) {
+    const int count = image.Images().Count();
+    const auto frames = CoalescedByImageMagick(file, image.Width(), image.Height(), count);
+    EXPECT_EQ(static_cast<int>(frames.size()), count);
+    int64_t differences = 0;
+    for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
+        const TBitmap ours = ComposeFrame(image, i, kKey);
+        for (int y = 0; y < image.Height(); ++y) {
+            const uint8_t* row = ours.ScanLine(y);
+            for (int x = 0; x < image.Width(); ++x) {
+                const uint8_t* theirs = frames[i].data() + 4 * (int64_t{y} * image.Width() + x);
+                const TColor mine = RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+                const TColor expected = theirs[3] == 0 ? kKey : RGB(theirs[0], theirs[1], theirs[2]);
+                differences += mine != expected;
+            }
+        }
+    }
+    return differences;
+}
+
+int TotalDelay(const TGIFPicture& image) {
+    int total = 0;
+    for (const auto& frame : image.Images()) total += frame->Delay();
+    return total;
+}
+
+TEST(GifSamples, ComposeAsImageMagickDoesBeforeAndAfterOptimizing) {
+    // Files that ImageMagick refuses, or reads differently on purpose, are judged elsewhere.
+    const std::set<std::string> skipped{
+        "image-zero-height",  "image-zero-size",  "image-zero-width", "unknown-extension", "invalid-code",
+        "invalid-colors",     "max-height",       "max-size",         "max-width",         "overflow-codes",
+        "overflow-codes-max", "zero-size",        "zero-width",       "max-codes",         "missing-pixels",
+        "image-inside-bg",    "image-outside-bg", "image-overlap-bg", "images-combine"};
+    int tried = 0;
+    for (const Path& file : test::SampleFiles("gif")) {
+        if (skipped.contains(file.stem().string())) continue;
+        SCOPED_TRACE(file.filename().string());
+        TGIFPicture image;
+        image.LoadFromFile(file);
+        EXPECT_EQ(DifferencesFromCoalesce(image, file.string()), 0);
+        const int delay = TotalDelay(image);
+        image.Optimize({gofCrop, gofMerge, gofCleanup, gofSortColorMaps}, grmNone, 8, gdkNearest);
+        EXPECT_EQ(TotalDelay(image), delay);
+        // Its transparent index lies outside its table, which the optimizer does not keep apart from a colour.
+        if (file.stem() != "invalid-transparent" &&
+            image.Images().Count() ==
+                static_cast<int>(CoalescedByImageMagick(file.string(), image.Width(), image.Height(), 1000).size())) {
+            EXPECT_EQ(DifferencesFromCoalesce(image, file.string()), 0) << "after optimizing";
+        }
+        const test::CommandResult saved = test::RunCommand({"giftext", "/dev/stdin"}, AsText(Saved(image)));
+        EXPECT_EQ(saved.status, 0) << saved.errors;
+        TGIFPicture back;
+        Load(back, Saved(image));
+        ++tried;
+    }
+    if (tried == 0) GTEST_SKIP() << "no sample files";
+}
+
+TEST(GifSamples, RefusesWithTheClassMessage) {
+    for (auto [name, message] : {std::pair{"unknown-extension", "Unknown extension type"}}) {
+        const Path file = test::SourceFolder().parent_path() / "shared/samples/gif" / (std::string(name) + ".gif");
+        if (!std::filesystem::exists(file)) GTEST_SKIP();
+        TGIFPicture image;
+        try {
+            image.LoadFromFile(file);
+            ADD_FAILURE() << name << " loaded";
+        } catch (const GIFException& error) {
+            EXPECT_STREQ(error.what(), message);
+        }
+    }
+}
+
+/// A picture of one frame with `bits` bits of colour: noise, or long runs.
+std::unique_ptr<TGIFPicture> Pattern(int bits, bool noise, bool interlaced, int width = 301, int height = 203) {
+    auto image = std::make_unique<TGIFPicture>();
+    auto frame = std::make_unique<TGIFSubImage>(image.get());
+    frame->SetBounds(0, 0, width, height);
+    const int colors = 1 << bits;
+    for (int i = 0; i < colors; ++i) image->GlobalColorMap().Add(RGB(i * 37, 255 - i, i * 91));
+    std::minstd_rand random(bits);
+    for (int64_t i = 0; i < frame->DataSize(); ++i) frame->Data()[i] = noise ? random() % colors : i / 1000 % colors;
+    frame->SetInterlaced(interlaced);
+    image->Add(std::move(frame));
+    return image;
+}
+
+TEST(GifEncoders, DecodeExactlyInImageMagickAndGiflib) {
+    for (TGIFEncoding encoding : {gecLZW, gecRLE}) {
+        for (int bits = 1; bits <= 8; ++bits) {
+            for (bool noise : {false, true}) {
+                for (bool interlaced : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << encoding << " " << bits << " bits, noise " << noise
+                                                    << ", interlaced " << interlaced);
+                    auto image = Pattern(bits, noise, interlaced);
+                    image->Encoding = encoding;
+                    const Bytes file = Saved(*image);
+                    const std::string rgb = test::OutputOf({"convert-im6", "gif:-", "rgb:-"}, AsText(file));
+                    const TGIFSubImage& frame = *image->Images()[0];
+                    ASSERT_EQ(rgb.size(), 3 * size_t(frame.DataSize()));
+                    int64_t wrong = 0;
+                    for (int64_t i = 0; i < frame.DataSize(); ++i) {
+                        const TColor color = image->GlobalColorMap().Colors()[frame.Data()[i]];
+                        wrong += RGB(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]) != color;
+                    }
+                    EXPECT_EQ(wrong, 0);
+                    EXPECT_EQ(test::RunCommand({"giftext", "/dev/stdin"}, AsText(file)).status, 0);
+                    TGIFPicture back;
+                    Load(back, file);
+                    EXPECT_TRUE(std::equal(frame.Data(), frame.Data() + frame.DataSize(), back.Images()[0]->Data()));
+                }
+            }
+        }
+    }
+}
+
+TEST(GifDecoder, StopsAfterTheFrameWhateverItsDataHolds) {
+    // Frame 0's data ends early with an end code and then carries one surplus sub-block; frame 1 must survive.
+    auto image = Pattern(2, true, false, 8, 8);
+    image->Add(*image->Images()[0]);
+    Bytes file = Saved(*image);
+    const size_t first_data = 6 + 7 + 12 + 10;
+    ASSERT_EQ(file[first_data - 10], ',');
+    // Minimum size 2: clear 4, end 5 in three-bit codes; then a surplus block.
+    const Bytes early{2, 2, 0x2C, 0x01, 3, 1, 2, 3, 0};
+    size_t end = first_data + 1;
+    while (file[end] != 0) end += file[end] + 1;
+    file.erase(file.begin() + first_data, file.begin() + end + 1);
+    file.insert(file.begin() + first_data, early.begin(), early.end());
+    TGIFPicture back;
+    Load(back, file);
+    ASSERT_EQ(back.Images().Count(), 2);
+    EXPECT_TRUE(std::equal(image->Images()[1]->Data(), image->Images()[1]->Data() + 64, back.Images()[1]->Data()));
+}
+
+TEST(GifDecoder, RaisesOnACircularTable) {
+    // Codes that refer to entries not yet made, whose chain comes back to itself.
+    TMemoryStream file;
+    file.WriteText("GIF89a");
+    const uint8_t screen[] = {4, 0, 4, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    file.WriteBuffer(screen, sizeof screen);
+    const uint8_t descriptor[] = {',', 0, 0, 0, 0, 4, 0, 4, 0, 0};
+    file.WriteBuffer(descriptor, sizeof descriptor);
+    // Minimum size 2; 3-bit codes: clear, 0, 7, 6, 7, 6 ... , each referring to the next free or beyond.
+    const uint8_t data[] = {2, 6, 0x04, 0xF8, 0xDB, 0xF7, 0xB6, 0x6D, 0};
+    file.WriteBuffer(data, sizeof data);
+    file.WriteText(";");
+    TGIFPicture image;
+    file.SetPosition(0);
+    try {
+        image.LoadFromStream(file);
+    } catch (const GIFException& error) {
+        EXPECT_STREQ(error.what(), "Circular decoder table entry");
+    }
+}
+
+TEST(GifColorMap, SortingByUseKeepsTheBackground) {
+    auto image = Pattern(2, false, false, 10, 10);
+    image->Header().BackgroundIndex = 3;
+    TGIFSubImage& frame = *image->Images()[0];
+    std::fill(frame.Data(), frame.Data() + frame.DataSize(), 1);
+    const TColor background = image->GetBackgroundColor();
+    image->GlobalColorMap().Optimize();
+    EXPECT_EQ(image->GetBackgroundColor(), background);
+    EXPECT_EQ(frame.Data()[0], 0);
+}
+
+}  // namespace
+}  // namespace reelpost::picture

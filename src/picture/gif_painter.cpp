@@ -315,6 +315,8 @@ void TGIFPainter::Animate() {
                     composer_->PaintPlain(shown);
                 }
                 started_ = true;
+                // Strokes on a bitmap tell nobody; whoever shows the composed picture must hear of it.
+                if (!flags_.Has(gpfDirect)) image_.load()->NotifyChanged();
                 if (frame.ControlExtension() != nullptr && frame.Delay() != 0) {
                     next_delay = std::max<int>(frame.Delay(), kMinimumDelay);
                     if (!Threaded()) next_delay = std::min(next_delay, kMaximumDelay);

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTest>
+#include <QWidget>
+#include <chrono>
+
+#include "picture/gif_painter.h"
+#include "picture/picture_formats.h"
+#include "platform/base/memory_stream.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/picture.h"
+#include "platform/graphics/qt_bridge.h"
+#include "support/temp_folder.h"
+
+namespace reelpost::picture {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr TColor kFrameColors[] = {clRed, clLime, clBlue};
+
+/// Three full frames of one colour each, every one shown for `delay` hundredths, repeated without end.
+Path AnimationFile(const test::TempFolder& folder, int delay) {
+    TGIFPicture image;
+    for (TColor color : kFrameColors) image.GlobalColorMap().Add(color);
+    for (int i = 0; i < 3; ++i) {
+        auto frame = std::make_unique<TGIFSubImage>(&image);
+        if (i == 0) frame->Extensions().Add(std::make_unique<TGIFAppExtNSLoop>(*frame));
+        auto control = std::make_unique<TGIFGraphicControlExtension>(*frame);
+        control->SetDelay(delay);
+        control->SetDisposal(1);
+        frame->Extensions().Add(std::move(control));
+        frame->SetBounds(0, 0, 40, 30);
+        std::fill(frame->Data(), frame->Data() + frame->DataSize(), i);
+        image.Add(std::move(frame));
+    }
+    static_cast<TGIFAppExtNSLoop*>(image.Images()[0]->Extensions()[0])->LoopCount = 0;
+    TMemoryStream bytes;
+    image.SaveToStream(bytes);
+    return folder.Write("animation.gif", AsText(bytes.Data()));
+}
+
+/// Shows a picture stretched over itself, as the program's image controls do.
+class PictureView : public QWidget {
+public:
+    explicit PictureView(const Path& file) {
+        picture.OnChange = [this] { update(); };
+        picture.LoadFromFile(file);
+        resize(80, 60);
+    }
+
+    TGIFPicture& Gif() { return dynamic_cast<TGIFPicture&>(*picture.Graphic()); }
+    TColor Shown() {
+        const QImage shot = grab().toImage();
+        return ToColor(shot.pixelColor(shot.width() / 2, shot.height() / 2));
+    }
+
+    TPicture picture;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        TCanvas canvas(painter);
+        canvas.StretchDraw(ToRect(rect()), *picture.Graphic());
+    }
+};
+
+class GifPainter : public testing::Test {
+protected:
+    void SetUp() override { RegisterPictureFormats(); }
+    test::TempFolder folder;
+};
+
+TEST_F(GifPainter, PlaysAtItsDelaysOnItsOwnThread) {
+    PictureView view(AnimationFile(folder, 5));
+    std::vector<std::pair<int, Clock::time_point>> shown;
+    std::vector<TColor> seen;
+    view.Gif().OnFrameShown = [&](TPersistent& sender) {
+        shown.emplace_back(dynamic_cast<TGIFPainter&>(sender).ActiveFrame.load(), Clock::now());
+    };
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (!shown.empty()) {
+                const TColor color = view.Shown();
+                if (seen.empty() || seen.back() != color) seen.push_back(color);
+            }
+            return shown.size() >= 8;
+        },
+        20000));
+    for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i].first, static_cast<int>(i % 3));
+    // A delay of 5 is 60 ms of the painter's 12 ms units; time spent painting is taken off, at most half.
+    for (size_t i = 1; i < shown.size(); ++i) {
+        const auto gap = std::chrono::duration_cast<std::chrono::milliseconds>(shown[i].second - shown[i - 1].second);
+        EXPECT_GE(gap.count(), 30) << "frame " << i;
+    }
+    const auto total = std::chrono::duration_cast<std::chrono::milliseconds>(shown.back().second - shown[0].second);
+    EXPECT_GE(total.count(), 7 * 45);
+    EXPECT_LE(total.count(), 7 * 60 * 4);
+    // The window followed the frames.
+    ASSERT_GE(seen.size(), 3u);
+    for (TColor color : seen) EXPECT_TRUE(std::ranges::find(kFrameColors, color) != std::end(kFrameColors));
+}
+
+TEST_F(GifPainter, EndsAtOnceWhenDestroyedWhileItWaits) {
+    auto view = std::make_unique<PictureView>(AnimationFile(folder, 65535));
+    bool first_shown = false;
+    view->Gif().OnFrameShown = [&](TPersistent&) { first_shown = true; };
+    view->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first_shown; }, 20000));
+    EXPECT_EQ(view->Shown(), clRed);
+    const auto start = Clock::now();
+    view.reset();
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 2000);
+}
+
+}  // namespace
+}  // namespace reelpost::picture

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "picture/gif_exception.h"
 #include "picture/gif_painter.h"
@@ -26,32 +27,47 @@ void Load(TGIFPicture& image, ByteSpan bytes) {
     image.LoadFromStream(in);
 }
 
-/// ImageMagick's frames, composed the way an animation shows them, as RGBA rows.
-std::vector<Bytes> CoalescedByImageMagick(const std::string& file, int width, int height, int count) {
-    const std::string rgba = test::OutputOf({"convert-im6", file, "-coalesce", "rgba:-"});
+/// ImageMagick's frames, composed the way an animation shows them, as RGBA rows of its canvas.
+struct Coalesced {
+    int width = 0, height = 0;
     std::vector<Bytes> frames;
-    const size_t size = size_t{4} * width * height;
-    for (int i = 0; i < count && (i + 1) * size <= rgba.size(); ++i)
-        frames.emplace_back(rgba.begin() + i * size, rgba.begin() + (i + 1) * size);
-    return frames;
+};
+
+Coalesced CoalescedByImageMagick(const std::string& file) {
+    Coalesced result;
+    // It warns of indexes outside the table, and fails then, but reads the file all the same.
+    std::istringstream(test::RunCommand({"identify-im6", "-format", "%W %H\\n", file}).output) >> result.width >>
+        result.height;
+    const std::string rgba = test::RunCommand({"convert-im6", file, "-coalesce", "rgba:-"}).output;
+    const size_t size = size_t{4} * result.width * result.height;
+    for (size_t at = 0; size > 0 && at + size <= rgba.size(); at += size)
+        result.frames.emplace_back(rgba.begin() + at, rgba.begin() + at + size);
+    return result;
 }
 
-/// How many pixels of our composition of every frame differ from ImageMagick's; its transparent pixels must show
-/// the background.
-int64_t DifferencesFromCoalesce(TGIFPicture& image, const std::string& file) {
+/// What shows where no frame has painted: the GIF's background colour when it has one.
+TColor Backdrop(TGIFPicture& image) {
+    const TGIFGlobalColorMap& colors = image.GlobalColorMap();
+    return image.Header().BackgroundIndex < colors.Count() ? colors.Colors()[image.Header().BackgroundIndex] : kKey;
+}
+
+/// How many pixels of our composition of every frame differ from ImageMagick's within its canvas (a frame beyond
+/// the logical screen grows ours); its transparent pixels must show the backdrop.
+int64_t DifferencesFromCoalesce(TGIFPicture& image, const Coalesced& theirs) {
     const int count = image.Images().Count();
-    const auto frames = CoalescedByImageMagick(file, image.Width(), image.Height(), count);
-    EXPECT_EQ(static_cast<int>(frames.size()), count);
+    EXPECT_EQ(static_cast<int>(theirs.frames.size()), count);
+    EXPECT_LE(theirs.width, image.Width());
+    EXPECT_LE(theirs.height, image.Height());
+    const TColor backdrop = Backdrop(image);
     int64_t differences = 0;
-    for (int i = 0; i < static_cast<int>(frames.size()); ++i) {
-        const TBitmap ours = ComposeFrame(image, i, kKey);
-        for (int y = 0; y < image.Height(); ++y) {
+    for (int i = 0; i < std::min<int>(theirs.frames.size(), count); ++i) {
+        const TBitmap ours = ComposeFrame(image, i, backdrop);
+        for (int y = 0; y < std::min(theirs.height, image.Height()); ++y) {
             const uint8_t* row = ours.ScanLine(y);
-            for (int x = 0; x < image.Width(); ++x) {
-                const uint8_t* theirs = frames[i].data() + 4 * (int64_t{y} * image.Width() + x);
+            for (int x = 0; x < std::min(theirs.width, image.Width()); ++x) {
+                const uint8_t* pixel = theirs.frames[i].data() + 4 * (int64_t{y} * theirs.width + x);
                 const TColor mine = RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-                const TColor expected = theirs[3] == 0 ? kKey : RGB(theirs[0], theirs[1], theirs[2]);
-                differences += mine != expected;
+                differences += mine != (pixel[3] == 0 ? backdrop : RGB(pixel[0], pixel[1], pixel[2]));
             }
         }
     }
@@ -65,32 +81,34 @@ int TotalDelay(const TGIFPicture& image) {
 }
 
 TEST(GifSamples, ComposeAsImageMagickDoesBeforeAndAfterOptimizing) {
-    // Files that ImageMagick refuses, or reads differently on purpose, are judged elsewhere.
+    // ImageMagick refuses these; "max-codes" asks for a minimum code size of 11, which this class reads as 8.
     const std::set<std::string> skipped{
-        "image-zero-height",  "image-zero-size",  "image-zero-width", "unknown-extension", "invalid-code",
-        "invalid-colors",     "max-height",       "max-size",         "max-width",         "overflow-codes",
-        "overflow-codes-max", "zero-size",        "zero-width",       "max-codes",         "missing-pixels",
-        "image-inside-bg",    "image-outside-bg", "image-overlap-bg", "images-combine"};
+        "image-zero-height", "image-zero-size", "image-zero-width",   "unknown-extension", "max-height", "max-size",
+        "max-width",         "overflow-codes",  "overflow-codes-max", "zero-size",         "zero-width", "max-codes"};
     int tried = 0;
     for (const Path& file : test::SampleFiles("gif")) {
         if (skipped.contains(file.stem().string())) continue;
         SCOPED_TRACE(file.filename().string());
         TGIFPicture image;
         image.LoadFromFile(file);
-        EXPECT_EQ(DifferencesFromCoalesce(image, file.string()), 0);
+        const Coalesced theirs = CoalescedByImageMagick(file.string());
+        EXPECT_EQ(DifferencesFromCoalesce(image, theirs), 0);
         const int delay = TotalDelay(image);
         image.Optimize({gofCrop, gofMerge, gofCleanup, gofSortColorMaps}, grmNone, 8, gdkNearest);
         EXPECT_EQ(TotalDelay(image), delay);
-        // Its transparent index lies outside its table, which the optimizer does not keep apart from a colour.
-        if (file.stem() != "invalid-transparent" &&
-            image.Images().Count() ==
-                static_cast<int>(CoalescedByImageMagick(file.string(), image.Width(), image.Height(), 1000).size())) {
-            EXPECT_EQ(DifferencesFromCoalesce(image, file.string()), 0) << "after optimizing";
+        if (file.stem() == "invalid-code" || file.stem() == "invalid-colors") {
+            // Their pixels refer to entries beyond the table, which no GIF may be written with.
+            EXPECT_THROW(Saved(image), GIFException);
+            continue;
         }
         const test::CommandResult saved = test::RunCommand({"giftext", "/dev/stdin"}, AsText(Saved(image)));
         EXPECT_EQ(saved.status, 0) << saved.errors;
         TGIFPicture back;
         Load(back, Saved(image));
+        // Its transparent index lies outside its table, which the optimizer does not keep apart from a colour.
+        if (file.stem() != "invalid-transparent" && back.Images().Count() == static_cast<int>(theirs.frames.size())) {
+            EXPECT_EQ(DifferencesFromCoalesce(back, theirs), 0) << "after optimizing";
+        }
         ++tried;
     }
     if (tried == 0) GTEST_SKIP() << "no sample files";

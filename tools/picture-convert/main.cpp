@@ -37,7 +37,10 @@ int Convert(int argc, char** argv) {
     TBitmap composed;
     if (auto* gif = dynamic_cast<picture::TGIFPicture*>(input.Graphic()); gif && frame >= 0) {
         if (frame >= gif->Images().Count()) throw Exception("The picture has no frame " + std::to_string(frame));
-        composed = picture::ComposeFrame(*gif, frame, clBlack);
+        // Where no frame paints, the GIF's background colour shows.
+        const auto& colors = gif->GlobalColorMap().Colors();
+        const int background = gif->Header().BackgroundIndex;
+        composed = picture::ComposeFrame(*gif, frame, background < std::ssize(colors) ? colors[background] : clBlack);
         source = &composed;
     }
     const Path output = argv[first + 1];

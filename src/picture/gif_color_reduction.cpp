@@ -152,8 +152,10 @@ public:
     int Dither(int red, int green, int blue, int& r, int& g, int& b) override {
         const int in[3] = {red, green, blue};
         int v[3];
+        // The entry ahead holds what the row above left for this column; the one at the cursor takes what this
+        // pixel leaves for the column behind it on the row below.
         for (int c = 0; c < 3; ++c) {
-            v[c] = Clamp(in[c] + (errors_[c][cursor_] + current_[c] + 8) / 16);
+            v[c] = Clamp(in[c] + (errors_[c][cursor_ + Direction] + current_[c] + 8) / 16);
             current_[c] = v[c];
         }
         const int index = TDitherEngine::Dither(v[0], v[1], v[2], r, g, b);

@@ -4,12 +4,14 @@
 #include <set>
 #include <sstream>
 
+#include "picture/gif_color_reduction.h"
 #include "picture/gif_exception.h"
 #include "picture/gif_painter.h"
 #include "picture/gif_picture.h"
 #include "platform/base/memory_stream.h"
 #include "support/command.h"
 #include "support/locations.h"
+#include "support/temp_folder.h"
 
 namespace reelpost::picture {
 namespace {
@@ -220,6 +222,96 @@ TEST(GifColorMap, SortingByUseKeepsTheBackground) {
     image->GlobalColorMap().Optimize();
     EXPECT_EQ(image->GetBackgroundColor(), background);
     EXPECT_EQ(frame.Data()[0], 0);
+}
+
+}  // namespace
+}  // namespace reelpost::picture
+
+namespace reelpost::picture {
+namespace {
+
+/// Soft gradients with grain, as a photograph has.
+TBitmap Photograph(int width, int height) {
+    TBitmap bitmap(width, height, pf24bit);
+    std::minstd_rand random(7);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = (x * 255 / width + random() % 9) & 0xFF;
+            row[3 * x + 1] = (y * 255 / height + random() % 9) & 0xFF;
+            row[3 * x + 2] = ((x + y) * 127 / (width + height) + 64 + random() % 9) & 0xFF;
+        }
+    }
+    return bitmap;
+}
+
+std::string AsPpm(const TBitmap& bitmap) {
+    std::string ppm = "P6\n" + std::to_string(bitmap.Width()) + " " + std::to_string(bitmap.Height()) + "\n255\n";
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < bitmap.Width(); ++x) ppm += {char(row[3 * x + 2]), char(row[3 * x + 1]), char(row[3 * x])};
+    }
+    return ppm;
+}
+
+/// The mean difference per channel, after both are blurred a little as the eye does.
+double MeanError(const TBitmap& source, const std::string& rgb) {
+    const int width = source.Width(), height = source.Height();
+    const auto at = [&](const auto& read, int x, int y, int c) {
+        double sum = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                sum += read(std::clamp(x + dx, 0, width - 1), std::clamp(y + dy, 0, height - 1), c);
+        return sum / 9;
+    };
+    const auto ours = [&](int x, int y, int c) { return double(source.ScanLine(y)[3 * x + 2 - c]); };
+    const auto theirs = [&](int x, int y, int c) { return double(uint8_t(rgb[3 * (size_t(y) * width + x) + c])); };
+    double total = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) total += std::abs(at(ours, x, y, c) - at(theirs, x, y, c));
+    return total / (3.0 * width * height);
+}
+
+std::string RgbOf(TBitmap bitmap) {
+    bitmap.SetPixelFormat(pf24bit);
+    return AsPpm(bitmap).substr(AsPpm(bitmap).size() - 3 * size_t(bitmap.Width()) * bitmap.Height());
+}
+
+/// One row of a palette's colours, for ImageMagick's -remap.
+std::string PaletteImage(std::span<const TColor> colors, int count) {
+    std::string ppm = "P6\n" + std::to_string(count) + " 1\n255\n";
+    for (int i = 0; i < count; ++i)
+        ppm += {char(GetRValue(colors[i])), char(GetGValue(colors[i])), char(GetBValue(colors[i]))};
+    return ppm;
+}
+
+TEST(GifColorReduction, StaysAsCloseAsImageMagick) {
+    const TBitmap source = Photograph(160, 120);
+    const std::string ppm = AsPpm(source);
+    test::TempFolder folder;
+    for (auto [method, bits, count] : {std::tuple{grmOctree, 8, 256}, {grmOctree, 4, 16}, {grmWebSafe, 8, 216}}) {
+        for (TGIFDitherKind dither :
+             {gdkNearest, gdkFloydSteinberg, gdkStucki, gdkSierra, gdkJaJuNi, gdkSteveArche, gdkBurkes}) {
+            SCOPED_TRACE(testing::Message() << int(method) << " " << count << " colours, dither " << int(dither));
+            TBitmap copy(source);
+            const auto reduced = ReduceColors(copy, method, dither, nullptr, bits);
+            ASSERT_EQ(reduced->PixelFormat(), pf8bit);
+            const Path palette = folder.Write("palette.ppm", PaletteImage(reduced->Palette(), count));
+            const std::string theirs =
+                test::OutputOf({"convert-im6", "ppm:-", "-dither", dither == gdkNearest ? "None" : "FloydSteinberg",
+                                "-remap", palette.string(), "rgb:-"},
+                               ppm);
+            const double ours = MeanError(source, RgbOf(*reduced)), peer = MeanError(source, theirs);
+            // Octree palettes are looked up through a cache of 15-bit colours, and the web-safe lookup takes
+            // (v + 3) div 51 rather than the nearest level, so neither quite reaches ImageMagick's nearest colours.
+            EXPECT_LE(ours, peer * (method == grmWebSafe ? 2.2 : 1.5));
+            if (dither != gdkNearest) {
+                TBitmap again(source);
+                EXPECT_LT(ours, MeanError(source, RgbOf(*ReduceColors(again, method, gdkNearest, nullptr, bits))));
+            }
+        }
+    }
 }
 
 }  // namespace

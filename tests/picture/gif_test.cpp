@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,6 +10,7 @@
 #include "picture/gif_painter.h"
 #include "picture/gif_picture.h"
 #include "platform/base/memory_stream.h"
+#include "platform/graphics/canvas.h"
 #include "support/command.h"
 #include "support/locations.h"
 #include "support/temp_folder.h"
@@ -312,6 +314,179 @@ TEST(GifColorReduction, StaysAsCloseAsImageMagick) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace reelpost::picture
+
+namespace reelpost::picture {
+namespace {
+
+TEST(GifColorReduction, LookupsGiveTheirEntries) {
+    TNetscapeColorLookup web;
+    TMonochromeLookup mono;
+    struct Case {
+        TColorLookup& lookup;
+        TColor in;
+        int index;
+        TColor out;
+    };
+    for (const Case& c : {Case{web, RGB(255, 128, 0), 192, RGB(255, 102, 0)},
+                          Case{mono, RGB(128, 128, 128), 1, clWhite}, Case{mono, RGB(127, 127, 127), 0, clBlack}}) {
+        int r, g, b;
+        EXPECT_EQ(c.lookup.Lookup(GetRValue(c.in), GetGValue(c.in), GetBValue(c.in), r, g, b), c.index);
+        EXPECT_EQ(RGB(r, g, b), c.out);
+    }
+}
+
+TEST(GifColorReduction, OctreeKeepsFewColoursAsTheyAre) {
+    TBitmap three(3, 1, pf24bit);
+    three.WriteArgb(0, 0, std::array<uint32_t, 3>{0xFF102030, 0xFF405060, 0xFF708090});
+    TBitmap copy(three);
+    copy.SetPixelFormat(pf32bit);
+    const HPALETTE palette = CreateOptimizedPaletteFromSingleBitmap(copy, 256, 8, false);
+    ASSERT_EQ(palette->Count(), 256);
+    std::vector<TColor> first = palette->Colors();
+    first.resize(3);
+    EXPECT_THAT(first,
+                testing::UnorderedElementsAre(RGB(0x10, 0x20, 0x30), RGB(0x40, 0x50, 0x60), RGB(0x70, 0x80, 0x90)));
+    EXPECT_EQ(palette->Entries()[3], (TPaletteEntry{0, 0, 0, 4}));
+    EXPECT_EQ(copy.PixelFormat(), pf24bit);
+    // Without reduction the copy is 24-bit and the source keeps its format.
+    TBitmap source(2, 2, pf32bit);
+    EXPECT_EQ(ReduceColors(source, grmNone, gdkNearest, nullptr, 8)->PixelFormat(), pf24bit);
+    EXPECT_EQ(source.PixelFormat(), pf32bit);
+}
+
+TEST(GifColorReduction, DithersAColumnOfOnePixel) {
+    const TBitmap column = Photograph(1, 9);
+    for (int kind = gdkNearest; kind <= gdkBurkes; ++kind) {
+        TBitmap copy(column);
+        const auto reduced = ReduceColors(copy, grmWebSafe, TGIFDitherKind(kind), nullptr, 8);
+        EXPECT_EQ(reduced->Height(), 9);
+    }
+}
+
+}  // namespace
+}  // namespace reelpost::picture
+
+namespace reelpost::picture {
+namespace {
+
+struct FrameSpec {
+    TRect bounds;
+    std::vector<uint8_t> pixels;  // one value fills the frame
+    int disposal = 1;
+    int delay = 0;
+    int transparent = -1;
+};
+
+/// A 4 x 4 picture over red, green, blue and white.
+std::unique_ptr<TGIFPicture> Animation(const std::vector<FrameSpec>& specs) {
+    auto image = std::make_unique<TGIFPicture>();
+    for (TColor color : {clRed, clLime, clBlue, clWhite}) image->GlobalColorMap().Add(color);
+    image->Header().Width = image->Header().Height = 4;
+    for (const FrameSpec& spec : specs) {
+        auto frame = std::make_unique<TGIFSubImage>(image.get());
+        auto control = std::make_unique<TGIFGraphicControlExtension>(*frame);
+        control->SetDisposal(spec.disposal);
+        control->SetDelay(spec.delay);
+        if (spec.transparent >= 0) {
+            control->SetTransparent(true);
+            control->SetTransparentColorIndex(spec.transparent);
+        }
+        frame->Extensions().Add(std::move(control));
+        frame->SetBounds(spec.bounds.Left, spec.bounds.Top, spec.bounds.Width(), spec.bounds.Height());
+        for (int64_t i = 0; i < frame->DataSize(); ++i)
+            frame->Data()[i] = spec.pixels.size() == 1 ? spec.pixels[0] : spec.pixels.at(i);
+        image->Add(std::move(frame));
+    }
+    return image;
+}
+
+std::vector<std::vector<TColor>> Compositions(TGIFPicture& image) {
+    std::vector<std::vector<TColor>> all;
+    for (int i = 0; i < image.Images().Count(); ++i) {
+        TBitmap shown = ComposeFrame(image, i, kKey);
+        std::vector<TColor>& pixels = all.emplace_back();
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) pixels.push_back(shown.Canvas().Pixel(x, y));
+    }
+    return all;
+}
+
+TEST(GifComposition, UndefinedDisposalsLeaveTheFrameInPlace) {
+    auto image = Animation({{{0, 0, 4, 4}, {0}, 5}, {{0, 0, 2, 2}, {1}, 3}, {{3, 3, 4, 4}, {2}, 7}});
+    const auto shown = Compositions(*image);
+    EXPECT_EQ(shown[0][15], clRed);
+    EXPECT_EQ(shown[1][0], clLime);
+    // The frame that restored to previous gives back the red below it.
+    EXPECT_EQ(shown[2][0], clRed);
+    EXPECT_EQ(shown[2][15], clBlue);
+}
+
+TEST(GifComposition, RestoresTheBackgroundWhereTheFrameWasWhereverThePictureIsDrawn) {
+    auto image = Animation({{{0, 0, 4, 4}, {0}, 1}, {{2, 2, 4, 4}, {1}, 2}, {{0, 0, 1, 1}, {2}, 1}});
+    image->BackdropColor = clWhite;
+    TBitmap target(20, 20, pf24bit);
+    const TRect place{10, 10, 14, 14};
+    TGIFComposer composer(*image, TGIFPaintFlags{gpfClearOnRepeat}, place, target.Canvas());
+    for (int i = 0, old = 1; i < 3; old = image->Images()[i]->Disposal(), ++i)
+        composer.PaintFrame(i, image->Images()[i]->Disposal(), old);
+    EXPECT_EQ(target.Canvas().Pixel(10, 10), clBlue);
+    EXPECT_EQ(target.Canvas().Pixel(11, 10), clRed);
+    EXPECT_EQ(target.Canvas().Pixel(12, 12), clWhite);
+    EXPECT_EQ(target.Canvas().Pixel(13, 13), clWhite);
+}
+
+TEST(GifOptimize, ShowsTheSameFramesForTheSameTime) {
+    const std::vector<std::vector<FrameSpec>> cases{
+        // A frame that restores, with a smaller opaque one inside it: its remnants must still go.
+        {{{0, 0, 4, 4}, {3}, 1, 10},
+         {{1, 1, 3, 3}, {0}, 2, 10},
+         {{1, 1, 2, 2}, {1}, 1, 10},
+         {{0, 0, 1, 1}, {2}, 1, 10}},
+        // An invisible frame after an opaque one gives its time to it.
+        {{{0, 0, 4, 4}, {0}, 1, 10}, {{0, 0, 4, 4}, {3}, 1, 20, 3}, {{0, 0, 2, 2}, {1}, 1, 30}},
+        // A transparent frame that restores to the background keeps its whole area.
+        {{{0, 0, 4, 4}, {0}, 1, 10},
+         {{0, 0, 4, 4}, {3, 3, 3, 3, 3, 1, 1, 3, 3, 1, 1, 3, 3, 3, 3, 3}, 2, 10, 3},
+         {{3, 3, 4, 4}, {2}, 1, 10}},
+        // The next frame shows index 3 as a colour, so it cannot borrow it as the first frame's transparent index.
+        {{{0, 0, 4, 4}, {0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 3, 3, 3, 3, 3}, 1, 10, 3},
+         {{0, 0, 4, 4}, {0, 0, 0, 0, 2, 2, 2, 2, 3, 3, 3, 3, 1, 1, 1, 1}, 1, 10}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto image = Animation(cases[i]);
+        const auto before = Compositions(*image);
+        const int delay = TotalDelay(*image);
+        image->Optimize({gofCrop, gofMerge, gofCleanup, gofSortColorMaps}, grmNone, 8, gdkNearest);
+        TGIFPicture back;
+        Load(back, Saved(*image));
+        EXPECT_EQ(TotalDelay(back), delay);
+        auto after = Compositions(back);
+        // Deleted frames leave their picture to the one before.
+        if (after.size() < before.size()) {
+            EXPECT_EQ(after.back(), before.back());
+            continue;
+        }
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST(GifOptimize, KeepsTheLoopOfAFrameItDeletes) {
+    auto image = Animation({{{0, 0, 4, 4}, {0}, 1, 10}, {{0, 0, 4, 4}, {3}, 1, 20, 3}});
+    auto loop = std::make_unique<TGIFAppExtNSLoop>(*image->Images()[1]);
+    loop->LoopCount = 3;
+    image->Images()[1]->Extensions().Insert(0, std::move(loop));
+    // Cleaning up would drop both from a picture of one frame, where they mean nothing.
+    image->Optimize({gofCrop}, grmNone, 8, gdkNearest);
+    ASSERT_EQ(image->Images().Count(), 1);
+    EXPECT_EQ(image->Images()[0]->Delay(), 30);
+    const auto& extensions = image->Images()[0]->Extensions();
+    EXPECT_TRUE(std::any_of(extensions.begin(), extensions.end(),
+                            [](const auto& e) { return dynamic_cast<TGIFAppExtNSLoop*>(e.get()) != nullptr; }));
 }
 
 }  // namespace

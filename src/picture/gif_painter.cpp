@@ -1,5 +1,9 @@
 #include "picture/gif_painter.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
 #include <chrono>
 #include <thread>
 
@@ -161,6 +165,9 @@ TGIFPainter::~TGIFPainter() = default;
 void TGIFPainter::Start() {
     if (!Threaded()) return;
     std::thread([this] {
+        // Threads may lower their own priority only; the higher ones run as normal.
+        constexpr int kNiceness[] = {19, 15, 5, 0, 0, 0, 0};
+        if (priority_ < tpNormal) setpriority(PRIO_PROCESS, gettid(), kNiceness[priority_]);
         Execute();
         CleanUp();
         if (saved_exception_) HandleThreadException(saved_exception_);
@@ -285,6 +292,9 @@ void TGIFPainter::Animate() {
                     while (delay > 0 && !stopping()) {
                         const int64_t slice_start = Now();
                         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(delay, 100)));
+                        // The caller's window goes on answering while its picture plays.
+                        if (QCoreApplication::instance() != nullptr && IsMainThread())
+                            QCoreApplication::processEvents();
                         delay -= static_cast<int>(Now() - slice_start);
                     }
                 }

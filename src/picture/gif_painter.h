@@ -51,6 +51,7 @@ public:
     bool Started() const { return started_; }
     TCanvas* Canvas() const { return canvas_; }
     const TRect& PaintRect() const { return rect_; }
+    void SetPriority(TThreadPriority priority) { priority_ = priority; }
     /// The image is going: the painter must not touch it any more.
     void DetachImage() { image_ = nullptr; }
 
@@ -75,6 +76,7 @@ private:
     TRect rect_;
     TGIFPaintFlags flags_;
     int speed_;
+    TThreadPriority priority_ = tpNormal;
     std::unique_ptr<TGIFComposer> composer_;
     std::atomic<bool> terminated_ = false;
     std::atomic<bool> started_ = false;

@@ -375,7 +375,10 @@ TGIFPainter* TGIFPicture::StartPainter(TGIFPainter** ref, TCanvas& canvas, TGIFP
     }
     if (frames_.Count() == 1) flags -= {gpfThreaded, gpfAnimate};
     auto* painter = TGIFPainter::CreateRef(ref, *this, flags, rect, canvas);
-    if (flags.Has(gpfThreaded)) return painter;
+    if (flags.Has(gpfThreaded)) {
+        painter->SetPriority(PainterPriority);
+        return painter;
+    }
     painter->RunHere();
     if (ref) *ref = nullptr;
     return nullptr;

@@ -8,6 +8,7 @@
 #include "picture/gif_painter.h"
 #include "picture/picture_formats.h"
 #include "platform/base/memory_stream.h"
+#include "platform/base/warning.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/picture.h"
 #include "platform/graphics/qt_bridge.h"
@@ -113,6 +114,23 @@ TEST_F(GifPainter, EndsAtOnceWhenDestroyedWhileItWaits) {
     const auto start = Clock::now();
     view.reset();
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 2000);
+}
+
+TEST_F(GifPainter, HandsWhatEndsItToWhoeverDrew) {
+    std::vector<std::string> warnings;
+    ScopedWarningHandler catcher([&](const std::string& message) { warnings.push_back(message); });
+    PictureView view(AnimationFile(folder, 5));
+    view.Gif().OnFrameShow = [](TPersistent&) { throw Exception("The frame cannot be shown"); };
+    view.show();
+    // A threaded painter cannot throw into the window that it paints: the GUI thread reports it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !warnings.empty(); }, 20000));
+    EXPECT_EQ(warnings[0], "The frame cannot be shown");
+
+    // Without a thread the animation runs inside the drawing call, which throws it.
+    view.Gif().PaintFlags.Exclude(gpfThreaded);
+    view.Gif().StopPainting();
+    TBitmap target(40, 30, pf24bit);
+    EXPECT_THROW(target.Canvas().StretchDraw(target.Bounds(), view.Gif()), Exception);
 }
 
 }  // namespace

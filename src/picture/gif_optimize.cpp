@@ -2,6 +2,7 @@
 
 #include "picture/gif_exception.h"
 #include "picture/gif_picture.h"
+#include "picture/gif_progress.h"
 
 namespace reelpost::picture {
 
@@ -92,26 +93,16 @@ void TGIFPicture::Optimize(TGIFOptimizeOptions options, TGIFReduceMethod method,
     if (Empty()) return;
     StopPainting();
     std::lock_guard lock(painters_lock_);
-    struct Report {
-        TGIFPicture& image;
-        int exceptions = std::uncaught_exceptions();
-        int step = 0, total;
-        Report(TGIFPicture& image, int total) : image(image), total(total) {
-            image.Progress(image, psStarting, 0, false, "Optimizing...");
-        }
-        ~Report() noexcept(false) {
-            const bool failed = std::uncaught_exceptions() > exceptions;
-            try {
-                image.Progress(image, psEnding, failed ? 0 : 100, false, "Optimizing...");
-            } catch (...) {
-                if (!failed) throw;
-            }
-        }
+    TGIFProgress progress(this, *this, "Optimizing...");
+    // Six steps for each frame, some of them taken at once.
+    struct Steps {
+        TGIFProgress& progress;
+        int done = 0, total;
         void Step(int count = 1) {
-            step += count;
-            image.Progress(image, psRunning, total ? step * 100 / total : 100, false, "Optimizing...");
+            done += count;
+            progress.Running(total ? done * 100 / total : 100);
         }
-    } report(*this, 6 * frames_.Count());
+    } report{progress, 0, 6 * frames_.Count()};
     const auto frame = [&](int i) -> TGIFSubImage& { return *frames_[i]; };
 
     if (options.Has(gofSortColorMaps)) {

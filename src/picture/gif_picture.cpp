@@ -5,6 +5,7 @@
 #include "picture/gif_color_reduction.h"
 #include "picture/gif_exception.h"
 #include "picture/gif_painter.h"
+#include "picture/gif_progress.h"
 #include "platform/base/memory_stream.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/synchronize.h"
@@ -17,30 +18,6 @@ TGIFDefaults& GIFDefaults() {
 }
 
 namespace {
-
-/// `Progress` with its ending call also on failure, 100 percent after success and 0 after an exception.
-class ImageProgress {
-public:
-    ImageProgress(TGIFPicture& image, std::string message)
-        : image_(image), message_(std::move(message)), exceptions_(std::uncaught_exceptions()) {
-        image_.Progress(image_, psStarting, 0, false, message_);
-    }
-    ~ImageProgress() noexcept(false) {
-        const bool failed = std::uncaught_exceptions() > exceptions_;
-        try {
-            image_.Progress(image_, psEnding, failed ? 0 : 100, redraw_now, message_);
-        } catch (...) {
-            if (!failed) throw;
-        }
-    }
-    void Running(int percent) { image_.Progress(image_, psRunning, percent, false, message_); }
-    bool redraw_now = false;
-
-private:
-    TGIFPicture& image_;
-    std::string message_;
-    int exceptions_;
-};
 
 /// Keeps the GUI thread answering the painters' calls while it waits for them.
 void LetPaintersRun() {
@@ -144,7 +121,7 @@ int TGIFPicture::Add(const TPersistent& source) {
 // The stream
 
 void TGIFPicture::LoadFromStream(TStream& stream) {
-    ImageProgress progress(*this, "Loading...");
+    TGIFProgress progress(this, *this, "Loading...");
     progress.redraw_now = true;
     Clear();
     const int64_t start = stream.Position();
@@ -166,7 +143,7 @@ void TGIFPicture::SaveToStream(TStream& stream) const {
 }
 
 void TGIFPicture::Write(TStream& stream) {
-    ImageProgress progress(*this, "Saving...");
+    TGIFProgress progress(this, *this, "Saving...");
     progress.redraw_now = true;
     header_.SaveToStream(stream);
     frames_.SaveToStream(stream);
@@ -207,7 +184,7 @@ void TGIFPicture::CopyFrom(const TGIFPicture& source) {
             image.OnWarningReport = nullptr;
         }
     } forget{*this};
-    ImageProgress progress(*this, "Copying...");
+    TGIFProgress progress(this, *this, "Copying...");
     header_.Assign(source.header_);
     PainterPriority = source.PainterPriority;
     BackdropColor = source.BackdropColor;

@@ -8,6 +8,7 @@
 #include "picture/gif_dib.h"
 #include "picture/gif_exception.h"
 #include "picture/gif_picture.h"
+#include "picture/gif_progress.h"
 #include "platform/base/memory_stream.h"
 #include "platform/base/rounding.h"
 #include "platform/graphics/canvas.h"
@@ -29,34 +30,6 @@ constexpr int MulDiv(int number, int numerator, int denominator) {
     return static_cast<int>((product >= 0) == (denominator > 0) ? (product + half) / denominator
                                                                 : (product - half) / denominator);
 }
-
-/// Renders with `Progress` around it, as every long operation of the image does.
-class ProgressScope {
-public:
-    ProgressScope(TGIFPicture* image, TPersistent& sender, std::string message)
-        : image_(image), sender_(sender), message_(std::move(message)), exceptions_(std::uncaught_exceptions()) {
-        if (image_) image_->Progress(sender_, psStarting, 0, false, message_);
-    }
-    ~ProgressScope() noexcept(false) {
-        if (!image_) return;
-        const bool failed = std::uncaught_exceptions() > exceptions_;
-        try {
-            image_->Progress(sender_, psEnding, failed ? 0 : 100, redraw_now, message_);
-        } catch (...) {
-            if (!failed) throw;
-        }
-    }
-    void Running(int percent) {
-        if (image_) image_->Progress(sender_, psRunning, percent, false, message_);
-    }
-    bool redraw_now = false;
-
-private:
-    TGIFPicture* image_;
-    TPersistent& sender_;
-    std::string message_;
-    int exceptions_;
-};
 
 }  // namespace
 
@@ -253,7 +226,7 @@ TBitmap* TGIFSubImage::GetBitmap() {
     if (bitmap_ || Empty()) return bitmap_.get();
     TGIFPicture* image = OwnerImage();
     try {
-        ProgressScope progress(image, *this, "Rendering...");
+        TGIFProgress progress(image, *this, "Rendering...");
         const bool dithered = image != nullptr && image->UsesDithering();
         std::unique_ptr<TBitmap> rendered = dithered ? RenderDithered() : RenderPlain();
         bitmap_ = std::move(rendered);
@@ -305,37 +278,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TBitmap> TGIFSubImage::RenderPlain() {
-    auto bitmap = std::make_unique<TBitmap>();
-    if (int64_t{width_} * height_ > kLargeFrame) bitmap->SetPixelFormat(pf1bit);
-    const HPALETTE palette = GetPalette();
-    if (Empty()) {
-        bitmap->SetSize(width_, height_);
-        return bitmap;
-    }
-    const bool build_mask = need_mask_ && transparent_ && !mask_;
-    need_mask_ = false;
-    std::optional<MaskBuilder> mask;
-    if (build_mask) mask.emplace(width_, height_);
-    const uint8_t key = TransparentIndex();
-    {
-        TDIBWriter writer(*bitmap, palette, height_, width_, pf8bit);
-        for (int y = 0; y < height_; ++y) {
-            if (y % 32 == 0 && OwnerImage())
-                OwnerImage()->Progress(*this, psRunning, y * 100 / height_, false, "Rendering...");
-            const uint8_t* source = pixels_.data() + int64_t{y} * width_;
-            std::memcpy(writer.GetScanline(y), source, width_);
-            if (mask) {
-                for (int x = 0; x < width_; ++x)
-                    if (source[x] == key) mask->Set(x, y);
-            }
-        }
-    }
-    if (mask) mask_ = mask->Take();
-    return bitmap;
-}
+std::unique_ptr<TBitmap> TGIFSubImage::RenderPlain() { return Render(false); }
 
-std::unique_ptr<TBitmap> TGIFSubImage::RenderDithered() {
+std::unique_ptr<TBitmap> TGIFSubImage::RenderDithered() { return Render(true); }
+
+std::unique_ptr<TBitmap> TGIFSubImage::Render(bool dithered) {
     auto bitmap = std::make_unique<TBitmap>();
     if (int64_t{width_} * height_ > kLargeFrame) bitmap->SetPixelFormat(pf1bit);
     const HPALETTE palette = GetPalette();
@@ -347,17 +294,18 @@ std::unique_ptr<TBitmap> TGIFSubImage::RenderDithered() {
     need_mask_ = false;
     std::optional<MaskBuilder> mask;
     if (build_mask) mask.emplace(width_, height_);
-    TGIFColorMap& colors = ActiveColorMap();
     const uint8_t key = TransparentIndex();
+    // Dithering goes to the web-safe colours; transparent pixels take the entry after the key's nearest one.
+    TGIFColorMap& colors = ActiveColorMap();
+    TNetscapeColorLookup lookup;
+    std::unique_ptr<TDitherEngine> ditherer = dithered ? MakeDitherer(gdkFloydSteinberg, width_, lookup) : nullptr;
     uint8_t fill = 0;
-    if (mask) {
+    if (dithered && mask) {
         const TColor transparent = colors.GetColor(key);
         fill = (MulDiv(36, GetRValue(transparent), 51) + MulDiv(6, GetGValue(transparent), 51) +
                 GetBValue(transparent) / 51 + 1) &
                0xFF;
     }
-    TNetscapeColorLookup lookup;
-    std::unique_ptr<TDitherEngine> ditherer = MakeDitherer(gdkFloydSteinberg, width_, lookup);
     {
         TDIBWriter writer(*bitmap, palette, height_, width_, pf8bit);
         for (int y = 0; y < height_; ++y) {
@@ -365,10 +313,19 @@ std::unique_ptr<TBitmap> TGIFSubImage::RenderDithered() {
                 OwnerImage()->Progress(*this, psRunning, y * 100 / height_, false, "Rendering...");
             const uint8_t* source = pixels_.data() + int64_t{y} * width_;
             uint8_t* target = writer.GetScanline(y);
+            if (!dithered) {
+                std::memcpy(target, source, width_);
+                if (mask) {
+                    for (int x = 0; x < width_; ++x)
+                        if (source[x] == key) mask->Set(x, y);
+                }
+                continue;
+            }
             if (mask) std::memset(target, fill, width_);
             while (ditherer->Column >= 0 && ditherer->Column < width_) {
                 const int x = ditherer->Column;
                 if (mask && source[x] == key) {
+                    // No error spreads from a pixel that is not shown.
                     mask->Set(x, y);
                     ditherer->NextColumn();
                     continue;
@@ -490,7 +447,7 @@ void TGIFSubImage::AssignFromBitmap(const TBitmap& source) {
         height_ = source.Height();
         NewImage();
         {
-            ProgressScope progress(image, *this, "Converting...");
+            TGIFProgress progress(image, *this, "Converting...");
             ImportPixels(*bitmap_);
         }
         if (source.TransparentColor() || source.HasAlpha()) {

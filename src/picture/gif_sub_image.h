@@ -98,6 +98,7 @@ private:
 
     std::unique_ptr<TBitmap> RenderPlain();
     std::unique_ptr<TBitmap> RenderDithered();
+    std::unique_ptr<TBitmap> Render(bool dithered);
     void AssignFromBitmap(const TBitmap& source);
     void ImportPixels(TBitmap& bitmap);
     void TileOrigins(const TRect& rect, const std::function<void(TPoint)>& place) const;

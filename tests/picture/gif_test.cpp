@@ -491,3 +491,84 @@ TEST(GifOptimize, KeepsTheLoopOfAFrameItDeletes) {
 
 }  // namespace
 }  // namespace reelpost::picture
+
+namespace reelpost::picture {
+namespace {
+
+TEST(GifPicture, ReportsProgressAndGoesBackOnFailure) {
+    std::vector<std::tuple<TProgressStage, int, std::string>> reports;
+    TGIFPicture image;
+    image.OnProgress = [&](TPersistent&, TProgressStage stage, int percent, bool, const TRect&,
+                           const std::string& text) { reports.emplace_back(stage, percent, text); };
+    const Bytes file = Saved(*Pattern(3, true, false, 20, 10));
+    Load(image, file);
+    ASSERT_GE(reports.size(), 3u);
+    EXPECT_EQ(reports.front(), std::tuple(psStarting, 0, std::string("Loading...")));
+    EXPECT_EQ(std::get<0>(reports[1]), psRunning);
+    EXPECT_EQ(reports.back(), std::tuple(psEnding, 100, std::string("Loading...")));
+
+    reports.clear();
+    Bytes broken = file;
+    broken[0] = broken[4] = 'X';
+    TMemoryStream in(broken);
+    in.SetPosition(2);
+    try {
+        image.LoadFromStream(in);
+        ADD_FAILURE();
+    } catch (const GIFException& error) {
+        EXPECT_STREQ(error.what(), "Invalid GIF signature");
+    }
+    EXPECT_EQ(in.Position(), 2);
+    EXPECT_EQ(reports.back(), std::tuple(psEnding, 0, std::string("Loading...")));
+}
+
+TEST(GifPicture, WritesTheVersionItsPartsNeed) {
+    TGIFPicture empty;
+    TMemoryStream out;
+    EXPECT_THROW(empty.SaveToStream(out), GIFException);
+    EXPECT_EQ(out.Size(), 0);
+    auto image = Pattern(1, false, false, 4, 4);
+    EXPECT_EQ(AsText(Saved(*image)).substr(0, 6), "GIF87a");
+    image->Images()[0]->Extensions().Add(std::make_unique<TGIFCommentExtension>(*image->Images()[0]));
+    EXPECT_EQ(AsText(Saved(*image)).substr(0, 6), "GIF89a");
+    // Every frame must still fit the logical screen.
+    EXPECT_THROW(image->SetWidth(3), GIFException);
+    EXPECT_EQ(image->Width(), 4);
+}
+
+TEST(GifPicture, CopiesAllButThreeSettingsAndTheHandlersOfTheCopy) {
+    auto source = Pattern(2, true, false, 6, 5);
+    source->ReduceBits = 3;
+    source->Encoding = gecRLE;
+    source->SpeedPercent = 50;
+    source->FixedFrame = 0;
+    source->OnWarningReport = [](TPersistent&, uint8_t, const std::string&) {};
+    TGIFPicture copy;
+    copy.Assign(*source);
+    EXPECT_EQ(copy.ReduceBits, 8);
+    EXPECT_EQ(copy.Encoding, gecLZW);
+    EXPECT_EQ(copy.SpeedPercent, 100);
+    EXPECT_EQ(copy.FixedFrame, 0);
+    EXPECT_FALSE(copy.OnWarningReport);
+    const TGIFSubImage& frame = *source->Images()[0];
+    EXPECT_TRUE(std::equal(frame.Data(), frame.Data() + 30, copy.Images()[0]->Data()));
+}
+
+TEST(GifFrame, ReadsAndWritesInterlacedRowsInTheirOrder) {
+    auto image = Pattern(3, true, true, 5, 3);
+    const Bytes file = Saved(*image);
+    EXPECT_EQ(test::OutputOf({"giftext", "/dev/stdin"}, AsText(file)).find("Interlaced") != std::string::npos, true);
+    TGIFPicture back;
+    Load(back, file);
+    const TGIFSubImage& frame = *image->Images()[0];
+    EXPECT_TRUE(std::equal(frame.Data(), frame.Data() + 15, back.Images()[0]->Data()));
+    // A frame with its own table is written in plain row order.
+    back.Images()[0]->LocalMap().Assign(image->GlobalColorMap());
+    TGIFPicture plain;
+    Load(plain, Saved(back));
+    EXPECT_FALSE(plain.Images()[0]->Interlaced());
+    EXPECT_TRUE(std::equal(frame.Data(), frame.Data() + 15, plain.Images()[0]->Data()));
+}
+
+}  // namespace
+}  // namespace reelpost::picture

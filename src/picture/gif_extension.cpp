@@ -25,13 +25,16 @@ const TGIFExtensionClass kLoopClass{Make<TGIFAppExtNSLoop>, ItSelf};
 
 const TGIFExtensionClass* FindApplicationClass(const TGIFExtensionClass& self, TStream& stream);
 const TGIFExtensionClass kApplicationClass{Make<TGIFUnknownAppExtension>, FindApplicationClass};
+const TGIFExtensionClass kTextClass{Make<TGIFTextExtension>, ItSelf};
+const TGIFExtensionClass kControlClass{Make<TGIFGraphicControlExtension>, ItSelf};
+const TGIFExtensionClass kCommentClass{Make<TGIFCommentExtension>, ItSelf};
 
 struct Registries {
     std::mutex mutex;
     std::vector<std::pair<uint8_t, const TGIFExtensionClass*>> labels{
-        {0x01, new TGIFExtensionClass{Make<TGIFTextExtension>, ItSelf}},
-        {0xF9, new TGIFExtensionClass{Make<TGIFGraphicControlExtension>, ItSelf}},
-        {0xFE, new TGIFExtensionClass{Make<TGIFCommentExtension>, ItSelf}},
+        {0x01, &kTextClass},
+        {0xF9, &kControlClass},
+        {0xFE, &kCommentClass},
         {0xFF, &kApplicationClass},
     };
     std::vector<std::pair<TGIFApplicationIdent, const TGIFExtensionClass*>> applications{
@@ -40,7 +43,7 @@ struct Registries {
     };
 };
 
-/// Made on first use; classes registered later are never freed, as they are few and live as long as the program.
+/// Made on first use. It only refers to the classes, which their registrars keep.
 Registries& TheRegistries() {
     static Registries registries;
     return registries;

@@ -134,7 +134,7 @@ struct TGIFExtensionClass {
     const TGIFExtensionClass* (*find_sub_extension)(const TGIFExtensionClass& self, TStream& stream);
 };
 
-/// Of two registrations of one label, or one identifier, the later wins.
+/// Of two registrations of one label, or one identifier, the later wins. The class must outlive every lookup.
 void RegisterExtension(uint8_t label, const TGIFExtensionClass& extension_class);
 void RegisterApplicationExtension(const TGIFApplicationIdent& ident, const TGIFExtensionClass& extension_class);
 

@@ -272,7 +272,7 @@ HPALETTE TGIFPicture::GetPalette() {
 }
 
 void TGIFPicture::SetPalette(HPALETTE palette) {
-    if (palette == palette_ && palette) return;
+    if (palette == palette_) return;
     palette_ = std::move(palette);
     if (render_bitmap_) {
         FreeRenderBitmap();

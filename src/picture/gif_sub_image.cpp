@@ -211,7 +211,7 @@ HPALETTE TGIFSubImage::GetPalette() {
 }
 
 void TGIFSubImage::SetPalette(HPALETTE palette) {
-    if (palette == local_palette_ && palette) return;
+    if (palette == local_palette_) return;
     local_palette_ = std::move(palette);
     if (bitmap_) {
         FreeBitmap();
@@ -436,20 +436,21 @@ void TGIFSubImage::AssignFromBitmap(const TBitmap& source) {
     if (source.Empty()) return;
     TBitmap copy(source);
     TGIFPicture* image = OwnerImage();
+    std::unique_ptr<TBitmap> converted;
     if (copy.PixelFormat() <= pf8bit) {
-        bitmap_ = std::make_unique<TBitmap>(copy);
+        converted = std::make_unique<TBitmap>(copy);
     } else {
-        bitmap_ = ReduceColors(copy, image ? image->ReduceMethod : grmWebSafe, image ? image->DitherKind : gdkNearest,
-                               nullptr, image ? image->ReduceBits : 8);
+        converted = ReduceColors(copy, image ? image->ReduceMethod : grmWebSafe, image ? image->DitherKind : gdkNearest,
+                                 nullptr, image ? image->ReduceBits : 8);
     }
     try {
-        width_ = source.Width();
-        height_ = source.Height();
-        NewImage();
+        SetBounds(0, 0, source.Width(), source.Height());
         {
             TGIFProgress progress(image, *this, "Converting...");
-            ImportPixels(*bitmap_);
+            ImportPixels(*converted);
         }
+        // Kept as the frame's rendering: the table was built from it.
+        bitmap_ = std::move(converted);
         if (source.TransparentColor() || source.HasAlpha()) {
             // The mask of a transparent bitmap: its transparent colour, or what its alpha leaves out.
             TBitmap mask(source.Width(), source.Height(), pf8bit);

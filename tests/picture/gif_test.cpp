@@ -572,3 +572,48 @@ TEST(GifFrame, ReadsAndWritesInterlacedRowsInTheirOrder) {
 
 }  // namespace
 }  // namespace reelpost::picture
+
+namespace reelpost::picture {
+namespace {
+
+TEST(GifFrame, IsMadeFromBitmapsOfAnyDepth) {
+    // Three colours and a transparent one keep their values exactly.
+    TBitmap few(7, 5, pf24bit);
+    std::vector<uint32_t> row(7);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 7; ++x) row[x] = (x + y) % 4 == 0 ? 0xFF00FF00 : (x + y) % 4 == 1 ? 0xFF123456 : 0xFFFFFFFF;
+        few.WriteArgb(0, y, row);
+    }
+    few.SetTransparentColor(clLime);
+    TGIFPicture image;
+    image.ReduceMethod = grmNone;
+    image.Assign(few);
+    ASSERT_EQ(image.Width(), 7);
+    const std::string rgba = test::OutputOf({"convert-im6", "gif:-", "rgba:-"}, AsText(Saved(image)));
+    ASSERT_EQ(rgba.size(), 4u * 35);
+    for (int i = 0; i < 35; ++i) {
+        const int x = i % 7, y = i / 7;
+        const auto* p = reinterpret_cast<const uint8_t*>(rgba.data()) + 4 * i;
+        if ((x + y) % 4 == 0) {
+            EXPECT_EQ(p[3], 0) << i;
+        } else {
+            EXPECT_EQ(RGB(p[0], p[1], p[2]), (x + y) % 4 == 1 ? RGB(0x12, 0x34, 0x56) : clWhite) << i;
+        }
+    }
+
+    // More than 256 colours cannot be taken as they are, but reduce to the web-safe ones by default.
+    const TBitmap many = Photograph(40, 30);
+    try {
+        image.Assign(many);
+        ADD_FAILURE();
+    } catch (const GIFException& error) {
+        EXPECT_STREQ(error.what(), "Color table overflow");
+    }
+    TGIFPicture reduced;
+    reduced.Assign(many);
+    const std::string rgb = test::OutputOf({"convert-im6", "gif:-", "rgb:-"}, AsText(Saved(reduced)));
+    EXPECT_LT(MeanError(many, rgb), 30);
+}
+
+}  // namespace
+}  // namespace reelpost::picture

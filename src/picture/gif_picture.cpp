@@ -316,8 +316,14 @@ void TGIFPicture::DrawAnimated(TCanvas& canvas, const TRect& rect) {
         TRect target_rect = rect;
         if (!PaintFlags.Has(gpfDirect)) {
             TBitmap& render = NewRenderBitmap();
-            // The current background, stretched to the logical screen.
-            if (canvas.Bitmap() != nullptr) render.Canvas().CopyRect(render.Bounds(), *canvas.Bitmap(), rect);
+            // The current background, stretched to the logical screen. A window's surface cannot be read back:
+            // there the canvas's brush stands for what lies behind the picture.
+            if (canvas.Bitmap() != nullptr) {
+                render.Canvas().CopyRect(render.Bounds(), *canvas.Bitmap(), rect);
+            } else {
+                render.Canvas().Brush = {ColorToRGB(canvas.Brush.Color), bsSolid};
+                render.Canvas().FillRect(render.Bounds());
+            }
             target = &render.Canvas();
             target_rect = render.Bounds();
         }

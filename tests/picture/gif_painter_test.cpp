@@ -12,6 +12,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/picture.h"
 #include "platform/graphics/qt_bridge.h"
+#include "support/command.h"
 #include "support/temp_folder.h"
 
 namespace reelpost::picture {
@@ -114,6 +115,28 @@ TEST_F(GifPainter, EndsAtOnceWhenDestroyedWhileItWaits) {
     const auto start = Clock::now();
     view.reset();
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 2000);
+}
+
+TEST_F(GifPainter, RestoresWhatLiesBehindThePicture) {
+    const Path file = folder / "restore.gif";
+    test::OutputOf({"convert-im6", "-dispose",   "none",  "-delay", "5",          "-size",  "80x60",     "xc:skyblue",
+                    "-dispose",    "background", "(",     "-size",  "20x20",      "xc:red", "-repage",   "+10+10",
+                    ")",           "-dispose",   "none",  "(",      "-size",      "30x15",  "xc:yellow", "-repage",
+                    "+40+30",      ")",          "-loop", "0",      file.string()});
+    PictureView view(file);
+    int shown = 0;
+    std::vector<TColor> square;
+    view.Gif().OnFrameShown = [&](TPersistent&) {
+        ++shown;
+        // The red square's place, scaled into the window.
+        const QImage shot = view.grab().toImage();
+        square.push_back(ToColor(shot.pixelColor(20 * 80 / 80, 20 * 60 / 60)));
+    };
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown >= 3; }, 20000));
+    EXPECT_EQ(square[1], clRed);
+    // Restoring to the background shows what the window has behind the picture, its canvas's brush.
+    EXPECT_EQ(square[2], clWhite);
 }
 
 TEST_F(GifPainter, HandsWhatEndsItToWhoeverDrew) {

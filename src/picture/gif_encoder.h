@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <exception>
 
 #include "picture/gif_coding.h"
 
@@ -11,7 +12,17 @@ class TGIFWriter {
 public:
     explicit TGIFWriter(TStream& target) : target_(target) {}
     TGIFWriter(const TGIFWriter&) = delete;
-    ~TGIFWriter() { Flush(); }
+    /// While an exception is on its way, a failing write must not end the program.
+    ~TGIFWriter() noexcept(false) {
+        if (std::uncaught_exceptions() == 0) {
+            Flush();
+            return;
+        }
+        try {
+            Flush();
+        } catch (...) {
+        }
+    }
 
     void WriteByte(uint8_t byte) {
         buffer_[count_++] = byte;

@@ -34,6 +34,7 @@ int Convert(int argc, char** argv) {
     TPicture input;
     input.LoadFromFile(argv[first]);
     const TGraphic* source = input.Graphic();
+    if (source->Empty()) throw Exception("The picture is empty");
     TBitmap composed;
     if (auto* gif = dynamic_cast<picture::TGIFPicture*>(input.Graphic()); gif && frame >= 0) {
         if (frame >= gif->Images().Count()) throw Exception("The picture has no frame " + std::to_string(frame));

@@ -617,3 +617,32 @@ TEST(GifFrame, IsMadeFromBitmapsOfAnyDepth) {
 
 }  // namespace
 }  // namespace reelpost::picture
+
+namespace reelpost::picture {
+namespace {
+
+TEST(PictureConvert, ConvertsByExtensionAndSaysWhyItCannot) {
+    using namespace std::string_literals;
+    test::TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/picture-convert").string();
+    auto image = Animation({{{0, 0, 4, 4}, {0}, 1, 10}, {{1, 1, 3, 3}, {2}, 1, 10}});
+    const Path gif = folder.Write("in.gif", AsText(Saved(*image)));
+    const Path bmp = folder / "frame.bmp";
+    ASSERT_EQ(test::RunCommand({tool, "--frame", "1", gif.string(), bmp.string()}).status, 0);
+    const std::string pixels = test::OutputOf({"convert-im6", bmp.string(), "rgb:-"});
+    ASSERT_EQ(pixels.size(), 48u);
+    EXPECT_EQ(pixels.substr(0, 3), "\xFF\x00\x00"s);
+    EXPECT_EQ(pixels.substr(3 * 5, 3), "\x00\x00\xFF"s);
+
+    const Path copy = folder / "copy.gif";
+    ASSERT_EQ(test::RunCommand({tool, gif.string(), copy.string()}).status, 0);
+    EXPECT_EQ(test::OutputOf({"identify-im6", "-format", "%n", copy.string()}).substr(0, 1), "2");
+
+    const Path broken = folder.Write("broken.gif", "GIX89a and nothing else");
+    const test::CommandResult refused = test::RunCommand({tool, broken.string(), bmp.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.errors.find("Invalid GIF signature"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace reelpost::picture

@@ -180,8 +180,11 @@ void CountPixels(const TGIFSubImage& frame, std::span<int> counts) {
 
 void MapPixels(TGIFSubImage& frame, std::span<const uint8_t, 256> map) {
     for (int64_t i = 0; i < frame.DataSize(); ++i) frame.Data()[i] = map[frame.Data()[i]];
-    if (frame.Transparent() && frame.ControlExtension() != nullptr)
-        frame.ControlExtension()->SetTransparentColorIndex(map[frame.ControlExtension()->TransparentColorIndex()]);
+    // An index beyond the table maps to itself; setting it again would refuse it and pick entry 0.
+    TGIFGraphicControlExtension* control = frame.ControlExtension();
+    if (frame.Transparent() && control != nullptr &&
+        map[control->TransparentColorIndex()] != control->TransparentColorIndex())
+        control->SetTransparentColorIndex(map[control->TransparentColorIndex()]);
     frame.FreeBitmap();
 }
 

@@ -109,8 +109,7 @@ TEST(GifSamples, ComposeAsImageMagickDoesBeforeAndAfterOptimizing) {
         EXPECT_EQ(saved.status, 0) << saved.errors;
         TGIFPicture back;
         Load(back, Saved(image));
-        // Its transparent index lies outside its table, which the optimizer does not keep apart from a colour.
-        if (file.stem() != "invalid-transparent" && back.Images().Count() == static_cast<int>(theirs.frames.size())) {
+        if (back.Images().Count() == static_cast<int>(theirs.frames.size())) {
             EXPECT_EQ(DifferencesFromCoalesce(back, theirs), 0) << "after optimizing";
         }
         ++tried;

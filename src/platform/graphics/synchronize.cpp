@@ -38,10 +38,10 @@ void WakeMainThread() {
 }
 
 void Enqueue(Call* call) {
-    {
-        std::lock_guard lock(queue_mutex);
-        queue.push_back(call);
-    }
+    // Posted under the lock that the drain takes, so that the wake-up is known to come before the drain, which
+    // frees it, also to tools that cannot see into Qt's own queue.
+    std::lock_guard lock(queue_mutex);
+    queue.push_back(call);
     WakeMainThread();
 }
 

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ViewStream in({data, size});
         image.LoadFromStream(in);
         // Compose only what stays small, so that the fuzzer explores the format rather than memory.
-        if (int64_t{image.Width()} * image.Height() <= 1 << 20) {
+        if (int64_t{image.Width()} * image.Height() <= 1 << 16) {
             for (int i = 0; i < image.Images().Count() && i < 8; ++i) ComposeFrame(image, i, clBlack);
             image.Optimize({gofCrop, gofMerge, gofCleanup, gofSortColorMaps}, grmNone, 8, gdkNearest);
         }

@@ -139,6 +139,62 @@ TEST_F(GifPainter, RestoresWhatLiesBehindThePicture) {
     EXPECT_EQ(square[2], clWhite);
 }
 
+/// Four frames of 2 x 2 pixels, with a loop extension in frame `loop_frame` when it is not negative.
+std::unique_ptr<TGIFPicture> Passes(int loop_frame, int loop_count) {
+    auto image = std::make_unique<TGIFPicture>();
+    for (int i = 0; i < 4; ++i) image->GlobalColorMap().Add(RGB(60 * i, 0, 0));
+    for (int i = 0; i < 4; ++i) {
+        auto frame = std::make_unique<TGIFSubImage>(image.get());
+        if (i == loop_frame) {
+            auto loop = std::make_unique<TGIFAppExtNSLoop>(*frame);
+            loop->LoopCount = loop_count;
+            frame->Extensions().Add(std::move(loop));
+        }
+        frame->SetBounds(0, 0, 2, 2);
+        std::fill(frame->Data(), frame->Data() + 4, i);
+        image->Add(std::move(frame));
+    }
+    return image;
+}
+
+TEST_F(GifPainter, PlaysThePassesThatItsFlagsAndLoopAsk) {
+    struct Case {
+        int loop_frame, loop_count;
+        bool repeat;
+        std::vector<int> frames;
+    };
+    for (const Case& c : {Case{2, 2, true, {0, 1, 2, 3, 2, 3}}, Case{-1, 0, true, {0, 1, 2, 3}},
+                          Case{0, 0, false, {0, 1, 2, 3}}, Case{1, 3, true, {0, 1, 2, 3, 1, 2, 3, 1, 2, 3}}}) {
+        SCOPED_TRACE(testing::Message() << "loop in " << c.loop_frame << ", count " << c.loop_count);
+        auto image = Passes(c.loop_frame, c.loop_count);
+        image->PaintFlags.Set(gpfRepeat, c.repeat);
+        image->SpeedPercent = -1;  // no waits
+        std::vector<int> shown;
+        bool ended = false;
+        image->OnFrameShown = [&](TPersistent& sender) {
+            shown.push_back(dynamic_cast<TGIFPainter&>(sender).ActiveFrame);
+        };
+        image->OnAnimationEnd = [&](TPersistent&) { ended = true; };
+        TBitmap target(2, 2, pf24bit);
+        target.Canvas().StretchDraw(target.Bounds(), *image);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 20000));
+        EXPECT_EQ(shown, c.frames);
+    }
+}
+
+TEST_F(GifPainter, PausesAtSpeedZeroUntilStopped) {
+    auto image = Passes(0, 0);
+    image->SpeedPercent = 0;
+    int shown = 0;
+    image->OnFrameShown = [&](TPersistent&) { ++shown; };
+    TBitmap target(2, 2, pf24bit);
+    target.Canvas().StretchDraw(target.Bounds(), *image);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 20000));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return shown > 1; }, 300));
+    image->StopPainting();
+    EXPECT_EQ(shown, 1);
+}
+
 TEST_F(GifPainter, HandsWhatEndsItToWhoeverDrew) {
     std::vector<std::string> warnings;
     ScopedWarningHandler catcher([&](const std::string& message) { warnings.push_back(message); });

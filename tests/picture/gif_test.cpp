@@ -645,3 +645,44 @@ TEST(PictureConvert, ConvertsByExtensionAndSaysWhyItCannot) {
 
 }  // namespace
 }  // namespace reelpost::picture
+
+namespace reelpost::picture {
+namespace {
+
+TEST(GifPicture, WarnsAndGoesOn) {
+    std::vector<std::string> warnings;
+    const auto listen = [&](TGIFPicture& image) {
+        image.OnWarningReport = [&](TPersistent&, uint8_t severity, const std::string& message) {
+            EXPECT_EQ(severity, 1);
+            warnings.push_back(message);
+        };
+    };
+    TGIFPicture image;
+    listen(image);
+    image.Header().Width = 120;
+    TGIFSubImage frame(&image);
+    frame.SetBounds(50, 0, 100, 1);
+    EXPECT_EQ(image.Width(), 150);
+    EXPECT_THAT(warnings, testing::ElementsAre(kWidthTooSmall, kExceedsScreen));
+
+    // The data stops a third of the way through: the rest keeps the transparent index.
+    auto source = Animation({{{0, 0, 4, 4}, {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2}, 1, 0, 3}});
+    Bytes file = Saved(*source);
+    // Header and a table of four colours, then the control extension.
+    const size_t descriptor = 13 + 12 + 8;
+    ASSERT_EQ(file[descriptor], ',');
+    const size_t image_data = descriptor + 10;
+    file.resize(image_data + 3);
+    file[image_data + 1] = 200;  // a sub-block longer than what remains
+    warnings.clear();
+    TGIFPicture truncated;
+    listen(truncated);
+    Load(truncated, file);
+    ASSERT_EQ(truncated.Images().Count(), 1);
+    EXPECT_THAT(warnings, testing::Contains(kPrematureEnd));
+    const TGIFSubImage& cut = *truncated.Images()[0];
+    EXPECT_EQ(cut.Data()[15], 3);
+}
+
+}  // namespace
+}  // namespace reelpost::picture

@@ -1,5 +1,8 @@
 #include "picture/gif_picture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <thread>
 
 #include "picture/gif_color_reduction.h"
@@ -8,6 +11,7 @@
 #include "picture/gif_progress.h"
 #include "platform/base/memory_stream.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/qt_bridge.h"
 #include "platform/graphics/synchronize.h"
 
 namespace reelpost::picture {
@@ -399,17 +403,30 @@ void TGIFPicture::StopPainting() {
 
 // Clipboard
 
-Bytes TGIFPicture::SaveToClipboardFormat() const {
-    if (Empty()) return {};
+void TGIFPicture::SaveToClipboardFormat() const {
+    if (Empty()) return;
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (application == nullptr) Error("Failed to store GIF on clipboard");
     TMemoryStream bytes;
     SaveToStream(bytes);
-    return bytes.Take();
+    auto data = std::make_unique<QMimeData>();
+    if (TBitmap* bitmap = const_cast<TGIFPicture*>(this)->GetRenderBitmap()) data->setImageData(ToQImage(*bitmap));
+    data->setData(kGIFClipboardFormat, QByteArray(reinterpret_cast<const char*>(bytes.Data().data()), bytes.Size()));
+    QGuiApplication::clipboard()->setMimeData(data.release());
 }
 
-void TGIFPicture::LoadFromClipboardFormat(ByteSpan data) {
-    if (data.empty()) Error("Unsupported clipboard format");
-    ViewStream stream(data);
-    LoadFromStream(stream);
+void TGIFPicture::LoadFromClipboardFormat() {
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    const QMimeData* data = application != nullptr ? QGuiApplication::clipboard()->mimeData() : nullptr;
+    if (data != nullptr && data->hasFormat(kGIFClipboardFormat)) {
+        const QByteArray bytes = data->data(kGIFClipboardFormat);
+        ViewStream stream({reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())});
+        return LoadFromStream(stream);
+    }
+    if (data == nullptr || !data->hasImage()) Error("Unsupported clipboard format");
+    TBitmap bitmap;
+    AssignQImage(bitmap, qvariant_cast<QImage>(data->imageData()));
+    Assign(bitmap);
 }
 
 // Reports

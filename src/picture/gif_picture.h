@@ -58,6 +58,9 @@ using TGIFOptimizeOptions = FlagSet<TGIFOptimizeOption>;
 
 enum TProgressStage { psStarting, psRunning, psEnding };
 
+/// The clipboard format that holds a GIF file's bytes, named "GIF Image".
+inline constexpr char kGIFClipboardFormat[] = "application/x-qt-windows-mime;value=\"GIF Image\"";
+
 enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
 using TProgressEvent = std::function<void(TPersistent& sender, TProgressStage stage, int percent_done, bool redraw_now,
@@ -144,9 +147,10 @@ public:
     std::recursive_mutex& PaintersLock() { return painters_lock_; }
     std::vector<TGIFPainter*>& ActivePainters() { return active_painters_; }
 
-    /// The bytes of a "GIF Image" clipboard entry.
-    Bytes SaveToClipboardFormat() const;
-    void LoadFromClipboardFormat(ByteSpan data);
+    /// Puts the picture on the clipboard as a bitmap and as GIF bytes in the format "GIF Image"; nothing when empty.
+    void SaveToClipboardFormat() const;
+    /// Takes the GIF bytes from the clipboard, or else its bitmap.
+    void LoadFromClipboardFormat();
 
     void Optimize(TGIFOptimizeOptions options, TGIFReduceMethod method, int reduction_bits, TGIFDitherKind dither);
 

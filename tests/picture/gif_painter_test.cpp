@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QProcess>
 #include <QTest>
 #include <QWidget>
 #include <chrono>
@@ -210,6 +213,33 @@ TEST_F(GifPainter, HandsWhatEndsItToWhoeverDrew) {
     view.Gif().StopPainting();
     TBitmap target(40, 30, pf24bit);
     EXPECT_THROW(target.Canvas().StretchDraw(target.Bounds(), view.Gif()), Exception);
+}
+
+/// What another program reads from the clipboard, while this one goes on serving it.
+QByteArray ReadClipboard(const QString& target) {
+    QProcess xclip;
+    xclip.start("xclip", {"-selection", "clipboard", "-o", "-t", target});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 20000));
+    return xclip.readAllStandardOutput();
+}
+
+TEST_F(GifPainter, GoesThroughTheClipboardAsAGifAndAsABitmap) {
+    PictureView view(AnimationFile(folder, 5));
+    view.Gif().SaveToClipboardFormat();
+    const QByteArray targets = ReadClipboard("TARGETS");
+    EXPECT_TRUE(targets.contains("image/png")) << targets.toStdString();
+    const QByteArray gif = ReadClipboard(kGIFClipboardFormat);
+    ASSERT_TRUE(gif.startsWith("GIF89a"));
+    EXPECT_EQ(test::OutputOf({"identify-im6", "-format", "%n %w\\n", "gif:-"}, gif.toStdString()).substr(0, 4), "3 40");
+
+    TGIFPicture pasted;
+    pasted.LoadFromClipboardFormat();
+    EXPECT_EQ(pasted.Images().Count(), 3);
+    // Another program's bitmap becomes one frame.
+    QGuiApplication::clipboard()->setImage(QImage(5, 4, QImage::Format_RGB32));
+    pasted.LoadFromClipboardFormat();
+    EXPECT_EQ(pasted.Images().Count(), 1);
+    EXPECT_EQ(pasted.Width(), 5);
 }
 
 }  // namespace

@@ -194,21 +194,23 @@ TEST(GifDecoder, StopsAfterTheFrameWhateverItsDataHolds) {
 }
 
 TEST(GifDecoder, RaisesOnACircularTable) {
-    // Codes that refer to entries not yet made, whose chain comes back to itself.
     TMemoryStream file;
     file.WriteText("GIF89a");
-    const uint8_t screen[] = {4, 0, 4, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    const uint8_t screen[] = {10, 0, 10, 0, 0x82, 0, 0};
     file.WriteBuffer(screen, sizeof screen);
-    const uint8_t descriptor[] = {',', 0, 0, 0, 0, 4, 0, 4, 0, 0};
+    file.WriteBytes(Bytes(24, 0));
+    const uint8_t descriptor[] = {',', 0, 0, 0, 0, 10, 0, 10, 0, 0};
     file.WriteBuffer(descriptor, sizeof descriptor);
-    // Minimum size 2; 3-bit codes: clear, 0, 7, 6, 7, 6 ... , each referring to the next free or beyond.
-    const uint8_t data[] = {2, 6, 0x04, 0xF8, 0xDB, 0xF7, 0xB6, 0x6D, 0};
+    // Four-bit codes: clear, 0, then 12 and 11, which lie beyond the table when they come. They make entry 11 refer
+    // to 12 and entry 12 to 11, a cycle of two that the next 11 walks into.
+    const uint8_t data[] = {3, 4, 0x08, 0xBC, 0xB0, 0x09, 0};
     file.WriteBuffer(data, sizeof data);
     file.WriteText(";");
     TGIFPicture image;
     file.SetPosition(0);
     try {
         image.LoadFromStream(file);
+        ADD_FAILURE() << "loaded";
     } catch (const GIFException& error) {
         EXPECT_STREQ(error.what(), "Circular decoder table entry");
     }

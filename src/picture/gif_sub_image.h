@@ -94,8 +94,6 @@ protected:
     void AssignTo(TPersistent& target) const override;
 
 private:
-    friend class TGIFGraphicControlExtension;
-
     std::unique_ptr<TBitmap> RenderPlain();
     std::unique_ptr<TBitmap> RenderDithered();
     std::unique_ptr<TBitmap> Render(bool dithered);

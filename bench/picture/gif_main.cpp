@@ -90,8 +90,8 @@ std::vector<bench::Comparison> Comparisons() {
          [] {
              const auto image = Scene();
              NulStream out;
-             return bench::TimeRatio([&] { image->SaveToStream(out); },
-                                     [&] { PeerWrite(*image->Images()[0], out); }, 3);
+             return bench::TimeRatio([&] { image->SaveToStream(out); }, [&] { PeerWrite(*image->Images()[0], out); },
+                                     3);
          }},
         {"GIF picture, 24 megapixels, read: peak memory / pixels", 1.25,
          [] {
@@ -110,4 +110,6 @@ std::vector<bench::Comparison> Comparisons() {
 }  // namespace
 }  // namespace reelpost::picture
 
-int main(int argc, char** argv) { return reelpost::bench::RunComparisons(argc, argv, reelpost::picture::Comparisons()); }
+int main(int argc, char** argv) {
+    return reelpost::bench::RunComparisons(argc, argv, reelpost::picture::Comparisons());
+}

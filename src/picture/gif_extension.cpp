@@ -254,7 +254,7 @@ void TGIFApplicationExtension::LoadFromStream(TStream& stream) {
 void TGIFUnknownAppExtension::LoadData(TStream& stream) {
     Blocks.clear();
     for (int size; (size = ReadByte(stream)) > 0;) {
-        std::vector<uint8_t> block(size);
+        TGIFBlock block(size);
         ReadCheck(stream, block.data(), size);
         Blocks.push_back(std::move(block));
     }

@@ -106,7 +106,9 @@ class TGIFUnknownAppExtension : public TGIFApplicationExtension {
 public:
     using TGIFApplicationExtension::TGIFApplicationExtension;
 
-    std::vector<std::vector<uint8_t>> Blocks;
+    /// One data sub-block, as it was read.
+    using TGIFBlock = std::vector<uint8_t>;
+    std::vector<TGIFBlock> Blocks;
 
 protected:
     void SaveData(TStream& stream) override;

@@ -89,7 +89,7 @@ void TGIFSubImage::Merge(TGIFSubImage* previous) {
     FreeMask();
 }
 
-void TGIFPicture::Optimize(TGIFOptimizeOptions options, TGIFReduceMethod method, int, TGIFDitherKind) {
+void TGIFPicture::Optimize(TGIFOptimizeFlags options, TGIFReduceMethod method, int, TGIFDitherKind) {
     if (Empty()) return;
     StopPainting();
     std::lock_guard lock(painters_lock_);

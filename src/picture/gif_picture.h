@@ -53,8 +53,8 @@ enum TGIFDitherKind : uint8_t {
 
 enum TGIFEncoding : uint8_t { gecLZW, gecRLE };
 
-enum TGIFOptimizeOption { gofCrop, gofMerge, gofCleanup, gofSortColorMaps, gofReduceColors };
-using TGIFOptimizeOptions = FlagSet<TGIFOptimizeOption>;
+enum TGIFOptimizeFlag { gofCrop, gofMerge, gofCleanup, gofSortColorMaps, gofReduceColors };
+using TGIFOptimizeFlags = FlagSet<TGIFOptimizeFlag>;
 
 enum TProgressStage { psStarting, psRunning, psEnding };
 
@@ -152,7 +152,7 @@ public:
     /// Takes the GIF bytes from the clipboard, or else its bitmap.
     void LoadFromClipboardFormat();
 
-    void Optimize(TGIFOptimizeOptions options, TGIFReduceMethod method, int reduction_bits, TGIFDitherKind dither);
+    void Optimize(TGIFOptimizeFlags options, TGIFReduceMethod method, int reduction_bits, TGIFDitherKind dither);
 
     virtual void ReportWarning(TPersistent& sender, const std::string& message);
     void Progress(TPersistent& sender, TProgressStage stage, int percent_done, bool redraw_now,

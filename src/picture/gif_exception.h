@@ -11,7 +11,7 @@ struct GIFException : Exception {
 
 [[noreturn]] inline void Error(const std::string& message) { throw GIFException(message); }
 
-// The texts that more than one part raises or reports.
+// The texts that several classes raise or report.
 inline constexpr char kPrematureEnd[] = "Premature end of data";
 inline constexpr char kInvalidColorIndex[] = "Invalid color index";
 inline constexpr char kColorTableOverflow[] = "Color table overflow";

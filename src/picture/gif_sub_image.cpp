@@ -20,7 +20,7 @@ namespace {
 
 /// A code of twelve bits stands for at most 4096 pixels, so a byte of image data for at most this many.
 constexpr int64_t kMostPixelsPerByte = 4096 * 8 / 12 + 1;
-/// Bigger frames render their bitmap with a smaller one in the way first, as the original does.
+/// Frames of more pixels than this start their rendering from a bitmap of one bit a pixel.
 constexpr int64_t kLargeFrame = 500000;
 
 constexpr int MulDiv(int number, int numerator, int denominator) {

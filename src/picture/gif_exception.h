@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/base/exception.h"
+
+namespace reelpost::picture {
+
+/// Every failure of the GIF picture class and its parts.
+struct GIFException : Exception {
+    using Exception::Exception;
+};
+
+[[noreturn]] inline void Error(const std::string& message) { throw GIFException(message); }
+
+// The texts that several classes raise or report.
+inline constexpr char kPrematureEnd[] = "Premature end of data";
+inline constexpr char kInvalidColorIndex[] = "Invalid color index";
+inline constexpr char kColorTableOverflow[] = "Color table overflow";
+inline constexpr char kWidthTooSmall[] = "Image width too small for contained frames";
+inline constexpr char kHeightTooSmall[] = "Image height too small for contained frames";
+inline constexpr char kExceedsScreen[] = "Image exceeds Logical Screen size";
+
+}  // namespace reelpost::picture

@@ -1,0 +1,443 @@
+#include "picture/gif_picture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <thread>
+
+#include "picture/gif_color_reduction.h"
+#include "picture/gif_exception.h"
+#include "picture/gif_painter.h"
+#include "picture/gif_progress.h"
+#include "platform/base/memory_stream.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/qt_bridge.h"
+#include "platform/graphics/synchronize.h"
+
+namespace reelpost::picture {
+
+TGIFDefaults& GIFDefaults() {
+    static TGIFDefaults defaults;
+    return defaults;
+}
+
+namespace {
+
+/// Keeps the GUI thread answering the painters' calls while it waits for them.
+void LetPaintersRun() {
+    if (!IsMainThread() || !CheckSynchronize()) std::this_thread::yield();
+}
+
+}  // namespace
+
+TGIFPicture::TGIFPicture()
+    : PaintFlags(GIFDefaults().PaintFlags),
+      ReduceMethod(GIFDefaults().ReduceMethod),
+      ReduceBits(GIFDefaults().ReduceBits),
+      DitherKind(GIFDefaults().DitherKind),
+      Encoding(GIFDefaults().Encoding),
+      PainterPriority(GIFDefaults().PainterPriority),
+      SpeedPercent(GIFDefaults().SpeedPercent) {
+    Clear();
+}
+
+TGIFPicture::~TGIFPicture() {
+    StopPainting();
+    {
+        std::lock_guard lock(painters_lock_);
+        for (TGIFPainter* painter : active_painters_) painter->DetachImage();
+        active_painters_.clear();
+    }
+    Clear();
+}
+
+void TGIFPicture::Clear() {
+    StopPainting();
+    FreeRenderBitmap();
+    frames_.Clear();
+    header_.GlobalMap().Clear();
+    header_.Width = header_.Height = 0;
+    header_.Prepare();
+    SetPalette(nullptr);
+}
+
+void TGIFPicture::SetWidth(int width) {
+    for (const auto& frame : frames_)
+        if (frame->Left() + frame->Width() > width) Error(kWidthTooSmall);
+    if (width == header_.Width) return;
+    header_.Width = width;
+    FreeRenderBitmap();
+    Changed();
+}
+
+void TGIFPicture::SetHeight(int height) {
+    for (const auto& frame : frames_)
+        if (frame->Top() + frame->Height() > height) Error(kHeightTooSmall);
+    if (height == header_.Height) return;
+    header_.Height = height;
+    FreeRenderBitmap();
+    Changed();
+}
+
+void TGIFPicture::FitScreen() {
+    for (const auto& frame : frames_) {
+        header_.Width = std::max<int>(header_.Width, std::min(65535, frame->Left() + frame->Width()));
+        header_.Height = std::max<int>(header_.Height, std::min(65535, frame->Top() + frame->Height()));
+    }
+}
+
+TGIFVersionKind TGIFPicture::GetVersion() const {
+    TGIFVersionKind version = verNone;
+    for (const auto& frame : frames_) {
+        version = std::max(version, frame->GetVersion());
+        if (version == ver89a) break;
+    }
+    return version;
+}
+
+int TGIFPicture::GetColorResolution() const {
+    int resolution = header_.GetColorResolution();
+    for (const auto& frame : frames_) resolution = std::max(resolution, frame->GetColorResolution());
+    return resolution;
+}
+
+int TGIFPicture::GetBitsPerPixel() const {
+    int bits = header_.GetBitsPerPixel();
+    for (const auto& frame : frames_) bits = std::max(bits, frame->GetBitsPerPixel());
+    return bits;
+}
+
+int TGIFPicture::Add(std::unique_ptr<TGIFSubImage> frame) {
+    const int index = frames_.Add(std::move(frame));
+    FreeRenderBitmap();
+    Changed();
+    return index;
+}
+
+int TGIFPicture::Add(const TPersistent& source) {
+    if (dynamic_cast<const TGraphic*>(&source) == nullptr && dynamic_cast<const TGIFSubImage*>(&source) == nullptr)
+        Error("Object type not supported for operation");
+    auto frame = std::make_unique<TGIFSubImage>(this);
+    frame->Assign(source);
+    return Add(std::move(frame));
+}
+
+// The stream
+
+void TGIFPicture::LoadFromStream(TStream& stream) {
+    TGIFProgress progress(this, *this, "Loading...");
+    progress.redraw_now = true;
+    Clear();
+    const int64_t start = stream.Position();
+    try {
+        header_.LoadFromStream(stream);
+        frames_.LoadFromStream(stream, *this);
+        FitScreen();
+        TGIFTrailer(this).LoadFromStream(stream);
+    } catch (...) {
+        stream.SetPosition(start);
+        throw;
+    }
+    Changed();
+}
+
+void TGIFPicture::SaveToStream(TStream& stream) const {
+    // Saving fixes the packed fields from the tables, which changes no content.
+    const_cast<TGIFPicture*>(this)->Write(stream);
+}
+
+void TGIFPicture::Write(TStream& stream) {
+    TGIFProgress progress(this, *this, "Saving...");
+    progress.redraw_now = true;
+    header_.SaveToStream(stream);
+    frames_.SaveToStream(stream);
+    TGIFTrailer(this).SaveToStream(stream);
+}
+
+void TGIFPicture::WriteData(TStream& stream) {
+    if (GIFDefaults().OptimizeOnWriteData)
+        Optimize({gofCrop, gofMerge, gofCleanup, gofSortColorMaps, gofReduceColors}, grmNone, 8, gdkNearest);
+    Write(stream);
+}
+
+// Copies
+
+void TGIFPicture::Assign(const TPersistent& source) {
+    if (&source == this) return;
+    if (const auto* image = dynamic_cast<const TGIFPicture*>(&source)) return CopyFrom(*image);
+    if (dynamic_cast<const TGraphic*>(&source) == nullptr && dynamic_cast<const TGIFSubImage*>(&source) == nullptr)
+        return TGraphic::Assign(source);
+    Clear();
+    auto frame = std::make_unique<TGIFSubImage>(this);
+    try {
+        frame->Assign(source);
+    } catch (const EConvertError&) {
+        return TGraphic::Assign(source);
+    }
+    Add(std::move(frame));
+}
+
+void TGIFPicture::CopyFrom(const TGIFPicture& source) {
+    Clear();
+    OnProgress = source.OnProgress;
+    OnWarningReport = source.OnWarningReport;
+    struct Forget {
+        TGIFPicture& image;
+        ~Forget() {
+            image.OnProgress = nullptr;
+            image.OnWarningReport = nullptr;
+        }
+    } forget{*this};
+    TGIFProgress progress(this, *this, "Copying...");
+    header_.Assign(source.header_);
+    PainterPriority = source.PainterPriority;
+    BackdropColor = source.BackdropColor;
+    PaintFlags = source.PaintFlags;
+    ReduceMethod = source.ReduceMethod;
+    DitherKind = source.DitherKind;
+    FixedFrame = source.FixedFrame;
+    OnAnimationStart = source.OnAnimationStart;
+    OnFrameShow = source.OnFrameShow;
+    OnFrameShown = source.OnFrameShown;
+    OnAnimationRepeat = source.OnAnimationRepeat;
+    OnAnimationEnd = source.OnAnimationEnd;
+    const int count = source.frames_.Count();
+    for (int i = 0; i < count; ++i) {
+        auto frame = std::make_unique<TGIFSubImage>(this);
+        frame->Assign(*source.frames_[i]);
+        Add(std::move(frame));
+        progress.Running((i + 1) * 100 / count);
+    }
+    FitScreen();
+}
+
+void TGIFPicture::AssignTo(TPersistent& target) const {
+    if (auto* bitmap = dynamic_cast<TBitmap*>(&target)) {
+        TBitmap* rendered = const_cast<TGIFPicture*>(this)->GetRenderBitmap();
+        return bitmap->Assign(rendered ? *rendered : TBitmap());
+    }
+    TGraphic::AssignTo(target);
+}
+
+// Bitmap and palette
+
+TBitmap* TGIFPicture::GetRenderBitmap() {
+    if (Empty()) return nullptr;
+    if (render_bitmap_) return render_bitmap_.get();
+    render_bitmap_ = std::make_unique<TBitmap>();
+    render_bitmap_->OnChange = [this] { Changed(); };
+    TGIFSubImage& first = *frames_[0];
+    if (first.Width() == Width() && first.Height() == Height() && first.GetBitmap()) {
+        render_bitmap_->Assign(*first.GetBitmap());
+    } else {
+        TBitmap composed(Width(), Height(), pf8bit);
+        if (const HPALETTE palette = GetPalette()) composed.SetPalette(palette->Colors());
+        *render_bitmap_ = std::move(composed);
+        first.Draw(render_bitmap_->Canvas(), render_bitmap_->Canvas().ClipRect(), false, false);
+    }
+    render_bitmap_->OnChange = [this] { Changed(); };
+    return render_bitmap_.get();
+}
+
+TBitmap& TGIFPicture::NewRenderBitmap() {
+    if (render_bitmap_) return *render_bitmap_;
+    TBitmap bitmap(Width(), Height(), pf24bit);
+    render_bitmap_ = std::make_unique<TBitmap>(std::move(bitmap));
+    render_bitmap_->OnChange = [this] { Changed(); };
+    return *render_bitmap_;
+}
+
+void TGIFPicture::FreeRenderBitmap() {
+    {
+        std::lock_guard lock(painters_lock_);
+        if (ScreenPainter != nullptr) ScreenPainter->Stop();
+    }
+    render_bitmap_.reset();
+}
+
+HPALETTE TGIFPicture::GetPalette() {
+    if (is_inside_get_palette_) Error("No global or local color table defined");
+    is_inside_get_palette_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{is_inside_get_palette_};
+    if (render_bitmap_ && render_bitmap_->PixelFormat() <= pf8bit)
+        return TLogPalette::FromColors(render_bitmap_->Palette(), 4);
+    if (palette_) return palette_;
+    if (UsesDithering()) {
+        palette_ = WebPalette();
+    } else if (header_.GlobalMap().Count() > 0) {
+        palette_ = header_.GlobalMap().ExportPalette();
+    } else {
+        return frames_.Count() > 0 ? frames_[0]->GetPalette() : nullptr;
+    }
+    return palette_;
+}
+
+void TGIFPicture::SetPalette(HPALETTE palette) {
+    if (palette == palette_) return;
+    palette_ = std::move(palette);
+    if (render_bitmap_) {
+        FreeRenderBitmap();
+        PaletteModified = true;
+        Changed();
+    }
+}
+
+bool TGIFPicture::UsesDithering() const {
+    return PaintFlags.Has(gpfDither) && (!PaintFlags.Has(gpfAutoDither) || GIFDefaults().AutoDitherActive);
+}
+
+// Drawing
+
+void TGIFPicture::Draw(TCanvas& canvas, const TRect& rect) const {
+    auto& self = const_cast<TGIFPicture&>(*this);
+    if (self.is_drawing_ || Empty()) return;
+    self.is_drawing_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{self.is_drawing_};
+    if (frames_.Count() == 1 || !PaintFlags.Has(gpfAnimate)) {
+        const int index = FixedFrame >= 0 && FixedFrame < frames_.Count() ? FixedFrame : 0;
+        return frames_[index]->Draw(canvas, rect, PaintFlags.Has(gpfTile), PaintFlags.Has(gpfTransparent));
+    }
+    if (!render_bitmap_ || PaintFlags.Has(gpfDirect)) return self.DrawAnimated(canvas, rect);
+    self.DrawRenderBitmap(canvas, rect);
+}
+
+void TGIFPicture::DrawAnimated(TCanvas& canvas, const TRect& rect) {
+    TGIFPainter* painter = nullptr;
+    {
+        std::unique_lock lock(painters_lock_);
+        if (ScreenPainter != nullptr && ScreenPainter->Canvas() == &canvas && ScreenPainter->PaintRect() == rect)
+            return;
+        lock.unlock();
+        if (ScreenPainter != nullptr) StopScreenPainter();
+        lock.lock();
+        TCanvas* target = &canvas;
+        TRect target_rect = rect;
+        if (!PaintFlags.Has(gpfDirect)) {
+            TBitmap& render = NewRenderBitmap();
+            // The current background, stretched to the logical screen. A window's surface cannot be read back:
+            // there the canvas's brush stands for what lies behind the picture.
+            if (canvas.Bitmap() != nullptr) {
+                render.Canvas().CopyRect(render.Bounds(), *canvas.Bitmap(), rect);
+            } else {
+                render.Canvas().Brush = {ColorToRGB(canvas.Brush.Color), bsSolid};
+                render.Canvas().FillRect(render.Bounds());
+            }
+            target = &render.Canvas();
+            target_rect = render.Bounds();
+        }
+        painter = StartPainter(&ScreenPainter, *target, PaintFlags, target_rect);
+        if (painter != nullptr) painter->Start();
+    }
+    if (PaintFlags.Has(gpfDirect) || !render_bitmap_) return;
+    if (painter != nullptr) {
+        for (;;) {
+            {
+                std::lock_guard lock(painters_lock_);
+                if (ScreenPainter != painter || painter->Started() || painter->Terminated()) break;
+            }
+            LetPaintersRun();
+        }
+    }
+    DrawRenderBitmap(canvas, rect);
+}
+
+void TGIFPicture::DrawRenderBitmap(TCanvas& canvas, const TRect& rect) {
+    if (!render_bitmap_) return;
+    if (!PaintFlags.Has(gpfTile)) return canvas.StretchDraw(rect, *render_bitmap_);
+    for (int y = rect.Top; y < rect.Bottom; y += std::max(1, Height()))
+        for (int x = rect.Left; x < rect.Right; x += std::max(1, Width()))
+            canvas.StretchDraw(TRect::At({x, y}, {Width(), Height()}), *render_bitmap_);
+}
+
+TGIFPainter* TGIFPicture::StartPainter(TGIFPainter** ref, TCanvas& canvas, TGIFPaintFlags flags, const TRect& rect) {
+    if (Empty() || rect.IsEmpty()) {
+        if (ref) *ref = nullptr;
+        return nullptr;
+    }
+    if (frames_.Count() == 1) flags -= {gpfThreaded, gpfAnimate};
+    auto* painter = TGIFPainter::CreateRef(ref, *this, flags, rect, canvas);
+    if (flags.Has(gpfThreaded)) {
+        painter->SetPriority(PainterPriority);
+        return painter;
+    }
+    painter->RunHere();
+    if (ref) *ref = nullptr;
+    return nullptr;
+}
+
+void TGIFPicture::StopScreenPainter() {
+    for (;;) {
+        {
+            std::lock_guard lock(painters_lock_);
+            if (ScreenPainter == nullptr) break;
+            ScreenPainter->Stop();
+            if (!ScreenPainter->Threaded()) break;
+        }
+        LetPaintersRun();
+    }
+    render_bitmap_.reset();
+}
+
+void TGIFPicture::StopPainting() {
+    for (;;) {
+        {
+            std::lock_guard lock(painters_lock_);
+            if (active_painters_.empty()) break;
+            bool threaded = false;
+            for (auto it = active_painters_.rbegin(); it != active_painters_.rend(); ++it) {
+                (*it)->Stop();
+                threaded |= (*it)->Threaded();
+            }
+            if (!threaded) break;
+        }
+        LetPaintersRun();
+    }
+    render_bitmap_.reset();
+}
+
+// Clipboard
+
+void TGIFPicture::SaveToClipboardFormat() const {
+    if (Empty()) return;
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (application == nullptr) Error("Failed to store GIF on clipboard");
+    TMemoryStream bytes;
+    SaveToStream(bytes);
+    auto data = std::make_unique<QMimeData>();
+    if (TBitmap* bitmap = const_cast<TGIFPicture*>(this)->GetRenderBitmap()) data->setImageData(ToQImage(*bitmap));
+    data->setData(kGIFClipboardFormat, QByteArray(reinterpret_cast<const char*>(bytes.Data().data()), bytes.Size()));
+    QGuiApplication::clipboard()->setMimeData(data.release());
+}
+
+void TGIFPicture::LoadFromClipboardFormat() {
+    auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    const QMimeData* data = application != nullptr ? QGuiApplication::clipboard()->mimeData() : nullptr;
+    if (data != nullptr && data->hasFormat(kGIFClipboardFormat)) {
+        const QByteArray bytes = data->data(kGIFClipboardFormat);
+        ViewStream stream({reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())});
+        return LoadFromStream(stream);
+    }
+    if (data == nullptr || !data->hasImage()) Error("Unsupported clipboard format");
+    TBitmap bitmap;
+    AssignQImage(bitmap, qvariant_cast<QImage>(data->imageData()));
+    Assign(bitmap);
+}
+
+// Reports
+
+void TGIFPicture::ReportWarning(TPersistent& sender, const std::string& message) {
+    if (OnWarningReport) OnWarningReport(sender, 1, message);
+}
+
+void TGIFPicture::Progress(TPersistent& sender, TProgressStage stage, int percent_done, bool redraw_now,
+                           const std::string& message) {
+    if (OnProgress) OnProgress(sender, stage, percent_done, redraw_now, TRect{}, message);
+}
+
+}  // namespace reelpost::picture

@@ -1,0 +1,690 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <sstream>
+
+#include "picture/gif_color_reduction.h"
+#include "picture/gif_exception.h"
+#include "picture/gif_painter.h"
+#include "picture/gif_picture.h"
+#include "platform/base/memory_stream.h"
+#include "platform/graphics/canvas.h"
+#include "support/command.h"
+#include "support/locations.h"
+#include "support/temp_folder.h"
+
+namespace reelpost::picture {
+namespace {
+
+constexpr TColor kKey = RGB(255, 0, 255);
+
+Bytes Saved(const TGIFPicture& image) {
+    TMemoryStream out;
+    image.SaveToStream(out);
+    return out.Take();
+}
+
+void Load(TGIFPicture& image, ByteSpan bytes) {
+    ViewStream in(bytes);
+    image.LoadFromStream(in);
+}
+
+/// ImageMagick's frames, composed the way an animation shows them, as RGBA rows of its canvas.
+struct Coalesced {
+    int width = 0, height = 0;
+    std::vector<Bytes> frames;
+};
+
+Coalesced CoalescedByImageMagick(const std::string& file) {
+    Coalesced result;
+    // It warns of indexes outside the table, and fails then, but reads the file all the same.
+    std::istringstream(test::RunCommand({"identify-im6", "-format", "%W %H\\n", file}).output) >> result.width >>
+        result.height;
+    const std::string rgba = test::RunCommand({"convert-im6", file, "-coalesce", "rgba:-"}).output;
+    const size_t size = size_t{4} * result.width * result.height;
+    for (size_t at = 0; size > 0 && at + size <= rgba.size(); at += size)
+        result.frames.emplace_back(rgba.begin() + at, rgba.begin() + at + size);
+    return result;
+}
+
+/// What shows where no frame has painted: the GIF's background colour when it has one.
+TColor Backdrop(TGIFPicture& image) {
+    const TGIFGlobalColorMap& colors = image.GlobalColorMap();
+    return image.Header().BackgroundIndex < colors.Count() ? colors.Colors()[image.Header().BackgroundIndex] : kKey;
+}
+
+/// How many pixels of our composition of every frame differ from ImageMagick's within its canvas (a frame beyond
+/// the logical screen grows ours); its transparent pixels must show the backdrop.
+int64_t DifferencesFromCoalesce(TGIFPicture& image, const Coalesced& theirs) {
+    const int count = image.Images().Count();
+    EXPECT_EQ(static_cast<int>(theirs.frames.size()), count);
+    EXPECT_LE(theirs.width, image.Width());
+    EXPECT_LE(theirs.height, image.Height());
+    const TColor backdrop = Backdrop(image);
+    int64_t differences = 0;
+    for (int i = 0; i < std::min<int>(theirs.frames.size(), count); ++i) {
+        const TBitmap ours = ComposeFrame(image, i, backdrop);
+        for (int y = 0; y < std::min(theirs.height, image.Height()); ++y) {
+            const uint8_t* row = ours.ScanLine(y);
+            for (int x = 0; x < std::min(theirs.width, image.Width()); ++x) {
+                const uint8_t* pixel = theirs.frames[i].data() + 4 * (int64_t{y} * theirs.width + x);
+                const TColor mine = RGB(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+                differences += mine != (pixel[3] == 0 ? backdrop : RGB(pixel[0], pixel[1], pixel[2]));
+            }
+        }
+    }
+    return differences;
+}
+
+int TotalDelay(const TGIFPicture& image) {
+    int total = 0;
+    for (const auto& frame : image.Images()) total += frame->Delay();
+    return total;
+}
+
+TEST(GifSamples, ComposeAsImageMagickDoesBeforeAndAfterOptimizing) {
+    // ImageMagick refuses these; "max-codes" asks for a minimum code size of 11, which this class reads as 8.
+    const std::set<std::string> skipped{
+        "image-zero-height", "image-zero-size", "image-zero-width",   "unknown-extension", "max-height", "max-size",
+        "max-width",         "overflow-codes",  "overflow-codes-max", "zero-size",         "zero-width", "max-codes"};
+    int tried = 0;
+    for (const Path& file : test::SampleFiles("gif")) {
+        if (skipped.contains(file.stem().string())) continue;
+        SCOPED_TRACE(file.filename().string());
+        TGIFPicture image;
+        image.LoadFromFile(file);
+        const Coalesced theirs = CoalescedByImageMagick(file.string());
+        EXPECT_EQ(DifferencesFromCoalesce(image, theirs), 0);
+        const int delay = TotalDelay(image);
+        image.Optimize({gofCrop, gofMerge, gofCleanup, gofSortColorMaps}, grmNone, 8, gdkNearest);
+        EXPECT_EQ(TotalDelay(image), delay);
+        if (file.stem() == "invalid-code" || file.stem() == "invalid-colors") {
+            // Their pixels refer to entries beyond the table, which no GIF may be written with.
+            EXPECT_THROW(Saved(image), GIFException);
+            continue;
+        }
+        const test::CommandResult saved = test::RunCommand({"giftext", "/dev/stdin"}, AsText(Saved(image)));
+        EXPECT_EQ(saved.status, 0) << saved.errors;
+        TGIFPicture back;
+        Load(back, Saved(image));
+        if (back.Images().Count() == static_cast<int>(theirs.frames.size())) {
+            EXPECT_EQ(DifferencesFromCoalesce(back, theirs), 0) << "after optimizing";
+        }
+        ++tried;
+    }
+    if (tried == 0) GTEST_SKIP() << "no sample files";
+}
+
+TEST(GifSamples, RefusesWithTheClassMessage) {
+    for (auto [name, message] : {std::pair{"unknown-extension", "Unknown extension type"}}) {
+        const Path file = test::SourceFolder().parent_path() / "shared/samples/gif" / (std::string(name) + ".gif");
+        if (!std::filesystem::exists(file)) GTEST_SKIP();
+        TGIFPicture image;
+        try {
+            image.LoadFromFile(file);
+            ADD_FAILURE() << name << " loaded";
+        } catch (const GIFException& error) {
+            EXPECT_STREQ(error.what(), message);
+        }
+    }
+}
+
+/// A picture of one frame with `bits` bits of colour: noise, or long runs.
+std::unique_ptr<TGIFPicture> Pattern(int bits, bool noise, bool interlaced, int width = 301, int height = 203) {
+    auto image = std::make_unique<TGIFPicture>();
+    auto frame = std::make_unique<TGIFSubImage>(image.get());
+    frame->SetBounds(0, 0, width, height);
+    const int colors = 1 << bits;
+    for (int i = 0; i < colors; ++i) image->GlobalColorMap().Add(RGB(i * 37, 255 - i, i * 91));
+    std::minstd_rand random(bits);
+    for (int64_t i = 0; i < frame->DataSize(); ++i) frame->Data()[i] = noise ? random() % colors : i / 1000 % colors;
+    frame->SetInterlaced(interlaced);
+    image->Add(std::move(frame));
+    return image;
+}
+
+TEST(GifEncoders, DecodeExactlyInImageMagickAndGiflib) {
+    for (TGIFEncoding encoding : {gecLZW, gecRLE}) {
+        for (int bits = 1; bits <= 8; ++bits) {
+            for (bool noise : {false, true}) {
+                for (bool interlaced : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << encoding << " " << bits << " bits, noise " << noise
+                                                    << ", interlaced " << interlaced);
+                    auto image = Pattern(bits, noise, interlaced);
+                    image->Encoding = encoding;
+                    const Bytes file = Saved(*image);
+                    const std::string rgb = test::OutputOf({"convert-im6", "gif:-", "rgb:-"}, AsText(file));
+                    const TGIFSubImage& frame = *image->Images()[0];
+                    ASSERT_EQ(rgb.size(), 3 * size_t(frame.DataSize()));
+                    int64_t wrong = 0;
+                    for (int64_t i = 0; i < frame.DataSize(); ++i) {
+                        const TColor color = image->GlobalColorMap().Colors()[frame.Data()[i]];
+                        wrong += RGB(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]) != color;
+                    }
+                    EXPECT_EQ(wrong, 0);
+                    EXPECT_EQ(test::RunCommand({"giftext", "/dev/stdin"}, AsText(file)).status, 0);
+                    TGIFPicture back;
+                    Load(back, file);
+                    EXPECT_TRUE(std::equal(frame.Data(), frame.Data() + frame.DataSize(), back.Images()[0]->Data()));
+                }
+            }
+        }
+    }
+}
+
+TEST(GifDecoder, StopsAfterTheFrameWhateverItsDataHolds) {
+    // Frame 0's data ends early with an end code and then carries one surplus sub-block; frame 1 must survive.
+    auto image = Pattern(2, true, false, 8, 8);
+    image->Add(*image->Images()[0]);
+    Bytes file = Saved(*image);
+    const size_t first_data = 6 + 7 + 12 + 10;
+    ASSERT_EQ(file[first_data - 10], ',');
+    // Minimum size 2: clear 4, end 5 in three-bit codes; then a surplus block.
+    const Bytes early{2, 2, 0x2C, 0x01, 3, 1, 2, 3, 0};
+    size_t end = first_data + 1;
+    while (file[end] != 0) end += file[end] + 1;
+    file.erase(file.begin() + first_data, file.begin() + end + 1);
+    file.insert(file.begin() + first_data, early.begin(), early.end());
+    TGIFPicture back;
+    Load(back, file);
+    ASSERT_EQ(back.Images().Count(), 2);
+    EXPECT_TRUE(std::equal(image->Images()[1]->Data(), image->Images()[1]->Data() + 64, back.Images()[1]->Data()));
+}
+
+TEST(GifDecoder, RaisesOnACircularTable) {
+    TMemoryStream file;
+    file.WriteText("GIF89a");
+    const uint8_t screen[] = {10, 0, 10, 0, 0x82, 0, 0};
+    file.WriteBuffer(screen, sizeof screen);
+    file.WriteBytes(Bytes(24, 0));
+    const uint8_t descriptor[] = {',', 0, 0, 0, 0, 10, 0, 10, 0, 0};
+    file.WriteBuffer(descriptor, sizeof descriptor);
+    // Four-bit codes: clear, 0, then 12 and 11, which lie beyond the table when they come. They make entry 11 refer
+    // to 12 and entry 12 to 11, a cycle of two that the next 11 walks into.
+    const uint8_t data[] = {3, 4, 0x08, 0xBC, 0xB0, 0x09, 0};
+    file.WriteBuffer(data, sizeof data);
+    file.WriteText(";");
+    TGIFPicture image;
+    file.SetPosition(0);
+    try {
+        image.LoadFromStream(file);
+        ADD_FAILURE() << "loaded";
+    } catch (const GIFException& error) {
+        EXPECT_STREQ(error.what(), "Circular decoder table entry");
+    }
+}
+
+TEST(GifColorMap, SortingByUseKeepsTheBackground) {
+    auto image = Pattern(2, false, false, 10, 10);
+    image->Header().BackgroundIndex = 3;
+    TGIFSubImage& frame = *image->Images()[0];
+    std::fill(frame.Data(), frame.Data() + frame.DataSize(), 1);
+    const TColor background = image->GetBackgroundColor();
+    image->GlobalColorMap().Optimize();
+    EXPECT_EQ(image->GetBackgroundColor(), background);
+    EXPECT_EQ(frame.Data()[0], 0);
+}
+
+}  // namespace
+}  // namespace reelpost::picture
+
+namespace reelpost::picture {
+namespace {
+
+/// Soft gradients with grain, as a photograph has.
+TBitmap Photograph(int width, int height) {
+    TBitmap bitmap(width, height, pf24bit);
+    std::minstd_rand random(7);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = (x * 255 / width + random() % 9) & 0xFF;
+            row[3 * x + 1] = (y * 255 / height + random() % 9) & 0xFF;
+            row[3 * x + 2] = ((x + y) * 127 / (width + height) + 64 + random() % 9) & 0xFF;
+        }
+    }
+    return bitmap;
+}
+
+std::string AsPpm(const TBitmap& bitmap) {
+    std::string ppm = "P6\n" + std::to_string(bitmap.Width()) + " " + std::to_string(bitmap.Height()) + "\n255\n";
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        const uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < bitmap.Width(); ++x) ppm += {char(row[3 * x + 2]), char(row[3 * x + 1]), char(row[3 * x])};
+    }
+    return ppm;
+}
+
+/// The mean difference per channel, after both are blurred a little as the eye does.
+double MeanError(const TBitmap& source, const std::string& rgb) {
+    const int width = source.Width(), height = source.Height();
+    const auto at = [&](const auto& read, int x, int y, int c) {
+        double sum = 0;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                sum += read(std::clamp(x + dx, 0, width - 1), std::clamp(y + dy, 0, height - 1), c);
+        return sum / 9;
+    };
+    const auto ours = [&](int x, int y, int c) { return double(source.ScanLine(y)[3 * x + 2 - c]); };
+    const auto theirs = [&](int x, int y, int c) { return double(uint8_t(rgb[3 * (size_t(y) * width + x) + c])); };
+    double total = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c) total += std::abs(at(ours, x, y, c) - at(theirs, x, y, c));
+    return total / (3.0 * width * height);
+}
+
+std::string RgbOf(TBitmap bitmap) {
+    bitmap.SetPixelFormat(pf24bit);
+    return AsPpm(bitmap).substr(AsPpm(bitmap).size() - 3 * size_t(bitmap.Width()) * bitmap.Height());
+}
+
+/// One row of a palette's colours, for ImageMagick's -remap.
+std::string PaletteImage(std::span<const TColor> colors, int count) {
+    std::string ppm = "P6\n" + std::to_string(count) + " 1\n255\n";
+    for (int i = 0; i < count; ++i)
+        ppm += {char(GetRValue(colors[i])), char(GetGValue(colors[i])), char(GetBValue(colors[i]))};
+    return ppm;
+}
+
+TEST(GifColorReduction, StaysAsCloseAsImageMagick) {
+    const TBitmap source = Photograph(160, 120);
+    const std::string ppm = AsPpm(source);
+    test::TempFolder folder;
+    for (auto [method, bits, count] : {std::tuple{grmOctree, 8, 256}, {grmOctree, 4, 16}, {grmWebSafe, 8, 216}}) {
+        for (TGIFDitherKind dither :
+             {gdkNearest, gdkFloydSteinberg, gdkStucki, gdkSierra, gdkJaJuNi, gdkSteveArche, gdkBurkes}) {
+            SCOPED_TRACE(testing::Message() << int(method) << " " << count << " colours, dither " << int(dither));
+            TBitmap copy(source);
+            const auto reduced = ReduceColors(copy, method, dither, nullptr, bits);
+            ASSERT_EQ(reduced->PixelFormat(), pf8bit);
+            const Path palette = folder.Write("palette.ppm", PaletteImage(reduced->Palette(), count));
+            const std::string theirs =
+                test::OutputOf({"convert-im6", "ppm:-", "-dither", dither == gdkNearest ? "None" : "FloydSteinberg",
+                                "-remap", palette.string(), "rgb:-"},
+                               ppm);
+            const double ours = MeanError(source, RgbOf(*reduced)), peer = MeanError(source, theirs);
+            // Octree palettes are looked up through a cache of 15-bit colours, and the web-safe lookup takes
+            // (v + 3) div 51 rather than the nearest level, so neither quite reaches ImageMagick's nearest colours.
+            EXPECT_LE(ours, peer * (method == grmWebSafe ? 2.2 : 1.5));
+            if (dither != gdkNearest) {
+                TBitmap again(source);
+                EXPECT_LT(ours, MeanError(source, RgbOf(*ReduceColors(again, method, gdkNearest, nullptr, bits))));
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace reelpost::picture
+
+namespace reelpost::picture {
+namespace {
+
+TEST(GifColorReduction, LookupsGiveTheirEntries) {
+    TNetscapeColorLookup web;
+    TMonochromeLookup mono;
+    struct Case {
+        TColorLookup& lookup;
+        TColor in;
+        int index;
+        TColor out;
+    };
+    for (const Case& c : {Case{web, RGB(255, 128, 0), 192, RGB(255, 102, 0)},
+                          Case{mono, RGB(128, 128, 128), 1, clWhite}, Case{mono, RGB(127, 127, 127), 0, clBlack}}) {
+        int r, g, b;
+        EXPECT_EQ(c.lookup.Lookup(GetRValue(c.in), GetGValue(c.in), GetBValue(c.in), r, g, b), c.index);
+        EXPECT_EQ(RGB(r, g, b), c.out);
+    }
+}
+
+TEST(GifColorReduction, OctreeKeepsFewColoursAsTheyAre) {
+    TBitmap three(3, 1, pf24bit);
+    three.WriteArgb(0, 0, std::array<uint32_t, 3>{0xFF102030, 0xFF405060, 0xFF708090});
+    TBitmap copy(three);
+    copy.SetPixelFormat(pf32bit);
+    const HPALETTE palette = CreateOptimizedPaletteFromSingleBitmap(copy, 256, 8, false);
+    ASSERT_EQ(palette->Count(), 256);
+    std::vector<TColor> first = palette->Colors();
+    first.resize(3);
+    EXPECT_THAT(first,
+                testing::UnorderedElementsAre(RGB(0x10, 0x20, 0x30), RGB(0x40, 0x50, 0x60), RGB(0x70, 0x80, 0x90)));
+    EXPECT_EQ(palette->Entries()[3], (TPaletteEntry{0, 0, 0, 4}));
+    EXPECT_EQ(copy.PixelFormat(), pf24bit);
+    // Without reduction the copy is 24-bit and the source keeps its format.
+    TBitmap source(2, 2, pf32bit);
+    EXPECT_EQ(ReduceColors(source, grmNone, gdkNearest, nullptr, 8)->PixelFormat(), pf24bit);
+    EXPECT_EQ(source.PixelFormat(), pf32bit);
+}
+
+TEST(GifColorReduction, DithersAColumnOfOnePixel) {
+    const TBitmap column = Photograph(1, 9);
+    for (int kind = gdkNearest; kind <= gdkBurkes; ++kind) {
+        TBitmap copy(column);
+        const auto reduced = ReduceColors(copy, grmWebSafe, TGIFDitherKind(kind), nullptr, 8);
+        EXPECT_EQ(reduced->Height(), 9);
+    }
+}
+
+}  // namespace
+}  // namespace reelpost::picture
+
+namespace reelpost::picture {
+namespace {
+
+struct FrameSpec {
+    TRect bounds;
+    std::vector<uint8_t> pixels;  // one value fills the frame
+    int disposal = 1;
+    int delay = 0;
+    int transparent = -1;
+};
+
+/// A 4 x 4 picture over red, green, blue and white.
+std::unique_ptr<TGIFPicture> Animation(const std::vector<FrameSpec>& specs) {
+    auto image = std::make_unique<TGIFPicture>();
+    for (TColor color : {clRed, clLime, clBlue, clWhite}) image->GlobalColorMap().Add(color);
+    image->Header().Width = image->Header().Height = 4;
+    for (const FrameSpec& spec : specs) {
+        auto frame = std::make_unique<TGIFSubImage>(image.get());
+        auto control = std::make_unique<TGIFGraphicControlExtension>(*frame);
+        control->SetDisposal(spec.disposal);
+        control->SetDelay(spec.delay);
+        if (spec.transparent >= 0) {
+            control->SetTransparent(true);
+            control->SetTransparentColorIndex(spec.transparent);
+        }
+        frame->Extensions().Add(std::move(control));
+        frame->SetBounds(spec.bounds.Left, spec.bounds.Top, spec.bounds.Width(), spec.bounds.Height());
+        for (int64_t i = 0; i < frame->DataSize(); ++i)
+            frame->Data()[i] = spec.pixels.size() == 1 ? spec.pixels[0] : spec.pixels.at(i);
+        image->Add(std::move(frame));
+    }
+    return image;
+}
+
+std::vector<std::vector<TColor>> Compositions(TGIFPicture& image) {
+    std::vector<std::vector<TColor>> all;
+    for (int i = 0; i < image.Images().Count(); ++i) {
+        TBitmap shown = ComposeFrame(image, i, kKey);
+        std::vector<TColor>& pixels = all.emplace_back();
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) pixels.push_back(shown.Canvas().Pixel(x, y));
+    }
+    return all;
+}
+
+TEST(GifComposition, UndefinedDisposalsLeaveTheFrameInPlace) {
+    auto image = Animation({{{0, 0, 4, 4}, {0}, 5}, {{0, 0, 2, 2}, {1}, 3}, {{3, 3, 4, 4}, {2}, 7}});
+    const auto shown = Compositions(*image);
+    EXPECT_EQ(shown[0][15], clRed);
+    EXPECT_EQ(shown[1][0], clLime);
+    // The frame that restored to previous gives back the red below it.
+    EXPECT_EQ(shown[2][0], clRed);
+    EXPECT_EQ(shown[2][15], clBlue);
+}
+
+TEST(GifComposition, RestoresTheBackgroundWhereTheFrameWasWhereverThePictureIsDrawn) {
+    auto image = Animation({{{0, 0, 4, 4}, {0}, 1}, {{2, 2, 4, 4}, {1}, 2}, {{0, 0, 1, 1}, {2}, 1}});
+    image->BackdropColor = clWhite;
+    TBitmap target(20, 20, pf24bit);
+    const TRect place{10, 10, 14, 14};
+    TGIFComposer composer(*image, TGIFPaintFlags{gpfClearOnRepeat}, place, target.Canvas());
+    for (int i = 0, old = 1; i < 3; old = image->Images()[i]->Disposal(), ++i)
+        composer.PaintFrame(i, image->Images()[i]->Disposal(), old);
+    EXPECT_EQ(target.Canvas().Pixel(10, 10), clBlue);
+    EXPECT_EQ(target.Canvas().Pixel(11, 10), clRed);
+    EXPECT_EQ(target.Canvas().Pixel(12, 12), clWhite);
+    EXPECT_EQ(target.Canvas().Pixel(13, 13), clWhite);
+}
+
+TEST(GifOptimize, ShowsTheSameFramesForTheSameTime) {
+    const std::vector<std::vector<FrameSpec>> cases{
+        // A frame that restores, with a smaller opaque one inside it: its remnants must still go.
+        {{{0, 0, 4, 4}, {3}, 1, 10},
+         {{1, 1, 3, 3}, {0}, 2, 10},
+         {{1, 1, 2, 2}, {1}, 1, 10},
+         {{0, 0, 1, 1}, {2}, 1, 10}},
+        // An invisible frame after an opaque one gives its time to it.
+        {{{0, 0, 4, 4}, {0}, 1, 10}, {{0, 0, 4, 4}, {3}, 1, 20, 3}, {{0, 0, 2, 2}, {1}, 1, 30}},
+        // A transparent frame that restores to the background keeps its whole area.
+        {{{0, 0, 4, 4}, {0}, 1, 10},
+         {{0, 0, 4, 4}, {3, 3, 3, 3, 3, 1, 1, 3, 3, 1, 1, 3, 3, 3, 3, 3}, 2, 10, 3},
+         {{3, 3, 4, 4}, {2}, 1, 10}},
+        // The next frame shows index 3 as a colour, so it cannot borrow it as the first frame's transparent index.
+        {{{0, 0, 4, 4}, {0, 0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 3, 3, 3, 3, 3}, 1, 10, 3},
+         {{0, 0, 4, 4}, {0, 0, 0, 0, 2, 2, 2, 2, 3, 3, 3, 3, 1, 1, 1, 1}, 1, 10}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto image = Animation(cases[i]);
+        const auto before = Compositions(*image);
+        const int delay = TotalDelay(*image);
+        image->Optimize({gofCrop, gofMerge, gofCleanup, gofSortColorMaps}, grmNone, 8, gdkNearest);
+        TGIFPicture back;
+        Load(back, Saved(*image));
+        EXPECT_EQ(TotalDelay(back), delay);
+        auto after = Compositions(back);
+        // Deleted frames leave their picture to the one before.
+        if (after.size() < before.size()) {
+            EXPECT_EQ(after.back(), before.back());
+            continue;
+        }
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST(GifOptimize, KeepsTheLoopOfAFrameItDeletes) {
+    auto image = Animation({{{0, 0, 4, 4}, {0}, 1, 10}, {{0, 0, 4, 4}, {3}, 1, 20, 3}});
+    auto loop = std::make_unique<TGIFAppExtNSLoop>(*image->Images()[1]);
+    loop->LoopCount = 3;
+    image->Images()[1]->Extensions().Insert(0, std::move(loop));
+    // Cleaning up would drop both from a picture of one frame, where they mean nothing.
+    image->Optimize({gofCrop}, grmNone, 8, gdkNearest);
+    ASSERT_EQ(image->Images().Count(), 1);
+    EXPECT_EQ(image->Images()[0]->Delay(), 30);
+    const auto& extensions = image->Images()[0]->Extensions();
+    EXPECT_TRUE(std::any_of(extensions.begin(), extensions.end(),
+                            [](const auto& e) { return dynamic_cast<TGIFAppExtNSLoop*>(e.get()) != nullptr; }));
+}
+
+}  // namespace
+}  // namespace reelpost::picture
+
+namespace reelpost::picture {
+namespace {
+
+TEST(GifPicture, ReportsProgressAndGoesBackOnFailure) {
+    std::vector<std::tuple<TProgressStage, int, std::string>> reports;
+    TGIFPicture image;
+    image.OnProgress = [&](TPersistent&, TProgressStage stage, int percent, bool, const TRect&,
+                           const std::string& text) { reports.emplace_back(stage, percent, text); };
+    const Bytes file = Saved(*Pattern(3, true, false, 20, 10));
+    Load(image, file);
+    ASSERT_GE(reports.size(), 3u);
+    EXPECT_EQ(reports.front(), std::tuple(psStarting, 0, std::string("Loading...")));
+    EXPECT_EQ(std::get<0>(reports[1]), psRunning);
+    EXPECT_EQ(reports.back(), std::tuple(psEnding, 100, std::string("Loading...")));
+
+    reports.clear();
+    Bytes broken = file;
+    broken[0] = broken[4] = 'X';
+    TMemoryStream in(broken);
+    in.SetPosition(2);
+    try {
+        image.LoadFromStream(in);
+        ADD_FAILURE();
+    } catch (const GIFException& error) {
+        EXPECT_STREQ(error.what(), "Invalid GIF signature");
+    }
+    EXPECT_EQ(in.Position(), 2);
+    EXPECT_EQ(reports.back(), std::tuple(psEnding, 0, std::string("Loading...")));
+}
+
+TEST(GifPicture, WritesTheVersionItsPartsNeed) {
+    TGIFPicture empty;
+    TMemoryStream out;
+    EXPECT_THROW(empty.SaveToStream(out), GIFException);
+    EXPECT_EQ(out.Size(), 0);
+    auto image = Pattern(1, false, false, 4, 4);
+    EXPECT_EQ(AsText(Saved(*image)).substr(0, 6), "GIF87a");
+    image->Images()[0]->Extensions().Add(std::make_unique<TGIFCommentExtension>(*image->Images()[0]));
+    EXPECT_EQ(AsText(Saved(*image)).substr(0, 6), "GIF89a");
+    // Every frame must still fit the logical screen.
+    EXPECT_THROW(image->SetWidth(3), GIFException);
+    EXPECT_EQ(image->Width(), 4);
+}
+
+TEST(GifPicture, CopiesAllButThreeSettingsAndTheHandlersOfTheCopy) {
+    auto source = Pattern(2, true, false, 6, 5);
+    source->ReduceBits = 3;
+    source->Encoding = gecRLE;
+    source->SpeedPercent = 50;
+    source->FixedFrame = 0;
+    source->OnWarningReport = [](TPersistent&, uint8_t, const std::string&) {};
+    TGIFPicture copy;
+    copy.Assign(*source);
+    EXPECT_EQ(copy.ReduceBits, 8);
+    EXPECT_EQ(copy.Encoding, gecLZW);
+    EXPECT_EQ(copy.SpeedPercent, 100);
+    EXPECT_EQ(copy.FixedFrame, 0);
+    EXPECT_FALSE(copy.OnWarningReport);
+    const TGIFSubImage& frame = *source->Images()[0];
+    EXPECT_TRUE(std::equal(frame.Data(), frame.Data() + 30, copy.Images()[0]->Data()));
+}
+
+TEST(GifFrame, ReadsAndWritesInterlacedRowsInTheirOrder) {
+    auto image = Pattern(3, true, true, 5, 3);
+    const Bytes file = Saved(*image);
+    EXPECT_EQ(test::OutputOf({"giftext", "/dev/stdin"}, AsText(file)).find("Interlaced") != std::string::npos, true);
+    TGIFPicture back;
+    Load(back, file);
+    const TGIFSubImage& frame = *image->Images()[0];
+    EXPECT_TRUE(std::equal(frame.Data(), frame.Data() + 15, back.Images()[0]->Data()));
+    // A frame with its own table is written in plain row order.
+    back.Images()[0]->LocalMap().Assign(image->GlobalColorMap());
+    TGIFPicture plain;
+    Load(plain, Saved(back));
+    EXPECT_FALSE(plain.Images()[0]->Interlaced());
+    EXPECT_TRUE(std::equal(frame.Data(), frame.Data() + 15, plain.Images()[0]->Data()));
+}
+
+}  // namespace
+}  // namespace reelpost::picture
+
+namespace reelpost::picture {
+namespace {
+
+TEST(GifFrame, IsMadeFromBitmapsOfAnyDepth) {
+    // Three colours and a transparent one keep their values exactly.
+    TBitmap few(7, 5, pf24bit);
+    std::vector<uint32_t> row(7);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 7; ++x) row[x] = (x + y) % 4 == 0 ? 0xFF00FF00 : (x + y) % 4 == 1 ? 0xFF123456 : 0xFFFFFFFF;
+        few.WriteArgb(0, y, row);
+    }
+    few.SetTransparentColor(clLime);
+    TGIFPicture image;
+    image.ReduceMethod = grmNone;
+    image.Assign(few);
+    ASSERT_EQ(image.Width(), 7);
+    const std::string rgba = test::OutputOf({"convert-im6", "gif:-", "rgba:-"}, AsText(Saved(image)));
+    ASSERT_EQ(rgba.size(), 4u * 35);
+    for (int i = 0; i < 35; ++i) {
+        const int x = i % 7, y = i / 7;
+        const auto* p = reinterpret_cast<const uint8_t*>(rgba.data()) + 4 * i;
+        if ((x + y) % 4 == 0) {
+            EXPECT_EQ(p[3], 0) << i;
+        } else {
+            EXPECT_EQ(RGB(p[0], p[1], p[2]), (x + y) % 4 == 1 ? RGB(0x12, 0x34, 0x56) : clWhite) << i;
+        }
+    }
+
+    // More than 256 colours cannot be taken as they are, but reduce to the web-safe ones by default.
+    const TBitmap many = Photograph(40, 30);
+    try {
+        image.Assign(many);
+        ADD_FAILURE();
+    } catch (const GIFException& error) {
+        EXPECT_STREQ(error.what(), "Color table overflow");
+    }
+    TGIFPicture reduced;
+    reduced.Assign(many);
+    const std::string rgb = test::OutputOf({"convert-im6", "gif:-", "rgb:-"}, AsText(Saved(reduced)));
+    EXPECT_LT(MeanError(many, rgb), 30);
+}
+
+}  // namespace
+}  // namespace reelpost::picture
+
+namespace reelpost::picture {
+namespace {
+
+TEST(PictureConvert, ConvertsByExtensionAndSaysWhyItCannot) {
+    using namespace std::string_literals;
+    test::TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/picture-convert").string();
+    auto image = Animation({{{0, 0, 4, 4}, {0}, 1, 10}, {{1, 1, 3, 3}, {2}, 1, 10}});
+    const Path gif = folder.Write("in.gif", AsText(Saved(*image)));
+    const Path bmp = folder / "frame.bmp";
+    ASSERT_EQ(test::RunCommand({tool, "--frame", "1", gif.string(), bmp.string()}).status, 0);
+    const std::string pixels = test::OutputOf({"convert-im6", bmp.string(), "rgb:-"});
+    ASSERT_EQ(pixels.size(), 48u);
+    EXPECT_EQ(pixels.substr(0, 3), "\xFF\x00\x00"s);
+    EXPECT_EQ(pixels.substr(3 * 5, 3), "\x00\x00\xFF"s);
+
+    const Path copy = folder / "copy.gif";
+    ASSERT_EQ(test::RunCommand({tool, gif.string(), copy.string()}).status, 0);
+    EXPECT_EQ(test::OutputOf({"identify-im6", "-format", "%n", copy.string()}).substr(0, 1), "2");
+
+    const Path broken = folder.Write("broken.gif", "GIX89a and nothing else");
+    const test::CommandResult refused = test::RunCommand({tool, broken.string(), bmp.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.errors.find("Invalid GIF signature"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace reelpost::picture
+
+namespace reelpost::picture {
+namespace {
+
+TEST(GifPicture, WarnsAndGoesOn) {
+    std::vector<std::string> warnings;
+    const auto listen = [&](TGIFPicture& image) {
+        image.OnWarningReport = [&](TPersistent&, uint8_t severity, const std::string& message) {
+            EXPECT_EQ(severity, 1);
+            warnings.push_back(message);
+        };
+    };
+    TGIFPicture image;
+    listen(image);
+    image.Header().Width = 120;
+    TGIFSubImage frame(&image);
+    frame.SetBounds(50, 0, 100, 1);
+    EXPECT_EQ(image.Width(), 150);
+    EXPECT_THAT(warnings, testing::ElementsAre(kWidthTooSmall, kExceedsScreen));
+
+    // The data stops a third of the way through: the rest keeps the transparent index.
+    auto source = Animation({{{0, 0, 4, 4}, {1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2, 1, 2}, 1, 0, 3}});
+    Bytes file = Saved(*source);
+    // Header and a table of four colours, then the control extension.
+    const size_t descriptor = 13 + 12 + 8;
+    ASSERT_EQ(file[descriptor], ',');
+    const size_t image_data = descriptor + 10;
+    file.resize(image_data + 3);
+    file[image_data + 1] = 200;  // a sub-block longer than what remains
+    warnings.clear();
+    TGIFPicture truncated;
+    listen(truncated);
+    Load(truncated, file);
+    ASSERT_EQ(truncated.Images().Count(), 1);
+    EXPECT_THAT(warnings, testing::Contains(kPrematureEnd));
+    const TGIFSubImage& cut = *truncated.Images()[0];
+    EXPECT_EQ(cut.Data()[15], 3);
+}
+
+}  // namespace
+}  // namespace reelpost::picture

@@ -1,0 +1,63 @@
+// Converts a picture by the extensions of its file names: picture-convert [--frame N] IN OUT
+// With --frame, an animated GIF gives frame N as the animation shows it.
+
+#include <cstdio>
+#include <string>
+
+#include "picture/gif_painter.h"
+#include "picture/picture_formats.h"
+#include "platform/base/text.h"
+#include "platform/graphics/picture.h"
+
+using namespace reelpost;
+
+namespace {
+
+std::unique_ptr<TGraphic> GraphicFor(const Path& path) {
+    const std::string extension = path.has_extension() ? path.extension().string().substr(1) : "";
+    for (const PictureFormat& format : TPicture::FileFormats())
+        if (SameText(format.extension, extension)) return format.create();
+    throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
+}
+
+int Convert(int argc, char** argv) {
+    int frame = -1;
+    int first = 1;
+    if (argc == 5 && std::string(argv[1]) == "--frame") {
+        frame = std::stoi(argv[2]);
+        first = 3;
+    } else if (argc != 3) {
+        std::fprintf(stderr, "usage: picture-convert [--frame N] IN OUT\n");
+        return 2;
+    }
+    picture::RegisterPictureFormats();
+    TPicture input;
+    input.LoadFromFile(argv[first]);
+    const TGraphic* source = input.Graphic();
+    if (source->Empty()) throw Exception("The picture is empty");
+    TBitmap composed;
+    if (auto* gif = dynamic_cast<picture::TGIFPicture*>(input.Graphic()); gif && frame >= 0) {
+        if (frame >= gif->Images().Count()) throw Exception("The picture has no frame " + std::to_string(frame));
+        // Where no frame paints, the GIF's background colour shows.
+        const auto& colors = gif->GlobalColorMap().Colors();
+        const int background = gif->Header().BackgroundIndex;
+        composed = picture::ComposeFrame(*gif, frame, background < std::ssize(colors) ? colors[background] : clBlack);
+        source = &composed;
+    }
+    const Path output = argv[first + 1];
+    std::unique_ptr<TGraphic> target = GraphicFor(output);
+    target->Assign(*source);
+    target->SaveToFile(output);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Convert(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "picture-convert: %s\n", error.what());
+        return 1;
+    }
+}

@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "picture/gif_picture.h"
+#include "picture/png_picture.h"
 #include "platform/graphics/picture.h"
 
 namespace reelpost::picture {
@@ -18,7 +19,7 @@ void RegisterGifPictureFormat() {
 
 void RegisterPictureFormats() {
     RegisterGifPictureFormat();
-    // RegisterPngPictureFormat();
+    RegisterPngPictureFormat();
 }
 
 }  // namespace reelpost::picture

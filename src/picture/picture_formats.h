@@ -8,6 +8,6 @@ void RegisterPictureFormats();
 /// ".gif", read and written by `TGIFPicture`.
 void RegisterGifPictureFormat();
 
-// The PNG class registers itself through `void RegisterPngPictureFormat()`, declared in "picture/png_object.h".
+// ".png" is registered by `RegisterPngPictureFormat`, declared in "picture/png_picture.h".
 
 }  // namespace reelpost::picture

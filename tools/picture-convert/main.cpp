@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <typeinfo>
 
 #include "picture/gif_painter.h"
 #include "picture/picture_formats.h"
@@ -46,6 +47,11 @@ int Convert(int argc, char** argv) {
     }
     const Path output = argv[first + 1];
     std::unique_ptr<TGraphic> target = GraphicFor(output);
+    // Picture classes convert to and from bitmaps, not into one another.
+    if (typeid(*source) != typeid(*target) && dynamic_cast<const TBitmap*>(source) == nullptr) {
+        composed.Assign(*source);
+        source = &composed;
+    }
     target->Assign(*source);
     target->SaveToFile(output);
     return 0;

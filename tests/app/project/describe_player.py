@@ -11,7 +11,7 @@ path = Path(sys.argv[1])
 data = path.read_bytes()
 bits = "".join(f"{byte:08b}" for byte in zlib.decompress(data[8:])[:20])
 width = int(bits[:5], 2)
-version, tags = read_movie(path)
+(version, _, _), tags = read_movie(path)
 print("stage", *(int(bits[5 + i * width :][:width], 2) for i in range(4)))
 print("tags", data[:3].decode(), version, *(code for code, _ in tags))
 for config in re.findall(rb"<config>.*?</config>", b"".join(body for _, body in tags), re.S):

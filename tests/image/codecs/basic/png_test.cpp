@@ -143,6 +143,7 @@ TEST(Png, ShowsTheTransparencyOfTheRowsBeforeADamage) {
         job.bitmap.FillWithValue(0);
         ReadPNGStream(job.stream, job.bitmap, job.params, job.progress);
         EXPECT_TRUE(job.Aborted()) << interlace;
+        ASSERT_TRUE(job.bitmap.HasAlphaChannel()) << interlace;
         const TRasterBitmap& alpha = *job.bitmap.AlphaChannel();
         EXPECT_EQ(std::tuple(alpha.GetPixelByte(1, 1), alpha.GetPixelByte(2, 1)), std::tuple(0, 255)) << interlace;
         if (*interlace == 'N') {

@@ -131,6 +131,41 @@ TEST(TiffWriter, WritesWhatOtherWritersMadeSoThatOthersReadIt) {
     }
 }
 
+TEST(TiffWriter, ExifFieldsHaveTheTypesThatOtherReadersExpect) {
+    TiffJob job;
+    TIOParamsVals& p = job.params;
+    p.EXIFHasEXIFData = true;
+    p.EXIFExifVersion = "0230";
+    p.EXIFFlashPixVersion = "0100";
+    p.EXIFExifImageWidth = 70000;
+    p.EXIFExifImageHeight = 37;
+    p.EXIFFileSource = 3;
+    p.EXIFSceneType = 1;
+    p.EXIFUserCommentCode = std::string("ASCII\0\0\0", 8);
+    p.EXIFUserComment = "Dawn";
+    // A GPS directory whose short texts are all empty.
+    p.EXIFGPSVersionID = "2.2.0.0";
+    job.Write(Ramp(ra24RGB));
+    ASSERT_FALSE(job.Aborted());
+    const test::TempFolder folder;
+    const std::string file = folder.Write("exif.tif", AsText(job.stream.Data()));
+
+    EXPECT_EQ(test::RunCommand({"convert-im6", file, "null:"}).errors, "");
+    EXPECT_EQ(test::RunCommand({"tiffinfo", file}).errors, "");
+    EXPECT_EQ(test::OutputOf({"exiftool", "-s3", "-n", "-ExifVersion", "-FlashpixVersion", "-ExifImageWidth",
+                              "-ExifImageHeight", "-FileSource", "-SceneType", "-UserComment", file}),
+              "0230\n0100\n70000\n37\n3\n1\nDawn\n");
+    EXPECT_THAT(test::OutputOf({"exiftool", "-validate", "-warning", "-s3", file}),
+                testing::Not(testing::HasSubstr("Non-standard")));
+
+    TiffJob back;
+    back.Read(job.stream.Data());
+    EXPECT_EQ(std::tuple(back.params.EXIFExifVersion, back.params.EXIFFlashPixVersion, back.params.EXIFExifImageWidth,
+                         back.params.EXIFFileSource, back.params.EXIFSceneType, back.params.EXIFUserComment),
+              std::tuple(p.EXIFExifVersion, p.EXIFFlashPixVersion, p.EXIFExifImageWidth, p.EXIFFileSource,
+                         p.EXIFSceneType, p.EXIFUserComment));
+}
+
 TEST(TiffWriter, FaxRowsWithEveryRunLength) {
     // Row n is n pixels of one colour and the rest of the other, between rows that are no use as a reference.
     constexpr int kWidth = 2701;

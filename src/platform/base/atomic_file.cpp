@@ -44,8 +44,14 @@ bool IsSameEntry(int handle, const Path& path) {
 }
 
 /// Marks a temporary as alive for as long as `handle` stays open. A remover may have taken a file that had just
-/// been made, in the instant before its maker locked it; then the name no longer leads to it.
-bool Hold(int handle, const Path& path) { return ::flock(handle, LOCK_EX) == 0 && IsSameEntry(handle, path); }
+/// been made, in the instant before its maker locked it; then the name no longer leads to it. Where the file system
+/// has no locks, as some network ones have none for folders, the temporary goes unlocked: a remover cannot lock it
+/// there either, and so leaves it alone.
+bool Hold(int handle, const Path& path) {
+    while (::flock(handle, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    return IsSameEntry(handle, path);
+}
 
 /// A pipe or device has no content to protect, and must never be renamed over. Opening it does not wait for a
 /// reader.
@@ -124,8 +130,13 @@ TemporaryFolder::TemporaryFolder(const Path& parent) {
             FailToCreate(path_, errno);
         }
         lock_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (lock_ >= 0 && Hold(lock_, path_)) return;
-        if (lock_ >= 0) ::close(lock_);
+        if (lock_ < 0) {
+            const int error = errno;
+            ::rmdir(path_.c_str());
+            FailToCreate(path_, error);
+        }
+        if (Hold(lock_, path_)) return;
+        ::close(lock_);
     }
 }
 

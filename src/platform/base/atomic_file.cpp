@@ -73,7 +73,7 @@ AtomicFile::Opened AtomicFile::Open(const Path& requested, Options options) {
         // Only the link goes: the rename below takes its name.
     } else if (exists && !S_ISREG(existing.st_mode)) {
         return {OpenDevice(requested), requested, {}};
-    } else if (exists && ::access(requested.c_str(), W_OK) != 0) {
+    } else if (exists && options.keeps_read_only && ::access(requested.c_str(), W_OK) != 0) {
         FailToCreate(requested, errno);
     }
     const bool keeps_mode = exists && S_ISREG(existing.st_mode);

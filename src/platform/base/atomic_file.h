@@ -25,6 +25,9 @@ public:
         AtLink at_link = AtLink::kFollow;
         /// The new file's permission bits never exceed these. An existing file keeps its own within them.
         unsigned permissions = 0777;
+        /// A read-only file at the name is one that its owner protected. A copy that took its source's read-only
+        /// permissions is not, and must give way to the next copy.
+        bool keeps_read_only = true;
     };
 
     /// Throws `EFCreateError`. A pipe or device at the name is written to directly, without waiting for a reader.

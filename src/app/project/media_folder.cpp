@@ -47,6 +47,14 @@ bool IsUpToDate(const Path& copy, const Path& source) {
     }
 }
 
+/// Earlier versions gave every copy the usual permissions, whatever its source's.
+bool IsNoWiderThan(const Path& copy, const Path& source) {
+    std::error_code copy_absent, source_absent;
+    const fs::perms extra =
+        fs::status(copy, copy_absent).permissions() & ~fs::status(source, source_absent).permissions();
+    return !copy_absent && !source_absent && extra == fs::perms::none;
+}
+
 int64_t SizeOrZero(const Path& path) {
     std::error_code error;
     const auto size = fs::file_size(path, error);
@@ -134,7 +142,8 @@ FailedFiles MediaFolder::CopyFiles(const ProgressHandler& on_progress) const {
 }
 
 bool MediaFolder::IsCurrent(const Copy& copy) const {
-    return IsUpToDate(folder_ / copy.name, copy.source) && IsPublishable(copy.source);
+    const Path current = folder_ / copy.name;
+    return IsUpToDate(current, copy.source) && IsNoWiderThan(current, copy.source) && IsPublishable(copy.source);
 }
 
 FailedFiles MediaFolder::CopyFilesInto(const Path& staging, const ProgressHandler& on_progress) const {

@@ -44,7 +44,8 @@ private:
     FailedFiles CopyDue(const std::vector<const Copy*>& due, const Path& into, const ProgressHandler& on_progress,
                         bool writes_must_succeed) const;
     void NameCopies();
-    /// The folder holds an up-to-date copy of a file that may be published.
+    /// The folder holds an up-to-date copy of a file that may be published, and it is no more readable than its
+    /// source.
     bool IsCurrent(const Copy& copy) const;
     bool Claim(const std::string& name);
 

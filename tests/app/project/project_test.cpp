@@ -341,6 +341,20 @@ TEST_F(Publishing, PublishesAndCopiesOnlyVideosAndPicturesAndNeverWidensTheirPer
     EXPECT_THAT(copies("p/demo_files"), ElementsAre("private.flv"));
 }
 
+TEST_F(Publishing, NarrowsTheCopiesThatAreMoreReadableThanTheirSources) {
+    using std::filesystem::perms;
+    const Path source = ToPath(Add("a/clip.mp4", "private").File);
+    ASSERT_THAT(Publish(), IsEmpty());
+    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
+    // As an earlier version left them, or as they became when the source was made private.
+    std::filesystem::permissions(source, perms::owner_read | perms::owner_write);
+    std::filesystem::permissions(folder / "site/videos/clip.mp4", perms::all);
+    ASSERT_THAT(Publish(), IsEmpty());
+    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
+    for (const char* copy : {"site/videos/clip.mp4", "p/demo_files/clip.mp4"})
+        EXPECT_EQ(std::filesystem::status(folder / copy).permissions(), perms::owner_read | perms::owner_write) << copy;
+}
+
 TEST_F(Publishing, ReplacesLinksInItsFolderAndRemovesWhatAKilledPublishLeft) {
     Add("a/clip.mp4", "video");
     for (const char* name : {"outside/js/jquery.js", "outside/videos/clip.mp4", "outside/player.xml"})

@@ -131,7 +131,13 @@ FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_
     }
     WriteFileAtomically(path, AsBytes(content));
     if (staging) {
-        staging->Replace(media_folder);
+        try {
+            staging->Replace(media_folder);
+        } catch (const Exception&) {
+            // The project file names the new copies already: the next save or opening puts them in place.
+            staging->Keep();
+            throw;
+        }
         std::filesystem::remove(media_folder / kOwnerFile, reported_by_the_writes);
     }
     return failures;

@@ -142,7 +142,7 @@ TemporaryFolder::TemporaryFolder(const Path& parent) {
 
 TemporaryFolder::~TemporaryFolder() {
     std::error_code ignored;
-    fs::remove_all(path_, ignored);
+    if (!path_.empty()) fs::remove_all(path_, ignored);
     ::close(lock_);
 }
 
@@ -155,7 +155,8 @@ void TemporaryFolder::Replace(const Path& target) {
 void ExchangeFolders(const Path& folder, const Path& target) {
     if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return;
     const int error = errno;
-    if (error != ENOENT && error != EINVAL && error != ENOSYS) FailToCreate(target, error);
+    // Some file systems refuse to exchange folders that they would rename, as an overlay does with EXDEV.
+    if (error != ENOENT && error != EINVAL && error != ENOSYS && error != EXDEV) FailToCreate(target, error);
     // Nothing to exchange with, or a file system that cannot: the old entry goes first.
     std::error_code ignored;
     if (error != ENOENT) fs::remove_all(target, ignored);

@@ -67,6 +67,8 @@ public:
     /// Takes the place of `target` in one step; what was there, a folder with all it holds or a link, is removed.
     /// Throws `EFCreateError`.
     void Replace(const Path& target);
+    /// Leaves the folder, when destroyed, to a later `RemoveStaleTemporaries`, whose `rescue` may finish the work.
+    void Keep() { path_.clear(); }
 
 private:
     Path path_;

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include "app/project/media_folder.h"
 #include "app/project/project_file.h"
@@ -304,6 +305,27 @@ TEST_F(Publishing, ASaveStoppedBetweenItsProjectFileAndItsCopiesIsFinishedOnOpen
         left.push_back(fs::relative(entry.path(), folder / "p"));
     std::ranges::sort(left);
     EXPECT_THAT(left, ElementsAre("demo.qrl", "demo_files", "demo_files/clip.mp4"));
+}
+
+TEST_F(Publishing, ASaveWhoseCopiesCannotTakeTheirPlaceIsFinishedOnOpening) {
+    Add("a/clip.mp4", "old");
+    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
+    File("a/clip.mp4", Video("new"));
+    project.Videos[0].Title = u"new";
+    // A folder that may not be moved: immutable even for the superuser, and without write permission for others.
+    const Path old_copies = folder / "p/demo_files";
+    const bool as_root = ::geteuid() == 0;
+    if (as_root && test::RunCommand({"chattr", "+i", old_copies}).status != 0) GTEST_SKIP() << "no chattr here";
+    if (!as_root)
+        std::filesystem::permissions(old_copies,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_THROW(static_cast<void>(SaveProjectFile(project, folder / "p/demo.qrl", true)), EFCreateError);
+    if (as_root) test::RunCommand({"chattr", "-i", old_copies});
+    std::filesystem::permissions(old_copies, std::filesystem::perms::owner_all);
+
+    EXPECT_EQ(LoadProjectFile(folder / "p/demo.qrl")->Videos.at(0).Title, u"new");
+    EXPECT_EQ(folder.Read("p/demo_files/clip.mp4"), Video("new"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "p"), {}), 2);
 }
 
 TEST_F(Publishing, PublishesAndCopiesOnlyVideosAndPicturesAndNeverWidensTheirPermissions) {

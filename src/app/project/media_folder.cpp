@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "app/project/media_kind.h"
 #include "platform/base/atomic_file.h"
 #include "platform/base/file_copy.h"
@@ -55,6 +57,15 @@ bool IsNoWiderThan(const Path& copy, const Path& source) {
     return !copy_absent && !source_absent && extra == fs::perms::none;
 }
 
+/// A copy's name goes into the play list and the project file, which can carry only what XML allows: a name that
+/// lost a character there would lead nowhere.
+std::string CopyName(std::u16string_view file_name) {
+    std::u16string name(file_name);
+    std::ranges::replace_if(
+        name, [](char16_t c) { return c >= 0xFFFE || (c < u' ' && c != u'\t' && c != u'\n' && c != u'\r'); }, u'_');
+    return ToUtf8(name);
+}
+
 int64_t SizeOrZero(const Path& path) {
     std::error_code error;
     const auto size = fs::file_size(path, error);
@@ -90,10 +101,10 @@ void MediaFolder::AddSource(const std::u16string& file, std::map<Path, size_t>& 
     copy_of_.try_emplace(file, entry->second);
     if (!is_new) return;
     // A link elsewhere may lead to a file in the folder, which must not be overwritten either.
-    for (const std::string& name : {ToUtf8(FileNameOf(file)), identity.filename().string()}) {
+    for (const std::string& name : {CopyName(FileNameOf(file)), CopyName(ToUtf16(identity.filename().string()))}) {
         if (IsExistingFile(file) && IsSameFile(source, folder_ / name)) return copies_.push_back({source, name, true});
     }
-    copies_.push_back({source, ToUtf8(FileNameOf(file))});
+    copies_.push_back({source, CopyName(FileNameOf(file))});
 }
 
 void MediaFolder::NameCopies() {

@@ -5,6 +5,7 @@
 #include "app/project/project_file.h"
 #include "app/project/publisher.h"
 #include "platform/base/text.h"
+#include "platform/base/xml_document.h"
 #include "support/command.h"
 #include "support/file_size_limit.h"
 #include "support/locations.h"
@@ -257,6 +258,17 @@ TEST_F(Publishing, OthersCanReadTheProjectsThatWeWrite) {
         "print(i.get('StrTitle'), i.get('StrDescription'), r.find('slideshow/slideshowStyle/tooltipPlay').text)";
     EXPECT_EQ(test::OutputOf({"python3", "-X", "utf8", "-c", script, folder / "demo.qrl"}), "ab c\uFFFD\td <play>\n");
     EXPECT_EQ(LoadProjectFile(folder / "demo.qrl")->Videos.at(0).Title, u"ab");
+}
+
+TEST_F(Publishing, NamesCopiesSoThatThePlayListAndTheProjectCanCarryTheirNames) {
+    Add("a/x\x01y\x1B.mp4", "video");
+    ASSERT_THAT(Publish(), IsEmpty());
+    EXPECT_EQ(folder.Read("site/videos/x_y_.mp4"), Video("video"));
+    EXPECT_EQ(ParseXml(folder.Read("site/player.xml"), XmlCharacters::kXml10).Child("video").Child("file").Text(),
+              "videos/x_y_.mp4");
+    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
+    const std::u16string reopened = LoadProjectFile(folder / "p/demo.qrl")->Videos.at(0).File;
+    EXPECT_EQ(folder.Read(ToPath(reopened)), Video("video"));
 }
 
 TEST_F(Publishing, ASaveThatFailsLeavesTheOldProjectAndItsCopiesWhole) {

@@ -25,8 +25,11 @@ struct Loaded {
     bool damaged = false;
 };
 
+enum class Purpose { kRead, kChange };
+
 /// A file that cannot be read now may be readable later, but one that reads as something else never will be.
-Loaded Load(const Path& file) {
+/// Changed, a file that is there but cannot be read would lose all it holds, so that throws.
+Loaded Load(const Path& file, Purpose purpose) {
     try {
         XmlNode root = LoadXmlFile(file);
         if (root.Name() == kRoot) return {std::move(root)};
@@ -34,11 +37,13 @@ Loaded Load(const Path& file) {
     } catch (const EXmlError&) {
         return {.damaged = true};
     } catch (const Exception&) {
+        std::error_code absent;
+        if (purpose == Purpose::kChange && std::filesystem::is_regular_file(file, absent)) throw;
         return {};
     }
 }
 
-XmlNode LoadOrEmpty(const Path& file) { return Load(file).root; }
+XmlNode LoadOrEmpty(const Path& file) { return Load(file, Purpose::kRead).root; }
 
 /// Renames the file to the first free name of "settings.damaged.xml", "settings.damaged-2.xml" and so on, never
 /// replacing one. Throws `EFCreateError` when it cannot, so that nothing is written over the damaged file.
@@ -60,7 +65,7 @@ void KeepAside(const Path& file) {
 
 /// Answers the settings to change; a damaged file goes aside first, so that the write loses none of it.
 XmlNode LoadForChange(const Path& file) {
-    Loaded loaded = Load(file);
+    Loaded loaded = Load(file, Purpose::kChange);
     if (loaded.damaged) KeepAside(file);
     return std::move(loaded.root);
 }

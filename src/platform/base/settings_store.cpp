@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -45,13 +46,22 @@ Loaded Load(const Path& file, Purpose purpose) {
 
 XmlNode LoadOrEmpty(const Path& file) { return Load(file, Purpose::kRead).root; }
 
+/// Gives the file the name `kept` unless that is taken, as errno then says. Where the file system cannot rename so,
+/// a second name and the removal of the first do the same.
+bool MoveWithoutReplacing(const Path& file, const Path& kept) {
+    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL || ::link(file.c_str(), kept.c_str()) != 0) return false;
+    ::unlink(file.c_str());
+    return true;
+}
+
 /// Renames the file to the first free name of "settings.damaged.xml", "settings.damaged-2.xml" and so on, never
 /// replacing one. Throws `EFCreateError` when it cannot, so that nothing is written over the damaged file.
 void KeepAside(const Path& file) {
     const std::string stem = file.stem().string() + ".damaged", extension = file.extension().string();
     for (int number = 1;; ++number) {
         const Path kept = file.parent_path() / (stem + (number > 1 ? "-" + std::to_string(number) : "") + extension);
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
+        if (MoveWithoutReplacing(file, kept)) {
             return Warn("The settings file \"" + file.string() +
                         "\" was damaged, so every setting starts anew. It was kept as \"" + kept.string() + "\".");
         }

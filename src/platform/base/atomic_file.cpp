@@ -147,6 +147,10 @@ TemporaryFolder::~TemporaryFolder() {
 }
 
 void TemporaryFolder::Replace(const Path& target) {
+    // A folder that its owner kept private stays so.
+    struct stat existing;
+    if (::lstat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+        ::chmod(path_.c_str(), existing.st_mode & 07777);
     ExchangeFolders(path_, target);
     std::error_code ignored;
     fs::remove_all(path_, ignored);

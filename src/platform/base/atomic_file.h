@@ -65,7 +65,7 @@ public:
 
     const Path& Name() const { return path_; }
     /// Takes the place of `target` in one step; what was there, a folder with all it holds or a link, is removed.
-    /// Throws `EFCreateError`.
+    /// A folder that was there gives its permissions. Throws `EFCreateError`.
     void Replace(const Path& target);
     /// Leaves the folder, when destroyed, to a later `RemoveStaleTemporaries`, whose `rescue` may finish the work.
     void Keep() { path_.clear(); }

@@ -375,7 +375,7 @@ TEST_F(Publishing, PublishesAndCopiesOnlyVideosAndPicturesAndNeverWidensTheirPer
     EXPECT_THAT(copies("p/demo_files"), ElementsAre("private.flv"));
 }
 
-TEST_F(Publishing, NarrowsTheCopiesThatAreMoreReadableThanTheirSources) {
+TEST_F(Publishing, NarrowsTheCopiesThatAreMoreReadableThanTheirSourcesAndKeepsAPrivateFolderPrivate) {
     using std::filesystem::perms;
     const Path source = ToPath(Add("a/clip.mp4", "private").File);
     ASSERT_THAT(Publish(), IsEmpty());
@@ -384,9 +384,11 @@ TEST_F(Publishing, NarrowsTheCopiesThatAreMoreReadableThanTheirSources) {
     std::filesystem::permissions(source, perms::owner_read | perms::owner_write);
     std::filesystem::permissions(folder / "site/videos/clip.mp4", perms::all);
     ASSERT_THAT(Publish(), IsEmpty());
+    std::filesystem::permissions(folder / "p/demo_files", perms::owner_all);
     ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
     for (const char* copy : {"site/videos/clip.mp4", "p/demo_files/clip.mp4"})
         EXPECT_EQ(std::filesystem::status(folder / copy).permissions(), perms::owner_read | perms::owner_write) << copy;
+    EXPECT_EQ(std::filesystem::status(folder / "p/demo_files").permissions(), perms::owner_all);
 }
 
 TEST_F(Publishing, ReplacesLinksInItsFolderAndRemovesWhatAKilledPublishLeft) {

@@ -149,7 +149,7 @@ FailedFiles MediaFolder::CopyFiles(const ProgressHandler& on_progress) const {
     for (const Copy& copy : copies_) {
         if (!copy.in_place && !IsCurrent(copy)) due.push_back(&copy);
     }
-    return CopyDue(due, folder_, on_progress, /*writes_must_succeed=*/false);
+    return CopyDue(due, folder_, on_progress, /*staging=*/false);
 }
 
 bool MediaFolder::IsCurrent(const Copy& copy) const {
@@ -166,11 +166,11 @@ FailedFiles MediaFolder::CopyFilesInto(const Path& staging, const ProgressHandle
             (copy.in_place || IsCurrent(copy)) && ::link(current.c_str(), (staging / copy.name).c_str()) == 0;
         if (!linked) due.push_back(&copy);
     }
-    return CopyDue(due, staging, on_progress, /*writes_must_succeed=*/true);
+    return CopyDue(due, staging, on_progress, /*staging=*/true);
 }
 
 FailedFiles MediaFolder::CopyDue(const std::vector<const Copy*>& due, const Path& into,
-                                 const ProgressHandler& on_progress, bool writes_must_succeed) const {
+                                 const ProgressHandler& on_progress, bool staging) const {
     int64_t total = 0, done = 0;
     for (const Copy* copy : due) total += SizeOrZero(copy->source);
     const auto advance = [&](int64_t bytes) {
@@ -191,7 +191,10 @@ FailedFiles MediaFolder::CopyDue(const std::vector<const Copy*>& due, const Path
         } catch (const EStreamError& error) {
             const bool source_failed = dynamic_cast<const EFOpenError*>(&error) != nullptr ||
                                        dynamic_cast<const EReadError*>(&error) != nullptr;
-            if (writes_must_succeed && !source_failed) throw;
+            if (staging && !source_failed) throw;
+            // The copy that the folder holds may be the last of a file that is gone: it stays, as it would
+            // without the new folder.
+            if (staging) static_cast<void>(::link((folder_ / copy->name).c_str(), (into / copy->name).c_str()));
             failures.push_back({copy->source, error.what()});
         }
     }

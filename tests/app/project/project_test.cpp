@@ -294,6 +294,14 @@ TEST_F(Publishing, ASaveThatFailsLeavesTheOldProjectAndItsCopiesWhole) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "p"), {}), 2);
 }
 
+TEST_F(Publishing, ASaveKeepsTheCopiesOfVideosThatAreGone) {
+    Add("a/clip.mp4", "only copy");
+    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
+    std::filesystem::remove(ToPath(project.Videos[0].File));
+    EXPECT_EQ(SaveProjectFile(project, folder / "p/demo.qrl", true).size(), 1u);
+    EXPECT_EQ(folder.Read("p/demo_files/clip.mp4"), Video("only copy"));
+}
+
 TEST_F(Publishing, ASaveStoppedBetweenItsProjectFileAndItsCopiesIsFinishedOnOpening) {
     namespace fs = std::filesystem;
     Add("a/clip.mp4", "old");

@@ -15,6 +15,7 @@ namespace reelpost::app {
 namespace {
 
 using testing::ElementsAre;
+using testing::Field;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;
@@ -269,6 +270,9 @@ TEST_F(Publishing, NamesCopiesSoThatThePlayListAndTheProjectCanCarryTheirNames) 
     ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
     const std::u16string reopened = LoadProjectFile(folder / "p/demo.qrl")->Videos.at(0).File;
     EXPECT_EQ(folder.Read(ToPath(reopened)), Video("video"));
+    // Without copies there is no other name to give.
+    EXPECT_THAT(SaveProjectFile(project, folder / "q/demo.qrl", false),
+                ElementsAre(Field(&FailedFile::reason, HasSubstr("xy.mp4\" is named wrongly"))));
 }
 
 TEST_F(Publishing, ASaveThatFailsLeavesTheOldProjectAndItsCopiesWhole) {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "app/project/media_kind.h"
 #include "platform/base/atomic_file.h"
 #include "platform/base/file_copy.h"
@@ -47,6 +49,23 @@ bool IsUpToDate(const Path& copy, const Path& source) {
     }
 }
 
+/// Earlier versions gave every copy the usual permissions, whatever its source's.
+bool IsNoWiderThan(const Path& copy, const Path& source) {
+    std::error_code copy_absent, source_absent;
+    const fs::perms extra =
+        fs::status(copy, copy_absent).permissions() & ~fs::status(source, source_absent).permissions();
+    return !copy_absent && !source_absent && extra == fs::perms::none;
+}
+
+/// A copy's name goes into the play list and the project file, which can carry only what XML allows: a name that
+/// lost a character there would lead nowhere.
+std::string CopyName(std::u16string_view file_name) {
+    std::u16string name(file_name);
+    std::ranges::replace_if(
+        name, [](char16_t c) { return c >= 0xFFFE || (c < u' ' && c != u'\t' && c != u'\n' && c != u'\r'); }, u'_');
+    return ToUtf8(name);
+}
+
 int64_t SizeOrZero(const Path& path) {
     std::error_code error;
     const auto size = fs::file_size(path, error);
@@ -82,10 +101,10 @@ void MediaFolder::AddSource(const std::u16string& file, std::map<Path, size_t>& 
     copy_of_.try_emplace(file, entry->second);
     if (!is_new) return;
     // A link elsewhere may lead to a file in the folder, which must not be overwritten either.
-    for (const std::string& name : {ToUtf8(FileNameOf(file)), identity.filename().string()}) {
+    for (const std::string& name : {CopyName(FileNameOf(file)), CopyName(ToUtf16(identity.filename().string()))}) {
         if (IsExistingFile(file) && IsSameFile(source, folder_ / name)) return copies_.push_back({source, name, true});
     }
-    copies_.push_back({source, ToUtf8(FileNameOf(file))});
+    copies_.push_back({source, CopyName(FileNameOf(file))});
 }
 
 void MediaFolder::NameCopies() {
@@ -130,11 +149,12 @@ FailedFiles MediaFolder::CopyFiles(const ProgressHandler& on_progress) const {
     for (const Copy& copy : copies_) {
         if (!copy.in_place && !IsCurrent(copy)) due.push_back(&copy);
     }
-    return CopyDue(due, folder_, on_progress, /*writes_must_succeed=*/false);
+    return CopyDue(due, folder_, on_progress, /*staging=*/false);
 }
 
 bool MediaFolder::IsCurrent(const Copy& copy) const {
-    return IsUpToDate(folder_ / copy.name, copy.source) && IsPublishable(copy.source);
+    const Path current = folder_ / copy.name;
+    return IsUpToDate(current, copy.source) && IsNoWiderThan(current, copy.source) && IsPublishable(copy.source);
 }
 
 FailedFiles MediaFolder::CopyFilesInto(const Path& staging, const ProgressHandler& on_progress) const {
@@ -146,11 +166,11 @@ FailedFiles MediaFolder::CopyFilesInto(const Path& staging, const ProgressHandle
             (copy.in_place || IsCurrent(copy)) && ::link(current.c_str(), (staging / copy.name).c_str()) == 0;
         if (!linked) due.push_back(&copy);
     }
-    return CopyDue(due, staging, on_progress, /*writes_must_succeed=*/true);
+    return CopyDue(due, staging, on_progress, /*staging=*/true);
 }
 
 FailedFiles MediaFolder::CopyDue(const std::vector<const Copy*>& due, const Path& into,
-                                 const ProgressHandler& on_progress, bool writes_must_succeed) const {
+                                 const ProgressHandler& on_progress, bool staging) const {
     int64_t total = 0, done = 0;
     for (const Copy* copy : due) total += SizeOrZero(copy->source);
     const auto advance = [&](int64_t bytes) {
@@ -171,7 +191,10 @@ FailedFiles MediaFolder::CopyDue(const std::vector<const Copy*>& due, const Path
         } catch (const EStreamError& error) {
             const bool source_failed = dynamic_cast<const EFOpenError*>(&error) != nullptr ||
                                        dynamic_cast<const EReadError*>(&error) != nullptr;
-            if (writes_must_succeed && !source_failed) throw;
+            if (staging && !source_failed) throw;
+            // The copy that the folder holds may be the last of a file that is gone: it stays, as it would
+            // without the new folder.
+            if (staging) static_cast<void>(::link((folder_ / copy->name).c_str(), (into / copy->name).c_str()));
             failures.push_back({copy->source, error.what()});
         }
     }

@@ -30,7 +30,7 @@ public:
 
     /// Puts every copy into `staging`, an empty folder that is to replace the folder, linking the copies that the
     /// folder already holds up to date. A copy that cannot be written throws, so that the folder is not replaced
-    /// by one that lacks it; a source that cannot be read is among the failures.
+    /// by one that lacks it; a source that cannot be read is among the failures, and the folder's copy of it stays.
     [[nodiscard]] FailedFiles CopyFilesInto(const Path& staging, const ProgressHandler& on_progress) const;
 
 private:
@@ -42,9 +42,10 @@ private:
 
     void AddSource(const std::u16string& file, std::map<Path, size_t>& known);
     FailedFiles CopyDue(const std::vector<const Copy*>& due, const Path& into, const ProgressHandler& on_progress,
-                        bool writes_must_succeed) const;
+                        bool staging) const;
     void NameCopies();
-    /// The folder holds an up-to-date copy of a file that may be published.
+    /// The folder holds an up-to-date copy of a file that may be published, and it is no more readable than its
+    /// source.
     bool IsCurrent(const Copy& copy) const;
     bool Claim(const std::string& name);
 

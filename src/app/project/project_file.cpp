@@ -120,9 +120,17 @@ FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_
     // A name such as "Q: answers" would read back as a drive.
     const Path stored_folder = HasDriveLetter(ToUtf16(media_name)) ? Path(".") / media_name : Path(media_name);
     const auto stored_path = [&](const std::u16string& file) {
-        if (!copy_media) return WebText(file);
-        const std::string name = media.NameOf(file);
-        return name.empty() ? name : WebText(ToUtf16((stored_folder / name).string()));
+        if (copy_media) {
+            const std::string name = media.NameOf(file);
+            return name.empty() ? name : WebText(ToUtf16((stored_folder / name).string()));
+        }
+        std::string stored = WebText(file);
+        if (stored != ToUtf8(file)) {
+            failures.push_back({ToPath(file), "\"" + stored +
+                                                  "\" is named wrongly in the project file: XML cannot "
+                                                  "carry some characters of its name."});
+        }
+        return stored;
     };
     WriteItems(project.Videos, stored_path, root.AddChild("items"));
     const std::string content = FormatXml(root);
@@ -131,7 +139,13 @@ FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_
     }
     WriteFileAtomically(path, AsBytes(content));
     if (staging) {
-        staging->Replace(media_folder);
+        try {
+            staging->Replace(media_folder);
+        } catch (const Exception&) {
+            // The project file names the new copies already: the next save or opening puts them in place.
+            staging->Keep();
+            throw;
+        }
         std::filesystem::remove(media_folder / kOwnerFile, reported_by_the_writes);
     }
     return failures;

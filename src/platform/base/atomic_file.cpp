@@ -44,8 +44,14 @@ bool IsSameEntry(int handle, const Path& path) {
 }
 
 /// Marks a temporary as alive for as long as `handle` stays open. A remover may have taken a file that had just
-/// been made, in the instant before its maker locked it; then the name no longer leads to it.
-bool Hold(int handle, const Path& path) { return ::flock(handle, LOCK_EX) == 0 && IsSameEntry(handle, path); }
+/// been made, in the instant before its maker locked it; then the name no longer leads to it. Where the file system
+/// has no locks, as some network ones have none for folders, the temporary goes unlocked: a remover cannot lock it
+/// there either, and so leaves it alone.
+bool Hold(int handle, const Path& path) {
+    while (::flock(handle, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    return IsSameEntry(handle, path);
+}
 
 /// A pipe or device has no content to protect, and must never be renamed over. Opening it does not wait for a
 /// reader.
@@ -67,7 +73,7 @@ AtomicFile::Opened AtomicFile::Open(const Path& requested, Options options) {
         // Only the link goes: the rename below takes its name.
     } else if (exists && !S_ISREG(existing.st_mode)) {
         return {OpenDevice(requested), requested, {}};
-    } else if (exists && ::access(requested.c_str(), W_OK) != 0) {
+    } else if (exists && options.keeps_read_only && ::access(requested.c_str(), W_OK) != 0) {
         FailToCreate(requested, errno);
     }
     const bool keeps_mode = exists && S_ISREG(existing.st_mode);
@@ -124,18 +130,27 @@ TemporaryFolder::TemporaryFolder(const Path& parent) {
             FailToCreate(path_, errno);
         }
         lock_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (lock_ >= 0 && Hold(lock_, path_)) return;
-        if (lock_ >= 0) ::close(lock_);
+        if (lock_ < 0) {
+            const int error = errno;
+            ::rmdir(path_.c_str());
+            FailToCreate(path_, error);
+        }
+        if (Hold(lock_, path_)) return;
+        ::close(lock_);
     }
 }
 
 TemporaryFolder::~TemporaryFolder() {
     std::error_code ignored;
-    fs::remove_all(path_, ignored);
+    if (!path_.empty()) fs::remove_all(path_, ignored);
     ::close(lock_);
 }
 
 void TemporaryFolder::Replace(const Path& target) {
+    // A folder that its owner kept private stays so.
+    struct stat existing;
+    if (::lstat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+        ::chmod(path_.c_str(), existing.st_mode & 07777);
     ExchangeFolders(path_, target);
     std::error_code ignored;
     fs::remove_all(path_, ignored);
@@ -144,7 +159,8 @@ void TemporaryFolder::Replace(const Path& target) {
 void ExchangeFolders(const Path& folder, const Path& target) {
     if (::renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return;
     const int error = errno;
-    if (error != ENOENT && error != EINVAL && error != ENOSYS) FailToCreate(target, error);
+    // Some file systems refuse to exchange folders that they would rename, as an overlay does with EXDEV.
+    if (error != ENOENT && error != EINVAL && error != ENOSYS && error != EXDEV) FailToCreate(target, error);
     // Nothing to exchange with, or a file system that cannot: the old entry goes first.
     std::error_code ignored;
     if (error != ENOENT) fs::remove_all(target, ignored);

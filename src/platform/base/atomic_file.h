@@ -25,6 +25,9 @@ public:
         AtLink at_link = AtLink::kFollow;
         /// The new file's permission bits never exceed these. An existing file keeps its own within them.
         unsigned permissions = 0777;
+        /// A read-only file at the name is one that its owner protected. A copy that took its source's read-only
+        /// permissions is not, and must give way to the next copy.
+        bool keeps_read_only = true;
     };
 
     /// Throws `EFCreateError`. A pipe or device at the name is written to directly, without waiting for a reader.
@@ -62,8 +65,10 @@ public:
 
     const Path& Name() const { return path_; }
     /// Takes the place of `target` in one step; what was there, a folder with all it holds or a link, is removed.
-    /// Throws `EFCreateError`.
+    /// A folder that was there gives its permissions. Throws `EFCreateError`.
     void Replace(const Path& target);
+    /// Leaves the folder, when destroyed, to a later `RemoveStaleTemporaries`, whose `rescue` may finish the work.
+    void Keep() { path_.clear(); }
 
 private:
     Path path_;

@@ -36,7 +36,9 @@ void CopyFileAtomically(const Path& source, const Path& target, const std::funct
         original.SetPosition(0);
     }
 
-    AtomicFile copy(target, {.at_link = AtLink::kReplace, .permissions = static_cast<unsigned>(status.st_mode & 0777)});
+    AtomicFile copy(target, {.at_link = AtLink::kReplace,
+                             .permissions = static_cast<unsigned>(status.st_mode & 0777),
+                             .keeps_read_only = false});
     try {
         for (int64_t left = status.st_size; left > 0;) {
             const int64_t copied = CopyStep(original, copy, std::min(left, kStep));

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -25,8 +26,11 @@ struct Loaded {
     bool damaged = false;
 };
 
+enum class Purpose { kRead, kChange };
+
 /// A file that cannot be read now may be readable later, but one that reads as something else never will be.
-Loaded Load(const Path& file) {
+/// Changed, a file that is there but cannot be read would lose all it holds, so that throws.
+Loaded Load(const Path& file, Purpose purpose) {
     try {
         XmlNode root = LoadXmlFile(file);
         if (root.Name() == kRoot) return {std::move(root)};
@@ -34,11 +38,22 @@ Loaded Load(const Path& file) {
     } catch (const EXmlError&) {
         return {.damaged = true};
     } catch (const Exception&) {
+        std::error_code absent;
+        if (purpose == Purpose::kChange && std::filesystem::is_regular_file(file, absent)) throw;
         return {};
     }
 }
 
-XmlNode LoadOrEmpty(const Path& file) { return Load(file).root; }
+XmlNode LoadOrEmpty(const Path& file) { return Load(file, Purpose::kRead).root; }
+
+/// Gives the file the name `kept` unless that is taken, as errno then says. Where the file system cannot rename so,
+/// a second name and the removal of the first do the same.
+bool MoveWithoutReplacing(const Path& file, const Path& kept) {
+    if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL || ::link(file.c_str(), kept.c_str()) != 0) return false;
+    ::unlink(file.c_str());
+    return true;
+}
 
 /// Renames the file to the first free name of "settings.damaged.xml", "settings.damaged-2.xml" and so on, never
 /// replacing one. Throws `EFCreateError` when it cannot, so that nothing is written over the damaged file.
@@ -46,7 +61,7 @@ void KeepAside(const Path& file) {
     const std::string stem = file.stem().string() + ".damaged", extension = file.extension().string();
     for (int number = 1;; ++number) {
         const Path kept = file.parent_path() / (stem + (number > 1 ? "-" + std::to_string(number) : "") + extension);
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
+        if (MoveWithoutReplacing(file, kept)) {
             return Warn("The settings file \"" + file.string() +
                         "\" was damaged, so every setting starts anew. It was kept as \"" + kept.string() + "\".");
         }
@@ -60,7 +75,7 @@ void KeepAside(const Path& file) {
 
 /// Answers the settings to change; a damaged file goes aside first, so that the write loses none of it.
 XmlNode LoadForChange(const Path& file) {
-    Loaded loaded = Load(file);
+    Loaded loaded = Load(file, Purpose::kChange);
     if (loaded.damaged) KeepAside(file);
     return std::move(loaded.root);
 }

@@ -13,7 +13,8 @@ using SettingValue = std::variant<std::u16string, int32_t, Bytes>;
 ///
 /// Keys and names ignore case. Every call sees the file as it is now, and every change replaces it atomically
 /// (throwing when it cannot). A missing, unreadable or damaged file reads as empty; a pipe or device in its place is
-/// never waited for. The first change after damage keeps the damaged file beside it under another name, and warns.
+/// never waited for. A file that is there but cannot be read is never changed. The first change after damage keeps
+/// the damaged file beside it under another name, and warns.
 class SettingsStore {
 public:
     /// The current user's store.

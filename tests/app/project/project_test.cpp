@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include "app/project/media_folder.h"
 #include "app/project/project_file.h"
 #include "app/project/publisher.h"
 #include "platform/base/text.h"
+#include "platform/base/xml_document.h"
 #include "support/command.h"
 #include "support/file_size_limit.h"
 #include "support/locations.h"
@@ -13,6 +15,7 @@ namespace reelpost::app {
 namespace {
 
 using testing::ElementsAre;
+using testing::Field;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;
@@ -261,6 +264,20 @@ TEST_F(Publishing, OthersCanReadTheProjectsThatWeWrite) {
     EXPECT_EQ(LoadProjectFile(folder / "demo.qrl")->Videos.at(0).Title, u"ab");
 }
 
+TEST_F(Publishing, NamesCopiesSoThatThePlayListAndTheProjectCanCarryTheirNames) {
+    Add("a/x\x01y\x1B.mp4", "video");
+    ASSERT_THAT(Publish(), IsEmpty());
+    EXPECT_EQ(folder.Read("site/videos/x_y_.mp4"), Video("video"));
+    EXPECT_EQ(ParseXml(folder.Read("site/player.xml"), XmlCharacters::kXml10).Child("video").Child("file").Text(),
+              "videos/x_y_.mp4");
+    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
+    const std::u16string reopened = LoadProjectFile(folder / "p/demo.qrl")->Videos.at(0).File;
+    EXPECT_EQ(folder.Read(ToPath(reopened)), Video("video"));
+    // Without copies there is no other name to give.
+    EXPECT_THAT(SaveProjectFile(project, folder / "q/demo.qrl", false),
+                ElementsAre(Field(&FailedFile::reason, HasSubstr("xy.mp4\" is named wrongly"))));
+}
+
 TEST_F(Publishing, ASaveThatFailsLeavesTheOldProjectAndItsCopiesWhole) {
     Add("a/clip.mp4", "old");
     Add("a/other.mp4", "old other");
@@ -282,6 +299,14 @@ TEST_F(Publishing, ASaveThatFailsLeavesTheOldProjectAndItsCopiesWhole) {
     EXPECT_EQ(folder.Read("p/demo_files/clip.mp4").size(), Video(std::string(1 << 20, 'x')).size());
     EXPECT_FALSE(std::filesystem::exists(folder / "p/demo_files/other.mp4"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "p"), {}), 2);
+}
+
+TEST_F(Publishing, ASaveKeepsTheCopiesOfVideosThatAreGone) {
+    Add("a/clip.mp4", "only copy");
+    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
+    std::filesystem::remove(ToPath(project.Videos[0].File));
+    EXPECT_EQ(SaveProjectFile(project, folder / "p/demo.qrl", true).size(), 1u);
+    EXPECT_EQ(folder.Read("p/demo_files/clip.mp4"), Video("only copy"));
 }
 
 TEST_F(Publishing, ASaveStoppedBetweenItsProjectFileAndItsCopiesIsFinishedOnOpening) {
@@ -307,6 +332,27 @@ TEST_F(Publishing, ASaveStoppedBetweenItsProjectFileAndItsCopiesIsFinishedOnOpen
         left.push_back(fs::relative(entry.path(), folder / "p"));
     std::ranges::sort(left);
     EXPECT_THAT(left, ElementsAre("demo.qrl", "demo_files", "demo_files/clip.mp4"));
+}
+
+TEST_F(Publishing, ASaveWhoseCopiesCannotTakeTheirPlaceIsFinishedOnOpening) {
+    Add("a/clip.mp4", "old");
+    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
+    File("a/clip.mp4", Video("new"));
+    project.Videos[0].Title = u"new";
+    // A folder that may not be moved: immutable even for the superuser, and without write permission for others.
+    const Path old_copies = folder / "p/demo_files";
+    const bool as_root = ::geteuid() == 0;
+    if (as_root && test::RunCommand({"chattr", "+i", old_copies}).status != 0) GTEST_SKIP() << "no chattr here";
+    if (!as_root)
+        std::filesystem::permissions(old_copies,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_THROW(static_cast<void>(SaveProjectFile(project, folder / "p/demo.qrl", true)), EFCreateError);
+    if (as_root) test::RunCommand({"chattr", "-i", old_copies});
+    std::filesystem::permissions(old_copies, std::filesystem::perms::owner_all);
+
+    EXPECT_EQ(LoadProjectFile(folder / "p/demo.qrl")->Videos.at(0).Title, u"new");
+    EXPECT_EQ(folder.Read("p/demo_files/clip.mp4"), Video("new"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "p"), {}), 2);
 }
 
 TEST_F(Publishing, PublishesAndCopiesOnlyVideosAndPicturesAndNeverWidensTheirPermissions) {
@@ -342,6 +388,22 @@ TEST_F(Publishing, PublishesAndCopiesOnlyVideosAndPicturesAndNeverWidensTheirPer
     EXPECT_THAT(names(SaveProjectFile(project, folder / "p/demo.qrl", true)),
                 ElementsAre("hostname", "key.mp4", "notes.png"));
     EXPECT_THAT(copies("p/demo_files"), ElementsAre("private.flv"));
+}
+
+TEST_F(Publishing, NarrowsTheCopiesThatAreMoreReadableThanTheirSourcesAndKeepsAPrivateFolderPrivate) {
+    using std::filesystem::perms;
+    const Path source = ToPath(Add("a/clip.mp4", "private").File);
+    ASSERT_THAT(Publish(), IsEmpty());
+    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
+    // As an earlier version left them, or as they became when the source was made private.
+    std::filesystem::permissions(source, perms::owner_read | perms::owner_write);
+    std::filesystem::permissions(folder / "site/videos/clip.mp4", perms::all);
+    ASSERT_THAT(Publish(), IsEmpty());
+    std::filesystem::permissions(folder / "p/demo_files", perms::owner_all);
+    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
+    for (const char* copy : {"site/videos/clip.mp4", "p/demo_files/clip.mp4"})
+        EXPECT_EQ(std::filesystem::status(folder / copy).permissions(), perms::owner_read | perms::owner_write) << copy;
+    EXPECT_EQ(std::filesystem::status(folder / "p/demo_files").permissions(), perms::owner_all);
 }
 
 TEST_F(Publishing, ReplacesLinksInItsFolderAndRemovesWhatAKilledPublishLeft) {

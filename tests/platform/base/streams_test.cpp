@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/base/atomic_file.h"
 #include "platform/base/byte_reader.h"
@@ -192,6 +194,41 @@ TEST(Files, ACopyIsNoMoreReadableThanItsSourceAndCanBeRefused) {
     };
     EXPECT_THROW(CopyFileAtomically(secret, folder / "other", {}, refuse), EFOpenError);
     EXPECT_FALSE(std::filesystem::exists(folder / "other"));
+}
+
+TEST(Files, ACopyOfAReadOnlyFileGivesWayToTheNextCopy) {
+    using std::filesystem::perms;
+    const test::TempFolder folder;
+    const Path source = folder.Write("source", "first");
+    std::filesystem::permissions(source, perms::owner_read | perms::group_read | perms::others_read);
+    // The superuser may write to anything, so the copies are made by someone else.
+    const bool as_root = ::geteuid() == 0;
+    if (as_root) {
+        ASSERT_EQ(::chown(folder.Root().c_str(), 65534, 65534), 0);
+    }
+    const auto copy_as_user = [&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (as_root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+            try {
+                CopyFileAtomically(source, folder / "copy", {});
+            } catch (const Exception&) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        return status;
+    };
+    ASSERT_EQ(copy_as_user(), 0);
+    EXPECT_EQ(std::filesystem::status(folder / "copy").permissions(),
+              perms::owner_read | perms::group_read | perms::others_read);
+    std::filesystem::permissions(source, perms::owner_write, std::filesystem::perm_options::add);
+    TFileStream(source, fmCreate).WriteText("second");
+    std::filesystem::permissions(source, perms::owner_write, std::filesystem::perm_options::remove);
+    ASSERT_EQ(copy_as_user(), 0);
+    EXPECT_EQ(folder.Read("copy"), "second");
 }
 
 TEST(Resources, AreFoundWithoutRegardToCase) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/base/settings_store.h"
 #include "platform/base/warning.h"
@@ -98,6 +100,35 @@ TEST(SettingsStore, KeepsADamagedFileAsideAndSaysSoOnce) {
     EXPECT_EQ(folder.Read("settings.damaged-2.xml"), "<other/>");
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_NE(warnings[0].find("settings.damaged.xml"), std::string::npos) << warnings[0];
+}
+
+TEST(SettingsStore, NeverWritesOverAFileThatItCannotRead) {
+    const test::TempFolder folder;
+    const Path file = folder.Write("settings.xml", "<settings><key name='A'/></settings>");
+    ::chmod(file.c_str(), 0200);
+    // The superuser reads anything, so the store is used by someone else.
+    const bool as_root = ::geteuid() == 0;
+    if (as_root) {
+        ASSERT_EQ(::chown(folder.Root().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (as_root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        SettingsStore store(file);
+        const bool reads_as_empty = !store.KeyExists(u"A");
+        try {
+            store.Write(u"B", u"n", 1);
+        } catch (const EStreamError&) {
+            ::_exit(reads_as_empty ? 0 : 3);
+        }
+        ::_exit(1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
+    ::chmod(file.c_str(), 0600);
+    EXPECT_EQ(folder.Read("settings.xml"), "<settings><key name='A'/></settings>");
 }
 
 TEST(SettingsStore, APipeInPlaceOfTheFileIsNeverWaitedFor) {

@@ -1,5 +1,7 @@
 #include "support/comparison.h"
 
+#include "support/command.h"
+
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -74,6 +76,17 @@ double PeakMemoryOf(const std::function<void()>& work) {
     const double before = StatusBytes("VmRSS:");
     work();
     return StatusBytes("VmHWM:") - before;
+}
+
+double PeakMemoryOfCommand(const std::vector<std::string>& arguments) {
+    // A child of this process would inherit the peak of this process's memory; GNU time starts the program from a
+    // small process of its own, and reports the peak in kilobytes on the last line of the errors.
+    std::vector<std::string> timed{"time", "-f", "%M"};
+    timed.insert(timed.end(), arguments.begin(), arguments.end());
+    const test::CommandResult result = test::RunCommand(timed);
+    if (result.status != 0) throw std::runtime_error(arguments.front() + " failed: " + result.errors);
+    const size_t last_line = result.errors.find_last_of('\n', result.errors.size() - 2);
+    return 1024 * std::stod(result.errors.substr(last_line == std::string::npos ? 0 : last_line + 1));
 }
 
 int RunComparisons(int argc, char** argv, const std::vector<Comparison>& comparisons) {

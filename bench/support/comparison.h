@@ -19,6 +19,9 @@ double TimeRatio(const std::function<void()>& ours, const std::function<void()>&
 /// By how many bytes the peak of resident memory during `work` exceeds what was resident before.
 double PeakMemoryOf(const std::function<void()>& work);
 
+/// The peak of resident memory of a program from the PATH, run to its end without a shell. Throws when it fails.
+double PeakMemoryOfCommand(const std::vector<std::string>& arguments);
+
 /// The body of a benchmark's `main`: prints a line for each comparison and answers 1 when any missed its target.
 /// `--benchmark_filter=REGEX` picks comparisons by name.
 int RunComparisons(int argc, char** argv, const std::vector<Comparison>& comparisons);

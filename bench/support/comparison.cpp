@@ -69,6 +69,25 @@ double TimeRatio(const std::function<void()>& ours, const std::function<void()>&
     return our_best / peer_best;
 }
 
+double AlternatingTimeRatio(const std::function<void()>& ours, const std::function<void()>& peer, int rounds,
+                            const std::function<void()>& settle) {
+    double our_best = INFINITY, peer_best = INFINITY;
+    const auto run = [&](const std::function<void()>& work, double& best) {
+        settle();
+        best = std::min(best, SecondsOf(work));
+    };
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            run(ours, our_best);
+            run(peer, peer_best);
+        } else {
+            run(peer, peer_best);
+            run(ours, our_best);
+        }
+    }
+    return our_best / peer_best;
+}
+
 double PeakMemoryOf(const std::function<void()>& work) {
     // Free heap pages would hide what the work allocates; writing 5 makes the kernel forget the earlier peak.
     ::malloc_trim(0);

@@ -16,6 +16,7 @@ Matcher::Matcher(Program program, const Dialect& dialect, MatchLimits limits)
     : program_(std::move(program)),
       limits_(limits),
       in_(dialect),
+      first_char_scan_(program_.hints.first_char_set),
       registers_(kBackPositions + program_.code.size() / Node::kHeaderSize) {
     if (program_.code.empty() || program_.code.front() != kProgramMagic) throw Failure{kCorruptProgram};
 }
@@ -46,10 +47,8 @@ inline Position Matcher::NextCandidate(Position from) const {
         const size_t found = input_->Noted() == first ? input_->FindNoted(from) : in_.Text().find(first, from);
         return found != std::string_view::npos ? found : kNowhere;
     }
-    for (Position at = from; at <= in_.End(); ++at) {
-        if (program_.hints.first_char_set[in_[at]]) return at;
-    }
-    return kNowhere;
+    if (const size_t found = first_char_scan_.Find(in_.Text(), from); found != std::string_view::npos) return found;
+    return program_.hints.first_char_set[0] ? in_.End() : kNowhere;
 }
 
 // Flattened, so that the state stays in the processor's registers from node to node.

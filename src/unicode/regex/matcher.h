@@ -1,6 +1,7 @@
 #pragma once
 
 #include "unicode/regex/compiler.h"
+#include "unicode/regex/first_char_scan.h"
 #include "unicode/regex/stored_input.h"
 #include "unicode/regex/subject.h"
 
@@ -106,6 +107,7 @@ private:
     Program program_;
     MatchLimits limits_;
     Subject in_;
+    FirstCharScan first_char_scan_;
     const StoredInput* input_ = nullptr;
     std::vector<Position> registers_;
     std::vector<Frame> stack_;

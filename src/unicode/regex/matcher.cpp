@@ -17,6 +17,7 @@ Matcher::Matcher(Program program, const Dialect& dialect, MatchLimits limits)
       limits_(limits),
       in_(dialect),
       first_char_scan_(program_.hints.first_char_set),
+      literal_scan_(program_.hints.leading, program_.hints.leading_no_case, dialect),
       registers_(kBackPositions + program_.code.size() / Node::kHeaderSize) {
     if (program_.code.empty() || program_.code.front() != kProgramMagic) throw Failure{kCorruptProgram};
 }
@@ -43,8 +44,17 @@ std::optional<Matches> Matcher::Search(const StoredInput& input, Position start)
 }
 
 inline Position Matcher::NextCandidate(Position from) const {
-    if (const uint8_t first = program_.hints.first_char; first != 0) {
-        const size_t found = input_->Noted() == first ? input_->FindNoted(from) : in_.Text().find(first, from);
+    const uint8_t first = program_.hints.first_char;
+    if (first != 0 && input_->Noted() == first) {
+        const size_t found = input_->FindNoted(from);
+        return found != std::string_view::npos ? found : kNowhere;
+    }
+    if (literal_scan_.Active()) {
+        const size_t found = literal_scan_.Find(in_.Text(), from);
+        return found != std::string_view::npos ? found : kNowhere;
+    }
+    if (first != 0) {
+        const size_t found = in_.Text().find(first, from);
         return found != std::string_view::npos ? found : kNowhere;
     }
     if (const size_t found = first_char_scan_.Find(in_.Text(), from); found != std::string_view::npos) return found;

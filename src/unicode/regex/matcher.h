@@ -2,6 +2,7 @@
 
 #include "unicode/regex/compiler.h"
 #include "unicode/regex/first_char_scan.h"
+#include "unicode/regex/literal_scan.h"
 #include "unicode/regex/stored_input.h"
 #include "unicode/regex/subject.h"
 
@@ -108,6 +109,7 @@ private:
     MatchLimits limits_;
     Subject in_;
     FirstCharScan first_char_scan_;
+    LiteralScan literal_scan_;
     const StoredInput* input_ = nullptr;
     std::vector<Position> registers_;
     std::vector<Frame> stack_;

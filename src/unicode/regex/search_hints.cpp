@@ -91,9 +91,15 @@ SearchHints FindSearchHints(ByteSpan program, const Dialect& dialect, bool start
     SearchHints hints{.first_char_set = BuildFirstCharSet(program, dialect)};
     const Node branch = Node::First(program);
     if (branch.Next().Op() != opEnd) return hints;
-    const Node first = branch.Inner();
+    Node first = branch.Inner();
+    // Modifiers such as "(?i)" leave a node that matches nothing.
+    while (first.Op() == opNoOp) first = first.Next();
     hints.anchored = first.Op() == opInputStart;
     if (first.Op() == opLiteral) hints.first_char = *first.Operands();
+    if (first.Op() == opLiteral || first.Op() == opLiteralNoCase) {
+        hints.leading = first.Literal();
+        hints.leading_no_case = first.Op() == opLiteralNoCase;
+    }
     if (starts_with_repeat) hints.must_string = LongestLiteral(first);
     return hints;
 }

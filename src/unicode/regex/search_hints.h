@@ -15,6 +15,9 @@ struct SearchHints {
     CharSet first_char_set;
     /// Every match contains it.
     std::string must_string;
+    /// Every match starts with it, in any case where `leading_no_case` is set.
+    std::string leading;
+    bool leading_no_case = false;
 };
 
 /// A required literal is worth a scan of its own only when each attempt is costly: when a repeat comes first.

@@ -56,15 +56,20 @@ public:
     }
 };
 
-/// What the program's own start does, up to its main window.
-int StartProgram(int argc, char** argv) {
-    PrepareWebEngine();
-    TApplication application(argc, argv);
+/// What the program's own start does before it builds its main window.
+void SetUpAsTheProgram(TApplication& application) {
     application.setWindowIcon(Icon("reelpost"));
     unicode::UnicodeApplication().SetWideTitle(u"Tessavine Reelpost");
     TGPPNGImage::Register();
     static_cast<void>(IsFlashAvailable());
     TShockwaveFlash::StartNextEngineEarly();
+}
+
+/// What the program's own start does, up to its main window.
+int StartProgram(int argc, char** argv) {
+    PrepareWebEngine();
+    TApplication application(argc, argv);
+    SetUpAsTheProgram(application);
     TFormMain main_window;
     FirstPaint painted;
     main_window.installEventFilter(&painted);
@@ -256,11 +261,7 @@ int StartProgramToPreview(int argc, char** argv) {
     PrepareWebEngine();
     TApplication application(argc, argv);
     WriteRegBool(kShowDialogSetting, false);
-    application.setWindowIcon(Icon("reelpost"));
-    unicode::UnicodeApplication().SetWideTitle(u"Tessavine Reelpost");
-    TGPPNGImage::Register();
-    static_cast<void>(IsFlashAvailable());
-    TShockwaveFlash::StartNextEngineEarly();
+    SetUpAsTheProgram(application);
     Program program;
     program.ToggleBackground();
     program.WaitForPreview();
@@ -279,7 +280,9 @@ int StartBareMovie(int argc, char** argv) {
     window.resize(arguments.at(3).toInt(), arguments.at(4).toInt());
     MovieView view(&window);
     view.resize(window.size());
-    view.Play(arguments.at(2).toStdString(), {{"scale", "showAll"}, {"menu", false}});
+    // The options that the program's preview gives.
+    view.Play(arguments.at(2).toStdString(),
+              {{"scale", "noScale"}, {"menu", false}, {"contextMenu", "off"}, {"allowFullscreen", true}});
     window.show();
     const QPoint point = view.mapToGlobal(QPoint(view.width() / 2, 8));
     if (!Eventually([&] { return IsNear(ScreenColor(point), Qt::black); }))

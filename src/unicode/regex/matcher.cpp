@@ -39,6 +39,7 @@ std::optional<Matches> Matcher::Search(const StoredInput& input, Position start)
     for (Position at = start; at <= last; ++at) {
         if (!program_.hints.anchored && (at = NextCandidate(at)) == kNowhere) break;
         if (const Position end = MatchAt(at); end != kNowhere) return CollectMatches({at, end});
+        if (program_.hints.skips_runs) at = std::max(at, EndOfRun(at) - 1);
     }
     return std::nullopt;
 }
@@ -59,6 +60,11 @@ inline Position Matcher::NextCandidate(Position from) const {
     }
     if (const size_t found = first_char_scan_.Find(in_.Text(), from); found != std::string_view::npos) return found;
     return program_.hints.first_char_set[0] ? in_.End() : kNowhere;
+}
+
+inline Position Matcher::EndOfRun(Position from) const {
+    while (from < in_.End() && program_.hints.run_members[in_[from]]) ++from;
+    return from;
 }
 
 // Flattened, so that the state stays in the processor's registers from node to node.

@@ -72,6 +72,8 @@ private:
     };
 
     Position NextCandidate(Position from) const;
+    /// The first place from `from` on that is no member of the run that a failed attempt began in.
+    Position EndOfRun(Position from) const;
     /// Where a match from `start` ends, or `kNowhere`.
     Position MatchAt(Position start);
     Matches CollectMatches(Span whole) const;

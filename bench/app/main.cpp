@@ -285,7 +285,9 @@ int StartBareMovie(int argc, char** argv) {
               {{"scale", "noScale"}, {"menu", false}, {"contextMenu", "off"}, {"allowFullscreen", true}});
     window.show();
     const QPoint point = view.mapToGlobal(QPoint(view.width() / 2, 8));
-    if (!Eventually([&] { return IsNear(ScreenColor(point), Qt::black); }))
+    // A new window is black until it is first painted.
+    const auto shows_black = [&] { return IsNear(ScreenColor(point), Qt::black); };
+    if (!Eventually([&] { return !shows_black(); }) || !Eventually(shows_black))
         throw Exception("The bare window never showed the movie");
     FirstPaint::Report();
     return 0;

@@ -45,13 +45,14 @@ std::optional<Matches> Matcher::Search(const StoredInput& input, Position start)
 }
 
 inline Position Matcher::NextCandidate(Position from) const {
+    // The places of a common first character would each cost an attempt; the literal's are few.
+    if (literal_scan_.Active()) {
+        const size_t found = literal_scan_.Find(in_.Text(), from);
+        return found != std::string_view::npos ? found : kNowhere;
+    }
     const uint8_t first = program_.hints.first_char;
     if (first != 0 && input_->Noted() == first) {
         const size_t found = input_->FindNoted(from);
-        return found != std::string_view::npos ? found : kNowhere;
-    }
-    if (literal_scan_.Active()) {
-        const size_t found = literal_scan_.Find(in_.Text(), from);
         return found != std::string_view::npos ? found : kNowhere;
     }
     if (first != 0) {

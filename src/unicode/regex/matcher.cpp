@@ -45,13 +45,15 @@ std::optional<Matches> Matcher::Search(const StoredInput& input, Position start)
 }
 
 inline Position Matcher::NextCandidate(Position from) const {
-    // The places of a common first character would each cost an attempt; the literal's are few.
-    if (literal_scan_.Active()) {
+    const uint8_t first = program_.hints.first_char;
+    const bool noted = first != 0 && input_->Noted() == first;
+    // The places of a rare first character are known already; those of a common one would each cost an attempt,
+    // where the literal's are few.
+    if (literal_scan_.Active() && !(noted && input_->NotedThroughout())) {
         const size_t found = literal_scan_.Find(in_.Text(), from);
         return found != std::string_view::npos ? found : kNowhere;
     }
-    const uint8_t first = program_.hints.first_char;
-    if (first != 0 && input_->Noted() == first) {
+    if (noted) {
         const size_t found = input_->FindNoted(from);
         return found != std::string_view::npos ? found : kNowhere;
     }

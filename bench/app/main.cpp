@@ -23,6 +23,8 @@
 #include "app/widgets/icons.h"
 #include "app/widgets/png_image.h"
 #include "platform/base/text.h"
+#include "platform/flash/movie_view.h"
+#include "platform/flash/shockwave_flash.h"
 #include "platform/flash/web_engine.h"
 #include "platform/gui/application.h"
 #include "support/comparison.h"
@@ -54,14 +56,20 @@ public:
     }
 };
 
-/// What the program's own start does, up to its main window.
-int StartProgram(int argc, char** argv) {
-    PrepareWebEngine();
-    TApplication application(argc, argv);
+/// What the program's own start does before it builds its main window.
+void SetUpAsTheProgram(TApplication& application) {
     application.setWindowIcon(Icon("reelpost"));
     unicode::UnicodeApplication().SetWideTitle(u"Tessavine Reelpost");
     TGPPNGImage::Register();
     static_cast<void>(IsFlashAvailable());
+    TShockwaveFlash::StartNextEngineEarly();
+}
+
+/// What the program's own start does, up to its main window.
+int StartProgram(int argc, char** argv) {
+    PrepareWebEngine();
+    TApplication application(argc, argv);
+    SetUpAsTheProgram(application);
     TFormMain main_window;
     FirstPaint painted;
     main_window.installEventFilter(&painted);
@@ -81,36 +89,68 @@ int StartBareWebEngine(int argc, char** argv) {
     return QApplication::exec();
 }
 
+/// The least window that links the same libraries as the program.
+int StartBareQt(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QWidget window;
+    FirstPaint painted;
+    window.installEventFilter(&painted);
+    window.showMaximized();
+    return QApplication::exec();
+}
+
+/// What a child said before its report.
+struct ChildReport {
+    double seconds = 0;
+    QStringList lines;
+};
+
 /// Seconds from starting the child to its report.
-double SecondsToPaint(const QString& mode, const QProcessEnvironment& environment) {
+ChildReport RunToPaint(const QStringList& arguments, const QProcessEnvironment& environment) {
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;
     clock.start();
-    child.start(QCoreApplication::applicationFilePath(), {mode});
-    while (!child.readAll().contains(kPaintedLine)) {
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    QByteArray output;
+    while (!(output += child.readAll()).contains(kPaintedLine)) {
         if (!child.waitForReadyRead(kPatience))
-            throw Exception("The window of " + mode.toStdString() + " never showed");
+            throw Exception("The window of " + arguments.join(' ').toStdString() + " never showed");
     }
-    const double seconds = clock.nsecsElapsed() / 1e9;
+    ChildReport report{clock.nsecsElapsed() / 1e9, QString::fromUtf8(output).split('\n', Qt::SkipEmptyParts)};
     child.kill();
     child.waitForFinished();
-    return seconds;
+    return report;
 }
 
-double StartAgainstBareWebEngine() {
-    const test::TempFolder home;
+double SecondsToPaint(const QString& mode, const QProcessEnvironment& environment) {
+    return RunToPaint({mode}, environment).seconds;
+}
+
+/// The children keep their settings and files in a home of their own.
+struct ChildHome {
+    ChildHome() {
+        environment.insert("HOME", folder.Root().c_str());
+        environment.insert("XDG_CONFIG_HOME", (folder / "config").c_str());
+    }
+
+    const test::TempFolder folder;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("HOME", home.Root().c_str());
-    environment.insert("XDG_CONFIG_HOME", (home / "config").c_str());
+};
+
+double StartAgainst(const QString& peer_mode) {
+    const ChildHome home;
     double ours = INFINITY, peer = INFINITY;
     for (int round = 0; round < 5; ++round) {
-        ours = std::min(ours, SecondsToPaint("--start-program", environment));
-        peer = std::min(peer, SecondsToPaint("--start-web-engine", environment));
+        ours = std::min(ours, SecondsToPaint("--start-program", home.environment));
+        peer = std::min(peer, SecondsToPaint(peer_mode, home.environment));
     }
     return ours / peer;
 }
+
+double StartAgainstBareWebEngine() { return StartAgainst("--start-web-engine"); }
+double StartAgainstBareQt() { return StartAgainst("--start-bare-qt"); }
 
 // ---- Inside one running program ----
 
@@ -215,6 +255,58 @@ private:
     bool solid_ = false;
 };
 
+/// The program's start up to its first preview on screen, which an edit in the grid asks for. Tells the parent which
+/// movie it showed, and at what size.
+int StartProgramToPreview(int argc, char** argv) {
+    PrepareWebEngine();
+    TApplication application(argc, argv);
+    WriteRegBool(kShowDialogSetting, false);
+    SetUpAsTheProgram(application);
+    Program program;
+    program.ToggleBackground();
+    program.WaitForPreview();
+    const auto& flash = static_cast<const TShockwaveFlash&>(program.Flash());
+    std::printf("%s\n%d\n%d\n", ToUtf8(flash.Movie()).c_str(), flash.width(), flash.height());
+    FirstPaint::Report();
+    return 0;
+}
+
+/// The least window that shows the same page with the same movie at the same size, from the same start.
+int StartBareMovie(int argc, char** argv) {
+    PrepareWebEngine();
+    QApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    QWidget window;
+    window.resize(arguments.at(3).toInt(), arguments.at(4).toInt());
+    MovieView view(&window);
+    view.resize(window.size());
+    // The options that the program's preview gives.
+    view.Play(arguments.at(2).toStdString(),
+              {{"scale", "noScale"}, {"menu", false}, {"contextMenu", "off"}, {"allowFullscreen", true}});
+    window.show();
+    const QPoint point = view.mapToGlobal(QPoint(view.width() / 2, 8));
+    // A new window is black until it is first painted.
+    const auto shows_black = [&] { return IsNear(ScreenColor(point), Qt::black); };
+    if (!Eventually([&] { return !shows_black(); }) || !Eventually(shows_black))
+        throw Exception("The bare window never showed the movie");
+    FirstPaint::Report();
+    return 0;
+}
+
+/// The same movie in both: the one that the program made for its first preview.
+double FirstPreviewAgainstBareMovie() {
+    const ChildHome home;
+    const QStringList shown = RunToPaint({"--start-to-preview"}, home.environment).lines;
+    if (shown.size() < 4) throw Exception("The program did not say what it showed");
+    const QStringList peer_arguments{"--start-bare-movie", shown[0], shown[1], shown[2]};
+    double ours = INFINITY, peer = INFINITY;
+    for (int round = 0; round < 5; ++round) {
+        ours = std::min(ours, RunToPaint({"--start-to-preview"}, home.environment).seconds);
+        peer = std::min(peer, RunToPaint(peer_arguments, home.environment).seconds);
+    }
+    return ours / peer;
+}
+
 /// An edit in the grid shows in the preview, and the web engine that plays it stays.
 double EditAgainstFirstPreview() {
     Program program;
@@ -302,6 +394,9 @@ int main(int argc, char** argv) {
     using namespace reelpost::app;
     if (argc > 1 && argv[1] == std::string_view("--start-program")) return StartProgram(argc, argv);
     if (argc > 1 && argv[1] == std::string_view("--start-web-engine")) return StartBareWebEngine(argc, argv);
+    if (argc > 1 && argv[1] == std::string_view("--start-bare-qt")) return StartBareQt(argc, argv);
+    if (argc > 1 && argv[1] == std::string_view("--start-to-preview")) return StartProgramToPreview(argc, argv);
+    if (argc > 1 && argv[1] == std::string_view("--start-bare-movie")) return StartBareMovie(argc, argv);
 
     const test::TempFolder home;
     qputenv("HOME", home.Root().c_str());
@@ -313,6 +408,9 @@ int main(int argc, char** argv) {
         argc, argv,
         {
             {"app: start to a painted main window / a bare web engine window", 1.5, StartAgainstBareWebEngine},
+            {"app: start to a painted main window / a bare Qt window", 1.2, StartAgainstBareQt},
+            {"app: start to the first preview / a bare web engine window showing the same movie", 1.1,
+             FirstPreviewAgainstBareMovie},
             // The first preview starts the web engine; an edit that started it again would cost as much.
             {"app: a grid edit reaching the preview / the first preview", 0.75, EditAgainstFirstPreview},
             {"app: memory growth from the 20th to the 200th regeneration / memory at the 20th", 0.05,

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "app/project/publisher.h"
 #include "platform/base/text.h"
 #include "support/command.h"
@@ -19,6 +21,12 @@ struct Workload {
             const Path file = folder.Write(std::to_string(i) + ".mp4", head + std::string(kVideoSize, 'a' + i));
             project.Videos.push_back(InitVideoItem(ToUtf16(file.string())));
         }
+    }
+
+    /// Leaves no copy behind, and makes the system write out what it still holds.
+    void Settle() {
+        for (int i = 1; i <= folders; ++i) std::filesystem::remove_all(folder / ("out" + std::to_string(i)));
+        ::sync();
     }
 
     Path NewFolder() {
@@ -47,6 +55,12 @@ double PublishingAgainstCp() {
     return bench::TimeRatio([&] { work.Publish(); }, [&] { work.CopyWithCp(); }, 3);
 }
 
+/// Neither side pays for the writes that the other left to the system.
+double PublishingAgainstCpAfterSync() {
+    Workload work;
+    return bench::AlternatingTimeRatio([&] { work.Publish(); }, [&] { work.CopyWithCp(); }, 4, [&] { work.Settle(); });
+}
+
 double MemoryPerVideoByte() {
     Workload work;
     return bench::PeakMemoryOf([&] { work.Publish(); }) / (kVideoCount * kVideoSize);
@@ -69,6 +83,7 @@ int main(int argc, char** argv) {
         argc, argv,
         {
             {"publish: 1 GB of video / cp", 1.1, PublishingAgainstCp},
+            {"publish: 1 GB of video / cp, taking turns after sync", 1.1, PublishingAgainstCpAfterSync},
             {"publish: memory / bytes of video", 0.01, MemoryPerVideoByte},
             {"publish: preview again of 1 GB / of an empty list", 1.5, PreviewAgainstEmpty},
         });

@@ -1,5 +1,7 @@
 #include "support/comparison.h"
 
+#include "support/command.h"
+
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -67,6 +69,25 @@ double TimeRatio(const std::function<void()>& ours, const std::function<void()>&
     return our_best / peer_best;
 }
 
+double AlternatingTimeRatio(const std::function<void()>& ours, const std::function<void()>& peer, int rounds,
+                            const std::function<void()>& settle) {
+    double our_best = INFINITY, peer_best = INFINITY;
+    const auto run = [&](const std::function<void()>& work, double& best) {
+        settle();
+        best = std::min(best, SecondsOf(work));
+    };
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            run(ours, our_best);
+            run(peer, peer_best);
+        } else {
+            run(peer, peer_best);
+            run(ours, our_best);
+        }
+    }
+    return our_best / peer_best;
+}
+
 double PeakMemoryOf(const std::function<void()>& work) {
     // Free heap pages would hide what the work allocates; writing 5 makes the kernel forget the earlier peak.
     ::malloc_trim(0);
@@ -74,6 +95,17 @@ double PeakMemoryOf(const std::function<void()>& work) {
     const double before = StatusBytes("VmRSS:");
     work();
     return StatusBytes("VmHWM:") - before;
+}
+
+double PeakMemoryOfCommand(const std::vector<std::string>& arguments) {
+    // A child of this process would inherit the peak of this process's memory; GNU time starts the program from a
+    // small process of its own, and reports the peak in kilobytes on the last line of the errors.
+    std::vector<std::string> timed{"time", "-f", "%M"};
+    timed.insert(timed.end(), arguments.begin(), arguments.end());
+    const test::CommandResult result = test::RunCommand(timed);
+    if (result.status != 0) throw std::runtime_error(arguments.front() + " failed: " + result.errors);
+    const size_t last_line = result.errors.find_last_of('\n', result.errors.size() - 2);
+    return 1024 * std::stod(result.errors.substr(last_line == std::string::npos ? 0 : last_line + 1));
 }
 
 int RunComparisons(int argc, char** argv, const std::vector<Comparison>& comparisons) {

@@ -74,6 +74,25 @@ double BytesPerNode() {
     return bench::PeakMemoryOf([&] { tree.SetRootNodeCount(kMillion); }) / kMillion;
 }
 
+/// QTreeView lays out the rows that it may show, once a row of them is asked for.
+double QTreeViewBytesPerRow() {
+    NumberedRows model;
+    QTreeView view;
+    view.setUniformRowHeights(true);
+    Show(view);
+    return bench::PeakMemoryOf([&] {
+               view.setModel(&model);
+               view.scrollToBottom();
+               view.viewport()->repaint();
+           }) /
+           kMillion;
+}
+
+double BytesPerRowAgainstQTreeView() {
+    const double peer = QTreeViewBytesPerRow();
+    return BytesPerNode() / peer;
+}
+
 double PageAtAMillionRows() {
     NumberedTree large, small;
     large.FillAndJumpToEnd(kMillion);
@@ -93,6 +112,8 @@ int main(int argc, char** argv) {
         argc, argv,
         {
             {"bytes for a node", 80, BytesPerNode},
+            {"bytes for a row of a million", 48, BytesPerNode},
+            {"bytes for a row of a million / QTreeView", 1, BytesPerRowAgainstQTreeView},
             {"fill a million rows, jump to the end and paint / QTreeView", 0.5, FillJumpAndPaint},
             {"paint a page at a million rows / at a thousand", 1.5, PageAtAMillionRows},
         });

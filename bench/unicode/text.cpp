@@ -1,6 +1,10 @@
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <random>
 #include <regex>
+
+#include <zlib.h>
 
 #include "pcre_judge.h"
 #include "support/comparison.h"
@@ -22,61 +26,159 @@ std::string RandomWord(std::mt19937& random) {
     return word;
 }
 
+constexpr size_t kTextSize = 10'000'000;
+
 /// 10 MB of words, with something worth finding now and then.
-const std::string& Prose() {
-    static const std::string prose = [] {
+const std::string& RandomWords() {
+    static const std::string text = [] {
         constexpr const char* kFinds[] = {"Reelpost",   "ann@example.com", "2024-02-29",  "192.168.0.17",
                                           "ERROR",      "warning",         "<b>bold</b>", "http://example.com/a.flv",
                                           "\"a quote\""};
         std::mt19937 random;
-        std::string text;
-        while (text.size() < 10'000'000) {
-            text += random() % 200 == 0 ? kFinds[random() % std::size(kFinds)] : RandomWord(random);
-            text += random() % 12 == 0 ? '\n' : ' ';
+        std::string words;
+        while (words.size() < kTextSize) {
+            words += random() % 200 == 0 ? kFinds[random() % std::size(kFinds)] : RandomWord(random);
+            words += random() % 12 == 0 ? '\n' : ' ';
         }
-        return text;
+        return words;
     }();
-    return prose;
+    return text;
 }
 
-/// Counts the matches in the prose, timing what a caller pays: `Exec` stores its input before the first search,
-/// and the later searches go on in what it stored. Compiling is left out on both sides.
-using Counter = std::function<size_t()>;
+/// Appends the files, unpacked where they are compressed, in the order of their names, until `text` holds `size`.
+void AppendFiles(std::string& text, const std::vector<std::filesystem::path>& files, size_t size) {
+    std::vector<std::filesystem::path> sorted = files;
+    std::ranges::sort(sorted);
+    for (const std::filesystem::path& file : sorted) {
+        if (text.size() >= size) return;
+        gzFile input = gzopen(file.c_str(), "rb");
+        if (input == nullptr) continue;
+        char buffer[1 << 16];
+        for (int read; text.size() < size && (read = gzread(input, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, std::min<size_t>(read, size - text.size()));
+        gzclose(input);
+    }
+}
+
+std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folder, std::string_view name_end) {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->is_regular_file() && entry->path().native().ends_with(name_end)) files.push_back(entry->path());
+    }
+    return files;
+}
+
+/// 10 MB of what the system's packages install: licences, copyright notices, change logs and manual pages.
+const std::string& RealProse() {
+    static const std::string text = [] {
+        std::string prose;
+        AppendFiles(prose, FilesUnder("/usr/share/common-licenses", ""), kTextSize * 1 / 10);
+        AppendFiles(prose, FilesUnder("/usr/share/doc", "/copyright"), kTextSize * 4 / 10);
+        AppendFiles(prose, FilesUnder("/usr/share/doc", "/changelog.Debian.gz"), kTextSize * 8 / 10);
+        AppendFiles(prose, FilesUnder("/usr/share/man/man1", ".gz"), kTextSize);
+        if (prose.size() < kTextSize) throw std::runtime_error("The system has too little text installed");
+        return prose;
+    }();
+    return text;
+}
+
+/// Counts the matches in a text, timing what a caller pays: `Exec` stores its input before the first search, and
+/// the later searches go on in what it stored. Compiling is left out on all sides.
+using Counter = std::function<size_t(const std::string& text)>;
 
 Counter OurCounter(const std::string& expression) {
     const auto regex = std::make_shared<TRegex>();
     regex->SetExpression(expression);
     regex->CompileProgram();
-    return [regex] {
+    return [regex](const std::string& text) {
         size_t count = 0;
-        for (bool found = regex->Exec(Prose()); found; found = regex->ExecAt(regex->MatchEnd(0) + 1)) ++count;
+        for (bool found = regex->Exec(text); found; found = regex->ExecAt(regex->MatchEnd(0) + 1)) ++count;
         return count;
     };
 }
 
 Counter PcreCounter(const std::string& expression) {
-    return [pcre = std::make_shared<test::PcreJudge>(expression)] {
+    return [pcre = std::make_shared<test::PcreJudge>(expression)](const std::string& text) {
         size_t count = 0;
-        for (bool found = pcre->Search(Prose()); found; found = pcre->Search(Prose(), pcre->MatchEnd(0))) ++count;
+        for (bool found = pcre->Search(text); found; found = pcre->Search(text, pcre->MatchEnd(0))) ++count;
         return count;
     };
+}
+
+/// PCRE2 at its best: compiled to machine code, and matched through the call that skips the checks of the
+/// interpreter's entry.
+class PcreJit {
+public:
+    explicit PcreJit(const std::string& expression) {
+        int error;
+        PCRE2_SIZE position;
+        code_.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(),
+                                  PCRE2_DOTALL | PCRE2_DOLLAR_ENDONLY, &error, &position, nullptr));
+        if (!code_ || pcre2_jit_compile(code_.get(), PCRE2_JIT_COMPLETE) != 0)
+            throw std::runtime_error("PCRE2 cannot compile " + expression + " to machine code");
+    }
+
+    size_t Count(const std::string& text) {
+        const auto* units = reinterpret_cast<PCRE2_SPTR>(text.data());
+        size_t count = 0;
+        for (PCRE2_SIZE start = 0; pcre2_jit_match(code_.get(), units, text.size(), start, 0, data_.get(), nullptr) > 0;
+             ++count)
+            start = pcre2_get_ovector_pointer(data_.get())[1];
+        return count;
+    }
+
+private:
+    std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)> code_{nullptr, pcre2_code_free};
+    std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data_{pcre2_match_data_create(16, nullptr),
+                                                                              pcre2_match_data_free};
+};
+
+Counter PcreJitCounter(const std::string& expression) {
+    return [pcre = std::make_shared<PcreJit>(expression)](const std::string& text) { return pcre->Count(text); };
 }
 
 Counter StandardCounter(const std::string& expression) {
     const bool ignore_case = expression.starts_with("(?i)");
     const std::regex regex(expression.substr(ignore_case ? 4 : 0),
                            ignore_case ? std::regex::icase : std::regex::ECMAScript);
-    return [regex] { return std::distance(std::sregex_iterator(Prose().begin(), Prose().end(), regex), {}); };
+    return [regex](const std::string& text) {
+        return std::distance(std::sregex_iterator(text.begin(), text.end(), regex), {});
+    };
 }
 
-double SearchRatio(const std::string& expression, Counter (*make_peer)(const std::string&), int rounds) {
-    Prose();
+using CounterMaker = Counter (*)(const std::string&);
+
+double SearchRatio(const std::string& expression, const std::string& text, CounterMaker make_peer, int rounds) {
     const Counter count_ours = OurCounter(expression), count_theirs = make_peer(expression);
     size_t ours = 0, theirs = 0;
-    const double ratio = bench::TimeRatio([&] { ours = count_ours(); }, [&] { theirs = count_theirs(); }, rounds);
+    const double ratio =
+        bench::TimeRatio([&] { ours = count_ours(text); }, [&] { theirs = count_theirs(text); }, rounds);
     if (ours != theirs || ours == 0) throw std::runtime_error("The engines disagree about " + expression);
     return ratio;
 }
+
+/// The searches against PCRE2's machine code, each measured once, for the lines of each and for their median.
+class JitRatios {
+public:
+    double Of(const std::string& expression, const std::string& text) {
+        const auto key = std::make_pair(expression, &text);
+        if (!ratios_.contains(key)) ratios_[key] = SearchRatio(expression, text, PcreJitCounter, 5);
+        return ratios_[key];
+    }
+
+    template <typename Searches>
+    double Median(const Searches& searches) {
+        std::vector<double> all;
+        for (const auto& search : searches) all.push_back(Of(search.expression, search.text()));
+        std::ranges::sort(all);
+        return all.size() % 2 ? all[all.size() / 2] : (all[all.size() / 2 - 1] + all[all.size() / 2]) / 2;
+    }
+
+private:
+    std::map<std::pair<std::string, const std::string*>, double> ratios_;
+};
 
 /// How the time grows from a small job to one 16 times as large, divided by the growth of n log n.
 double GrowthRatio(const std::function<std::function<void()>(int)>& prepare) {
@@ -118,27 +220,51 @@ double SortGrowth() {
     });
 }
 
+struct Search {
+    std::string name;
+    std::string expression;
+    const std::string& (*text)();
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::pair<std::string, std::string> searches[] = {
-        {"word", "Reelpost"},
-        {"any case", "(?i)error"},
-        {"alternatives", "error|warning|failure"},
-        {"mail address", R"(\w+@\w+\.(com|org))"},
-        {"date", R"(\d{4}-\d\d-\d\d)"},
-        {"IP address", R"((\d{1,3}\.){3}\d{1,3})"},
-        {"link", R"(https?://[^ \n]+)"},
-        {"tag", R"(<(\w+)>.*?</\1>)"},
-        {"suffix", R"(\b[a-z]+ing\b)"},
+    const Search searches[] = {
+        {"word", "Reelpost", RandomWords},
+        {"any case", "(?i)error", RandomWords},
+        {"alternatives", "error|warning|failure", RandomWords},
+        {"mail address", R"(\w+@\w+\.(com|org))", RandomWords},
+        {"date", R"(\d{4}-\d\d-\d\d)", RandomWords},
+        {"IP address", R"((\d{1,3}\.){3}\d{1,3})", RandomWords},
+        {"link", R"(https?://[^ \n]+)", RandomWords},
+        {"tag", R"(<(\w+)>.*?</\1>)", RandomWords},
+        {"suffix", R"(\b[a-z]+ing\b)", RandomWords},
+        {"prose: word", "Debian", RealProse},
+        {"prose: any case", "(?i)warranty", RealProse},
+        {"prose: alternatives", "error|warning|failure", RealProse},
+        {"prose: mail address", R"(\w+@\w+\.(com|org))", RealProse},
+        {"prose: date", R"(\d{4}-\d\d-\d\d)", RealProse},
+        {"prose: version", R"(\d+\.\d+\.\d+)", RealProse},
+        {"prose: link", R"(https?://[^ \n]+)", RealProse},
+        {"prose: repeated word", R"(\b(\w+) \1\b)", RealProse},
+        {"prose: suffix", R"(\b[a-z]+ing\b)", RealProse},
     };
+    JitRatios jit;
     std::vector<bench::Comparison> comparisons;
-    for (const auto& search : searches) {
+    for (const Search& search : searches) {
+        const auto ratio = [&search](CounterMaker peer, int rounds) {
+            return [&search, peer, rounds] { return SearchRatio(search.expression, search.text(), peer, rounds); };
+        };
+        // The first two peers only on the random words, as they always were.
+        if (search.text == RandomWords) {
+            comparisons.push_back({search.name + " / PCRE2", 2, ratio(PcreCounter, 5)});
+            comparisons.push_back({search.name + " / std::regex", 1, ratio(StandardCounter, 1)});
+        }
+        comparisons.push_back({search.name + " / PCRE2 interpreter", 1, ratio(PcreCounter, 5)});
         comparisons.push_back(
-            {search.first + " / PCRE2", 2, [&] { return SearchRatio(search.second, PcreCounter, 5); }});
-        comparisons.push_back(
-            {search.first + " / std::regex", 1, [&] { return SearchRatio(search.second, StandardCounter, 1); }});
+            {search.name + " / PCRE2 JIT", 3, [&] { return jit.Of(search.expression, search.text()); }});
     }
+    comparisons.push_back({"median of the searches / PCRE2 JIT", 1.5, [&] { return jit.Median(searches); }});
     // The margin is for the caches, which hold the small job and not the large one. Quadratic growth would give 12.
     comparisons.push_back({"INI loading growth / n log n", 2, IniGrowth});
     comparisons.push_back({"sorting growth / n log n", 2, SortGrowth});

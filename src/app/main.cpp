@@ -3,6 +3,7 @@
 #include "app/forms/main_form.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/png_image.h"
+#include "platform/flash/shockwave_flash.h"
 #include "platform/flash/web_engine.h"
 #include "platform/gui/application.h"
 #include "tree/view/accessible_tree.h"
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     int status = EXIT_FAILURE;
     Guarded([&] {
         if (!IsFlashAvailable()) app::TFormFlashCheck().ShowModal();
+        // The engine takes longer to start than the rest of the window takes to build.
+        TShockwaveFlash::StartNextEngineEarly();
         app::TFormMain main_window;
         main_window.showMaximized();
         status = application.exec();

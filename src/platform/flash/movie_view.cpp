@@ -84,7 +84,8 @@ void MovieView::Play(const Path& movie, QJsonObject options) {
 
 void MovieView::Clear() {
     server_.Withdraw();
-    if (state_ != PageState::kAbsent) Run("play(null)");
+    if (state_ == PageState::kReady) return Run("play(null)");
+    pending_script_.clear();
 }
 
 void MovieView::changeEvent(QEvent* event) {
@@ -104,18 +105,25 @@ bool MovieView::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void MovieView::Run(const QString& script) {
-    if (state_ == PageState::kReady) return view_->page()->runJavaScript(script);
-    pending_script_ = script;
+void MovieView::LoadPage() {
     if (std::exchange(state_, PageState::kLoading) == PageState::kAbsent) view_->load(MovieServer::HostPage());
+}
+
+void MovieView::Run(const QString& script) {
+    if (state_ == PageState::kReady) {
+        view_->show();
+        return view_->page()->runJavaScript(script);
+    }
+    pending_script_ = script;
+    LoadPage();
 }
 
 void MovieView::PageLoaded(bool ok) {
     if (state_ != PageState::kLoading) return;
     if (!ok) return PageLost();
     state_ = PageState::kReady;
-    view_->show();
-    Run(pending_script_);
+    // A page loaded ahead of its first movie stays hidden until the movie comes.
+    if (!pending_script_.isEmpty()) Run(std::exchange(pending_script_, {}));
 }
 
 void MovieView::PageLost() {

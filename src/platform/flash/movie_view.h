@@ -21,6 +21,8 @@ public:
     /// `options` are Ruffle's.
     void Play(const Path& movie, QJsonObject options);
     void Clear();
+    /// Starts loading the page now, so that the first movie need not wait for it.
+    void LoadPage();
 
     /// The page's process has died. The next `Play` starts another.
     std::function<void()> OnStopped;

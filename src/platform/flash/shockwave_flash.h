@@ -18,6 +18,10 @@ class TShockwaveFlash : public QWidget {
 public:
     explicit TShockwaveFlash(QWidget* parent = nullptr);
 
+    /// Makes the next control to be created start the web engine and load the player's page at once, rather than
+    /// with its first movie, so that the engine starts while the rest of its window is being built.
+    static void StartNextEngineEarly() { start_next_engine_early_ = true; }
+
     /// The path of the file to play; a blank one shows nothing. Setting another loads it.
     const std::u16string& Movie() const { return movie_; }
     void SetMovie(std::u16string movie);
@@ -45,6 +49,8 @@ private:
     QTimer load_timer_;
     MovieView* view_ = nullptr;
     QString notice_;
+
+    static inline bool start_next_engine_early_ = false;
 };
 
 }  // namespace reelpost::inline platform

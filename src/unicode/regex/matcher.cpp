@@ -16,6 +16,8 @@ Matcher::Matcher(Program program, const Dialect& dialect, MatchLimits limits)
     : program_(std::move(program)),
       limits_(limits),
       in_(dialect),
+      first_char_scan_(program_.hints.first_char_set),
+      literal_scan_(program_.hints.leading, program_.hints.leading_no_case, dialect),
       registers_(kBackPositions + program_.code.size() / Node::kHeaderSize) {
     if (program_.code.empty() || program_.code.front() != kProgramMagic) throw Failure{kCorruptProgram};
 }
@@ -37,19 +39,35 @@ std::optional<Matches> Matcher::Search(const StoredInput& input, Position start)
     for (Position at = start; at <= last; ++at) {
         if (!program_.hints.anchored && (at = NextCandidate(at)) == kNowhere) break;
         if (const Position end = MatchAt(at); end != kNowhere) return CollectMatches({at, end});
+        if (program_.hints.skips_runs) at = std::max(at, EndOfRun(at) - 1);
     }
     return std::nullopt;
 }
 
 inline Position Matcher::NextCandidate(Position from) const {
-    if (const uint8_t first = program_.hints.first_char; first != 0) {
-        const size_t found = input_->Noted() == first ? input_->FindNoted(from) : in_.Text().find(first, from);
+    const uint8_t first = program_.hints.first_char;
+    const bool noted = first != 0 && input_->Noted() == first;
+    // The places of a rare first character are known already; those of a common one would each cost an attempt,
+    // where the literal's are few.
+    if (literal_scan_.Active() && !(noted && input_->NotedThroughout())) {
+        const size_t found = literal_scan_.Find(in_.Text(), from);
         return found != std::string_view::npos ? found : kNowhere;
     }
-    for (Position at = from; at <= in_.End(); ++at) {
-        if (program_.hints.first_char_set[in_[at]]) return at;
+    if (noted) {
+        const size_t found = input_->FindNoted(from);
+        return found != std::string_view::npos ? found : kNowhere;
     }
-    return kNowhere;
+    if (first != 0) {
+        const size_t found = in_.Text().find(first, from);
+        return found != std::string_view::npos ? found : kNowhere;
+    }
+    if (const size_t found = first_char_scan_.Find(in_.Text(), from); found != std::string_view::npos) return found;
+    return program_.hints.first_char_set[0] ? in_.End() : kNowhere;
+}
+
+inline Position Matcher::EndOfRun(Position from) const {
+    while (from < in_.End() && program_.hints.run_members[in_[from]]) ++from;
+    return from;
 }
 
 // Flattened, so that the state stays in the processor's registers from node to node.

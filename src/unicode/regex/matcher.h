@@ -1,6 +1,8 @@
 #pragma once
 
 #include "unicode/regex/compiler.h"
+#include "unicode/regex/first_char_scan.h"
+#include "unicode/regex/literal_scan.h"
 #include "unicode/regex/stored_input.h"
 #include "unicode/regex/subject.h"
 
@@ -70,6 +72,8 @@ private:
     };
 
     Position NextCandidate(Position from) const;
+    /// The first place from `from` on that is no member of the run that a failed attempt began in.
+    Position EndOfRun(Position from) const;
     /// Where a match from `start` ends, or `kNowhere`.
     Position MatchAt(Position start);
     Matches CollectMatches(Span whole) const;
@@ -106,6 +110,8 @@ private:
     Program program_;
     MatchLimits limits_;
     Subject in_;
+    FirstCharScan first_char_scan_;
+    LiteralScan literal_scan_;
     const StoredInput* input_ = nullptr;
     std::vector<Position> registers_;
     std::vector<Frame> stack_;

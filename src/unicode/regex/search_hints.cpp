@@ -1,5 +1,7 @@
 #include "unicode/regex/search_hints.h"
 
+#include <optional>
+
 namespace reelpost::unicode::regex {
 
 namespace {
@@ -85,16 +87,51 @@ std::string_view LongestLiteral(Node node) {
     return longest;
 }
 
+/// Exactly the characters that a simple node matches, where it matches one of a set.
+std::optional<CharSet> ExactMembersOf(Node node, const Dialect& dialect) {
+    CharSet set;
+    switch (node.Op()) {
+        case opAnyChar: return set.set();
+        case opLiteral: return set.set(*node.Operands());
+        case opLiteralNoCase: return set.set(*node.Operands()).set(dialect.Inverted(*node.Operands()));
+        case opDigit: return SetOf(kDigits);
+        case opNotDigit: return ~SetOf(kDigits);
+        case opSmallSet:
+        case opSmallSetNot:
+        case opBitSet: return MembersOf(node);
+        default: return std::nullopt;
+    }
+}
+
+// A pattern such as "\w+@" would otherwise be tried at every letter of a long word, and each attempt runs to the
+// word's end: a square of its length. When an attempt that starts with a greedy repeat of one class fails, an attempt
+// from a later place in the same run of that class would hand the rest of the pattern a part of the same ends, where
+// it failed already, so the search may go on where the run ends.
+void FindRunSkip(Node first, const Dialect& dialect, SearchHints& hints) {
+    if (first.Op() != opStar && first.Op() != opPlus) return;
+    if (const std::optional<CharSet> members = ExactMembersOf(first.Repeated(), dialect)) {
+        hints.skips_runs = true;
+        hints.run_members = *members;
+    }
+}
+
 }  // namespace
 
 SearchHints FindSearchHints(ByteSpan program, const Dialect& dialect, bool starts_with_repeat) {
     SearchHints hints{.first_char_set = BuildFirstCharSet(program, dialect)};
     const Node branch = Node::First(program);
     if (branch.Next().Op() != opEnd) return hints;
-    const Node first = branch.Inner();
+    Node first = branch.Inner();
+    // Modifiers such as "(?i)" leave a node that matches nothing.
+    while (first.Op() == opNoOp) first = first.Next();
     hints.anchored = first.Op() == opInputStart;
     if (first.Op() == opLiteral) hints.first_char = *first.Operands();
+    if (first.Op() == opLiteral || first.Op() == opLiteralNoCase) {
+        hints.leading = first.Literal();
+        hints.leading_no_case = first.Op() == opLiteralNoCase;
+    }
     if (starts_with_repeat) hints.must_string = LongestLiteral(first);
+    FindRunSkip(first, dialect, hints);
     return hints;
 }
 

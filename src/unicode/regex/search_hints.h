@@ -15,6 +15,12 @@ struct SearchHints {
     CharSet first_char_set;
     /// Every match contains it.
     std::string must_string;
+    /// Every match starts with it, in any case where `leading_no_case` is set.
+    std::string leading;
+    bool leading_no_case = false;
+    /// Set where every match starts with a greedy repeat of a character of `run_members`.
+    bool skips_runs = false;
+    CharSet run_members;
 };
 
 /// A required literal is worth a scan of its own only when each attempt is costly: when a repeat comes first.

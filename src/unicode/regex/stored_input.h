@@ -19,6 +19,8 @@ public:
     /// The text, which a zero follows.
     std::string_view Text() const { return text_; }
     uint8_t Noted() const { return noted_; }
+    /// Whether every place of the noted character is noted: it is rare.
+    bool NotedThroughout() const { return noted_until_ >= text_.size(); }
     /// The first place of the noted character at or after `from`, or `std::string_view::npos`.
     size_t FindNoted(size_t from) const;
 

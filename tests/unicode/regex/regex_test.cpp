@@ -250,6 +250,25 @@ TEST(Regex, SearchesLongStoredInputsAsPcreDoes) {
     EXPECT_EQ(Found(regex, "R", "ab"), "none") << "a short input after a long one";
 }
 
+TEST(Regex, SkipsOnlyWhereNoMatchCanStart) {
+    // Long runs of word characters, literals in both cases, and the characters that may start a match, all spread
+    // over more than one block of sixteen.
+    std::mt19937 random;
+    std::string text;
+    for (int i = 0; i < 2'000; ++i) {
+        constexpr std::string_view kPieces[] = {"ab", "aB", "Rx", "rX", " ", "@", "a@b.org", "xxxxxxxxxxxxxxxxxxxxRxq"};
+        text += kPieces[random() % std::size(kPieces)];
+    }
+    for (const std::string expression : {"(?i)rx", "(?i)ab@", "Rxq", R"(\w+@\w+\.org)", "[abx]+q", "x*Rx", "a*@",
+                                         "[Rr][xX]", R"(\d+|@b)", "(?i)[r]x+q", ".+q"}) {
+        test::PcreJudge judge(expression);
+        TRegex regex;
+        regex.SetExpression(expression);
+        EXPECT_TRUE(regex.Exec(text));
+        EXPECT_EQ(AllSpans(regex), AllSpans(judge, text)) << expression;
+    }
+}
+
 TEST(Regex, ReportsErrorNumbersAndPositions) {
     const struct {
         std::string expression;

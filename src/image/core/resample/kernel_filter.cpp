@@ -12,6 +12,8 @@ namespace {
 constexpr size_t kBlock = 8;
 constexpr int kWeightScale = 256;
 constexpr int kReciprocalBits = 40;
+/// A thread costs about as much to start as filtering this many source pixels.
+constexpr int64_t kPixelsPerThread = 1 << 16;
 
 /// The run of source pixels that make one target pixel, along one axis.
 struct Contributors {
@@ -85,10 +87,10 @@ std::vector<Contributors> ContributorsOfAxis(int source_size, int target_size, F
 template <size_t kChannels>
 class RowFilter {
 public:
-    RowFilter(int source_width, std::vector<Contributors> columns)
-        : width_(source_width), stride_(width_ + kBlock), planes_(stride_ * kChannels), columns_(std::move(columns)) {}
+    RowFilter(int source_width, std::span<const Contributors> columns)
+        : width_(source_width), stride_(width_ + kBlock), planes_(stride_ * kChannels), columns_(columns) {}
 
-    void Apply(const uint8_t* source, uint8_t* target) {
+    [[gnu::always_inline]] void Apply(const uint8_t* source, uint8_t* target) {
         SplitChannels(source, planes_.data());
         for (const Contributors& column : columns_) {
             FilterPixel(column, target);
@@ -97,13 +99,13 @@ public:
     }
 
 private:
-    void SplitChannels(const uint8_t* __restrict source, int16_t* __restrict planes) const {
+    [[gnu::always_inline]] void SplitChannels(const uint8_t* __restrict source, int16_t* __restrict planes) const {
         for (size_t x = 0; x < width_; ++x) {
             for (size_t c = 0; c < kChannels; ++c) planes[c * stride_ + x] = source[x * kChannels + c];
         }
     }
 
-    void FilterPixel(const Contributors& column, uint8_t* __restrict pixel) const {
+    [[gnu::always_inline]] void FilterPixel(const Contributors& column, uint8_t* __restrict pixel) const {
         if (column.weights.empty()) {
             for (size_t c = 0; c < kChannels; ++c)
                 pixel[c] = column.ApplyFineWeights([&](int x) { return planes_[c * stride_ + x]; });
@@ -120,10 +122,11 @@ private:
     size_t width_;
     size_t stride_;
     std::vector<int16_t> planes_;
-    std::vector<Contributors> columns_;
+    std::span<const Contributors> columns_;
 };
 
-void CombineRows(TRasterWorkBitmap& work, const Contributors& rows, std::span<int> totals, uint8_t* __restrict target) {
+[[gnu::always_inline]] inline void CombineRows(TRasterWorkBitmap& work, const Contributors& rows, std::span<int> totals,
+                                               uint8_t* __restrict target) {
     if (rows.weights.empty()) {
         for (size_t x = 0; x < totals.size(); ++x)
             target[x] = rows.ApplyFineWeights([&](int y) { return work.RowPointer(y)[x]; });
@@ -138,32 +141,67 @@ void CombineRows(TRasterWorkBitmap& work, const Contributors& rows, std::span<in
     for (size_t x = 0; x < totals.size(); ++x) target[x] = rows.Normalize(totals[x]);
 }
 
+// Each pass over a band of rows is built twice: with 256-bit vectors the loops take two thirds of the time, and not
+// every processor has them. The loader picks the build that fits.
+#define REELPOST_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
+
 template <size_t kChannels>
-void FilterImage(SampleRows& rows, TSize from, TSize to, FilterKernel kernel, const ProgressCallback& progress) {
+[[gnu::always_inline]] inline void FilterRowBand(RowFilter<kChannels>& filter, SampleRows& rows,
+                                                 TRasterWorkBitmap& work, int first, int last) {
+    for (int y = first; y < last; ++y) filter.Apply(rows.Read(y), work.RowPointer(y));
+}
+
+REELPOST_VECTOR_CLONES void FilterRowBand(RowFilter<1>& filter, SampleRows& rows, TRasterWorkBitmap& work, int first,
+                                          int last) {
+    FilterRowBand<1>(filter, rows, work, first, last);
+}
+
+REELPOST_VECTOR_CLONES void FilterRowBand(RowFilter<3>& filter, SampleRows& rows, TRasterWorkBitmap& work, int first,
+                                          int last) {
+    FilterRowBand<3>(filter, rows, work, first, last);
+}
+
+REELPOST_VECTOR_CLONES void CombineRowBand(TRasterWorkBitmap& work, std::span<const Contributors> contributors,
+                                           SampleRows& rows, std::span<int> totals, int first, int last) {
+    for (int y = first; y < last; ++y)
+        rows.Write(y, [&](uint8_t* samples) { CombineRows(work, contributors[y], totals, samples); });
+}
+
+/// Both passes split their rows over the threads; each row of a pass depends on no other row of that pass.
+template <size_t kChannels>
+void FilterImage(SampleRows& rows, TSize from, TSize to, FilterKernel kernel, unsigned threads,
+                 const ProgressCallback& progress) {
     TRasterWorkBitmap work(to.Width, from.Height, 8 * kChannels);
     StepProgress steps(progress, int64_t{from.Height} + to.Width);
+    threads = std::min<int64_t>(threads, 1 + int64_t{from.Width} * from.Height / kPixelsPerThread);
+    if (threads > 1 && !rows.ShareRows()) threads = 1;
 
-    RowFilter<kChannels> row_filter(from.Width, ContributorsOfAxis(from.Width, to.Width, kernel));
-    for (int y = 0; y < from.Height; ++y) {
-        row_filter.Apply(rows.Read(y), work.RowPointer(y));
-        steps.ReportIfChanged(y + 1);
-    }
+    const std::vector<Contributors> columns = ContributorsOfAxis(from.Width, to.Width, kernel);
+    ForEachRowBand(
+        from.Height, threads,
+        [&](int first, int last) {
+            RowFilter<kChannels> row_filter(from.Width, columns);
+            FilterRowBand(row_filter, rows, work, first, last);
+        },
+        [&](int done) { steps.ReportIfChanged(done); });
 
     const std::vector<Contributors> contributors = ContributorsOfAxis(from.Height, to.Height, kernel);
-    std::vector<int> totals(to.Width * kChannels);
-    for (int y = 0; y < to.Height; ++y) {
-        rows.Write(y, [&](uint8_t* samples) { CombineRows(work, contributors[y], totals, samples); });
-        steps.ReportIfChanged(from.Height + int64_t{y + 1} * to.Width / to.Height);
-    }
+    ForEachRowBand(
+        to.Height, threads,
+        [&](int first, int last) {
+            std::vector<int> totals(to.Width * kChannels);
+            CombineRowBand(work, contributors, rows, totals, first, last);
+        },
+        [&](int done) { steps.ReportIfChanged(from.Height + int64_t{done} * to.Width / to.Height); });
 }
 
 }  // namespace
 
 void ResampleWithKernel(const TRasterBitmap& source, TRasterBitmap& target, TResampleFilter filter,
-                        const ProgressCallback& progress) {
+                        const ProgressCallback& progress, unsigned threads) {
     SampleRows rows(source, target);
     const auto filter_image = rows.Channels() == 3 ? FilterImage<3> : FilterImage<1>;
-    filter_image(rows, source.Size(), target.Size(), KernelOf(filter), progress);
+    filter_image(rows, source.Size(), target.Size(), KernelOf(filter), threads, progress);
 }
 
 }  // namespace reelpost::image

@@ -2,14 +2,16 @@
 
 #include "image/core/buffer/raster_bitmap.h"
 #include "image/core/progress.h"
+#include "image/core/resample/row_bands.h"
 
 // The methods behind resample.h. Neither image is empty, and the target is in the format of the result.
 
 namespace reelpost::image {
 
-/// Two passes with the kernel of a filter from `rfTriangle` to `rfLinear`. From `ra1g`, `ra8g` or `ra24RGB`.
+/// Two passes with the kernel of a filter from `rfTriangle` to `rfLinear`. From `ra1g`, `ra8g` or `ra24RGB`. The rows
+/// are shared among `threads`, which gives the same result as one, unless an image keeps its rows in a temporary file.
 void ResampleWithKernel(const TRasterBitmap& source, TRasterBitmap& target, TResampleFilter filter,
-                        const ProgressCallback& progress);
+                        const ProgressCallback& progress, unsigned threads = DefaultThreadCount());
 
 /// Two passes that interpolate to enlarge and, except from `ra1g`, average to reduce. The same formats.
 void ResampleFastLinear(const TRasterBitmap& source, TRasterBitmap& target, const ProgressCallback& progress);

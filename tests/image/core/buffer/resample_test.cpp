@@ -1,4 +1,5 @@
 #include "image/core/resample/resample.h"
+#include "image/core/resample/methods.h"
 #include "images.h"
 #include "support/command.h"
 
@@ -87,6 +88,33 @@ TEST(Resample, GivesTheseExactLevels) {
     EXPECT_THAT(levels({0, 30, 90}, 2, rfBilinear), ElementsAre(10, 70));
     EXPECT_THAT(levels({0, 0, 80, 80}, 8, rfBicubic), ElementsAre(0, 0, 40, 80, 90, 80, 80, 80));
     EXPECT_THAT(levels({1, 2, 3}, 5, rfNone), ElementsAre(1, 1, 2, 2, 3));
+}
+
+TEST(Resample, GivesTheSameBitsOnAnyNumberOfThreads) {
+    // Noise makes every row differ, so that a row filtered from the wrong source row would show.
+    const auto noise = [] {
+        TRasterBitmap image(1501, 997, ra24RGB);
+        uint32_t state = 1;
+        for (int y = 0; y < image.Height(); ++y) {
+            uint8_t* row = image.RowPointer(y);
+            for (int x = 0; x < 3 * image.Width(); ++x) row[x] = (state = state * 1664525 + 1013904223) >> 24;
+        }
+        return image;
+    };
+    for (const TRasterPixelFormat format : {ra24RGB, ra8g}) {
+        const TRasterBitmap source = Converted(noise(), format);
+        for (const TSize size : {TSize{373, 251}, TSize{2000, 1300}}) {
+            const auto resampled = [&](unsigned threads) {
+                TRasterBitmap target(size.Width, size.Height, format);
+                ResampleWithKernel(source, target, rfLanczos3, {}, threads);
+                return target;
+            };
+            const TRasterBitmap alone = resampled(1);
+            for (const unsigned threads : {2u, 7u, DefaultThreadCount() + 3}) {
+                EXPECT_TRUE(BitmapsEqual(resampled(threads), alone)) << threads << " threads to " << SizeText(size);
+            }
+        }
+    }
 }
 
 TEST(Resample, ProjectionsKeepASingleMarkAnywhere) {

@@ -1,0 +1,438 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "image/core/settings.h"
+#include "image/core/support/view_params.h"
+#include "image/io/image_io.h"
+#include "image/io/layers_host.h"
+#include "image/proc/image_proc.h"
+#include "image/views/background.h"
+#include "image/views/raster_layer.h"
+#include "image/views/raster_view.h"
+#include "image/views/thumbnails/thumbnail_settings.h"
+
+namespace reelpost::image {
+
+/// From this zoom up, the pixel grid shows.
+constexpr double PixelGridMinZoom = 400;
+
+enum TRasterLayerEvent { ralSelected, ralMoved, ralResized, ralMoving, ralResizing, ralRotating, ralRotated };
+
+enum TRasterSelectionOption {
+    rasoAnimated,
+    rasoSizeable,
+    rasoMoveable,
+    rasoFilled,
+    rasoCutBorders,
+    rasoMarkOuter,
+    rasoCanScroll,
+    rasoSelectTranspLayers,
+};
+using TRasterSelectionOptions = FlagSet<TRasterSelectionOption>;
+
+enum TRasterMouseInteractItem {
+    miZoom,
+    miScroll,
+    miSelect,
+    miSelectPolygon,
+    miSelectCircle,
+    miSelectZoom,
+    miSelectMagicWand,
+    miSelectLasso,
+    miMoveLayers,
+    miResizeLayers,
+    miRotateLayers,
+};
+using TRasterMouseInteract = FlagSet<TRasterMouseInteractItem, uint16_t>;
+
+/// A zoomable, scrollable view of a stack of image layers over a background.
+///
+/// Everything is composed into a back buffer, which a paint copies to the window; it is composed again only after
+/// something marked it dirty. Descendants hook in through the virtual operations: `RenderLayers` to draw more into
+/// the buffer, `PaintOverBackBuffer` to draw over it in the window, and the mouse handlers of the control.
+class TImageView : public TRasterView, public ProcessingHost, public LayersHost {
+    // ==== Image, update and painting (image_view.cpp) ====
+public:
+    static constexpr std::string_view LibraryVersion = "3.0.0";
+    using TNotifyEvent = std::function<void(TComponent* sender)>;
+
+    explicit TImageView(QWidget* parent = nullptr);
+    ~TImageView() override;
+
+    /// From another view its image, background and resolution; from a `TBitmap` its pixels, as 1 or 24 bits.
+    void Assign(const TPersistent& source) override;
+    void FillWithBackground();
+    /// A 1 x 1 image of the background colour.
+    void ResetImage();
+    void SetBackground(TColor color) override;
+
+    /// The current layer's image.
+    TRasterBitmap* GetRasterBitmap() override { return current_image_; }
+    TBitmap* GetTBitmap() override;
+    TRasterBitmap* GetAlphaChannel() override { return current_image_->GetAlphaChannel(); }
+    bool HasAlphaChannel() const override { return current_image_->HasAlphaChannel(); }
+    void RemoveAlphaChannel(bool merge) override { current_image_->RemoveAlphaChannel(merge, Background()); }
+
+    void Update() override;
+    void LockUpdate() override { ++update_locks_; }
+    int UnlockUpdate() override;
+    int UnlockUpdateNoRefresh() override { return update_locks_ = std::max(update_locks_ - 1, 0); }
+    /// While held, `Update` does nothing; the last unlock runs it.
+    void LockPaint() { ++paint_locks_; }
+    void UnlockPaint();
+    void DoImageChange() override;
+
+    /// Both sizes below 2.
+    virtual bool IsEmpty() const { return image_width_ < 2 && image_height_ < 2; }
+    int ImageWidth() const { return image_width_; }
+    int ImageHeight() const { return image_height_; }
+
+    /// Whether the image is kept in a `TBitmap` that `GetTBitmap` hands out.
+    bool LegacyBitmap() const { return legacy_bitmap_; }
+    virtual void SetLegacyBitmap(bool on);
+    /// The view is drawn without a window: its sizes are the control's.
+    bool OffScreen() const { return off_screen_; }
+    void SetOffScreen(bool on);
+
+    virtual int GetViewWidth() const;
+    virtual int GetViewHeight() const;
+    virtual bool HasParentWindow() const;
+
+    bool EnableAlphaChannel() const { return enable_alpha_channel_; }
+    void SetEnableAlphaChannel(bool on);
+    bool Center() const { return center_; }
+    void SetCenter(bool on);
+    TResampleFilter ZoomFilter() const { return zoom_filter_; }
+    void SetZoomFilter(TResampleFilter filter);
+    /// Draws without the filter while scrolling or zooming, then once more with it.
+    bool DelayZoomFilter = false;
+    bool DrawVersion() const { return draw_version_; }
+    void SetDrawVersion(bool on);
+    /// Kept for form descriptions.
+    bool DoubleBuffer = true;
+
+    /// The composed back buffer.
+    TBitmap& GetBackBuffer() { return back_buffer_.GetPlatformBitmap(); }
+    /// Composes the buffer anew and repaints `rect` of the window.
+    void InvalidateRectangle(const TRect& rect);
+
+    TNotifyEvent OnImageChange, OnPaint, OnDrawBackBuffer;
+    /// Fired after the image was copied to the window, to draw over it there.
+    std::function<void(TComponent* sender, TCanvas& canvas, const TRect& rect)> OnDrawCanvas;
+    TProgressEvent GetOnProgress() const { return on_progress_; }
+    virtual void SetOnProgress(TProgressEvent event);
+    TNotifyEvent GetOnFinishWork() const { return on_finish_work_; }
+    virtual void SetOnFinishWork(TNotifyEvent event);
+    void SetOnSaveUndo(std::function<void(TComponent*, TRasterUndoSource)> event);
+
+    /// Created on first use, attached to the view and with its events.
+    TImageIO& GetIO();
+    TImageProc& GetProc();
+
+protected:
+    void Paint(TCanvas& canvas) override;
+    void Resize() override;
+    void FocusGained() override { Invalidate(); }
+    void FocusLost() override { Invalidate(); }
+    /// Draws over the copied back buffer, in the window.
+    virtual void PaintOverBackBuffer(TCanvas& canvas);
+    void TimerFired(int id) override;
+
+    /// The visible area and the lookup tables, for the present zoom and origin.
+    void ComputeMapping();
+    void MarkDirty() {
+        back_buffer_dirty_ = true;
+        full_repaint_ = true;
+    }
+
+private:
+    void ComposeBackBuffer(const TRect* area);
+    void UpdateOnce();
+    void FitSelectionMaskToImage();
+    void DrawVersionText(TCanvas& canvas);
+    /// Runs the timer while a delayed redraw waits.
+    void FollowDelayCounters();
+
+    // The image of layer 0, and of the current layer.
+    TRasterBitmap* current_image_ = nullptr;
+    int image_width_ = 0, image_height_ = 0;
+    TSize last_image_size_;
+    bool legacy_bitmap_ = true;
+    bool off_screen_ = false;
+    bool enable_alpha_channel_ = true;
+    bool center_ = true;
+    TResampleFilter zoom_filter_ = rfNone, saved_zoom_filter_ = rfNone;
+    bool draw_version_ = false;
+    int update_locks_ = 0, paint_locks_ = 0;
+    bool updating_ = false, update_reentered_ = false;
+    bool back_buffer_dirty_ = true, full_repaint_ = true;
+    TRasterBitmap back_buffer_;
+    std::unique_ptr<TImageIO> io_;
+    std::unique_ptr<TImageProc> proc_;
+    TProgressEvent on_progress_;
+    TNotifyEvent on_finish_work_;
+    std::function<void(TComponent*, TRasterUndoSource)> on_save_undo_;
+
+    // ==== Zoom, scrolling and coordinate mapping (image_view_geometry.cpp) ====
+public:
+    double ZoomX() const { return zoom_x_; }
+    double ZoomY() const { return zoom_y_; }
+    /// Keeps the image point at the view's centre in place. 0 or less is ignored.
+    void SetZoom(double zoom);
+    void SetZoomX(double zoom);
+    void SetZoomY(double zoom);
+    /// Keeps the image point under (x, y) there, or brings it to the centre.
+    void ZoomAt(int x, int y, double zoom, bool center_it);
+    void ZoomToFit();
+    double GetFitZoom() const;
+
+    int ViewX() const { return view_x_; }
+    int ViewY() const { return view_y_; }
+    void SetViewXY(int x, int y);
+    void SetViewX(int x) { SetViewXY(x, view_y_); }
+    void SetViewY(int y) { SetViewXY(view_x_, y); }
+    TPoint GetMaxViewXY() const;
+    bool IsScrollable() const;
+    /// Where the zoomed image starts in the view when it is smaller and centred.
+    TPoint Offset() const { return {offset_x_, offset_y_}; }
+    /// The part of the view that the image covers.
+    TSize Extent() const { return {extent_x_, extent_y_}; }
+
+    int BitmapToScreenX(int x) const;
+    int BitmapToScreenY(int y) const;
+    int ScreenToBitmapX(int x) const;
+    int ScreenToBitmapY(int y) const;
+
+    TScrollStyle ScrollBars() const { return scroll_bars_; }
+    virtual void SetScrollBars(TScrollStyle bars);
+    bool FlatScrollBars() const { return flat_scroll_bars_; }
+    void SetFlatScrollBars(bool flat);
+    /// A bar that is not needed stays, with its arrows disabled.
+    bool KeepDisabledBars = false;
+    TRasterScrollBarParams HorizontalScrollBarParams, VerticalScrollBarParams;
+    TRasterMouseWheelParams MouseWheelParams;
+
+    /// Zoom to fit on every update; stretch small images, shrink large ones.
+    bool AutoFit = false, AutoStretch = false, AutoShrink = false;
+
+    /// Change 0 is the view origin, 1 the zoom.
+    std::function<void(TComponent* sender, int change)> OnViewChange;
+    std::function<void(TComponent*sender, double&zoom)> OnZoomIn, OnZoomOut;
+
+protected:
+    virtual void DoViewChange(int change);
+    virtual void ComputeExtent();
+    virtual void ComputeVisibleArea();
+    virtual void BuildCoordinateTables();
+    virtual void SetZoomInternal(double zoom) { ZoomAxes(zoom, true, true); }
+    virtual void SetZoomXInternal(double zoom) { ZoomAxes(zoom, true, false); }
+    virtual void SetZoomYInternal(double zoom) { ZoomAxes(zoom, false, true); }
+    void Scrolled(TScrollBarKind kind, TScrollCode code, int position) override;
+    bool MouseWheel(TScrollBarKind kind, TShiftState shift, int delta, TPoint point) override;
+
+    /// The image pixels on view, and the view pixels that they fill.
+    struct VisibleArea {
+        int first = 0, source = 0, dest = 0;
+    };
+    VisibleArea VisibleX() const { return visible_x_; }
+    VisibleArea VisibleY() const { return visible_y_; }
+
+private:
+    /// Per axis: from zoomed coordinates to image pixels and back.
+    struct AxisTables {
+        std::vector<int> to_image, to_dest;
+        double zoom = 0;
+        int dest = -1, image = -1;
+        /// Where the cursors of the view origin point.
+        int dest_cursor = 0, source_cursor = 0;
+    };
+
+    void ZoomAxes(double zoom, bool x, bool y);
+    void ZoomChange(double old_zoom, const std::function<void()>& change);
+    void StartDelays(double old_zoom);
+    void SetZoomFactors(double zoom_x, double zoom_y);
+    void UpdateScrollBars();
+    void UpdateScrollBar(TScrollBarKind kind);
+    void AutoZoom();
+    TSize FitMargins() const;
+    int SnappedOrigin(int origin, const AxisTables& tables) const;
+    void ComputeVisibleAxis(int origin, int image, int zoomed, int extent, double zoom, const AxisTables& tables,
+                            VisibleArea& area) const;
+    void BuildAxisTables(AxisTables& tables, int origin, double zoom, int zoomed, int image, const VisibleArea& area);
+    int ScreenToBitmap(int v, int offset, double zoom, const VisibleArea& area, const AxisTables& tables) const;
+    int BitmapToScreen(int v, int offset, int origin, double zoom, const VisibleArea& area,
+                       const AxisTables& tables) const;
+    int ScrollStep(TScrollCode code, const TRasterScrollBarParams& params, double zoom, int view_size) const;
+
+    double zoom_x_ = 100, zoom_y_ = 100;
+    int view_x_ = 0, view_y_ = 0;
+    int offset_x_ = 0, offset_y_ = 0;
+    int zoomed_width_ = 0, zoomed_height_ = 0;
+    int extent_x_ = 0, extent_y_ = 0;
+    TSize last_view_size_;
+    VisibleArea visible_x_, visible_y_;
+    AxisTables tables_x_, tables_y_;
+    double scroll_scale_x_ = 1, scroll_scale_y_ = 1;
+    bool horizontal_shown_ = false, vertical_shown_ = false;
+    TScrollStyle scroll_bars_ = ssBoth;
+    bool flat_scroll_bars_ = false;
+    // Timer ticks left before the filtered and the selection redraws.
+    int delayed_filter_ = 0, delayed_selection_ = 0;
+
+    // ==== Layers (image_view_layers.cpp) ====
+public:
+    int LayersCount() const { return layers_.size(); }
+    TRasterLayer& GetLayer(int index) const { return *layers_.at(index); }
+    TRasterLayer& CurrentLayerObject() const { return *layers_[current_layer_]; }
+    int CurrentLayer() const override { return current_layer_; }
+    /// Appends a layer of the current image's size and format, filled with the background, and makes it current.
+    int AddLayer();
+    /// Also deletes the mask above it. The same layer stays current, unless it was the one deleted.
+    void DeleteLayer(int index);
+    void ClearLayers();
+    /// The nearest selectable layer from `index` down.
+    virtual void SetCurrentLayer(int index);
+    /// The image of the current layer, which the caller keeps alive. Null gives the layer a new image of its own.
+    void SetExternalBitmap(TRasterBitmap* bitmap);
+    void SyncLayers();
+
+    /// The topmost layer under a window point, or -1.
+    int FindLayerAt(int x, int y, bool selectable_only) const;
+    bool IsPointInLayer(int x, int y, int index) const;
+    std::array<TRect, 9> GetLayerGripRects(int index) const;
+    /// 1 to 9, 0 for none.
+    int GetLayerGripAt(int x, int y) const;
+
+    /// Each of these works on one layer, or on all with -1, and leaves the current layer as it was.
+    void ApplyLayersResize(int index);
+    void ApplyLayersRotation(int index);
+    void CropLayersToOpaque(int index);
+
+    /// Every layer takes the size of the largest.
+    bool LayersSync = false;
+    bool DrawAllLayerBoxes = false;
+    /// 0 none, 1 translucent, 2 dotted, 3 lightened: how the view marks what lies outside the base layer.
+    uint8_t LayersOutsideMode = 0;
+    int LayersOutsideLevel = 60;
+    int MinimumLayerSize = 2;
+    uint8_t LayerRotationQuality = 0;
+
+    std::function<void(TComponent* sender, int layer, TRasterLayerEvent event)> OnLayerNotify;
+
+    /// What the mouse does. Some kinds exclude others, which a new set loses.
+    TRasterMouseInteract MouseInteract() const { return mouse_interact_; }
+    virtual void SetMouseInteract(TRasterMouseInteract value);
+    TRasterSelectionOptions SelectionOptions{rasoAnimated, rasoSizeable, rasoMoveable, rasoCanScroll};
+
+    // What processing reaches.
+    int LayerCount() const override { return LayersCount(); }
+    TRasterBitmap& LayerImage(int index) override { return GetLayer(index).Bitmap(); }
+    TLayerId LayerId(int index) const override { return GetLayer(index).Id(); }
+    void SaveLayer(int index, TStream& stream, bool with_image) override {
+        GetLayer(index).SaveToStream(stream, with_image);
+    }
+    void RestoreLayer(int index, TStream& stream) override { GetLayer(index).LoadFromStream(stream); }
+
+protected:
+    virtual void DoLayerNotify(int layer, TRasterLayerEvent event);
+    void FreeMaskCaches();
+
+private:
+    void MakeCurrent(int index);
+    std::unique_ptr<TRasterBitmap> NewLegacyLayerImage() const;
+    void ForEachLayer(int index, const std::function<void(int)>& work);
+
+    std::vector<std::unique_ptr<TRasterLayer>> layers_;
+    int current_layer_ = 0;
+    TRasterMouseInteract mouse_interact_;
+
+    // ==== The layers file (image_view_layers_file.cpp) ====
+public:
+    /// Throws when the file cannot be opened.
+    bool LoadLayersFromFile(const std::u16string& file_name);
+    /// False for another signature, or a version of 0 or less. A file that ends early or holds an image that cannot
+    /// be read throws `EReadError`, and leaves the layers as they were.
+    bool LoadLayersFromStream(TStream& stream) override;
+
+    // ==== Composition (image_view_composition.cpp) ====
+public:
+    /// Composes every layer into `dest`, which has the view's size, at the present zoom and origin.
+    virtual void RenderLayers(TRasterBitmap& dest, bool draw_boxes, bool draw_background, const TRect* clip);
+    /// Every layer at 100 percent into `dest`, which grows to hold them; without the background and the boxes.
+    void RenderLayersTo(TRasterBitmap& dest);
+    void PaintBackgroundTo(TCanvas& canvas);
+
+    TRasterBackgroundStyle BackgroundStyle() const { return background_style_; }
+    void SetBackgroundStyle(TRasterBackgroundStyle style);
+    const TPicture& WallPaper() const { return wall_paper_; }
+    void SetWallPaper(const TPersistent& picture);
+    TRasterWallPaperStyle WallPaperStyle() const { return wall_paper_style_; }
+    void SetWallPaperStyle(TRasterWallPaperStyle style);
+    void SetChessboardStyle(int size, TBrushStyle style);
+    TColor GradientEndColor = clBlue;
+    /// A grid over the pixels from `PixelGridMinZoom` up, and a frame around the highlighted pixel.
+    bool PixelGrid = false;
+    TPoint HighlightedPixel{0, 0};
+
+    TColor LayerGripPenColor = clBlack, LayerGripBrushColor = 0xBAFFFF;
+    TBrushStyle LayerGripBrushStyle = bsSolid;
+    int LayerGripSize = 5;
+    /// 0 rectangle, 1 ellipse.
+    uint8_t LayerGripShape = 1;
+
+    /// Answers whether it drew the background itself.
+    std::function<bool(TComponent* sender, TCanvas& canvas, const TRect& rect)> OnDrawBackground;
+    std::function<void(TComponent* sender, TBitmap& bitmap, int layer)> OnDrawLayerBox;
+    std::function<void(TComponent* sender, TBitmap& bitmap, int layer, int grip, const TRect& rect)> OnDrawLayerGrip;
+
+protected:
+    /// Where layer 0 was drawn, for the marking of what lies outside it.
+    void MarkOutsideBaseLayer(TRasterBitmap& dest) const;
+
+private:
+    struct LayerDrawing;
+    bool DrawLayer(TRasterBitmap& dest, int index, bool first, bool draw_boxes, bool draw_background,
+                   const TRect* clip);
+    void PaintBackgroundInto(TRasterBitmap& dest, const TRect* clip, bool first_layer_check);
+    void DrawLayerBoxes(TRasterBitmap& dest, int index);
+    void DrawPixelGrid(TRasterBitmap& dest);
+    void FillMagnifier(TRasterBitmap& dest, TRasterLayer& layer);
+    std::unique_ptr<TRasterBitmap> MaskedAlpha(const TRasterLayer& layer, TRasterLayer& mask) const;
+    BackgroundDetails Details() const;
+
+    TRasterBackgroundStyle background_style_ = rabsSolid;
+    TPicture wall_paper_;
+    TRasterWallPaperStyle wall_paper_style_ = rawoNormal;
+    int chessboard_size_ = 16;
+    TBrushStyle chessboard_brush_style_ = bsSolid;
+    /// While the full-size rendering runs, nothing is marked for the screen alone.
+    bool flattening_ = false;
+    StretchTables draw_tables_;
+
+    // ==== Selection (image_view_selection.cpp) ====
+public:
+    const TRasterMask& SelectionMask() const override { return selection_mask_; }
+    bool HasActiveSelection() const override { return selected_; }
+    std::span<const TPoint> SelectionPolygon() const override { return selection_points_; }
+    void SaveSelection(TStream& stream) override { SaveSelectionToStream(stream); }
+    void RestoreSelection(TStream& stream) override { LoadSelectionFromStream(stream, 1); }
+
+    void SaveSelectionToStream(TStream& stream) const;
+    /// Mode 2 moves the selection with the shift between the saved and the current layer.
+    bool LoadSelectionFromStream(TStream& stream, int mode);
+    void PushSelection();
+    bool PopSelection(bool drop, int mode);
+    void Deselect();
+    bool Selected() const { return selected_; }
+
+private:
+    TRasterMask selection_mask_;
+    std::vector<TPoint> selection_points_;
+    TRect selection_box_;
+    bool selected_ = false;
+    std::vector<Bytes> selection_stack_;
+};
+
+}  // namespace reelpost::image

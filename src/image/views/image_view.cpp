@@ -233,6 +233,7 @@ void TImageView::UpdateOnce() {
     ComputeMapping();
     MarkDirty();
     Invalidate();
+    FollowDelayCounters();
 }
 
 void TImageView::FitSelectionMaskToImage() {
@@ -283,7 +284,7 @@ void TImageView::ComposeBackBuffer(const TRect* area) {
     back_buffer_dirty_ = false;
 }
 
-void TImageView::PaintOverBackBuffer(TCanvas&) {}
+void TImageView::PaintOverBackBuffer(TCanvas& canvas) { DrawSelection(canvas); }
 
 void TImageView::InvalidateRectangle(const TRect& rect) {
     back_buffer_dirty_ = true;
@@ -304,14 +305,20 @@ void TImageView::DrawVersionText(TCanvas& canvas) {
 // The timer.
 
 void TImageView::FollowDelayCounters() {
-    if (delayed_filter_ > 0 || delayed_selection_ > 0)
-        SetTimer(kSelectionTimer, kSelectionTimerInterval);
-    else
-        KillTimer(kSelectionTimer);
+    const bool animated = selected_ && SelectionOptions.Has(rasoAnimated);
+    const bool wanted = delayed_filter_ > 0 || delayed_selection_ > 0 || animated;
+    if (wanted == timer_running_) return;
+    timer_running_ = wanted;
+    wanted ? SetTimer(kSelectionTimer, kSelectionTimerInterval) : KillTimer(kSelectionTimer);
 }
 
 void TImageView::TimerFired(int id) {
     if (id != kSelectionTimer) return;
+    if (selected_ && SelectionOptions.Has(rasoAnimated)) {
+        // The dashes of the outline move on.
+        selection_phase_ = (selection_phase_ + 1) % 10;
+        Invalidate();
+    }
     if (delayed_filter_ > 0 && --delayed_filter_ == 0) Update();
     if (delayed_selection_ > 0) --delayed_selection_;
     FollowDelayCounters();

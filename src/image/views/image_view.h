@@ -47,6 +47,9 @@ enum TRasterMouseInteractItem {
 };
 using TRasterMouseInteract = FlagSet<TRasterMouseInteractItem, uint16_t>;
 
+/// Whether the coordinates handed to the selection operations are the window's or the image's.
+enum TRasterSelectionBase { rasbClientArea, rasbBitmap };
+
 /// A zoomable, scrollable view of a stack of image layers over a background.
 ///
 /// Everything is composed into a back buffer, which a paint copies to the window; it is composed again only after
@@ -419,19 +422,81 @@ public:
     void SaveSelection(TStream& stream) override { SaveSelectionToStream(stream); }
     void RestoreSelection(TStream& stream) override { LoadSelectionFromStream(stream, 1); }
 
-    void SaveSelectionToStream(TStream& stream) const;
-    /// Mode 2 moves the selection with the shift between the saved and the current layer.
-    bool LoadSelectionFromStream(TStream& stream, int mode);
-    void PushSelection();
-    bool PopSelection(bool drop, int mode);
+    /// Op 0 replaces the selection, op 1 adds to it. The corners are where the fill ends, so (10, 10, 50, 30) selects
+    /// 40 x 20 pixels.
+    virtual void SelectRect(int x1, int y1, int x2, int y2, int op);
+    /// Appends a point to the polygon being drawn; `EndSelect` fills it into the mask.
+    virtual void AddSelectionPoint(int x, int y);
+    virtual void EndSelect();
+    /// By the pixels like the one at (x, y), as `MagicWandMode` says.
+    void SelectMagicWand(int x, int y, int op);
+    void MoveSelection(int dx, int dy);
     void Deselect();
     bool Selected() const { return selected_; }
 
+    /// The selection's bounding box in image pixels, all edges inclusive.
+    int SelX1() const;
+    int SelY1() const;
+    int SelX2() const;
+    int SelY2() const;
+    /// The polygons, each ended by a point of `kPolygonSeparator` in both coordinates.
+    std::span<const TPoint> GetSelectionPolygon() const { return selection_points_; }
+    int GetSelectionPolygonCount() const { return int(selection_points_.size()); }
+
+    /// -1 is free, 0 a fixed size, above 0 the height as a multiple of the width.
+    double SelectionAspectRatio() const { return aspect_ratio_; }
+    void SetSelectionAspectRatio(double ratio);
+    int SelectionFixedWidth = 100, SelectionFixedHeight = 100;
+    /// Shift adds a selection to those there are.
+    bool MultipleSelections = true;
+    TRasterSelectionBase SelectionBase = rasbClientArea;
+    /// As if Alt were held: squares, circles and lines along the axes.
+    bool ForceAspect = false;
+    bool MagicWandMaxFilter = false;
+    int MagicWandTolerance = 15;
+    /// 0 an outline, 1 the connected region into the mask, 2 every pixel of the colour.
+    uint8_t MagicWandMode = 0;
+    TColor SelectionColor1 = clBlack, SelectionColor2 = clWhite;
+    TColor SelectionGripPenColor = clBlack, SelectionGripBrushColor = 0xBAFFFF;
+    int SelectionGripSize = 5;
+    bool SideGrips = true;
+    bool SelectionDrawing = true;
+
+    void SaveSelectionToStream(TStream& stream) const;
+    /// Mode 2 moves the selection with the shift between the saved and the current layer; mode 1 keeps it inside a
+    /// smaller image.
+    bool LoadSelectionFromStream(TStream& stream, int mode);
+    void PushSelection();
+    bool PopSelection(bool drop, int mode);
+
+    TNotifyEvent OnSelectionChanging, OnSelectionChange, OnBeforeSelectionChange, OnMouseInSel;
+
+protected:
+    void SelectRectInternal(int x1, int y1, int x2, int y2, int op, bool proportional, bool clip);
+    void MoveSelectionBy(int dx, int dy, bool cut_borders);
+    /// An ellipse around `center`, with radii in image pixels, as a polygon added to the list.
+    void AddEllipse(TPoint center, int radius_x, int radius_y);
+    bool IsRectangleSelection() const;
+    void DrawSelection(TCanvas& canvas);
+    /// The mask's effects in the back buffer: inverted or dimmed.
+    void DrawSelectionEffects(TRasterBitmap& dest);
+    TPoint ToLayer(int x, int y) const;
+
 private:
+    void AppendSelectionPoint(TPoint point);
+    void AppendSeparator();
+    void ClearSelectionPoints();
+    bool SelectionInProgress() const { return polygon_in_progress_ || rectangle_in_progress_ || circle_in_progress_; }
+
     TRasterMask selection_mask_;
     std::vector<TPoint> selection_points_;
     TRect selection_box_;
     bool selected_ = false;
+    bool polygon_in_progress_ = false, lasso_in_progress_ = false, rectangle_in_progress_ = false,
+         circle_in_progress_ = false, moving_rectangle_ = false;
+    int selection_phase_ = 0;
+    bool timer_running_ = false;
+    double aspect_ratio_ = -1;
     std::vector<Bytes> selection_stack_;
 };
 

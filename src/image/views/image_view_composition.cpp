@@ -1,10 +1,12 @@
 // Composing the layers, over the background, into the back buffer or a flattened image.
+#include "image/core/buffer/pixel_memory.h"
 #include "image/core/drawing/raster_canvas.h"
 #include "image/core/pixels/numbers.h"
 #include "image/core/resample/resample.h"
 #include "image/core/support/placement.h"
 #include "image/core/transform/rotate.h"
 #include "image/views/image_view.h"
+#include "platform/base/exception.h"
 #include "platform/graphics/bitmap.h"
 
 namespace reelpost::image {
@@ -89,7 +91,10 @@ void TImageView::RenderLayers(TRasterBitmap& dest, bool draw_boxes, bool draw_ba
     }
     if (!flattening_) MarkOutsideBaseLayer(dest);
     if (!drawn_any && draw_background) PaintBackgroundInto(dest, clip, /*first_layer_check=*/false);
-    if (draw_boxes) DrawPixelGrid(dest);
+    if (draw_boxes) {
+        DrawSelectionEffects(dest);
+        DrawPixelGrid(dest);
+    }
 }
 
 bool TImageView::DrawLayer(TRasterBitmap& dest, int index, bool first, bool draw_boxes, bool draw_background,
@@ -469,13 +474,14 @@ void TImageView::DrawPixelGrid(TRasterBitmap& dest) {
 }
 
 void TImageView::RenderLayersTo(TRasterBitmap& dest) {
-    int right = layers_[0]->GetWidth(), bottom = layers_[0]->GetHeight();
+    int64_t right = layers_[0]->GetWidth(), bottom = layers_[0]->GetHeight();
     for (const auto& layer : layers_) {
         if (layer->Cropped) continue;
-        right = std::max(right, std::max(layer->PosX, 0) + layer->GetWidth());
-        bottom = std::max(bottom, std::max(layer->PosY, 0) + layer->GetHeight());
+        right = std::max(right, int64_t{std::max(layer->PosX, 0)} + layer->GetWidth());
+        bottom = std::max(bottom, int64_t{std::max(layer->PosY, 0)} + layer->GetHeight());
     }
     if (right <= 0 || bottom <= 0) return;
+    if (right * bottom * 3 > kMaxImageBytes) throw EOutOfResources("The flattened image would be too large");
     // The flattened image starts from the background, not from what the target held.
     dest.Reallocate(right, bottom, ra24RGB);
     dest.FillWithValue(Background());

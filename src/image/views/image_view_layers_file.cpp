@@ -20,6 +20,8 @@ constexpr int kCompressedRawImage = -1;
 constexpr int kSmallestEntry = 43;
 /// What one compressed layer image may grow to.
 constexpr size_t kMaxInflatedImage = size_t{1} << 30;
+/// How far from the base layer a layer may lie, and how large it may be shown, in pixels.
+constexpr int kMaxPlacement = 1 << 24;
 
 struct Header {
     int version = 0;
@@ -70,6 +72,11 @@ int64_t ReadEntry(TStream& stream, int version, TRasterLayer& layer) {
     }
     if (version >= 4) layer.Selectable = ReadBool(stream);
     if (version >= 6) layer.DrawOuter = ReadBool(stream);
+    const auto in_range = [](int value, int min) { return value >= min && value <= kMaxPlacement; };
+    if (!in_range(layer.PosX, -kMaxPlacement) || !in_range(layer.PosY, -kMaxPlacement) || !in_range(layer.Width, 0) ||
+        !in_range(layer.Height, 0)) {
+        throw EReadError("A layer's place or size is out of range");
+    }
     const uint32_t low = stream.ReadValue<uint32_t>();
     const uint32_t high = stream.ReadValue<uint32_t>();
     return int64_t(uint64_t{high} << 32 | low);

@@ -12,6 +12,7 @@ namespace reelpost::image {
 
 /// Reaches the handlers that the control's events call.
 struct ExposedView : TImageView {
+    using TImageView::AddEllipse;
     using TImageView::MouseWheel;
     using TImageView::Scrolled;
     using TImageView::VisibleX;

@@ -389,6 +389,123 @@ TEST_F(Layers, FindsTheTopmostOpaqueLayerUnderThePointer) {
     EXPECT_EQ(view.FindLayerAt(box.Left + 3, box.Top + 5, true), 1);
 }
 
+// Selections.
+
+struct Selections : testing::Test {
+    Selections() : shown(150, 150) {
+        view.GetRasterBitmap()->Assign(Pattern(100, 100, [](int x, int y) {
+            return x >= 40 && x < 70 && y >= 30 && y < 60 ? MakeRGB(250, 10, 10) : MakeRGB(20, 200, 20);
+        }));
+        view.SelectionBase = rasbBitmap;
+        view.Update();
+    }
+
+    /// Whether each pixel of the mask is what ImageMagick draws, but for pixels on the drawn shape's edge.
+    void ExpectLikeImageMagick(const std::string& shape) {
+        const std::string drawn = OutputOf({"convert-im6", "-size", "100x100", "xc:black", "+antialias", "-fill",
+                                            "white", "-draw", shape, "-depth", "8", "gray:-"});
+        ASSERT_EQ(drawn.size(), 100u * 100);
+        const auto theirs = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < 100 && y < 100 && uint8_t(drawn[y * 100 + x]) > 127;
+        };
+        int inside = 0;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const bool ours = view.SelectionMask().GetPixel(x, y) != 0;
+                inside += ours;
+                if (ours == theirs(x, y)) continue;
+                const bool edge = theirs(x - 1, y) != theirs(x, y) || theirs(x + 1, y) != theirs(x, y) ||
+                                  theirs(x, y - 1) != theirs(x, y) || theirs(x, y + 1) != theirs(x, y);
+                ASSERT_TRUE(edge) << shape << " at " << x << "," << y;
+            }
+        }
+        EXPECT_GT(inside, 100);
+    }
+
+    int SelectedCount() const {
+        int count = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) count += view.SelectionMask().GetPixel(x, y) != 0;
+        return count;
+    }
+
+    ShownView shown;
+    ExposedView& view = *shown.view;
+};
+
+TEST_F(Selections, MasksMatchImageMagicksShapes) {
+    view.SelectRect(10, 10, 50, 30, 0);
+    EXPECT_THAT(view.GetSelectionPolygon(),
+                ElementsAre(TPoint(10, 10), TPoint(50, 10), TPoint(50, 30), TPoint(10, 30)));
+    EXPECT_EQ(SelectedCount(), 40 * 20);
+    ExpectLikeImageMagick("rectangle 10,10 49,29");
+
+    view.Deselect();
+    for (const TPoint p : {TPoint{20, 10}, {80, 30}, {60, 90}, {15, 70}}) view.AddSelectionPoint(p.X, p.Y);
+    view.EndSelect();
+    ExpectLikeImageMagick("polygon 20,10 80,30 60,90 15,70");
+
+    view.Deselect();
+    view.AddEllipse({50, 50}, 30, 20);
+    view.EndSelect();
+    ExpectLikeImageMagick("ellipse 50,50 30,20 0,360");
+}
+
+TEST_F(Selections, AddsAndReplacesRectangles) {
+    view.SelectRect(10, 10, 20, 20, 0);
+    view.SelectRect(30, 30, 30, 40, 0);
+    EXPECT_EQ(SelectedCount(), 100);
+    view.SelectRect(50, 50, 60, 55, 1);
+    EXPECT_EQ(view.GetSelectionPolygonCount(), 9);
+    EXPECT_EQ(view.GetSelectionPolygon()[4], TPoint(kPolygonSeparator, kPolygonSeparator));
+    EXPECT_EQ(SelectedCount(), 150);
+    EXPECT_EQ(TRect(view.SelX1(), view.SelY1(), view.SelX2(), view.SelY2()), TRect(10, 10, 59, 54));
+    view.SelectRect(0, 0, 5, 5, 0);
+    EXPECT_EQ(SelectedCount(), 25);
+    view.SetSelectionAspectRatio(0.5);
+    view.SelectRect(0, 0, 80, 7, 0);
+    EXPECT_EQ(SelectedCount(), 80 * 40);
+}
+
+TEST_F(Selections, SelectsByColourWithTheMagicWand) {
+    for (const uint8_t mode : {0, 1, 2}) {
+        SCOPED_TRACE(int(mode));
+        view.MagicWandMode = mode;
+        view.SelectMagicWand(50, 40, 0);
+        EXPECT_EQ(SelectedCount(), 30 * 30);
+        EXPECT_EQ(TRect(view.SelX1(), view.SelY1(), view.SelX2(), view.SelY2()), TRect(40, 30, 69, 59));
+        view.SelectMagicWand(5, 5, 1);
+        EXPECT_EQ(SelectedCount(), 100 * 100);
+        view.Deselect();
+    }
+}
+
+TEST_F(Selections, MovesUpToTheBorderOrCutsThere) {
+    view.MagicWandMode = 1;
+    view.SelectMagicWand(50, 40, 0);
+    view.MoveSelection(50, 0);
+    EXPECT_EQ(SelectedCount(), 30 * 30);
+    EXPECT_EQ(view.SelX2(), 99);
+    view.SelectionOptions.Include(rasoCutBorders);
+    view.MoveSelection(10, 0);
+    EXPECT_EQ(SelectedCount(), 20 * 30);
+}
+
+TEST_F(Selections, FollowTheImageWhenAnotherLayerBecomesCurrent) {
+    view.AddLayer();
+    view.GetRasterBitmap()->Reallocate(100, 100, ra24RGB);
+    view.GetLayer(0).PosX = 20;
+    view.GetLayer(0).PosY = 10;
+    view.SetCurrentLayer(0);
+    view.SelectRect(5, 5, 15, 15, 0);
+    view.SetCurrentLayer(1);
+    EXPECT_EQ(TRect(view.SelX1(), view.SelY1(), view.SelX2(), view.SelY2()), TRect(25, 15, 34, 24));
+    view.GetProc().SaveUndo(rauSelection);
+    view.SelectRect(0, 0, 3, 3, 0);
+    view.GetProc().Undo();
+    EXPECT_EQ(TRect(view.SelX1(), view.SelY1(), view.SelX2(), view.SelY2()), TRect(25, 15, 34, 24));
+}
+
 // The layers file.
 
 Bytes CompressedRaw(const TRasterBitmap& image) {

@@ -25,6 +25,7 @@ TImageView::TImageView(QWidget* parent) : TRasterView(parent) {
     back_buffer_.Reallocate(10, 10, ra24RGB);
     selection_mask_.AllocateBits(std::max(current_image_->Width(), 1), std::max(current_image_->Height(), 1), 1);
     resize(105, 105);
+    SetCursor(crSelectCross);
     UnlockPaint();
 }
 
@@ -270,6 +271,7 @@ void TImageView::Paint(TCanvas& canvas) {
     PaintOverBackBuffer(canvas);
     if (OnPaint) OnPaint(this);
     if (draw_version_) DrawVersionText(canvas);
+    PaintInteractionHint(canvas);
 }
 
 void TImageView::ComposeBackBuffer(const TRect* area) {

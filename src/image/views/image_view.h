@@ -18,6 +18,45 @@ namespace reelpost::image {
 /// From this zoom up, the pixel grid shows.
 constexpr double PixelGridMinZoom = 400;
 
+/// The first is `raNone` elsewhere, a name that the pixel formats already use.
+enum TRasterGrip {
+    raNoGrip,
+    raTopLeft,
+    raTopRight,
+    raBottomRight,
+    raBottomLeft,
+    raLeftSide,
+    raRightSide,
+    raTopSide,
+    raBottomSide,
+    raRotationCenter,
+};
+
+/// The cursors of the view, numbered as applications know them.
+enum TImageViewCursor {
+    crZoomOut = 1778,
+    crZoomIn = 1779,
+    crCross = 1780,
+    crEraser = 1781,
+    crHand = 1782,
+    crPen = 1783,
+    crCross1 = 1784,
+    crSelectCross = 1785,
+    crMoveDiagonal2 = 1786,
+    crMoveVertical = 1787,
+    crMoveDiagonal1 = 1788,
+    crMoveHorizontal = 1789,
+    crMove = 1790,
+    crSelectCrossAdd = 1791,
+    crSelectCrossSubtract = 1792,
+    crCross2 = 1793,
+    crCross2Add = 1794,
+    crRotateBottomLeft = 1811,
+    crRotateTopRight = 1812,
+    crRotateBottomRight = 1813,
+    crRotateTopLeft = 1814,
+};
+
 enum TRasterLayerEvent { ralSelected, ralMoved, ralResized, ralMoving, ralResizing, ralRotating, ralRotated };
 
 enum TRasterSelectionOption {
@@ -413,6 +452,73 @@ private:
     /// While the full-size rendering runs, nothing is marked for the screen alone.
     bool flattening_ = false;
     StretchTables draw_tables_;
+
+    // ==== Mouse, keys and cursors (image_view_mouse.cpp) ====
+public:
+    /// One of the view's cursors, 1778 to 1814.
+    int Cursor() const { return default_cursor_; }
+    void SetCursor(int id);
+    void SetTempCursor(int id);
+    void RestoreCursor() { SetTempCursor(default_cursor_); }
+    /// Shown while a layer is moved, sized or turned.
+    void SetInteractionHint(std::u16string text, int x, int y, std::u16string templ);
+    bool EnableInteractionHints = true;
+    /// View pixels scrolled for each pixel that the mouse drags.
+    double MouseScrollRate = 1.0;
+    bool ZoomSelectKeepsAspect = true;
+    /// The first move, size or turn of a drag saves undo.
+    bool LayerUndo = false;
+    /// Scrolls while the pointer lies beyond the image; answers whether it did.
+    bool AutoScrollAtEdge();
+    /// Ends a polygon being drawn, as a double click does.
+    void EndPolygonSelection(TShiftState shift);
+    int GetSelectionGripAt(int x, int y, TShiftState shift) const;
+    /// 0 over a selected pixel that can be moved, -1 otherwise.
+    int IsInsideSelection(int x, int y, TShiftState shift) const;
+
+    std::function<void(TComponent* sender, TRasterGrip grip)> OnMouseInResizingGrip;
+
+protected:
+    void MouseDown(TMouseButton button, TShiftState shift, TPoint point) override;
+    void MouseMove(TShiftState shift, TPoint point) override;
+    void MouseUp(TMouseButton button, TShiftState shift, TPoint point) override;
+    bool KeyDown(const KeyStroke& key) override;
+    bool KeyUp(const KeyStroke& key) override;
+    virtual void MoveMouseAnchors(int dx, int dy);
+    void SelectRectTo(TPoint point, TShiftState shift);
+    void SelectCircleTo(TPoint point, TShiftState shift);
+    int ResizeSelectionByGrip(int grip, TPoint point, bool keep_aspect);
+    void ResizeLayerByGrip(TPoint point, bool keep_aspect);
+
+private:
+    struct Press {
+        TPoint in_image, clamped, raw, origin;
+        TRect layer_box;
+        int polygon_count = 0;
+        /// The selection's box at the press, for keeping its shape.
+        TRect selection_box;
+    };
+    TPoint ClampToLayerBox(TPoint point) const;
+    int MovingSelectionAt(TPoint point, TShiftState shift) const;
+    void UpdateHoverCursor(TShiftState shift, TPoint point);
+    void ZoomByClick(TMouseButton button, TPoint point);
+    void FinishSelectionDrag(TShiftState shift);
+    void SaveLayerUndoOnce(TRasterUndoSource source);
+    void PaintInteractionHint(TCanvas& canvas);
+
+    int default_cursor_ = crSelectCross, current_cursor_ = crSelectCross;
+    Press press_;
+    TPoint last_move_, last_raw_, last_mouse_;
+    bool button_down_ = false, moved_ = false, ignored_press_ = false;
+    int moving_selection_ = -1, selection_grip_ = 0, layer_grip_ = 0;
+    int moving_layer_ = -1, rotating_layer_ = -1, center_drag_layer_ = -1;
+    bool layer_undo_saved_ = false, auto_scrolling_ = false;
+    TRasterSelectionBase saved_selection_base_ = rasbClientArea;
+    struct Hint {
+        std::u16string text, templ;
+        TPoint at;
+    };
+    Hint hint_;
 
     // ==== Selection (image_view_selection.cpp) ====
 public:

@@ -374,6 +374,12 @@ void TImageView::DrawSelection(TCanvas& canvas) {
             if (i > start + 1 && !open) line(window[i - 1], window[start]);
             start = i + 1;
         }
+        if (polygon_in_progress_ && !lasso_in_progress_ && !window.empty() && window.back().X != kPolygonSeparator) {
+            // The rubber line from the last point to the pointer.
+            canvas.Pen = {.Color = clBlack, .Style = psSolid, .Mode = pmNot};
+            canvas.MoveTo(window.back().X, window.back().Y);
+            canvas.LineTo(last_mouse_.X, last_mouse_.Y);
+        }
         return;
     }
     if (!selection_mask_.IsEmpty() && delayed_selection_ <= 0)

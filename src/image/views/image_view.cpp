@@ -30,6 +30,10 @@ TImageView::TImageView(QWidget* parent) : TRasterView(parent) {
 }
 
 TImageView::~TImageView() {
+    if (navigator_) {
+        navigator_->OnSelectionChanging = nullptr;
+        navigator_->SetExternalBitmap(nullptr);
+    }
     DetachListeners();
     proc_.reset();
     io_.reset();
@@ -235,6 +239,10 @@ void TImageView::UpdateOnce() {
     MarkDirty();
     Invalidate();
     FollowDelayCounters();
+    if (navigator_) {
+        navigator_->Update();
+        FollowNavigator();
+    }
 }
 
 void TImageView::FitSelectionMaskToImage() {

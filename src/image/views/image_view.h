@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <memory>
 #include <vector>
 
@@ -322,6 +323,20 @@ private:
     bool flat_scroll_bars_ = false;
     // Timer ticks left before the filtered and the selection redraws.
     int delayed_filter_ = 0, delayed_selection_ = 0;
+
+    // ==== The navigator (image_view_navigator.cpp) ====
+public:
+    /// Shows the whole image in `navigator`, with a rectangle for what this view shows, which the user can move.
+    void SetNavigator(TImageView* navigator);
+    TImageView* Navigator() const { return navigator_; }
+    void CallBitmapChangeListeners() override;
+
+private:
+    void FollowNavigator();
+    void NavigatorMoved();
+
+    QPointer<TImageView> navigator_;
+    bool in_navigator_ = false;
 
     // ==== Layers (image_view_layers.cpp) ====
 public:

@@ -312,6 +312,7 @@ bool TImageView::MouseWheel(TScrollBarKind, TShiftState shift, int delta, TPoint
 
 void TImageView::DoViewChange(int change) {
     if (OnViewChange) OnViewChange(this, change);
+    FollowNavigator();
 }
 
 // The visible area and the lookup tables.

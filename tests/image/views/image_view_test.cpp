@@ -160,6 +160,35 @@ TEST(ImageView, FollowsTheScrollBoxOnlyWithTracking) {
     EXPECT_EQ(view.ViewY(), view.GetMaxViewXY().Y);
 }
 
+TEST(ImageView, NavigatorFollowsTheViewAndMovesIt) {
+    ShownView shown(200, 150), small(100, 80);
+    ExposedView& view = *shown.view;
+    ExposedView& navigator = *small.view;
+    view.GetRasterBitmap()->Assign(Coordinates(250, 200));
+    view.Update();
+    view.SetZoom(200);
+    view.SetNavigator(&navigator);
+    EXPECT_EQ(navigator.GetRasterBitmap(), view.GetRasterBitmap());
+    EXPECT_EQ(TPoint(navigator.SelX1(), navigator.SelY1()),
+              TPoint(view.ScreenToBitmapX(view.Offset().X), view.ScreenToBitmapY(view.Offset().Y)));
+    view.SetViewXY(100, 60);
+    EXPECT_EQ(TPoint(navigator.SelX1(), navigator.SelY1()), TPoint(50, 30));
+    // Moving the navigator's rectangle ten pixels scrolls the view by ten pixels at its zoom.
+    navigator.MoveSelection(10, 0);
+    navigator.OnSelectionChanging(&navigator);
+    EXPECT_EQ(view.ViewX(), 120);
+
+    // When the layer that it showed goes, the navigator shows the current one.
+    view.AddLayer();
+    view.GetRasterBitmap()->Assign(Coordinates(40, 30));
+    view.DeleteLayer(1);
+    EXPECT_EQ(navigator.GetRasterBitmap(), view.GetRasterBitmap());
+    view.AddLayer();
+    view.DeleteLayer(0);
+    EXPECT_EQ(navigator.GetRasterBitmap(), view.GetRasterBitmap());
+    navigator.Repaint();
+}
+
 // Layers.
 
 struct Layers : testing::Test {

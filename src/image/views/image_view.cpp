@@ -1,7 +1,10 @@
 // The view's image, its update and its painting.
 #include "image/views/image_view.h"
 
+#include <QPainter>
+
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/qt_bridge.h"
 
 namespace reelpost::image {
 
@@ -272,7 +275,7 @@ void TImageView::Paint(TCanvas& canvas) {
         TRect area = full_repaint_ ? whole : canvas.ClipRect().Intersected(whole);
         if (area.IsEmpty()) area = whole;
         ComposeBackBuffer(area == whole ? nullptr : &area);
-        canvas.CopyRect(area, back_buffer_.GetPlatformBitmap(), area);
+        CopyBackBuffer(canvas, area);
         if (OnDrawCanvas) OnDrawCanvas(this, canvas, whole);
     }
     full_repaint_ = false;
@@ -292,6 +295,17 @@ void TImageView::ComposeBackBuffer(const TRect* area) {
     RenderLayers(back_buffer_, /*draw_boxes=*/true, /*draw_background=*/true, area);
     if (OnDrawBackBuffer) OnDrawBackBuffer(this);
     back_buffer_dirty_ = false;
+}
+
+void TImageView::CopyBackBuffer(TCanvas& canvas, const TRect& area) {
+    // The buffer's rows, as they lie, go to the window in one blit.
+    TBitmap& buffer = back_buffer_.GetPlatformBitmap();
+    const QImage rows(buffer.ScanLine(0), buffer.Width(), buffer.Height(), qsizetype(buffer.RowLength()),
+                      QImage::Format_BGR888);
+    canvas.Paint(area, [&](QPainter& painter) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(ToQRect(area), rows, ToQRect(area));
+    });
 }
 
 void TImageView::PaintOverBackBuffer(TCanvas& canvas) { DrawSelection(canvas); }

@@ -192,6 +192,7 @@ protected:
 
 private:
     void ComposeBackBuffer(const TRect* area);
+    void CopyBackBuffer(TCanvas& canvas, const TRect& area);
     void UpdateOnce();
     void FitSelectionMaskToImage();
     void DrawVersionText(TCanvas& canvas);

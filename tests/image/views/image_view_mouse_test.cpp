@@ -99,6 +99,18 @@ TEST_F(Mouse, SelectsRectanglesAndAddsWithShift) {
     EXPECT_EQ(changes, 3);
 }
 
+TEST_F(Mouse, SizesARectangleByItsGripAndMovesItByDragging) {
+    view.SetMouseInteract({miSelect});
+    const TPoint o = view.Offset();
+    Drag({{o.X + 20, o.Y + 20}, {o.X + 80, o.Y + 60}});
+    view.Repaint();
+    Drag({{o.X + 80, o.Y + 60}, {o.X + 90, o.Y + 70}, {o.X + 100, o.Y + 90}});
+    EXPECT_EQ(TRect(view.SelX1(), view.SelY1(), view.SelX2(), view.SelY2()), TRect(20, 20, 99, 89));
+    Drag({{o.X + 50, o.Y + 50}, {o.X + 55, o.Y + 52}, {o.X + 60, o.Y + 55}});
+    EXPECT_EQ(TRect(view.SelX1(), view.SelY1(), view.SelX2(), view.SelY2()), TRect(30, 25, 109, 94));
+    EXPECT_EQ(SelectedCount(), 80 * 70);
+}
+
 TEST_F(Mouse, DrawsEllipsesPolygonsAndLassos) {
     const TPoint o = view.Offset();
     view.SetMouseInteract({miSelectCircle});

@@ -2,6 +2,7 @@
 #include "image/views/image_view.h"
 
 #include <QPainter>
+#include <cstring>
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/qt_bridge.h"
@@ -294,18 +295,36 @@ void TImageView::ComposeBackBuffer(const TRect* area) {
     if (!back_buffer_dirty_) return;
     RenderLayers(back_buffer_, /*draw_boxes=*/true, /*draw_background=*/true, area);
     if (OnDrawBackBuffer) OnDrawBackBuffer(this);
+    ConvertForScreen(area ? *area : back_buffer_.Bounds());
     back_buffer_dirty_ = false;
 }
 
 void TImageView::CopyBackBuffer(TCanvas& canvas, const TRect& area) {
-    // The buffer's rows, as they lie, go to the window in one blit.
-    TBitmap& buffer = back_buffer_.GetPlatformBitmap();
-    const QImage rows(buffer.ScanLine(0), buffer.Width(), buffer.Height(), qsizetype(buffer.RowLength()),
-                      QImage::Format_BGR888);
     canvas.Paint(area, [&](QPainter& painter) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(ToQRect(area), rows, ToQRect(area));
+        painter.drawImage(ToQRect(area), screen_, ToQRect(area));
     });
+}
+
+void TImageView::ConvertForScreen(const TRect& area) {
+    // The window takes 32-bit pixels in one blit, so the composed rows are turned into them once, not at each paint.
+    TBitmap& buffer = back_buffer_.GetPlatformBitmap();
+    if (screen_.size() != QSize(buffer.Width(), buffer.Height()))
+        screen_ = QImage(buffer.Width(), buffer.Height(), QImage::Format_RGB32);
+    const TRect part = area.Intersected(buffer.Bounds());
+    if (part.IsEmpty()) return;
+    for (int y = part.Top; y < part.Bottom; ++y) {
+        const uint8_t* from = buffer.ScanLine(y) + 3 * part.Left;
+        auto* to = reinterpret_cast<uint32_t*>(screen_.scanLine(y)) + part.Left;
+        // Four bytes at a time, blue, green, red and the next pixel's blue, whose place the opaque alpha takes.
+        const int last = part.Width() - 1;
+        for (int x = 0; x < last; ++x, from += 3) {
+            uint32_t pixel;
+            std::memcpy(&pixel, from, sizeof pixel);
+            to[x] = pixel | 0xFF000000u;
+        }
+        to[last] = 0xFF000000u | uint32_t{from[2]} << 16 | uint32_t{from[1]} << 8 | from[0];
+    }
 }
 
 void TImageView::PaintOverBackBuffer(TCanvas& canvas) { DrawSelection(canvas); }

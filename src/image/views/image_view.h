@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <memory>
 #include <vector>
@@ -193,6 +194,7 @@ protected:
 private:
     void ComposeBackBuffer(const TRect* area);
     void CopyBackBuffer(TCanvas& canvas, const TRect& area);
+    void ConvertForScreen(const TRect& area);
     void UpdateOnce();
     void FitSelectionMaskToImage();
     void DrawVersionText(TCanvas& canvas);
@@ -213,6 +215,8 @@ private:
     bool updating_ = false, update_reentered_ = false;
     bool back_buffer_dirty_ = true, full_repaint_ = true;
     TRasterBitmap back_buffer_;
+    /// The back buffer as the window takes it.
+    QImage screen_;
     std::unique_ptr<TImageIO> io_;
     std::unique_ptr<TImageProc> proc_;
     TProgressEvent on_progress_;

@@ -497,6 +497,8 @@ public:
     int IsInsideSelection(int x, int y, TShiftState shift) const;
 
     std::function<void(TComponent* sender, TRasterGrip grip)> OnMouseInResizingGrip;
+    /// May claim a key, such as an arrow, that would otherwise move the focus.
+    std::function<void(TComponent* sender, Qt::Key key, TShiftState shift, bool& handled)> OnSpecialKey;
 
 protected:
     void MouseDown(TMouseButton button, TShiftState shift, TPoint point) override;

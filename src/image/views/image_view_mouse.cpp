@@ -711,7 +711,9 @@ bool TImageView::KeyDown(const KeyStroke& key) {
         if (current_cursor_ == crSelectCross) SetTempCursor(crSelectCrossAdd);
         if (current_cursor_ == crCross2) SetTempCursor(crCross2Add);
     }
-    return false;
+    bool handled = false;
+    if (OnSpecialKey) OnSpecialKey(this, key.Key, key.Shift, handled);
+    return handled;
 }
 
 bool TImageView::KeyUp(const KeyStroke& key) {

@@ -170,6 +170,26 @@ TEST_F(Mouse, MovesAndSizesLayersByTheirGrips) {
     EXPECT_EQ(layer.PosX, 55);
 }
 
+TEST_F(Mouse, TurnsALayerByDraggingBesideIt) {
+    view.AddLayer();
+    view.GetRasterBitmap()->Assign(Pattern(40, 30, [](int, int) { return MakeRGB(0, 0, 255); }));
+    TRasterLayer& layer = view.CurrentLayerObject();
+    layer.PosX = 60;
+    layer.PosY = 50;
+    view.SetMouseInteract({miRotateLayers});
+    view.Repaint();
+    // Eight pixels to the right, above the centre, turn it back by two degrees.
+    const TRect box = layer.ClientAreaBox;
+    Drag({{box.Left + 10, box.Top - 20}, {box.Left + 14, box.Top - 20}, {box.Left + 18, box.Top - 20}});
+    EXPECT_DOUBLE_EQ(layer.Rotate(), -2);
+    view.Repaint();
+    EXPECT_NE(layer.RotatedCorners[1], TPoint(box.Right, box.Top));
+    // Leaving the mode makes the turn part of the image.
+    view.SetMouseInteract({miMoveLayers});
+    EXPECT_EQ(layer.Rotate(), 0);
+    EXPECT_GT(layer.Bitmap().Width(), 40);
+}
+
 TEST_F(Mouse, ZoomsWithTheWheelAndScrollsByDragging) {
     const TPoint o = view.Offset();
     Send({"mousemove", X(o.X + 50), Y(o.Y + 50), "click", "4"}, QEvent::Wheel, {});
@@ -195,6 +215,16 @@ TEST_F(Mouse, KeepsTheUsersFilterThroughAnIgnoredPress) {
     Send({"mousedown", "3", "mouseup", "3"}, QEvent::MouseButtonRelease, TPoint{60, 50});
     Send({"mouseup", "1"}, QEvent::MouseButtonRelease, TPoint{60, 50}, 1);
     EXPECT_EQ(view.ZoomFilter(), rfTriangle);
+}
+
+TEST_F(Mouse, LetsTheApplicationClaimSpecialKeys) {
+    std::vector<Qt::Key> keys;
+    view.OnSpecialKey = [&](TComponent*, Qt::Key key, TShiftState, bool& handled) {
+        keys.push_back(key);
+        handled = key == Qt::Key_Left;
+    };
+    QTest::keyClick(&view, Qt::Key_Left);
+    EXPECT_THAT(keys, testing::ElementsAre(Qt::Key_Left));
 }
 
 TEST_F(Mouse, ZoomsByClickingInSteps) {

@@ -405,6 +405,52 @@ TEST_F(Layers, UndoAndRedoRestoreLayersToThePixel) {
     EXPECT_EQ(layer.Bitmap().GetPixelRGB(2, 2), MakeRGB(255, 0, 0));
 }
 
+TEST_F(Layers, DrawsARoundLensInscribedInItsLayer) {
+    TRasterLayer& lens = Add(Coordinates(200, 100), 0, 0);
+    lens.Magnify = true;
+    lens.MagnifyShape = 1;
+    view.Repaint();
+    const TRasterBitmap& alpha = *lens.Bitmap().AlphaChannel();
+    EXPECT_EQ(alpha.GetPixelByte(100, 50), 255);
+    EXPECT_EQ(alpha.GetPixelByte(100, 0), 255);
+    EXPECT_EQ(alpha.GetPixelByte(0, 50), 255);
+    EXPECT_EQ(alpha.GetPixelByte(2, 2), 0);
+    EXPECT_EQ(alpha.GetPixelByte(199, 99), 0);
+    int inside = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) inside += alpha.GetPixelByte(x, y) == 255;
+    EXPECT_NEAR(inside, 3.14159 * 100 * 50, 100);
+}
+
+TEST_F(Layers, TurnsALayerAsApplyingTheTurnWould) {
+    TRasterLayer& turned = Add(Pattern(20, 10, [](int x, int y) { return MakeRGB(x * 10, y * 20, 50); }), 20, 10);
+    turned.SetRotate(90);
+    const TRasterBitmap shown = Flattened();
+    view.ApplyLayersRotation(-1);
+    EXPECT_EQ(turned.Rotate(), 0);
+    EXPECT_EQ(turned.Bitmap().Size(), TSize(10, 20));
+    const TRasterBitmap applied = Flattened();
+    int differing = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) differing += !(shown.GetPixelRGB(x, y) == applied.GetPixelRGB(x, y));
+    EXPECT_LE(differing, 30);
+}
+
+TEST(ImageView, AssignKeepsOneBitImagesAndWidensOthers) {
+    ExposedView view;
+    TBitmap bilevel(8, 8, pf1bit), sixteen(8, 8, pf4bit);
+    view.Assign(bilevel);
+    EXPECT_EQ(view.GetRasterBitmap()->PixelFormat(), ra1g);
+    view.Assign(sixteen);
+    EXPECT_EQ(view.GetRasterBitmap()->PixelFormat(), ra24RGB);
+    view.GetRasterBitmap()->Reallocate(1, 1, ra24RGB);
+    view.Update();
+    EXPECT_TRUE(view.IsEmpty());
+    view.GetRasterBitmap()->Reallocate(2, 1, ra24RGB);
+    view.Update();
+    EXPECT_FALSE(view.IsEmpty());
+}
+
 TEST_F(Layers, FindsTheTopmostOpaqueLayerUnderThePointer) {
     TRasterBitmap image = Coordinates(20, 20);
     image.GetAlphaChannel()->FillRegion(0, 0, 9, 19, 0);

@@ -9,14 +9,6 @@
 
 namespace reelpost::image {
 
-namespace {
-
-/// The timer that animates the selection and runs the delayed redraws.
-constexpr int kSelectionTimer = 1;
-constexpr int kSelectionTimerInterval = 210;
-
-}  // namespace
-
 TImageView::TImageView(QWidget* parent) : TRasterView(parent) {
     LockPaint();
     setFocusPolicy(Qt::StrongFocus);
@@ -352,7 +344,7 @@ void TImageView::FollowDelayCounters() {
     const bool wanted = delayed_filter_ > 0 || delayed_selection_ > 0 || animated;
     if (wanted == timer_running_) return;
     timer_running_ = wanted;
-    wanted ? SetTimer(kSelectionTimer, kSelectionTimerInterval) : KillTimer(kSelectionTimer);
+    wanted ? SetTimer(kSelectionTimer, timer_interval_) : KillTimer(kSelectionTimer);
 }
 
 void TImageView::TimerFired(int id) {

@@ -535,7 +535,22 @@ private:
     int moving_selection_ = -1, selection_grip_ = 0, layer_grip_ = 0;
     int moving_layer_ = -1, rotating_layer_ = -1, center_drag_layer_ = -1;
     bool layer_undo_saved_ = false, auto_scrolling_ = false;
+    /// The mouse handlers work in window coordinates, while the events that they fire see the user's choice.
+    class MouseScope {
+    public:
+        explicit MouseScope(TImageView& view);
+        MouseScope(const MouseScope&) = delete;
+        ~MouseScope();
+
+    private:
+        TImageView& view_;
+        TRasterSelectionBase user_;
+        bool outer_;
+    };
+    void FireWithUserBase(const TNotifyEvent& event);
+
     TRasterSelectionBase saved_selection_base_ = rasbClientArea;
+    bool in_mouse_handler_ = false;
     struct Hint {
         std::u16string text, templ;
         TPoint at;
@@ -589,6 +604,8 @@ public:
     int SelectionGripSize = 5;
     bool SideGrips = true;
     bool SelectionDrawing = true;
+    /// Below 0, the outline moves at most once every -100 / factor times the time that drawing it takes.
+    int TimerIntervalFactor = -20;
 
     void SaveSelectionToStream(TStream& stream) const;
     /// Mode 2 moves the selection with the shift between the saved and the current layer; mode 1 keeps it inside a
@@ -623,7 +640,10 @@ private:
     bool polygon_in_progress_ = false, lasso_in_progress_ = false, rectangle_in_progress_ = false,
          circle_in_progress_ = false, moving_rectangle_ = false;
     int selection_phase_ = 0;
+    /// The timer that animates the outline and runs the delayed redraws, and its shortest interval.
+    static constexpr int kSelectionTimer = 1, kSelectionTimerInterval = 210;
     bool timer_running_ = false;
+    int timer_interval_ = kSelectionTimerInterval;
     double aspect_ratio_ = -1;
     std::vector<Bytes> selection_stack_;
 };

@@ -132,7 +132,8 @@ void TImageView::FreeMaskCaches() {
 }
 
 void TImageView::DoLayerNotify(int layer, TRasterLayerEvent event) {
-    if (OnLayerNotify) OnLayerNotify(this, layer, event);
+    if (!OnLayerNotify) return;
+    FireWithUserBase([&](TComponent*) { OnLayerNotify(this, layer, event); });
 }
 
 // Hit tests, which read where the last composition drew each layer.

@@ -39,19 +39,34 @@ bool SelectsSomething(TRasterMouseInteract mode) {
     return mode.HasAny({miSelect, miSelectPolygon, miSelectCircle, miSelectMagicWand, miSelectLasso});
 }
 
-/// The mouse handlers see window coordinates, and the user's choice comes back at the end.
-class ClientAreaBase {
-public:
-    explicit ClientAreaBase(TRasterSelectionBase& base) : base_(base), saved_(base) { base = rasbClientArea; }
-    ClientAreaBase(const ClientAreaBase&) = delete;
-    ~ClientAreaBase() { base_ = saved_; }
-
-private:
-    TRasterSelectionBase& base_;
-    TRasterSelectionBase saved_;
-};
-
 }  // namespace
+
+TImageView::MouseScope::MouseScope(TImageView& view)
+    : view_(view), user_(view.SelectionBase), outer_(!view.in_mouse_handler_) {
+    if (!outer_) return;
+    view.saved_selection_base_ = user_;
+    view.SelectionBase = rasbClientArea;
+    view.in_mouse_handler_ = true;
+}
+
+TImageView::MouseScope::~MouseScope() {
+    if (!outer_) return;
+    view_.SelectionBase = user_;
+    view_.in_mouse_handler_ = false;
+}
+
+void TImageView::FireWithUserBase(const TNotifyEvent& event) {
+    if (!event) return;
+    if (!in_mouse_handler_) return event(this);
+    std::swap(SelectionBase, saved_selection_base_);
+    try {
+        event(this);
+    } catch (...) {
+        std::swap(SelectionBase, saved_selection_base_);
+        throw;
+    }
+    std::swap(SelectionBase, saved_selection_base_);
+}
 
 // Cursors and hints.
 
@@ -124,7 +139,7 @@ void TImageView::MouseDown(TMouseButton button, TShiftState shift, TPoint point)
     if (isVisible() && focusPolicy() != Qt::NoFocus) setFocus();
     if (shift.Has(ssDouble) && button == mbLeft && polygon_in_progress_ && !lasso_in_progress_) {
         // The second press of a double click adds its point, which ending the polygon takes away again.
-        const ClientAreaBase client(SelectionBase);
+        const MouseScope scope(*this);
         AddSelectionPoint(point.X, point.Y);
         EndPolygonSelection(shift);
         return;
@@ -134,7 +149,7 @@ void TImageView::MouseDown(TMouseButton button, TShiftState shift, TPoint point)
     if (ignored_press_) return;
     saved_zoom_filter_ = zoom_filter_;
     if (!mouse_interact_.Has(miScroll) && DelayZoomFilter) zoom_filter_ = rfNone;
-    const ClientAreaBase client(SelectionBase);
+    const MouseScope scope(*this);
     button_down_ = button == mbLeft;
     moved_ = false;
     press_ = {.in_image = {std::clamp(point.X, offset_x_, offset_x_ + extent_x_),
@@ -150,7 +165,7 @@ void TImageView::MouseDown(TMouseButton button, TShiftState shift, TPoint point)
     if (button != mbLeft) return;
     const auto before_change = [&] {
         ApplyLayersRotation(-1);
-        if (OnBeforeSelectionChange) OnBeforeSelectionChange(this);
+        FireWithUserBase(OnBeforeSelectionChange);
     };
     const TPoint at = press_.clamped;
     if (mouse_interact_.HasAny({miSelectPolygon, miSelectLasso})) {
@@ -174,7 +189,7 @@ void TImageView::MouseDown(TMouseButton button, TShiftState shift, TPoint point)
             AddSelectionPoint(snapped.X, snapped.Y);
             polygon_in_progress_ = true;
             lasso_in_progress_ = mouse_interact_.Has(miSelectLasso);
-            if (OnSelectionChanging) OnSelectionChanging(this);
+            FireWithUserBase(OnSelectionChanging);
         }
     } else if (mouse_interact_.Has(miSelect)) {
         before_change();
@@ -183,11 +198,11 @@ void TImageView::MouseDown(TMouseButton button, TShiftState shift, TPoint point)
         if (selection_grip_ == raNoGrip && moving_selection_ == -1) {
             rectangle_in_progress_ = true;
             if (aspect_ratio_ == 0) SelectRectTo(at, shift);
-            if (OnSelectionChanging) OnSelectionChanging(this);
+            FireWithUserBase(OnSelectionChanging);
         }
     } else if (mouse_interact_.Has(miSelectZoom)) {
         rectangle_in_progress_ = true;
-        if (OnSelectionChanging) OnSelectionChanging(this);
+        FireWithUserBase(OnSelectionChanging);
         PushSelection();
     } else if (mouse_interact_.Has(miSelectCircle)) {
         before_change();
@@ -195,7 +210,7 @@ void TImageView::MouseDown(TMouseButton button, TShiftState shift, TPoint point)
         if (moving_selection_ == -1) {
             circle_in_progress_ = true;
             if (aspect_ratio_ == 0) SelectCircleTo(at, shift);
-            if (OnSelectionChanging) OnSelectionChanging(this);
+            FireWithUserBase(OnSelectionChanging);
         }
     } else if (mouse_interact_.Has(miSelectMagicWand)) {
         before_change();
@@ -233,14 +248,12 @@ void TImageView::SaveLayerUndoOnce(TRasterUndoSource source) {
 }
 
 void TImageView::MouseMove(TShiftState shift, TPoint point) {
-    const ClientAreaBase client(SelectionBase);
+    const MouseScope scope(*this);
     const TPoint at = ClampToLayerBox(point);
     const bool held = button_down_ && shift.Has(ssLeft);
     if (held && point != press_.raw) moved_ = true;
     TRasterLayer& layer = CurrentLayerObject();
-    const auto changing = [&] {
-        if (OnSelectionChanging) OnSelectionChanging(this);
-    };
+    const auto changing = [&] { FireWithUserBase(OnSelectionChanging); };
     if (held) {
         if (mouse_interact_.Has(miScroll)) {
             SetViewXY(press_.origin.X - Trunc((point.X - press_.raw.X) * MouseScrollRate),
@@ -320,10 +333,8 @@ void TImageView::MouseMove(TShiftState shift, TPoint point) {
         Invalidate();
         changing();
     }
-    if (selected_ && selection_mask_.IsPointInside(layer.ScreenToLayerX(point.X), layer.ScreenToLayerY(point.Y)) &&
-        OnMouseInSel) {
-        OnMouseInSel(this);
-    }
+    if (selected_ && selection_mask_.IsPointInside(layer.ScreenToLayerX(point.X), layer.ScreenToLayerY(point.Y)))
+        FireWithUserBase(OnMouseInSel);
     last_mouse_ = last_raw_ = point;
     last_move_ = at;
 }
@@ -415,7 +426,7 @@ void TImageView::MouseUp(TMouseButton button, TShiftState shift, TPoint point) {
         ignored_press_ = false;
         return;
     }
-    const ClientAreaBase client(SelectionBase);
+    const MouseScope scope(*this);
     hint_ = {};
     bool changed = false;
     const bool clicked = point == press_.raw;
@@ -554,7 +565,7 @@ void TImageView::SelectRectTo(TPoint point, TShiftState shift) {
     }
     MarkDirty();
     Invalidate();
-    if (OnSelectionChanging) OnSelectionChanging(this);
+    FireWithUserBase(OnSelectionChanging);
 }
 
 void TImageView::SelectCircleTo(TPoint point, TShiftState shift) {
@@ -582,7 +593,7 @@ void TImageView::SelectCircleTo(TPoint point, TShiftState shift) {
                Trunc(ry * 100 / zoom_y_));
     MarkDirty();
     Invalidate();
-    if (OnSelectionChanging) OnSelectionChanging(this);
+    FireWithUserBase(OnSelectionChanging);
 }
 
 int TImageView::ResizeSelectionByGrip(int grip, TPoint point, bool keep_aspect) {

@@ -1,4 +1,5 @@
 // The selection as data: its mask and outline, their stream, and the stack that layer changes keep it on.
+#include <chrono>
 #include <numbers>
 
 #include "image/core/drawing/raster_canvas.h"
@@ -382,9 +383,21 @@ void TImageView::DrawSelection(TCanvas& canvas) {
         }
         return;
     }
-    if (!selection_mask_.IsEmpty() && delayed_selection_ <= 0)
+    if (!selection_mask_.IsEmpty() && delayed_selection_ <= 0) {
+        const auto start = std::chrono::steady_clock::now();
         selection_mask_.DrawOutline(canvas, layer.DrawDest, layer.DrawSource, selection_phase_, SelectionColor1,
                                     SelectionColor2);
+        if (TimerIntervalFactor < 0) {
+            // A large outline moves more slowly, so that drawing it never takes most of the time.
+            const double spent =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const int interval = std::max(kSelectionTimerInterval, Trunc(spent * 100 / -TimerIntervalFactor));
+            if (interval != timer_interval_) {
+                timer_interval_ = interval;
+                if (timer_running_) SetTimer(kSelectionTimer, timer_interval_);
+            }
+        }
+    }
     if (SelectionOptions.Has(rasoSizeable) && IsRectangleSelection()) {
         TRasterCanvas grips(canvas);
         grips.Pen.SetColor(SelectionGripPenColor);

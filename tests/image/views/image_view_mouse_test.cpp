@@ -97,6 +97,14 @@ TEST_F(Mouse, SelectsRectanglesAndAddsWithShift) {
     Click({o.X + 150, o.Y + 20});
     EXPECT_FALSE(view.Selected());
     EXPECT_EQ(changes, 3);
+    // The handlers see the coordinates that the application chose, while the mouse works in the window's.
+    view.SelectionBase = rasbBitmap;
+    std::set<TRasterSelectionBase> seen;
+    view.OnSelectionChanging = [&](TComponent*) { seen.insert(view.SelectionBase); };
+    Drag({{o.X + 20, o.Y + 20}, {o.X + 40, o.Y + 30}});
+    EXPECT_THAT(seen, testing::ElementsAre(rasbBitmap));
+    EXPECT_EQ(view.SelectionBase, rasbBitmap);
+    EXPECT_EQ(SelectedCount(), 20 * 10);
 }
 
 TEST_F(Mouse, SizesARectangleByItsGripAndMovesItByDragging) {

@@ -405,6 +405,16 @@ TEST_F(Layers, UndoAndRedoRestoreLayersToThePixel) {
     EXPECT_EQ(layer.Bitmap().GetPixelRGB(2, 2), MakeRGB(255, 0, 0));
 }
 
+TEST_F(Layers, SynchronisedLayersGrowToTheLargestTransparently) {
+    Add(Coordinates(80, 20), 0, 0);
+    view.LayersSync = true;
+    view.Update();
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(view.GetLayer(i).Bitmap().Size(), TSize(80, 40)) << i;
+    EXPECT_EQ(view.GetLayer(1).Bitmap().AlphaChannel()->GetPixelByte(10, 30), 0);
+    EXPECT_EQ(view.GetLayer(0).Bitmap().AlphaChannel()->GetPixelByte(70, 10), 0);
+    EXPECT_EQ(view.GetLayer(0).Bitmap().AlphaChannel()->GetPixelByte(10, 10), 255);
+}
+
 TEST_F(Layers, DrawsARoundLensInscribedInItsLayer) {
     TRasterLayer& lens = Add(Coordinates(200, 100), 0, 0);
     lens.Magnify = true;

@@ -33,6 +33,20 @@ Qt::CursorShape ShapeOf(int id) {
     }
 }
 
+/// For each grip, from none to the rotation centre.
+constexpr int kGripCursors[] = {0,
+                                crMoveDiagonal2,
+                                crMoveDiagonal1,
+                                crMoveDiagonal2,
+                                crMoveDiagonal1,
+                                crMoveHorizontal,
+                                crMoveHorizontal,
+                                crMoveVertical,
+                                crMoveVertical,
+                                crMove};
+
+TPoint CentreOf(const TRect& rect) { return {(rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2}; }
+
 constexpr std::array kZoomSteps{2.0, 5.0, 10.0, 25.0, 33.0, 50.0, 75.0, 100.0};
 
 bool SelectsSomething(TRasterMouseInteract mode) {
@@ -296,8 +310,7 @@ void TImageView::MouseMove(TShiftState shift, TPoint point) {
                 SaveLayerUndoOnce(rauFullLayer);
                 double dx = (ScreenToBitmapX(point.X) - ScreenToBitmapX(last_mouse_.X)) / 4.0;
                 double dy = (ScreenToBitmapY(point.Y) - ScreenToBitmapY(last_mouse_.Y)) / 4.0;
-                const std::array<TRect, 9> grips = GetLayerGripRects(current_layer_);
-                const TPoint center{(grips[8].Left + grips[8].Right) / 2, (grips[8].Top + grips[8].Bottom) / 2};
+                const TPoint center = CentreOf(GetLayerGripRects(current_layer_)[raRotationCenter - 1]);
                 if (point.X > center.X) dy = -dy;
                 if (point.Y < center.Y) dx = -dx;
                 layer.SetRotate(layer.Rotate() + dx + dy);
@@ -343,15 +356,6 @@ void TImageView::UpdateHoverCursor(TShiftState shift, TPoint point) {
     if (SelectsSomething(mouse_interact_)) {
         const int grip = GetSelectionGripAt(point.X, point.Y, shift);
         if (OnMouseInResizingGrip) OnMouseInResizingGrip(this, TRasterGrip(grip));
-        static constexpr int kGripCursors[] = {0,
-                                               crMoveDiagonal2,
-                                               crMoveDiagonal1,
-                                               crMoveDiagonal2,
-                                               crMoveDiagonal1,
-                                               crMoveHorizontal,
-                                               crMoveHorizontal,
-                                               crMoveVertical,
-                                               crMoveVertical};
         if (grip != raNoGrip) return SetTempCursor(kGripCursors[grip]);
         if (IsInsideSelection(point.X, point.Y, shift) == 0) return SetTempCursor(crMove);
         if (shift.Has(ssShift) && MultipleSelections) {
@@ -362,27 +366,17 @@ void TImageView::UpdateHoverCursor(TShiftState shift, TPoint point) {
     }
     if (mouse_interact_.Has(miRotateLayers)) {
         if (IsPointInLayer(point.X, point.Y, current_layer_)) return RestoreCursor();
-        const std::array<TRect, 9> grips = GetLayerGripRects(current_layer_);
-        const TPoint center{(grips[8].Left + grips[8].Right) / 2, (grips[8].Top + grips[8].Bottom) / 2};
+        const TPoint center = CentreOf(GetLayerGripRects(current_layer_)[raRotationCenter - 1]);
         if (point.X == center.X || point.Y == center.Y) return;
-        const bool left = point.X<center.X, below = point.Y> center.Y;
+        const bool left = point.X < center.X;
+        const bool below = point.Y > center.Y;
         return SetTempCursor(left ? (below ? crRotateBottomLeft : crRotateTopLeft)
                                   : (below ? crRotateBottomRight : crRotateTopRight));
     }
     if (mouse_interact_.HasAny({miMoveLayers, miResizeLayers})) {
         const TRasterLayer& layer = CurrentLayerObject();
         const int grip = mouse_interact_.Has(miResizeLayers) && !layer.Locked ? GetLayerGripAt(point.X, point.Y) : 0;
-        static constexpr int kLayerGripCursors[] = {0,
-                                                    crMoveDiagonal2,
-                                                    crMoveDiagonal1,
-                                                    crMoveDiagonal2,
-                                                    crMoveDiagonal1,
-                                                    crMoveHorizontal,
-                                                    crMoveHorizontal,
-                                                    crMoveVertical,
-                                                    crMoveVertical,
-                                                    crMove};
-        if (grip != 0) return SetTempCursor(kLayerGripCursors[grip]);
+        if (grip != 0) return SetTempCursor(kGripCursors[grip]);
         const int found = FindLayerAt(point.X, point.Y, true);
         if (mouse_interact_.Has(miMoveLayers) && found >= 0 && !GetLayer(found).Locked) return SetTempCursor(crMove);
         return RestoreCursor();

@@ -250,7 +250,7 @@ void TImageView::FitSelectionMaskToImage() {
         selection_mask_.CheckFull();
         selection_mask_.RecalcBoundingBox();
     } else {
-        selection_mask_.AllocateBits(width, height, 1);
+        selection_mask_.AllocateBits(width, height, selection_mask_.BitsPerPixel() == 8 ? 8 : 1);
     }
 }
 

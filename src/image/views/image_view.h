@@ -601,11 +601,19 @@ public:
     uint8_t MagicWandMode = 0;
     TColor SelectionColor1 = clBlack, SelectionColor2 = clWhite;
     TColor SelectionGripPenColor = clBlack, SelectionGripBrushColor = 0xBAFFFF;
+    TBrushStyle SelectionGripBrushStyle = bsSolid;
     int SelectionGripSize = 5;
     bool SideGrips = true;
     bool SelectionDrawing = true;
     /// Below 0, the outline moves at most once every -100 / factor times the time that drawing it takes.
     int TimerIntervalFactor = -20;
+    /// The outline waits while a zoom or scroll redraws without the filter.
+    bool SkipOutlineWhileDelayed = true;
+    /// Bits a pixel of the selection mask, 1 or 8. Another depth drops the selection.
+    int SelectionMaskDepth() const { return selection_mask_.BitsPerPixel(); }
+    void SetSelectionMaskDepth(int bits);
+    /// What selecting writes into the mask: 0 takes pixels out of it; in eight bits, below 255 selects partly.
+    int SelectionFillValue = 1;
 
     void SaveSelectionToStream(TStream& stream) const;
     /// Mode 2 moves the selection with the shift between the saved and the current layer; mode 1 keeps it inside a
@@ -615,6 +623,8 @@ public:
     bool PopSelection(bool drop, int mode);
 
     TNotifyEvent OnSelectionChanging, OnSelectionChange, OnBeforeSelectionChange, OnMouseInSel;
+    /// After each line of a polygon being drawn: the polygon, the point that the line reached, and where it is.
+    std::function<void(TComponent* sender, int polygon, int point, TCanvas& canvas, int x, int y)> OnDrawPolygon;
 
 protected:
     void SelectRectInternal(int x1, int y1, int x2, int y2, int op, bool proportional, bool clip);
@@ -629,6 +639,8 @@ protected:
 
 private:
     void AppendSelectionPoint(TPoint point);
+    /// The fill value as the mask's depth can hold it.
+    int MaskFillValue() const;
     void AppendSeparator();
     void ClearSelectionPoints();
     bool SelectionInProgress() const { return polygon_in_progress_ || rectangle_in_progress_ || circle_in_progress_; }

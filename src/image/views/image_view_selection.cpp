@@ -222,9 +222,23 @@ void TImageView::AddSelectionPoint(int x, int y) {
     Invalidate();
 }
 
+int TImageView::MaskFillValue() const {
+    if (selection_mask_.BitsPerPixel() == 1) return SelectionFillValue != 0 ? 1 : 0;
+    return std::clamp(SelectionFillValue, 0, 255);
+}
+
+void TImageView::SetSelectionMaskDepth(int bits) {
+    if (bits != 1 && bits != 8) throw EInvalidOperation("A selection mask has 1 or 8 bits a pixel");
+    if (bits == selection_mask_.BitsPerPixel()) return;
+    Deselect();
+    selection_mask_.AllocateBits(selection_mask_.Width(), selection_mask_.Height(), bits);
+}
+
 void TImageView::EndSelect() {
     // A selection of the mask alone has no outline to fill.
-    if (!selection_points_.empty()) selection_mask_.FillPolygons(1, selection_points_);
+    if (!selection_points_.empty()) selection_mask_.FillPolygons(MaskFillValue(), selection_points_);
+    // Taking pixels out leaves the bounding box as wide as it was.
+    if (MaskFillValue() == 0) selection_mask_.RecalcBoundingBox();
     if (selection_mask_.IsEmpty()) {
         selected_ = false;
         ClearSelectionPoints();
@@ -266,8 +280,12 @@ void TImageView::SelectMagicWand(int x, int y, int op) {
             ClearSelectionPoints();
             selection_mask_.Clear();
         }
-        MagicWandMode == 1 ? MagicWandToMask(image, seed, 1, selection_mask_, MagicWandTolerance, MagicWandMaxFilter)
-                           : ColorRangeToMask(image, seed, 1, selection_mask_, MagicWandTolerance);
+        const int value = MaskFillValue();
+        MagicWandMode == 1
+            ? MagicWandToMask(image, seed, value, selection_mask_, MagicWandTolerance, MagicWandMaxFilter)
+            : ColorRangeToMask(image, seed, value, selection_mask_, MagicWandTolerance);
+        if (value == 0) selection_mask_.RecalcBoundingBox();
+        selection_mask_.CheckFull();
         selected_ = !selection_mask_.IsEmpty();
     }
     MarkDirty();
@@ -364,16 +382,28 @@ void TImageView::DrawSelection(TCanvas& canvas) {
                 counter = counter >= 7 ? 0 : counter + 1;
             }
         };
+        // After each line the application may draw over its end.
+        int polygon = 0;
+        const auto drawn = [&](size_t point, TPoint at) {
+            if (OnDrawPolygon) OnDrawPolygon(this, polygon, int(point), canvas, at.X, at.Y);
+        };
         size_t start = 0;
         for (size_t i = 0; i <= window.size(); ++i) {
             const bool ends = i == window.size() || window[i].X == kPolygonSeparator;
             if (!ends) {
-                if (i > start) line(window[i - 1], window[i]);
+                if (i > start) {
+                    line(window[i - 1], window[i]);
+                    drawn(i, window[i]);
+                }
                 continue;
             }
             const bool open = i == window.size() && polygon_in_progress_;
-            if (i > start + 1 && !open) line(window[i - 1], window[start]);
+            if (i > start + 1 && !open) {
+                line(window[i - 1], window[start]);
+                drawn(start, window[start]);
+            }
             start = i + 1;
+            ++polygon;
         }
         if (polygon_in_progress_ && !lasso_in_progress_ && !window.empty() && window.back().X != kPolygonSeparator) {
             // The rubber line from the last point to the pointer.
@@ -383,7 +413,7 @@ void TImageView::DrawSelection(TCanvas& canvas) {
         }
         return;
     }
-    if (!selection_mask_.IsEmpty() && delayed_selection_ <= 0) {
+    if (!selection_mask_.IsEmpty() && !(SkipOutlineWhileDelayed && delayed_selection_ > 0)) {
         const auto start = std::chrono::steady_clock::now();
         selection_mask_.DrawOutline(canvas, layer.DrawDest, layer.DrawSource, selection_phase_, SelectionColor1,
                                     SelectionColor2);
@@ -403,7 +433,7 @@ void TImageView::DrawSelection(TCanvas& canvas) {
         grips.Pen.SetColor(SelectionGripPenColor);
         grips.Pen.SetMode(pmCopy);
         grips.Brush.SetColor(SelectionGripBrushColor);
-        grips.Brush.SetStyle(bsSolid);
+        grips.Brush.SetStyle(SelectionGripBrushStyle);
         const auto& p = selection_points_;
         std::vector<TPoint> spots(p.begin(), p.end());
         if (SideGrips)

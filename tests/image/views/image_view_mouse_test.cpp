@@ -127,7 +127,15 @@ TEST_F(Mouse, DrawsEllipsesPolygonsAndLassos) {
     EXPECT_EQ(TRect(view.SelX1(), view.SelY1(), view.SelX2(), view.SelY2()), TRect(60, 60, 139, 99));
 
     view.SetMouseInteract({miSelectPolygon});
+    std::vector<std::pair<int, TPoint>> lines;
+    view.OnDrawPolygon = [&](TComponent*, int polygon, int point, TCanvas&, int x, int y) {
+        if (polygon == 0) lines.emplace_back(point, TPoint{x, y});
+    };
     for (const TPoint p : {TPoint{10, 10}, {110, 10}}) Click({o.X + p.X, o.Y + p.Y});
+    view.Repaint();
+    // The polygon being drawn is open: one line, which ends at the second point.
+    EXPECT_THAT(lines, testing::Contains(std::pair{1, TPoint{o.X + 110, o.Y + 10}}));
+    EXPECT_THAT(lines, testing::Not(testing::Contains(testing::Key(0))));
     Click({o.X + 10, o.Y + 110}, {}, 2);
     EXPECT_NEAR(SelectedCount(), 100 * 100 / 2, 150);
 
@@ -145,6 +153,13 @@ TEST_F(Mouse, SelectsByColourWhereClicked) {
     EXPECT_EQ(SelectedCount(), 30 * 30);
     Click({o.X + 150, o.Y + 140}, "shift");
     EXPECT_EQ(SelectedCount(), 200 * 160);
+    // With the fill value 0, Shift takes the region out again.
+    view.MagicWandMode = 1;
+    view.SelectionFillValue = 0;
+    Click({o.X + 50, o.Y + 40}, "shift");
+    EXPECT_EQ(SelectedCount(), 200 * 160 - 30 * 30);
+    Click({o.X + 150, o.Y + 140}, "shift");
+    EXPECT_FALSE(view.Selected());
 }
 
 TEST_F(Mouse, MovesAndSizesLayersByTheirGrips) {

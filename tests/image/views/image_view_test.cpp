@@ -565,6 +565,34 @@ TEST_F(Selections, SelectsByColourWithTheMagicWand) {
     }
 }
 
+TEST_F(Selections, WriteTheFillValueAtTheMasksDepth) {
+    // The fill value 0 takes pixels out, of the wand's region as of a polygon.
+    view.MagicWandMode = 1;
+    view.SelectRect(0, 0, 100, 100, 0);
+    view.SelectionFillValue = 0;
+    view.SelectMagicWand(50, 40, 1);
+    EXPECT_EQ(SelectedCount(), 100 * 100 - 30 * 30);
+    view.SelectMagicWand(5, 5, 1);
+    EXPECT_FALSE(view.Selected());
+
+    view.SetSelectionMaskDepth(8);
+    view.SelectionFillValue = 128;
+    view.SelectRect(10, 10, 20, 20, 0);
+    EXPECT_EQ(view.SelectionMask().BitsPerPixel(), 8);
+    EXPECT_EQ(view.SelectionMask().GetPixel(15, 15), 128);
+    EXPECT_EQ(SelectedCount(), 100);
+    // The depth survives the undo stream and a new image size.
+    view.PushSelection();
+    view.Deselect();
+    EXPECT_TRUE(view.PopSelection(true, 1));
+    EXPECT_EQ(view.SelectionMask().GetPixel(15, 15), 128);
+    view.GetRasterBitmap()->Reallocate(120, 90, ra24RGB);
+    view.Deselect();
+    view.Update();
+    EXPECT_EQ(view.SelectionMask().BitsPerPixel(), 8);
+    EXPECT_THROW(view.SetSelectionMaskDepth(4), EInvalidOperation);
+}
+
 TEST_F(Selections, MovesUpToTheBorderOrCutsThere) {
     view.MagicWandMode = 1;
     view.SelectMagicWand(50, 40, 0);

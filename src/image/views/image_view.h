@@ -531,7 +531,9 @@ private:
     int default_cursor_ = crSelectCross, current_cursor_ = crSelectCross;
     Press press_;
     TPoint last_move_, last_raw_, last_mouse_;
-    bool button_down_ = false, moved_ = false, ignored_press_ = false;
+    bool button_down_ = false, moved_ = false;
+    /// A bit for each button whose press was ignored, and whose release will be.
+    unsigned ignored_presses_ = 0;
     int moving_selection_ = -1, selection_grip_ = 0, layer_grip_ = 0;
     int moving_layer_ = -1, rotating_layer_ = -1, center_drag_layer_ = -1;
     bool layer_undo_saved_ = false, auto_scrolling_ = false;

@@ -159,8 +159,11 @@ void TImageView::MouseDown(TMouseButton button, TShiftState shift, TPoint point)
         return;
     }
     // A press that is ignored keeps the filter that the user chose.
-    ignored_press_ = (button == mbRight && button_down_) || (button != mbLeft && !mouse_interact_.Has(miZoom));
-    if (ignored_press_) return;
+    // Its release is ignored too, whichever button is let go first.
+    if ((button == mbRight && button_down_) || (button != mbLeft && !mouse_interact_.Has(miZoom))) {
+        ignored_presses_ |= 1u << button;
+        return;
+    }
     saved_zoom_filter_ = zoom_filter_;
     if (!mouse_interact_.Has(miScroll) && DelayZoomFilter) zoom_filter_ = rfNone;
     const MouseScope scope(*this);
@@ -416,8 +419,8 @@ void TImageView::FinishSelectionDrag(TShiftState shift) {
 }
 
 void TImageView::MouseUp(TMouseButton button, TShiftState shift, TPoint point) {
-    if (ignored_press_) {
-        ignored_press_ = false;
+    if (ignored_presses_ & 1u << button) {
+        ignored_presses_ &= ~(1u << button);
         return;
     }
     const MouseScope scope(*this);

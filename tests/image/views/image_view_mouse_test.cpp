@@ -238,6 +238,15 @@ TEST_F(Mouse, KeepsTheUsersFilterThroughAnIgnoredPress) {
     Send({"mousedown", "3", "mouseup", "3"}, QEvent::MouseButtonRelease, TPoint{60, 50});
     Send({"mouseup", "1"}, QEvent::MouseButtonRelease, TPoint{60, 50}, 1);
     EXPECT_EQ(view.ZoomFilter(), rfTriangle);
+    EXPECT_EQ(SelectedCount(), 30 * 20);
+    // Letting go of the left button first still ends its drag.
+    Send({"mousemove", X(20), Y(20), "mousedown", "1"}, QEvent::MouseButtonPress, TPoint{20, 20});
+    Send({"mousemove", X(40), Y(30)}, QEvent::MouseMove, TPoint{40, 30});
+    Send({"mousedown", "3"}, QEvent::MouseButtonPress, TPoint{40, 30});
+    Send({"mouseup", "1"}, QEvent::MouseButtonRelease, TPoint{40, 30});
+    Send({"mouseup", "3"}, QEvent::MouseButtonRelease, TPoint{40, 30});
+    EXPECT_EQ(view.ZoomFilter(), rfTriangle);
+    EXPECT_EQ(SelectedCount(), 20 * 10);
 }
 
 TEST_F(Mouse, LetsTheApplicationClaimSpecialKeys) {

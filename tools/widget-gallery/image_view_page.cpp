@@ -57,6 +57,18 @@ void FillImageViewPage(QWidget& page) {
     view->SetZoom(75);
     view->SetMouseInteract({miMoveLayers, miResizeLayers});
     view->SetCurrentLayer(0);
+    // Plus and minus zoom by a quarter, 0 shows the whole image and 1 its pixels as they are.
+    view->OnSpecialKey = [view](TComponent*, Qt::Key key, TShiftState, bool& handled) {
+        handled = true;
+        switch (key) {
+            case Qt::Key_Plus:
+            case Qt::Key_Equal: view->SetZoom(view->ZoomX() * 1.25); break;
+            case Qt::Key_Minus: view->SetZoom(view->ZoomX() / 1.25); break;
+            case Qt::Key_0: view->ZoomToFit(); break;
+            case Qt::Key_1: view->SetZoom(100); break;
+            default: handled = false;
+        }
+    };
 
     auto* navigator = new TImageView;
     navigator->setFixedSize(180, 140);

@@ -61,8 +61,8 @@ bool TImageView::LoadSelectionFromStream(TStream& stream, int mode) {
     const std::array<int, 4> mask_box = ReadBox(stream);
     const bool full = stream.ReadValue<uint8_t>() != 0;
     if ((depth != 1 && depth != 8) || width < 1 || height < 1) throw EReadError("The selection's mask is damaged");
+    if (CalcRowLen(width, depth) * height > stream.Remaining()) throw EReadError("The selection's mask is cut short");
     TRasterMask mask(width, height, depth);
-    if (int64_t(mask.RowLen()) * height > stream.Remaining()) throw EReadError("The selection's mask is cut short");
     for (int y = height - 1; y >= 0; --y) stream.ReadBuffer(mask.RowPointer(y), mask.RowLen());
     std::tie(mask.X1, mask.Y1, mask.X2, mask.Y2) = std::tuple(mask_box[0], mask_box[1], mask_box[2], mask_box[3]);
     mask.Full = full;

@@ -593,6 +593,21 @@ TEST_F(Selections, WriteTheFillValueAtTheMasksDepth) {
     EXPECT_THROW(view.SetSelectionMaskDepth(4), EInvalidOperation);
 }
 
+TEST_F(Selections, RefuseAStreamWhoseMaskIsCutShort) {
+    view.SelectRect(10, 10, 20, 20, 0);
+    TMemoryStream stream;
+    view.SaveSelectionToStream(stream);
+    Bytes bytes = stream.Take();
+    // A mask of 47000 x 47000 in eight bits, with the rows of a small one behind.
+    bytes.resize(bytes.size() - 1);
+    for (const int at : {0, 4}) std::memcpy(bytes.data() + at, "\x98\xB7\x00\x00", 4);
+    const size_t depth = 12 + 8 * 4 + 16 + 1 + 8;
+    bytes[depth] = 8;
+    ViewStream cut(bytes);
+    EXPECT_THROW(view.LoadSelectionFromStream(cut, 1), EReadError);
+    EXPECT_EQ(SelectedCount(), 100);
+}
+
 TEST_F(Selections, MovesUpToTheBorderOrCutsThere) {
     view.MagicWandMode = 1;
     view.SelectMagicWand(50, 40, 0);

@@ -121,7 +121,10 @@ bool TImageView::DrawLayer(TRasterBitmap& dest, int index, bool first, bool draw
     }
     std::optional<AlphaLoan> masked;
     if (mask) {
-        std::unique_ptr<TRasterBitmap> plane = layer.MaskCache ? std::move(layer.MaskCache) : MaskedAlpha(layer, *mask);
+        // The cache holds what the screen shows, which may be dimmed outside the base layer; flattening leaves
+        // that out.
+        std::unique_ptr<TRasterBitmap> plane =
+            layer.MaskCache && !flattening_ ? std::move(layer.MaskCache) : MaskedAlpha(layer, *mask);
         masked.emplace(layer.Bitmap(), std::move(plane));
     }
 
@@ -257,7 +260,7 @@ bool TImageView::DrawLayer(TRasterBitmap& dest, int index, bool first, bool draw
     if (draw_boxes && !flattening_) DrawLayerBoxes(dest, index);
     if (masked) {
         std::unique_ptr<TRasterBitmap> plane = masked->GiveBack();
-        if (!outside_mask) layer.MaskCache = std::move(plane);
+        if (!outside_mask && !flattening_) layer.MaskCache = std::move(plane);
     }
     return true;
 }

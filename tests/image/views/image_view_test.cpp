@@ -357,6 +357,22 @@ TEST_F(Layers, FlatteningLeavesOutWhatOnlyMarksTheScreen) {
     EXPECT_EQ(BackBufferPixel(view, base.Right + 2, base.Bottom + 2), MakeRGB(128, 128, 128));
 }
 
+TEST_F(Layers, FlatteningLeavesTheScreensDimmingOutOfMaskedLayers) {
+    Add(Coordinates(30, 30), 45, 25);
+    TRasterLayer& mask = Add(Pattern(30, 30, [](int, int) { return MakeRGB(255, 255, 255); }), 45, 25);
+    mask.IsMask = true;
+    mask.Visible = false;
+    view.Update();
+    const TRasterBitmap plain = Flattened();
+    // The screen dims the masked layer outside the base layer, and keeps that alpha between paints.
+    view.LayersOutsideMode = 1;
+    view.Update();
+    view.Repaint();
+    const TRasterBitmap after_paint = Flattened();
+    EXPECT_TRUE(after_paint.GetPixelRGB(70, 50) == plain.GetPixelRGB(70, 50));
+    EXPECT_TRUE(after_paint.GetPixelRGB(50, 30) == plain.GetPixelRGB(50, 30));
+}
+
 TEST_F(Layers, CroppingForRotationKeepsTheVisiblePixelsInPlace) {
     TRasterBitmap image = Pattern(40, 30, [](int x, int y) { return MakeRGB(x, y, 9); });
     TRasterBitmap& alpha = *image.GetAlphaChannel();

@@ -257,6 +257,14 @@ void TImageView::CropLayersToOpaque(int index) {
 
 void TImageView::SetMouseInteract(TRasterMouseInteract value) {
     if (value == mouse_interact_) return;
+    if (polygon_in_progress_ && mouse_interact_.Has(miSelectPolygon)) {
+        // A polygon being drawn ends without the point that was still to be placed.
+        if (!selection_points_.empty()) selection_points_.pop_back();
+        selection_mask_.Clear();
+        EndSelect();
+        polygon_in_progress_ = false;
+        Invalidate();
+    }
     const TRasterMouseInteract added = value - mouse_interact_;
     struct Rule {
         TRasterMouseInteractItem kind;

@@ -146,6 +146,16 @@ TEST_F(Mouse, DrawsEllipsesPolygonsAndLassos) {
     EXPECT_NEAR(SelectedCount(), 40 * 40 + 20 * 20, 120);
 }
 
+TEST_F(Mouse, EndsAPolygonBeingDrawnWhenTheModeChanges) {
+    const TPoint o = view.Offset();
+    view.SetMouseInteract({miSelectPolygon});
+    for (const TPoint p : {TPoint{10, 10}, {110, 10}, {10, 110}, {150, 150}}) Click({o.X + p.X, o.Y + p.Y});
+    view.SetMouseInteract({miSelect});
+    // The last point goes, and the triangle of the others is selected.
+    EXPECT_NEAR(SelectedCount(), 100 * 100 / 2, 150);
+    EXPECT_EQ(TRect(view.SelX1(), view.SelY1(), view.SelX2(), view.SelY2()), TRect(10, 10, 109, 109));
+}
+
 TEST_F(Mouse, SelectsByColourWhereClicked) {
     const TPoint o = view.Offset();
     view.SetMouseInteract({miSelectMagicWand});

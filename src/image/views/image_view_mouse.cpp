@@ -604,13 +604,27 @@ int TImageView::ResizeSelectionByGrip(int grip, TPoint point, bool keep_aspect) 
     const bool moves_right = grip == raTopRight || grip == raBottomRight || grip == raRightSide;
     const bool moves_top = grip == raTopLeft || grip == raTopRight || grip == raTopSide;
     const bool moves_bottom = grip == raBottomLeft || grip == raBottomRight || grip == raBottomSide;
-    if (keep_aspect && (moves_left || moves_right) && (moves_top || moves_bottom)) {
+    if (keep_aspect) {
+        // Width over height, as asked or as the rectangle was at the press.
         const TRect& before = press_.selection_box;
         const double ratio =
             aspect_ratio_ > 0 ? 1 / aspect_ratio_ : double(std::max(before.Width(), 1)) / std::max(before.Height(), 1);
-        const int w = std::abs(p.X - (moves_left ? x2 : x1));
-        const int h = Round(w / ratio);
-        p.Y = std::clamp(moves_top ? y2 - h : y1 + h, 0, height);
+        const bool horizontal = moves_left || moves_right;
+        if (horizontal) {
+            // A side grip keeps the top edge, so the bottom one follows.
+            const bool up = moves_top;
+            const int fixed_x = moves_left ? x2 : x1, fixed_y = up ? y2 : y1;
+            const auto edge = [&](int x) { return fixed_y + (up ? -1 : 1) * Round(std::abs(x - fixed_x) / ratio); };
+            // The pointer gives way, a column at a time, until the other edge fits in the image.
+            while (p.X != fixed_x && (edge(p.X) < 0 || edge(p.X) > height)) p.X += p.X < fixed_x ? 1 : -1;
+            p.Y = edge(p.X);
+            if (!moves_top && !moves_bottom) y2 = std::max(p.Y, y1 + 1);
+        } else {
+            const int fixed_y = moves_top ? y2 : y1;
+            const auto edge = [&](int y) { return x1 + Round(std::abs(y - fixed_y) * ratio); };
+            while (p.Y != fixed_y && edge(p.Y) > width) p.Y += p.Y < fixed_y ? 1 : -1;
+            x2 = std::max(edge(p.Y), x1 + 1);
+        }
     }
     // The dragged edges follow the pointer; crossing the opposite edge turns the grip into its mirror.
     if (moves_left) x1 = std::min(p.X, x2 - 1);

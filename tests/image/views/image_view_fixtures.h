@@ -14,6 +14,7 @@ namespace reelpost::image {
 struct ExposedView : TImageView {
     using TImageView::AddEllipse;
     using TImageView::MouseWheel;
+    using TImageView::ResizeSelectionByGrip;
     using TImageView::Scrolled;
     using TImageView::VisibleX;
     using TImageView::VisibleY;

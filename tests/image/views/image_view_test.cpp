@@ -624,6 +624,30 @@ TEST_F(Selections, RefuseAStreamWhoseMaskIsCutShort) {
     EXPECT_EQ(SelectedCount(), 100);
 }
 
+TEST_F(Selections, KeepTheirShapeWhileSizedByAnyGrip) {
+    // Twice as wide as high; the grip's other axis follows, and the pointer gives way at the image's edge.
+    struct Case {
+        TRect before;
+        TRasterGrip grip;
+        TPoint to;
+        TRect after;
+    };
+    const Case cases[] = {
+        {{10, 10, 50, 30}, raRightSide, {70, 0}, {10, 10, 70, 40}},
+        {{10, 10, 50, 30}, raBottomSide, {0, 50}, {10, 10, 90, 50}},
+        {{10, 60, 30, 70}, raBottomRight, {100, 100}, {10, 60, 91, 100}},
+        {{40, 40, 60, 50}, raTopLeft, {20, 0}, {20, 30, 60, 50}},
+    };
+    view.SetSelectionAspectRatio(0.5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.grip));
+        view.SelectRect(c.before.Left, c.before.Top, c.before.Right, c.before.Bottom, 0);
+        view.ResizeSelectionByGrip(c.grip, {view.BitmapToScreenX(c.to.X), view.BitmapToScreenY(c.to.Y)}, true);
+        const auto corners = view.GetSelectionPolygon();
+        EXPECT_EQ(TRect(corners[0].X, corners[0].Y, corners[2].X, corners[2].Y), c.after);
+    }
+}
+
 TEST_F(Selections, MovesUpToTheBorderOrCutsThere) {
     view.MagicWandMode = 1;
     view.SelectMagicWand(50, 40, 0);

@@ -234,6 +234,8 @@ public:
     /// Keeps the image point under (x, y) there, or brings it to the centre.
     void ZoomAt(int x, int y, double zoom, bool center_it);
     void ZoomToFit();
+    /// Fits what is selected into the view, and lets the selection go.
+    void ZoomToSelection(bool keep_aspect, bool fire_event);
     double GetFitZoom() const;
 
     int ViewX() const { return view_x_; }

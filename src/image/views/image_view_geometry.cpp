@@ -137,6 +137,25 @@ void TImageView::ZoomAt(int x, int y, double zoom, bool center_it) {
     DoViewChange(1);
 }
 
+void TImageView::ZoomToSelection(bool keep_aspect, bool fire_event) {
+    if (!selected_) return;
+    const TRect box{SelX1(), SelY1(), SelX2(), SelY2()};
+    const int width = box.Right - box.Left + 1, height = box.Bottom - box.Top + 1;
+    if (box.Left < 0 || box.Top < 0 || width < 2 || height < 2) return;
+    Deselect();
+    double zoom = std::min(this->height() / (height / 100.0), this->width() / (width / 100.0));
+    if (fire_event && OnZoomIn) OnZoomIn(this, zoom);
+    if (keep_aspect) {
+        SetZoom(zoom);
+    } else {
+        SetZoomX(this->width() / (width / 100.0));
+        SetZoomY(this->height() / (height / 100.0));
+    }
+    // What was selected comes to the middle of the view.
+    SetViewXY(Trunc(box.Left * zoom_x_ / 100) - (GetViewWidth() - Trunc(width * zoom_x_ / 100)) / 2,
+              Trunc(box.Top * zoom_y_ / 100) - (GetViewHeight() - Trunc(height * zoom_y_ / 100)) / 2);
+}
+
 TSize TImageView::FitMargins() const {
     switch (background_style_) {
         case rabsCropped: return {kSystemEdge, kSystemEdge};

@@ -435,23 +435,8 @@ void TImageView::MouseUp(TMouseButton button, TShiftState shift, TPoint point) {
                   press_.origin.Y - Trunc((point.Y - press_.raw.Y) * MouseScrollRate));
         RestoreCursor();
     } else if (button == mbLeft && mouse_interact_.Has(miSelectZoom)) {
+        ZoomToSelection(ZoomSelectKeepsAspect, /*fire_event=*/true);
         rectangle_in_progress_ = false;
-        if (selected_) {
-            const TRect box{SelX1(), SelY1(), SelX2(), SelY2()};
-            const int width = box.Right - box.Left + 1, height = box.Bottom - box.Top + 1;
-            if (box.Left >= 0 && box.Top >= 0 && width >= 2 && height >= 2) {
-                double zoom = std::min(this->height() / (height / 100.0), this->width() / (width / 100.0));
-                if (OnZoomIn) OnZoomIn(this, zoom);
-                if (ZoomSelectKeepsAspect) {
-                    SetZoom(zoom);
-                } else {
-                    SetZoomX(this->width() / (width / 100.0));
-                    SetZoomY(this->height() / (height / 100.0));
-                }
-                SetViewXY(Trunc(box.Left * zoom_x_ / 100) - (GetViewWidth() - Trunc(width * zoom_x_ / 100)) / 2,
-                          Trunc(box.Top * zoom_y_ / 100) - (GetViewHeight() - Trunc(height * zoom_y_ / 100)) / 2);
-            }
-        }
         PopSelection(/*drop=*/true, /*mode=*/1);
     } else if (button == mbLeft && mouse_interact_.Has(miSelect)) {
         if (moved_ || selection_grip_ != raNoGrip || moving_selection_ == 0) {

@@ -156,6 +156,15 @@ TEST_F(Mouse, EndsAPolygonBeingDrawnWhenTheModeChanges) {
     EXPECT_EQ(TRect(view.SelX1(), view.SelY1(), view.SelX2(), view.SelY2()), TRect(10, 10, 109, 109));
 }
 
+TEST_F(Mouse, ZoomsToTheRectangleDrawn) {
+    const TPoint o = view.Offset();
+    view.SetMouseInteract({miSelectZoom});
+    Drag({{o.X + 20, o.Y + 20}, {o.X + 40, o.Y + 40}, {o.X + 64, o.Y + 64}});
+    EXPECT_NEAR(view.ZoomX(), 180 / 0.44, 1e-9);
+    EXPECT_FALSE(view.Selected());
+    EXPECT_NEAR(view.ScreenToBitmapX(view.GetViewWidth() / 2), 42, 1);
+}
+
 TEST_F(Mouse, SelectsByColourWhereClicked) {
     const TPoint o = view.Offset();
     view.SetMouseInteract({miSelectMagicWand});

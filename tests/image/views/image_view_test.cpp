@@ -648,6 +648,26 @@ TEST_F(Selections, KeepTheirShapeWhileSizedByAnyGrip) {
     }
 }
 
+TEST_F(Selections, ZoomToFitWhatIsSelected) {
+    int zooms = 0;
+    view.OnZoomIn = [&](TComponent*, double&) { ++zooms; };
+    view.SelectRect(20, 20, 60, 50, 0);
+    view.ZoomToSelection(true, true);
+    EXPECT_FALSE(view.Selected());
+    EXPECT_EQ(zooms, 1);
+    EXPECT_DOUBLE_EQ(view.ZoomX(), 375);
+    // The former selection is centred in the room that the scroll bars leave.
+    EXPECT_EQ(TPoint(view.ViewX(), view.ViewY()),
+              TPoint(75 - (view.GetViewWidth() - 150) / 2, 75 - (view.GetViewHeight() - 112) / 2));
+    // Each axis on its own, without asking.
+    view.SetZoom(100);
+    view.SelectRect(20, 20, 60, 50, 0);
+    view.ZoomToSelection(false, false);
+    EXPECT_EQ(zooms, 1);
+    EXPECT_DOUBLE_EQ(view.ZoomX(), 375);
+    EXPECT_DOUBLE_EQ(view.ZoomY(), 500);
+}
+
 TEST_F(Selections, MovesUpToTheBorderOrCutsThere) {
     view.MagicWandMode = 1;
     view.SelectMagicWand(50, 40, 0);

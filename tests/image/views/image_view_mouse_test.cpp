@@ -246,6 +246,42 @@ TEST_F(Mouse, ZoomsWithTheWheelAndScrollsByDragging) {
     EXPECT_EQ(view.ViewX(), before.X + 50);
 }
 
+TEST_F(Mouse, TheNavigatorFollowsTheViewAndMovesIt) {
+    ShownView small(120, 100);
+    small.window.move(300, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return small.view->mapToGlobal(QPoint(0, 0)).x() >= 300; }, 10000));
+    ExposedView& navigator = *small.view;
+    navigator.viewport()->installEventFilter(&watcher);
+    view.SetZoom(300);
+    view.SetNavigator(&navigator);
+    view.SetMouseInteract({miScroll});
+    Drag({{100, 100}, {90, 95}, {60, 80}});
+    const auto shown_part = [&] {
+        return TRect(view.ScreenToBitmapX(0), view.ScreenToBitmapY(0), view.ScreenToBitmapX(view.GetViewWidth()),
+                     view.ScreenToBitmapY(view.GetViewHeight()));
+    };
+    EXPECT_EQ(TRect(navigator.SelX1(), navigator.SelY1(), navigator.SelX2() + 1, navigator.SelY2() + 1), shown_part());
+
+    // Dragging the navigator's rectangle scrolls the view by as much at its zoom.
+    const TPoint before{view.ViewX(), view.ViewY()};
+    const int sel_x = navigator.SelX1();
+    const auto on_navigator = [&](int x, int y) {
+        const QPoint at = navigator.viewport()->mapToGlobal(QPoint(x, y));
+        return std::vector<std::string>{"mousemove", std::to_string(at.x()), std::to_string(at.y())};
+    };
+    const TPoint grab{navigator.BitmapToScreenX(sel_x + 5), navigator.BitmapToScreenY(navigator.SelY1() + 5)};
+    auto press = on_navigator(grab.X, grab.Y);
+    press.insert(press.end(), {"mousedown", "1"});
+    Send(press, QEvent::MouseButtonPress, grab);
+    for (const int dx : {5, 10}) Send(on_navigator(grab.X + dx, grab.Y), QEvent::MouseMove, grab + TPoint(dx, 0));
+    Send({"mouseup", "1"}, QEvent::MouseButtonRelease, grab + TPoint(10, 0));
+    // The view's corner lands on the image pixel at the rectangle's corner.
+    EXPECT_GT(navigator.SelX1(), sel_x);
+    EXPECT_GT(view.ViewX(), before.X);
+    EXPECT_EQ(TPoint(view.ViewX(), view.ViewY()),
+              TPoint(Round(navigator.SelX1() * view.ZoomX() / 100), Round(navigator.SelY1() * view.ZoomY() / 100)));
+}
+
 TEST_F(Mouse, KeepsTheUsersFilterThroughAnIgnoredPress) {
     view.DelayZoomFilter = true;
     view.SetZoomFilter(rfTriangle);

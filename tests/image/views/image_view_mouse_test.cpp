@@ -247,15 +247,21 @@ TEST_F(Mouse, ZoomsWithTheWheelAndScrollsByDragging) {
 }
 
 TEST_F(Mouse, TheNavigatorFollowsTheViewAndMovesIt) {
-    ShownView small(120, 100);
-    small.window.move(300, 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return small.view->mapToGlobal(QPoint(0, 0)).x() >= 300; }, 10000));
-    ExposedView& navigator = *small.view;
+    // Beside the view, in its window.
+    auto* small = new ExposedView;
+    small->setParent(&shown.window);
+    small->SetBorderStyle(bsNone);
+    small->setGeometry(240, 0, 120, 100);
+    small->show();
+    shown.window.resize(380, 180);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return small->isVisible() && shown.window.width() == 380; }, 10000));
+
+    ExposedView& navigator = *small;
     navigator.viewport()->installEventFilter(&watcher);
     view.SetZoom(300);
     view.SetNavigator(&navigator);
     view.SetMouseInteract({miScroll});
-    Drag({{100, 100}, {90, 95}, {60, 80}});
+    Drag({{110, 110}, {100, 105}, {70, 90}});
     const auto shown_part = [&] {
         return TRect(view.ScreenToBitmapX(0), view.ScreenToBitmapY(0), view.ScreenToBitmapX(view.GetViewWidth()),
                      view.ScreenToBitmapY(view.GetViewHeight()));

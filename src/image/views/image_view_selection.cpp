@@ -365,7 +365,7 @@ void TImageView::DrawSelectionEffects(TRasterBitmap& dest) {
 }
 
 void TImageView::DrawSelection(TCanvas& canvas) {
-    if (!SelectionDrawing || update_locks_ > 0 || !selected_) return;
+    if (!SelectionDrawing || update_locks_ > 0 || !selected_ || auto_scrolling_) return;
     const TRasterLayer& layer = CurrentLayerObject();
     if (SelectionInProgress() || moving_rectangle_) {
         // The polygon being drawn, in dashes of four pixels of each colour.
@@ -373,6 +373,16 @@ void TImageView::DrawSelection(TCanvas& canvas) {
         for (const TPoint& p : selection_points_)
             window.push_back(p.X == kPolygonSeparator ? p
                                                       : TPoint{layer.LayerToScreenX(p.X), layer.LayerToScreenY(p.Y)});
+        if (IsRectangleSelection()) {
+            // The right and bottom edges lie on the last selected pixels, not beyond them.
+            const auto [left, right] = std::ranges::minmax(window, {}, &TPoint::X);
+            const auto [top, bottom] = std::ranges::minmax(window, {}, &TPoint::Y);
+            const int right_x = right.X, bottom_y = bottom.Y;
+            for (TPoint& corner : window) {
+                if (corner.X == right_x && right_x > left.X) --corner.X;
+                if (corner.Y == bottom_y && bottom_y > top.Y) --corner.Y;
+            }
+        }
         int counter = selection_phase_;
         const auto line = [&](TPoint a, TPoint b) {
             const int steps = std::max(std::abs(b.X - a.X), std::abs(b.Y - a.Y));

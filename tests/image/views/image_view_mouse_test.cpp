@@ -107,6 +107,30 @@ TEST_F(Mouse, SelectsRectanglesAndAddsWithShift) {
     EXPECT_EQ(SelectedCount(), 20 * 10);
 }
 
+TEST_F(Mouse, OutlinesTheRectangleBeingDrawnOnItsLastPixels) {
+    view.SetMouseInteract({miSelect});
+    const TPoint o = view.Offset();
+    Send({"mousemove", X(o.X + 20), Y(o.Y + 20), "mousedown", "1"}, QEvent::MouseButtonPress, o + TPoint(20, 20));
+    Send({"mousemove", X(o.X + 80), Y(o.Y + 60)}, QEvent::MouseMove, o + TPoint(80, 60));
+    const QImage shot = view.viewport()->grab().toImage();
+    const auto dash = [&](int x, int y) {
+        const QRgb pixel = shot.pixel(x, y);
+        return pixel == qRgb(0, 0, 0) || pixel == qRgb(255, 255, 255);
+    };
+    int right = 0, beyond = 0, bottom = 0, below = 0;
+    for (int i = 25; i < 55; ++i) {
+        right += dash(o.X + 79, o.Y + i);
+        beyond += dash(o.X + 80, o.Y + i);
+        bottom += dash(o.X + i, o.Y + 59);
+        below += dash(o.X + i, o.Y + 60);
+    }
+    EXPECT_EQ(right, 30);
+    EXPECT_EQ(bottom, 30);
+    EXPECT_EQ(beyond + below, 0);
+    Send({"mouseup", "1"}, QEvent::MouseButtonRelease, o + TPoint(80, 60));
+    EXPECT_EQ(SelectedCount(), 60 * 40);
+}
+
 TEST_F(Mouse, SizesARectangleByItsGripAndMovesItByDragging) {
     view.SetMouseInteract({miSelect});
     const TPoint o = view.Offset();

@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QComboBox>
 
 #include "image/views/image_view.h"
@@ -92,8 +93,12 @@ void FillImageViewPage(QWidget& page) {
                                : kind == miScroll   ? TRasterMouseInteract{miZoom, miScroll}
                                                     : TRasterMouseInteract{kind});
     });
+    // The wand fills its region into the mask, so that Shift with the fill value 0 takes a region out again.
+    view->MagicWandMode = 1;
+    auto* take_out = new QCheckBox("Fill value 0: the wand with Shift takes out");
+    QObject::connect(take_out, &QCheckBox::toggled, view, [view](bool on) { view->SelectionFillValue = on ? 0 : 1; });
     AddRow(*form, "Image view", {view, navigator});
-    AddRow(*form, "Mouse", {mode});
+    AddRow(*form, "Mouse", {mode, take_out});
 }
 
 }  // namespace reelpost::gallery

@@ -234,6 +234,13 @@ TEST_F(Mouse, MovesAndSizesLayersByTheirGrips) {
     Drag({{sized.Right, sized.Bottom}, {sized.Right + 4, sized.Bottom + 2}, {sized.Right + 8, sized.Bottom + 6}});
     EXPECT_EQ(TSize(layer.GetWidth(), layer.GetHeight()), TSize(63, 36));
     EXPECT_EQ(layer.PosX, 55);
+    // The bottom edge follows the pointer too, and the top one stays.
+    view.Repaint();
+    const TRect wide = layer.ClientAreaBox;
+    const int centre = (wide.Left + wide.Right) / 2;
+    Drag({{centre, wide.Bottom}, {centre, wide.Bottom + 4}, {centre, wide.Bottom + 8}, {centre, wide.Bottom + 10}});
+    EXPECT_EQ(layer.GetHeight(), 46);
+    EXPECT_EQ(layer.PosY, 55);
 }
 
 TEST_F(Mouse, TurnsALayerByDraggingBesideIt) {

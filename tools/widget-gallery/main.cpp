@@ -14,9 +14,9 @@ using namespace reelpost;
 namespace {
 
 constexpr std::pair<std::u16string_view, void (*)(QWidget&)> kPages[] = {
-    {u"Controls", gallery::FillControlsPage},     {u"Lists", gallery::FillListsPage},
-    {u"Thumbnails", gallery::FillThumbnailsPage}, {u"Trees", gallery::FillTreesPage},
-    {u"Widgets", gallery::FillWidgetsPage},
+    {u"Controls", gallery::FillControlsPage}, {u"Image view", gallery::FillImageViewPage},
+    {u"Lists", gallery::FillListsPage},       {u"Thumbnails", gallery::FillThumbnailsPage},
+    {u"Trees", gallery::FillTreesPage},       {u"Widgets", gallery::FillWidgetsPage},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "image/codecs/tiff/tiff.h"
 #include "image/core/streams/wide_file_stream.h"
 #include "image/io/file_formats.h"
+#include "image/io/layers_host.h"
 #include "platform/base/text.h"
 
 namespace reelpost::image {
@@ -46,6 +47,7 @@ constexpr ContentTest kContentTests[] = {
     {ioPNG, 8, "", IsPNGStream},
     {ioJPEG, 0, "", [](TStream& stream) { return FindJpegSOI(stream) >= 0; }},
     {ioAVI, 0, "", IsAVIStream},
+    {ioLayers, 0, "", IsLayersStream},
 };
 
 TIOFileType Detect(TStream& stream) {

@@ -7,6 +7,7 @@
 #include "image/io/detection.h"
 #include "image/io/formats/format_driver.h"
 #include "image/io/image_io.h"
+#include "image/io/layers_host.h"
 #include "platform/base/atomic_file.h"
 #include "platform/base/scope_exit.h"
 
@@ -26,6 +27,20 @@ bool CanRead(TIOFileType id, const FileFormatPtr& added) {
 bool CanWrite(TIOFileType id, const FileFormatPtr& added) {
     const FormatDriver* driver = FindDriver(id);
     return added ? added->Write != nullptr : driver && driver->save;
+}
+
+/// A layers file goes to a view that holds layers, on the caller's thread and without a finish report. As with the
+/// other readers, a damaged file only sets the flag.
+void LoadLayers(TImageIO& io, TStream& stream, const std::u16string& file_name) {
+    io.SetAbortFlag(false);
+    io.FormatParams().FileName = file_name;
+    io.FormatParams().FileType = ioLayers;
+    auto* host = dynamic_cast<LayersHost*>(io.AttachedView());
+    try {
+        if (!host || !host->LoadLayersFromStream(stream)) io.SetAbortFlag(true);
+    } catch (const std::exception&) {
+        io.SetAbortFlag(true);
+    }
 }
 
 }  // namespace
@@ -111,6 +126,11 @@ void TImageIO::LoadFromBuffer(ByteSpan buffer, TIOFileType id) {
 }
 
 int TImageIO::LoadFile(const std::u16string& file_name, TIOFileType id, const FileFormatPtr& added) {
+    if (id == ioLayers && !added) {
+        TRasterWideFileStream file(file_name, fmOpenRead | fmShareDenyWrite);
+        LoadLayers(*this, file, file_name);
+        return 0;
+    }
     if (HandToWorker([=, this] { LoadFile(file_name, id, added); })) return kHandedToWorker;
     int image_count = 0;
     Perform([&] {
@@ -123,6 +143,10 @@ int TImageIO::LoadFile(const std::u16string& file_name, TIOFileType id, const Fi
 }
 
 int TImageIO::LoadStream(TStream& stream, TIOFileType id, const FileFormatPtr& added) {
+    if (id == ioLayers && !added) {
+        LoadLayers(*this, stream, {});
+        return 0;
+    }
     if (HandToWorker([=, this, &stream] { LoadStream(stream, id, added); })) return kHandedToWorker;
     int image_count = 0;
     Perform([&] {

@@ -16,7 +16,7 @@ public:
     ~TRasterView() override { DetachListeners(); }
 
     TColor Background() const final { return background_; }
-    virtual void SetBackground(TColor color);
+    void SetBackground(TColor color) override;
 
     /// A single border is a sunken edge with `Ctl3D`, else a plain line.
     TBorderStyle BorderStyle() const { return border_style_; }

@@ -1,0 +1,362 @@
+// The view's image, its update and its painting.
+#include "image/views/image_view.h"
+
+#include <QPainter>
+#include <cstring>
+
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/qt_bridge.h"
+
+namespace reelpost::image {
+
+TImageView::TImageView(QWidget* parent) : TRasterView(parent) {
+    LockPaint();
+    setFocusPolicy(Qt::StrongFocus);
+    layers_.push_back(std::make_unique<TRasterLayer>(this, NewLegacyLayerImage()));
+    layers_[0]->VisibleBox = false;
+    layers_[0]->Locked = true;
+    current_image_ = &layers_[0]->Bitmap();
+    SetDpi(DefaultDpiX, DefaultDpiY);
+    back_buffer_.SetLocation(raTBitmap);
+    back_buffer_.Reallocate(10, 10, ra24RGB);
+    selection_mask_.AllocateBits(std::max(current_image_->Width(), 1), std::max(current_image_->Height(), 1), 1);
+    resize(105, 105);
+    SetCursor(crSelectCross);
+    UnlockPaint();
+}
+
+TImageView::~TImageView() {
+    if (navigator_) {
+        navigator_->OnSelectionChanging = nullptr;
+        navigator_->SetExternalBitmap(nullptr);
+    }
+    DetachListeners();
+    proc_.reset();
+    io_.reset();
+}
+
+// The image.
+
+TBitmap* TImageView::GetTBitmap() {
+    if (!legacy_bitmap_ || current_image_->Location() != raTBitmap) return nullptr;
+    return &current_image_->GetPlatformBitmap();
+}
+
+void TImageView::SetLegacyBitmap(bool on) {
+    if (on == legacy_bitmap_) return;
+    legacy_bitmap_ = on;
+    current_image_->SetLocation(on ? raTBitmap : raMemory);
+    CallBitmapChangeListeners();
+    Update();
+}
+
+void TImageView::Assign(const TPersistent& source) {
+    if (const auto* view = dynamic_cast<const TImageView*>(&source)) {
+        current_image_->Assign(*view->current_image_);
+        SetBackground(view->Background());
+        SetDpi(view->DpiX(), view->DpiY());
+    } else if (const auto* bitmap = dynamic_cast<const TBitmap*>(&source)) {
+        current_image_->CopyFromPlatformBitmap(*bitmap);
+        const TRasterPixelFormat format = current_image_->PixelFormat();
+        if (format != ra1g && format != ra24RGB) current_image_->ChangePixelFormat(ra24RGB);
+    } else {
+        return;
+    }
+    Update();
+    DoImageChange();
+}
+
+void TImageView::FillWithBackground() {
+    current_image_->FillWithValue(Background());
+    current_image_->RemoveAlphaChannel();
+    Update();
+}
+
+void TImageView::ResetImage() {
+    const TRasterPixelFormat format = current_image_->PixelFormat() == raNone ? ra24RGB : current_image_->PixelFormat();
+    current_image_->Reallocate(1, 1, format);
+    FillWithBackground();
+}
+
+void TImageView::SetBackground(TColor color) {
+    TRasterView::SetBackground(color);
+    DoImageChange();
+}
+
+void TImageView::DoImageChange() {
+    if (OnImageChange) OnImageChange(this);
+}
+
+void TImageView::SetOffScreen(bool on) {
+    off_screen_ = on;
+    Update();
+}
+
+// Settings that redraw.
+
+void TImageView::SetEnableAlphaChannel(bool on) {
+    enable_alpha_channel_ = on;
+    Update();
+}
+
+void TImageView::SetCenter(bool on) {
+    if (on == center_) return;
+    center_ = on;
+    Update();
+}
+
+void TImageView::SetZoomFilter(TResampleFilter filter) {
+    saved_zoom_filter_ = filter;
+    if (filter == zoom_filter_) return;
+    zoom_filter_ = filter;
+    Update();
+}
+
+void TImageView::SetDrawVersion(bool on) {
+    draw_version_ = on;
+    Repaint();
+}
+
+// Components.
+
+TImageIO& TImageView::GetIO() {
+    if (!io_) {
+        io_ = std::make_unique<TImageIO>();
+        io_->SetAttachedView(this);
+        io_->OnProgress = on_progress_;
+        io_->OnFinishWork = on_finish_work_;
+    }
+    return *io_;
+}
+
+TImageProc& TImageView::GetProc() {
+    if (!proc_) {
+        proc_ = std::make_unique<TImageProc>();
+        // It belongs to the view, as a component that the view owns, and so it keeps undo.
+        proc_->SetAutoUndo(true);
+        proc_->SetAttachedView(this);
+        proc_->OnProgress = on_progress_;
+        proc_->OnFinishWork = on_finish_work_;
+        proc_->OnSaveUndo = on_save_undo_;
+    }
+    return *proc_;
+}
+
+void TImageView::SetOnProgress(TProgressEvent event) {
+    on_progress_ = std::move(event);
+    if (io_) io_->OnProgress = on_progress_;
+    if (proc_) proc_->OnProgress = on_progress_;
+}
+
+void TImageView::SetOnFinishWork(TNotifyEvent event) {
+    on_finish_work_ = std::move(event);
+    if (io_) io_->OnFinishWork = on_finish_work_;
+    if (proc_) proc_->OnFinishWork = on_finish_work_;
+}
+
+void TImageView::SetOnSaveUndo(std::function<void(TComponent*, TRasterUndoSource)> event) {
+    on_save_undo_ = std::move(event);
+    if (proc_) proc_->OnSaveUndo = on_save_undo_;
+}
+
+// Sizes.
+
+bool TImageView::HasParentWindow() const { return parentWidget() != nullptr || isVisible(); }
+
+int TImageView::GetViewWidth() const {
+    if (off_screen_) return width();
+    return HasParentWindow() ? ClientWidth() : 50;
+}
+
+int TImageView::GetViewHeight() const {
+    if (off_screen_) return height();
+    return HasParentWindow() ? ClientHeight() : 50;
+}
+
+// Locks.
+
+int TImageView::UnlockUpdate() {
+    update_locks_ = std::max(update_locks_ - 1, 0);
+    if (update_locks_ == 0) Update();
+    return update_locks_;
+}
+
+void TImageView::UnlockPaint() {
+    paint_locks_ = std::max(paint_locks_ - 1, 0);
+    if (paint_locks_ == 0) Update();
+}
+
+// Update.
+
+void TImageView::Update() {
+    if (paint_locks_ > 0 || updating_) return;
+    updating_ = true;
+    try {
+        UpdateOnce();
+    } catch (...) {
+        updating_ = false;
+        throw;
+    }
+    updating_ = false;
+}
+
+void TImageView::UpdateOnce() {
+    FreeMaskCaches();
+    SyncLayers();
+    if ((AutoFit || AutoStretch || AutoShrink) && !IsEmpty()) AutoZoom();
+    if (TSize size{image_width_, image_height_}; size != last_image_size_) last_image_size_ = size;
+    FitSelectionMaskToImage();
+    if (TRasterBitmap* alpha = current_image_->AlphaChannel();
+        alpha && alpha->Size() != current_image_->Size() && !current_image_->HasNoImage()) {
+        current_image_->AttachAlphaChannel(
+            TRasterBitmap::CreateAlpha(current_image_->Width(), current_image_->Height(), raMemory));
+    }
+    if (HasParentWindow() || off_screen_) {
+        const TSize view{GetViewWidth(), GetViewHeight()};
+        const TPoint max = GetMaxViewXY();
+        const TPoint clamped{std::clamp(view_x_, 0, max.X), std::clamp(view_y_, 0, max.Y)};
+        if (clamped != TPoint{view_x_, view_y_}) {
+            view_x_ = clamped.X;
+            view_y_ = clamped.Y;
+            DoViewChange(0);
+        }
+        UpdateScrollBars();
+        // Showing or hiding a bar changes the room, which may call for another pass, but only one.
+        if (TSize now{GetViewWidth(), GetViewHeight()}; now != view && !update_reentered_) {
+            update_reentered_ = true;
+            UpdateOnce();
+            update_reentered_ = false;
+            return;
+        }
+        last_view_size_ = view;
+    }
+    ComputeExtent();
+    ComputeMapping();
+    MarkDirty();
+    Invalidate();
+    FollowDelayCounters();
+    if (navigator_) {
+        navigator_->Update();
+        FollowNavigator();
+    }
+}
+
+void TImageView::FitSelectionMaskToImage() {
+    const TRasterBitmap& image = *current_image_;
+    const int width = std::max(image.Width(), 1), height = std::max(image.Height(), 1);
+    if (selection_mask_.Width() == width && selection_mask_.Height() == height) return;
+    if (selected_) {
+        selection_mask_.Resize(width, height);
+        selection_mask_.CheckFull();
+        selection_mask_.RecalcBoundingBox();
+    } else {
+        selection_mask_.AllocateBits(width, height, selection_mask_.BitsPerPixel() == 8 ? 8 : 1);
+    }
+}
+
+void TImageView::Resize() {
+    if (!updating_) Update();
+}
+
+// Painting.
+
+void TImageView::Paint(TCanvas& canvas) {
+    const int width = GetViewWidth(), height = GetViewHeight();
+    if (width <= 0 || height <= 0) return canvas.FillRect(canvas.ClipRect());
+    const TRect whole{0, 0, width, height};
+    if (update_locks_ == 0) {
+        TRect area = full_repaint_ ? whole : canvas.ClipRect().Intersected(whole);
+        if (area.IsEmpty()) area = whole;
+        ComposeBackBuffer(area == whole ? nullptr : &area);
+        CopyBackBuffer(canvas, area);
+        if (OnDrawCanvas) OnDrawCanvas(this, canvas, whole);
+    }
+    full_repaint_ = false;
+    PaintOverBackBuffer(canvas);
+    if (OnPaint) OnPaint(this);
+    if (draw_version_) DrawVersionText(canvas);
+    PaintInteractionHint(canvas);
+}
+
+void TImageView::ComposeBackBuffer(const TRect* area) {
+    const TSize size{GetViewWidth(), GetViewHeight()};
+    if (back_buffer_.Size() != size || back_buffer_.PixelFormat() != ra24RGB) {
+        back_buffer_.Reallocate(size.Width, size.Height, ra24RGB);
+        back_buffer_dirty_ = true;
+    }
+    if (!back_buffer_dirty_) return;
+    RenderLayers(back_buffer_, /*draw_boxes=*/true, /*draw_background=*/true, area);
+    if (OnDrawBackBuffer) OnDrawBackBuffer(this);
+    ConvertForScreen(area ? *area : back_buffer_.Bounds());
+    back_buffer_dirty_ = false;
+}
+
+void TImageView::CopyBackBuffer(TCanvas& canvas, const TRect& area) {
+    canvas.Paint(area, [&](QPainter& painter) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(ToQRect(area), screen_, ToQRect(area));
+    });
+}
+
+void TImageView::ConvertForScreen(const TRect& area) {
+    // The window takes 32-bit pixels in one blit, so the composed rows are turned into them once, not at each paint.
+    TBitmap& buffer = back_buffer_.GetPlatformBitmap();
+    if (screen_.size() != QSize(buffer.Width(), buffer.Height()))
+        screen_ = QImage(buffer.Width(), buffer.Height(), QImage::Format_RGB32);
+    const TRect part = area.Intersected(buffer.Bounds());
+    if (part.IsEmpty()) return;
+    for (int y = part.Top; y < part.Bottom; ++y) {
+        const uint8_t* from = buffer.ScanLine(y) + 3 * part.Left;
+        auto* to = reinterpret_cast<uint32_t*>(screen_.scanLine(y)) + part.Left;
+        // Four bytes at a time, blue, green, red and the next pixel's blue, whose place the opaque alpha takes.
+        const int last = part.Width() - 1;
+        for (int x = 0; x < last; ++x, from += 3) {
+            uint32_t pixel;
+            std::memcpy(&pixel, from, sizeof pixel);
+            to[x] = pixel | 0xFF000000u;
+        }
+        to[last] = 0xFF000000u | uint32_t{from[2]} << 16 | uint32_t{from[1]} << 8 | from[0];
+    }
+}
+
+void TImageView::PaintOverBackBuffer(TCanvas& canvas) { DrawSelection(canvas); }
+
+void TImageView::InvalidateRectangle(const TRect& rect) {
+    back_buffer_dirty_ = true;
+    InvalidateRect(rect);
+}
+
+void TImageView::DrawVersionText(TCanvas& canvas) {
+    // The date of the release that this text has always named.
+    const std::u16string text = u"Image Library Version 3.0.0 - 23/2/2008";
+    canvas.Font.Name = u"Arial";
+    canvas.Font.Height = 13;
+    canvas.Font.Color = clBlack;
+    canvas.Brush = {.Color = clWhite, .Style = bsSolid};
+    const TSize size = canvas.TextExtent(text);
+    canvas.TextOut(GetViewWidth() - size.Width, GetViewHeight() - size.Height, text);
+}
+
+// The timer.
+
+void TImageView::FollowDelayCounters() {
+    const bool animated = selected_ && SelectionOptions.Has(rasoAnimated);
+    const bool wanted = delayed_filter_ > 0 || delayed_selection_ > 0 || animated;
+    if (wanted == timer_running_) return;
+    timer_running_ = wanted;
+    wanted ? SetTimer(kSelectionTimer, timer_interval_) : KillTimer(kSelectionTimer);
+}
+
+void TImageView::TimerFired(int id) {
+    if (id != kSelectionTimer) return;
+    if (selected_ && SelectionOptions.Has(rasoAnimated)) {
+        // The dashes of the outline move on.
+        selection_phase_ = (selection_phase_ + 1) % 10;
+        Invalidate();
+    }
+    if (delayed_filter_ > 0 && --delayed_filter_ == 0) Update();
+    if (delayed_selection_ > 0) --delayed_selection_;
+    FollowDelayCounters();
+}
+
+}  // namespace reelpost::image

@@ -269,6 +269,27 @@ TEST(Placement, AnnouncesItsKeyHandlerAndEndsRawActionsThatEndInZero) {
     EXPECT_EQ(BodyOf(place), Hex("80 0000 0000 00000200 00000200 07000000 41 8102000000 00 00000000"));
 }
 
+TEST(Placement, ReadsTheClassNameOfAnImageUnlessOnlyTheLayoutWithoutOneFits) {
+    struct Case {
+        const char* hex;
+        uint16_t character;
+        const char* class_name;
+    };
+    constexpr Case kCases[] = {
+        {"0210 0100 4100 0500", 5, "A"},
+        {"0210 0100 0500", 5, ""},
+        // A byte beyond the fields leaves neither layout filling the body; the format's one holds.
+        {"0210 0100 4100 0500 01", 5, "A"},
+        {"0210 0100 00 0500 01", 5, ""},
+    };
+    for (const auto& [hex, character, class_name] : kCases) {
+        SCOPED_TRACE(hex);
+        const auto place = Parse<TSWFPlaceObject3>(tagPlaceObject3, hex);
+        EXPECT_EQ(place->CharacterId, character);
+        EXPECT_EQ(place->ClassName, class_name);
+    }
+}
+
 TEST(Fonts, TakeWideOffsetsWhenTheOutlinesNeedThem) {
     TSWFDefineFont2 font;
     font.CodeTable = {'a', 'b'};

@@ -42,6 +42,8 @@ constexpr Body kBodies[] = {
      "01000000 00 1000 2E00 02FFFFFFFF7F 00 00 00 00 00 00 00 00 00 00 00"},
     {"an action with spare bytes", tagDoAction, "81 0300 0100 07 06 00"},
     {"a jump past the end", tagDoAction, "07 990200 0200 00"},
+    {"code behind the end, where a jump leads", tagDoAction, "990200 0100 00 06 00"},
+    {"code behind the end that has no end of its own", tagDoAction, "07 00 06"},
     {"a URL beyond ASCII", tagDoAction, "83 0400 C3A900 00 00"},
     {"a string that looks like null", tagDoAction, "96 0F00 00466C6173685661725F6E756C6C00 00"},
     {"a double, high word first", tagDoAction, "96 0900 06 0000F03F00000000 00"},

@@ -68,6 +68,8 @@ constexpr Body kBodies[] = {
     {"an image with a character and a class", tagPlaceObject3, "0210 0100 4100 0500"},
     {"an image with a character and an empty class", tagPlaceObject3, "0210 0100 00 0500"},
     {"an image with a character whose encoder left the class out", tagPlaceObject3, "0210 0100 0500"},
+    {"a handler with code behind its end", tagPlaceObject2,
+     "80 0100 0000 01000000 01000000 04000000 07 00 06 00 00000000"},
     {"an empty instance name", tagPlaceObject2, "20 0100 00"},
     {"an all-events mask beyond its handlers", tagPlaceObject2,
      "80 0100 0000 05000000 01000000 02000000 06 00 00000000"},

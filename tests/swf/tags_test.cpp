@@ -294,6 +294,15 @@ TEST(Placement, ReadsTheClassNameOfAnImageUnlessOnlyTheLayoutWithoutOneFits) {
     }
 }
 
+TEST(Placement, AnnouncesTheClassNameGivenToAnImage) {
+    TSWFPlaceObject3 place;
+    place.Depth = 1;
+    place.CharacterId = 5;
+    place.HasImage = true;
+    place.SetClassName("A");
+    EXPECT_EQ(BodyOf(place), Hex("0218 0100 4100 0500"));
+}
+
 TEST(Fonts, TakeWideOffsetsWhenTheOutlinesNeedThem) {
     TSWFDefineFont2 font;
     font.CodeTable = {'a', 'b'};

@@ -303,6 +303,15 @@ TEST(Placement, AnnouncesTheClassNameGivenToAnImage) {
     EXPECT_EQ(BodyOf(place), Hex("0218 0100 4100 0500"));
 }
 
+TEST(Fonts, ReadTheLayoutOfAFontWithoutGlyphsBehindTheCodeTableOffsetWhereNeitherLayoutFits) {
+    // The offset, ascent 10, descent 4, leading 2, no kerning, and a byte beyond.
+    const auto font = Parse<TSWFDefineFont2>(tagDefineFont2, "0100 80 00 01 41 0000 0200 0A00 0400 0200 0000 FF");
+    EXPECT_FALSE(font->OmitsCodeTableOffset);
+    EXPECT_EQ(font->Ascent, 10);
+    EXPECT_EQ(font->Descent, 4);
+    EXPECT_EQ(font->Leading, 2);
+}
+
 TEST(Fonts, TakeWideOffsetsWhenTheOutlinesNeedThem) {
     TSWFDefineFont2 font;
     font.CodeTable = {'a', 'b'};

@@ -47,6 +47,7 @@ constexpr Body kBodies[] = {
     {"a URL beyond ASCII", tagDoAction, "83 0400 C3A900 00 00"},
     {"a string that looks like null", tagDoAction, "96 0F00 00466C6173685661725F6E756C6C00 00"},
     {"a double, high word first", tagDoAction, "96 0900 06 0000F03F00000000 00"},
+    {"a pushed true that is not one", tagDoAction, "96 0400 05 02 05 01 00"},
     {"jumps back, forward and into an action", tagDoAction, "06 990200FAFF 9D02000100 07 990200FFFF 00"},
     {"try, an empty catch and finally", tagDoAction, "8F 0800 07 0100 0000 0200 03 06 0707 00"},
     {"a catch that ends inside an action", tagDoAction, "8F 0800 03 0100 0200 0100 00 06 9E0000 07 00"},

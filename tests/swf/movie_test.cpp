@@ -89,6 +89,16 @@ TEST(Reader, AppendsEachLoadedMovieAndRefusesAnEntryOutsideItsList) {
     EXPECT_THROW(TSWFDefineSprite().GetControlTag(0), EListError);
 }
 
+TEST(Reader, SaysThatACompressedMovieIsDamaged) {
+    TMemoryStream file(HexToBytes("43575309 20000000 789C FFFFFFFF FFFFFFFF"));
+    try {
+        TSWFStreamReader movie(file);
+        ADD_FAILURE() << "no error";
+    } catch (const EZlibError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("The compressed movie is damaged"));
+    }
+}
+
 TEST(Reader, RefusesACompressedMovieThatOverstatesItsLength) {
     TMemoryStream file(HexToBytes("43575309 FFFFFFFF 789C030000000001"));
     EXPECT_THROW(TSWFStreamReader{file}, EReadError);

@@ -42,9 +42,12 @@ constexpr Body kBodies[] = {
      "01000000 00 1000 2E00 02FFFFFFFF7F 00 00 00 00 00 00 00 00 00 00 00"},
     {"an action with spare bytes", tagDoAction, "81 0300 0100 07 06 00"},
     {"a jump past the end", tagDoAction, "07 990200 0200 00"},
+    {"code behind the end, where a jump leads", tagDoAction, "990200 0100 00 06 00"},
+    {"code behind the end that has no end of its own", tagDoAction, "07 00 06"},
     {"a URL beyond ASCII", tagDoAction, "83 0400 C3A900 00 00"},
     {"a string that looks like null", tagDoAction, "96 0F00 00466C6173685661725F6E756C6C00 00"},
     {"a double, high word first", tagDoAction, "96 0900 06 0000F03F00000000 00"},
+    {"a pushed true that is not one", tagDoAction, "96 0400 05 02 05 01 00"},
     {"jumps back, forward and into an action", tagDoAction, "06 990200FAFF 9D02000100 07 990200FFFF 00"},
     {"try, an empty catch and finally", tagDoAction, "8F 0800 07 0100 0000 0200 03 06 0707 00"},
     {"a catch that ends inside an action", tagDoAction, "8F 0800 03 0100 0200 0100 00 06 9E0000 07 00"},
@@ -66,6 +69,8 @@ constexpr Body kBodies[] = {
     {"an image with a character and a class", tagPlaceObject3, "0210 0100 4100 0500"},
     {"an image with a character and an empty class", tagPlaceObject3, "0210 0100 00 0500"},
     {"an image with a character whose encoder left the class out", tagPlaceObject3, "0210 0100 0500"},
+    {"a handler with code behind its end", tagPlaceObject2,
+     "80 0100 0000 01000000 01000000 04000000 07 00 06 00 00000000"},
     {"an empty instance name", tagPlaceObject2, "20 0100 00"},
     {"an all-events mask beyond its handlers", tagPlaceObject2,
      "80 0100 0000 05000000 01000000 02000000 06 00 00000000"},
@@ -267,6 +272,45 @@ TEST(Placement, AnnouncesItsKeyHandlerAndEndsRawActionsThatEndInZero) {
     place.SetSWFVersion(6);
     place.GetClipActions().AddRecord({}, 'A').push_back(std::make_shared<TSWFActionByteCode>(HexToBytes("8102000000")));
     EXPECT_EQ(BodyOf(place), Hex("80 0000 0000 00000200 00000200 07000000 41 8102000000 00 00000000"));
+}
+
+TEST(Placement, ReadsTheClassNameOfAnImageUnlessOnlyTheLayoutWithoutOneFits) {
+    struct Case {
+        const char* hex;
+        uint16_t character;
+        const char* class_name;
+    };
+    constexpr Case kCases[] = {
+        {"0210 0100 4100 0500", 5, "A"},
+        {"0210 0100 0500", 5, ""},
+        // A byte beyond the fields leaves neither layout filling the body; the format's one holds.
+        {"0210 0100 4100 0500 01", 5, "A"},
+        {"0210 0100 00 0500 01", 5, ""},
+    };
+    for (const auto& [hex, character, class_name] : kCases) {
+        SCOPED_TRACE(hex);
+        const auto place = Parse<TSWFPlaceObject3>(tagPlaceObject3, hex);
+        EXPECT_EQ(place->CharacterId, character);
+        EXPECT_EQ(place->ClassName, class_name);
+    }
+}
+
+TEST(Placement, AnnouncesTheClassNameGivenToAnImage) {
+    TSWFPlaceObject3 place;
+    place.Depth = 1;
+    place.CharacterId = 5;
+    place.HasImage = true;
+    place.SetClassName("A");
+    EXPECT_EQ(BodyOf(place), Hex("0218 0100 4100 0500"));
+}
+
+TEST(Fonts, ReadTheLayoutOfAFontWithoutGlyphsBehindTheCodeTableOffsetWhereNeitherLayoutFits) {
+    // The offset, ascent 10, descent 4, leading 2, no kerning, and a byte beyond.
+    const auto font = Parse<TSWFDefineFont2>(tagDefineFont2, "0100 80 00 01 41 0000 0200 0A00 0400 0200 0000 FF");
+    EXPECT_FALSE(font->OmitsCodeTableOffset);
+    EXPECT_EQ(font->Ascent, 10);
+    EXPECT_EQ(font->Descent, 4);
+    EXPECT_EQ(font->Leading, 2);
 }
 
 TEST(Fonts, TakeWideOffsetsWhenTheOutlinesNeedThem) {

@@ -67,7 +67,11 @@ void WriteValue(TBitsEngine& out, const TPushValueInfo& info) {
             return out.WriteString(text != nullptr ? *text : AsString(info.Value));
         }
         case kFloat: return out.WriteFloat(AsNumber(info.Value));
-        case kBoolean: return out.WriteByte(AsInteger(info.Value) != 0);
+        case kBoolean: {
+            // A player takes any byte but zero for true, and the byte read is kept.
+            const auto* flag = std::get_if<bool>(&info.Value);
+            return out.WriteByte(flag != nullptr ? *flag : static_cast<uint8_t>(AsInteger(info.Value)));
+        }
         case kRegister:
         case kConstant8: return out.WriteByte(Narrow<uint8_t>(AsInteger(info.Value)));
         case kDouble: return out.Write<uint64_t>(std::rotl(std::bit_cast<uint64_t>(AsNumber(info.Value)), 32));
@@ -87,6 +91,24 @@ PushValue GuessValue(XmlMap& xml) {
     return text;
 }
 
+/// As a word, unless the byte is neither zero nor one.
+void MapBoolean(XmlMap& xml, TPushValueInfo& info) {
+    if (xml.Reading()) {
+        if (const auto byte = TryStrToInt(xml.Node().Text()); byte && *byte >= 0 && *byte <= UINT8_MAX) {
+            info.Value = int64_t{*byte};
+            return;
+        }
+        bool flag = false;
+        xml.Required(XmlMap::kContent, flag);
+        info.Value = flag;
+        return;
+    }
+    int64_t byte = std::holds_alternative<bool>(info.Value) ? std::get<bool>(info.Value) : AsInteger(info.Value);
+    if (byte != 0 && byte != 1) return xml.Required(XmlMap::kContent, byte);
+    bool flag = byte != 0;
+    xml.Required(XmlMap::kContent, flag);
+}
+
 void MapValue(XmlMap& xml, TPushValueInfo& info) {
     auto word = static_cast<uint8_t>(xml.Reading() ? kFromValue : info.ValueType);
     if (xml.Has("Type", true)) xml.Word("Type", word, kTypeWords);
@@ -94,11 +116,7 @@ void MapValue(XmlMap& xml, TPushValueInfo& info) {
     info.ValueType = static_cast<PushType>(word);
 
     const auto map_as = [&](auto value) {
-        if constexpr (std::is_same_v<decltype(value), std::string>) {
-            xml.Required(XmlMap::kContent, value);
-        } else {
-            xml.Required(XmlMap::kContent, value);
-        }
+        xml.Required(XmlMap::kContent, value);
         if (xml.Reading()) info.Value = std::move(value);
     };
     switch (info.ValueType) {
@@ -107,7 +125,7 @@ void MapValue(XmlMap& xml, TPushValueInfo& info) {
         case kUndefined: return map_as(AsString(info.Value));
         case kFloat:
         case kDouble: return map_as(AsNumber(info.Value));
-        case kBoolean: return map_as(AsInteger(info.Value) != 0);
+        case kBoolean: return MapBoolean(xml, info);
         case kFromValue: info = Classify(GuessValue(xml)); return;
         default: return map_as(AsInteger(info.Value));
     }

@@ -28,10 +28,14 @@ std::unique_ptr<TSWFObject> RawTag(uint16_t code, ByteSpan body, std::string des
 Bytes InflateUpTo(TStream& source, int64_t length) {
     constexpr int64_t kUsualRatio = 8;
     Bytes content(std::min(length, kUsualRatio * source.Remaining()));
-    InflateStream inflater(source);
-    content.resize(inflater.Read(content.data(), content.size()));
-    const Bytes rest = inflater.ReadUpTo(length - content.size());
-    content.insert(content.end(), rest.begin(), rest.end());
+    try {
+        InflateStream inflater(source);
+        content.resize(inflater.Read(content.data(), content.size()));
+        const Bytes rest = inflater.ReadUpTo(length - content.size());
+        content.insert(content.end(), rest.begin(), rest.end());
+    } catch (const EZlibError& error) {
+        throw EZlibError("The compressed movie is damaged (" + std::string(error.what()) + ")");
+    }
     return content;
 }
 

@@ -41,8 +41,14 @@ void ReadHandler(TBitsEngine& engine, TSWFClipActionRecord& record, bool parse) 
     ViewStream handler(engine.ReadBlock(engine.ReadDWord(), storage));
     TBitsEngine in(handler);
     if (record.Events.Has(ceKeyPress)) record.KeyCode = in.ReadByte();
-    parse ? ReadActionList(in, record, in.Remaining())
-          : record.push_back(std::make_shared<TSWFActionByteCode>(handler.ReadToEnd()));
+    if (!parse) return record.push_back(std::make_shared<TSWFActionByteCode>(handler.ReadToEnd()));
+    ReadActionList(in, record, in.Remaining());
+    if (in.AtEnd()) return;
+    // Code behind the End action, which a branch may reach, is kept as its bytes, that End first.
+    Bytes rest{0};
+    const Bytes after = handler.ReadToEnd();
+    rest.insert(rest.end(), after.begin(), after.end());
+    record.push_back(std::make_shared<TSWFActionByteCode>(std::move(rest)));
 }
 
 }  // namespace

@@ -34,7 +34,16 @@ void TSWFDoAction::MapBody(BodyMap& body) {
     };
     if (ParseFlag) {
         MapActions(body, Actions(), true);
-        EndOmitted = engine.AtEnd() && ends_without_end();
+        if (engine.AtEnd()) {
+            EndOmitted = ends_without_end();
+            return;
+        }
+        // Code behind the End action, which a branch may reach, is kept as its bytes, that End first.
+        EndOmitted = ends_without_end();
+        Bytes rest{0};
+        const Bytes after = engine.Stream().ReadToEnd();
+        rest.insert(rest.end(), after.begin(), after.end() - !EndOmitted);
+        Actions().push_back(std::make_shared<TSWFActionByteCode>(std::move(rest)));
         return;
     }
     // Everything is kept, also code behind an End action that a jump may reach.

@@ -174,9 +174,10 @@ void TSWFDefineFont2::MapEmptyOffsets(BodyMap& body) {
     const int width = WideOffsets ? 4 : 2;
     if (body.Reading()) {
         // Encoders disagree on whether a font without glyphs has the offset of its empty code table; the layout,
-        // whose length its kerning count tells, shows which.
-        const int64_t rest = body.Engine().Remaining();
-        OmitsCodeTableOffset = HasLayout ? !LayoutFits(body.Engine(), width) : rest < width;
+        // whose length its kerning count tells, shows which. Where it does not, the offset is there.
+        TBitsEngine& engine = body.Engine();
+        OmitsCodeTableOffset =
+            HasLayout ? !LayoutFits(engine, width) && LayoutFits(engine, 0) : engine.Remaining() < width;
     }
     if (OmitsCodeTableOffset) return;
     width == 4 ? void(body.As<uint32_t>(width)) : void(body.As<uint16_t>(width));

@@ -1,5 +1,7 @@
 #include "swf/tags/placement_tags.h"
 
+#include <exception>
+
 namespace reelpost::swf {
 
 void TSWFRemoveObject::MapXml(XmlMap& xml) {
@@ -102,21 +104,34 @@ void TSWFPlaceObject2::MapXml(XmlMap& xml) {
 
 void TSWFPlaceObject3::MapBody(BodyMap& body) {
     if (!body.Reading()) return TSWFPlaceObject2::MapBody(body);
-    // Of the two layouts of an image placed with a character, the one that takes the whole body is the file's.
+    // An image placed with a character has a class name, but some encoders leave it out. Their layout is taken
+    // only where it takes the whole body and the layout with the name does not.
     TBitsEngine& engine = body.Engine();
     const int64_t start = engine.Position();
     const TSWFPlaceObject3 unread = *this;
+    std::exception_ptr named_failure;
     try {
         TSWFPlaceObject2::MapBody(body);
         if (!NamesImage() || has_class_name_ || engine.AtEnd()) return;
     } catch (const Exception&) {
         if (!NamesImage() || has_class_name_) throw;
+        named_failure = std::current_exception();
     }
+    const TSWFPlaceObject3 named = *this;
+    const int64_t named_end = engine.Position();
     *this = unread;
     OmitsImageClassName = true;
     engine.FlushBits(false);
     engine.Stream().SetPosition(start);
-    TSWFPlaceObject2::MapBody(body);
+    try {
+        TSWFPlaceObject2::MapBody(body);
+        if (engine.AtEnd()) return;
+    } catch (const Exception&) {
+    }
+    if (named_failure) std::rethrow_exception(named_failure);
+    *this = named;
+    engine.FlushBits(false);
+    engine.Stream().SetPosition(named_end);
 }
 
 void TSWFPlaceObject3::MapExtraFlags(BodyMap& body) {

@@ -109,7 +109,10 @@ public:
     void MapXml(XmlMap& xml) override;
 
     TSWFFilterList& GetFilterList() { return Ensure(FilterList); }
-    void SetClassName(std::string name) { ClassName = std::move(name); }
+    void SetClassName(std::string name) {
+        ClassName = std::move(name);
+        has_class_name_ = !ClassName.empty();
+    }
 
     std::optional<TSWFFilterList> FilterList;
     std::optional<uint8_t> BlendMode;
@@ -130,9 +133,9 @@ protected:
 private:
     bool WritesPlain(const BodyMap& body) const { return AsPlaceObject2 && !body.Reading(); }
 
-    /// As the flags of the body at hand say.
     bool NamesImage() const { return HasImage && CharacterId && !OmitsImageClassName; }
 
+    /// As the flags of the body at hand say.
     bool has_class_name_ = false, has_filters_ = false;
 };
 

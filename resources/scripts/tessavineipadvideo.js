@@ -69,11 +69,14 @@
         }
         @media (prefers-reduced-motion) { .reelpost-caption, .reelpost button { transition: none; } }`;
 
-    /** "native", "emulated" (Ruffle's polyfill or its browser extension), or "none". */
+    /**
+     * "native", "emulated" (Ruffle's polyfill or its browser extension), or "none". A page that configures Ruffle
+     * before it loads it, perhaps only after this runs, has it too.
+     */
     function flashPlugin() {
         const type = navigator.mimeTypes && navigator.mimeTypes["application/x-shockwave-flash"];
         const plugin = type && type.enabledPlugin;
-        if (!plugin) return "none";
+        if (!plugin) return window.RufflePlayer ? "emulated" : "none";
         return plugin.filename === "ruffle.js" ? "emulated" : "native";
     }
 
@@ -113,7 +116,8 @@
             <circle cx="50" cy="50" r="50"/><path d="${SYMBOLS[name]}"/></svg></button>`);
         button.find("circle").attr("fill", options.btnColor);
         button.find("path").attr("fill", options.arrowColor);
-        return button.addClass("reelpost-" + name.replace(/[A-Z]/g, letter => "-" + letter.toLowerCase())).attr({"aria-label": label, title: label})
+        const className = "reelpost-" + name.replace(/[A-Z]/g, letter => "-" + letter.toLowerCase());
+        return button.addClass(className).attr({"aria-label": label, title: label})
             .css({width: size, maxWidth: share + "%"});
     }
 
@@ -121,6 +125,7 @@
         constructor(width, height, options) {
             this.clips = [];
             this.index = 0;
+            this.direction = 1;
             this.hasButtons = options.btnSize > 0;
             this.video = $('<video playsinline preload="metadata" hidden>')[0];
             this.title = part("title").attr("aria-live", "polite");
@@ -185,10 +190,10 @@
         /** Moves through the list, whose ends are joined, past the videos that could not be played. */
         step(offset, andPlay, notice = "") {
             const count = this.clips.length;
-            const direction = offset < 0 ? -1 : 1;
+            if (offset !== 0) this.direction = Math.sign(offset);
             this.index = (this.index + offset + count) % count;
             while (this.failed.has(this.index) && this.failed.size < count)
-                this.index = (this.index + direction + count) % count;
+                this.index = (this.index + this.direction + count) % count;
             const clip = this.clips[this.index];
             this.title.text(clip.title);
             this.description.text(clip.description);
@@ -205,7 +210,8 @@
             const reason = isFlv(this.video.src) ? MESSAGES.flv : MESSAGES.unplayable;
             this.failed.add(this.index);
             if (this.failed.size >= this.clips.length) return this.say(reason);
-            this.step(1, this.wantsToPlay, MESSAGES.skipped(this.clips[this.index].title) + reason);
+            // On in the direction that led here, so that Previous does not bring the visitor back.
+            this.step(this.direction, this.wantsToPlay, MESSAGES.skipped(this.clips[this.index].title) + reason);
         }
 
         play() {

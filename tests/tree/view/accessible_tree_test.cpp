@@ -1,5 +1,7 @@
 #include "tree/view/accessible_tree.h"
 
+#include <chrono>
+
 #include "platform/base/scope_exit.h"
 #include "shown_tree.h"
 
@@ -120,6 +122,33 @@ TEST(TableAccessibility, FollowsAndChangesTheSelectionAndTellsWhereTheFocusIs) {
     EXPECT_THAT(heard, testing::Contains(std::pair(QAccessible::Focus, focused)));
     EXPECT_THAT(heard, testing::Contains(std::pair(QAccessible::Selection, focused)));
     EXPECT_EQ(accessible->text(QAccessible::Value), "Cell 5/0");
+}
+
+TEST(TableAccessibility, KnowsTheRowsOfALargeTreeAfterEachChange) {
+    const TableProviders providers;
+    SampleTree tree({100, 120}, 30000);
+    auto& table = dynamic_cast<TreeAccessibleTable&>(*QAccessible::queryAccessibleInterface(&tree));
+
+    // A screen reader that reads every cell would otherwise walk the tree for each: minutes, not a moment.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < table.childCount(); ++i) ASSERT_EQ(NameOf(table.child(i)).isEmpty(), false) << i;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+    const auto rows_match = [&] {
+        for (int row = 0; row < 8; ++row) {
+            if (table.NodeOfRow(row) != tree.Row(row) || table.RowOfNode(tree.Row(row)) != row) return false;
+        }
+        return table.rowCount() == static_cast<int>(tree.VisibleCount());
+    };
+    tree.ToggleExpansion(tree.Row(0));
+    EXPECT_TRUE(rows_match());
+    PLazyNode removed = tree.Row(2);
+    tree.RemoveNode(removed);
+    EXPECT_TRUE(rows_match());
+    EXPECT_EQ(table.RowOfNode(removed), -1);
+    tree.SortTree(0, sdDescending);
+    EXPECT_TRUE(rows_match());
+    EXPECT_EQ(NameOf(table.cellAt(0, 0)), NameOf(table.child(0)));
 }
 
 }  // namespace

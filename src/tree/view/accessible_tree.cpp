@@ -226,7 +226,11 @@ bool TreeAccessibleTable::unselectRow(int row) {
     return !node->States.Has(nsSelected);
 }
 
-void TreeAccessibleTable::modelChange(QAccessibleTableModelChangeEvent*) { ForgetCellsBeyond(0, 0); }
+void TreeAccessibleTable::modelChange(QAccessibleTableModelChangeEvent*) {
+    // A cell is a place, which follows whatever lies there; only the places that have gone go, so that the cell just
+    // announced stays valid.
+    ForgetCellsBeyond(rowCount(), columnCount());
+}
 
 void InstallTableAccessibility() {
     auto& providers = AccessibilityFactoryInstance().Providers;

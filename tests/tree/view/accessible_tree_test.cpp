@@ -73,10 +73,12 @@ TEST(TableAccessibility, ShowsTheRowsOnShowAndTheirCells) {
     // The places stay; what lies in them follows the tree.
     EXPECT_EQ(NameOf(cell), "Cell 0/1");
     EXPECT_EQ(NameOf(table->cellAt(4, 0)), "Cell 1/0");
-    QAccessibleInterface* last = table->cellAt(7, 1);
-    ASSERT_NE(last, nullptr);
+    ASSERT_NE(table->cellAt(7, 1), nullptr);
+    const QAccessible::Id last = QAccessible::uniqueId(table->cellAt(7, 1));
     tree.ToggleExpansion(tree.Row(0));
-    EXPECT_FALSE(last->isValid());
+    // Gone, or at least no longer valid, to whoever kept it by its id.
+    const QAccessibleInterface* gone = QAccessible::accessibleInterface(last);
+    EXPECT_TRUE(gone == nullptr || !gone->isValid());
     EXPECT_EQ(table->cellAt(7, 1), nullptr);
 
     SampleTree plain({}, 3);
@@ -122,6 +124,31 @@ TEST(TableAccessibility, FollowsAndChangesTheSelectionAndTellsWhereTheFocusIs) {
     EXPECT_THAT(heard, testing::Contains(std::pair(QAccessible::Focus, focused)));
     EXPECT_THAT(heard, testing::Contains(std::pair(QAccessible::Selection, focused)));
     EXPECT_EQ(accessible->text(QAccessible::Value), "Cell 5/0");
+}
+
+TEST(TableAccessibility, TellsOfExpansionAndChecksAboutTheNodesCell) {
+    const TableProviders providers;
+    SampleTree tree({100, 120}, 6);
+    tree.Header().SetMainColumn(1);
+    tree.Include(TTreeMiscOptions{toCheckSupport});
+    tree.Show();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&tree);
+    QAccessibleTableInterface* table = accessible->tableInterface();
+    // The first request makes the tree's object, the second the one that switches the announcements on.
+    QAccessible::queryAccessibleInterface(&tree);
+    ASSERT_NE(tree.ItemAccessible(), nullptr);
+
+    heard.clear();
+    tree.ToggleExpansion(tree.Row(3));
+    EXPECT_THAT(heard, testing::Contains(std::pair(QAccessible::StateChanged, table->cellAt(3, 1))));
+    EXPECT_THAT(heard, testing::Contains(std::pair(QAccessible::TableModelChanged, accessible)));
+
+    heard.clear();
+    PLazyNode node = tree.Row(5);
+    node->CheckType = ctCheckBox;
+    tree.SetNodeCheckState(node, csCheckedNormal);
+    EXPECT_THAT(heard, testing::ElementsAre(std::pair(QAccessible::StateChanged, table->cellAt(5, 1))));
+    EXPECT_TRUE(table->cellAt(5, 1)->state().checked);
 }
 
 TEST(TableAccessibility, KnowsTheRowsOfALargeTreeAfterEachChange) {

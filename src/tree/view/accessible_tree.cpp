@@ -6,6 +6,7 @@
 #include "tree/base_lazy_tree.h"
 #include "tree/header/header.h"
 #include "tree/view/accessible_cell.h"
+#include "tree/view/accessible_header_cell.h"
 
 namespace reelpost::tree {
 
@@ -151,16 +152,32 @@ QAccessibleInterface* TreeAccessibleTable::cellAt(int row, int column) const {
     return cell;
 }
 
+QAccessibleInterface* TreeAccessibleTable::HeaderCell(int column) const {
+    TBaseLazyTree* tree = Tree();
+    if (tree == nullptr || !tree->Header().Has(hoVisible) || TreeColumn(column) < 0) return nullptr;
+    auto [place, made] = headers_.try_emplace(column);
+    QAccessibleInterface* header = made ? nullptr : QAccessible::accessibleInterface(place->second);
+    if (header == nullptr) {
+        header = new TreeAccessibleHeaderCell(*tree, column);
+        place->second = QAccessible::registerAccessibleInterface(header);
+    }
+    return header;
+}
+
 void TreeAccessibleTable::ForgetCellsBeyond(int rows, int columns) const {
+    const auto forget = [](QAccessible::Id id) {
+        if (QAccessible::accessibleInterface(id) != nullptr) QAccessible::deleteAccessibleInterface(id);
+    };
     for (auto place = cells_.begin(); place != cells_.end();) {
         if (place->first.first < rows && place->first.second < columns) {
             ++place;
             continue;
         }
-        if (QAccessible::accessibleInterface(place->second) != nullptr)
-            QAccessible::deleteAccessibleInterface(place->second);
+        forget(place->second);
         place = cells_.erase(place);
     }
+    for (auto place = headers_.lower_bound(columns); place != headers_.end(); place = headers_.erase(place))
+        forget(place->second);
 }
 
 int TreeAccessibleTable::selectedCellCount() const { return selectedRowCount() * columnCount(); }

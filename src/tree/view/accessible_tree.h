@@ -30,6 +30,8 @@ public:
     int ColumnOfTreeColumn(TColumnIndex column) const;
     /// The cell that has the focus, or null.
     QAccessibleInterface* FocusedCell() const;
+    /// The header of a column, or null while the tree shows none.
+    QAccessibleInterface* HeaderCell(int column) const;
 
     // QAccessibleInterface
     bool isValid() const override;
@@ -75,6 +77,7 @@ private:
     mutable std::unordered_map<PLazyNode, int> row_of_node_;
     mutable std::optional<uint64_t> rows_changes_;
     mutable std::map<std::pair<int, int>, QAccessible::Id> cells_;
+    mutable std::map<int, QAccessible::Id> headers_;
     mutable int known_rows_ = 0;
     mutable int known_columns_ = 0;
 };

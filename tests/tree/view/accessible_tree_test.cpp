@@ -60,6 +60,16 @@ TEST(TableAccessibility, ShowsTheRowsOnShowAndTheirCells) {
     EXPECT_EQ(table->cellAt(5, 0), nullptr);
     EXPECT_EQ(table->cellAt(0, 2), nullptr);
 
+    const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_EQ(headers[0]->role(), QAccessible::ColumnHeader);
+    EXPECT_EQ(NameOf(headers[0]), "Value");
+    EXPECT_EQ(headers[0]->parent(), accessible);
+    // Above its cells, as wide as they are.
+    EXPECT_EQ(headers[0]->rect().left(), cell->rect().left());
+    EXPECT_LE(headers[0]->rect().bottom(), cell->rect().top());
+    EXPECT_TRUE(headers[0]->rect().height() > 0);
+
     const QRect place = cell->rect();
     EXPECT_TRUE(QRect(tree.mapToGlobal(QPoint()), tree.size()).contains(place)) << place.x() << "," << place.y();
     EXPECT_EQ(accessible->childAt(place.center().x(), place.center().y()), cell);
@@ -85,6 +95,7 @@ TEST(TableAccessibility, ShowsTheRowsOnShowAndTheirCells) {
     QAccessibleTableInterface* list = QAccessible::queryAccessibleInterface(&plain)->tableInterface();
     EXPECT_EQ(std::pair(list->rowCount(), list->columnCount()), std::pair(3, 1));
     EXPECT_EQ(NameOf(list->cellAt(2, 0)), "Cell 2/-1");
+    EXPECT_TRUE(list->cellAt(2, 0)->tableCellInterface()->columnHeaderCells().isEmpty());
 }
 
 TEST(TableAccessibility, FollowsAndChangesTheSelectionAndTellsWhereTheFocusIs) {

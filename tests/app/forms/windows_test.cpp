@@ -290,8 +290,7 @@ TEST_P(Windows, MainWindowNamesTheListsColumnsInTheChosenLanguage) {
     }
 }
 
-TEST(MainWindow, GivesTheCommonCommandsTheirStandardKeys) {
-    UseTemporaryHome();
+TEST_P(Windows, MainWindowGivesTheCommonCommandsTheirStandardKeys) {
     TFormMain window;
     window.show();
     window.activateWindow();

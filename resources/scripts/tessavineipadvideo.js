@@ -36,6 +36,7 @@
         .reelpost { position: relative; display: inline-block; max-width: 100%; overflow: hidden; vertical-align: top;
             background: #000; color: #fff; font: 14px/1.4 system-ui, Verdana, sans-serif; text-align: left; }
         .reelpost [hidden] { display: none !important; }
+        .reelpost:focus:not(:focus-visible) { outline: none; }
         .reelpost:fullscreen { width: 100% !important; height: 100%; max-width: none; aspect-ratio: auto; }
         .reelpost video { position: absolute; top: 0; left: 0; width: 100%; height: 100%; object-fit: contain; }
         .reelpost-caption { position: absolute; top: 0; left: 0; right: 0; padding: 12px 16px 28px;
@@ -145,7 +146,8 @@
             this.arrows = previous.add(next);
             this.arrows.add(this.playButton).prop("hidden", true);
 
-            this.root = $('<div class="reelpost" role="group" aria-label="Video player">')
+            // Focusable, so that a click anywhere in the player, such as on the picture, gives it the keys.
+            this.root = $('<div class="reelpost" role="group" aria-label="Video player" tabindex="-1">')
                 .css({width: width, aspectRatio: `${width} / ${height}`})
                 .append(this.video, this.caption, this.message, this.playButton, previous, next)
                 .on("pointermove pointerdown focusin keydown", () => this.wake());

@@ -186,6 +186,13 @@ describe("the HTML5 player", {concurrency: 3}, () => {
         await page.getByText("2 / 2").waitFor();
         await page.keyboard.press("k");
         await plays(page, LIST[1]);
+
+        // Started by a click on the picture, which is not a button.
+        await page.reload();
+        await page.getByRole("group", {name: "Video player"}).click({position: {x: 60, y: 300}});
+        await plays(page, LIST[0]);
+        await page.keyboard.press("k");
+        assert.equal((await state()).paused, true);
         await page.close();
     });
 

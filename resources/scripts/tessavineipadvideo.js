@@ -36,6 +36,7 @@
         .reelpost { position: relative; display: inline-block; max-width: 100%; overflow: hidden; vertical-align: top;
             background: #000; color: #fff; font: 14px/1.4 system-ui, Verdana, sans-serif; text-align: left; }
         .reelpost [hidden] { display: none !important; }
+        .reelpost:focus:not(:focus-visible) { outline: none; }
         .reelpost:fullscreen { width: 100% !important; height: 100%; max-width: none; aspect-ratio: auto; }
         .reelpost video { position: absolute; top: 0; left: 0; width: 100%; height: 100%; object-fit: contain; }
         .reelpost-caption { position: absolute; top: 0; left: 0; right: 0; padding: 12px 16px 28px;
@@ -69,11 +70,14 @@
         }
         @media (prefers-reduced-motion) { .reelpost-caption, .reelpost button { transition: none; } }`;
 
-    /** "native", "emulated" (Ruffle's polyfill or its browser extension), or "none". */
+    /**
+     * "native", "emulated" (Ruffle's polyfill or its browser extension), or "none". A page that configures Ruffle
+     * before it loads it, perhaps only after this runs, has it too.
+     */
     function flashPlugin() {
         const type = navigator.mimeTypes && navigator.mimeTypes["application/x-shockwave-flash"];
         const plugin = type && type.enabledPlugin;
-        if (!plugin) return "none";
+        if (!plugin) return window.RufflePlayer ? "emulated" : "none";
         return plugin.filename === "ruffle.js" ? "emulated" : "native";
     }
 
@@ -113,7 +117,8 @@
             <circle cx="50" cy="50" r="50"/><path d="${SYMBOLS[name]}"/></svg></button>`);
         button.find("circle").attr("fill", options.btnColor);
         button.find("path").attr("fill", options.arrowColor);
-        return button.addClass("reelpost-" + name.replace(/[A-Z]/g, letter => "-" + letter.toLowerCase())).attr({"aria-label": label, title: label})
+        const className = "reelpost-" + name.replace(/[A-Z]/g, letter => "-" + letter.toLowerCase());
+        return button.addClass(className).attr({"aria-label": label, title: label})
             .css({width: size, maxWidth: share + "%"});
     }
 
@@ -121,6 +126,7 @@
         constructor(width, height, options) {
             this.clips = [];
             this.index = 0;
+            this.direction = 1;
             this.hasButtons = options.btnSize > 0;
             this.video = $('<video playsinline preload="metadata" hidden>')[0];
             this.title = part("title").attr("aria-live", "polite");
@@ -140,7 +146,8 @@
             this.arrows = previous.add(next);
             this.arrows.add(this.playButton).prop("hidden", true);
 
-            this.root = $('<div class="reelpost" role="group" aria-label="Video player">')
+            // Focusable, so that a click anywhere in the player, such as on the picture, gives it the keys.
+            this.root = $('<div class="reelpost" role="group" aria-label="Video player" tabindex="-1">')
                 .css({width: width, aspectRatio: `${width} / ${height}`})
                 .append(this.video, this.caption, this.message, this.playButton, previous, next)
                 .on("pointermove pointerdown focusin keydown", () => this.wake());
@@ -185,10 +192,10 @@
         /** Moves through the list, whose ends are joined, past the videos that could not be played. */
         step(offset, andPlay, notice = "") {
             const count = this.clips.length;
-            const direction = offset < 0 ? -1 : 1;
+            if (offset !== 0) this.direction = Math.sign(offset);
             this.index = (this.index + offset + count) % count;
             while (this.failed.has(this.index) && this.failed.size < count)
-                this.index = (this.index + direction + count) % count;
+                this.index = (this.index + this.direction + count) % count;
             const clip = this.clips[this.index];
             this.title.text(clip.title);
             this.description.text(clip.description);
@@ -205,7 +212,8 @@
             const reason = isFlv(this.video.src) ? MESSAGES.flv : MESSAGES.unplayable;
             this.failed.add(this.index);
             if (this.failed.size >= this.clips.length) return this.say(reason);
-            this.step(1, this.wantsToPlay, MESSAGES.skipped(this.clips[this.index].title) + reason);
+            // On in the direction that led here, so that Previous does not bring the visitor back.
+            this.step(this.direction, this.wantsToPlay, MESSAGES.skipped(this.clips[this.index].title) + reason);
         }
 
         play() {

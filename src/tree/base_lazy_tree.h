@@ -302,6 +302,8 @@ public:
     PLazyNode FindCacheEntryForPosition(int y, int& top) const;
     PLazyNode FindCacheEntryForNode(PLazyNode node, int& top) const;
     uint32_t PositionCacheEntryCount() const;
+    /// Changes whenever the rows on show may have: nodes added, removed, moved, expanded, collapsed, shown or hidden.
+    uint64_t ShownRowsChanges() const;
     void InvalidatePositionCache();
     void RequestCacheValidation() override;
     void StopBackgroundValidation();

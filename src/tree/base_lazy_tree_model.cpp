@@ -113,13 +113,13 @@ void TBaseLazyTree::CollapseAll(PLazyNode node) { model_->expander.CollapseAll(n
 bool TBaseLazyTree::DoExpanding(PLazyNode node) { return Ask(OnExpanding, node); }
 void TBaseLazyTree::DoExpanded(PLazyNode node) {
     Fire(OnExpanded, node);
-    accessibility_->AnnounceExpansion();
+    accessibility_->AnnounceExpansion(node);
 }
 
 bool TBaseLazyTree::DoCollapsing(PLazyNode node) { return Ask(OnCollapsing, node); }
 void TBaseLazyTree::DoCollapsed(PLazyNode node) {
     Fire(OnCollapsed, node);
-    accessibility_->AnnounceExpansion();
+    accessibility_->AnnounceExpansion(node);
 }
 
 uint32_t TBaseLazyTree::CountVisibleDescendants(PLazyNode node) { return CountShownBelow(node); }
@@ -241,7 +241,7 @@ bool TBaseLazyTree::DoChecking(PLazyNode node, TCheckState& state) {
 
 void TBaseLazyTree::DoChecked(PLazyNode node) {
     Fire(OnChecked, node);
-    accessibility_->AnnounceCheck();
+    accessibility_->AnnounceCheck(node);
 }
 
 // ---- Updates and states ----

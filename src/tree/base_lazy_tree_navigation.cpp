@@ -160,6 +160,7 @@ PLazyNode TBaseLazyTree::FindCacheEntryForNode(PLazyNode node, int& top) const {
 }
 
 uint32_t TBaseLazyTree::PositionCacheEntryCount() const { return model_->cache.EntryCount(); }
+uint64_t TBaseLazyTree::ShownRowsChanges() const { return model_->cache.Changes(); }
 void TBaseLazyTree::InvalidatePositionCache() { model_->cache.Invalidate(); }
 void TBaseLazyTree::RequestCacheValidation() { model_->cache.Request(); }
 void TBaseLazyTree::StopBackgroundValidation() { model_->cache.Stop(); }

@@ -30,14 +30,18 @@ let pages = 0;
 
 /**
  * Writes a page with a player of that list, or of none, and answers the page's name. With `ruffle`, the page
- * carries Ruffle, as a visitor's browser extension would give it.
+ * carries Ruffle, as a visitor's browser extension would give it; with `ruffleLater`, it configures Ruffle at once
+ * and loads it once the page is there.
  */
-function writePage(list, {ruffle = false} = {}) {
+function writePage(list, {ruffle = false, ruffleLater = false} = {}) {
     const name = `page${++pages}.html`;
     const swf = `my player #${pages}.v2.swf`;
     if (list) writePlaylist(file(swf), list);
     fs.writeFileSync(file(name), `<!DOCTYPE html><html><head><meta name="viewport" content="width=device-width">
-        ${ruffle ? '<script src=".ruffle/ruffle.js"></script>' : ""}</head><body>
+        ${ruffle ? '<script src=".ruffle/ruffle.js"></script>' : ""}
+        ${ruffleLater ? `<script>window.RufflePlayer = {config: {}}; addEventListener("load", () =>
+            document.head.append(Object.assign(document.createElement("script"), {src: ".ruffle/ruffle.js"})))</script>`
+        : ""}</head><body>
         <script src="jquery.js"></script><script src="player.js"></script>
         <script>$(() => $("#p").tessavinevideo({btnSize: 100, btnColor: "#123456", arrowColor: "#FEDCBA"}))</script>
         <div id="p"><embed src="${encodeURIComponent(swf)}" type="application/x-shockwave-flash"
@@ -136,6 +140,13 @@ describe("the HTML5 player", {concurrency: 3}, () => {
         assert.equal(await page.getByRole("status").innerText(), "");
         await button(page, "Previous video").click();
         await page.getByText("4 / 4").waitFor();
+
+        // Back onto one that cannot be played, the player goes on backwards.
+        await page.goto(site + writePage([LIST[0], LIST[1], {file: "old.flv", title: "Old"}]));
+        await page.getByText("1 / 3").waitFor();
+        await button(page, "Previous video").click();
+        await page.getByRole("status").getByText(/Skipped .Old/).waitFor();
+        assert.equal(await page.getByText("2 / 3").count(), 1);
         await page.close();
     });
 
@@ -175,6 +186,13 @@ describe("the HTML5 player", {concurrency: 3}, () => {
         await page.getByText("2 / 2").waitFor();
         await page.keyboard.press("k");
         await plays(page, LIST[1]);
+
+        // Started by a click on the picture, which is not a button.
+        await page.reload();
+        await page.getByRole("group", {name: "Video player"}).click({position: {x: 60, y: 300}});
+        await plays(page, LIST[0]);
+        await page.keyboard.press("k");
+        assert.equal((await state()).paused, true);
         await page.close();
     });
 
@@ -210,6 +228,12 @@ describe("the HTML5 player", {concurrency: 3}, () => {
         assert.equal(await page.locator("embed, ruffle-embed").count(), 0);
 
         await page.goto(site + writePage([{file: "old.flv"}], {ruffle: true}));
+        await until("Ruffle to play the movie", () => page.evaluate(() =>
+            document.querySelector("ruffle-embed")?.getAttribute("src")?.endsWith(".swf")));
+        assert.equal(await page.locator(".reelpost").count(), 0);
+
+        // Configured first and loaded only once the page is there, as some sites do.
+        await page.goto(site + writePage([{file: "old.flv"}], {ruffleLater: true}));
         await until("Ruffle to play the movie", () => page.evaluate(() =>
             document.querySelector("ruffle-embed")?.getAttribute("src")?.endsWith(".swf")));
         assert.equal(await page.locator(".reelpost").count(), 0);

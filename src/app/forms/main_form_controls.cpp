@@ -153,7 +153,10 @@ void TFormMain::TranslateControls() {
     Translate(*ui_->LblDescription, u"Description", u":");
     Translate(*ui_->BtnBrowse, u"Browse");
     translations_.push_back([this](const LanguageTexts& texts) {
-        ui_->LvFile->SetColumns({{texts(u"File"), 150}, {texts(u"Folder"), unicode::TUniListColumn::kFill}});
+        // New captions keep the width that the user may have given the first column.
+        unicode::TUniListView& list = *ui_->LvFile;
+        const int file_width = list.Columns().empty() ? 150 : list.columnWidth(0);
+        list.SetColumns({{texts(u"File"), file_width}, {texts(u"Folder"), unicode::TUniListColumn::kFill}});
     });
 }
 

@@ -21,8 +21,9 @@ void RowPositionCache::Discard() {
 void RowPositionCache::Invalidate() {
     constexpr TLazyTreeStates kEnter{tsValidationNeeded}, kLeave{tsUseCache, tsValidating};
     if (model_.notifier.WouldChange(kEnter, kLeave)) host_.DoStateChange(kEnter, kLeave);
-    // Last, since a handler of the state change may have asked for another validation.
+    // Last, since a handler of the state change may have asked for another validation, or for the rows.
     Discard();
+    ++changes_;
 }
 
 void RowPositionCache::Stop() {

@@ -32,6 +32,8 @@ public:
     void Proceed();
 
     uint32_t EntryCount() const;
+    /// Goes up at each `Invalidate`, so that whoever keeps rows can tell when they may have changed.
+    uint64_t Changes() const { return changes_; }
     /// The last entry at or before the position or node; without a cache, the first row.
     Entry FindEntry(int64_t y) const;
     Entry FindEntry(PLazyNode node) const;
@@ -60,6 +62,7 @@ private:
     TCache building_;
     std::atomic<bool> stop_ = false;
     std::atomic<bool> finished_ = false;
+    uint64_t changes_ = 0;
 };
 
 }  // namespace reelpost::tree

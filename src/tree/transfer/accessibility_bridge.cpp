@@ -3,6 +3,7 @@
 #include "platform/base/text.h"
 #include "platform/gui/message_box.h"
 #include "tree/base_lazy_tree.h"
+#include "tree/header/header.h"
 #include "tree/view/accessible_tree.h"
 
 namespace reelpost::tree {
@@ -36,16 +37,29 @@ void AccessibilityBridge::Announce(QAccessibleEvent&& event) const {
     if (!tree_.IsDestroying()) QAccessible::updateAccessibility(&event);
 }
 
-void AccessibilityBridge::AnnounceExpansion() const {
-    QAccessible::State changed;
-    changed.expanded = changed.collapsed = true;
-    if (item_) Announce(QAccessibleStateChangeEvent(&tree_, changed));
+void AccessibilityBridge::AnnounceAbout(PLazyNode node, QAccessibleEvent&& event) const {
+    if (const auto* table = dynamic_cast<TreeAccessibleTable*>(client_)) {
+        const int column = table->ColumnOfTreeColumn(tree_.Header().MainColumn());
+        event.setChild(table->indexOfChild(table->cellAt(table->RowOfNode(node), column)));
+    }
+    Announce(std::move(event));
 }
 
-void AccessibilityBridge::AnnounceCheck() const {
+void AccessibilityBridge::AnnounceExpansion(PLazyNode node) const {
+    if (!item_) return;
+    QAccessible::State changed;
+    changed.expanded = changed.collapsed = true;
+    AnnounceAbout(node, QAccessibleStateChangeEvent(&tree_, changed));
+    // Rows came or went below it, so what a screen reader knows of the table's cells is out of date.
+    if (dynamic_cast<TreeAccessibleTable*>(client_) != nullptr)
+        Announce(QAccessibleTableModelChangeEvent(&tree_, QAccessibleTableModelChangeEvent::ModelReset));
+}
+
+void AccessibilityBridge::AnnounceCheck(PLazyNode node) const {
+    if (!item_) return;
     QAccessible::State changed;
     changed.checked = true;
-    if (item_) Announce(QAccessibleStateChangeEvent(&tree_, changed));
+    AnnounceAbout(node, QAccessibleStateChangeEvent(&tree_, changed));
 }
 
 void AccessibilityBridge::AnnounceName() const {

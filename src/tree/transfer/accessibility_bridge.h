@@ -17,8 +17,8 @@ public:
     QAccessibleInterface* Item() const { return item_.get(); }
 
     /// These are silent while there is no object for the items.
-    void AnnounceExpansion() const;
-    void AnnounceCheck() const;
+    void AnnounceExpansion(PLazyNode node) const;
+    void AnnounceCheck(PLazyNode node) const;
     void AnnounceName() const;
     void AnnounceFocus() const;
 
@@ -27,6 +27,8 @@ public:
 
 private:
     void Announce(QAccessibleEvent&& event) const;
+    /// About the node's cell in the main column, where the tree shows a table; else about the tree.
+    void AnnounceAbout(PLazyNode node, QAccessibleEvent&& event) const;
     int ImageOf(PLazyNode node, TTreeImageKind kind) const;
     uint32_t StateOf(PLazyNode node) const;
 

@@ -85,6 +85,12 @@ void* TreeAccessibleCell::interface_cast(QAccessible::InterfaceType type) {
     return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
 }
 
+QList<QAccessibleInterface*> TreeAccessibleCell::columnHeaderCells() const {
+    const TreeAccessibleTable* table = Table();
+    QAccessibleInterface* header = table != nullptr && isValid() ? table->HeaderCell(column_) : nullptr;
+    return header != nullptr ? QList{header} : QList<QAccessibleInterface*>{};
+}
+
 bool TreeAccessibleCell::isSelected() const {
     const PLazyNode node = Node();
     return node != nullptr && node->States.Has(nsSelected);

@@ -6,6 +6,7 @@
 #include "tree/base_lazy_tree.h"
 #include "tree/header/header.h"
 #include "tree/view/accessible_cell.h"
+#include "tree/view/accessible_header_cell.h"
 
 namespace reelpost::tree {
 
@@ -29,23 +30,38 @@ TBaseLazyTree* TreeAccessibleTable::Tree() const {
     return tree != nullptr && !tree->IsDestroying() ? tree : nullptr;
 }
 
-PLazyNode TreeAccessibleTable::NodeOfRow(int row) const {
+const std::vector<PLazyNode>& TreeAccessibleTable::Rows() const {
     TBaseLazyTree* tree = Tree();
-    if (tree == nullptr || row < 0) return nullptr;
-    PLazyNode node = tree->GetFirstVisibleNode();
-    for (; node != nullptr && row > 0; --row) node = tree->GetNextVisibleNode(node);
-    return node;
+    if (tree == nullptr) {
+        rows_.clear();
+        row_of_node_.clear();
+        rows_changes_.reset();
+        return rows_;
+    }
+    // Every change to the rows marks them as changed before it is made, which is what keeps a listed node alive.
+    if (rows_changes_ == tree->ShownRowsChanges() && rows_.size() == tree->VisibleCount()) return rows_;
+    rows_.clear();
+    row_of_node_.clear();
+    for (PLazyNode node = tree->GetFirstVisibleNode(); node != nullptr; node = tree->GetNextVisibleNode(node)) {
+        row_of_node_.emplace(node, static_cast<int>(rows_.size()));
+        rows_.push_back(node);
+    }
+    // Read after the walk, which initialises the nodes it passes.
+    rows_changes_ = tree->ShownRowsChanges();
+    return rows_;
+}
+
+PLazyNode TreeAccessibleTable::NodeOfRow(int row) const {
+    const std::vector<PLazyNode>& rows = Rows();
+    return row >= 0 && row < std::ssize(rows) ? rows[row] : nullptr;
 }
 
 int TreeAccessibleTable::RowOfNode(PLazyNode node) const {
-    TBaseLazyTree* tree = Tree();
-    if (tree == nullptr || node == nullptr) return -1;
-    int row = 0;
-    // Compared as addresses only: a node that has gone is never read.
-    for (PLazyNode each = tree->GetFirstVisibleNode(); each != nullptr; each = tree->GetNextVisibleNode(each), ++row) {
-        if (each == node) return row;
-    }
-    return -1;
+    if (node == nullptr) return -1;
+    Rows();
+    // Looked up as an address only: a node that has gone is never read.
+    const auto found = row_of_node_.find(node);
+    return found != row_of_node_.end() ? found->second : -1;
 }
 
 TColumnIndex TreeAccessibleTable::TreeColumn(int column) const {
@@ -122,7 +138,10 @@ void* TreeAccessibleTable::interface_cast(QAccessible::InterfaceType type) {
 QAccessibleInterface* TreeAccessibleTable::cellAt(int row, int column) const {
     TBaseLazyTree* tree = Tree();
     const int rows = rowCount(), columns = columnCount();
-    ForgetCellsBeyond(rows, columns);
+    // Places only go when the table shrinks.
+    if (rows < known_rows_ || columns < known_columns_) ForgetCellsBeyond(rows, columns);
+    known_rows_ = rows;
+    known_columns_ = columns;
     if (tree == nullptr || row < 0 || column < 0 || row >= rows || column >= columns) return nullptr;
     auto [place, made] = cells_.try_emplace({row, column});
     QAccessibleInterface* cell = made ? nullptr : QAccessible::accessibleInterface(place->second);
@@ -133,16 +152,32 @@ QAccessibleInterface* TreeAccessibleTable::cellAt(int row, int column) const {
     return cell;
 }
 
+QAccessibleInterface* TreeAccessibleTable::HeaderCell(int column) const {
+    TBaseLazyTree* tree = Tree();
+    if (tree == nullptr || !tree->Header().Has(hoVisible) || TreeColumn(column) < 0) return nullptr;
+    auto [place, made] = headers_.try_emplace(column);
+    QAccessibleInterface* header = made ? nullptr : QAccessible::accessibleInterface(place->second);
+    if (header == nullptr) {
+        header = new TreeAccessibleHeaderCell(*tree, column);
+        place->second = QAccessible::registerAccessibleInterface(header);
+    }
+    return header;
+}
+
 void TreeAccessibleTable::ForgetCellsBeyond(int rows, int columns) const {
+    const auto forget = [](QAccessible::Id id) {
+        if (QAccessible::accessibleInterface(id) != nullptr) QAccessible::deleteAccessibleInterface(id);
+    };
     for (auto place = cells_.begin(); place != cells_.end();) {
         if (place->first.first < rows && place->first.second < columns) {
             ++place;
             continue;
         }
-        if (QAccessible::accessibleInterface(place->second) != nullptr)
-            QAccessible::deleteAccessibleInterface(place->second);
+        forget(place->second);
         place = cells_.erase(place);
     }
+    for (auto place = headers_.lower_bound(columns); place != headers_.end(); place = headers_.erase(place))
+        forget(place->second);
 }
 
 int TreeAccessibleTable::selectedCellCount() const { return selectedRowCount() * columnCount(); }
@@ -177,14 +212,14 @@ int TreeAccessibleTable::rowCount() const {
 }
 
 QList<int> TreeAccessibleTable::selectedRows() const {
-    QList<int> rows;
+    QList<int> selected;
     TBaseLazyTree* tree = Tree();
-    if (tree == nullptr || tree->SelectedCount() == 0) return rows;
-    int row = 0;
-    for (PLazyNode node = tree->GetFirstVisibleNode(); node != nullptr; node = tree->GetNextVisibleNode(node), ++row) {
-        if (node->States.Has(nsSelected)) rows.append(row);
+    if (tree == nullptr || tree->SelectedCount() == 0) return selected;
+    const std::vector<PLazyNode>& rows = Rows();
+    for (int row = 0; row < std::ssize(rows); ++row) {
+        if (rows[row]->States.Has(nsSelected)) selected.append(row);
     }
-    return rows;
+    return selected;
 }
 
 bool TreeAccessibleTable::isRowSelected(int row) const {
@@ -208,7 +243,11 @@ bool TreeAccessibleTable::unselectRow(int row) {
     return !node->States.Has(nsSelected);
 }
 
-void TreeAccessibleTable::modelChange(QAccessibleTableModelChangeEvent*) { ForgetCellsBeyond(0, 0); }
+void TreeAccessibleTable::modelChange(QAccessibleTableModelChangeEvent*) {
+    // A cell is a place, which follows whatever lies there; only the places that have gone go, so that the cell just
+    // announced stays valid.
+    ForgetCellsBeyond(rowCount(), columnCount());
+}
 
 void InstallTableAccessibility() {
     auto& providers = AccessibilityFactoryInstance().Providers;

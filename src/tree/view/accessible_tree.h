@@ -2,6 +2,9 @@
 
 #include <QAccessibleTableInterface>
 #include <map>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include "tree/model/column_index.h"
 #include "tree/model/lazy_node.h"
@@ -27,6 +30,8 @@ public:
     int ColumnOfTreeColumn(TColumnIndex column) const;
     /// The cell that has the focus, or null.
     QAccessibleInterface* FocusedCell() const;
+    /// The header of a column, or null while the tree shows none.
+    QAccessibleInterface* HeaderCell(int column) const;
 
     // QAccessibleInterface
     bool isValid() const override;
@@ -62,10 +67,19 @@ public:
     void modelChange(QAccessibleTableModelChangeEvent* event) override;
 
 private:
+    /// The rows on show in order, listed again only after they may have changed, so that a screen reader that walks
+    /// a large tree cell by cell does not walk the tree for each.
+    const std::vector<PLazyNode>& Rows() const;
     /// Cells are made on demand and kept, one per place, for as long as their place exists.
     void ForgetCellsBeyond(int rows, int columns) const;
 
+    mutable std::vector<PLazyNode> rows_;
+    mutable std::unordered_map<PLazyNode, int> row_of_node_;
+    mutable std::optional<uint64_t> rows_changes_;
     mutable std::map<std::pair<int, int>, QAccessible::Id> cells_;
+    mutable std::map<int, QAccessible::Id> headers_;
+    mutable int known_rows_ = 0;
+    mutable int known_columns_ = 0;
 };
 
 /// Makes screen readers see the rows and cells of every tree from now on.

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include "app/forms/dialogs.h"
 #include "app/forms/main_form.h"
@@ -276,6 +277,7 @@ TEST_P(Windows, MainWindowNamesTheListsColumnsInTheChosenLanguage) {
         return captions;
     };
     ASSERT_THAT(headers(), testing::ElementsAre(u"File", u"Folder"));
+    window.findChild<QTreeView*>("LvFile")->setColumnWidth(0, 240);
 
     QAction* language = nullptr;
     for (QAction* item : window.findChild<QAction*>("mnuLanguages")->menu()->actions()) {
@@ -288,10 +290,10 @@ TEST_P(Windows, MainWindowNamesTheListsColumnsInTheChosenLanguage) {
     if (GetParam() == u"German") {
         EXPECT_THAT(headers(), testing::ElementsAre(u"Datei", u"Ordner"));
     }
+    EXPECT_EQ(window.findChild<QTreeView*>("LvFile")->columnWidth(0), 240);
 }
 
-TEST(MainWindow, GivesTheCommonCommandsTheirStandardKeys) {
-    UseTemporaryHome();
+TEST_P(Windows, MainWindowGivesTheCommonCommandsTheirStandardKeys) {
     TFormMain window;
     window.show();
     window.activateWindow();

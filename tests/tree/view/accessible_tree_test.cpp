@@ -1,5 +1,7 @@
 #include "tree/view/accessible_tree.h"
 
+#include <chrono>
+
 #include "platform/base/scope_exit.h"
 #include "shown_tree.h"
 
@@ -58,6 +60,16 @@ TEST(TableAccessibility, ShowsTheRowsOnShowAndTheirCells) {
     EXPECT_EQ(table->cellAt(5, 0), nullptr);
     EXPECT_EQ(table->cellAt(0, 2), nullptr);
 
+    const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_EQ(headers[0]->role(), QAccessible::ColumnHeader);
+    EXPECT_EQ(NameOf(headers[0]), "Value");
+    EXPECT_EQ(headers[0]->parent(), accessible);
+    // Above its cells, as wide as they are.
+    EXPECT_EQ(headers[0]->rect().left(), cell->rect().left());
+    EXPECT_LE(headers[0]->rect().bottom(), cell->rect().top());
+    EXPECT_TRUE(headers[0]->rect().height() > 0);
+
     const QRect place = cell->rect();
     EXPECT_TRUE(QRect(tree.mapToGlobal(QPoint()), tree.size()).contains(place)) << place.x() << "," << place.y();
     EXPECT_EQ(accessible->childAt(place.center().x(), place.center().y()), cell);
@@ -71,16 +83,19 @@ TEST(TableAccessibility, ShowsTheRowsOnShowAndTheirCells) {
     // The places stay; what lies in them follows the tree.
     EXPECT_EQ(NameOf(cell), "Cell 0/1");
     EXPECT_EQ(NameOf(table->cellAt(4, 0)), "Cell 1/0");
-    QAccessibleInterface* last = table->cellAt(7, 1);
-    ASSERT_NE(last, nullptr);
+    ASSERT_NE(table->cellAt(7, 1), nullptr);
+    const QAccessible::Id last = QAccessible::uniqueId(table->cellAt(7, 1));
     tree.ToggleExpansion(tree.Row(0));
-    EXPECT_FALSE(last->isValid());
+    // Gone, or at least no longer valid, to whoever kept it by its id.
+    const QAccessibleInterface* gone = QAccessible::accessibleInterface(last);
+    EXPECT_TRUE(gone == nullptr || !gone->isValid());
     EXPECT_EQ(table->cellAt(7, 1), nullptr);
 
     SampleTree plain({}, 3);
     QAccessibleTableInterface* list = QAccessible::queryAccessibleInterface(&plain)->tableInterface();
     EXPECT_EQ(std::pair(list->rowCount(), list->columnCount()), std::pair(3, 1));
     EXPECT_EQ(NameOf(list->cellAt(2, 0)), "Cell 2/-1");
+    EXPECT_TRUE(list->cellAt(2, 0)->tableCellInterface()->columnHeaderCells().isEmpty());
 }
 
 TEST(TableAccessibility, FollowsAndChangesTheSelectionAndTellsWhereTheFocusIs) {
@@ -120,6 +135,58 @@ TEST(TableAccessibility, FollowsAndChangesTheSelectionAndTellsWhereTheFocusIs) {
     EXPECT_THAT(heard, testing::Contains(std::pair(QAccessible::Focus, focused)));
     EXPECT_THAT(heard, testing::Contains(std::pair(QAccessible::Selection, focused)));
     EXPECT_EQ(accessible->text(QAccessible::Value), "Cell 5/0");
+}
+
+TEST(TableAccessibility, TellsOfExpansionAndChecksAboutTheNodesCell) {
+    const TableProviders providers;
+    SampleTree tree({100, 120}, 6);
+    tree.Header().SetMainColumn(1);
+    tree.Include(TTreeMiscOptions{toCheckSupport});
+    tree.Show();
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&tree);
+    QAccessibleTableInterface* table = accessible->tableInterface();
+    // The first request makes the tree's object, the second the one that switches the announcements on.
+    QAccessible::queryAccessibleInterface(&tree);
+    ASSERT_NE(tree.ItemAccessible(), nullptr);
+
+    heard.clear();
+    tree.ToggleExpansion(tree.Row(3));
+    EXPECT_THAT(heard, testing::Contains(std::pair(QAccessible::StateChanged, table->cellAt(3, 1))));
+    EXPECT_THAT(heard, testing::Contains(std::pair(QAccessible::TableModelChanged, accessible)));
+
+    heard.clear();
+    PLazyNode node = tree.Row(5);
+    node->CheckType = ctCheckBox;
+    tree.SetNodeCheckState(node, csCheckedNormal);
+    EXPECT_THAT(heard, testing::ElementsAre(std::pair(QAccessible::StateChanged, table->cellAt(5, 1))));
+    EXPECT_TRUE(table->cellAt(5, 1)->state().checked);
+}
+
+TEST(TableAccessibility, KnowsTheRowsOfALargeTreeAfterEachChange) {
+    const TableProviders providers;
+    SampleTree tree({100, 120}, 30000);
+    auto& table = dynamic_cast<TreeAccessibleTable&>(*QAccessible::queryAccessibleInterface(&tree));
+
+    // A screen reader that reads every cell would otherwise walk the tree for each: minutes, not a moment.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < table.childCount(); ++i) ASSERT_EQ(NameOf(table.child(i)).isEmpty(), false) << i;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+    const auto rows_match = [&] {
+        for (int row = 0; row < 8; ++row) {
+            if (table.NodeOfRow(row) != tree.Row(row) || table.RowOfNode(tree.Row(row)) != row) return false;
+        }
+        return table.rowCount() == static_cast<int>(tree.VisibleCount());
+    };
+    tree.ToggleExpansion(tree.Row(0));
+    EXPECT_TRUE(rows_match());
+    PLazyNode removed = tree.Row(2);
+    tree.RemoveNode(removed);
+    EXPECT_TRUE(rows_match());
+    EXPECT_EQ(table.RowOfNode(removed), -1);
+    tree.SortTree(0, sdDescending);
+    EXPECT_TRUE(rows_match());
+    EXPECT_EQ(NameOf(table.cellAt(0, 0)), NameOf(table.child(0)));
 }
 
 }  // namespace

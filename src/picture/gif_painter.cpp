@@ -239,7 +239,8 @@ void TGIFPainter::Execute() {
         while (Restart && !terminated_) Animate();
         ActiveFrame = -1;
         FireEvent(OnAnimationEnd);
-    } catch (const Exception&) {
+    } catch (...) {
+        // Whatever a handler or a frame throws ends the painter; the drawing call or the GUI thread hears of it.
         terminated_ = true;
         saved_exception_ = std::current_exception();
     }

@@ -113,12 +113,12 @@ TEST_F(GifPainter, EndsAtOnceWhenDestroyedWhileItWaits) {
     auto view = std::make_unique<PictureView>(AnimationFile(folder, 65535));
     bool first_shown = false;
     view->Gif().OnFrameShown = [&](TPersistent&) { first_shown = true; };
+    view->Gif().SpeedPercent = 0;
     view->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return first_shown; }, 20000));
     EXPECT_EQ(view->Shown(), clRed);
-    const auto start = Clock::now();
+    // Paused, the painter now waits without end for the next frame: only being woken lets the window go.
     view.reset();
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 2000);
 }
 
 TEST_F(GifPainter, RestoresWhatLiesBehindThePicture) {

@@ -141,7 +141,12 @@ TBitmap ComposeFrame(TGIFPicture& image, int index, TColor background) {
 // The painter
 
 TGIFPainter::TGIFPainter(TGIFPicture& image, TGIFPaintFlags flags, const TRect& rect, TCanvas& canvas)
-    : image_(&image), canvas_(&canvas), rect_(rect), flags_(flags), speed_(image.SpeedPercent) {
+    : image_(&image),
+      canvas_(&canvas),
+      canvas_lifetime_(canvas.Lifetime()),
+      rect_(rect),
+      flags_(flags),
+      speed_(image.SpeedPercent) {
     composer_ = std::make_unique<TGIFComposer>(image, flags, rect, canvas);
 }
 
@@ -320,6 +325,10 @@ void TGIFPainter::Animate() {
                 }
                 // Undefined methods leave the frame in place.
                 if (disposal > 3) disposal = 1;
+                if (canvas_lifetime_.expired()) {
+                    if (flags_.Has(gpfCheckCanvas)) terminated_ = true;
+                    return;
+                }
                 if (composer_->HasBackup()) {
                     composer_->PaintFrame(shown, disposal, old_disposal);
                 } else {

@@ -50,6 +50,8 @@ public:
     bool Terminated() const { return terminated_; }
     bool Started() const { return started_; }
     TCanvas* Canvas() const { return canvas_; }
+    /// Whether it paints on this very canvas, not on one that went before it at the same address.
+    bool PaintsOn(const TCanvas& canvas) const { return canvas_ == &canvas && !canvas_lifetime_.expired(); }
     const TRect& PaintRect() const { return rect_; }
     void SetPriority(TThreadPriority priority) { priority_ = priority; }
     /// The image is going: the painter must not touch it any more.
@@ -73,6 +75,8 @@ private:
 
     std::atomic<TGIFPicture*> image_;
     TCanvas* canvas_;
+    /// A window's canvas lives for one paint event; nothing is painted once it is gone.
+    std::weak_ptr<const void> canvas_lifetime_;
     TRect rect_;
     TGIFPaintFlags flags_;
     int speed_;

@@ -311,8 +311,7 @@ void TGIFPicture::DrawAnimated(TCanvas& canvas, const TRect& rect) {
     TGIFPainter* painter = nullptr;
     {
         std::unique_lock lock(painters_lock_);
-        if (ScreenPainter != nullptr && ScreenPainter->Canvas() == &canvas && ScreenPainter->PaintRect() == rect)
-            return;
+        if (ScreenPainter != nullptr && ScreenPainter->PaintsOn(canvas) && ScreenPainter->PaintRect() == rect) return;
         lock.unlock();
         if (ScreenPainter != nullptr) StopScreenPainter();
         lock.lock();

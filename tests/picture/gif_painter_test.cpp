@@ -121,6 +121,38 @@ TEST_F(GifPainter, EndsAtOnceWhenDestroyedWhileItWaits) {
     view.reset();
 }
 
+TEST_F(GifPainter, PaintsNothingOnceItsCanvasIsGoneAndEndsWhenAskedToCheck) {
+    for (bool check : {false, true}) {
+        SCOPED_TRACE(check);
+        TGIFPicture image;
+        image.LoadFromFile(AnimationFile(folder, 1));
+        TGIFPaintFlags flags = image.PaintFlags;
+        flags += {gpfDirect, gpfRepeatForever};
+        if (check) flags += {gpfCheckCanvas};
+        int shown = 0;
+        image.OnFrameShown = [&](TPersistent&) { ++shown; };
+        TBitmap target(40, 30, pf24bit);
+        auto canvas = std::make_unique<TCanvas>(target);
+        image.StartPainter(nullptr, *canvas, flags, target.Bounds())->Start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown >= 1; }, 20000));
+        canvas.reset();
+        target.Canvas().SetPixel(20, 15, clWhite);
+        const auto ended = [&] {
+            std::lock_guard lock(image.PaintersLock());
+            return image.ActivePainters().empty();
+        };
+        if (check) {
+            EXPECT_TRUE(QTest::qWaitFor(ended, 20000));
+        } else {
+            // It plays on, painting nowhere.
+            const int before = shown;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shown >= before + 3; }, 20000));
+            EXPECT_FALSE(ended());
+        }
+        EXPECT_EQ(target.Canvas().Pixel(20, 15), clWhite);
+    }
+}
+
 TEST_F(GifPainter, RestoresWhatLiesBehindThePicture) {
     const Path file = folder / "restore.gif";
     test::OutputOf({"convert-im6", "-dispose",   "none",  "-delay", "5",          "-size",  "80x60",     "xc:skyblue",

@@ -279,7 +279,8 @@ void TGIFPainter::Animate() {
                 std::this_thread::yield();
             } else {
                 const int64_t now = Now();
-                const int speed = image_ != nullptr ? image_.load()->SpeedPercent.load() : speed_;
+                // The speed the image had when the painter was made.
+                const int speed = speed_;
                 if (speed < 1) {
                     delay = Threaded() ? (speed == 0 ? -1 : 0) : 1000 * kDelayUnit;
                 } else {

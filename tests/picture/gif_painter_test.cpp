@@ -229,6 +229,15 @@ TEST_F(GifPainter, PausesAtSpeedZeroUntilStopped) {
     EXPECT_FALSE(QTest::qWaitFor([&] { return shown > 1; }, 300));
     image->StopPainting();
     EXPECT_EQ(shown, 1);
+
+    // A painter keeps the speed that the image had when it was made.
+    shown = 0;
+    TGIFPainter* painter = image->StartPainter(nullptr, target.Canvas(), image->PaintFlags, target.Bounds());
+    image->SpeedPercent = 100;
+    painter->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 20000));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return shown > 1; }, 300));
+    image->StopPainting();
 }
 
 TEST_F(GifPainter, HandsWhatEndsItToWhoeverDrew) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <chrono>
 #include <thread>
 
@@ -38,6 +39,20 @@ std::unique_ptr<TBitmap> CopyOfArea(TCanvas& canvas, const TRect& rect, TColor c
     if (canvas.Bitmap() != nullptr) bitmap->Canvas().CopyRect(bitmap->Bounds(), *canvas.Bitmap(), rect);
     return bitmap;
 }
+
+/// Notices a request to quit that the application receives while a painter plays in the caller's thread. The
+/// application still handles it, so that its event loop ends once the painter has returned.
+class QuitWatch : public QObject {
+public:
+    QuitWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) seen = true;
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -300,8 +315,11 @@ void TGIFPainter::Animate() {
                         const int64_t slice_start = Now();
                         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(delay, 100)));
                         // The caller's window goes on answering while its picture plays.
-                        if (QCoreApplication::instance() != nullptr && IsMainThread())
+                        if (QCoreApplication::instance() != nullptr && IsMainThread()) {
+                            const QuitWatch quit;
                             QCoreApplication::processEvents();
+                            if (quit.seen) terminated_ = true;
+                        }
                         delay -= static_cast<int>(Now() - slice_start);
                     }
                 }

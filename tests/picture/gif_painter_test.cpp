@@ -73,6 +73,25 @@ protected:
     }
 };
 
+/// Tells whether the application itself received a request to quit.
+class QuitWatcher : public QObject {
+public:
+    explicit QuitWatcher(bool& seen) : seen_(seen) { QCoreApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Behind the painter's own watch, so this sees what reaches the application after it.
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+            seen_ = true;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    bool& seen_;
+};
+
 class GifPainter : public testing::Test {
 protected:
     void SetUp() override { RegisterPictureFormats(); }
@@ -238,6 +257,24 @@ TEST_F(GifPainter, PausesAtSpeedZeroUntilStopped) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 20000));
     EXPECT_FALSE(QTest::qWaitFor([&] { return shown > 1; }, 300));
     image->StopPainting();
+}
+
+TEST_F(GifPainter, EndsInTheCallerWhenTheApplicationIsToQuit) {
+    auto image = Passes(0, 0);
+    image->PaintFlags.Exclude(gpfThreaded);
+    image->PaintFlags.Include(gpfRepeatForever);
+    bool quit_seen = false;
+    QuitWatcher watcher(quit_seen);
+    int shown = 0;
+    image->OnFrameShown = [&](TPersistent&) {
+        if (++shown == 2) QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+        if (shown == 3) image->StopPainting();
+    };
+    TBitmap target(2, 2, pf24bit);
+    // Playing without end, it returns only because the application is to quit, which it leaves to the application.
+    target.Canvas().StretchDraw(target.Bounds(), *image);
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(quit_seen);
 }
 
 TEST_F(GifPainter, HandsWhatEndsItToWhoeverDrew) {

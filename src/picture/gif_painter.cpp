@@ -229,7 +229,15 @@ void TGIFPainter::RunSynchronized(const std::function<void()>& method) {
     if (terminated_) return;
     const auto guarded = [&] {
         // Checked again on the GUI thread: a stop may have come while the call waited in the queue.
-        if (!terminated_ && image_ != nullptr) method();
+        if (terminated_ || image_ == nullptr) return;
+        in_call_ = true;
+        try {
+            method();
+        } catch (...) {
+            in_call_ = false;
+            throw;
+        }
+        in_call_ = false;
     };
     if (Threaded()) return Synchronize(guarded);
     guarded();

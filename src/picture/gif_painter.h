@@ -48,6 +48,8 @@ public:
 
     bool Threaded() const { return flags_.Has(gpfThreaded); }
     bool Terminated() const { return terminated_; }
+    /// Whether the GUI thread runs one of its calls now, which the painter waits for.
+    bool InCall() const { return in_call_; }
     bool Started() const { return started_; }
     TCanvas* Canvas() const { return canvas_; }
     /// Whether it paints on this very canvas, not on one that went before it at the same address.
@@ -84,6 +86,7 @@ private:
     std::unique_ptr<TGIFComposer> composer_;
     std::atomic<bool> terminated_ = false;
     std::atomic<bool> started_ = false;
+    std::atomic<bool> in_call_ = false;
     TGIFPainter** ref_ = nullptr;
     std::mutex wait_mutex_;
     std::condition_variable wake_;

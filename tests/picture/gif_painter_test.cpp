@@ -259,6 +259,24 @@ TEST_F(GifPainter, PausesAtSpeedZeroUntilStopped) {
     image->StopPainting();
 }
 
+TEST_F(GifPainter, IsStoppedByItsOwnHandlers) {
+    PictureView view(AnimationFile(folder, 1));
+    int shown = 0;
+    // The painter waits for the handler, so stopping must not wait for the painter.
+    view.Gif().OnFrameShown = [&](TPersistent&) {
+        if (++shown == 2) view.Gif().StopPainting();
+    };
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown == 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(view.Gif().PaintersLock());
+            return view.Gif().ActivePainters().empty();
+        },
+        20000));
+    EXPECT_EQ(shown, 2);
+}
+
 TEST_F(GifPainter, EndsInTheCallerWhenTheApplicationIsToQuit) {
     auto image = Passes(0, 0);
     image->PaintFlags.Exclude(gpfThreaded);

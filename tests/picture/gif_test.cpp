@@ -549,7 +549,7 @@ TEST(GifPicture, OptimizesWhatAPictureStoresWhenTheDefaultsAsk) {
         TMemoryStream out;
         picture.WriteData(out);
         GIFDefaults().OptimizeOnWriteData = saved_setting;
-        return AsText(out.Take());
+        return std::string(AsText(out.Data()));
     };
     const std::string comment("!\xFE", 2);
     EXPECT_NE(stored(false).find(comment), std::string::npos);

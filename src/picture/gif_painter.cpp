@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <chrono>
 #include <thread>
 
@@ -38,6 +39,20 @@ std::unique_ptr<TBitmap> CopyOfArea(TCanvas& canvas, const TRect& rect, TColor c
     if (canvas.Bitmap() != nullptr) bitmap->Canvas().CopyRect(bitmap->Bounds(), *canvas.Bitmap(), rect);
     return bitmap;
 }
+
+/// Notices a request to quit that the application receives while a painter plays in the caller's thread. The
+/// application still handles it, so that its event loop ends once the painter has returned.
+class QuitWatch : public QObject {
+public:
+    QuitWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) seen = true;
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -141,7 +156,12 @@ TBitmap ComposeFrame(TGIFPicture& image, int index, TColor background) {
 // The painter
 
 TGIFPainter::TGIFPainter(TGIFPicture& image, TGIFPaintFlags flags, const TRect& rect, TCanvas& canvas)
-    : image_(&image), canvas_(&canvas), rect_(rect), flags_(flags), speed_(image.SpeedPercent) {
+    : image_(&image),
+      canvas_(&canvas),
+      canvas_lifetime_(canvas.Lifetime()),
+      rect_(rect),
+      flags_(flags),
+      speed_(image.SpeedPercent) {
     composer_ = std::make_unique<TGIFComposer>(image, flags, rect, canvas);
 }
 
@@ -209,7 +229,15 @@ void TGIFPainter::RunSynchronized(const std::function<void()>& method) {
     if (terminated_) return;
     const auto guarded = [&] {
         // Checked again on the GUI thread: a stop may have come while the call waited in the queue.
-        if (!terminated_ && image_ != nullptr) method();
+        if (terminated_ || image_ == nullptr) return;
+        in_call_ = true;
+        try {
+            method();
+        } catch (...) {
+            in_call_ = false;
+            throw;
+        }
+        in_call_ = false;
     };
     if (Threaded()) return Synchronize(guarded);
     guarded();
@@ -239,7 +267,8 @@ void TGIFPainter::Execute() {
         while (Restart && !terminated_) Animate();
         ActiveFrame = -1;
         FireEvent(OnAnimationEnd);
-    } catch (const Exception&) {
+    } catch (...) {
+        // Whatever a handler or a frame throws ends the painter; the drawing call or the GUI thread hears of it.
         terminated_ = true;
         saved_exception_ = std::current_exception();
     }
@@ -273,7 +302,8 @@ void TGIFPainter::Animate() {
                 std::this_thread::yield();
             } else {
                 const int64_t now = Now();
-                const int speed = image_ != nullptr ? image_.load()->SpeedPercent.load() : speed_;
+                // The speed the image had when the painter was made.
+                const int speed = speed_;
                 if (speed < 1) {
                     delay = Threaded() ? (speed == 0 ? -1 : 0) : 1000 * kDelayUnit;
                 } else {
@@ -293,8 +323,11 @@ void TGIFPainter::Animate() {
                         const int64_t slice_start = Now();
                         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(delay, 100)));
                         // The caller's window goes on answering while its picture plays.
-                        if (QCoreApplication::instance() != nullptr && IsMainThread())
+                        if (QCoreApplication::instance() != nullptr && IsMainThread()) {
+                            const QuitWatch quit;
                             QCoreApplication::processEvents();
+                            if (quit.seen) terminated_ = true;
+                        }
                         delay -= static_cast<int>(Now() - slice_start);
                     }
                 }
@@ -319,6 +352,10 @@ void TGIFPainter::Animate() {
                 }
                 // Undefined methods leave the frame in place.
                 if (disposal > 3) disposal = 1;
+                if (canvas_lifetime_.expired()) {
+                    if (flags_.Has(gpfCheckCanvas)) terminated_ = true;
+                    return;
+                }
                 if (composer_->HasBackup()) {
                     composer_->PaintFrame(shown, disposal, old_disposal);
                 } else {

@@ -48,8 +48,12 @@ public:
 
     bool Threaded() const { return flags_.Has(gpfThreaded); }
     bool Terminated() const { return terminated_; }
+    /// Whether the GUI thread runs one of its calls now, which the painter waits for.
+    bool InCall() const { return in_call_; }
     bool Started() const { return started_; }
     TCanvas* Canvas() const { return canvas_; }
+    /// Whether it paints on this very canvas, not on one that went before it at the same address.
+    bool PaintsOn(const TCanvas& canvas) const { return canvas_ == &canvas && !canvas_lifetime_.expired(); }
     const TRect& PaintRect() const { return rect_; }
     void SetPriority(TThreadPriority priority) { priority_ = priority; }
     /// The image is going: the painter must not touch it any more.
@@ -73,6 +77,8 @@ private:
 
     std::atomic<TGIFPicture*> image_;
     TCanvas* canvas_;
+    /// A window's canvas lives for one paint event; nothing is painted once it is gone.
+    std::weak_ptr<const void> canvas_lifetime_;
     TRect rect_;
     TGIFPaintFlags flags_;
     int speed_;
@@ -80,6 +86,7 @@ private:
     std::unique_ptr<TGIFComposer> composer_;
     std::atomic<bool> terminated_ = false;
     std::atomic<bool> started_ = false;
+    std::atomic<bool> in_call_ = false;
     TGIFPainter** ref_ = nullptr;
     std::mutex wait_mutex_;
     std::condition_variable wake_;

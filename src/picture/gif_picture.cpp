@@ -311,8 +311,7 @@ void TGIFPicture::DrawAnimated(TCanvas& canvas, const TRect& rect) {
     TGIFPainter* painter = nullptr;
     {
         std::unique_lock lock(painters_lock_);
-        if (ScreenPainter != nullptr && ScreenPainter->Canvas() == &canvas && ScreenPainter->PaintRect() == rect)
-            return;
+        if (ScreenPainter != nullptr && ScreenPainter->PaintsOn(canvas) && ScreenPainter->PaintRect() == rect) return;
         lock.unlock();
         if (ScreenPainter != nullptr) StopScreenPainter();
         lock.lock();
@@ -377,7 +376,8 @@ void TGIFPicture::StopScreenPainter() {
             std::lock_guard lock(painters_lock_);
             if (ScreenPainter == nullptr) break;
             ScreenPainter->Stop();
-            if (!ScreenPainter->Threaded()) break;
+            // A painter whose call runs in this thread, as a handler may stop it, ends once the call returns.
+            if (!ScreenPainter->Threaded() || (ScreenPainter->InCall() && IsMainThread())) break;
         }
         LetPaintersRun();
     }
@@ -392,7 +392,7 @@ void TGIFPicture::StopPainting() {
             bool threaded = false;
             for (auto it = active_painters_.rbegin(); it != active_painters_.rend(); ++it) {
                 (*it)->Stop();
-                threaded |= (*it)->Threaded();
+                threaded |= (*it)->Threaded() && !((*it)->InCall() && IsMainThread());
             }
             if (!threaded) break;
         }

@@ -124,7 +124,7 @@ public:
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) const override;
     /// The stored form of the picture: optimized first when the defaults ask for it.
-    void WriteData(TStream& stream);
+    void WriteData(TStream& stream) override;
 
     void Assign(const TPersistent& source) override;
 

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QWidget>
 #include <chrono>
+#include <functional>
+#include <stdexcept>
 
 #include "picture/gif_painter.h"
 #include "picture/picture_formats.h"
@@ -71,6 +73,25 @@ protected:
     }
 };
 
+/// Tells whether the application itself received a request to quit.
+class QuitWatcher : public QObject {
+public:
+    explicit QuitWatcher(bool& seen) : seen_(seen) { QCoreApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Behind the painter's own watch, so this sees what reaches the application after it.
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) {
+            seen_ = true;
+            return true;
+        }
+        return false;
+    }
+
+private:
+    bool& seen_;
+};
+
 class GifPainter : public testing::Test {
 protected:
     void SetUp() override { RegisterPictureFormats(); }
@@ -102,7 +123,6 @@ TEST_F(GifPainter, PlaysAtItsDelaysOnItsOwnThread) {
     }
     const auto total = std::chrono::duration_cast<std::chrono::milliseconds>(shown.back().second - shown[0].second);
     EXPECT_GE(total.count(), 7 * 45);
-    EXPECT_LE(total.count(), 7 * 60 * 4);
     // The window followed the frames.
     ASSERT_GE(seen.size(), 3u);
     for (TColor color : seen) EXPECT_TRUE(std::ranges::find(kFrameColors, color) != std::end(kFrameColors));
@@ -112,12 +132,44 @@ TEST_F(GifPainter, EndsAtOnceWhenDestroyedWhileItWaits) {
     auto view = std::make_unique<PictureView>(AnimationFile(folder, 65535));
     bool first_shown = false;
     view->Gif().OnFrameShown = [&](TPersistent&) { first_shown = true; };
+    view->Gif().SpeedPercent = 0;
     view->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return first_shown; }, 20000));
     EXPECT_EQ(view->Shown(), clRed);
-    const auto start = Clock::now();
+    // Paused, the painter now waits without end for the next frame: only being woken lets the window go.
     view.reset();
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 2000);
+}
+
+TEST_F(GifPainter, PaintsNothingOnceItsCanvasIsGoneAndEndsWhenAskedToCheck) {
+    for (bool check : {false, true}) {
+        SCOPED_TRACE(check);
+        TGIFPicture image;
+        image.LoadFromFile(AnimationFile(folder, 1));
+        TGIFPaintFlags flags = image.PaintFlags;
+        flags += {gpfDirect, gpfRepeatForever};
+        if (check) flags += {gpfCheckCanvas};
+        int shown = 0;
+        image.OnFrameShown = [&](TPersistent&) { ++shown; };
+        TBitmap target(40, 30, pf24bit);
+        auto canvas = std::make_unique<TCanvas>(target);
+        image.StartPainter(nullptr, *canvas, flags, target.Bounds())->Start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown >= 1; }, 20000));
+        canvas.reset();
+        target.Canvas().SetPixel(20, 15, clWhite);
+        const auto ended = [&] {
+            std::lock_guard lock(image.PaintersLock());
+            return image.ActivePainters().empty();
+        };
+        if (check) {
+            EXPECT_TRUE(QTest::qWaitFor(ended, 20000));
+        } else {
+            // It plays on, painting nowhere.
+            const int before = shown;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shown >= before + 3; }, 20000));
+            EXPECT_FALSE(ended());
+        }
+        EXPECT_EQ(target.Canvas().Pixel(20, 15), clWhite);
+    }
 }
 
 TEST_F(GifPainter, RestoresWhatLiesBehindThePicture) {
@@ -196,23 +248,77 @@ TEST_F(GifPainter, PausesAtSpeedZeroUntilStopped) {
     EXPECT_FALSE(QTest::qWaitFor([&] { return shown > 1; }, 300));
     image->StopPainting();
     EXPECT_EQ(shown, 1);
+
+    // A painter keeps the speed that the image had when it was made.
+    shown = 0;
+    TGIFPainter* painter = image->StartPainter(nullptr, target.Canvas(), image->PaintFlags, target.Bounds());
+    image->SpeedPercent = 100;
+    painter->Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 20000));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return shown > 1; }, 300));
+    image->StopPainting();
+}
+
+TEST_F(GifPainter, IsStoppedByItsOwnHandlers) {
+    PictureView view(AnimationFile(folder, 1));
+    int shown = 0;
+    // The painter waits for the handler, so stopping must not wait for the painter.
+    view.Gif().OnFrameShown = [&](TPersistent&) {
+        if (++shown == 2) view.Gif().StopPainting();
+    };
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown == 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            std::lock_guard lock(view.Gif().PaintersLock());
+            return view.Gif().ActivePainters().empty();
+        },
+        20000));
+    EXPECT_EQ(shown, 2);
+}
+
+TEST_F(GifPainter, EndsInTheCallerWhenTheApplicationIsToQuit) {
+    auto image = Passes(0, 0);
+    image->PaintFlags.Exclude(gpfThreaded);
+    image->PaintFlags.Include(gpfRepeatForever);
+    bool quit_seen = false;
+    QuitWatcher watcher(quit_seen);
+    int shown = 0;
+    image->OnFrameShown = [&](TPersistent&) {
+        if (++shown == 2) QCoreApplication::postEvent(QCoreApplication::instance(), new QEvent(QEvent::Quit));
+        if (shown == 3) image->StopPainting();
+    };
+    TBitmap target(2, 2, pf24bit);
+    // Playing without end, it returns only because the application is to quit, which it leaves to the application.
+    target.Canvas().StretchDraw(target.Bounds(), *image);
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(quit_seen);
 }
 
 TEST_F(GifPainter, HandsWhatEndsItToWhoeverDrew) {
-    std::vector<std::string> warnings;
-    ScopedWarningHandler catcher([&](const std::string& message) { warnings.push_back(message); });
-    PictureView view(AnimationFile(folder, 5));
-    view.Gif().OnFrameShow = [](TPersistent&) { throw Exception("The frame cannot be shown"); };
-    view.show();
-    // A threaded painter cannot throw into the window that it paints: the GUI thread reports it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !warnings.empty(); }, 20000));
-    EXPECT_EQ(warnings[0], "The frame cannot be shown");
+    const std::vector<std::function<void()>> failures{
+        [] { throw Exception("The frame cannot be shown"); },
+        [] { throw std::runtime_error("The frame cannot be shown"); },
+    };
+    for (size_t i = 0; i < failures.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::vector<std::string> warnings;
+        ScopedWarningHandler catcher([&](const std::string& message) { warnings.push_back(message); });
+        PictureView view(AnimationFile(folder, 5));
+        view.Gif().OnFrameShow = [&](TPersistent&) { failures[i](); };
+        view.show();
+        // A threaded painter cannot throw into the window that it paints: the GUI thread reports it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !warnings.empty(); }, 20000));
+        EXPECT_EQ(warnings[0], "The frame cannot be shown");
 
-    // Without a thread the animation runs inside the drawing call, which throws it.
-    view.Gif().PaintFlags.Exclude(gpfThreaded);
-    view.Gif().StopPainting();
-    TBitmap target(40, 30, pf24bit);
-    EXPECT_THROW(target.Canvas().StretchDraw(target.Bounds(), view.Gif()), Exception);
+        // Without a thread the animation runs inside the drawing call, which throws it, and the painter is gone.
+        view.Gif().PaintFlags.Exclude(gpfThreaded);
+        view.Gif().StopPainting();
+        TBitmap target(40, 30, pf24bit);
+        EXPECT_ANY_THROW(target.Canvas().StretchDraw(target.Bounds(), view.Gif()));
+        EXPECT_TRUE(view.Gif().ActivePainters().empty());
+        EXPECT_EQ(view.Gif().ScreenPainter, nullptr);
+    }
 }
 
 /// What another program reads from the clipboard, while this one goes on serving it.

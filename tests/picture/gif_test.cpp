@@ -11,6 +11,7 @@
 #include "picture/gif_picture.h"
 #include "platform/base/memory_stream.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/picture.h"
 #include "support/command.h"
 #include "support/locations.h"
 #include "support/temp_folder.h"
@@ -535,6 +536,25 @@ TEST(GifPicture, WritesTheVersionItsPartsNeed) {
     // Every frame must still fit the logical screen.
     EXPECT_THROW(image->SetWidth(3), GIFException);
     EXPECT_EQ(image->Width(), 4);
+}
+
+TEST(GifPicture, OptimizesWhatAPictureStoresWhenTheDefaultsAsk) {
+    const auto stored = [](bool optimize) {
+        auto image = Pattern(1, false, false, 4, 4);
+        image->Images()[0]->Extensions().Add(std::make_unique<TGIFCommentExtension>(*image->Images()[0]));
+        TPicture picture;
+        picture.SetGraphic(std::move(image));
+        const bool saved_setting = GIFDefaults().OptimizeOnWriteData;
+        GIFDefaults().OptimizeOnWriteData = optimize;
+        TMemoryStream out;
+        picture.WriteData(out);
+        GIFDefaults().OptimizeOnWriteData = saved_setting;
+        return std::string(AsText(out.Data()));
+    };
+    const std::string comment("!\xFE", 2);
+    EXPECT_NE(stored(false).find(comment), std::string::npos);
+    // Cleaning up drops comments.
+    EXPECT_EQ(stored(true).find(comment), std::string::npos);
 }
 
 TEST(GifPicture, CopiesAllButThreeSettingsAndTheHandlersOfTheCopy) {

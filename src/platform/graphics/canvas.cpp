@@ -41,6 +41,11 @@ double TCanvas::Scale() const {
     return painter_ != nullptr ? painter_->device()->devicePixelRatio() : 1;
 }
 
+std::weak_ptr<const void> TCanvas::Lifetime() const {
+    if (!lifetime_) lifetime_ = std::make_shared<const bool>(true);
+    return lifetime_;
+}
+
 TRect TCanvas::SurfaceRect() const {
     if (bitmap_ != nullptr) return ToRect(Scaled(ToQRect(bitmap_->Bounds()), 1 / Scale()).toAlignedRect());
     if (painter_ == nullptr) return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -46,6 +47,8 @@ public:
     TBitmap* Bitmap() const { return bitmap_; }
     /// The surface's pixels per unit.
     double Scale() const;
+    /// Expires with the canvas, for work that may outlast it, such as an animation on a window's canvas.
+    std::weak_ptr<const void> Lifetime() const;
 
     /// The bounds of what drawing can reach.
     TRect ClipRect() const;
@@ -105,6 +108,8 @@ private:
 
     TBitmap* bitmap_ = nullptr;
     QPainter* painter_ = nullptr;
+    /// Made when first asked for.
+    mutable std::shared_ptr<const bool> lifetime_;
 };
 
 }  // namespace reelpost::inline platform

@@ -31,6 +31,8 @@ public:
 
     virtual void LoadFromStream(TStream& stream) = 0;
     virtual void SaveToStream(TStream& stream) const = 0;
+    /// The graphic as a picture stores it, which a class may prepare first.
+    virtual void WriteData(TStream& stream) { SaveToStream(stream); }
     void LoadFromFile(const Path& path);
     void SaveToFile(const Path& path) const;
 

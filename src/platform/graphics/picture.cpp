@@ -83,7 +83,7 @@ void TPicture::WriteData(TStream& stream) const {
     const std::string name = graphic_ ? graphic_->ClassName() : "";
     stream.WriteValue<uint8_t>(name.size());
     stream.WriteText(name);
-    if (graphic_) graphic_->SaveToStream(stream);
+    if (graphic_) graphic_->WriteData(stream);
 }
 
 void TPicture::Changed() {

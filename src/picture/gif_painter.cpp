@@ -223,6 +223,8 @@ void TGIFPainter::CleanUp() {
         }
     }
     composer_.reset();
+    // Whoever stops the image's painters, or waits for this one to show its first frame, waits for this.
+    WakeSynchronizeWaiters();
 }
 
 void TGIFPainter::RunSynchronized(const std::function<void()>& method) {
@@ -321,7 +323,8 @@ void TGIFPainter::Animate() {
                     delay = std::max(delay, 1);
                     while (delay > 0 && !stopping()) {
                         const int64_t slice_start = Now();
-                        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(delay, 100)));
+                        // A stop from elsewhere cuts the pause short.
+                        Wait(std::min(delay, 100));
                         // The caller's window goes on answering while its picture plays.
                         if (QCoreApplication::instance() != nullptr && IsMainThread()) {
                             const QuitWatch quit;

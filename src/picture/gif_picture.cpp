@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <thread>
 
 #include "picture/gif_color_reduction.h"
 #include "picture/gif_exception.h"
@@ -20,15 +19,6 @@ TGIFDefaults& GIFDefaults() {
     static TGIFDefaults defaults;
     return defaults;
 }
-
-namespace {
-
-/// Keeps the GUI thread answering the painters' calls while it waits for them.
-void LetPaintersRun() {
-    if (!IsMainThread() || !CheckSynchronize()) std::this_thread::yield();
-}
-
-}  // namespace
 
 TGIFPicture::TGIFPicture()
     : PaintFlags(GIFDefaults().PaintFlags),
@@ -334,15 +324,12 @@ void TGIFPicture::DrawAnimated(TCanvas& canvas, const TRect& rect) {
         if (painter != nullptr) painter->Start();
     }
     if (PaintFlags.Has(gpfDirect) || !render_bitmap_) return;
-    if (painter != nullptr) {
-        for (;;) {
-            {
-                std::lock_guard lock(painters_lock_);
-                if (ScreenPainter != painter || painter->Started() || painter->Terminated()) break;
-            }
-            LetPaintersRun();
-        }
-    }
+    // The painter shows its first frame in a call to this thread, or ends, which wakes the wait.
+    if (painter != nullptr)
+        WaitWhileSynchronizing([&] {
+            std::lock_guard lock(painters_lock_);
+            return ScreenPainter != painter || painter->Started() || painter->Terminated();
+        });
     DrawRenderBitmap(canvas, rect);
 }
 
@@ -371,33 +358,27 @@ TGIFPainter* TGIFPicture::StartPainter(TGIFPainter** ref, TCanvas& canvas, TGIFP
 }
 
 void TGIFPicture::StopScreenPainter() {
-    for (;;) {
-        {
-            std::lock_guard lock(painters_lock_);
-            if (ScreenPainter == nullptr) break;
-            ScreenPainter->Stop();
-            // A painter whose call runs in this thread, as a handler may stop it, ends once the call returns.
-            if (!ScreenPainter->Threaded() || (ScreenPainter->InCall() && IsMainThread())) break;
-        }
-        LetPaintersRun();
-    }
+    // Asked again whenever a call has run or a painter has ended; one that a call started is stopped too.
+    WaitWhileSynchronizing([&] {
+        std::lock_guard lock(painters_lock_);
+        if (ScreenPainter == nullptr) return true;
+        ScreenPainter->Stop();
+        // A painter whose call runs in this thread, as a handler may stop it, ends once the call returns.
+        return !ScreenPainter->Threaded() || (ScreenPainter->InCall() && IsMainThread());
+    });
     render_bitmap_.reset();
 }
 
 void TGIFPicture::StopPainting() {
-    for (;;) {
-        {
-            std::lock_guard lock(painters_lock_);
-            if (active_painters_.empty()) break;
-            bool threaded = false;
-            for (auto it = active_painters_.rbegin(); it != active_painters_.rend(); ++it) {
-                (*it)->Stop();
-                threaded |= (*it)->Threaded() && !((*it)->InCall() && IsMainThread());
-            }
-            if (!threaded) break;
+    WaitWhileSynchronizing([&] {
+        std::lock_guard lock(painters_lock_);
+        bool threaded = false;
+        for (auto it = active_painters_.rbegin(); it != active_painters_.rend(); ++it) {
+            (*it)->Stop();
+            threaded |= (*it)->Threaded() && !((*it)->InCall() && IsMainThread());
         }
-        LetPaintersRun();
-    }
+        return !threaded;
+    });
     render_bitmap_.reset();
 }
 

@@ -6,9 +6,11 @@
 #include <QProcess>
 #include <QTest>
 #include <QWidget>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 #include "picture/gif_painter.h"
 #include "picture/picture_formats.h"
@@ -257,6 +259,34 @@ TEST_F(GifPainter, PausesAtSpeedZeroUntilStopped) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 20000));
     EXPECT_FALSE(QTest::qWaitFor([&] { return shown > 1; }, 300));
     image->StopPainting();
+}
+
+TEST_F(GifPainter, WakesWhoeverWaitsForItToEnd) {
+    // Without waits the painter ends of itself about when it is stopped: a wake-up that gets lost there hangs the
+    // drawing thread, or a thread of its own, that waits for it.
+    for (bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere);
+        for (int i = 0; i < 200; ++i) {
+            auto image = Passes(-1, 0);
+            image->PaintFlags.Exclude(gpfRepeat);
+            image->SpeedPercent = -1;
+            TBitmap target(2, 2, pf24bit);
+            target.Canvas().StretchDraw(target.Bounds(), *image);
+            if (elsewhere) {
+                std::atomic<bool> stopped = false;
+                std::thread stopper([&] {
+                    image->StopPainting();
+                    stopped = true;
+                });
+                EXPECT_TRUE(QTest::qWaitFor([&] { return stopped.load(); }, 20000));
+                stopper.join();
+            } else {
+                image->StopPainting();
+            }
+            std::lock_guard lock(image->PaintersLock());
+            ASSERT_TRUE(image->ActivePainters().empty());
+        }
+    }
 }
 
 TEST_F(GifPainter, IsStoppedByItsOwnHandlers) {

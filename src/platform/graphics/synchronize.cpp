@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -24,6 +25,9 @@ struct Call {
 std::mutex queue_mutex;
 std::condition_variable call_done;
 std::deque<Call*> queue;
+/// Signalled when a call is queued or has run, or when waiters are woken; `wakes` counts the last two.
+std::condition_variable queue_changed;
+uint64_t wakes = 0;
 
 std::thread::id MainThreadId() {
     static const std::thread::id first = std::this_thread::get_id();
@@ -38,11 +42,14 @@ void WakeMainThread() {
 }
 
 void Enqueue(Call* call) {
-    // Posted under the lock that the drain takes, so that the wake-up is known to come before the drain, which
-    // frees it, also to tools that cannot see into Qt's own queue.
-    std::lock_guard lock(queue_mutex);
-    queue.push_back(call);
-    WakeMainThread();
+    {
+        // Posted under the lock that the drain takes, so that the wake-up is known to come before the drain, which
+        // frees it, also to tools that cannot see into Qt's own queue.
+        std::lock_guard lock(queue_mutex);
+        queue.push_back(call);
+        WakeMainThread();
+    }
+    queue_changed.notify_all();
 }
 
 }  // namespace
@@ -79,16 +86,39 @@ bool CheckSynchronize() {
         } catch (...) {
             call->error = std::current_exception();
         }
-        if (!call->waited) {
-            delete call;
-            continue;
-        }
+        const bool waited = call->waited;
+        if (!waited) delete call;
         {
+            // A waiting caller may free its call as soon as the lock is let go.
             std::lock_guard lock(queue_mutex);
-            call->done = true;
+            if (waited) call->done = true;
+            ++wakes;
         }
-        call_done.notify_all();
+        if (waited) call_done.notify_all();
+        queue_changed.notify_all();
     }
+}
+
+void WaitWhileSynchronizing(const std::function<bool()>& done) {
+    const bool main = IsMainThread();
+    for (;;) {
+        if (main) CheckSynchronize();
+        std::unique_lock lock(queue_mutex);
+        // Counted before `done` is asked: a change that it misses is followed by a wake that this wait sees.
+        const uint64_t seen = wakes;
+        lock.unlock();
+        if (done()) return;
+        lock.lock();
+        queue_changed.wait(lock, [&] { return wakes != seen || (main && !queue.empty()); });
+    }
+}
+
+void WakeSynchronizeWaiters() {
+    {
+        std::lock_guard lock(queue_mutex);
+        ++wakes;
+    }
+    queue_changed.notify_all();
 }
 
 void HandleThreadException(std::exception_ptr error) {

@@ -18,6 +18,13 @@ void Synchronize(const std::function<void()>& method);
 /// Runs every queued call, on the GUI thread only. Answers whether there were any.
 bool CheckSynchronize();
 
+/// Waits until `done` answers true. It is asked again whenever a queued call has run or `WakeSynchronizeWaiters` is
+/// called, never under the queue's lock. On the GUI thread the queued calls run meanwhile.
+void WaitWhileSynchronizing(const std::function<bool()>& done);
+
+/// Tells those in `WaitWhileSynchronizing` that what they wait for may be done; called once it has changed.
+void WakeSynchronizeWaiters();
+
 /// Gives what a worker caught to the GUI thread, which reports it as a warning. Never waits.
 void HandleThreadException(std::exception_ptr error);
 

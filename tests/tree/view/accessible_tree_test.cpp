@@ -1,6 +1,5 @@
 #include "tree/view/accessible_tree.h"
 
-
 #include "platform/base/scope_exit.h"
 #include "shown_tree.h"
 

@@ -5,6 +5,7 @@
 
 #include "movie/flash_movie.h"
 #include "platform/base/rounding.h"
+#include "platform/base/text.h"
 #include "swf/xml/attributes.h"
 
 namespace reelpost::movie {
@@ -138,9 +139,7 @@ TPoint ScaledPoint(const XmlNode& node, const std::string& prefix, const std::st
     return {Scaled(node, prefix + "X" + suffix, scale), Scaled(node, prefix + "Y" + suffix, scale)};
 }
 
-bool Named(const XmlNode& node, std::string_view name) {
-    return std::ranges::equal(node.Name(), name, [](char a, char b) { return std::tolower(a) == std::tolower(b); });
-}
+bool Named(const XmlNode& node, std::string_view name) { return SameText(node.Name(), name); }
 
 }  // namespace
 

@@ -6,7 +6,9 @@
 
 #include "movie/dashed_outline.h"
 #include "movie/flash_movie.h"
+#include "movie/gradient_matrix.h"
 #include "platform/base/rounding.h"
+#include "platform/base/text.h"
 #include "swf/xml/attributes.h"
 
 namespace reelpost::movie {
@@ -19,14 +21,7 @@ constexpr int kMaxRadialColors = 8;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
 
-/// Stop `number` of `count`, spread evenly over the gradient.
-uint8_t EvenRatio(int number, int count) {
-    return count <= 1 ? 0 : static_cast<uint8_t>(Round(double(number - 1) / (count - 1) * 255));
-}
-
-bool Named(const XmlNode& node, std::string_view name) {
-    return std::ranges::equal(node.Name(), name, [](char a, char b) { return std::tolower(a) == std::tolower(b); });
-}
+bool Named(const XmlNode& node, std::string_view name) { return SameText(node.Name(), name); }
 
 /// Puts a list back where it came from when the tag that borrowed it is done.
 template <typename T>
@@ -161,12 +156,7 @@ std::unique_ptr<TSWFGradientFill> TFlashShape::MakeGradient(uint8_t type, std::s
 
 TSWFGradientFill& TFlashShape::AddLinearGradientColors(std::span<const uint32_t> colors, float angle) {
     std::unique_ptr<TSWFGradientFill> fill = MakeGradient(kLinearFill, colors);
-    const double a = angle * std::numbers::pi / 180;
-    const int width = GetWidth(true), height = GetHeight(true);
-    const double w = width / 32768.0, h = height / 32768.0;
-    fill->Matrix.SetScale(static_cast<float>(std::cos(a) * w), static_cast<float>(std::cos(a) * h));
-    fill->Matrix.SetSkew(static_cast<float>(std::sin(a) * w), static_cast<float>(-std::sin(a) * h));
-    fill->Matrix.SetTranslate(bounds_.GetRect().Left + width / 2, bounds_.GetRect().Top + height / 2);
+    fill->Matrix = LinearGradientMatrix(bounds_.GetRect(), angle);
     return static_cast<TSWFGradientFill&>(AddFillStyle(std::move(fill)));
 }
 
@@ -179,10 +169,7 @@ TSWFGradientFill& TFlashShape::AddRadialGradientColors(std::span<const uint32_t>
                                                        uint8_t center_y) {
     std::unique_ptr<TSWFGradientFill> fill =
         MakeGradient(kRadialFill, colors.first(std::min<size_t>(colors.size(), kMaxRadialColors)));
-    const int width = GetWidth(true), height = GetHeight(true);
-    fill->Matrix.SetScale(static_cast<float>(width / 32768.0), static_cast<float>(height / 32768.0));
-    fill->Matrix.SetTranslate(bounds_.GetRect().Left + Round(width / 100.0 * center_x),
-                              bounds_.GetRect().Top + Round(height / 100.0 * center_y));
+    fill->Matrix = RadialGradientMatrix(bounds_.GetRect(), center_x, center_y);
     return static_cast<TSWFGradientFill&>(AddFillStyle(std::move(fill)));
 }
 
@@ -316,11 +303,9 @@ void TFlashShape::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settin
             styles_.MapLines(xml, true);
         } else if (Named(child, "RadialGradient")) {
             TSWFGradientFill& fill = AddRadialGradient(kOpaqueBlack, kOpaqueWhite, 50, 50);
-            if (child.Has("XCenter")) {
-                const int width = GetWidth(true), height = GetHeight(true);
-                fill.Matrix.SetTranslate(bounds_.GetRect().Left + Round(width / 100.0 * child.GetFloat("XCenter")),
-                                         bounds_.GetRect().Top + Round(height / 100.0 * child.GetFloat("YCenter", 0)));
-            }
+            if (child.Has("XCenter"))
+                CenterRadialGradient(fill.Matrix, bounds_.GetRect(), child.GetFloat("XCenter"),
+                                     child.GetFloat("YCenter", 0));
             ReadGradientStops(child, fill);
         } else if (Named(child, "LinearGradient")) {
             ReadGradientStops(

@@ -1,5 +1,8 @@
 #include "movie/flash_movie.h"
 
+#include "movie/morph_shape.h"
+#include "movie/shape.h"
+#include "movie/sprite.h"
 #include "swf/io/timeline.h"
 #include "swf/tags/placement_tags.h"
 
@@ -12,6 +15,7 @@ namespace {
 constexpr auto kObjectCode = [](const std::unique_ptr<TBasedSWFObject>& object) { return CodeOf(*object); };
 
 bool IsPlacement(const std::unique_ptr<TBasedSWFObject>& object) {
+    if (dynamic_cast<const TFlashPlaceObject*>(object.get()) != nullptr) return true;
     const int code = CodeOf(*object);
     return code == tagPlaceObject || code == tagPlaceObject2 || code == tagPlaceObject3;
 }
@@ -89,6 +93,118 @@ bool TFlashMovie::LoadFromXML(const XmlNode&, bool) {
 
 void TFlashMovie::HeaderChanged() {
     if (Version() >= 8) bitmap_fill_correction_ = false;
+}
+
+// Building from builder objects.
+
+template <typename T>
+T& TFlashMovie::Register(std::unique_ptr<T> object, TFlashObjectList<T>& list) {
+    if (!object) object = std::make_unique<T>(this);
+    object->SetMovie(this);
+    object->SetCharacterId(NextCharacterId);
+    T& added = static_cast<T&>(AddObject(std::move(object)));
+    list.Add(added);
+    ++NextCharacterId;
+    return added;
+}
+
+TFlashShape& TFlashMovie::AddShape(std::unique_ptr<TFlashShape> shape) { return Register(std::move(shape), shapes_); }
+
+TFlashMorphShape& TFlashMovie::AddMorphShape(std::unique_ptr<TFlashMorphShape> morph) {
+    return Register(std::move(morph), morph_shapes_);
+}
+
+TFlashShape& TFlashMovie::AddRectangle(int x1, int y1, int x2, int y2) {
+    TFlashShape& shape = AddShape();
+    shape.SetBounds(x1, y1, x2, y2);
+    shape.Edges().MoveTo(x1, y1);
+    shape.Edges().Rectangle(x2 - x1, y2 - y1);
+    shape.Edges().EndShape();
+    return shape;
+}
+
+TFlashShape& TFlashMovie::AddEllipse(int x1, int y1, int x2, int y2) {
+    TFlashShape& shape = AddShape();
+    shape.SetBounds(x1, y1, x2, y2);
+    shape.Edges().MoveTo(x1, y1);
+    shape.Edges().Ellipse(x2 - x1, y2 - y1);
+    shape.Edges().EndShape();
+    return shape;
+}
+
+TFlashShape& TFlashMovie::AddLine(int x1, int y1, int x2, int y2) {
+    TFlashShape& shape = AddShape();
+    shape.SetBounds(x1, y1, x2, y2);
+    shape.Edges().MoveTo(x1, y1);
+    shape.Edges().LineTo(x2, y2);
+    return shape;
+}
+
+TFlashShape& TFlashMovie::AddCubicBezier(TPoint p0, TPoint p1, TPoint p2, TPoint p3) {
+    TFlashShape& shape = AddShape();
+    const auto [x_min, x_max] = std::minmax({p0.X, p1.X, p2.X, p3.X});
+    const auto [y_min, y_max] = std::minmax({p0.Y, p1.Y, p2.Y, p3.Y});
+    shape.SetBounds(x_min, y_min, x_max, y_max);
+    shape.Edges().MoveTo(p0.X, p0.Y);
+    shape.Edges().CubicBezierTo(p1, p2, p3, 4);
+    shape.Edges().EndShape();
+    return shape;
+}
+
+TFlashSprite& TFlashMovie::AddSprite(TFlashVisualObject* object) {
+    TFlashSprite& sprite = Register(std::make_unique<TFlashSprite>(this), sprites_);
+    if (object != nullptr) sprite.PlaceObject(*object, 1);
+    return sprite;
+}
+
+void TFlashMovie::ShowFrame(uint16_t count) {
+    count = std::max<uint16_t>(count, 1);
+    if (!FrameLabel.empty()) {
+        objects_.push_back(std::make_unique<TSWFFrameLabel>(FrameLabel));
+        FrameLabel.clear();
+    }
+    for (int i = 0; i < count; ++i) objects_.push_back(std::make_unique<TSWFShowFrame>());
+    FrameCount = static_cast<uint16_t>(FrameCount + count);
+    CurrentFrame = FrameCount - 1;
+}
+
+TFlashPlaceObject& TFlashMovie::PlaceObject(TFlashVisualObject& object, uint16_t depth) {
+    MaxDepth = std::max(MaxDepth, depth);
+    return static_cast<TFlashPlaceObject&>(AddObject(std::make_unique<TFlashPlaceObject>(this, depth, &object)));
+}
+
+TFlashPlaceObject& TFlashMovie::PlaceObject(uint16_t depth) {
+    MaxDepth = std::max(MaxDepth, depth);
+    return static_cast<TFlashPlaceObject&>(AddObject(std::make_unique<TFlashPlaceObject>(this, depth)));
+}
+
+void TFlashMovie::RemoveObject(uint16_t depth, const TFlashVisualObject* character) {
+    if (character != nullptr) {
+        auto remove = std::make_unique<TSWFRemoveObject>();
+        remove->CharacterId = character->GetCharacterId();
+        remove->Depth = depth;
+        AddObject(std::move(remove));
+    } else {
+        auto remove = std::make_unique<TSWFRemoveObject2>();
+        remove->Depth = depth;
+        AddObject(std::move(remove));
+    }
+}
+
+TSWFStartSound& TFlashMovie::StartSound(uint16_t sound_id) {
+    auto start = std::make_unique<TSWFStartSound>();
+    start->SoundId = sound_id;
+    return static_cast<TSWFStartSound&>(AddObject(std::move(start)));
+}
+
+void TFlashMovie::Clear() {
+    Protect = false;
+    background_.reset();
+    shapes_.Clear();
+    morph_shapes_.Clear();
+    sprites_.Clear();
+    objects_.clear();
+    NextCharacterId = 1;
 }
 
 }  // namespace reelpost::movie

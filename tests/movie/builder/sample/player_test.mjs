@@ -1,5 +1,6 @@
 import assert from "node:assert/strict";
 import {execFileSync} from "node:child_process";
+import fs from "node:fs";
 import path from "node:path";
 import {after, before, it} from "node:test";
 import {launchBrowser} from "../../../support/web/browser.mjs";
@@ -46,6 +47,14 @@ before(async () => {
     await page.show("sample.swf", 400, 300);
     await page.waitFor(RED, [20, 20, 30, 30]);
     await page.settle();
+});
+
+it("comes back through its XML form unchanged", () => {
+    const tool = path.join(buildFolder, "tools/swf-copy");
+    execFileSync(tool, ["--to-xml", path.join(folder, "sample.swf"), path.join(folder, "sample.xml")]);
+    execFileSync(tool, ["--from-xml", path.join(folder, "sample.xml"), path.join(folder, "again.swf")]);
+    assert.ok(fs.readFileSync(path.join(folder, "again.swf")).equals(fs.readFileSync(path.join(folder, "sample.swf"))));
+    assert.doesNotMatch(fs.readFileSync(path.join(folder, "sample.xml"), "latin1"), /<Tag_\d+|ByteCode/);
 });
 
 for (const [what, colour, area] of SEEN) {

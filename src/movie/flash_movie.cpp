@@ -163,9 +163,15 @@ void TFlashMovie::ShowFrame(uint16_t count) {
         objects_.push_back(std::make_unique<TSWFFrameLabel>(FrameLabel));
         FrameLabel.clear();
     }
+    if (frame_actions_) objects_.push_back(std::move(frame_actions_));
     for (int i = 0; i < count; ++i) objects_.push_back(std::make_unique<TSWFShowFrame>());
     FrameCount = static_cast<uint16_t>(FrameCount + count);
     CurrentFrame = FrameCount - 1;
+}
+
+TFlashActionScript& TFlashMovie::GetFrameActions() {
+    if (!frame_actions_) frame_actions_ = std::make_unique<TFlashActionScript>(this);
+    return *frame_actions_;
 }
 
 TFlashPlaceObject& TFlashMovie::PlaceObject(TFlashVisualObject& object, uint16_t depth) {

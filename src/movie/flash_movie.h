@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "movie/action_script.h"
 #include "movie/flash_object_list.h"
 #include "swf/io/swf_stream.h"
 #include "swf/tags/control_tags.h"
@@ -73,7 +74,9 @@ public:
     TFlashShape& AddCubicBezier(TPoint p0, TPoint p1, TPoint p2, TPoint p3);
     /// A given object is placed in the new sprite at depth 1.
     TFlashSprite& AddSprite(TFlashVisualObject* object = nullptr);
-    /// Closes the frame with its label; 0 counts as 1.
+    /// The script of the frame under construction; the next frame takes it.
+    TFlashActionScript& GetFrameActions();
+    /// Closes the frame with its label and script; 0 counts as 1.
     void ShowFrame(uint16_t count = 1);
     TFlashPlaceObject& PlaceObject(TFlashVisualObject& object, uint16_t depth);
     /// Changes what stands at the depth.
@@ -117,6 +120,7 @@ private:
     TFlashObjectList<TFlashShape> shapes_;
     TFlashObjectList<TFlashMorphShape> morph_shapes_;
     TFlashObjectList<TFlashSprite> sprites_;
+    std::unique_ptr<TFlashActionScript> frame_actions_;
 };
 
 }  // namespace reelpost::movie

@@ -4,6 +4,7 @@
 #include "platform/base/rounding.h"
 #include "platform/base/text.h"
 #include "swf/tags/control_tags.h"
+#include "swf/tags/do_action.h"
 #include "swf/tags/tag_table.h"
 
 namespace reelpost::movie {
@@ -30,6 +31,11 @@ std::unique_ptr<TBasedSWFObject> CopyOfEntry(const TBasedSWFObject& entry, TFlas
         copy->Assign(*place);
         return copy;
     }
+    if (const auto* script = dynamic_cast<const TFlashActionScript*>(&entry)) {
+        auto copy = std::make_unique<TFlashActionScript>(movie);
+        copy->Assign(*script);
+        return copy;
+    }
     throw ESWFError("A sprite holds a builder object that cannot be copied");
 }
 
@@ -50,6 +56,8 @@ void TFlashSprite::Assign(const TBasedSWFObject& source) {
     tag_.FrameCount = sprite->tag_.FrameCount;
     tag_.EndOmitted = sprite->tag_.EndOmitted;
     for (const auto& entry : sprite->tag_.ControlTags) tag_.ControlTags.push_back(CopyOfEntry(*entry, Movie()));
+    if (sprite->init_actions_) GetInitActions().Assign(*sprite->init_actions_);
+    if (sprite->frame_actions_) GetFrameActions().Assign(*sprite->frame_actions_);
     current_frame_ = sprite->current_frame_;
     max_depth_ = sprite->max_depth_;
     FrameLabel = sprite->FrameLabel;
@@ -58,6 +66,7 @@ void TFlashSprite::Assign(const TBasedSWFObject& source) {
 int TFlashSprite::MinVersion() const {
     int version = kSpriteVersion;
     for (const auto& entry : tag_.ControlTags) version = std::max(version, entry->MinVersion());
+    if (init_actions_) version = std::max({version, init_actions_->MinVersion(), TSWFDoInitAction().MinVersion()});
     return version;
 }
 
@@ -147,6 +156,7 @@ void TFlashSprite::ShowFrame(uint16_t count) {
         tag_.ControlTags.push_back(std::make_unique<TSWFFrameLabel>(FrameLabel));
         FrameLabel.clear();
     }
+    if (frame_actions_) tag_.ControlTags.push_back(std::move(frame_actions_));
     for (int i = 0; i < count; ++i) tag_.ControlTags.push_back(std::make_unique<TSWFShowFrame>());
     current_frame_ = tag_.FrameCount - 1;
     insert_index_ = static_cast<int>(tag_.ControlTags.size()) - 1;
@@ -157,6 +167,20 @@ void TFlashSprite::WriteToStream(TBitsEngine& engine) {
     const uint8_t version = Movie() != nullptr ? Movie()->Version() : 0;
     if (version != 0) tag_.SetSWFVersion(version);
     tag_.WriteToStream(engine);
+    if (!init_actions_) return;
+    TSWFDoInitAction init(init_actions_->Actions());
+    init.SpriteID = tag_.SpriteId;
+    init.WriteToStream(engine);
+}
+
+TFlashActionScript& TFlashSprite::GetFrameActions() {
+    if (!frame_actions_) frame_actions_ = std::make_unique<TFlashActionScript>(Movie());
+    return *frame_actions_;
+}
+
+TFlashActionScript& TFlashSprite::GetInitActions() {
+    if (!init_actions_) init_actions_ = std::make_unique<TFlashActionScript>(Movie());
+    return *init_actions_;
 }
 
 void TFlashSprite::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settings) {
@@ -191,8 +215,10 @@ void TFlashSprite::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
                                     ? Movie()->FindNamedId(child.GetString("IDStr"))
                                     : static_cast<uint16_t>(child.GetInt("ID", 0));
             StartSound(id).ReadFromXML(child, settings);
-        } else if (Named(child, "Actions") || Named(child, "InitActions")) {
-            throw EInvalidOperation("A sprite cannot read scripts yet");
+        } else if (Named(child, "Actions")) {
+            GetFrameActions().ReadFromXML(child, settings);
+        } else if (Named(child, "InitActions")) {
+            GetInitActions().ReadFromXML(child, settings);
         } else if (Named(child, "BackgroundSound") || Named(child, "PlaceVideo")) {
             throw EInvalidOperation("A sprite cannot hold sounds or video yet");
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "movie/action_script.h"
 #include "movie/place_object.h"
 #include "swf/tags/define_sprite.h"
 #include "swf/tags/sound_tags.h"
@@ -41,6 +42,10 @@ public:
     uint16_t GetFrameCount() const { return tag_.FrameCount; }
     void SetFrameCount(uint16_t count) { tag_.FrameCount = count; }
     int CurrentFrame() const { return current_frame_; }
+    /// The script of the frame under construction; the next frame takes it.
+    TFlashActionScript& GetFrameActions();
+    /// Run once, before the sprite is first placed; written after the sprite.
+    TFlashActionScript& GetInitActions();
     uint16_t MaxDepth() const { return max_depth_; }
     /// Written with the next frame.
     std::string FrameLabel;
@@ -50,6 +55,8 @@ private:
     void RaiseDepth(uint16_t depth) { max_depth_ = std::max(max_depth_, depth); }
 
     int current_frame_ = 0;
+    std::unique_ptr<TFlashActionScript> frame_actions_;
+    std::unique_ptr<TFlashActionScript> init_actions_;
     uint16_t max_depth_ = 0;
     swf::TSWFDefineSprite tag_;
     int insert_index_ = 0;

@@ -118,6 +118,24 @@ void AddSprites(TFlashMovie& movie) {
     shadow.Strength = 1;
 }
 
+// A frame script moves a clip from the left edge to the right.
+void AddScript(TFlashMovie& movie) {
+    TFlashShape& square = movie.AddRectangle(0, 0, 40, 40);
+    square.AddSolidFillRGB({0, 160, 0});
+    TFlashPlaceObject& place = movie.PlaceObject(movie.AddSprite(&square), 40);
+    place.SetName("mover");
+    place.SetPosition(10, 250);
+    TFlashActionScript& script = movie.GetFrameActions();
+    const std::array<PushValue, 1> clip{std::string("mover")};
+    const std::array<PushValue, 2> member{std::string("_x"), int64_t{300}};
+    const std::array types{PushType::kFromValue, PushType::kFromValue};
+    script.Push(clip, types);
+    script.GetVariable();
+    script.Push(member, types);
+    script.SetMember();
+    script.Stop();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +151,7 @@ int main(int argc, char** argv) {
         AddOutlines(movie);
         AddMorphs(movie);
         AddSprites(movie);
+        AddScript(movie);
         movie.ShowFrame();
         movie.MakeStream();
         TFileStream file(argv[1], fmCreate);

@@ -29,10 +29,12 @@ const SEEN = [
     ["a morph at its end", BLUE, [120, 190, 20, 20]],
     ["a sprite with a colour transform", 0xff8080, [210, 190, 20, 20]],
     ["a sprite as it is", 0x808080, [290, 190, 20, 20]],
+    ["a clip where its frame script moved it", 0x00a000, [310, 260, 20, 20]],
 ];
 const UNSEEN = [
     ["a gap between dashes", YELLOW, [23, 86, 4, 8]],
     ["the arc below its centre", 0x00ff80, [352, 150, 16, 8]],
+    ["a clip where it stood before its frame script ran", 0x00a000, [20, 260, 20, 20]],
 ];
 
 const folder = tempFolder();

@@ -1,5 +1,6 @@
 #include "movie/flash_movie.h"
 
+#include "movie/button.h"
 #include "movie/morph_shape.h"
 #include "movie/shape.h"
 #include "movie/sprite.h"
@@ -99,7 +100,6 @@ void TFlashMovie::HeaderChanged() {
 
 template <typename T>
 T& TFlashMovie::Register(std::unique_ptr<T> object, TFlashObjectList<T>& list) {
-    if (!object) object = std::make_unique<T>(this);
     object->SetMovie(this);
     object->SetCharacterId(NextCharacterId);
     T& added = static_cast<T&>(AddObject(std::move(object)));
@@ -108,10 +108,16 @@ T& TFlashMovie::Register(std::unique_ptr<T> object, TFlashObjectList<T>& list) {
     return added;
 }
 
-TFlashShape& TFlashMovie::AddShape(std::unique_ptr<TFlashShape> shape) { return Register(std::move(shape), shapes_); }
+TFlashButton& TFlashMovie::AddButton(bool track_as_menu, bool advanced) {
+    return Register(std::make_unique<TFlashButton>(this, advanced, track_as_menu), buttons_);
+}
+
+TFlashShape& TFlashMovie::AddShape(std::unique_ptr<TFlashShape> shape) {
+    return Register(shape ? std::move(shape) : std::make_unique<TFlashShape>(this), shapes_);
+}
 
 TFlashMorphShape& TFlashMovie::AddMorphShape(std::unique_ptr<TFlashMorphShape> morph) {
-    return Register(std::move(morph), morph_shapes_);
+    return Register(morph ? std::move(morph) : std::make_unique<TFlashMorphShape>(this), morph_shapes_);
 }
 
 TFlashShape& TFlashMovie::AddRectangle(int x1, int y1, int x2, int y2) {
@@ -206,6 +212,7 @@ TSWFStartSound& TFlashMovie::StartSound(uint16_t sound_id) {
 void TFlashMovie::Clear() {
     Protect = false;
     background_.reset();
+    buttons_.Clear();
     shapes_.Clear();
     morph_shapes_.Clear();
     sprites_.Clear();

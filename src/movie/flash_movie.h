@@ -10,6 +10,7 @@
 
 namespace reelpost::movie {
 
+class TFlashButton;
 class TFlashMorphShape;
 class TFlashPlaceObject;
 class TFlashShape;
@@ -63,6 +64,7 @@ public:
     std::string Password;
 
     // Building from builder objects. Each character factory gives out the next character id.
+    TFlashButton& AddButton(bool track_as_menu, bool advanced);
     TFlashShape& AddShape(std::unique_ptr<TFlashShape> shape = nullptr);
     TFlashMorphShape& AddMorphShape(std::unique_ptr<TFlashMorphShape> morph = nullptr);
     TFlashShape& AddRectangle(int x1, int y1, int x2, int y2);
@@ -91,6 +93,7 @@ public:
         const auto found = NameList.find(name);
         return found == NameList.end() ? 0 : found->second;
     }
+    TFlashObjectList<TFlashButton>& Buttons() { return buttons_; }
     TFlashObjectList<TFlashShape>& Shapes() { return shapes_; }
     TFlashObjectList<TFlashMorphShape>& MorphShapes() { return morph_shapes_; }
     TFlashObjectList<TFlashSprite>& Sprites() { return sprites_; }
@@ -117,6 +120,7 @@ private:
     template <typename T>
     T& Register(std::unique_ptr<T> object, TFlashObjectList<T>& list);
 
+    TFlashObjectList<TFlashButton> buttons_;
     TFlashObjectList<TFlashShape> shapes_;
     TFlashObjectList<TFlashMorphShape> morph_shapes_;
     TFlashObjectList<TFlashSprite> sprites_;

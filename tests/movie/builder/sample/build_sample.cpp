@@ -1,6 +1,7 @@
 // Builds the movie that the player test looks at: build-sample OUT.swf
 #include <iostream>
 
+#include "movie/button.h"
 #include "movie/flash_movie.h"
 #include "movie/morph_shape.h"
 #include "movie/shape.h"
@@ -136,6 +137,27 @@ void AddScript(TFlashMovie& movie) {
     script.Stop();
 }
 
+// A button whose three states each show a square of their own colour.
+void AddButton(TFlashMovie& movie) {
+    TFlashButton& button = movie.AddButton(false, true);
+    const std::array<std::pair<TButtonState, TSWFRGBRec>, 3> looks{{
+        {bsUp, {64, 64, 192}},
+        {bsOver, {192, 192, 64}},
+        {bsDown, {192, 64, 64}},
+    }};
+    for (const auto& [state, color] : looks) {
+        TFlashShape& face = movie.AddRectangle(0, 0, 40, 40);
+        face.AddSolidFillRGB(color);
+        TSWFButtonRecord& record = button.GetButton().Records.emplace_back();
+        record.CharacterId = face.GetCharacterId();
+        record.Depth = static_cast<uint16_t>(state + 1);
+        record.State = {state};
+        if (state == bsUp) record.State.Include(bsHitTest);
+    }
+    button.AddCondAction({bcOverUpToOverDown}).Add<TSWFActionPlay>();
+    movie.PlaceObject(button, 50).SetPosition(350, 250);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,6 +174,7 @@ int main(int argc, char** argv) {
         AddMorphs(movie);
         AddSprites(movie);
         AddScript(movie);
+        AddButton(movie);
         movie.ShowFrame();
         movie.MakeStream();
         TFileStream file(argv[1], fmCreate);

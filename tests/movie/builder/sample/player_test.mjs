@@ -63,6 +63,19 @@ for (const [what, colour, area] of SEEN) {
     it(`shows ${what}`, async () => assert.ok(await page.find(colour, area), what));
 }
 
+it("shows each state of a button", async () => {
+    const button = [355, 255, 30, 30];
+    assert.ok(await page.find(0x4040c0, button), "up");
+    await page.mouse.move(370, 270);
+    await page.waitFor(0xc0c040, button);
+    await page.mouse.down();
+    await page.waitFor(0xc04040, button);
+    await page.mouse.up();
+    await page.waitFor(0xc0c040, button);
+    await page.mouse.move(10, 290);
+    await page.waitFor(0x4040c0, button);
+});
+
 for (const [what, colour, area] of UNSEEN) {
     it(`leaves out ${what}`, async () => assert.equal(await page.find(colour, area), null, what));
 }

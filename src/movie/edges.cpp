@@ -96,6 +96,16 @@ std::optional<TPoint> IntersectTangentLines(const TBezierTangent& a, const TBezi
     return TPoint{x, Round(a.Intercept + a.Slope * x)};
 }
 
+// Beyond this a coordinate in twips could not be drawn, and sums of a few would overflow.
+constexpr int64_t kMaxCoordinate = int64_t{1} << 29;
+
+/// A value in the caller's units, in twips.
+int Scale(int64_t value, int64_t factor) {
+    const int64_t twips = value * factor;
+    if (twips > kMaxCoordinate || twips < -kMaxCoordinate) throw ESWFError("A coordinate is out of range");
+    return static_cast<int>(twips);
+}
+
 int RoundedDistance(TPoint a, TPoint b) { return Round(std::hypot(double(a.X) - b.X, double(a.Y) - b.Y)); }
 
 double CubicBezierCoordinate(double a, double b, double c, double d, double t) {
@@ -157,7 +167,7 @@ TSWFStyleChangeRecord& TFlashEdges::CurrentStyleChange() {
 TSWFStyleChangeRecord& TFlashEdges::MoveTo(int x, int y) {
     TSWFStyleChangeRecord& record = CurrentStyleChange();
     const int factor = UnitFactor();
-    const TPoint target{x * factor, y * factor};
+    const TPoint target{Scale(x, factor), Scale(y, factor)};
     // A fresh path already stands where it starts.
     if (target == pen_ && records_->size() <= 1) return record;
     pen_ = subpath_start_ = target;
@@ -169,7 +179,7 @@ TSWFStyleChangeRecord& TFlashEdges::MoveDelta(int dx, int dy) {
     if (dx == 0 && dy == 0) return CurrentStyleChange();
     const int factor = UnitFactor();
     NoScalingScope unscaled(*this);
-    return MoveTo(pen_.X + dx * factor, pen_.Y + dy * factor);
+    return MoveTo(pen_.X + Scale(dx, factor), pen_.Y + Scale(dy, factor));
 }
 
 bool TFlashEdges::MergeStraightEdge(int dx, int dy) {
@@ -195,12 +205,12 @@ bool TFlashEdges::MergeStraightEdge(int dx, int dy) {
 
 TSWFStraightEdgeRecord* TFlashEdges::AddStraight(int64_t dx, int64_t dy) {
     if (dx == 0 && dy == 0) return nullptr;
-    pen_ = {static_cast<int>(pen_.X + dx), static_cast<int>(pen_.Y + dy)};
+    pen_ = {Scale(pen_.X + dx, 1), Scale(pen_.Y + dy, 1)};
     if (MergeStraightEdge(static_cast<int>(dx), static_cast<int>(dy))) return nullptr;
     // The record's fields hold 17 bits, so a long line is cut into equal pieces.
     const auto pieces_for = [](int64_t d) { return (std::abs(d) + kMaxStraightDelta - 1) / kMaxStraightDelta; };
-    const int pieces = static_cast<uint8_t>(std::max(pieces_for(dx), pieces_for(dy)));
-    const int count = std::max(pieces, 1);
+    // Every piece must fit the record, so the count is not cut to a byte.
+    const int count = static_cast<int>(std::max<int64_t>({pieces_for(dx), pieces_for(dy), 1}));
     TSWFStraightEdgeRecord* added = nullptr;
     for (int i = 1; i <= count; ++i) {
         const double step_x = static_cast<double>(dx) / count, step_y = static_cast<double>(dy) / count;
@@ -231,7 +241,7 @@ TSWFCurvedEdgeRecord* TFlashEdges::AddCurve(int control_x, int control_y, int an
     } else if (control_x == 0 && anchor_x == 0) {
         LineDelta(0, control_y + anchor_y);
     } else {
-        pen_ = pen_ + TPoint{control_x + anchor_x, control_y + anchor_y};
+        pen_ = {Scale(int64_t{pen_.X} + control_x + anchor_x, 1), Scale(int64_t{pen_.Y} + control_y + anchor_y, 1)};
         return &std::get<TSWFCurvedEdgeRecord>(
             records_->emplace_back(TSWFCurvedEdgeRecord{control_x, control_y, anchor_x, anchor_y}));
     }
@@ -240,13 +250,14 @@ TSWFCurvedEdgeRecord* TFlashEdges::AddCurve(int control_x, int control_y, int an
 
 TSWFCurvedEdgeRecord* TFlashEdges::CurveDelta(int control_x, int control_y, int anchor_x, int anchor_y) {
     const int factor = UnitFactor();
-    return AddCurve(control_x * factor, control_y * factor, anchor_x * factor, anchor_y * factor);
+    return AddCurve(Scale(control_x, factor), Scale(control_y, factor), Scale(anchor_x, factor),
+                    Scale(anchor_y, factor));
 }
 
 TSWFCurvedEdgeRecord* TFlashEdges::CurveTo(int control_x, int control_y, int anchor_x, int anchor_y) {
     const int factor = UnitFactor();
-    const TPoint control{control_x * factor, control_y * factor};
-    const TPoint anchor{anchor_x * factor, anchor_y * factor};
+    const TPoint control{Scale(control_x, factor), Scale(control_y, factor)};
+    const TPoint anchor{Scale(anchor_x, factor), Scale(anchor_y, factor)};
     if (anchor == pen_) return nullptr;
     const TPoint to_control = control - pen_, to_anchor = anchor - control;
     return AddCurve(to_control.X, to_control.Y, to_anchor.X, to_anchor.Y);
@@ -270,7 +281,7 @@ void TFlashEdges::Rectangle(int width, int height) {
 void TFlashEdges::Diamond(int width, int height) {
     const int factor = UnitFactor();
     NoScalingScope unscaled(*this);
-    const int hw = width * factor / 2, hh = height * factor / 2;
+    const int hw = Scale(width, factor) / 2, hh = Scale(height, factor) / 2;
     LineDelta(hw, hh);
     LineDelta(-hw, hh);
     LineDelta(-hw, -hh);
@@ -289,8 +300,8 @@ void TFlashEdges::EllipseSegment(int segment, int width, int height) {
 void TFlashEdges::Ellipse(int width, int height) {
     const int factor = UnitFactor();
     NoScalingScope unscaled(*this);
-    width *= factor;
-    height *= factor;
+    width = Scale(width, factor);
+    height = Scale(height, factor);
     MoveDelta(width, height / 2);
     for (int segment = 0; segment < 8; ++segment) EllipseSegment(segment, width, height);
 }
@@ -298,10 +309,10 @@ void TFlashEdges::Ellipse(int width, int height) {
 void TFlashEdges::RoundRect(int width, int height, int radius_x, int radius_y) {
     const int factor = UnitFactor();
     NoScalingScope unscaled(*this);
-    width *= factor;
-    height *= factor;
-    radius_x *= factor;
-    radius_y *= factor;
+    width = Scale(width, factor);
+    height = Scale(height, factor);
+    radius_x = Scale(radius_x, factor);
+    radius_y = Scale(radius_y, factor);
     MoveDelta(width, radius_y);
     const std::array<TPoint, 4> sides{{{0, height - 2 * radius_y},
                                        {-(width - 2 * radius_x), 0},
@@ -341,7 +352,7 @@ void TFlashEdges::Pie(int radius_x, int radius_y, float start_angle, float end_a
     const int factor = UnitFactor();
     NoScalingScope unscaled(*this);
     TPoint last;
-    WalkArc(radius_x * factor, radius_y * factor, start_angle, end_angle, clockwise,
+    WalkArc(Scale(radius_x, factor), Scale(radius_y, factor), start_angle, end_angle, clockwise,
             [&](TPoint point, std::optional<TPoint> control) {
                 if (control) {
                     CurveDelta(control->X, control->Y, point.X - last.X - control->X, point.Y - last.Y - control->Y);
@@ -357,9 +368,9 @@ void TFlashEdges::Arc(int center_x, int center_y, int radius_x, int radius_y, fl
                       bool closed, bool clockwise) {
     const int factor = UnitFactor();
     NoScalingScope unscaled(*this);
-    const TPoint center{center_x * factor, center_y * factor};
+    const TPoint center{Scale(center_x, factor), Scale(center_y, factor)};
     TPoint first, last;
-    WalkArc(radius_x * factor, radius_y * factor, start_angle, end_angle, clockwise,
+    WalkArc(Scale(radius_x, factor), Scale(radius_y, factor), start_angle, end_angle, clockwise,
             [&](TPoint point, std::optional<TPoint> control) {
                 if (control) {
                     CurveDelta(control->X, control->Y, point.X - last.X - control->X, point.Y - last.Y - control->Y);
@@ -397,8 +408,9 @@ void TFlashEdges::Star(int center_x, int center_y, int outer_radius, int inner_r
 void TFlashEdges::CubicBezierTo(TPoint p1, TPoint p2, TPoint p3, uint8_t parts) {
     const int factor = UnitFactor();
     NoScalingScope unscaled(*this);
-    const std::array<TPoint, 4> cubic{pen_, TPoint{p1.X * factor, p1.Y * factor}, TPoint{p2.X * factor, p2.Y * factor},
-                                      TPoint{p3.X * factor, p3.Y * factor}};
+    const std::array<TPoint, 4> cubic{pen_, TPoint{Scale(p1.X, factor), Scale(p1.Y, factor)},
+                                      TPoint{Scale(p2.X, factor), Scale(p2.Y, factor)},
+                                      TPoint{Scale(p3.X, factor), Scale(p3.Y, factor)}};
     const int spans = std::max<int>(parts, 1);
     TPoint start = cubic[0];
     for (int h = 1; h <= spans; ++h) {
@@ -438,7 +450,7 @@ void TFlashEdges::PolyBezier(std::span<const TPoint> points, TPoint start) {
         first = 1;
     }
     const int factor = UnitFactor();
-    if (TPoint{start.X * factor, start.Y * factor} != pen_) MoveTo(start.X, start.Y);
+    if (TPoint{Scale(start.X, factor), Scale(start.Y, factor)} != pen_) MoveTo(start.X, start.Y);
     size_t i = first;
     for (; i + 3 <= points.size(); i += 3) CubicBezierTo(points[i], points[i + 1], points[i + 2], 4);
     for (; i < points.size(); ++i) LineTo(points[i].X, points[i].Y);
@@ -470,7 +482,7 @@ void TFlashEdges::OffsetEdges(int dx, int dy, bool use_factor) {
     const int factor = use_factor ? UnitFactor() : 1;
     for (TSWFShapeRecord& record : *records_)
         if (auto* change = std::get_if<TSWFStyleChangeRecord>(&record); change && change->MoveTo)
-            *change->MoveTo = *change->MoveTo + TPoint{dx * factor, dy * factor};
+            *change->MoveTo = *change->MoveTo + TPoint{Scale(dx, factor), Scale(dy, factor)};
 }
 
 TRect TFlashEdges::GetBounds() const {

@@ -59,6 +59,19 @@ TEST(Edges, DrawNothingForEmptyMovesAndCutLongLines) {
     EXPECT_EQ(edges.Pen(), EndOf(records));
 }
 
+TEST(Edges, CutVeryLongLinesIntoPiecesThatFitAndRefuseCoordinatesBeyondReach) {
+    ShapeRecords records;
+    TFlashEdges edges(records);
+    edges.LineDelta(20'000'000, -3);
+    EXPECT_EQ(records.size(), 1u + 306);
+    EXPECT_EQ(EndOf(records), (TPoint{20'000'000, -3}));
+    TFlashMovie movie(0, 0, 100, 100, 12, scPix);
+    TFlashEdges scaled(records, &movie);
+    EXPECT_THROW(scaled.MoveTo(std::numeric_limits<int>::max() / 2, 0), Exception);
+    EXPECT_THROW(scaled.Ellipse(std::numeric_limits<int>::max(), 1), Exception);
+    EXPECT_THROW(edges.LineDelta(std::numeric_limits<int>::max(), 0), Exception);
+}
+
 TEST(Edges, TurnStraightCurvesIntoLines) {
     struct Case {
         std::array<int, 4> curve;

@@ -191,16 +191,7 @@ TFlashPlaceObject& TFlashMovie::PlaceObject(uint16_t depth) {
 }
 
 void TFlashMovie::RemoveObject(uint16_t depth, const TFlashVisualObject* character) {
-    if (character != nullptr) {
-        auto remove = std::make_unique<TSWFRemoveObject>();
-        remove->CharacterId = character->GetCharacterId();
-        remove->Depth = depth;
-        AddObject(std::move(remove));
-    } else {
-        auto remove = std::make_unique<TSWFRemoveObject2>();
-        remove->Depth = depth;
-        AddObject(std::move(remove));
-    }
+    AddObject(RemovalTag(depth, character));
 }
 
 TSWFStartSound& TFlashMovie::StartSound(uint16_t sound_id) {

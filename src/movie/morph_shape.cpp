@@ -243,7 +243,10 @@ void TFlashMorphShape::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& s
                          ReadRGBAAttribute(child, "EndColor"));
         }
     }
-    if (node.Has("Depth")) throw EInvalidOperation("A morph shape cannot be placed from its element yet");
+    if (node.Has("Depth")) {
+        if (Movie() == nullptr) throw EInvalidOperation("A morph shape needs a movie to be placed in");
+        Movie()->PlaceObject(*this, static_cast<uint16_t>(node.GetInt("Depth")));
+    }
 }
 
 }  // namespace reelpost::movie

@@ -117,4 +117,16 @@ void TFlashPlaceObject::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& 
     named->second = uint32_t{tag_.Depth} << 16 | id;
 }
 
+std::unique_ptr<TSWFObject> RemovalTag(uint16_t depth, const TFlashVisualObject* character) {
+    if (character == nullptr) {
+        auto remove = std::make_unique<TSWFRemoveObject2>();
+        remove->Depth = depth;
+        return remove;
+    }
+    auto remove = std::make_unique<TSWFRemoveObject>();
+    remove->CharacterId = character->GetCharacterId();
+    remove->Depth = depth;
+    return remove;
+}
+
 }  // namespace reelpost::movie

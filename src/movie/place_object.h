@@ -56,4 +56,7 @@ private:
     swf::TSWFPlaceObject3 tag_;
 };
 
+/// A RemoveObject of the character at the depth, or without one a RemoveObject2 of whatever stands there.
+std::unique_ptr<swf::TSWFObject> RemovalTag(uint16_t depth, const TFlashVisualObject* character);
+
 }  // namespace reelpost::movie

@@ -319,7 +319,10 @@ void TFlashShape::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settin
         }
     }
     if (node.Has("Color")) AddSolidFill(ReadRGBAAttribute(node, "Color"));
-    if (node.Has("Depth")) throw EInvalidOperation("A shape cannot be placed from its element yet");
+    if (node.Has("Depth")) {
+        if (Movie() == nullptr) throw EInvalidOperation("A shape needs a movie to be placed in");
+        Movie()->PlaceObject(*this, static_cast<uint16_t>(node.GetInt("Depth")));
+    }
 }
 
 }  // namespace reelpost::movie

@@ -131,16 +131,7 @@ TFlashPlaceObject& TFlashSprite::PlaceWithMask(TFlashVisualObject& character, TF
 }
 
 void TFlashSprite::RemoveObject(uint16_t depth, const TFlashVisualObject* character) {
-    if (character != nullptr) {
-        auto remove = std::make_unique<TSWFRemoveObject>();
-        remove->CharacterId = character->GetCharacterId();
-        remove->Depth = depth;
-        AddObject(std::move(remove));
-    } else {
-        auto remove = std::make_unique<TSWFRemoveObject2>();
-        remove->Depth = depth;
-        AddObject(std::move(remove));
-    }
+    AddObject(RemovalTag(depth, character));
 }
 
 TSWFStartSound& TFlashSprite::StartSound(uint16_t sound_id) {

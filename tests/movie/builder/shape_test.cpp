@@ -235,11 +235,12 @@ TEST(Shape, ReadsItselfFromXml) {
     EXPECT_EQ(shape.DashPattern().GetItem(2), 1);
 
     TFlashShape& given = AddShape(movie, 4);
-    given.ReadFromXML(ParseXml(R"(<Shape XMin="1" YMin="2" XMax="30" YMax="40" Color="#FF0000">
+    given.ReadFromXML(ParseXml(R"(<Shape XMin="1" YMin="2" XMax="30" YMax="40" Color="#FF0000" Depth="6">
         <Edges><LineTo X="100" Y="100"/></Edges></Shape>)"),
                       settings);
     EXPECT_EQ(given.Bounds().GetRect(), (TRect{1, 2, 30, 40}));
     EXPECT_EQ(given.Fill1Style(), 1);
+    EXPECT_EQ(movie.MaxDepth, 6);
 
     TFlashShape& broken = AddShape(movie, 5);
     EXPECT_THROW(broken.ReadFromXML(ParseXml(R"(<Shape><LineStyle Width="1" Ext="4,x"/></Shape>)"), settings),

@@ -1,6 +1,7 @@
 #include "movie/flash_movie.h"
 
 #include "movie/button.h"
+#include "movie/external_movie.h"
 #include "movie/morph_shape.h"
 #include "movie/shape.h"
 #include "movie/sprite.h"
@@ -71,6 +72,10 @@ void TFlashMovie::WriteObjects(TBitsEngine& engine) {
         const int code = CodeOf(*objects_[i]);
         if (code == tagEnd && i + 1 == objects_.size()) break;
         frames += code == tagShowFrame;
+        // The frames of another movie taken whole are this movie's too.
+        if (auto* external = dynamic_cast<TFlashExternalMovie*>(objects_[i].get());
+            external && external->ImportMode == imAllFrames)
+            frames += external->Reader().FrameCount;
         objects_[i]->SetSWFVersion(Version());
         objects_[i]->WriteToStream(engine);
     }
@@ -198,6 +203,34 @@ TSWFStartSound& TFlashMovie::StartSound(uint16_t sound_id) {
     auto start = std::make_unique<TSWFStartSound>();
     start->SoundId = sound_id;
     return static_cast<TSWFStartSound&>(AddObject(std::move(start)));
+}
+
+TFlashExternalMovie& TFlashMovie::AddExternalMovie(const Path& file, uint8_t import_mode, bool renumber) {
+    if (import_mode > imAsSprite) throw EInvalidOperation("Unknown import mode " + std::to_string(import_mode));
+    auto created = std::make_unique<TFlashExternalMovie>(this, file);
+    TFlashExternalMovie& external = *created;
+    external.ImportMode = static_cast<TImportMode>(import_mode);
+    AttachExternalMovie(std::move(created), true);
+    const uint16_t id = external.GetCharacterId();
+    external.Reader().ScanTags(true, false);
+    const bool as_sprite = import_mode == imAsSprite;
+    if (renumber) external.RenumberFrom(static_cast<uint16_t>(id + as_sprite));
+    // One id more than the file uses stays reserved.
+    NextCharacterId = static_cast<uint16_t>(id + external.CountCharacters() + as_sprite + 1);
+    if (as_sprite) {
+        auto sprite = std::make_unique<TFlashSprite>(this);
+        sprite->SetCharacterId(id);
+        sprite->SetFrameCount(external.Reader().FrameCount);
+        sprites_.Add(*sprite);
+        external.SetSprite(std::move(sprite));
+    }
+    return external;
+}
+
+void TFlashMovie::AttachExternalMovie(std::unique_ptr<TFlashExternalMovie> external, bool with_id) {
+    external->SetMovie(this);
+    if (with_id) external->SetCharacterId(NextCharacterId++);
+    AddObject(std::move(external));
 }
 
 void TFlashMovie::Clear() {

@@ -11,6 +11,7 @@
 namespace reelpost::movie {
 
 class TFlashButton;
+class TFlashExternalMovie;
 class TFlashMorphShape;
 class TFlashPlaceObject;
 class TFlashShape;
@@ -85,6 +86,9 @@ public:
     TFlashPlaceObject& PlaceObject(uint16_t depth);
     void RemoveObject(uint16_t depth, const TFlashVisualObject* character = nullptr);
     swf::TSWFStartSound& StartSound(uint16_t sound_id);
+    /// The tags of another movie; `renumber` gives its characters ids that follow this movie's.
+    TFlashExternalMovie& AddExternalMovie(const Path& file, uint8_t import_mode, bool renumber);
+    void AttachExternalMovie(std::unique_ptr<TFlashExternalMovie> external, bool with_id);
     /// Empties the movie, and gives out ids from 1 again.
     void Clear();
     /// The character id of a name given in a description, 0 for an unknown one.

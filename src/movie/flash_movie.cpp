@@ -1,5 +1,10 @@
 #include "movie/flash_movie.h"
 
+#include "movie/button.h"
+#include "movie/external_movie.h"
+#include "movie/morph_shape.h"
+#include "movie/shape.h"
+#include "movie/sprite.h"
 #include "swf/io/timeline.h"
 #include "swf/tags/placement_tags.h"
 
@@ -12,6 +17,7 @@ namespace {
 constexpr auto kObjectCode = [](const std::unique_ptr<TBasedSWFObject>& object) { return CodeOf(*object); };
 
 bool IsPlacement(const std::unique_ptr<TBasedSWFObject>& object) {
+    if (dynamic_cast<const TFlashPlaceObject*>(object.get()) != nullptr) return true;
     const int code = CodeOf(*object);
     return code == tagPlaceObject || code == tagPlaceObject2 || code == tagPlaceObject3;
 }
@@ -66,6 +72,10 @@ void TFlashMovie::WriteObjects(TBitsEngine& engine) {
         const int code = CodeOf(*objects_[i]);
         if (code == tagEnd && i + 1 == objects_.size()) break;
         frames += code == tagShowFrame;
+        // The frames of another movie taken whole are this movie's too.
+        if (auto* external = dynamic_cast<TFlashExternalMovie*>(objects_[i].get());
+            external && external->ImportMode == imAllFrames)
+            frames += external->Reader().FrameCount;
         objects_[i]->SetSWFVersion(Version());
         objects_[i]->WriteToStream(engine);
     }
@@ -89,6 +99,149 @@ bool TFlashMovie::LoadFromXML(const XmlNode&, bool) {
 
 void TFlashMovie::HeaderChanged() {
     if (Version() >= 8) bitmap_fill_correction_ = false;
+}
+
+// Building from builder objects.
+
+template <typename T>
+T& TFlashMovie::Register(std::unique_ptr<T> object, TFlashObjectList<T>& list) {
+    object->SetMovie(this);
+    object->SetCharacterId(NextCharacterId);
+    T& added = static_cast<T&>(AddObject(std::move(object)));
+    list.Add(added);
+    ++NextCharacterId;
+    return added;
+}
+
+TFlashButton& TFlashMovie::AddButton(bool track_as_menu, bool advanced) {
+    return Register(std::make_unique<TFlashButton>(this, advanced, track_as_menu), buttons_);
+}
+
+TFlashShape& TFlashMovie::AddShape(std::unique_ptr<TFlashShape> shape) {
+    return Register(shape ? std::move(shape) : std::make_unique<TFlashShape>(this), shapes_);
+}
+
+TFlashMorphShape& TFlashMovie::AddMorphShape(std::unique_ptr<TFlashMorphShape> morph) {
+    return Register(morph ? std::move(morph) : std::make_unique<TFlashMorphShape>(this), morph_shapes_);
+}
+
+TFlashShape& TFlashMovie::AddRectangle(int x1, int y1, int x2, int y2) {
+    TFlashShape& shape = AddShape();
+    shape.SetBounds(x1, y1, x2, y2);
+    shape.Edges().MoveTo(x1, y1);
+    shape.Edges().Rectangle(x2 - x1, y2 - y1);
+    shape.Edges().EndShape();
+    return shape;
+}
+
+TFlashShape& TFlashMovie::AddEllipse(int x1, int y1, int x2, int y2) {
+    TFlashShape& shape = AddShape();
+    shape.SetBounds(x1, y1, x2, y2);
+    shape.Edges().MoveTo(x1, y1);
+    shape.Edges().Ellipse(x2 - x1, y2 - y1);
+    shape.Edges().EndShape();
+    return shape;
+}
+
+TFlashShape& TFlashMovie::AddLine(int x1, int y1, int x2, int y2) {
+    TFlashShape& shape = AddShape();
+    shape.SetBounds(x1, y1, x2, y2);
+    shape.Edges().MoveTo(x1, y1);
+    shape.Edges().LineTo(x2, y2);
+    return shape;
+}
+
+TFlashShape& TFlashMovie::AddCubicBezier(TPoint p0, TPoint p1, TPoint p2, TPoint p3) {
+    TFlashShape& shape = AddShape();
+    const auto [x_min, x_max] = std::minmax({p0.X, p1.X, p2.X, p3.X});
+    const auto [y_min, y_max] = std::minmax({p0.Y, p1.Y, p2.Y, p3.Y});
+    shape.SetBounds(x_min, y_min, x_max, y_max);
+    shape.Edges().MoveTo(p0.X, p0.Y);
+    shape.Edges().CubicBezierTo(p1, p2, p3, 4);
+    shape.Edges().EndShape();
+    return shape;
+}
+
+TFlashSprite& TFlashMovie::AddSprite(TFlashVisualObject* object) {
+    TFlashSprite& sprite = Register(std::make_unique<TFlashSprite>(this), sprites_);
+    if (object != nullptr) sprite.PlaceObject(*object, 1);
+    return sprite;
+}
+
+void TFlashMovie::ShowFrame(uint16_t count) {
+    count = std::max<uint16_t>(count, 1);
+    if (!FrameLabel.empty()) {
+        objects_.push_back(std::make_unique<TSWFFrameLabel>(FrameLabel));
+        FrameLabel.clear();
+    }
+    if (frame_actions_) objects_.push_back(std::move(frame_actions_));
+    for (int i = 0; i < count; ++i) objects_.push_back(std::make_unique<TSWFShowFrame>());
+    FrameCount = static_cast<uint16_t>(FrameCount + count);
+    CurrentFrame = FrameCount - 1;
+}
+
+TFlashActionScript& TFlashMovie::GetFrameActions() {
+    if (!frame_actions_) frame_actions_ = std::make_unique<TFlashActionScript>(this);
+    return *frame_actions_;
+}
+
+TFlashPlaceObject& TFlashMovie::PlaceObject(TFlashVisualObject& object, uint16_t depth) {
+    MaxDepth = std::max(MaxDepth, depth);
+    return static_cast<TFlashPlaceObject&>(AddObject(std::make_unique<TFlashPlaceObject>(this, depth, &object)));
+}
+
+TFlashPlaceObject& TFlashMovie::PlaceObject(uint16_t depth) {
+    MaxDepth = std::max(MaxDepth, depth);
+    return static_cast<TFlashPlaceObject&>(AddObject(std::make_unique<TFlashPlaceObject>(this, depth)));
+}
+
+void TFlashMovie::RemoveObject(uint16_t depth, const TFlashVisualObject* character) {
+    AddObject(RemovalTag(depth, character));
+}
+
+TSWFStartSound& TFlashMovie::StartSound(uint16_t sound_id) {
+    auto start = std::make_unique<TSWFStartSound>();
+    start->SoundId = sound_id;
+    return static_cast<TSWFStartSound&>(AddObject(std::move(start)));
+}
+
+TFlashExternalMovie& TFlashMovie::AddExternalMovie(const Path& file, uint8_t import_mode, bool renumber) {
+    if (import_mode > imAsSprite) throw EInvalidOperation("Unknown import mode " + std::to_string(import_mode));
+    auto created = std::make_unique<TFlashExternalMovie>(this, file);
+    TFlashExternalMovie& external = *created;
+    external.ImportMode = static_cast<TImportMode>(import_mode);
+    AttachExternalMovie(std::move(created), true);
+    const uint16_t id = external.GetCharacterId();
+    external.Reader().ScanTags(true, false);
+    const bool as_sprite = import_mode == imAsSprite;
+    if (renumber) external.RenumberFrom(static_cast<uint16_t>(id + as_sprite));
+    // One id more than the file uses stays reserved.
+    NextCharacterId = static_cast<uint16_t>(id + external.CountCharacters() + as_sprite + 1);
+    if (as_sprite) {
+        auto sprite = std::make_unique<TFlashSprite>(this);
+        sprite->SetCharacterId(id);
+        sprite->SetFrameCount(external.Reader().FrameCount);
+        sprites_.Add(*sprite);
+        external.SetSprite(std::move(sprite));
+    }
+    return external;
+}
+
+void TFlashMovie::AttachExternalMovie(std::unique_ptr<TFlashExternalMovie> external, bool with_id) {
+    external->SetMovie(this);
+    if (with_id) external->SetCharacterId(NextCharacterId++);
+    AddObject(std::move(external));
+}
+
+void TFlashMovie::Clear() {
+    Protect = false;
+    background_.reset();
+    buttons_.Clear();
+    shapes_.Clear();
+    morph_shapes_.Clear();
+    sprites_.Clear();
+    objects_.clear();
+    NextCharacterId = 1;
 }
 
 }  // namespace reelpost::movie

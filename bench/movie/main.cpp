@@ -1,0 +1,81 @@
+#include <random>
+#include <vector>
+
+#include "movie/flash_movie.h"
+#include "movie/shape.h"
+#include "platform/base/file_stream.h"
+#include "platform/base/zlib_stream.h"
+#include "support/comparison.h"
+
+namespace reelpost::movie {
+namespace {
+
+constexpr int kEdgesPerShape = 100;
+
+/// Coordinates drawn in advance, so that the timing leaves out the random numbers.
+const std::vector<int>& Deltas() {
+    static const std::vector<int> deltas = [] {
+        std::mt19937 random;
+        std::vector<int> values(1 << 16);
+        for (int& value : values) value = static_cast<int>(random() % 1200) - 600;
+        return values;
+    }();
+    return deltas;
+}
+
+/// A compressed movie of `shapes` shapes of lines and curves, built and saved.
+Bytes Build(int shapes) {
+    const std::vector<int>& deltas = Deltas();
+    size_t next = 0;
+    const auto delta = [&] { return deltas[next++ & (deltas.size() - 1)]; };
+    const auto color = [&] { return 0xFF000000 | static_cast<uint32_t>(delta() * 7919); };
+    TFlashMovie movie(0, 0, 10000, 10000, 24, swf::scTwips);
+    movie.SetCompressed(true);
+    for (int s = 0; s < shapes; ++s) {
+        TFlashShape& shape = movie.AddShape();
+        shape.AddSolidFill(color());
+        shape.SetLineStyle(20, color());
+        TFlashEdges& edges = shape.Edges();
+        edges.MoveTo(delta(), delta());
+        for (int e = 0; e < kEdgesPerShape; ++e) {
+            if (e % 3 == 0) {
+                edges.LineDelta(delta(), delta());
+            } else {
+                edges.CurveDelta(delta(), delta(), delta(), delta());
+            }
+        }
+        shape.CalcBounds();
+        movie.PlaceObject(shape, static_cast<uint16_t>(s + 1));
+    }
+    movie.ShowFrame();
+    movie.MakeStream();
+    TMemoryStream file;
+    movie.SaveToStream(file);
+    return file.Take();
+}
+
+Bytes BodyOf(const Bytes& file) {
+    return Inflate(ByteSpan(file).subspan(swf::TBasedSWFStream::kPlainHeaderSize), 1 << 30);
+}
+
+double AgainstZlib() {
+    const Bytes body = BodyOf(Build(1000));
+    return bench::TimeRatio([] { Build(1000); }, [&] { Deflate(body); });
+}
+
+double Growth() {
+    return bench::TimeRatio([] { Build(10000); }, [] { Build(1000); }, 3) / 10;
+}
+
+}  // namespace
+}  // namespace reelpost::movie
+
+int main(int argc, char** argv) {
+    using namespace reelpost::movie;
+    return reelpost::bench::RunComparisons(
+        argc, argv,
+        {
+            {"movie: building 100,000 edges in 1,000 shapes, compressed / zlib alone", 1.5, AgainstZlib},
+            {"movie: time per shape, 10 times as many / as few", 1.25, Growth},
+        });
+}

@@ -1,0 +1,199 @@
+#include "movie/dashed_outline.h"
+
+#include <cmath>
+
+#include "movie/shape.h"
+#include "platform/base/rounding.h"
+
+namespace reelpost::movie {
+
+using namespace swf;
+
+namespace {
+
+struct Vector {
+    double x = 0, y = 0;
+
+    Vector operator+(Vector o) const { return {x + o.x, y + o.y}; }
+    Vector operator-(Vector o) const { return {x - o.x, y - o.y}; }
+    Vector operator*(double k) const { return {x * k, y * k}; }
+    double SquaredLength() const { return x * x + y * y; }
+    double Length() const { return std::hypot(x, y); }
+};
+
+TPoint Rounded(Vector v) { return {Round(v.x), Round(v.y)}; }
+
+class Dasher {
+public:
+    Dasher(const DashSettings& settings, ShapeRecords& target) : settings_(settings), out_(target) {
+        for (int i = 0; i < settings.pattern.GetCount(); ++i)
+            if (settings.pattern.GetItem(i) != 0) shortest_ = std::min(shortest_, settings.pattern.GetItem(i) * 20);
+    }
+
+    void operator()(const TSWFEndShapeRecord&) { out_.emplace_back(TSWFEndShapeRecord{}); }
+
+    void operator()(const TSWFStyleChangeRecord& source) {
+        TSWFStyleChangeRecord change;
+        if (source.LineStyle.value_or(0) != 0) {
+            line_ = *source.LineStyle;
+            change.SetLineStyle(line_);
+            // The fill is drawn by its own copy of the edges; the dashes fill nothing.
+            change.SetFillStyle0(source.FillStyle0.value_or(0));
+            change.SetFillStyle1(source.FillStyle0.value_or(0));
+        }
+        if (source.MoveTo) position_ = *source.MoveTo;
+        // The outline may follow a copy of the edges for the fill, which ends elsewhere.
+        if (source.MoveTo || first_) change.MoveTo = position_;
+        first_ = false;
+        out_.emplace_back(std::move(change));
+    }
+
+    void operator()(const TSWFStraightEdgeRecord& edge) {
+        const int length = Round(std::hypot(double(edge.X), double(edge.Y)));
+        int done = 0;
+        while (done < length) {
+            int piece = NextPiece();
+            if (done + piece > length) {
+                carry_ = done + piece - length;
+                piece = length - done;
+            }
+            const double k = double(piece) / length, reach = double(done + piece) / length;
+            const TPoint delta{Round(edge.X * k), Round(edge.Y * k)};
+            const TPoint end{position_.X + Round(edge.X * reach), position_.Y + Round(edge.Y * reach)};
+            Emit(delta, end);
+            done += piece;
+        }
+        position_ = position_ + TPoint{edge.X, edge.Y};
+    }
+
+    void operator()(const TSWFCurvedEdgeRecord& edge) {
+        const Vector control{double(edge.ControlX), double(edge.ControlY)};
+        const Vector end = control + Vector{double(edge.AnchorX), double(edge.AnchorY)};
+        const Vector bend = end - control * 2;
+        const TPoint start = position_;
+        total_ = end.SquaredLength();
+        if (total_ == 0) return;
+        Vector reached;
+        double t = 0;
+        dt_ = 0.02;
+        // A bound on the pieces, in case the search for their ends stops making way.
+        const double length = control.Length() + (end - control).Length();
+        for (int pieces = Round(length / shortest_) * 4 + 16; t < 1 && pieces > 0; --pieces) {
+            const int piece = NextPiece();
+            const double target = double(piece) * piece;
+            double a = target, next_t = t;
+            int overrun = 0;
+            Vector point = reached;
+            for (int round = 1; round <= 100; ++round) {
+                double h = (target - a) / total_;
+                if (std::abs(h) < 0.01 / round) h = h > 0 ? 0.01 / round : h < 0 ? -0.01 / round : 0;
+                dt_ += h;
+                next_t = t + dt_;
+                overrun = 0;
+                if (next_t > 1) {
+                    next_t = 1;
+                    overrun = Round(piece - (end - reached).Length());
+                }
+                point = Vector{double(Round(next_t * (next_t * bend.x + 2 * control.x))),
+                               double(Round(next_t * (next_t * bend.y + 2 * control.y)))};
+                a = (point - reached).SquaredLength();
+                if (overrun != 0 && target < a) overrun = 0;
+                if (std::abs(a - target) < 50) break;
+            }
+            const TPoint delta = Rounded(point - reached);
+            const TPoint piece_control = PieceControl(bend, control, t, next_t, delta);
+            const bool straight = std::abs(delta.X) < 20 || std::abs(delta.Y) < 20 || piece < 100 ||
+                                  piece_control.X + piece_control.Y == 0;
+            const TPoint piece_end = start + Rounded(point);
+            if (straight) {
+                Emit(delta, piece_end);
+            } else {
+                EmitCurve(piece_control, delta - piece_control, piece_end);
+            }
+            reached = point;
+            t = next_t;
+            if (overrun > 0) {
+                carry_ = overrun;
+                break;
+            }
+        }
+        position_ = start + TPoint{edge.ControlX + edge.AnchorX, edge.ControlY + edge.AnchorY};
+    }
+
+private:
+    /// The rest of a piece cut at the end of the last edge, or the next entry of the pattern, in twips.
+    int NextPiece() {
+        if (carry_ > 0) {
+            const int piece = carry_;
+            carry_ = 0;
+            dash_ = !dash_;  // the cut dash or gap goes on
+            return piece;
+        }
+        const TFlashLineStyle& pattern = settings_.pattern;
+        return pattern.GetItem(index_++ % pattern.GetCount()) * 20;
+    }
+
+    static TPoint PieceControl(Vector bend, Vector control, double t0, double t1, TPoint delta) {
+        const auto axis = [&](double b, double c, int d) {
+            const double r0 = 2 * (t0 * b + c), r1 = 2 * (t1 * b + c);
+            if (r0 == r1) return 0;
+            return Round(r0 * (d - r1 * (t1 - t0)) / (r0 - r1));
+        };
+        return {axis(bend.x, control.x, delta.X), axis(bend.y, control.y, delta.Y)};
+    }
+
+    void Emit(TPoint delta, TPoint end) {
+        if (dash_) {
+            out_.emplace_back(TSWFStraightEdgeRecord{delta.X, delta.Y});
+        } else {
+            Gap(TSWFStraightEdgeRecord{delta.X, delta.Y}, end);
+        }
+        dash_ = !dash_;
+    }
+
+    void EmitCurve(TPoint control, TPoint anchor, TPoint end) {
+        const TSWFCurvedEdgeRecord curve{control.X, control.Y, anchor.X, anchor.Y};
+        if (dash_) {
+            out_.emplace_back(curve);
+        } else {
+            Gap(curve, end);
+        }
+        dash_ = !dash_;
+    }
+
+    void Gap(const TSWFShapeRecord& edge, TPoint end) {
+        if (!settings_.gap_style) {
+            TSWFStyleChangeRecord move;
+            move.SetLineStyle(line_);
+            move.MoveTo = end;
+            out_.emplace_back(std::move(move));
+            return;
+        }
+        TSWFStyleChangeRecord gap, back;
+        gap.SetLineStyle(*settings_.gap_style);
+        back.SetLineStyle(line_);
+        out_.emplace_back(std::move(gap));
+        out_.push_back(edge);
+        out_.emplace_back(std::move(back));
+    }
+
+    const DashSettings& settings_;
+    ShapeRecords& out_;
+    int shortest_ = 255 * 20;
+    int carry_ = 0;
+    bool dash_ = true;
+    bool first_ = true;
+    int index_ = 0;
+    uint16_t line_ = 0;
+    TPoint position_;
+    double total_ = 0, dt_ = 0.02;
+};
+
+}  // namespace
+
+void AppendDashedOutline(const ShapeRecords& source, const DashSettings& settings, ShapeRecords& target) {
+    Dasher dasher(settings, target);
+    for (const TSWFShapeRecord& record : source) std::visit(dasher, record);
+}
+
+}  // namespace reelpost::movie

@@ -1,0 +1,219 @@
+#include "movie/sprite.h"
+
+#include "movie/flash_movie.h"
+#include "platform/base/rounding.h"
+#include "platform/base/text.h"
+#include "swf/tags/control_tags.h"
+#include "swf/tags/do_action.h"
+#include "swf/tags/tag_table.h"
+
+namespace reelpost::movie {
+
+using namespace swf;
+
+namespace {
+
+constexpr int kSpriteVersion = 3;
+constexpr int kMaxNesting = 32;
+
+bool Named(const XmlNode& node, std::string_view name) { return SameText(node.Name(), name); }
+
+/// A copy of a timeline entry of the same class as the entry.
+std::unique_ptr<TBasedSWFObject> CopyOfEntry(const TBasedSWFObject& entry, TFlashMovie* movie) {
+    if (entry.ObjectLevel() == 0) {
+        const auto& tag = static_cast<const TSWFObject&>(entry);
+        auto copy = CreateTagObject(tag.TagCode);
+        copy->Assign(tag);
+        return copy;
+    }
+    if (const auto* place = dynamic_cast<const TFlashPlaceObject*>(&entry)) {
+        auto copy = std::make_unique<TFlashPlaceObject>(movie, place->GetDepth());
+        copy->Assign(*place);
+        return copy;
+    }
+    if (const auto* script = dynamic_cast<const TFlashActionScript*>(&entry)) {
+        auto copy = std::make_unique<TFlashActionScript>(movie);
+        copy->Assign(*script);
+        return copy;
+    }
+    throw ESWFError("A sprite holds a builder object that cannot be copied");
+}
+
+}  // namespace
+
+TFlashSprite::TFlashSprite(TFlashMovie* movie) : TFlashVisualObject(movie) {}
+
+void TFlashSprite::SetCharacterId(uint16_t id) {
+    TFlashVisualObject::SetCharacterId(id);
+    tag_.SpriteId = id;
+}
+
+void TFlashSprite::Assign(const TBasedSWFObject& source) {
+    TFlashVisualObject::Assign(source);
+    const auto* sprite = dynamic_cast<const TFlashSprite*>(&source);
+    if (sprite == nullptr || sprite == this) return;
+    tag_.SpriteId = sprite->tag_.SpriteId;
+    tag_.FrameCount = sprite->tag_.FrameCount;
+    tag_.EndOmitted = sprite->tag_.EndOmitted;
+    for (const auto& entry : sprite->tag_.ControlTags) tag_.ControlTags.push_back(CopyOfEntry(*entry, Movie()));
+    if (sprite->init_actions_) GetInitActions().Assign(*sprite->init_actions_);
+    if (sprite->frame_actions_) GetFrameActions().Assign(*sprite->frame_actions_);
+    current_frame_ = sprite->current_frame_;
+    max_depth_ = sprite->max_depth_;
+    FrameLabel = sprite->FrameLabel;
+}
+
+int TFlashSprite::MinVersion() const {
+    int version = kSpriteVersion;
+    for (const auto& entry : tag_.ControlTags) version = std::max(version, entry->MinVersion());
+    if (init_actions_) version = std::max({version, init_actions_->MinVersion(), TSWFDoInitAction().MinVersion()});
+    return version;
+}
+
+TBasedSWFObject& TFlashSprite::AddObject(std::unique_ptr<TBasedSWFObject> object) {
+    swf::ObjectList& timeline = tag_.ControlTags;
+    const int count = static_cast<int>(timeline.size());
+    const bool inserting = Movie() != nullptr && Movie()->InsertMode != imAppend && insert_index_ != -1 &&
+                           (insert_index_ < count - 1 || tag_.FrameCount > 0);
+    if (inserting) {
+        const int position = std::clamp(insert_index_++, 0, count);
+        return **timeline.insert(timeline.begin() + position, std::move(object));
+    }
+    timeline.push_back(std::move(object));
+    insert_index_ = count;
+    return *timeline.back();
+}
+
+namespace {
+
+/// Moves `character` in front of `anchor` when it stands after it, and first whatever the character places.
+void MoveAhead(swf::ObjectList& objects, const TBasedSWFObject& character, const TBasedSWFObject& anchor, int depth) {
+    if (depth > kMaxNesting) throw ESWFError("Sprites are nested too deeply");
+    const auto at = [&](const TBasedSWFObject* wanted) {
+        return std::ranges::find_if(objects, [&](const auto& object) { return object.get() == wanted; });
+    };
+    if (at(&character) == objects.end() || at(&anchor) == objects.end() || at(&character) < at(&anchor)) return;
+    if (const auto* sprite = dynamic_cast<const TFlashSprite*>(&character)) {
+        for (const auto& entry : sprite->ObjectList())
+            if (const auto* place = dynamic_cast<const TFlashPlaceObject*>(entry.get()); place && place->Character())
+                MoveAhead(objects, *place->Character(), anchor, depth + 1);
+    }
+    const auto definition = at(&character);
+    std::rotate(at(&anchor), definition, definition + 1);
+}
+
+}  // namespace
+
+void TFlashSprite::MoveAheadOfSprite(const TFlashVisualObject& character) {
+    if (Movie() != nullptr) MoveAhead(Movie()->ObjectList(), character, *this, 0);
+}
+
+TFlashPlaceObject& TFlashSprite::PlaceObject(TFlashVisualObject& character, uint16_t depth) {
+    auto& place =
+        static_cast<TFlashPlaceObject&>(AddObject(std::make_unique<TFlashPlaceObject>(Movie(), depth, &character)));
+    MoveAheadOfSprite(character);
+    RaiseDepth(depth);
+    return place;
+}
+
+TFlashPlaceObject& TFlashSprite::PlaceObjectEmpty(uint16_t depth) {
+    RaiseDepth(depth);
+    return static_cast<TFlashPlaceObject&>(AddObject(std::make_unique<TFlashPlaceObject>(Movie(), depth)));
+}
+
+TFlashPlaceObject& TFlashSprite::PlaceWithMask(TFlashVisualObject& character, TFlashVisualObject& mask,
+                                               uint16_t depth) {
+    if (Movie() == nullptr) throw EInvalidOperation("A masked placement needs a movie");
+    TFlashSprite& holder = Movie()->AddSprite();
+    holder.PlaceObject(mask, 1).SetClipDepth(2);
+    holder.PlaceObject(character, 2);
+    return PlaceObject(holder, depth);
+}
+
+void TFlashSprite::RemoveObject(uint16_t depth, const TFlashVisualObject* character) {
+    AddObject(RemovalTag(depth, character));
+}
+
+TSWFStartSound& TFlashSprite::StartSound(uint16_t sound_id) {
+    auto start = std::make_unique<TSWFStartSound>();
+    start->SoundId = sound_id;
+    return static_cast<TSWFStartSound&>(AddObject(std::move(start)));
+}
+
+void TFlashSprite::ShowFrame(uint16_t count) {
+    count = std::max<uint16_t>(count, 1);
+    tag_.FrameCount = static_cast<uint16_t>(tag_.FrameCount + count);
+    if (!FrameLabel.empty()) {
+        tag_.ControlTags.push_back(std::make_unique<TSWFFrameLabel>(FrameLabel));
+        FrameLabel.clear();
+    }
+    if (frame_actions_) tag_.ControlTags.push_back(std::move(frame_actions_));
+    for (int i = 0; i < count; ++i) tag_.ControlTags.push_back(std::make_unique<TSWFShowFrame>());
+    current_frame_ = tag_.FrameCount - 1;
+    insert_index_ = static_cast<int>(tag_.ControlTags.size()) - 1;
+}
+
+void TFlashSprite::WriteToStream(TBitsEngine& engine) {
+    if (tag_.FrameCount == 0) ShowFrame(1);
+    const uint8_t version = Movie() != nullptr ? Movie()->Version() : 0;
+    if (version != 0) tag_.SetSWFVersion(version);
+    tag_.WriteToStream(engine);
+    if (!init_actions_) return;
+    TSWFDoInitAction init(init_actions_->Actions());
+    init.SpriteID = tag_.SpriteId;
+    init.WriteToStream(engine);
+}
+
+TFlashActionScript& TFlashSprite::GetFrameActions() {
+    if (!frame_actions_) frame_actions_ = std::make_unique<TFlashActionScript>(Movie());
+    return *frame_actions_;
+}
+
+TFlashActionScript& TFlashSprite::GetInitActions() {
+    if (!init_actions_) init_actions_ = std::make_unique<TFlashActionScript>(Movie());
+    return *init_actions_;
+}
+
+void TFlashSprite::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settings) {
+    TFlashVisualObject::ReadFromXML(node, settings);
+    if (node.Has("Depth")) {
+        if (Movie() == nullptr) throw EInvalidOperation("A sprite needs a movie to be placed in");
+        Movie()->PlaceObject(*this, static_cast<uint16_t>(node.GetInt("Depth")));
+    }
+    for (const XmlNode& child : node.Children()) {
+        if (Named(child, "Frame")) {
+            int count = 1;
+            if (child.Has("Repeat")) {
+                count = static_cast<int>(child.GetInt("Repeat"));
+            } else if (child.Has("Time") && Movie() != nullptr) {
+                count = Round(child.GetFloat("Time") / 100 * Movie()->GetFPS());
+            }
+            if (child.Has("Label")) FrameLabel = child.GetString("Label");
+            ShowFrame(static_cast<uint16_t>(std::clamp(count, 0, 65535)));
+        } else if (Named(child, "Place")) {
+            PlaceObjectEmpty(0).ReadFromXML(child, settings);
+        } else if (Named(child, "Remove")) {
+            uint16_t depth = 0;
+            if (child.Has("IDStr")) {
+                if (Movie() != nullptr)
+                    depth = static_cast<uint16_t>(Movie()->NamedEntry(child.GetString("IDStr")) >> 16);
+            } else {
+                depth = static_cast<uint16_t>(child.GetInt("Depth", 0));
+            }
+            if (depth != 0) RemoveObject(depth);
+        } else if (Named(child, "StartSound")) {
+            const uint16_t id = child.Has("IDStr") && Movie() != nullptr
+                                    ? Movie()->FindNamedId(child.GetString("IDStr"))
+                                    : static_cast<uint16_t>(child.GetInt("ID", 0));
+            StartSound(id).ReadFromXML(child, settings);
+        } else if (Named(child, "Actions")) {
+            GetFrameActions().ReadFromXML(child, settings);
+        } else if (Named(child, "InitActions")) {
+            GetInitActions().ReadFromXML(child, settings);
+        } else if (Named(child, "BackgroundSound") || Named(child, "PlaceVideo")) {
+            throw EInvalidOperation("A sprite cannot hold sounds or video yet");
+        }
+    }
+}
+
+}  // namespace reelpost::movie

@@ -1,0 +1,251 @@
+#include <gmock/gmock.h>
+
+#include "built_movie.h"
+#include "movie/shape.h"
+#include "platform/base/xml_document.h"
+
+namespace reelpost::movie {
+namespace {
+
+using namespace swf;
+
+constexpr uint32_t kRed = 0xFF0000FF, kBlue = 0xFFFF0000, kHalfGreen = 0x8000FF00;
+
+TFlashShape& AddShape(TFlashMovie& movie, uint16_t id = 1) {
+    auto shape = std::make_unique<TFlashShape>(&movie);
+    shape->SetCharacterId(id);
+    return static_cast<TFlashShape&>(movie.AddObject(std::move(shape)));
+}
+
+struct Dash {
+    int drawn = 0, moves = 0, gaps = 0;
+    std::vector<int> lengths;
+};
+
+/// The outline records that follow the last record selecting line style `line`, drawn or skipped.
+Dash DashesOf(const ShapeRecords& records, uint16_t line, uint16_t gap_line = 0) {
+    Dash dash;
+    uint16_t current = 0;
+    for (const TSWFShapeRecord& record : records) {
+        if (const auto* change = std::get_if<TSWFStyleChangeRecord>(&record)) {
+            if (change->LineStyle) current = *change->LineStyle;
+            dash.moves += change->MoveTo.has_value() && current == line;
+        } else if (const auto* edge = std::get_if<TSWFStraightEdgeRecord>(&record)) {
+            if (current == line) {
+                ++dash.drawn;
+                dash.lengths.push_back(static_cast<int>(std::lround(std::hypot(edge->X, edge->Y))));
+            }
+            dash.gaps += gap_line != 0 && current == gap_line;
+        }
+    }
+    return dash;
+}
+
+TEST(Shape, WritesTheTagThatItsColoursNeed) {
+    TFlashMovie movie(0, 0, 2000, 2000, 12, scTwips);
+    TFlashShape& opaque = AddShape(movie, 1);
+    opaque.AddSolidFill(kRed);
+    opaque.Edges().Rectangle(100, 100);
+    opaque.CalcBounds();
+    EXPECT_EQ(opaque.MinVersion(), 2);
+    TFlashShape& translucent = AddShape(movie, 2);
+    translucent.AddSolidFill(kHalfGreen);
+    EXPECT_EQ(translucent.MinVersion(), 3);
+
+    auto reader = test::ReadBack(movie);
+    std::vector<int> codes;
+    for (const TSWFTagInfo& entry : reader->Tags) codes.push_back(entry.Code);
+    EXPECT_THAT(codes, testing::ElementsAre(22, 32, 0));
+    auto& tag = test::FirstTag<TSWFDefineShape>(*reader);
+    EXPECT_EQ(tag.ShapeId, 1);
+    EXPECT_EQ(tag.ShapeBounds.GetRect(), (TRect{0, 0, 100, 100}));
+    ASSERT_EQ(tag.FillStyles.size(), 1u);
+    EXPECT_EQ(static_cast<TSWFColorFill&>(*tag.FillStyles[0]).Color.GetRGBA(), kRed);
+}
+
+TEST(Shape, GrowsTheWrittenBoundsByHalfTheWidestLine) {
+    TFlashMovie movie(0, 0, 2000, 2000, 12, scPix);
+    TFlashShape& shape = AddShape(movie);
+    shape.SetLineStyle(2, kBlue);
+    shape.Edges().MoveTo(10, 10);
+    shape.Edges().Rectangle(20, 10);
+    shape.CalcBounds();
+    EXPECT_EQ(shape.LineStyles()[0]->Width, 40);
+    EXPECT_EQ(shape.GetWidth(false), 20);
+    EXPECT_EQ(shape.GetWidth(true), 400);
+    auto reader = test::ReadBack(movie);
+    EXPECT_EQ(test::FirstTag<TSWFDefineShape>(*reader).ShapeBounds.GetRect(), (TRect{180, 180, 620, 420}));
+    EXPECT_EQ(shape.Bounds().GetRect(), (TRect{200, 200, 600, 400}));
+}
+
+TEST(Shape, SelectsStylesWhereTheyStand) {
+    TFlashMovie movie(0, 0, 2000, 2000, 12, scTwips);
+    TFlashShape& shape = AddShape(movie);
+    TSWFFillStyle& first = shape.AddSolidFill(kRed);
+    shape.AddSolidFill(kBlue);
+    EXPECT_EQ(shape.Fill1Style(), 2);
+    shape.AddFillStyle(first);
+    EXPECT_EQ(shape.Fill1Style(), 1);
+    EXPECT_EQ(std::get<TSWFStyleChangeRecord>(shape.Records()[0]).FillStyle1, 1);
+    TSWFColorFill stranger;
+    EXPECT_THROW(shape.AddFillStyle(stranger), Exception);
+
+    shape.Edges().Rectangle(10, 10);
+    shape.Edges().MoveTo(50, 50);
+    shape.StylesOnLastRecord = true;
+    shape.SetLineStyle(1, kRed);
+    EXPECT_FALSE(std::get<TSWFStyleChangeRecord>(shape.Records()[0]).LineStyle);
+    EXPECT_EQ(shape.LastStyleChange()->LineStyle, 1);
+}
+
+TEST(Shape, SpreadsGradientsOverItsBounds) {
+    TFlashMovie movie(0, 0, 2000, 2000, 12, scTwips);
+    TFlashShape& shape = AddShape(movie);
+    shape.SetBounds(0, 0, 32768, 16384);
+    const std::vector<uint32_t> ten(10, kHalfGreen);
+    auto& radial = shape.AddRadialGradientColors(ten, 25, 50);
+    EXPECT_EQ(radial.FillType, kRadialFill);
+    EXPECT_EQ(radial.Stops.size(), 8u);
+    EXPECT_EQ(radial.Stops.back().Ratio, 255);
+    EXPECT_FLOAT_EQ(radial.Matrix.GetScaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(radial.Matrix.GetScaleY(), 0.5f);
+    EXPECT_EQ(radial.Matrix.GetRec().TranslateX, 8192);
+    EXPECT_EQ(radial.Matrix.GetRec().TranslateY, 8192);
+
+    auto& linear = shape.AddLinearGradient(kRed, kBlue, 90);
+    EXPECT_NEAR(linear.Matrix.GetScaleX(), 0, 1e-4);
+    EXPECT_FLOAT_EQ(linear.Matrix.GetSkewX(), 1.0f);
+    EXPECT_FLOAT_EQ(linear.Matrix.GetSkewY(), -0.5f);
+    EXPECT_EQ(linear.Stops[1].Ratio, 255);
+    EXPECT_EQ(linear.Matrix.GetRec().TranslateX, 16384);
+}
+
+TEST(Shape, DashesALineAndLeavesItselfAsItWas) {
+    TFlashMovie movie(0, 0, 4000, 4000, 12, scPix);
+    TFlashShape& shape = AddShape(movie);
+    shape.SetLineStyle(1, kRed);
+    shape.DashPattern().SetCount(2);
+    shape.DashPattern().SetItem(0, 5);
+    shape.DashPattern().SetItem(1, 5);
+    shape.Edges().MoveTo(0, 0);
+    shape.Edges().LineDelta(100, 0);
+    const ShapeRecords before = shape.Records();
+
+    auto reader = test::ReadBack(movie);
+    const Dash dash = DashesOf(test::FirstTag<TSWFDefineShape>(*reader).Edges, 1);
+    EXPECT_EQ(dash.drawn, 10);
+    EXPECT_THAT(dash.lengths, testing::Each(100));
+    // The start, and the end of every gap.
+    EXPECT_EQ(dash.moves, 11);
+    EXPECT_EQ(shape.Records().size(), before.size());
+    EXPECT_EQ(shape.LineStyles().size(), 1u);
+}
+
+TEST(Shape, CarriesADashOnToTheNextEdge) {
+    TFlashMovie movie(0, 0, 4000, 4000, 12, scTwips);
+    TFlashShape& shape = AddShape(movie);
+    shape.SetLineStyle(20, kRed);
+    shape.DashPattern().SetCount(2);
+    shape.DashPattern().SetItem(0, 6);  // 120 twips
+    shape.DashPattern().SetItem(1, 2);  // 40 twips
+    shape.Edges().LineDelta(200, 0);
+    shape.Edges().LineDelta(0, 200);
+    auto reader = test::ReadBack(movie);
+    const Dash dash = DashesOf(test::FirstTag<TSWFDefineShape>(*reader).Edges, 1);
+    // 120 dash, 40 gap, 40 of a dash; its other 80 down the next edge, a gap, and 80 of the next dash.
+    EXPECT_THAT(dash.lengths, testing::ElementsAre(120, 40, 80, 80));
+}
+
+TEST(Shape, DrawsGapsInTheirColourOnEveryWrite) {
+    TFlashMovie movie(0, 0, 4000, 4000, 12, scTwips);
+    TFlashShape& shape = AddShape(movie);
+    shape.AddSolidFill(kBlue);
+    shape.SetLineStyle(20, kRed);
+    shape.GapColor().SetRGBA(kHalfGreen);
+    shape.DashPattern().SetCount(1);
+    shape.DashPattern().SetItem(0, 10);
+    shape.Edges().Rectangle(2000, 2000);
+    for (int write = 0; write < 2; ++write) {
+        auto reader = test::ReadBack(movie);
+        auto& tag = test::FirstTag<TSWFDefineShape>(*reader);
+        ASSERT_EQ(tag.LineStyles.size(), 2u);
+        EXPECT_EQ(tag.LineStyles[1]->Color.GetRGBA(), kHalfGreen);
+        EXPECT_EQ(tag.LineStyles[1]->Width, 20);
+        const Dash dash = DashesOf(tag.Edges, 1, 2);
+        // Each side has five dashes and five gaps; the fill's own copy of the square has no outline.
+        EXPECT_EQ(dash.drawn, 4 * 5);
+        EXPECT_EQ(dash.gaps, 4 * 5);
+        EXPECT_EQ(DashesOf(tag.Edges, 0).drawn, 4);
+    }
+}
+
+TEST(Shape, DashesCurvesAlongTheCurve) {
+    TFlashMovie movie(0, 0, 4000, 4000, 12, scTwips);
+    TFlashShape& shape = AddShape(movie);
+    shape.SetLineStyle(20, kRed);
+    shape.DashPattern().SetCount(2);
+    shape.DashPattern().SetItem(0, 10);
+    shape.DashPattern().SetItem(1, 10);
+    shape.Edges().MoveTo(0, 0);
+    shape.Edges().CurveDelta(2000, 0, 0, 2000);
+    auto reader = test::ReadBack(movie);
+    const ShapeRecords& edges = test::FirstTag<TSWFDefineShape>(*reader).Edges;
+    int pieces = 0;
+    TPoint end;
+    for (const TSWFShapeRecord& record : edges) {
+        if (const auto* change = std::get_if<TSWFStyleChangeRecord>(&record); change && change->MoveTo)
+            end = *change->MoveTo;
+        if (const auto* line = std::get_if<TSWFStraightEdgeRecord>(&record)) end = end + TPoint{line->X, line->Y};
+        if (const auto* curve = std::get_if<TSWFCurvedEdgeRecord>(&record)) {
+            end = end + TPoint{curve->ControlX + curve->AnchorX, curve->ControlY + curve->AnchorY};
+            ++pieces;
+        }
+        if (!std::holds_alternative<TSWFStyleChangeRecord>(record)) {
+            // Every piece ends on the curve (x, y) = (2000 (1 - (1 - t)^2), 2000 t^2).
+            const double t = std::sqrt(std::max(0.0, end.Y / 2000.0));
+            EXPECT_NEAR(end.X, 2000 * (1 - (1 - t) * (1 - t)), 30) << end.X << "," << end.Y;
+        }
+    }
+    // The curve is about 2300 twips long: some 11 dashes of 200 twips and gaps between them.
+    EXPECT_GE(pieces, 5);
+    EXPECT_NEAR(end.X, 2000, 30);
+    EXPECT_NEAR(end.Y, 2000, 30);
+}
+
+TEST(Shape, ReadsItselfFromXml) {
+    TFlashMovie movie(0, 0, 4000, 4000, 12, scPix);
+    TFlashShape& shape = AddShape(movie, 3);
+    TXMLReadWriteSettings settings;
+    shape.ReadFromXML(ParseXml(R"(<Shape IDStr="box">
+        <LinearGradient Angle="45"><Stop Color="#FF0000"/><Stop Ratio="200" Color="#800000FF"/></LinearGradient>
+        <LineStyle Width="2" Color="#00FF00" BgColor="#000000" Ext="4, 2,1"/>
+        <Edges><Rectangle Width="50" Height="40"/></Edges>
+    </Shape>)"),
+                      settings);
+    EXPECT_EQ(movie.NameList.at("box"), 3);
+    EXPECT_EQ(shape.Bounds().GetRect(), (TRect{0, 0, 1000, 800}));
+    ASSERT_EQ(shape.FillStyles().size(), 1u);
+    const auto& gradient = static_cast<const TSWFGradientFill&>(*shape.FillStyles()[0]);
+    ASSERT_EQ(gradient.Stops.size(), 2u);
+    EXPECT_EQ(gradient.Stops[0].Ratio, 0);
+    EXPECT_EQ(gradient.Stops[1].Ratio, 200);
+    EXPECT_EQ(shape.MinVersion(), 3);
+    EXPECT_EQ(shape.LineStyles()[0]->Width, 40);
+    ASSERT_EQ(shape.DashPattern().GetCount(), 3);
+    EXPECT_EQ(shape.DashPattern().GetItem(2), 1);
+
+    TFlashShape& given = AddShape(movie, 4);
+    given.ReadFromXML(ParseXml(R"(<Shape XMin="1" YMin="2" XMax="30" YMax="40" Color="#FF0000" Depth="6">
+        <Edges><LineTo X="100" Y="100"/></Edges></Shape>)"),
+                      settings);
+    EXPECT_EQ(given.Bounds().GetRect(), (TRect{1, 2, 30, 40}));
+    EXPECT_EQ(given.Fill1Style(), 1);
+    EXPECT_EQ(movie.MaxDepth, 6);
+
+    TFlashShape& broken = AddShape(movie, 5);
+    EXPECT_THROW(broken.ReadFromXML(ParseXml(R"(<Shape><LineStyle Width="1" Ext="4,x"/></Shape>)"), settings),
+                 Exception);
+}
+
+}  // namespace
+}  // namespace reelpost::movie

@@ -2,8 +2,8 @@
 #include "image/views/image_view.h"
 
 #include <QPainter>
-#include <cstring>
 
+#include "image/core/pixels/channels.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/qt_bridge.h"
 
@@ -306,16 +306,8 @@ void TImageView::ConvertForScreen(const TRect& area) {
     const TRect part = area.Intersected(buffer.Bounds());
     if (part.IsEmpty()) return;
     for (int y = part.Top; y < part.Bottom; ++y) {
-        const uint8_t* from = buffer.ScanLine(y) + 3 * part.Left;
-        auto* to = reinterpret_cast<uint32_t*>(screen_.scanLine(y)) + part.Left;
-        // Four bytes at a time, blue, green, red and the next pixel's blue, whose place the opaque alpha takes.
-        const int last = part.Width() - 1;
-        for (int x = 0; x < last; ++x, from += 3) {
-            uint32_t pixel;
-            std::memcpy(&pixel, from, sizeof pixel);
-            to[x] = pixel | 0xFF000000u;
-        }
-        to[last] = 0xFF000000u | uint32_t{from[2]} << 16 | uint32_t{from[1]} << 8 | from[0];
+        WidenToOpaque32(reinterpret_cast<uint32_t*>(screen_.scanLine(y)) + part.Left,
+                        buffer.ScanLine(y) + 3 * part.Left, part.Width());
     }
 }
 

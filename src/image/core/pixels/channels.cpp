@@ -24,6 +24,22 @@ namespace {
     }
     return done;
 }
+
+/// Four pixels at a time by a byte shuffle that fills each fourth byte from an opaque vector. Leaves at least two
+/// pixels to the caller, and returns how many it did.
+[[gnu::target("ssse3")]] size_t ShuffleWidenToOpaque32(uint32_t* target, const uint8_t* source, size_t count) {
+    using Vector = uint8_t __attribute__((vector_size(16)));
+    constexpr Vector kOpaque = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    size_t done = 0;
+    // The load takes four bytes past the four pixels; six pixels keep it in the row.
+    for (; done + 6 <= count; done += 4) {
+        Vector vector;
+        std::memcpy(&vector, source + 3 * done, sizeof vector);
+        vector = __builtin_shufflevector(vector, kOpaque, 0, 1, 2, 16, 3, 4, 5, 16, 6, 7, 8, 16, 9, 10, 11, 16);
+        std::memcpy(target + done, &vector, sizeof vector);
+    }
+    return done;
+}
 #endif
 
 }  // namespace
@@ -57,6 +73,16 @@ void CopySwapRB24(uint8_t* target, const uint8_t* source, size_t count) {
 }
 
 void SwapRB24(uint8_t* pixels, size_t count) { CopySwapRB24(pixels, pixels, count); }
+
+void WidenToOpaque32(uint32_t* target, const uint8_t* source, size_t count) {
+    size_t done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool can_shuffle = __builtin_cpu_supports("ssse3");
+    if (can_shuffle) done = ShuffleWidenToOpaque32(target, source, count);
+#endif
+    for (const uint8_t* pixel = source + 3 * done; done < count; ++done, pixel += 3)
+        target[done] = 0xFF000000u | uint32_t{pixel[2]} << 16 | uint32_t{pixel[1]} << 8 | pixel[0];
+}
 
 void SwapRB48(uint8_t* pixels, size_t count) {
     for (; count > 0; --count, pixels += sizeof(TRGB48)) std::swap_ranges(pixels, pixels + 2, pixels + 4);

@@ -174,6 +174,22 @@ TEST(Rows, SwappingRedAndBlueEqualsSwappingOneByOne) {
     }
 }
 
+TEST(Rows, WideningToOpaque32EqualsWideningOneByOne) {
+    // Counts that end in each of the shuffled and the single pixels; the row ends where the pixels do.
+    for (size_t count : {0, 1, 2, 5, 6, 7, 9, 10, 13, 17, 31, 800}) {
+        Bytes source(3 * count);
+        for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<uint8_t>(i * 37 + 11);
+        std::vector<uint32_t> expected(count), widened(count + 1, 0x12345678);
+        for (size_t i = 0; i < count; ++i)
+            expected[i] = 0xFF000000u | source[3 * i + 2] << 16 | source[3 * i + 1] << 8 | source[3 * i];
+
+        WidenToOpaque32(widened.data(), source.data(), count);
+        EXPECT_EQ(widened.back(), 0x12345678u) << count;
+        widened.pop_back();
+        ASSERT_EQ(widened, expected) << count;
+    }
+}
+
 TEST(Rows, ChangeBitDepth) {
     const auto converted = [](const char* row, int from, int to) {
         Bytes target(12, 0xEE);

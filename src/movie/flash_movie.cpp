@@ -1,5 +1,7 @@
 #include "movie/flash_movie.h"
 
+#include "movie/flash_image.h"
+
 #include "swf/io/timeline.h"
 #include "swf/tags/placement_tags.h"
 
@@ -36,6 +38,20 @@ TBasedSWFObject& TFlashMovie::AddObject(std::unique_ptr<TBasedSWFObject> object)
            (position == count || CodeOf(*objects_[position]) != tagShowFrame))
         --position;
     return **objects_.insert(objects_.begin() + position, std::move(object));
+}
+
+template <typename T>
+T& TFlashMovie::Register(std::unique_ptr<T> object, TFlashObjectList<T>& list) {
+    T& added = *object;
+    added.SetCharacterId(NextCharacterId);
+    AddObject(std::move(object));
+    list.Add(added);
+    ++NextCharacterId;
+    return added;
+}
+
+TFlashImage& TFlashMovie::AddImage(const std::string& file_name) {
+    return Register(std::make_unique<TFlashImage>(this, file_name), images_);
 }
 
 void TFlashMovie::MakeStream() {

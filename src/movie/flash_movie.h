@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <map>
 
+#include "movie/flash_object_list.h"
 #include "swf/io/swf_stream.h"
 #include "swf/tags/control_tags.h"
 
@@ -14,6 +16,8 @@ enum TInsertMode {
 };
 
 /// A movie under construction: an ordered list of tags and builder objects that `MakeStream` turns into a body.
+class TFlashImage;
+
 class TFlashMovie : public swf::TBasedSWFStream {
 public:
     TFlashMovie(int left, int top, int right, int bottom, double frames_per_second, swf::TSystemCoord unit);
@@ -33,6 +37,10 @@ public:
     bool BitmapFillCorrection() const { return bitmap_fill_correction_; }
     void SetBitmapFillCorrection(bool correct) { bitmap_fill_correction_ = correct; }
 
+    /// A bitmap character of a JPEG or BMP file.
+    TFlashImage& AddImage(const std::string& file_name);
+    TFlashObjectList<TFlashImage>& Images() { return images_; }
+
     int FrameTagIndex(int frame) const override;
     /// Also counts the frames, and raises the version to what the objects need.
     void MakeStream() override;
@@ -47,6 +55,11 @@ public:
     /// The character ids of the objects that a description names.
     std::map<std::string, uint16_t> NameList;
 
+    /// Asked before an image loads a file; clearing the flag skips the load.
+    std::function<void(TFlashImage& image, const std::string& file_name, bool& proceed)> OnLoadImage;
+    /// Whether the alpha bytes of 32-bit pictures count; when not, such pictures are opaque.
+    bool CheckImageAlpha = false;
+
     bool UseFileAttributes = false;
     std::string MetadataText;
     bool Protect = false;
@@ -59,7 +72,12 @@ private:
     void WritePreamble(swf::TBitsEngine& engine, swf::TSWFProtect& protection);
     void WriteObjects(swf::TBitsEngine& engine);
 
+    /// Gives the object the next character id and puts it into the object list.
+    template <typename T>
+    T& Register(std::unique_ptr<T> object, TFlashObjectList<T>& list);
+
     swf::ObjectList objects_;
+    TFlashObjectList<TFlashImage> images_;
     std::optional<swf::TSWFSetBackgroundColor> background_;
     swf::TSWFFileAttributes file_attributes_;
     TMemoryStream errors_;

@@ -6,6 +6,7 @@
 #include "movie/flash_object_list.h"
 #include "swf/io/swf_stream.h"
 #include "swf/tags/control_tags.h"
+#include "swf/tags/sound_tags.h"
 
 namespace reelpost::movie {
 
@@ -17,10 +18,12 @@ enum TInsertMode {
 
 /// A movie under construction: an ordered list of tags and builder objects that `MakeStream` turns into a body.
 class TFlashImage;
+class TFlashSound;
 
 class TFlashMovie : public swf::TBasedSWFStream {
 public:
     TFlashMovie(int left, int top, int right, int bottom, double frames_per_second, swf::TSystemCoord unit);
+    ~TFlashMovie() override;
 
     swf::ObjectList& ObjectList() { return objects_; }
     /// Adds where `InsertMode` and `InsertIndex` say.
@@ -40,6 +43,17 @@ public:
     /// A bitmap character of a JPEG or BMP file.
     TFlashImage& AddImage(const std::string& file_name);
     TFlashObjectList<TFlashImage>& Images() { return images_; }
+    /// A sound character of an MP3 or WAV file.
+    TFlashSound& AddSound(const std::string& file_name);
+    TFlashObjectList<TFlashSound>& Sounds() { return sounds_; }
+    /// A StartSound tag for the sound, for the caller to fill.
+    swf::TSWFStartSound& StartSound(uint16_t sound_id);
+    /// The movie's looping stream sound, made on first use; asking for it turns streaming on.
+    TFlashSound& GetBackgroundSound();
+    /// Closes the frame under construction `count` times (at least once).
+    void ShowFrame(uint16_t count = 1);
+    /// The last frame closed by `ShowFrame`, from 0.
+    int CurrentFrame = 0;
 
     int FrameTagIndex(int frame) const override;
     /// Also counts the frames, and raises the version to what the objects need.
@@ -70,6 +84,9 @@ protected:
 
 private:
     void WritePreamble(swf::TBitsEngine& engine, swf::TSWFProtect& protection);
+    /// What belongs to a frame besides its objects, written before the frame's ShowFrame.
+    void WriteFrameMedia(swf::TBitsEngine& engine, int frame);
+    bool Streams() const;
     void WriteObjects(swf::TBitsEngine& engine);
 
     /// Gives the object the next character id and puts it into the object list.
@@ -78,6 +95,9 @@ private:
 
     swf::ObjectList objects_;
     TFlashObjectList<TFlashImage> images_;
+    TFlashObjectList<TFlashSound> sounds_;
+    std::unique_ptr<TFlashSound> background_sound_;
+    bool stream_sound_on_ = false;
     std::optional<swf::TSWFSetBackgroundColor> background_;
     swf::TSWFFileAttributes file_attributes_;
     TMemoryStream errors_;

@@ -1,0 +1,96 @@
+#include "movie/media/adpcm_encoder.h"
+
+#include <algorithm>
+#include <array>
+
+namespace reelpost::movie {
+
+namespace {
+
+// The IMA ADPCM step sizes.
+constexpr std::array<int, 89> kSteps = {
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+
+// How the step index moves after a code, by code size.
+constexpr int kAdjust2[] = {-1, 2};
+constexpr int kAdjust3[] = {-1, -1, 2, 4};
+constexpr int kAdjust4[] = {-1, -1, -1, -1, 2, 4, 6, 8};
+constexpr int kAdjust5[] = {-1, -1, -1, -1, -1, -1, -1, -1, 1, 2, 4, 6, 8, 10, 13, 16};
+constexpr const int* kAdjust[] = {kAdjust2, kAdjust3, kAdjust4, kAdjust5};
+
+}  // namespace
+
+TSWFADPCMEncoder::TSWFADPCMEncoder(swf::TBitsEngine& engine, int bits, bool stereo)
+    : engine_(engine), bits_(std::clamp(bits, 2, 5)), channels_(stereo ? 2 : 1) {}
+
+void TSWFADPCMEncoder::WriteCodeSize() { engine_.WriteBits(bits_ - 2, 2); }
+
+void TSWFADPCMEncoder::WriteHeader(std::span<const int16_t> first, std::span<const int16_t> second) {
+    for (int c = 0; c < channels_; ++c) {
+        const int sample = first[c];
+        const int difference = second.empty() ? 0 : std::abs(second[c] - sample);
+        int index = 0;
+        while (index < 63 && kSteps[index] < difference) ++index;
+        engine_.WriteBits(uint16_t(sample), 16);
+        engine_.WriteBits(index, 6);
+        state_[c] = {sample, index};
+    }
+}
+
+void TSWFADPCMEncoder::WriteCode(Channel& channel, int sample) {
+    int difference = sample - channel.Predictor;
+    const int sign_bit = 1 << (bits_ - 1);
+    int sign = 0;
+    if (difference < 0) sign = sign_bit, difference = -difference;
+    int step = kSteps[channel.Index];
+    int delta = step >> (bits_ - 1);
+    int code = 0;
+    for (int bit = sign_bit >> 1; bit > 0; bit >>= 1, step >>= 1) {
+        if (difference >= step) code |= bit, delta += step, difference -= step;
+    }
+    channel.Predictor = std::clamp(sign ? channel.Predictor - delta : channel.Predictor + delta, -32768, 32767);
+    channel.Index = std::clamp(channel.Index + kAdjust[bits_ - 2][code], 0, 88);
+    engine_.WriteBits(sign | code, bits_);
+}
+
+void TSWFADPCMEncoder::Encode(std::span<const int16_t> samples) {
+    const size_t frames = samples.size() / channels_;
+    for (size_t i = 0; i < frames; ++i, ++frame_) {
+        const auto current = samples.subspan(i * channels_, channels_);
+        if (frame_ % kPacketFrames == 0) {
+            const auto next =
+                i + 1 < frames ? samples.subspan((i + 1) * channels_, channels_) : std::span<const int16_t>();
+            WriteHeader(current, next);
+            continue;
+        }
+        for (int c = 0; c < channels_; ++c) WriteCode(state_[c], current[c]);
+    }
+}
+
+std::vector<int16_t> SamplesOf(ByteSpan bytes, bool sixteen_bit) {
+    std::vector<int16_t> samples;
+    if (sixteen_bit) {
+        samples.resize(bytes.size() / 2);
+        for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    } else {
+        samples.resize(bytes.size());
+        for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t((bytes[i] - 128) * 256);
+    }
+    return samples;
+}
+
+void EncodeSWFADPCM(swf::TBitsEngine& engine, TStream& source, int64_t byte_count, bool flush, bool continuation,
+                    bool stereo, bool sixteen_bit, int bits) {
+    TSWFADPCMEncoder encoder(engine, bits, stereo);
+    if (!continuation) encoder.WriteCodeSize();
+    const Bytes bytes = source.ReadBytes(std::min(byte_count, source.Remaining()));
+    encoder.Encode(SamplesOf(bytes, sixteen_bit));
+    if (flush) encoder.Flush();
+}
+
+}  // namespace reelpost::movie

@@ -2,6 +2,7 @@
 
 #include "movie/flash_image.h"
 #include "movie/flash_sound.h"
+#include "movie/flash_video.h"
 
 #include "swf/io/timeline.h"
 #include "swf/tags/placement_tags.h"
@@ -74,6 +75,21 @@ TFlashSound& TFlashMovie::GetBackgroundSound() {
     return *background_sound_;
 }
 
+TFlashVideo& TFlashMovie::AddVideo(const std::string& file_name) {
+    return Register(std::make_unique<TFlashVideo>(this, file_name), videos_);
+}
+
+TFlashPlaceVideo& TFlashMovie::PlaceVideo(TFlashVideo& video, uint16_t depth) {
+    auto& placement = *video_placements_.emplace_back(std::make_unique<TFlashPlaceVideo>(this, depth, &video));
+    placement.StartFrame = FrameCount;
+    MaxDepth = std::max(MaxDepth, depth);
+    return placement;
+}
+
+TFlashPlaceVideo* TFlashMovie::GetVideoPlacement(int index) const {
+    return index >= 0 && index < VideoPlacementCount() ? video_placements_[index].get() : nullptr;
+}
+
 void TFlashMovie::ShowFrame(uint16_t count) {
     count = std::max<uint16_t>(count, 1);
     for (uint16_t i = 0; i < count; ++i) objects_.push_back(std::make_unique<TSWFShowFrame>());
@@ -92,6 +108,7 @@ void TFlashMovie::MakeStream() {
     int needed = Protect ? protection.MinVersion() : 1;
     for (const auto& object : objects_) needed = std::max(needed, object->MinVersion());
     if (Streams()) needed = std::max(needed, background_sound_->MinVersion());
+    for (const auto& placement : video_placements_) needed = std::max(needed, placement->MinVersion());
     if (Version() < needed) SetVersion(needed);
 
     GetBodyStream() = TMemoryStream(BytesWrittenBy([&](TBitsEngine& engine) {
@@ -131,6 +148,7 @@ void TFlashMovie::WriteObjects(TBitsEngine& engine) {
 }
 
 void TFlashMovie::WriteFrameMedia(TBitsEngine& engine, int frame) {
+    for (const auto& placement : video_placements_) placement->WriteFrame(engine, frame);
     if (Streams() && background_sound_->StartFrame <= frame) background_sound_->WriteStreamBlock(engine);
 }
 

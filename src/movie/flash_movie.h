@@ -19,6 +19,8 @@ enum TInsertMode {
 /// A movie under construction: an ordered list of tags and builder objects that `MakeStream` turns into a body.
 class TFlashImage;
 class TFlashSound;
+class TFlashVideo;
+class TFlashPlaceVideo;
 
 class TFlashMovie : public swf::TBasedSWFStream {
 public:
@@ -50,6 +52,15 @@ public:
     swf::TSWFStartSound& StartSound(uint16_t sound_id);
     /// The movie's looping stream sound, made on first use; asking for it turns streaming on.
     TFlashSound& GetBackgroundSound();
+    /// A video character of an FLV file.
+    TFlashVideo& AddVideo(const std::string& file_name);
+    TFlashObjectList<TFlashVideo>& Videos() { return videos_; }
+    /// Places the video from the present frame on; the placement writes a frame at every later frame.
+    TFlashPlaceVideo& PlaceVideo(TFlashVideo& video, uint16_t depth);
+    int VideoPlacementCount() const { return int(video_placements_.size()); }
+    TFlashPlaceVideo* GetVideoPlacement(int index) const;
+    /// The highest depth that a placement uses.
+    uint16_t MaxDepth = 0;
     /// Closes the frame under construction `count` times (at least once).
     void ShowFrame(uint16_t count = 1);
     /// The last frame closed by `ShowFrame`, from 0.
@@ -96,6 +107,8 @@ private:
     swf::ObjectList objects_;
     TFlashObjectList<TFlashImage> images_;
     TFlashObjectList<TFlashSound> sounds_;
+    TFlashObjectList<TFlashVideo> videos_;
+    std::vector<std::unique_ptr<TFlashPlaceVideo>> video_placements_;
     std::unique_ptr<TFlashSound> background_sound_;
     bool stream_sound_on_ = false;
     std::optional<swf::TSWFSetBackgroundColor> background_;

@@ -55,6 +55,23 @@ TEST(WaveReader, RefusesWhatItCannotDescribe) {
     EXPECT_EQ(TWaveReader().Source(), nullptr);
 }
 
+TEST(WaveReader, DecodesMicrosoftAdpcmWhoseStepGrowsWithoutEnd) {
+    auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    constexpr uint16_t kAlign = 64, kSamples = (kAlign - 7) * 2 + 2;
+    std::string fmt = u16(2) + u16(1) + u32(8000) + u32(4000) + u16(kAlign) + u16(4) + u16(32) + u16(kSamples) + u16(7);
+    for (const auto& [a, b] : {std::pair{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}})
+        fmt += u16(uint16_t(a)) + u16(uint16_t(b));
+    // The largest step, then codes that triple it every sample.
+    const std::string block = std::string(1, '\0') + u16(0x7FFF) + u16(0) + u16(0) + std::string(kAlign - 7, '\x88');
+    const std::string body = "WAVEfmt " + u32(uint32_t(fmt.size())) + fmt + "data" + u32(kAlign * 2) + block + block;
+    TempFolder folder;
+    const Path wav = folder.Write("steps.wav", "RIFF" + u32(uint32_t(body.size())) + body);
+    TWaveReader reader(wav.string());
+    EXPECT_EQ(reader.SampleCount(), 2u * kSamples - 2);
+    EXPECT_FALSE(Written([&](auto& engine) { reader.WriteAllADPCM(engine, 4); }).empty());
+}
+
 TEST(AdpcmEncoder, EncodesExactlyTheFramesGiven) {
     // Code size, then per frame: the header's 16-bit sample and 6-bit index, then 4-bit codes.
     for (int frames : {1, 2, 3, 4097}) {

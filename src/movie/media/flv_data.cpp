@@ -141,6 +141,8 @@ TFLVData::TFLVData(const std::string& file_name) : file_name_(file_name) {
     Scan();
 }
 
+TFLVData::TFLVData(std::unique_ptr<TStream> stream) : stream_(std::move(stream)) { Scan(); }
+
 TSHeader& TFLVData::GetSoundHeader() {
     if (!sound_header_) sound_header_ = std::make_unique<TSHeader>();
     return *sound_header_;

@@ -142,6 +142,7 @@ class TFLVData {
 public:
     /// An empty name gives an empty index; a file that is not an FLV gives one too.
     explicit TFLVData(const std::string& file_name = {});
+    explicit TFLVData(std::unique_ptr<TStream> stream);
     TFLVData(const TFLVData&) = delete;
     TFLVData& operator=(const TFLVData&) = delete;
 

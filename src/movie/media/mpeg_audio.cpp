@@ -12,7 +12,7 @@ namespace {
 
 // Twice the longest frame that the scan accepts.
 constexpr size_t kScanBlock = 3458;
-constexpr uint8_t kMPEG1 = 3, kLayer3 = 1, kLayer2 = 2, kLayer1 = 3;
+constexpr uint8_t kMPEG1 = 3, kLayer2 = 2, kLayer1 = 3;
 
 // kbit/s by version (MPEG 1, or MPEG 2 and 2.5), layer (I, II, III) and index.
 constexpr int kBitRates[2][3][16] = {

@@ -19,6 +19,7 @@ constexpr uint16_t kExtensibleFormat = 0xFFFE;
 /// PCM is read and encoded in pieces of this many sample frames, a whole number of ADPCM packets.
 constexpr int64_t kChunkFrames = 16 * TSWFADPCMEncoder::kPacketFrames;
 
+constexpr int64_t kMaxDelta = INT32_MAX / 768;
 constexpr int kAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230};
 
 /// Hands PCM to the engine, raw or through the ADPCM encoder, which gets whole packets until the last piece.
@@ -65,11 +66,18 @@ std::string UpperExtension(const std::string& file_name) {
 TWaveReader::TWaveReader(const std::string& file_name) : file_name_(file_name) {
     if (file_name.empty()) return;
     const std::string extension = UpperExtension(file_name);
+    if (extension == ".MP3" || extension == ".WAV") source_ = std::make_unique<TFileStream>(file_name, fmOpenRead);
+    Open(extension);
+}
+
+TWaveReader::TWaveReader(std::unique_ptr<TStream> source, const std::string& extension) : source_(std::move(source)) {
+    Open(UpperCase(extension));
+}
+
+void TWaveReader::Open(const std::string& extension) {
     if (extension == ".MP3") {
-        source_ = std::make_unique<TFileStream>(file_name, fmOpenRead);
         AnalyzeMP3(*source_, true);
     } else if (extension == ".WAV") {
-        source_ = std::make_unique<TFileStream>(file_name, fmOpenRead);
         ReadWaveFormat(*source_);
     } else {
         throw ESoundError("Sound format \"" + extension + "\" not supported");
@@ -166,7 +174,7 @@ void TWaveReader::ReadWaveFormat(TStream& file) {
                 uint32_t(std::max<int64_t>(0, int64_t{format_.SamplesPerBlock} * data_size_ / format_.BlockAlign - 2));
             break;
         case wfMPEG:
-        case wfMPEGLayer3: AnalyzeMP3File(false); break;
+        case wfMPEGLayer3: AnalyzeMP3(file, false); break;
         case wfPCM:
             if (bits_per_sample_ != 8 && bits_per_sample_ != 16)
                 throw ESoundError("PCM of " + std::to_string(bits_per_sample_) + " bits is not supported");
@@ -262,13 +270,14 @@ bool TWaveReader::DecodeNextADPCMBlock() {
         Channel& channel = state[i % channels];
         const int nibble = i % 2 == 0 ? codes[i / 2] >> 4 : codes[i / 2] & 15;
         const int code = nibble >= 8 ? nibble - 16 : nibble;
-        const int predicted =
-            std::clamp((channel.Sample1 * channel.Coefficient1 + channel.Sample2 * channel.Coefficient2) / 256 +
-                           code * channel.Delta,
-                       -32768, 32767);
-        channel.Delta = std::max(16, kAdaptation[nibble] * channel.Delta / 256);
+        const int64_t predicted = std::clamp<int64_t>(
+            (channel.Sample1 * channel.Coefficient1 + channel.Sample2 * channel.Coefficient2) / 256 +
+                int64_t{code} * channel.Delta,
+            -32768, 32767);
+        // Damaged data can grow the step without end; real data never comes near this bound.
+        channel.Delta = int(std::clamp<int64_t>(int64_t{kAdaptation[nibble]} * channel.Delta / 256, 16, kMaxDelta));
         channel.Sample2 = channel.Sample1;
-        channel.Sample1 = predicted;
+        channel.Sample1 = int(predicted);
         pcm_.push_back(int16_t(predicted));
     }
     return true;
@@ -278,8 +287,9 @@ void TWaveReader::WriteADPCMBlock(swf::TBitsEngine& engine, int64_t count, bool 
     const size_t wanted = size_t(count) * channels_;
     bool decoded_in_pass = !pcm_.empty();
     while (pcm_.size() < wanted) {
+        const size_t before = pcm_.size();
         if (DecodeNextADPCMBlock()) {
-            decoded_in_pass = true;
+            decoded_in_pass = decoded_in_pass || pcm_.size() > before;
             continue;
         }
         if (!loop || !decoded_in_pass) break;

@@ -36,6 +36,8 @@ class TWaveReader {
 public:
     /// An empty name gives an empty reader; a file that is not a sound of a known kind raises `ESoundError`.
     explicit TWaveReader(const std::string& file_name = {});
+    /// Reads the sound from a stream; `extension` (".MP3" or ".WAV") tells its kind.
+    TWaveReader(std::unique_ptr<TStream> source, const std::string& extension);
     TWaveReader(const TWaveReader&) = delete;
     TWaveReader& operator=(const TWaveReader&) = delete;
 
@@ -80,6 +82,7 @@ public:
 private:
     void AnalyzeMP3(TStream& stream, bool plain);
     void ReadWaveFormat(TStream& file);
+    void Open(const std::string& extension);
     void CheckFormat() const;
     int ChosenADPCMBits(int bits) const;
     /// Decodes the Microsoft ADPCM block at the read position into the PCM buffer; false at the end of the data.

@@ -6,6 +6,7 @@
 #include "movie/media/jpeg_baseline.h"
 #include "platform/base/file_stream.h"
 #include "platform/base/zlib_stream.h"
+#include "saved_movie.h"
 #include "support/command.h"
 #include "support/locations.h"
 #include "support/temp_folder.h"
@@ -37,12 +38,7 @@ Path MakeSource(const TempFolder& folder, bool with_alpha, int colors = 0) {
 
 /// The movie's first lossless bitmap in RGBA, as a script that follows the published format reads it.
 std::string PictureInMovie(TFlashMovie& movie, const TempFolder& folder) {
-    movie.MakeStream();
-    const Path swf = folder / "movie.swf";
-    {
-        TFileStream file(swf, fmCreate);
-        movie.SaveToStream(file);
-    }
+    const Path swf = SavedMovie(movie, folder);
     return OutputOf({"python3", (test::SourceFolder() / "tests/movie/swf_bitmap.py").string(), swf.string()});
 }
 
@@ -118,14 +114,6 @@ std::string DecodedByFfmpeg(const Path& file) {
         {"ffmpeg", "-v", "error", "-i", file.string(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
 }
 
-Path SaveMovie(TFlashMovie& movie, const TempFolder& folder) {
-    movie.MakeStream();
-    const Path swf = folder / "movie.swf";
-    TFileStream file(swf, fmCreate);
-    movie.SaveToStream(file);
-    return swf;
-}
-
 struct JpegCase {
     std::string name;
     std::vector<std::string> options;
@@ -146,7 +134,7 @@ TEST_P(JpegImage, IsBaselineDataThatDecodesAsTheSource) {
     TFlashImage& image = movie.AddImage(jpeg.string());
     EXPECT_EQ(image.Width(), 40);
     EXPECT_EQ(image.Height(), 24);
-    const Path swf = SaveMovie(movie, folder);
+    const Path swf = SavedMovie(movie, folder);
     const std::string bytes = folder.Read("movie.swf");
     // The tag's data is framed by an empty image, then a baseline file.
     EXPECT_NE(bytes.find("\xFF\xD9\xFF\xD8\xFF\xD8"), std::string::npos);
@@ -202,7 +190,7 @@ TEST(JpegImage, WithAnAlphaBitmapBecomesJpeg3) {
     TFlashImage& image = movie.AddImage(jpeg.string());
     image.LoadAlphaFromStream(alpha_file);
     EXPECT_EQ(Bytes(image.GetAlphaStream().Data().begin(), image.GetAlphaStream().Data().end()), expected);
-    SaveMovie(movie, folder);
+    SavedMovie(movie, folder);
     EXPECT_EQ(movie.Version(), 5);
     const std::string bytes = folder.Read("movie.swf");
     // DefineBitsJPEG3, code 35, in the long form.

@@ -4,6 +4,7 @@
 #include "movie/flash_sound.h"
 #include "movie/media/mpeg_audio.h"
 #include "platform/base/file_stream.h"
+#include "saved_movie.h"
 #include "support/command.h"
 #include "support/locations.h"
 #include "support/temp_folder.h"
@@ -99,12 +100,7 @@ TEST_P(Mp3File, StreamsAndPlacesItsOwnFrames) {
     movie.GetBackgroundSound().LoadFromFile(mp3.string());
     movie.AddSound(mp3.string()).StartSound();
     movie.ShowFrame(36);
-    movie.MakeStream();
-    const Path swf = folder / "movie.swf";
-    {
-        TFileStream out(swf, fmCreate);
-        movie.SaveToStream(out);
-    }
+    const Path swf = SavedMovie(movie, folder);
     EXPECT_NEAR(ProbedDuration(swf), ProbedDuration(mp3), 1 / 12.0);
     OutputOf({"ffmpeg", "-v", "error", "-i", swf.string(), "-f", "null", "-"});
 

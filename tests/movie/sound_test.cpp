@@ -7,6 +7,7 @@
 #include "movie/flash_sound.h"
 #include "movie/media/adpcm_encoder.h"
 #include "platform/base/file_stream.h"
+#include "saved_movie.h"
 #include "support/command.h"
 #include "support/locations.h"
 #include "support/temp_folder.h"
@@ -50,21 +51,13 @@ Path MakeWav(const TempFolder& folder, int rate, int channels, const std::string
     return wav;
 }
 
-Path Save(TFlashMovie& movie, const TempFolder& folder, const std::string& name = "movie.swf") {
-    movie.MakeStream();
-    const Path swf = folder / name;
-    TFileStream file(swf, fmCreate);
-    movie.SaveToStream(file);
-    return swf;
-}
-
 /// A movie whose background sound is the file, with frames enough for `seconds`.
 Path StreamMovie(const TempFolder& folder, const Path& sound, int compress_bits, double seconds = 2) {
     TFlashMovie movie(0, 0, 20, 20, kFramesPerSecond, swf::scPix);
     movie.GetBackgroundSound().LoadFromFile(sound.string());
     movie.GetBackgroundSound().SetCompressBits(compress_bits);
     movie.ShowFrame(uint16_t(std::ceil(seconds * kFramesPerSecond)));
-    return Save(movie, folder);
+    return SavedMovie(movie, folder);
 }
 
 struct WavCase {
@@ -97,7 +90,7 @@ TEST_P(PcmWav, AsAnEventSoundHoldsTheFileData) {
     sound.SetCompressBits(0);
     sound.StartSound();
     movie.ShowFrame();
-    const Path swf = Save(movie, folder);
+    const Path swf = SavedMovie(movie, folder);
     const std::string description = OutputOf({"python3", (test::SourceFolder() / "tests/movie/swf_sound.py").string(),
                                               swf.string(), (folder / "data.raw").string()});
     const int code = rate < 8000 ? 0 : rate < 16000 ? 1 : rate < 33000 ? 2 : 3;
@@ -141,7 +134,7 @@ TEST_P(AdpcmWav, ReachesTheQualityOfFfmpegsEncoder) {
     TFlashMovie movie(0, 0, 20, 20, kFramesPerSecond, swf::scPix);
     movie.AddSound(wav.string()).StartSound();
     movie.ShowFrame();
-    const Path swf = Save(movie, folder, "event.swf");
+    const Path swf = SavedMovie(movie, folder, "event.swf");
     OutputOf({"python3", (test::SourceFolder() / "tests/movie/swf_sound.py").string(), swf.string(),
               (folder / "event.flv").string()});
     const std::vector<int16_t> event = Decoded(folder / "event.flv");

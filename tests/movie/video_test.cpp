@@ -5,6 +5,7 @@
 #include "movie/flash_movie.h"
 #include "movie/flash_video.h"
 #include "platform/base/file_stream.h"
+#include "saved_movie.h"
 #include "support/command.h"
 #include "support/temp_folder.h"
 
@@ -70,12 +71,7 @@ TEST_P(FlvVideo, PlaysTheFramesOfTheFile) {
     placement.Loop = false;
     placement.WithSound = GetParam().mp3;
     movie.ShowFrame(video.Data().VideoFrameCount());
-    movie.MakeStream();
-    const Path swf = folder / "movie.swf";
-    {
-        TFileStream file(swf, fmCreate);
-        movie.SaveToStream(file);
-    }
+    const Path swf = SavedMovie(movie, folder);
     EXPECT_EQ(movie.Version(), video.MinVersion());
     const std::vector<std::string> expected = FrameDigests(flv);
     EXPECT_EQ(expected.size(), size_t(video.Data().VideoFrameCount()));
@@ -134,11 +130,7 @@ TEST(FlvVideo, LoopsAndWritesTheSameMovieTwice) {
     const Bytes first(movie.GetBodyStream().Data().begin(), movie.GetBodyStream().Data().end());
     movie.MakeStream();
     EXPECT_EQ(Bytes(movie.GetBodyStream().Data().begin(), movie.GetBodyStream().Data().end()), first);
-    const Path swf = folder / "movie.swf";
-    {
-        TFileStream file(swf, fmCreate);
-        movie.SaveToStream(file);
-    }
+    const Path swf = SavedMovie(movie, folder);
     // ffmpeg drops frames whose numbers go back, so only the first round can be compared; the body shows the rest.
     const std::vector<std::string> source = FrameDigests(flv), played = FrameDigests(swf);
     ASSERT_GE(played.size(), 3u);

@@ -36,7 +36,7 @@ Path LongMp3() {
     static const Path mp3 = [] {
         const Path part = Folder() / "part.mp3";
         Run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=300", "-c:a",
-             "libmp3lame", "-b:a", "128k", "-write_xing", "0", "-y", part.string()});
+             "libmp3lame", "-b:a", "128k", "-write_xing", "0", "-id3v2_version", "0", "-y", part.string()});
         const Bytes bytes = ReadFileBytes(part);
         const Path path = Folder() / "hour.mp3";
         TFileStream out(path, fmCreate);
@@ -97,8 +97,9 @@ Path LargeFlv() {
 
 void EncodeAdpcm() {
     TWaveReader reader(LongWav().string());
-    TFileStream discarded("/dev/null", fmOpenWrite);
-    swf::TBitsEngine engine(discarded);
+    // Sound data goes into the movie's body, which is held in memory.
+    TMemoryStream body;
+    swf::TBitsEngine engine(body);
     reader.WritePCMBlock(engine, reader.DataSize(), false, 4);
 }
 
@@ -106,7 +107,9 @@ void ScanMp3() {
     TFileStream file(LongMp3(), fmOpenRead);
     TMPEGaudio mpeg;
     mpeg.LoadFromStream(file);
-    if (mpeg.Frames().empty()) throw Exception("no frames");
+    // Twelve copies of five minutes at 44.1 kHz.
+    if (mpeg.Frames().size() < 12 * 300 * 44100 / 1152)
+        throw Exception("the scan stopped early, after " + std::to_string(mpeg.Frames().size()) + " frames");
 }
 
 void ScanFlv() {

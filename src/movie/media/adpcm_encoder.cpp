@@ -26,7 +26,7 @@ constexpr const int* kAdjust[] = {kAdjust2, kAdjust3, kAdjust4, kAdjust5};
 }  // namespace
 
 TSWFADPCMEncoder::TSWFADPCMEncoder(swf::TBitsEngine& engine, int bits, bool stereo)
-    : engine_(engine), bits_(std::clamp(bits, 2, 5)), channels_(stereo ? 2 : 1) {}
+    : engine_(engine), bits_(std::clamp(bits, 2, 5)), channels_(stereo ? 2 : 1), adjust_(kAdjust[bits_ - 2]) {}
 
 void TSWFADPCMEncoder::WriteCodeSize() { engine_.WriteBits(bits_ - 2, 2); }
 
@@ -54,26 +54,42 @@ void TSWFADPCMEncoder::WriteCode(Channel& channel, int sample) {
         if (difference >= step) code |= bit, delta += step, difference -= step;
     }
     channel.Predictor = std::clamp(sign ? channel.Predictor - delta : channel.Predictor + delta, -32768, 32767);
-    channel.Index = std::clamp(channel.Index + kAdjust[bits_ - 2][code], 0, 88);
-    engine_.WriteBits(sign | code, bits_);
+    channel.Index = std::clamp(channel.Index + adjust_[code], 0, 88);
+    // Codes gather in a word of their own, which the engine takes a few dozen bits at a time.
+    pending_ = pending_ << bits_ | (sign | code);
+    pending_bits_ += bits_;
+    if (pending_bits_ > 48) WritePending();
+}
+
+void TSWFADPCMEncoder::WritePending() {
+    engine_.WriteBits(pending_, pending_bits_);
+    pending_ = 0;
+    pending_bits_ = 0;
 }
 
 void TSWFADPCMEncoder::Encode(std::span<const int16_t> samples) {
     const size_t frames = samples.size() / channels_;
-    for (size_t i = 0; i < frames; ++i, ++frame_) {
-        const auto current = samples.subspan(i * channels_, channels_);
+    const int16_t* sample = samples.data();
+    for (size_t i = 0; i < frames; ++i, ++frame_, sample += channels_) {
         if (frame_ % kPacketFrames == 0) {
-            const auto next =
-                i + 1 < frames ? samples.subspan((i + 1) * channels_, channels_) : std::span<const int16_t>();
-            WriteHeader(current, next);
+            WritePending();
+            const auto next = i + 1 < frames ? std::span(sample + channels_, channels_) : std::span<const int16_t>();
+            WriteHeader(std::span(sample, channels_), next);
             continue;
         }
-        for (int c = 0; c < channels_; ++c) WriteCode(state_[c], current[c]);
+        WriteCode(state_[0], sample[0]);
+        if (channels_ == 2) WriteCode(state_[1], sample[1]);
     }
+    WritePending();
 }
 
 std::vector<int16_t> SamplesOf(ByteSpan bytes, bool sixteen_bit) {
     std::vector<int16_t> samples;
+    SamplesOf(bytes, sixteen_bit, samples);
+    return samples;
+}
+
+void SamplesOf(ByteSpan bytes, bool sixteen_bit, std::vector<int16_t>& samples) {
     if (sixteen_bit) {
         samples.resize(bytes.size() / 2);
         for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
@@ -81,7 +97,6 @@ std::vector<int16_t> SamplesOf(ByteSpan bytes, bool sixteen_bit) {
         samples.resize(bytes.size());
         for (size_t i = 0; i < samples.size(); ++i) samples[i] = int16_t((bytes[i] - 128) * 256);
     }
-    return samples;
 }
 
 void EncodeSWFADPCM(swf::TBitsEngine& engine, TStream& source, int64_t byte_count, bool flush, bool continuation,

@@ -27,12 +27,16 @@ private:
     };
     void WriteHeader(std::span<const int16_t> first, std::span<const int16_t> second);
     void WriteCode(Channel& channel, int sample);
+    void WritePending();
 
     swf::TBitsEngine& engine_;
     int bits_;
     int channels_;
+    const int* adjust_;
     int64_t frame_ = 0;
     Channel state_[2];
+    uint64_t pending_ = 0;
+    int pending_bits_ = 0;
 };
 
 /// Encodes `byte_count` bytes of PCM from `source`, 8-bit samples being unsigned. With `continuation` the code size
@@ -42,5 +46,7 @@ void EncodeSWFADPCM(swf::TBitsEngine& engine, TStream& source, int64_t byte_coun
 
 /// 16-bit samples from PCM bytes of 8 or 16 bits.
 std::vector<int16_t> SamplesOf(ByteSpan bytes, bool sixteen_bit);
+/// The same, into a buffer that the caller reuses.
+void SamplesOf(ByteSpan bytes, bool sixteen_bit, std::vector<int16_t>& samples);
 
 }  // namespace reelpost::movie

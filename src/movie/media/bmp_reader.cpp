@@ -15,6 +15,9 @@ constexpr int kFileHeaderSize = 14, kInfoHeaderSize = 40, kCoreHeaderSize = 12;
 /// Larger pictures are refused before their rows are allocated.
 constexpr int64_t kMaxImageBytes = int64_t{512} << 20;
 constexpr int kMaxSide = 1 << 16;
+constexpr int64_t kMaxShortImageBytes = int64_t{16} << 20;
+/// The most that run-length data can expand.
+constexpr int64_t kMaxExpansion = 128;
 constexpr std::array kDepths{1, 4, 8, 16, 24, 32};
 
 uint8_t ExpandChannelTo8(uint32_t value, int bits) {
@@ -219,8 +222,13 @@ void TBMPReader::LoadFromStream(TStream& stream) {
         (compression == biRLE4 && parsed.Info.Header.BitCount != 4))
         throw EBMPError("The bitmap's run-length compression does not match its depth");
     if (parsed.Info.Header.Width < 0) throw EBMPError("The bitmap has a negative width");
-    SetFormat(parsed.Info);
     const int64_t offset = std::min<int64_t>(parsed.PixelOffset, size);
+    const BitmapInfoHeader& header = parsed.Info.Header;
+    const int64_t claimed = (int64_t{header.Width} * header.BitCount + 31) / 32 * 4 * std::abs(int64_t{header.Height});
+    // Pixels that end early read as black, but a few bytes do not make a picture of many megabytes.
+    if (claimed > std::max(kMaxShortImageBytes, (size - offset) * kMaxExpansion))
+        throw EBMPError("The bitmap data is far shorter than its picture");
+    SetFormat(parsed.Info);
     stream.SetPosition(start + offset);
     if (compression == biRLE8 || compression == biRLE4) {
         const Bytes data = stream.ReadBytes(size - offset);

@@ -35,26 +35,33 @@ public:
 
     void Put(ByteSpan bytes) {
         if (!encoder_) return engine_.WriteBytes(bytes);
-        pending_.insert(pending_.end(), bytes.begin(), bytes.end());
         const size_t packet = size_t(TSWFADPCMEncoder::kPacketFrames) * frame_bytes_;
+        if (pending_.empty() && bytes.size() % packet == 0) return Encode(bytes);
+        pending_.insert(pending_.end(), bytes.begin(), bytes.end());
         const size_t whole = pending_.size() / packet * packet;
         if (whole == 0) return;
-        encoder_->Encode(SamplesOf(ByteSpan(pending_).first(whole), sixteen_bit_));
+        Encode(ByteSpan(pending_).first(whole));
         pending_.erase(pending_.begin(), pending_.begin() + whole);
     }
 
     void Finish() {
         if (!encoder_) return;
-        encoder_->Encode(SamplesOf(pending_, sixteen_bit_));
+        Encode(pending_);
         encoder_->Flush();
     }
 
 private:
     swf::TBitsEngine& engine_;
     std::optional<TSWFADPCMEncoder> encoder_;
+    void Encode(ByteSpan bytes) {
+        SamplesOf(bytes, sixteen_bit_, samples_);
+        encoder_->Encode(samples_);
+    }
+
     bool sixteen_bit_;
     int frame_bytes_;
     Bytes pending_;
+    std::vector<int16_t> samples_;
 };
 
 std::string UpperExtension(const std::string& file_name) {

@@ -46,6 +46,16 @@ TEST(BMPReader, RefusesHugeSizesBeforeAllocating) {
     for (int i = 0; i < 4; ++i) bytes[18 + i] = 0xFF >> (i == 3);  // width 2^31 - 1
     TMemoryStream huge(bytes);
     EXPECT_THROW(bitmap.LoadFromStream(huge), EBMPError);
+    // A depth no bitmap has, whose size would overflow a reckoning in 64 bits.
+    bytes[28] = bytes[29] = 0xFF;
+    TMemoryStream deep(bytes);
+    EXPECT_THROW(bitmap.LoadFromStream(deep), EBMPError);
+    // A picture of many megabytes from a file of a few bytes.
+    TBMPReader large;
+    large.SetSize(4000, 4000, 24);
+    TMemoryStream saved = Saved(large);
+    TMemoryStream headers_only(Bytes(saved.Data().begin(), saved.Data().begin() + 54));
+    EXPECT_THROW(large.LoadFromStream(headers_only), EBMPError);
 }
 
 TEST(BMPReader, ColorCountCompactsThePaletteAndFollowsTheTransparentEntry) {

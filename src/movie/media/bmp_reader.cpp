@@ -221,9 +221,11 @@ void TBMPReader::LoadFromStream(TStream& stream) {
     if ((compression == biRLE8 && parsed.Info.Header.BitCount != 8) ||
         (compression == biRLE4 && parsed.Info.Header.BitCount != 4))
         throw EBMPError("The bitmap's run-length compression does not match its depth");
-    if (parsed.Info.Header.Width < 0) throw EBMPError("The bitmap has a negative width");
-    const int64_t offset = std::min<int64_t>(parsed.PixelOffset, size);
     const BitmapInfoHeader& header = parsed.Info.Header;
+    if (header.Width < 0 || header.Width > kMaxSide || header.Height < -kMaxSide || header.Height > kMaxSide ||
+        std::ranges::find(kDepths, header.BitCount) == kDepths.end())
+        throw EBMPError("The bitmap's size or depth is not supported");
+    const int64_t offset = std::min<int64_t>(parsed.PixelOffset, size);
     const int64_t claimed = (int64_t{header.Width} * header.BitCount + 31) / 32 * 4 * std::abs(int64_t{header.Height});
     // Pixels that end early read as black, but a few bytes do not make a picture of many megabytes.
     if (claimed > std::max(kMaxShortImageBytes, (size - offset) * kMaxExpansion))

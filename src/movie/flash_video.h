@@ -76,4 +76,8 @@ private:
     int samples_per_mp3_frame_ = 0;
 };
 
+/// The order in which the font and text builders sort character codes: 1 when `b` comes before `a`, 0 when they are
+/// equal, -1 otherwise.
+constexpr int CompareCodes(int a, int b) { return b < a ? 1 : a == b ? 0 : -1; }
+
 }  // namespace reelpost::movie

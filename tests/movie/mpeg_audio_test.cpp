@@ -72,7 +72,27 @@ Path MakeMp3(const TempFolder& folder, const Mp3Case& param) {
     return mp3;
 }
 
+const std::vector<Mp3Case> kMp3Cases{
+    Mp3Case{"Cbr44", 44100, 2, {"-b:a", "128k"}, 1152},
+    Mp3Case{"VbrWithTags",
+            44100,
+            2,
+            {"-q:a", "4", "-id3v2_version", "3", "-write_id3v1", "1", "-metadata", "title=Tone"},
+            1152},
+    Mp3Case{"Mpeg2Mono22", 22050, 1, {"-b:a", "48k"}, 576},
+    Mp3Case{"Mpeg2At24", 24000, 2, {"-b:a", "64k"}, 576, false},
+    Mp3Case{"Mpeg1At32", 32000, 1, {"-b:a", "64k", "-write_xing", "0"}, 1152, false},
+    Mp3Case{"Mpeg25At11", 11025, 1, {"-b:a", "32k"}, 576}};
+
+/// Rates without an SWF code play at the nearest one, so only those with one keep their duration in a movie.
+std::vector<Mp3Case> StreamedCases() {
+    std::vector<Mp3Case> cases;
+    std::ranges::copy_if(kMp3Cases, std::back_inserter(cases), &Mp3Case::streams);
+    return cases;
+}
+
 class Mp3File : public testing::TestWithParam<Mp3Case> {};
+class Mp3Stream : public testing::TestWithParam<Mp3Case> {};
 
 TEST_P(Mp3File, ListsTheFramesThatFfprobeFinds) {
     TempFolder folder;
@@ -92,8 +112,7 @@ TEST_P(Mp3File, ListsTheFramesThatFfprobeFinds) {
     EXPECT_EQ(AudioFrames(mpeg), ProbedPackets(mp3));
 }
 
-TEST_P(Mp3File, StreamsAndPlacesItsOwnFrames) {
-    if (!GetParam().streams) GTEST_SKIP() << "the movie plays this rate at the nearest one it has";
+TEST_P(Mp3Stream, StreamsAndPlacesItsOwnFrames) {
     TempFolder folder;
     const Path mp3 = MakeMp3(folder, GetParam());
     TFlashMovie movie(0, 0, 20, 20, 12, swf::scPix);
@@ -114,19 +133,10 @@ TEST_P(Mp3File, StreamsAndPlacesItsOwnFrames) {
     EXPECT_TRUE(event.ends_with(source.substr(first, end - first)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, Mp3File,
-    testing::Values(Mp3Case{"Cbr44", 44100, 2, {"-b:a", "128k"}, 1152},
-                    Mp3Case{"VbrWithTags",
-                            44100,
-                            2,
-                            {"-q:a", "4", "-id3v2_version", "3", "-write_id3v1", "1", "-metadata", "title=Tone"},
-                            1152},
-                    Mp3Case{"Mpeg2Mono22", 22050, 1, {"-b:a", "48k"}, 576},
-                    Mp3Case{"Mpeg2At24", 24000, 2, {"-b:a", "64k"}, 576, false},
-                    Mp3Case{"Mpeg1At32", 32000, 1, {"-b:a", "64k", "-write_xing", "0"}, 1152, false},
-                    Mp3Case{"Mpeg25At11", 11025, 1, {"-b:a", "32k"}, 576}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Kinds, Mp3File, testing::ValuesIn(kMp3Cases),
+                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Kinds, Mp3Stream, testing::ValuesIn(StreamedCases()),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(Mp3File, ReadsBothTagKinds) {
     TempFolder folder;

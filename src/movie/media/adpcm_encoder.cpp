@@ -26,7 +26,7 @@ constexpr const int* kAdjust[] = {kAdjust2, kAdjust3, kAdjust4, kAdjust5};
 }  // namespace
 
 TSWFADPCMEncoder::TSWFADPCMEncoder(swf::TBitsEngine& engine, int bits, bool stereo)
-    : engine_(engine), bits_(std::clamp(bits, 2, 5)), channels_(stereo ? 2 : 1), adjust_(kAdjust[bits_ - 2]) {}
+    : engine_(engine), bits_(std::clamp(bits, 2, 5)), channels_(stereo ? 2 : 1) {}
 
 void TSWFADPCMEncoder::WriteCodeSize() { engine_.WriteBits(bits_ - 2, 2); }
 
@@ -42,22 +42,23 @@ void TSWFADPCMEncoder::WriteHeader(std::span<const int16_t> first, std::span<con
     }
 }
 
+template <int kBits>
 void TSWFADPCMEncoder::WriteCode(Channel& channel, int sample) {
     int difference = sample - channel.Predictor;
-    const int sign_bit = 1 << (bits_ - 1);
+    constexpr int kSignBit = 1 << (kBits - 1);
     int sign = 0;
-    if (difference < 0) sign = sign_bit, difference = -difference;
+    if (difference < 0) sign = kSignBit, difference = -difference;
     int step = kSteps[channel.Index];
-    int delta = step >> (bits_ - 1);
+    int delta = step >> (kBits - 1);
     int code = 0;
-    for (int bit = sign_bit >> 1; bit > 0; bit >>= 1, step >>= 1) {
+    for (int bit = kSignBit >> 1; bit > 0; bit >>= 1, step >>= 1) {
         if (difference >= step) code |= bit, delta += step, difference -= step;
     }
     channel.Predictor = std::clamp(sign ? channel.Predictor - delta : channel.Predictor + delta, -32768, 32767);
-    channel.Index = std::clamp(channel.Index + adjust_[code], 0, 88);
+    channel.Index = std::clamp(channel.Index + kAdjust[kBits - 2][code], 0, 88);
     // Codes gather in a word of their own, which the engine takes a few dozen bits at a time.
-    pending_ = pending_ << bits_ | (sign | code);
-    pending_bits_ += bits_;
+    pending_ = pending_ << kBits | (sign | code);
+    pending_bits_ += kBits;
     if (pending_bits_ > 48) WritePending();
 }
 
@@ -68,6 +69,16 @@ void TSWFADPCMEncoder::WritePending() {
 }
 
 void TSWFADPCMEncoder::Encode(std::span<const int16_t> samples) {
+    switch (bits_) {
+        case 2: return EncodeWith<2>(samples);
+        case 3: return EncodeWith<3>(samples);
+        case 4: return EncodeWith<4>(samples);
+        default: return EncodeWith<5>(samples);
+    }
+}
+
+template <int kBits>
+void TSWFADPCMEncoder::EncodeWith(std::span<const int16_t> samples) {
     const size_t frames = samples.size() / channels_;
     const int16_t* sample = samples.data();
     for (size_t i = 0; i < frames; ++i, ++frame_, sample += channels_) {
@@ -77,8 +88,8 @@ void TSWFADPCMEncoder::Encode(std::span<const int16_t> samples) {
             WriteHeader(std::span(sample, channels_), next);
             continue;
         }
-        WriteCode(state_[0], sample[0]);
-        if (channels_ == 2) WriteCode(state_[1], sample[1]);
+        WriteCode<kBits>(state_[0], sample[0]);
+        if (channels_ == 2) WriteCode<kBits>(state_[1], sample[1]);
     }
     WritePending();
 }

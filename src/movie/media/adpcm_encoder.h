@@ -26,13 +26,15 @@ private:
         int Predictor = 0, Index = 0;
     };
     void WriteHeader(std::span<const int16_t> first, std::span<const int16_t> second);
+    template <int kBits>
+    void EncodeWith(std::span<const int16_t> samples);
+    template <int kBits>
     void WriteCode(Channel& channel, int sample);
     void WritePending();
 
     swf::TBitsEngine& engine_;
     int bits_;
     int channels_;
-    const int* adjust_;
     int64_t frame_ = 0;
     Channel state_[2];
     uint64_t pending_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include "movie/action_script.h"
@@ -25,9 +26,15 @@ enum TInsertMode {
 };
 
 /// A movie under construction: an ordered list of tags and builder objects that `MakeStream` turns into a body.
+class TFlashImage;
+class TFlashSound;
+class TFlashVideo;
+class TFlashPlaceVideo;
+
 class TFlashMovie : public swf::TBasedSWFStream {
 public:
     TFlashMovie(int left, int top, int right, int bottom, double frames_per_second, swf::TSystemCoord unit);
+    ~TFlashMovie() override;
 
     swf::ObjectList& ObjectList() { return objects_; }
     /// Adds where `InsertMode` and `InsertIndex` say.
@@ -44,6 +51,30 @@ public:
     bool BitmapFillCorrection() const { return bitmap_fill_correction_; }
     void SetBitmapFillCorrection(bool correct) { bitmap_fill_correction_ = correct; }
 
+    /// A bitmap character of a JPEG or BMP file.
+    TFlashImage& AddImage(const std::string& file_name);
+    TFlashObjectList<TFlashImage>& Images() { return images_; }
+    /// A sound character of an MP3 or WAV file.
+    TFlashSound& AddSound(const std::string& file_name);
+    TFlashObjectList<TFlashSound>& Sounds() { return sounds_; }
+    /// A StartSound tag for the sound, for the caller to fill.
+    swf::TSWFStartSound& StartSound(uint16_t sound_id);
+    /// The movie's looping stream sound, made on first use; asking for it turns streaming on.
+    TFlashSound& GetBackgroundSound();
+    /// A video character of an FLV file.
+    TFlashVideo& AddVideo(const std::string& file_name);
+    TFlashObjectList<TFlashVideo>& Videos() { return videos_; }
+    /// Places the video from the present frame on; the placement writes a frame at every later frame.
+    TFlashPlaceVideo& PlaceVideo(TFlashVideo& video, uint16_t depth);
+    int VideoPlacementCount() const { return int(video_placements_.size()); }
+    TFlashPlaceVideo* GetVideoPlacement(int index) const;
+    /// The highest depth that a placement uses.
+    uint16_t MaxDepth = 0;
+    /// Closes the frame under construction `count` times (at least once).
+    void ShowFrame(uint16_t count = 1);
+    /// The last frame closed by `ShowFrame`, from 0.
+    int CurrentFrame = 0;
+
     int FrameTagIndex(int frame) const override;
     /// Also counts the frames, and raises the version to what the objects need.
     void MakeStream() override;
@@ -58,6 +89,11 @@ public:
     /// The character ids of the objects that a description names.
     /// A placed object's entry also holds its depth, in the high 16 bits.
     std::map<std::string, uint32_t> NameList;
+
+    /// Asked before an image loads a file; clearing the flag skips the load.
+    std::function<void(TFlashImage& image, const std::string& file_name, bool& proceed)> OnLoadImage;
+    /// Whether the alpha bytes of 32-bit pictures count; when not, such pictures are opaque.
+    bool CheckImageAlpha = false;
 
     bool UseFileAttributes = false;
     std::string MetadataText;
@@ -112,9 +148,22 @@ protected:
 
 private:
     void WritePreamble(swf::TBitsEngine& engine, swf::TSWFProtect& protection);
+    /// What belongs to a frame besides its objects, written before the frame's ShowFrame.
+    void WriteFrameMedia(swf::TBitsEngine& engine, int frame);
+    bool Streams() const;
     void WriteObjects(swf::TBitsEngine& engine);
 
+    /// Gives the object the next character id and puts it into the object list.
+    template <typename T>
+    T& Register(std::unique_ptr<T> object, TFlashObjectList<T>& list);
+
     swf::ObjectList objects_;
+    TFlashObjectList<TFlashImage> images_;
+    TFlashObjectList<TFlashSound> sounds_;
+    TFlashObjectList<TFlashVideo> videos_;
+    std::vector<std::unique_ptr<TFlashPlaceVideo>> video_placements_;
+    std::unique_ptr<TFlashSound> background_sound_;
+    bool stream_sound_on_ = false;
     std::optional<swf::TSWFSetBackgroundColor> background_;
     swf::TSWFFileAttributes file_attributes_;
     TMemoryStream errors_;

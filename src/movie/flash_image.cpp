@@ -1,0 +1,408 @@
+#include "movie/flash_image.h"
+
+#include "movie/flash_movie.h"
+#include "movie/media/jpeg_baseline.h"
+#include "platform/base/file_stream.h"
+#include "platform/base/text.h"
+#include "platform/base/zlib_stream.h"
+#include "swf/tags/bitmap_tags.h"
+#include "swf/xml/attributes.h"
+
+namespace reelpost::movie {
+
+using namespace swf;
+
+LoadImageHookProc LoadImageHook;
+
+namespace {
+
+std::string ExtensionOf(const std::string& file_name) {
+    std::string extension = std::filesystem::path(file_name).extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    return UpperCase(extension);
+}
+
+Bytes Compressed(ByteSpan bytes) {
+    TMemoryStream target;
+    DeflateStream deflate(target);
+    deflate.WriteBytes(bytes);
+    deflate.Finish();
+    return target.Take();
+}
+
+/// One alpha value per pixel, top row first, from a bitmap of any depth that can carry one.
+Bytes AlphaBytes(const TBMPReader& bitmap) {
+    Bytes alpha;
+    alpha.reserve(size_t(bitmap.Width()) * bitmap.RowCount());
+    for (int y = 0; y < bitmap.RowCount(); ++y) {
+        const int row = bitmap.RowFromTop(y);
+        for (int x = 0; x < bitmap.Width(); ++x) {
+            switch (bitmap.BitCount()) {
+                case 32: alpha.push_back(bitmap.ScanLine(row)[x * 4 + 3]); break;
+                case 8: alpha.push_back(bitmap.GetPixelIndex(row, x)); break;
+                case 4: alpha.push_back(bitmap.GetPixelIndex(row, x) * 17); break;
+                default: alpha.push_back(bitmap.GetPixelIndex(row, x) ? 255 : 0);
+            }
+        }
+    }
+    return alpha;
+}
+
+}  // namespace
+
+TFlashImage::TFlashImage(TFlashMovie* movie, const std::string& file_name) : TFlashIDObject(movie) {
+    if (!file_name.empty()) LoadFromFile(file_name);
+}
+
+void TFlashImage::LoadFromFile(const std::string& file_name) {
+    file_name_ = file_name;
+    if (Movie() != nullptr && Movie()->OnLoadImage) {
+        bool proceed = true;
+        Movie()->OnLoadImage(*this, file_name, proceed);
+        if (!proceed) return;
+    }
+    const std::string extension = ExtensionOf(file_name);
+    jpeg_ = false;
+    has_alpha_ = false;
+    alpha_.reset();
+    if (extension == "JPG" || extension == "JPEG") return LoadJpeg(file_name);
+    if (extension == "BMP") {
+        GetBitmap().LoadFromFile(file_name);
+        return TakeBitmapInfo();
+    }
+    if (LoadImageHook) return LoadImageHook(*this, file_name);
+    throw EInvalidOperation("Image format \"" + extension + "\" not supported!");
+}
+
+void TFlashImage::LoadJpeg(const std::string& file_name) {
+    jpeg_ = true;
+    bitmap_.reset();
+    int width = 0, height = 0;
+    GetJPEGSize(file_name, width, height);
+    const Bytes bytes = ReadFileBytes(file_name);
+    const JpegDescription description = DescribeJpeg(bytes);
+    // A progressive file has no frame header that the quick probe reads.
+    width_ = Narrow<uint16_t>(width != 0 ? width : description.Width);
+    height_ = Narrow<uint16_t>(height != 0 ? height : description.Height);
+    data_.reset();
+    if (!convert_progressive_ || !description.Progressive) {
+        data_kind_ = dkJpegFile;
+        return;
+    }
+    data_ = std::make_unique<TMemoryStream>(ToBaseline(bytes));
+    data_kind_ = dkJpegBaseline;
+}
+
+void TFlashImage::LoadFromStream(TStream& stream) {
+    GetBitmap().LoadFromStream(stream);
+    TakeBitmapInfo();
+}
+
+void TFlashImage::LoadFromBitmap(const TBMPReader& bitmap) {
+    GetBitmap().Assign(bitmap, true);
+    TakeBitmapInfo();
+}
+
+void TFlashImage::TakeBitmapInfo() {
+    TBMPReader& bitmap = GetBitmap();
+    jpeg_ = false;
+    data_.reset();
+    width_ = Narrow<uint16_t>(bitmap.Width());
+    height_ = Narrow<uint16_t>(bitmap.RowCount());
+    color_count_ = 0;
+    switch (bitmap.BitCount()) {
+        case 1:
+        case 4:
+        case 8:
+            lossless_format_ = lfColorMapped;
+            color_count_ = bitmap.ColorCount();
+            row_width_ = (width_ + 3) / 4 * 4;
+            has_alpha_ = bitmap.TransparentIndex() >= 0;
+            if (has_alpha_) SetAlphaIndex(bitmap.TransparentIndex(), 0);
+            break;
+        case 16:
+            lossless_format_ = lf15Bit;
+            row_width_ = (width_ + 1) / 2 * 2;
+            break;
+        case 24:
+            lossless_format_ = lf24Bit;
+            row_width_ = width_;
+            break;
+        default:
+            lossless_format_ = lfAlpha32;
+            row_width_ = width_;
+            has_alpha_ = true;
+    }
+    data_kind_ = dkLossless;
+}
+
+void TFlashImage::LoadAlphaFromFile(const std::string& file_name) {
+    const std::string extension = ExtensionOf(file_name);
+    if (extension != "BMP") throw EInvalidOperation("Image format \"" + extension + "\" for alpha not supported!");
+    TBMPReader alpha;
+    alpha.LoadFromFile(file_name);
+    SetAlphaFromBitmap(alpha);
+}
+
+void TFlashImage::LoadAlphaFromStream(TStream& stream) {
+    TBMPReader alpha;
+    alpha.LoadFromStream(stream);
+    SetAlphaFromBitmap(alpha);
+}
+
+void TFlashImage::SetAlphaFromBitmap(const TBMPReader& bitmap) {
+    if (bitmap.Width() != width_ || bitmap.RowCount() != height_)
+        throw EInvalidOperation("The alpha bitmap's size differs from the image's");
+    if (bitmap.BitCount() != 32 && bitmap.BitCount() > 8)
+        throw EInvalidOperation("An alpha bitmap has 8 bits per pixel or fewer, or 32");
+    const Bytes alpha = AlphaBytes(bitmap);
+    has_alpha_ = true;
+    if (jpeg_) {
+        GetAlphaStream().Clear();
+        alpha_->WriteBytes(alpha);
+        return;
+    }
+    TBMPReader& picture = GetBitmap();
+    if (picture.BitCount() != 32) {
+        // Only 32-bit pixels carry an alpha of their own, so the picture becomes one.
+        TBMPReader widened;
+        widened.SetSize(picture.Width(), picture.Height(), 32);
+        widened.CopyRect(picture, 0, 0, 0, 0, picture.Width(), picture.RowCount());
+        picture = widened;
+        lossless_format_ = lfAlpha32;
+        row_width_ = width_;
+        color_count_ = 0;
+    }
+    for (int y = 0; y < picture.RowCount(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            picture.ScanLine(picture.RowFromTop(y))[x * 4 + 3] = alpha[size_t(y) * width_ + x];
+    explicit_alpha_ = true;
+    data_.reset();
+    data_kind_ = dkLossless;
+}
+
+void TFlashImage::SetAlphaColor(uint32_t color) {
+    if (lossless_format_ != lfColorMapped || !bitmap_) return;
+    has_alpha_ = true;
+    const uint32_t bgr = (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
+    const uint8_t alpha = color >> 24;
+    for (int i = 0; i < color_count_; ++i) {
+        if ((bitmap_->PaletteEntry(i) & 0xFFFFFF) != bgr) continue;
+        bitmap_->SetPaletteEntry(i, alpha == 0 ? 0 : (bgr | uint32_t{alpha} << 24));
+    }
+    data_.reset();
+}
+
+void TFlashImage::SetAlphaIndex(int index, uint8_t alpha) {
+    if (lossless_format_ != lfColorMapped || !bitmap_ || index < 0 || index >= color_count_) return;
+    has_alpha_ = true;
+    const uint32_t entry = bitmap_->PaletteEntry(index);
+    bitmap_->SetPaletteEntry(index, alpha == 0 ? 0 : ((entry & 0xFFFFFF) | uint32_t{alpha} << 24));
+    data_.reset();
+}
+
+void TFlashImage::SetConvertProgressive(bool convert) {
+    const bool turning_on = convert && !convert_progressive_;
+    convert_progressive_ = convert;
+    if (!turning_on || !jpeg_ || (data_kind_ != dkJpegFile && data_kind_ != dkJpegStream)) return;
+    const Bytes bytes = JpegBytes();
+    if (!DescribeJpeg(bytes).Progressive) return;
+    data_ = std::make_unique<TMemoryStream>(ToBaseline(bytes));
+    data_kind_ = dkJpegBaseline;
+}
+
+TStream& TFlashImage::GetDataStream() {
+    if (!data_) {
+        if (data_kind_ == dkJpegFile) {
+            data_ = std::make_unique<TFileStream>(file_name_, fmOpenRead);
+            data_kind_ = dkJpegStream;
+        } else {
+            data_ = std::make_unique<TMemoryStream>();
+            if (data_kind_ != dkLossless) data_kind_ = dkMemory;
+        }
+    }
+    return *data_;
+}
+
+void TFlashImage::SetDataStream(std::unique_ptr<TStream> stream) { data_ = std::move(stream); }
+
+TMemoryStream& TFlashImage::GetAlphaStream() {
+    if (!alpha_) alpha_ = std::make_unique<TMemoryStream>();
+    return *alpha_;
+}
+
+TBMPReader& TFlashImage::GetBitmap() {
+    if (!bitmap_) bitmap_ = std::make_unique<TBMPReader>();
+    return *bitmap_;
+}
+
+Bytes TFlashImage::JpegBytes() {
+    if (data_kind_ == dkJpegFile) return ReadFileBytes(file_name_);
+    TStream& stream = GetDataStream();
+    stream.SetPosition(0);
+    return stream.ReadToEnd();
+}
+
+Bytes TFlashImage::LosslessPixels() const {
+    const TBMPReader& bitmap = *bitmap_;
+    Bytes out;
+    const int padding = row_width_ - width_;
+    switch (lossless_format_) {
+        case lfAlpha32: {
+            bool opaque = !explicit_alpha_;
+            if (opaque && (Movie() == nullptr || Movie()->CheckImageAlpha)) opaque = !bitmap.HasAlpha();
+            out.reserve(size_t(width_) * height_ * 4);
+            for (int y = 0; y < height_; ++y) {
+                const int row = bitmap.RowFromTop(y);
+                for (int x = 0; x < width_; ++x) {
+                    const TBGR color = bitmap.GetPixelColor(row, x);
+                    const uint8_t alpha = opaque ? 255 : bitmap.ScanLine(row)[x * 4 + 3];
+                    if (alpha == 0) {
+                        out.insert(out.end(), 4, 0);
+                    } else {
+                        out.insert(out.end(), {alpha, color.Red, color.Green, color.Blue});
+                    }
+                }
+            }
+            break;
+        }
+        case lfColorMapped:
+            for (int i = 0; i < color_count_; ++i) {
+                const uint32_t entry = bitmap.PaletteEntry(i);
+                out.insert(out.end(), {uint8_t(entry >> 16), uint8_t(entry >> 8), uint8_t(entry)});
+                if (has_alpha_) out.push_back(entry >> 24);
+            }
+            for (int y = 0; y < height_; ++y) {
+                const int row = bitmap.RowFromTop(y);
+                for (int x = 0; x < width_; ++x) out.push_back(bitmap.GetPixelIndex(row, x));
+                out.insert(out.end(), padding, 0);
+            }
+            break;
+        case lf15Bit: {
+            const bool is_555 = bitmap.RedBits() == 5 && bitmap.GreenBits() == 5 && bitmap.BlueBits() == 5;
+            for (int y = 0; y < height_; ++y) {
+                const int row = bitmap.RowFromTop(y);
+                for (int x = 0; x < width_; ++x) {
+                    const uint8_t* pixel = bitmap.ScanLine(row) + x * 2;
+                    uint16_t value = pixel[0] | pixel[1] << 8;
+                    if (!is_555) {
+                        // Players know 5 bits a channel only.
+                        const TBGR color = bitmap.GetPixelColor(row, x);
+                        value = (color.Red >> 3) << 10 | (color.Green >> 3) << 5 | color.Blue >> 3;
+                    }
+                    out.insert(out.end(), {uint8_t(value >> 8), uint8_t(value)});
+                }
+                out.insert(out.end(), size_t(padding) * 2, 0);
+            }
+            break;
+        }
+        case lf24Bit:
+            for (int y = 0; y < height_; ++y) {
+                const int row = bitmap.RowFromTop(y);
+                for (int x = 0; x < width_; ++x) {
+                    const TBGR color = bitmap.GetPixelColor(row, x);
+                    out.insert(out.end(), {255, color.Red, color.Green, color.Blue});
+                }
+            }
+            break;
+        case lfNone: break;
+    }
+    return out;
+}
+
+void TFlashImage::MakeLosslessData() {
+    if (!bitmap_) throw EInvalidOperation("The image holds no picture");
+    if (lossless_format_ == lfNone) TakeBitmapInfo();
+    if (lossless_format_ == lfAlpha32) has_alpha_ = true;
+    data_ = std::make_unique<TMemoryStream>(Compressed(LosslessPixels()));
+    data_kind_ = dkLossless;
+}
+
+void TFlashImage::WriteImageData(TSWFDataObject&, TBitsEngine& engine) {
+    if (jpeg_) {
+        engine.WriteWord(0xD9FF);
+        engine.WriteWord(0xD8FF);
+        if (data_kind_ == dkJpegFile) return engine.WriteBytes(ReadFileBytes(file_name_));
+        TStream& stream = GetDataStream();
+        stream.SetPosition(0);
+        return engine.WriteBytes(stream.ReadToEnd());
+    }
+    if (!data_ || data_->Size() == 0) MakeLosslessData();
+    data_->SetPosition(0);
+    engine.WriteBytes(data_->ReadToEnd());
+}
+
+void TFlashImage::WriteAlphaData(TSWFDataObject&, TBitsEngine& engine) {
+    engine.WriteBytes(Compressed(GetAlphaStream().Data()));
+}
+
+void TFlashImage::WriteToStream(TBitsEngine& engine) {
+    auto image_data = [this](TSWFDataObject& tag, TBitsEngine& out) { WriteImageData(tag, out); };
+    if (jpeg_) {
+        if (data_kind_ == dkNone) throw EInvalidOperation("The image holds no picture");
+        if (alpha_ && alpha_->Size() > 0) {
+            TSWFDefineBitsJPEG3 tag;
+            tag.CharacterId = GetCharacterId();
+            tag.OnDataWrite = image_data;
+            tag.OnAlphaDataWrite = [this](TSWFDataObject& t, TBitsEngine& out) { WriteAlphaData(t, out); };
+            return tag.WriteToStream(engine);
+        }
+        TSWFDefineBitsJPEG2 tag;
+        tag.CharacterId = GetCharacterId();
+        tag.OnDataWrite = image_data;
+        return tag.WriteToStream(engine);
+    }
+    if (!bitmap_) throw EInvalidOperation("The image holds no picture");
+    if (lossless_format_ == lfNone) TakeBitmapInfo();
+    if (lossless_format_ == lfAlpha32) has_alpha_ = true;
+    std::unique_ptr<TSWFDefineBitsLossless> tag =
+        has_alpha_ ? std::make_unique<TSWFDefineBitsLossless2>() : std::make_unique<TSWFDefineBitsLossless>();
+    tag->CharacterId = GetCharacterId();
+    tag->BitmapFormat = lossless_format_ == lfAlpha32 ? 5 : lossless_format_;
+    tag->Width = width_;
+    tag->Height = height_;
+    if (lossless_format_ == lfColorMapped) tag->BitmapColorTableSize = Narrow<uint8_t>(std::max(color_count_ - 1, 0));
+    tag->OnDataWrite = image_data;
+    tag->WriteToStream(engine);
+}
+
+void TFlashImage::Assign(const TBasedSWFObject& source) {
+    TFlashIDObject::Assign(source);
+    const auto* image = dynamic_cast<const TFlashImage*>(&source);
+    if (image == nullptr) throw ESWFError("Only an image can be assigned to an image");
+    color_count_ = image->color_count_;
+    width_ = image->width_, height_ = image->height_, row_width_ = image->row_width_;
+    data_kind_ = image->data_kind_;
+    lossless_format_ = image->lossless_format_;
+    jpeg_ = image->jpeg_;
+    convert_progressive_ = image->convert_progressive_;
+    has_alpha_ = image->has_alpha_;
+    explicit_alpha_ = image->explicit_alpha_;
+    file_name_ = image->file_name_;
+    data_.reset();
+    if (image->data_ && image->data_kind_ != dkJpegStream) {
+        image->data_->SetPosition(0);
+        data_ = std::make_unique<TMemoryStream>(image->data_->ReadToEnd());
+    } else if (image->data_kind_ == dkJpegStream) {
+        data_kind_ = dkJpegFile;
+    }
+    alpha_ = image->alpha_
+                 ? std::make_unique<TMemoryStream>(Bytes(image->alpha_->Data().begin(), image->alpha_->Data().end()))
+                 : nullptr;
+    bitmap_ = image->bitmap_ ? std::make_unique<TBMPReader>(*image->bitmap_) : nullptr;
+}
+
+void TFlashImage::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settings) {
+    TFlashIDObject::ReadFromXML(node, settings);
+    if (node.Has("File")) LoadFromFile(node.GetString("File"));
+    if (node.Has("AlphaColor")) {
+        SetAlphaColor(ReadRGBAAttribute(node, "AlphaColor"));
+    } else if (node.Has("AlphaFile")) {
+        LoadAlphaFromFile(node.GetString("AlphaFile"));
+    } else if (node.Has("AlphaIndex")) {
+        SetAlphaIndex(int(node.GetInt("AlphaIndex")), 0);
+    }
+    if (node.Has("Depth")) throw EInvalidOperation("Placing an image from its description needs builder shapes");
+}
+
+}  // namespace reelpost::movie

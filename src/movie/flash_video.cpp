@@ -1,0 +1,208 @@
+#include "movie/flash_video.h"
+
+#include <cmath>
+
+#include "movie/flash_movie.h"
+#include "swf/tags/sound_tags.h"
+#include "swf/tags/video_tags.h"
+
+namespace reelpost::movie {
+
+using namespace swf;
+
+namespace {
+
+constexpr uint8_t kScreenVideo = 3, kVP6 = 4, kVP6Alpha = 5, kScreenVideo2 = 6;
+constexpr uint8_t kMp3Sound = 2, kNellymoserSound = 6;
+constexpr int kRates[] = {5512, 11025, 22050, 44100};
+
+int SamplesPerMp3Frame(uint32_t header) {
+    const int version = header >> 19 & 3, layer = header >> 17 & 3;
+    if (layer == 3) return 384;
+    return version == 3 || layer == 2 ? 1152 : 576;
+}
+
+}  // namespace
+
+TFlashVideo::TFlashVideo(TFlashMovie* movie, const std::string& file_name)
+    : TFlashIDObject(movie), data_(std::make_unique<TFLVData>(file_name)) {}
+
+void TFlashVideo::Assign(const TBasedSWFObject& source) {
+    TFlashIDObject::Assign(source);
+    const auto* video = dynamic_cast<const TFlashVideo*>(&source);
+    if (video == nullptr) throw ESWFError("Only a video can be assigned to a video");
+    data_ = std::make_unique<TFLVData>(video->data_->FileName());
+}
+
+int TFlashVideo::MinVersion() const {
+    switch (data_->CodecId()) {
+        case 2: return 6;
+        case kScreenVideo: return 7;
+        case kVP6:
+        case kVP6Alpha:
+        case kScreenVideo2: return 8;
+    }
+    return 9;
+}
+
+void TFlashVideo::WriteToStream(TBitsEngine& engine) {
+    TSWFDefineVideoStream tag;
+    tag.CharacterId = GetCharacterId();
+    tag.NumFrames = data_->VideoFrameCount();
+    tag.Width = data_->Width();
+    tag.Height = data_->Height();
+    tag.Codec = data_->CodecId();
+    tag.WriteToStream(engine);
+}
+
+void TFlashVideo::WriteFrameData(TSWFDataObject& tag, TBitsEngine& engine) {
+    const auto& frame_tag = static_cast<const TSWFVideoFrame&>(tag);
+    const TVFrame& frame = data_->VideoFrame(frame_tag.FrameNum);
+    const uint8_t codec = data_->CodecId();
+    // Screen video keeps the byte that tells key frames from inter frames, each frame its own.
+    if (codec == kScreenVideo || codec == kScreenVideo2) engine.WriteByte(uint8_t(frame.FrameType << 4 | codec));
+    const bool vp6 = codec == kVP6 || codec == kVP6Alpha;
+    // VP6 frames start with a size adjustment byte that the movie does not carry.
+    const uint32_t skip = vp6 && frame.Size > 0 ? 1 : 0;
+    engine.WriteBytes(data_->ReadData(frame.DataOffset + skip, frame.Size - skip));
+}
+
+void TFlashVideo::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settings) {
+    TFlashIDObject::ReadFromXML(node, settings);
+    if (!node.Has("Depth")) return;
+    if (Movie() == nullptr) throw EInvalidOperation("A video needs a movie to be placed in");
+    TFlashPlaceVideo& placement = Movie()->PlaceVideo(*this, uint16_t(node.GetInt("Depth")));
+    const int scale = Movie()->UnitFactor();
+    placement.Placement.GetMatrix().SetTranslate(int(node.GetInt("X", 0) * scale), int(node.GetInt("Y", 0) * scale));
+}
+
+TFlashPlaceVideo::TFlashPlaceVideo(TFlashMovie* movie, uint16_t depth, TFlashVideo* video)
+    : TFlashObject(movie), video_(video) {
+    Placement.Depth = depth;
+    if (video_) Placement.CharacterId = video_->GetCharacterId();
+}
+
+uint16_t TFlashPlaceVideo::GetCharacterId() const { return video_ ? video_->GetCharacterId() : 0; }
+
+void TFlashPlaceVideo::Assign(const TBasedSWFObject& source) {
+    const auto* other = dynamic_cast<const TFlashPlaceVideo*>(&source);
+    if (other == nullptr) throw ESWFError("Only a video placement can be assigned to a video placement");
+    if (Movie() == nullptr) SetMovie(other->Movie());
+    Placement.Assign(other->Placement);
+    video_ = other->video_;
+    Loop = other->Loop;
+    StartFrame = other->StartFrame;
+    WithSound = other->WithSound;
+    if (other->OnPlaceFrame) OnPlaceFrame = other->OnPlaceFrame;
+    if (other->OnWriteFrame) OnWriteFrame = other->OnWriteFrame;
+}
+
+void TFlashPlaceVideo::WriteToStream(TBitsEngine&) {
+    throw EInvalidOperation("A video placement writes its frames through its movie");
+}
+
+void TFlashPlaceVideo::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settings) {
+    Placement.ReadFromXML(node, settings);
+    if (Movie() == nullptr) return;
+    uint16_t id = Placement.CharacterId.value_or(0);
+    if (node.Has("IDStr")) {
+        const auto named = Movie()->NameList.find(node.GetString("IDStr"));
+        if (named == Movie()->NameList.end()) node.RejectAttribute("IDStr");
+        id = named->second;
+    }
+    video_ = Movie()->Videos().FindById(id);
+    if (video_ == nullptr) throw EInvalidOperation("No video has the id " + std::to_string(id));
+    Placement.CharacterId = id;
+}
+
+void TFlashPlaceVideo::WriteFrame(TBitsEngine& engine, int movie_frame) {
+    if (video_ == nullptr || movie_frame < StartFrame) return;
+    TFLVData& flv = video_->Data();
+    const uint16_t count = flv.VideoFrameCount();
+    int n = uint16_t(movie_frame - StartFrame);
+    const TVideoFrameInfo info{uint16_t(n), GetCharacterId(), Placement.Depth};
+    if (!Loop && n >= count) return;
+    n %= std::max<int>(1, count);
+    if (OnWriteFrame) return OnWriteFrame(engine, info);
+
+    TSWFPlaceObject2 placement;
+    placement.Assign(Placement);
+    placement.CharacterId = GetCharacterId();
+    const bool first = movie_frame == StartFrame;
+    if (first) {
+        placement.SetRatio(0);
+        // Every placement of the movie starts its sound afresh.
+        next_audio_frame_ = 0;
+        seek_carry_ = 0;
+        if (WithSound) WriteSoundHead(engine);
+    } else {
+        placement.Move = true;
+        placement.SetRatio(uint16_t(n));
+    }
+    if (WithSound && next_audio_frame_ < flv.AudioFrameCount()) WriteSoundBlock(engine, n);
+    if (count > 0) {
+        TSWFVideoFrame frame;
+        frame.StreamId = GetCharacterId();
+        frame.FrameNum = uint16_t(n);
+        frame.OnDataWrite = [this](TSWFDataObject& tag, TBitsEngine& out) { video_->WriteFrameData(tag, out); };
+        frame.WriteToStream(engine);
+    }
+    if (OnPlaceFrame) OnPlaceFrame(engine, info, placement);
+    placement.WriteToStream(engine);
+}
+
+void TFlashPlaceVideo::WriteSoundHead(TBitsEngine& engine) {
+    const TSHeader& sound = video_->Data().GetSoundHeader();
+    TSWFSoundStreamHead head;
+    head.Playback.SoundRate = sound.RateCode();
+    sound_sample_rate_ = kRates[sound.RateCode()];
+    head.Playback.SoundSize = sound.Is16Bit();
+    head.Playback.SoundType = sound.IsStereo();
+    head.SoundCompression = sound.Format();
+    head.Stream = head.Playback;
+    const double frame_rate = Movie() ? Movie()->GetFPS() : 12;
+    samples_per_movie_frame_ = int(std::lround(sound_sample_rate_ / std::max(frame_rate, 0.01)));
+    head.SampleCount = uint16_t(samples_per_movie_frame_);
+    if (sound.Format() == kMp3Sound) {
+        samples_per_mp3_frame_ = SamplesPerMp3Frame(sound.Mp3Header);
+        head.LatencySeek = uint16_t(samples_per_movie_frame_ % samples_per_mp3_frame_);
+    }
+    head.WriteToStream(engine);
+}
+
+void TFlashPlaceVideo::WriteSoundBlock(TBitsEngine& engine, int frame) {
+    TFLVData& flv = video_->Data();
+    const int count = flv.AudioFrameCount();
+    const uint8_t format = flv.GetSoundHeader().Format();
+    if (format == kMp3Sound) {
+        int k = (seek_carry_ + samples_per_movie_frame_) / samples_per_mp3_frame_;
+        if (k == 0 || frame == 0) ++k;
+        // The last block takes what is left.
+        k = std::min(k, count - next_audio_frame_);
+        uint32_t length = 4;
+        for (int i = 0; i < k; ++i) length += flv.AudioFrame(next_audio_frame_ + i).Size;
+        WriteTagHeader(engine, tagSoundStreamBlock, length, true);
+        engine.WriteWord(uint16_t(samples_per_mp3_frame_ * k));
+        engine.Write<int16_t>(int16_t(seek_carry_));
+        seek_carry_ = (seek_carry_ + samples_per_movie_frame_) % samples_per_mp3_frame_;
+        for (int i = 0; i < k; ++i, ++next_audio_frame_) {
+            const TVFrame& audio = flv.AudioFrame(next_audio_frame_);
+            Bytes bytes = flv.ReadData(audio.DataOffset, audio.Size);
+            bytes.resize(audio.Size, 0);
+            engine.WriteBytes(bytes);
+        }
+        return;
+    }
+    if (format == kNellymoserSound) {
+        Bytes data;
+        while (next_audio_frame_ < count && flv.AudioFrame(next_audio_frame_).VideoIndex == uint32_t(frame)) {
+            const TVFrame& audio = flv.AudioFrame(next_audio_frame_++);
+            const Bytes bytes = flv.ReadData(audio.DataOffset, audio.Size);
+            data.insert(data.end(), bytes.begin(), bytes.end());
+        }
+        WriteTagHeader(engine, tagSoundStreamBlock, int64_t(data.size()), true);
+        engine.WriteBytes(data);
+    }
+}
+
+}  // namespace reelpost::movie

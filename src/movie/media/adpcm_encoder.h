@@ -1,0 +1,54 @@
+#pragma once
+
+#include <span>
+
+#include "swf/io/bits_engine.h"
+
+namespace reelpost::movie {
+
+/// Encodes 16-bit samples as the ADPCM of SWF sounds: packets of 4096 sample frames, each starting with the exact
+/// first sample and a step index, followed by codes of 2 to 5 bits.
+class TSWFADPCMEncoder {
+public:
+    static constexpr int kPacketFrames = 4096;
+
+    TSWFADPCMEncoder(swf::TBitsEngine& engine, int bits, bool stereo);
+
+    /// Starts the stream with its code size, once.
+    void WriteCodeSize();
+    /// Interleaved when stereo; a trailing half frame is ignored.
+    void Encode(std::span<const int16_t> samples);
+    /// Pads the last byte with zero bits.
+    void Flush() { engine_.FlushBits(true); }
+
+private:
+    struct Channel {
+        int Predictor = 0, Index = 0;
+    };
+    void WriteHeader(std::span<const int16_t> first, std::span<const int16_t> second);
+    template <int kBits>
+    void EncodeWith(std::span<const int16_t> samples);
+    template <int kBits>
+    void WriteCode(Channel& channel, int sample);
+    void WritePending();
+
+    swf::TBitsEngine& engine_;
+    int bits_;
+    int channels_;
+    int64_t frame_ = 0;
+    Channel state_[2];
+    uint64_t pending_ = 0;
+    int pending_bits_ = 0;
+};
+
+/// Encodes `byte_count` bytes of PCM from `source`, 8-bit samples being unsigned. With `continuation` the code size
+/// is not written again, and the first frame must start a packet.
+void EncodeSWFADPCM(swf::TBitsEngine& engine, TStream& source, int64_t byte_count, bool flush, bool continuation,
+                    bool stereo, bool sixteen_bit, int bits);
+
+/// 16-bit samples from PCM bytes of 8 or 16 bits.
+std::vector<int16_t> SamplesOf(ByteSpan bytes, bool sixteen_bit);
+/// The same, into a buffer that the caller reuses.
+void SamplesOf(ByteSpan bytes, bool sixteen_bit, std::vector<int16_t>& samples);
+
+}  // namespace reelpost::movie

@@ -1,0 +1,217 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "movie/flash_image.h"
+#include "movie/flash_movie.h"
+#include "movie/media/jpeg_baseline.h"
+#include "platform/base/file_stream.h"
+#include "platform/base/zlib_stream.h"
+#include "saved_movie.h"
+#include "support/command.h"
+#include "support/locations.h"
+#include "support/temp_folder.h"
+
+namespace reelpost::movie {
+namespace {
+
+using swf::scPix;
+using test::OutputOf;
+using test::RunCommand;
+using test::TempFolder;
+
+/// A small picture with colours in every channel, grey steps and a few transparent pixels.
+Path MakeSource(const TempFolder& folder, bool with_alpha, int colors = 0) {
+    const Path source = folder / "source.png";
+    std::vector<std::string> arguments{"convert", "-size",    "13x7",     "gradient:#ff2000-#1040ff",
+                                       "(",       "-size",    "13x7",     "gradient:",
+                                       "-rotate", "90",       "-resize",  "13x7!",
+                                       ")",       "-compose", "multiply", "-composite"};
+    if (colors > 0) arguments.insert(arguments.end(), {"-dither", "None", "-colors", std::to_string(colors)});
+    if (with_alpha)
+        arguments.insert(arguments.end(),
+                         {"(", "+clone", "-alpha", "off", "-fill", "white", "-colorize", "100", "-fill", "black",
+                          "-draw", "rectangle 2,2 5,4", ")", "-alpha", "off", "-compose", "CopyOpacity", "-composite"});
+    arguments.push_back(source.string());
+    OutputOf(arguments);
+    return source;
+}
+
+/// The movie's first lossless bitmap in RGBA, as a script that follows the published format reads it.
+std::string PictureInMovie(TFlashMovie& movie, const TempFolder& folder) {
+    const Path swf = SavedMovie(movie, folder);
+    return OutputOf({"python3", (test::SourceFolder() / "tests/movie/swf_bitmap.py").string(), swf.string()});
+}
+
+std::string Rgba(const Path& picture) { return OutputOf({"convert", picture.string(), "-depth", "8", "rgba:-"}); }
+
+/// Pixels whose alpha is 0 compare equal whatever their colour; `bits` is the precision that counts.
+std::string Comparable(std::string rgba, int bits = 8) {
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        if (rgba[i + 3] == 0) rgba[i] = rgba[i + 1] = rgba[i + 2] = 0;
+        for (size_t c = i; c < i + 3; ++c) rgba[c] = char(uint8_t(rgba[c]) >> (8 - bits));
+    }
+    return rgba;
+}
+
+struct BmpCase {
+    std::string name;
+    std::vector<std::string> options;
+    bool alpha = false;
+    int colors = 0;
+    /// ImageMagick's name of the header kind.
+    std::string writer;
+    /// Players know 5 bits a channel at 16 bits per pixel.
+    int bits = 8;
+};
+
+class BmpImage : public testing::TestWithParam<BmpCase> {};
+
+TEST_P(BmpImage, LandsInTheMovieAsTheSourceShowsIt) {
+    const BmpCase& param = GetParam();
+    TempFolder folder;
+    const Path source = MakeSource(folder, param.alpha, param.colors);
+    const Path bmp = folder / "picture.bmp";
+    std::vector<std::string> arguments{"convert", source.string()};
+    arguments.insert(arguments.end(), param.options.begin(), param.options.end());
+    arguments.push_back(param.writer + bmp.string());
+    OutputOf(arguments);
+
+    TFlashMovie movie(0, 0, 13, 7, 12, scPix);
+    movie.CheckImageAlpha = param.alpha;
+    TFlashImage& image = movie.AddImage(bmp.string());
+    EXPECT_EQ(image.Width(), 13);
+    EXPECT_EQ(image.Height(), 7);
+    EXPECT_EQ(Comparable(PictureInMovie(movie, folder), param.bits), Comparable(Rgba(bmp), param.bits));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryDepth, BmpImage,
+    testing::Values(BmpCase{"TrueColor24", {"-type", "TrueColor"}},
+                    BmpCase{"TopDown24", {"-type", "TrueColor", "-define", "bmp:top-down=true"}},
+                    BmpCase{"Bgra32", {"-define", "bmp:format=bmp4"}, true},
+                    BmpCase{"Palette8", {"-type", "Palette"}, false, 40, "BMP3:"},
+                    BmpCase{"Rle8", {"-type", "Palette", "-compress", "RLE"}, false, 40, "BMP3:"},
+                    BmpCase{"Palette4", {"-type", "Palette", "-colors", "12"}, false, 12, "BMP3:"},
+                    BmpCase{"Rle4", {"-type", "Palette", "-colors", "12", "-compress", "RLE"}, false, 12, "BMP3:"},
+                    BmpCase{"Bilevel1", {"-type", "Bilevel"}, false, 0, "BMP3:"},
+                    BmpCase{"Rgb565", {"-define", "bmp:subtype=RGB565"}, false, 0, "", 5},
+                    BmpCase{"Rgb555", {"-define", "bmp:subtype=RGB555"}},
+                    BmpCase{"Core12", {"-type", "TrueColor"}, false, 0, "BMP2:"},
+                    BmpCase{"CorePalette12", {"-type", "Palette"}, false, 40, "BMP2:"},
+                    BmpCase{"Header40", {"-type", "TrueColor"}, false, 0, "BMP3:"},
+                    BmpCase{"Header108", {"-type", "TrueColor", "-define", "bmp:format=bmp4"}},
+                    BmpCase{"Header124", {"-type", "TrueColor"}}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace reelpost::movie
+
+namespace reelpost::movie {
+namespace {
+
+std::string DecodedByFfmpeg(const Path& file) {
+    return OutputOf(
+        {"ffmpeg", "-v", "error", "-i", file.string(), "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
+}
+
+struct JpegCase {
+    std::string name;
+    std::vector<std::string> options;
+};
+
+class JpegImage : public testing::TestWithParam<JpegCase> {};
+
+TEST_P(JpegImage, IsBaselineDataThatDecodesAsTheSource) {
+    TempFolder folder;
+    const Path jpeg = folder / "picture.jpg";
+    std::vector<std::string> arguments{"convert", "-size", "40x24", "plasma:fractal", "-seed", "3"};
+    arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
+    arguments.push_back(jpeg.string());
+    OutputOf(arguments);
+
+    TFlashMovie movie(0, 0, 40, 24, 12, scPix);
+    movie.SetCompressed(false);
+    TFlashImage& image = movie.AddImage(jpeg.string());
+    EXPECT_EQ(image.Width(), 40);
+    EXPECT_EQ(image.Height(), 24);
+    const Path swf = SavedMovie(movie, folder);
+    const std::string bytes = folder.Read("movie.swf");
+    // The tag's data is framed by an empty image, then a baseline file.
+    EXPECT_NE(bytes.find("\xFF\xD9\xFF\xD8\xFF\xD8"), std::string::npos);
+    EXPECT_EQ(bytes.find("\xFF\xC2"), std::string::npos);
+    EXPECT_EQ(DecodedByFfmpeg(swf), DecodedByFfmpeg(jpeg));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, JpegImage,
+                         testing::Values(JpegCase{"Baseline", {"-quality", "85"}},
+                                         JpegCase{"Progressive", {"-interlace", "Plane"}},
+                                         JpegCase{"Grey", {"-colorspace", "Gray"}},
+                                         JpegCase{"GreyProgressive", {"-colorspace", "Gray", "-interlace", "Plane"}}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(JpegImage, ProgressiveKeptAsItIsStillHasItsSize) {
+    TempFolder folder;
+    const Path jpeg = folder / "picture.jpeg";
+    OutputOf({"convert", "-size", "33x17", "plasma:", "-interlace", "Plane", jpeg.string()});
+    TFlashMovie movie(0, 0, 33, 17, 12, scPix);
+    TFlashImage image(&movie);
+    image.SetConvertProgressive(false);
+    image.LoadFromFile(jpeg.string());
+    EXPECT_EQ(image.Kind(), TFlashImage::dkJpegFile);
+    EXPECT_EQ(image.Width(), 33);
+    EXPECT_EQ(image.Height(), 17);
+    image.SetConvertProgressive(true);
+    EXPECT_EQ(image.Kind(), TFlashImage::dkJpegBaseline);
+}
+
+TEST(JpegImage, CmykIsRefused) {
+    TempFolder folder;
+    const Path jpeg = folder / "cmyk.jpg";
+    OutputOf({"convert", "-size", "8x8", "xc:orange", "-colorspace", "CMYK", jpeg.string()});
+    TFlashMovie movie(0, 0, 8, 8, 12, scPix);
+    EXPECT_THROW(movie.AddImage(jpeg.string()), EJPEGError);
+}
+
+TEST(JpegImage, WithAnAlphaBitmapBecomesJpeg3) {
+    TempFolder folder;
+    const Path jpeg = folder / "picture.jpg";
+    OutputOf({"convert", "-size", "6x4", "xc:teal", jpeg.string()});
+    // Bottom-up rows: the file's first row is the picture's last.
+    TBMPReader alpha;
+    alpha.SetSize(6, 4, 8);
+    Bytes expected;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) alpha.SetPixelIndex(3 - y, x, 40 * y + x), expected.push_back(40 * y + x);
+    TMemoryStream alpha_file;
+    alpha.SaveToStream(alpha_file);
+    alpha_file.SetPosition(0);
+    TFlashMovie movie(0, 0, 6, 4, 12, scPix);
+    movie.SetCompressed(false);
+    TFlashImage& image = movie.AddImage(jpeg.string());
+    image.LoadAlphaFromStream(alpha_file);
+    EXPECT_EQ(Bytes(image.GetAlphaStream().Data().begin(), image.GetAlphaStream().Data().end()), expected);
+    SavedMovie(movie, folder);
+    EXPECT_EQ(movie.Version(), 5);
+    const std::string bytes = folder.Read("movie.swf");
+    // DefineBitsJPEG3, code 35, in the long form.
+    EXPECT_NE(bytes.find(std::string("\xFF\x08", 2)), std::string::npos);
+
+    TBMPReader wrong_size;
+    wrong_size.SetSize(5, 4, 8);
+    EXPECT_THROW(image.SetAlphaFromBitmap(wrong_size), EInvalidOperation);
+}
+
+TEST(Image, UnknownFormatsAreRefusedByName) {
+    TFlashMovie movie(0, 0, 8, 8, 12, scPix);
+    try {
+        movie.AddImage("picture.gif");
+        FAIL();
+    } catch (const EInvalidOperation& error) {
+        EXPECT_STREQ(error.what(), "Image format \"GIF\" not supported!");
+    }
+    TFlashImage image(&movie);
+    EXPECT_THROW(image.LoadAlphaFromFile("alpha.png"), EInvalidOperation);
+}
+
+}  // namespace
+}  // namespace reelpost::movie

@@ -1,0 +1,155 @@
+#include <cmath>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "movie/flash_movie.h"
+#include "movie/flash_sound.h"
+#include "movie/media/adpcm_encoder.h"
+#include "platform/base/file_stream.h"
+#include "saved_movie.h"
+#include "support/command.h"
+#include "support/locations.h"
+#include "support/temp_folder.h"
+
+namespace reelpost::movie {
+namespace {
+
+using test::OutputOf;
+using test::TempFolder;
+
+constexpr double kFramesPerSecond = 12;
+
+std::vector<int16_t> Samples(const std::string& raw) {
+    std::vector<int16_t> samples(raw.size() / 2);
+    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+    return samples;
+}
+
+/// Every channel as 16-bit samples, at the rate the file states.
+std::vector<int16_t> Decoded(const Path& file) {
+    return Samples(OutputOf({"ffmpeg", "-v", "error", "-i", file.string(), "-f", "s16le", "-"}));
+}
+
+double SignalToNoise(const std::vector<int16_t>& signal, const std::vector<int16_t>& decoded) {
+    double power = 0, noise = 0;
+    for (size_t i = 0; i < std::min(signal.size(), decoded.size()); ++i) {
+        power += double(signal[i]) * signal[i];
+        noise += std::pow(double(signal[i]) - decoded[i], 2);
+    }
+    return 10 * std::log10(power / std::max(noise, 1.0));
+}
+
+/// Two seconds of two tones, one to a channel.
+Path MakeWav(const TempFolder& folder, int rate, int channels, const std::string& codec, double seconds = 2) {
+    const Path wav = folder / ("source-" + std::to_string(rate) + "-" + codec + ".wav");
+    const std::string expression = channels == 2 ? "0.6*sin(440*2*PI*t)|0.4*sin(1250*2*PI*t)+0.2*sin(97*2*PI*t)"
+                                                 : "0.6*sin(440*2*PI*t)+0.3*sin(3100*2*PI*t)";
+    OutputOf({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+              "aevalsrc=" + expression + ":s=" + std::to_string(rate) + ":d=" + std::to_string(seconds), "-c:a", codec,
+              "-y", wav.string()});
+    return wav;
+}
+
+/// A movie whose background sound is the file, with frames enough for `seconds`.
+Path StreamMovie(const TempFolder& folder, const Path& sound, int compress_bits, double seconds = 2) {
+    TFlashMovie movie(0, 0, 20, 20, kFramesPerSecond, swf::scPix);
+    movie.GetBackgroundSound().LoadFromFile(sound.string());
+    movie.GetBackgroundSound().SetCompressBits(compress_bits);
+    movie.ShowFrame(uint16_t(std::ceil(seconds * kFramesPerSecond)));
+    return SavedMovie(movie, folder);
+}
+
+struct WavCase {
+    int rate;
+    int channels;
+    std::string codec;
+};
+
+class PcmWav : public testing::TestWithParam<WavCase> {};
+
+TEST_P(PcmWav, StreamsAndPlaysItsExactSamples) {
+    const auto [rate, channels, codec] = GetParam();
+    TempFolder folder;
+    const Path wav = MakeWav(folder, rate, channels, codec);
+    const std::vector<int16_t> source = Decoded(wav);
+    const std::vector<int16_t> streamed = Decoded(StreamMovie(folder, wav, 0));
+    // The stream covers the frames, to within one frame of the source, and loops past its end.
+    const size_t per_frame = size_t(rate / kFramesPerSecond) * channels;
+    EXPECT_NEAR(double(streamed.size()), double(source.size()), double(per_frame));
+    const size_t common = std::min(source.size(), streamed.size());
+    EXPECT_TRUE(std::equal(source.begin(), source.begin() + common, streamed.begin()));
+}
+
+TEST_P(PcmWav, AsAnEventSoundHoldsTheFileData) {
+    const auto [rate, channels, codec] = GetParam();
+    TempFolder folder;
+    const Path wav = MakeWav(folder, rate, channels, codec);
+    TFlashMovie movie(0, 0, 20, 20, kFramesPerSecond, swf::scPix);
+    TFlashSound& sound = movie.AddSound(wav.string());
+    sound.SetCompressBits(0);
+    sound.StartSound();
+    movie.ShowFrame();
+    const Path swf = SavedMovie(movie, folder);
+    const std::string description = OutputOf({"python3", (test::SourceFolder() / "tests/movie/swf_sound.py").string(),
+                                              swf.string(), (folder / "data.raw").string()});
+    const int code = rate < 8000 ? 0 : rate < 16000 ? 1 : rate < 33000 ? 2 : 3;
+    const int frames = 2 * rate;
+    EXPECT_EQ(description, "0 " + std::to_string(code) + (codec == "pcm_u8" ? " 0 " : " 1 ") +
+                               std::to_string(channels - 1) + " " + std::to_string(frames) + "\n");
+    const std::string raw_format = codec == "pcm_u8" ? "u8" : "s16le";
+    EXPECT_EQ(folder.Read("data.raw"), OutputOf({"ffmpeg", "-v", "error", "-i", wav.string(), "-f", raw_format, "-"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(RatesAndSizes, PcmWav,
+                         testing::Values(WavCase{5512, 1, "pcm_u8"}, WavCase{11025, 2, "pcm_u8"},
+                                         WavCase{22050, 1, "pcm_s16le"}, WavCase{44100, 2, "pcm_s16le"},
+                                         WavCase{32000, 1, "pcm_s16le"}, WavCase{48000, 2, "pcm_s16le"}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.rate) + "Hz" + std::to_string(info.param.channels) +
+                                    "ch" + (info.param.codec == "pcm_u8" ? "8bit" : "16bit");
+                         });
+
+/// What ffmpeg's own encoder reaches on the same source.
+double ReferenceSignalToNoise(const TempFolder& folder, const Path& wav, const std::vector<int16_t>& source) {
+    const Path reference = folder / "reference.flv";
+    OutputOf({"ffmpeg", "-v", "error", "-i", wav.string(), "-c:a", "adpcm_swf", "-y", reference.string()});
+    return SignalToNoise(source, Decoded(reference));
+}
+
+class AdpcmWav : public testing::TestWithParam<WavCase> {};
+
+TEST_P(AdpcmWav, ReachesTheQualityOfFfmpegsEncoder) {
+    const auto [rate, channels, codec] = GetParam();
+    TempFolder folder;
+    const Path wav = MakeWav(folder, rate, channels, codec);
+    const std::vector<int16_t> source = Decoded(wav);
+    const double reference = ReferenceSignalToNoise(folder, wav, source);
+
+    const std::vector<int16_t> streamed = Decoded(StreamMovie(folder, wav, 4));
+    // Every block of a stream starts the coder afresh, which costs short blocks a little.
+    EXPECT_GT(SignalToNoise(source, streamed), reference - 1.5);
+    EXPECT_NEAR(double(streamed.size()), double(source.size()), rate / kFramesPerSecond * channels);
+
+    TFlashMovie movie(0, 0, 20, 20, kFramesPerSecond, swf::scPix);
+    movie.AddSound(wav.string()).StartSound();
+    movie.ShowFrame();
+    const Path swf = SavedMovie(movie, folder, "event.swf");
+    OutputOf({"python3", (test::SourceFolder() / "tests/movie/swf_sound.py").string(), swf.string(),
+              (folder / "event.flv").string()});
+    const std::vector<int16_t> event = Decoded(folder / "event.flv");
+    EXPECT_EQ(event.size(), source.size());
+    EXPECT_GT(SignalToNoise(source, event), reference - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(RatesAndSizes, AdpcmWav,
+                         testing::Values(WavCase{11025, 2, "pcm_u8"}, WavCase{44100, 1, "pcm_u8"},
+                                         WavCase{22050, 2, "pcm_s16le"}, WavCase{44100, 2, "pcm_s16le"},
+                                         WavCase{44100, 1, "adpcm_ms"}, WavCase{22050, 2, "adpcm_ms"}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.rate) + "Hz" + std::to_string(info.param.channels) +
+                                    "ch" + info.param.codec;
+                         });
+
+}  // namespace
+}  // namespace reelpost::movie

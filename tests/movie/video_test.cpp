@@ -1,0 +1,214 @@
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "movie/flash_movie.h"
+#include "movie/flash_video.h"
+#include "platform/base/file_stream.h"
+#include "saved_movie.h"
+#include "support/command.h"
+#include "support/temp_folder.h"
+
+namespace reelpost::movie {
+namespace {
+
+using test::OutputOf;
+using test::TempFolder;
+
+constexpr int kFrames = 10;
+
+/// The size and digest of every decoded video frame, which do not depend on the container's clock.
+std::vector<std::string> FrameDigests(const Path& file) {
+    std::vector<std::string> digests;
+    std::istringstream lines(
+        OutputOf({"ffmpeg", "-v", "error", "-i", file.string(), "-map", "0:v", "-f", "framemd5", "-"}));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const size_t hash = line.rfind(','), size = line.rfind(',', hash - 1);
+        digests.push_back(line.substr(size + 1));
+    }
+    return digests;
+}
+
+std::string FrameKinds(const Path& file) {
+    return OutputOf({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "frame=key_frame", "-of",
+                     "csv=p=0", file.string()});
+}
+
+struct FlvCase {
+    std::string name;
+    std::vector<std::string> options;
+    bool mp3 = false;
+    /// ffmpeg reads this codec from FLV files only, so the movie's frames are not decoded.
+    bool decodable_in_movie = true;
+};
+
+class FlvVideo : public testing::TestWithParam<FlvCase> {};
+
+TEST_P(FlvVideo, PlaysTheFramesOfTheFile) {
+    TempFolder folder;
+    const Path flv = folder / "video.flv";
+    std::vector<std::string> arguments{"ffmpeg",
+                                       "-v",
+                                       "error",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "testsrc=size=96x64:rate=12:duration=" + std::to_string(kFrames / 12.0),
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "sine=sample_rate=22050:duration=1"};
+    arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
+    arguments.insert(arguments.end(), {"-g", "4", "-shortest", "-y", flv.string()});
+    OutputOf(arguments);
+
+    TFlashMovie movie(0, 0, 96, 64, 12, swf::scPix);
+    TFlashVideo& video = movie.AddVideo(flv.string());
+    EXPECT_EQ(video.Data().Width(), 96);
+    EXPECT_EQ(video.Data().Height(), 64);
+    TFlashPlaceVideo& placement = movie.PlaceVideo(video, 1);
+    placement.Loop = false;
+    placement.WithSound = GetParam().mp3;
+    movie.ShowFrame(video.Data().VideoFrameCount());
+    const Path swf = SavedMovie(movie, folder);
+    EXPECT_EQ(movie.Version(), video.MinVersion());
+    const std::vector<std::string> expected = FrameDigests(flv);
+    EXPECT_EQ(expected.size(), size_t(video.Data().VideoFrameCount()));
+    if (!GetParam().decodable_in_movie) return;
+    EXPECT_EQ(FrameDigests(swf), expected);
+    EXPECT_EQ(FrameKinds(swf), FrameKinds(flv));
+    if (GetParam().mp3) {
+        const std::string streams =
+            OutputOf({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", swf.string()});
+        EXPECT_NE(streams.find("mp3"), std::string::npos) << streams;
+        OutputOf({"ffmpeg", "-v", "error", "-i", swf.string(), "-map", "0:a", "-f", "null", "-"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, FlvVideo,
+    testing::Values(FlvCase{"Sorenson", {"-map", "0:v", "-c:v", "flv"}},
+                    FlvCase{"SorensonWithMp3", {"-c:v", "flv", "-c:a", "libmp3lame", "-ar", "22050"}, true},
+                    FlvCase{"ScreenVideo", {"-map", "0:v", "-c:v", "flashsv"}},
+                    FlvCase{"ScreenVideoWithAdpcm", {"-c:v", "flashsv", "-c:a", "adpcm_swf"}},
+                    FlvCase{"ScreenVideo2", {"-map", "0:v", "-c:v", "flashsv2"}, false, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(FlvVideo, LoopsAndWritesTheSameMovieTwice) {
+    TempFolder folder;
+    const Path flv = folder / "short.flv";
+    OutputOf({"ffmpeg",
+              "-v",
+              "error",
+              "-f",
+              "lavfi",
+              "-i",
+              "testsrc=size=32x32:rate=12:duration=0.25",
+              "-f",
+              "lavfi",
+              "-i",
+              "sine=sample_rate=22050:duration=0.25",
+              "-c:v",
+              "flv",
+              "-c:a",
+              "libmp3lame",
+              "-ar",
+              "22050",
+              "-shortest",
+              "-y",
+              flv.string()});
+    TFlashMovie movie(0, 0, 32, 32, 12, swf::scPix);
+    TFlashVideo& video = movie.AddVideo(flv.string());
+    ASSERT_EQ(video.Data().VideoFrameCount(), 3);
+    movie.ShowFrame(2);
+    TFlashPlaceVideo& placement = movie.PlaceVideo(video, 1);
+    EXPECT_EQ(placement.StartFrame, 2);
+    placement.WithSound = true;
+    movie.ShowFrame(7);
+    movie.MakeStream();
+    const Bytes first(movie.GetBodyStream().Data().begin(), movie.GetBodyStream().Data().end());
+    movie.MakeStream();
+    EXPECT_EQ(Bytes(movie.GetBodyStream().Data().begin(), movie.GetBodyStream().Data().end()), first);
+    const Path swf = SavedMovie(movie, folder);
+    // ffmpeg drops frames whose numbers go back, so only the first round can be compared; the body shows the rest.
+    const std::vector<std::string> source = FrameDigests(flv), played = FrameDigests(swf);
+    ASSERT_GE(played.size(), 3u);
+    EXPECT_TRUE(std::equal(source.begin(), source.end(), played.begin()));
+    const std::string body(first.begin(), first.end());
+    size_t frames = 0;
+    // VideoFrame tags, code 61 in the long form, then the stream id and the frame number.
+    for (size_t at = body.find("\x7F\x0F"); at != std::string::npos; at = body.find("\x7F\x0F", at + 1)) {
+        if (uint8_t(body[at + 8]) == frames % 3 && body[at + 9] == 0) ++frames;
+    }
+    EXPECT_EQ(frames, 7u);
+}
+
+/// An FLV tag of the given type and data.
+std::string Tag(uint8_t type, const std::string& data, uint32_t time = 0) {
+    const uint32_t size = uint32_t(data.size());
+    std::string tag{char(type),
+                    char(size >> 16),
+                    char(size >> 8),
+                    char(size),
+                    char(time >> 16),
+                    char(time >> 8),
+                    char(time),
+                    '\0',
+                    '\0',
+                    '\0',
+                    '\0'};
+    tag += data;
+    const uint32_t total = uint32_t(tag.size());
+    return tag + std::string{char(total >> 24), char(total >> 16), char(total >> 8), char(total)};
+}
+
+std::string AmfString(const std::string& text) { return std::string{char(text.size() >> 8), char(text.size())} + text; }
+
+std::string AmfNumber(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    std::string out;
+    for (int i = 7; i >= 0; --i) out += char(bits >> (8 * i));
+    return out;
+}
+
+TEST(FLVData, OnlyOnMetaDataDescribesTheFile) {
+    const std::string metadata = "\x02" + AmfString("onMetaData") + std::string("\x08\0\0\0\0", 5) +
+                                 AmfString("width") + '\0' + AmfNumber(320) + AmfString("height") + '\0' +
+                                 AmfNumber(240) + std::string("\0\0\x09", 3);
+    const std::string cue_point = "\x02" + AmfString("onCuePoint") + "\x03" + AmfString("name") + "\x02" +
+                                  AmfString("chapter") + std::string("\0\0\x09", 3);
+    const std::string vp6_key_frame = std::string("\x14\x00\x00\x00\x04\x03\x02", 7);
+    const std::string file = std::string("FLV\x01\x01\0\0\0\x09\0\0\0\0", 13) + Tag(18, metadata) + Tag(18, cue_point) +
+                             Tag(9, vp6_key_frame) + Tag(9, std::string("\x24\x00\x11\x22", 4), 83);
+    TempFolder folder;
+    const Path path = folder.Write("vp6.flv", file);
+    TFLVData flv(path.string());
+    ASSERT_NE(flv.MetaData(), nullptr);
+    EXPECT_EQ(flv.CodecId(), 4);
+    EXPECT_EQ(flv.Width(), 320);
+    EXPECT_EQ(flv.Height(), 240);
+    ASSERT_EQ(flv.VideoFrameCount(), 2);
+    EXPECT_EQ(flv.VideoFrame(1).FrameType, 2);
+    EXPECT_EQ(flv.VideoFrame(1).TimeStamp, 83u);
+    EXPECT_EQ(flv.VideoFrame(1).Size, 3u);
+
+    // Without metadata the VP6 header gives the size in macroblocks.
+    TFLVData bare(
+        folder.Write("bare.flv", std::string("FLV\x01\x01\0\0\0\x09\0\0\0\0", 13) + Tag(9, vp6_key_frame)).string());
+    EXPECT_EQ(bare.Width(), 16 * 3);
+    EXPECT_EQ(bare.Height(), 16 * 4);
+    // A stated size past the end of the file is cut there.
+    TFLVData cut(folder
+                     .Write("cut.flv",
+                            std::string("FLV\x01\x01\0\0\0\x09\0\0\0\0", 13) + Tag(9, vp6_key_frame).substr(0, 11 + 5))
+                     .string());
+    ASSERT_EQ(cut.VideoFrameCount(), 1);
+    EXPECT_EQ(cut.VideoFrame(0).Size, 4u);
+    TFLVData not_flv(folder.Write("not.flv", "FLX").string());
+    EXPECT_EQ(not_flv.VideoFrameCount(), 0);
+}
+
+}  // namespace
+}  // namespace reelpost::movie

@@ -47,28 +47,12 @@ TBasedSWFObject& TFlashMovie::AddObject(std::unique_ptr<TBasedSWFObject> object)
     return **objects_.insert(objects_.begin() + position, std::move(object));
 }
 
-template <typename T>
-T& TFlashMovie::Register(std::unique_ptr<T> object, TFlashObjectList<T>& list) {
-    T& added = *object;
-    added.SetCharacterId(NextCharacterId);
-    AddObject(std::move(object));
-    list.Add(added);
-    ++NextCharacterId;
-    return added;
-}
-
 TFlashImage& TFlashMovie::AddImage(const std::string& file_name) {
     return Register(std::make_unique<TFlashImage>(this, file_name), images_);
 }
 
 TFlashSound& TFlashMovie::AddSound(const std::string& file_name) {
     return Register(std::make_unique<TFlashSound>(this, file_name), sounds_);
-}
-
-TSWFStartSound& TFlashMovie::StartSound(uint16_t sound_id) {
-    auto start = std::make_unique<TSWFStartSound>();
-    start->SoundId = sound_id;
-    return static_cast<TSWFStartSound&>(AddObject(std::move(start)));
 }
 
 TFlashSound& TFlashMovie::GetBackgroundSound() {
@@ -93,13 +77,6 @@ TFlashPlaceVideo& TFlashMovie::PlaceVideo(TFlashVideo& video, uint16_t depth) {
 
 TFlashPlaceVideo* TFlashMovie::GetVideoPlacement(int index) const {
     return index >= 0 && index < VideoPlacementCount() ? video_placements_[index].get() : nullptr;
-}
-
-void TFlashMovie::ShowFrame(uint16_t count) {
-    count = std::max<uint16_t>(count, 1);
-    for (uint16_t i = 0; i < count; ++i) objects_.push_back(std::make_unique<TSWFShowFrame>());
-    FrameCount = Narrow<uint16_t>(FrameCount + count);
-    CurrentFrame = FrameCount - 1;
 }
 
 TFlashMovie::~TFlashMovie() = default;
@@ -250,7 +227,7 @@ void TFlashMovie::ShowFrame(uint16_t count) {
     }
     if (frame_actions_) objects_.push_back(std::move(frame_actions_));
     for (int i = 0; i < count; ++i) objects_.push_back(std::make_unique<TSWFShowFrame>());
-    FrameCount = static_cast<uint16_t>(FrameCount + count);
+    FrameCount = Narrow<uint16_t>(FrameCount + count);
     CurrentFrame = FrameCount - 1;
 }
 

@@ -57,8 +57,6 @@ public:
     /// A sound character of an MP3 or WAV file.
     TFlashSound& AddSound(const std::string& file_name);
     TFlashObjectList<TFlashSound>& Sounds() { return sounds_; }
-    /// A StartSound tag for the sound, for the caller to fill.
-    swf::TSWFStartSound& StartSound(uint16_t sound_id);
     /// The movie's looping stream sound, made on first use; asking for it turns streaming on.
     TFlashSound& GetBackgroundSound();
     /// A video character of an FLV file.
@@ -68,12 +66,6 @@ public:
     TFlashPlaceVideo& PlaceVideo(TFlashVideo& video, uint16_t depth);
     int VideoPlacementCount() const { return int(video_placements_.size()); }
     TFlashPlaceVideo* GetVideoPlacement(int index) const;
-    /// The highest depth that a placement uses.
-    uint16_t MaxDepth = 0;
-    /// Closes the frame under construction `count` times (at least once).
-    void ShowFrame(uint16_t count = 1);
-    /// The last frame closed by `ShowFrame`, from 0.
-    int CurrentFrame = 0;
 
     int FrameTagIndex(int frame) const override;
     /// Also counts the frames, and raises the version to what the objects need.
@@ -121,6 +113,7 @@ public:
     /// Changes what stands at the depth.
     TFlashPlaceObject& PlaceObject(uint16_t depth);
     void RemoveObject(uint16_t depth, const TFlashVisualObject* character = nullptr);
+    /// A StartSound tag for the sound, for the caller to fill.
     swf::TSWFStartSound& StartSound(uint16_t sound_id);
     /// The tags of another movie; `renumber` gives its characters ids that follow this movie's.
     TFlashExternalMovie& AddExternalMovie(const Path& file, uint8_t import_mode, bool renumber);
@@ -138,7 +131,9 @@ public:
     TFlashObjectList<TFlashMorphShape>& MorphShapes() { return morph_shapes_; }
     TFlashObjectList<TFlashSprite>& Sprites() { return sprites_; }
 
+    /// The last frame closed by `ShowFrame`, from 0.
     int CurrentFrame = 0;
+    /// The highest depth that a placement uses.
     uint16_t MaxDepth = 0;
     /// Written with the next frame.
     std::string FrameLabel;
@@ -153,10 +148,6 @@ private:
     bool Streams() const;
     void WriteObjects(swf::TBitsEngine& engine);
 
-    /// Gives the object the next character id and puts it into the object list.
-    template <typename T>
-    T& Register(std::unique_ptr<T> object, TFlashObjectList<T>& list);
-
     swf::ObjectList objects_;
     TFlashObjectList<TFlashImage> images_;
     TFlashObjectList<TFlashSound> sounds_;
@@ -170,6 +161,7 @@ private:
     bool bitmap_fill_correction_ = true;
 
     // Building from builder objects.
+    /// Gives the object the next character id and puts it into the object list.
     template <typename T>
     T& Register(std::unique_ptr<T> object, TFlashObjectList<T>& list);
 

@@ -1,0 +1,181 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "image/views/image_view.h"
+#include "image/views/vector_object.h"
+#include "platform/graphics/picture.h"
+
+namespace reelpost::image {
+
+/// Undo of objects keeps its own snapshots, or shares the processing component's list.
+enum TRasterVUndoMode { raumSeparated, raumShared };
+
+/// The image view with a layer of vector objects over the image, in bitmap coordinates.
+///
+/// Objects are named by handles, indexes into the record array that stay valid until all objects go. Handle -1 is
+/// the default object, of which every drawn object is a copy; -2 the most recent record; -3 all objects where an
+/// operation accepts it. Bitmaps of objects live in a table of shared entries with use counts.
+class TImageVectorView : public TImageView {
+public:
+    static constexpr int kDefaultObject = -1, kLastObject = -2, kAllObjects = -3;
+
+    using TObjectEvent = std::function<void(TComponent* sender, int hobj)>;
+    using TMoveResizeEvent = std::function<void(TComponent* sender, int hobj, int grip, int& dx, int& dy)>;
+    using TMeasureHintEvent = std::function<void(TComponent* sender, std::u16string& text, double value)>;
+    using TDragLenEndEvent = std::function<void(TComponent* sender, double value)>;
+    using TDrawObjectEvent = std::function<void(TComponent* sender, int hobj, TBitmap& dest, const TRect& dest_rect,
+                                                bool drawing_alpha, bool& handled)>;
+    using TTextKeyEvent = std::function<void(TComponent* sender, int& key, TShiftState shift)>;
+
+    explicit TImageVectorView(QWidget* parent = nullptr);
+    ~TImageVectorView() override;
+
+    /// From another vector view also its objects; the image part as the image view takes it.
+    void Assign(const TPersistent& source) override;
+    void Update() override;
+
+    // ==== Records and the object list ====
+
+    /// Null for -3, -4, and -2 without records.
+    TVectObject* GetObjectRecord(int handle);
+    const TVectObject* GetObjectRecord(int handle) const;
+    /// Appends a deep copy, without the user data, and answers its handle. No event fires.
+    int AddObject(const TVectObject& record);
+    void RemoveAllObjects();
+    /// Releases what the record owns, its bitmap reference included.
+    void FreeObjectRecord(TVectObject& record);
+    /// Appends a copy of every object to `target`; bitmaps get entries of their own there.
+    void CopyObjectsTo(TImageVectorView& target) const;
+    /// From (0, 0) to one past the largest right and bottom.
+    TRect GetObjectsExtent() const;
+    int ObjectsCount() const { return int(object_list_.size()); }
+    /// The handle drawn at `index` of the drawing order.
+    int GetObjectAt(int index) const { return object_list_.at(index); }
+    int RecordsCount() const { return int(records_.size()); }
+
+    // ==== Per-object settings ====
+
+    void SetObjectUserData(int handle, std::vector<uint8_t> data);
+    void SetObjectUserDataLength(int handle, int length);
+    /// The font, and its colour as the pen colour.
+    void SetObjectFont(int handle, const TFont& font);
+    TFontStyles GetObjectFontStyle(int handle) const;
+    /// Null leaves no bitmap. An equal shared entry is reused when bitmaps are shared.
+    void SetObjectBitmap(int handle, const TRasterBitmap* bitmap);
+    void SetObjectBitmapIndex(int handle, int index);
+    /// The application's icon, drawn at this size.
+    void SetObjectBitmapFromIcon(int handle, int width, int height);
+
+    // ==== Shared bitmaps ====
+
+    void ReleaseSharedBitmap(int index);
+    TRasterBitmap* GetSharedBitmap(int index) const;
+    int SharedBitmapsCount() const { return int(shared_bitmaps_.size()); }
+    int SharedBitmapUses(int index) const { return shared_bitmaps_.at(index).uses; }
+    /// Drops empty entries and renumbers the rest in order.
+    void PackSharedBitmaps();
+    bool ShareBitmaps = true;
+
+    // ==== Selection ====
+
+    void AddToSelection(int handle);
+    void SelectObject(int handle);
+    bool IsSelected(int handle) const;
+    void Unselect(int handle);
+    void UnselectAll();
+    void UnselectAllAndUpdate();
+    int SelectedObjectsCount() const { return int(selection_.size()); }
+    int SelectedObject(int index) const { return selection_.at(index); }
+
+    // ==== Settings ====
+
+    TRasterUnits MUnit() const { return unit_; }
+    void SetMUnit(TRasterUnits unit);
+    int FloatDigits() const { return float_digits_; }
+    void SetFloatDigits(int digits);
+    int FloatPrecision() const { return float_precision_; }
+    void SetFloatPrecision(int precision);
+    bool ZoomObjectsWidth() const { return zoom_objects_width_; }
+    void SetZoomObjectsWidth(bool on);
+    TResampleFilter BitmapResampleFilter() const { return bitmap_resample_filter_; }
+    void SetBitmapResampleFilter(TResampleFilter filter);
+    bool ObjAntialias() const { return obj_antialias_; }
+    void SetObjAntialias(bool on);
+    const TPicture& ObjGripImage() const { return grip_image_; }
+    void SetObjGripImage(const TPersistent& picture);
+    /// Half the grip picture's larger side, 0 without a picture.
+    int GripImageRadius() const { return grip_image_radius_; }
+    int ObjUndoLimit = 1;
+    bool ObjAutoUndo = false;
+    TRasterVUndoMode ObjUndoMode = raumSeparated;
+    bool SelectOnMouseDown = true;
+    bool SuppressObjectDrawing = false;
+
+    TNotifyEvent OnSelectObject, OnVectorialChanged, OnBeforeVectorialChanged, OnActivateTextEdit, OnDeactivateTextEdit,
+        OnTextEditCursorMoved;
+    TObjectEvent OnUserSelectObject, OnUserDeselectObject, OnNewObject, OnObjectClick, OnObjectDblClick, OnObjectOver;
+    TMoveResizeEvent OnObjectMoveResize;
+    TMeasureHintEvent OnMeasureHint;
+    TDragLenEndEvent OnDragLenEnd;
+    TTextKeyEvent OnTextKeyDown;
+    TDrawObjectEvent OnBeforeDrawObject, OnAfterDrawObject;
+
+    // ==== Notifications, which descendants may extend ====
+
+    virtual void DoVectorialChanged();
+    virtual void UpdateTextEditor() {}
+    /// The grip reaches the event without its high bit.
+    virtual void DoObjectMoveResize(int hobj, int grip, int& dx, int& dy);
+    virtual void DoObjectClick(int hobj);
+    virtual void DoObjectDblClick(int hobj);
+    virtual void DoObjectOver(int hobj);
+    virtual void SetObjectDrawFlag(bool supersampled);
+    /// Fires `OnBeforeVectorialChanged` once until the next `DoVectorialChanged`.
+    virtual void DoVectorialChanging();
+    virtual void DoNewObject(int hobj);
+    virtual void DoUserSelectObject(int hobj);
+    virtual void DoUserDeselectObject(int hobj);
+
+    /// Whether a mouse press changed objects since it began.
+    bool ChangedDuringPress() const { return changed_during_press_; }
+    bool SupersampledDrawing() const { return supersampled_drawing_; }
+
+private:
+    struct SharedBitmap {
+        std::unique_ptr<TRasterBitmap> bitmap;
+        int uses = 0;
+    };
+
+    /// A bitmap of another view's table gets an unshared entry of its own here.
+    int AddObjectCopy(const TVectObject& source, const TRasterBitmap* foreign_bitmap, bool from_other_view);
+    void CopyOwnedContents(const TVectObject& source, TVectObject& copy) const;
+    /// A reference to a copy of `bitmap`, in a free entry or a new last one.
+    int StoreBitmapCopy(const TRasterBitmap& bitmap);
+    /// A reference to `bitmap`, shared where an equal entry exists and sharing is on.
+    int ReferenceBitmap(const TRasterBitmap& bitmap);
+    static bool UsesBitmap(const TVectObject& record);
+    void PrepareDefaultObject();
+    void RepaintFor(int handle);
+
+    std::vector<std::unique_ptr<TVectObject>> records_;
+    std::vector<int> object_list_, selection_;
+    std::vector<SharedBitmap> shared_bitmaps_;
+    TVectObject default_object_;
+
+    TRasterUnits unit_ = rauPIXELS;
+    int float_digits_ = 2, float_precision_ = 15;
+    bool zoom_objects_width_ = true;
+    TResampleFilter bitmap_resample_filter_ = rfNone;
+    bool obj_antialias_ = true;
+    TPicture grip_image_;
+    int grip_image_radius_ = 0;
+    bool changed_during_press_ = false, before_changed_fired_ = false;
+    bool supersampled_drawing_ = false;
+};
+
+/// Draws the application's icon into a 24-bit image of the size.
+std::unique_ptr<TRasterBitmap> ApplicationIconBitmap(int width, int height);
+
+}  // namespace reelpost::image

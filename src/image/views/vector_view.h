@@ -138,6 +138,37 @@ public:
     virtual void DoUserSelectObject(int hobj);
     virtual void DoUserDeselectObject(int hobj);
 
+    // ==== Drawing (vector_view_drawing.cpp) ====
+
+    void RenderLayers(TRasterBitmap& dest, bool draw_boxes, bool draw_background, const TRect* clip) override;
+    /// Draws every object over `bitmap`, and the grips too when `draw_boxes` says so.
+    void DrawObjectsOnBitmap(TBitmap& bitmap, bool draw_boxes = true);
+    /// One object, or all with `kAllObjects`, over `dest` in window coordinates.
+    void DrawObjectsToBitmap(int handle, bool anti_alias, TBitmap& dest);
+    /// True when the object lay within the area and was drawn. `k` scales a supersampled drawing; `layer` is the
+    /// image that `dest` belongs to when it has an alpha channel to write.
+    bool DrawObject(TVectObject& record, int handle, bool alpha_pass, int k, TRasterBitmap* layer, bool map_to_client,
+                    bool clip, TBitmap& dest);
+    /// Red dots at the points of the one selected polyline.
+    void DrawPolylineEditPoints(TCanvas& canvas);
+    /// Bitmap pixels of one unit, across and down.
+    double UnitScaleX(TRasterUnits unit) const;
+    double UnitScaleY(TRasterUnits unit) const;
+    /// The length and its unit, as rulers and measures write them.
+    std::u16string FormatMeasure(double value, TRasterUnits unit) const;
+    /// Fixed, with `FloatDigits` after the point.
+    std::u16string FormatNumber(double value) const;
+    int DrawnObjectsCount() const { return drawn_count_; }
+    bool UprightRulerLabels = true;
+    /// Angles of 180 degrees and more show as what they lack of 360.
+    bool AngleComplement = false;
+    /// Set while objects are being created or changed by the mouse: bitmaps stretch without filter.
+    bool DragInProgress = false;
+    /// Set while a button is held: every object is drawn directly.
+    bool FastMode = false;
+    /// Another handle than -1 is being edited in place, and is drawn as a frame.
+    int EditingHandle() const { return editing_handle_; }
+
     /// Whether a mouse press changed objects since it began.
     bool ChangedDuringPress() const { return changed_during_press_; }
     bool SupersampledDrawing() const { return supersampled_drawing_; }
@@ -159,6 +190,16 @@ private:
     void PrepareDefaultObject();
     void RepaintFor(int handle);
 
+    struct ObjectPainter;
+    struct ClientBox {
+        int x1, y1, x2, y2, x2p, y2p;
+        double zx, zy;
+    };
+    ClientBox MapToClient(const TVectObject& record, bool map_to_client, int k) const;
+    TPoint ToClient(TPoint bitmap_point, bool map_to_client, int k) const;
+    void DrawThroughLayer(TVectObject& record, int handle, TBitmap& dest);
+    void ComposeLayer(TBitmap& dest, const TRect& area);
+
     std::vector<std::unique_ptr<TVectObject>> records_;
     std::vector<int> object_list_, selection_;
     std::vector<SharedBitmap> shared_bitmaps_;
@@ -173,6 +214,13 @@ private:
     int grip_image_radius_ = 0;
     bool changed_during_press_ = false, before_changed_fired_ = false;
     bool supersampled_drawing_ = false;
+    int drawn_count_ = 0;
+    int editing_handle_ = -1;
+    /// The mouse edits the points of the selected polyline.
+    bool polyline_editing_ = false;
+    bool drawing_layer_ = false;
+    /// The drawing layer and the scratch image whose red channel becomes its alpha.
+    TBitmap layer_, alpha_scratch_;
 };
 
 /// Draws the application's icon into a 24-bit image of the size.

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "image/core/support/log_font.h"
@@ -78,6 +79,8 @@ public:
     virtual void SaveToStream(TStream& stream) = 0;
     virtual void LoadFromStream(TStream& stream) = 0;
     virtual std::unique_ptr<TVectCustomObject> Clone() const = 0;
+    /// What names the class in the registry.
+    virtual std::string ClassId() const { return typeid(*this).name(); }
     /// Window coordinates.
     virtual void MouseDown(TMouseButton /*button*/, TShiftState /*shift*/, int /*x*/, int /*y*/) {}
     virtual void MouseUp(TMouseButton /*button*/, TShiftState /*shift*/, int /*x*/, int /*y*/) {}

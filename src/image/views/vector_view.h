@@ -169,6 +169,24 @@ public:
     /// Another handle than -1 is being edited in place, and is drawn as a frame.
     int EditingHandle() const { return editing_handle_; }
 
+    // ==== Streams (vector_view_stream.cpp) ====
+
+    /// Writes every object and the bitmaps they use at the stream's position, which must be able to seek back.
+    void SaveToStreamIEV(TStream& stream);
+    /// False, with the objects untouched, for another header. Once the header is accepted the objects are replaced;
+    /// bad data then throws, keeping the objects read so far.
+    bool LoadFromStreamIEV(TStream& stream);
+    bool LoadFromFileIEV(const std::u16string& file_name);
+    /// Layers, then objects from the position that the block starts with.
+    bool LoadFromStreamAll(TStream& stream);
+    bool LoadFromFileAll(const std::u16string& file_name);
+    /// One object, or every listed one with `kAllObjects`.
+    void WriteObjects(TStream& stream, int handle);
+    /// Adds the object read and answers its handle; a group answers -4 and how many members follow it.
+    int ReadObject(TStream& stream, char version, int32_t* group_members = nullptr);
+    /// Between measured and drawn lengths.
+    double MeasureScale() const { return measure_scale_; }
+
     /// Whether a mouse press changed objects since it began.
     bool ChangedDuringPress() const { return changed_during_press_; }
     bool SupersampledDrawing() const { return supersampled_drawing_; }
@@ -189,6 +207,10 @@ private:
     static bool UsesBitmap(const TVectObject& record);
     void PrepareDefaultObject();
     void RepaintFor(int handle);
+
+    void ReadSharedBitmaps(TStream& stream, char version);
+    void ReadSeparateAlpha(TStream& stream, TRasterBitmap& bitmap);
+    void ReadMemo(TStream& stream, char version, TVectObject& record);
 
     struct ObjectPainter;
     struct ClientBox {
@@ -215,6 +237,7 @@ private:
     bool changed_during_press_ = false, before_changed_fired_ = false;
     bool supersampled_drawing_ = false;
     int drawn_count_ = 0;
+    double measure_scale_ = 1.0;
     int editing_handle_ = -1;
     /// The mouse edits the points of the selected polyline.
     bool polyline_editing_ = false;
@@ -222,6 +245,11 @@ private:
     /// The drawing layer and the scratch image whose red channel becomes its alpha.
     TBitmap layer_, alpha_scratch_;
 };
+
+/// Whether a vector-objects block starts at the position, which stays where it was.
+bool IsIEVStream(TStream& stream);
+/// Whether a layers-and-objects block starts at the position, which stays where it was.
+bool IsAllStream(TStream& stream);
 
 /// Draws the application's icon into a 24-bit image of the size.
 std::unique_ptr<TRasterBitmap> ApplicationIconBitmap(int width, int height);

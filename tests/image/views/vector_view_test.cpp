@@ -241,12 +241,12 @@ struct Marker : TVectCustomObject {
 
 TEST(VectorView, CustomObjectsKeepPointingAtTheirRecordsAsTheListGrows) {
     TImageVectorView view;
-    RegisterObjectClass({"marker", [] { return std::make_unique<Marker>(); }, "Marker"});
+    RegisterObjectClass({"marker", [] { return std::make_unique<Marker>(); }, typeid(Marker).name()});
     TVectObject custom = Shape(vokCustom, {0, 0, 5, 5});
     custom.CustomObject = CreateRegisteredObject("marker");
     ASSERT_NE(custom.CustomObject, nullptr);
     EXPECT_EQ(CreateRegisteredObject("Marker"), nullptr);
-    EXPECT_EQ(RegisteredObjectClassName("Marker"), "marker");
+    EXPECT_EQ(RegisteredObjectClassName(custom.CustomObject->ClassId()), "marker");
     const int handle = view.AddObject(custom);
     for (int i = 0; i < 2000; ++i) view.AddObject(Shape(vokBox, {0, 0, 1, 1}));
     const TVectObject* record = view.GetObjectRecord(handle);

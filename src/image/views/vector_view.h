@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "image/io/vector_host.h"
 #include "image/views/image_view.h"
 #include "image/views/vector_object.h"
 #include "platform/graphics/picture.h"
@@ -17,7 +18,7 @@ enum TRasterVUndoMode { raumSeparated, raumShared };
 /// Objects are named by handles, indexes into the record array that stay valid until all objects go. Handle -1 is
 /// the default object, of which every drawn object is a copy; -2 the most recent record; -3 all objects where an
 /// operation accepts it. Bitmaps of objects live in a table of shared entries with use counts.
-class TImageVectorView : public TImageView {
+class TImageVectorView : public TImageView, public VectorHost {
 public:
     static constexpr int kDefaultObject = -1, kLastObject = -2, kAllObjects = -3;
 
@@ -49,7 +50,7 @@ public:
     /// Appends a copy of every object to `target`; bitmaps get entries of their own there.
     void CopyObjectsTo(TImageVectorView& target) const;
     /// From (0, 0) to one past the largest right and bottom.
-    TRect GetObjectsExtent() const;
+    TRect GetObjectsExtent() const override;
     int ObjectsCount() const { return int(object_list_.size()); }
     /// The handle drawn at `index` of the drawing order.
     int GetObjectAt(int index) const { return object_list_.at(index); }
@@ -175,10 +176,10 @@ public:
     void SaveToStreamIEV(TStream& stream);
     /// False, with the objects untouched, for another header. Once the header is accepted the objects are replaced;
     /// bad data then throws, keeping the objects read so far.
-    bool LoadFromStreamIEV(TStream& stream);
+    bool LoadFromStreamIEV(TStream& stream) override;
     bool LoadFromFileIEV(const std::u16string& file_name);
     /// Layers, then objects from the position that the block starts with.
-    bool LoadFromStreamAll(TStream& stream);
+    bool LoadFromStreamAll(TStream& stream) override;
     bool LoadFromFileAll(const std::u16string& file_name);
     /// One object, or every listed one with `kAllObjects`.
     void WriteObjects(TStream& stream, int handle);

@@ -4,6 +4,7 @@
 
 #include "image/codecs/zlib/z_streams.h"
 #include "image/views/vector_view.h"
+#include "image_view_fixtures.h"
 #include "platform/base/exception.h"
 #include "platform/base/memory_stream.h"
 #include "support/command.h"
@@ -446,6 +447,67 @@ TEST(VectorViewStream, RecountsMemoFormatUses) {
     EXPECT_EQ(read.MemoFormats[0][0], 0);
     EXPECT_EQ(read.MemoFormats[1][0], 3);
     EXPECT_EQ(read.MemoFormats[1][279], 2);
+}
+
+TEST(VectorViewStream, TheComponentLoadsObjectFilesAndLayersWithObjects) {
+    TImageVectorView source;
+    source.AddObject(Shape(vokBox, {3, 4, 40, 30}));
+    source.AddObject(Shape(vokLine, {60, 2, 10, 5}));
+    const Bytes objects = Saved(source);
+
+    TImageVectorView view;
+    TImageIO& io = view.GetIO();
+    const test::TempFolder folder;
+    const Path file =
+        folder.Write("shapes.iev", std::string_view(reinterpret_cast<const char*>(objects.data()), objects.size()));
+    io.LoadFromFileFormat(file.u16string(), ioIEV);
+    ASSERT_FALSE(io.AbortFlag());
+    EXPECT_EQ(io.FormatParams().FileType, ioIEV);
+    EXPECT_EQ(view.ObjectsCount(), 2);
+    // The page just holds the objects, white and transparent.
+    const TRasterBitmap& page = *view.GetRasterBitmap();
+    EXPECT_EQ(page.Size(), (TSize{61, 31}));
+    EXPECT_EQ(page.GetPixelRGB(60, 30), (TRGB{255, 255, 255}));
+    ASSERT_TRUE(page.HasAlphaChannel());
+    EXPECT_EQ(page.AlphaChannel()->GetPixelByte(5, 5), 0);
+
+    // Layers, then the objects where the block's first field says.
+    TRasterBitmap layer_image = Coordinates(5, 4);
+    TMemoryStream png;
+    TImageIO encoder;
+    encoder.SetAttachedRasterBitmap(&layer_image);
+    encoder.SaveToStreamPNG(png);
+    LayerEntry entry;
+    entry.width = 5, entry.height = 4, entry.image = Bytes(png.Data().begin(), png.Data().end());
+    Bytes layers = LayersFile(6, ioPNG, {entry});
+    // The layer's image pointer is a stream position, which the leading field moves by 4.
+    for (size_t i = 0; i + 8 <= layers.size(); ++i) {
+        uint64_t pointer;
+        std::memcpy(&pointer, &layers[i], 8);
+        if (pointer != i + 8) continue;
+        pointer += 4;
+        std::memcpy(&layers[i], &pointer, 8);
+        break;
+    }
+    TMemoryStream all;
+    all.WriteValue<int32_t>(int32_t(4 + layers.size()));
+    all.WriteBytes(layers);
+    all.WriteBytes(objects);
+    all.SetPosition(0);
+    EXPECT_TRUE(IsAllStream(all));
+    EXPECT_EQ(all.Position(), 0);
+    TImageVectorView both;
+    both.GetIO().LoadFromStreamFormat(all, ioLayersAndObjects);
+    ASSERT_FALSE(both.GetIO().AbortFlag());
+    EXPECT_EQ(both.LayersCount(), 1);
+    EXPECT_EQ(both.GetLayer(0).Bitmap().Size(), (TSize{5, 4}));
+    EXPECT_EQ(both.ObjectsCount(), 2);
+
+    // A plain image view takes neither.
+    TImageView plain;
+    TMemoryStream again(objects);
+    plain.GetIO().LoadFromStreamFormat(again, ioIEV);
+    EXPECT_TRUE(plain.GetIO().AbortFlag());
 }
 
 }  // namespace

@@ -18,8 +18,6 @@ namespace {
 
 using std::numbers::pi;
 
-/// GDI's antialiased font quality.
-constexpr uint8_t kAntialiasedQuality = 4;
 constexpr int kUnsetExtent = 2000000000;
 /// Text surroundings that join the drawn extent of rulers and angles.
 constexpr int kLabelMargin = 15;

@@ -170,6 +170,53 @@ public:
     /// Another handle than -1 is being edited in place, and is drawn as a frame.
     int EditingHandle() const { return editing_handle_; }
 
+    // ==== Grips and hit testing (vector_view_hit.cpp) ====
+
+    /// 0 none; 1 (x1, y1); 2 (x2, y2); 3 move; 4 (x2, y1); 5 (x1, y2); 6 to 9 the middles of the x1, x2, y1 and y2
+    /// sides; 10 to 12 the points of an angle.
+    enum GripCode {
+        kNoGrip,
+        kGripStart,
+        kGripEnd,
+        kGripMove,
+        kGripTopRight = 4,
+        kGripBottomLeft,
+        kGripSideX1,
+        kGripSideX2,
+        kGripSideY1,
+        kGripSideY2,
+        kGripAngle1,
+        kGripAngle2,
+        kGripAngle3
+    };
+    static constexpr int kNoObject = -3, kNoGripObject = -4;
+
+    /// The nearest object at a bitmap point, topmost on ties, or -3.
+    int FindObjectAt(int x, int y, bool selectable_only, double& distance);
+    /// The same for a window point, among all visible objects.
+    int FindObjectAtClient(int x, int y, double& distance);
+    /// In bitmap pixels; 0 inside a filled shape, -1 for a kind without a shape.
+    double ObjectDistance(const TVectObject& record, int x, int y) const;
+    /// The place in the selection of the first object with a grip at the window point, and the grip; -4 and 0 for
+    /// none.
+    int SelectionGripAt(int x, int y, int& grip) const;
+    /// With one selected polyline: its point, or its segment, at the window point, or -1.
+    int PolylinePointAt(int x, int y) const;
+    int PolylineSegmentAt(int x, int y) const;
+    void DrawObjectGrips(TCanvas& canvas, const TVectObject& record);
+
+    /// Radius in window pixels.
+    int GripSize = 5;
+    /// 0 square, 1 round.
+    uint8_t GripShape = 1;
+    TPen GripPen{.Color = clBlack, .Width = 1, .Style = psSolid, .Mode = pmCopy};
+    TBrush GripBrush{.Color = 0xBAFFFF, .Style = bsSolid};
+    bool ShowCenterGrip = false;
+    /// An unfilled box is hit inside as well as on its outline.
+    bool SelectBoxInterior = false;
+    /// In window pixels; -1 finds the nearest object however far.
+    int HitTolerance = -1;
+
     // ==== Streams (vector_view_stream.cpp) ====
 
     /// Writes every object and the bitmaps they use at the stream's position, which must be able to seek back.
@@ -208,6 +255,11 @@ private:
     static bool UsesBitmap(const TVectObject& record);
     void PrepareDefaultObject();
     void RepaintFor(int handle);
+
+    /// The grip centres of an object in window pixels, each with its code.
+    std::vector<std::pair<TPoint, int>> GripPoints(const TVectObject& record) const;
+    int GripRadius() const { return grip_image_radius_ > 0 ? grip_image_radius_ : GripSize; }
+    bool OnGrip(TPoint point, TPoint grip) const;
 
     void ReadSharedBitmaps(TStream& stream, char version);
     void ReadSeparateAlpha(TStream& stream, TRasterBitmap& bitmap);

@@ -96,7 +96,9 @@ void TImageVectorView::RenderLayers(TRasterBitmap& dest, bool draw_boxes, bool d
 void TImageVectorView::DrawObjectsOnBitmap(TBitmap& bitmap, bool draw_boxes) {
     drawn_count_ = 0;
     DrawObjectsToBitmap(kAllObjects, obj_antialias_, bitmap);
-    if (draw_boxes) DrawPolylineEditPoints(bitmap.Canvas());
+    if (!draw_boxes) return;
+    for (int handle : selection_) DrawObjectGrips(bitmap.Canvas(), *records_[handle]);
+    DrawPolylineEditPoints(bitmap.Canvas());
 }
 
 void TImageVectorView::DrawObjectsToBitmap(int handle, bool /*anti_alias*/, TBitmap& dest) {

@@ -213,5 +213,103 @@ TEST(VectorViewDrawing, InvisibleAndSuppressedObjectsAreNotDrawn) {
     EXPECT_EQ(shown.At(50, 40), Rgb(kBlue));
 }
 
+// Hit testing and grips.
+
+TEST(VectorViewHitTesting, FindsTheNearestObjectWithinTheTolerance) {
+    DrawnView shown;
+    TImageVectorView& view = *shown.view;
+    TVectObject lower = Shape(vokBox, {10, 10, 60, 60}), upper = Shape(vokBox, {40, 40, 90, 90});
+    lower.BrushStyle = upper.BrushStyle = bsSolid;
+    const int a = shown.Add(std::move(lower)), b = shown.Add(std::move(upper));
+    double distance = 0;
+    EXPECT_EQ(view.FindObjectAt(50, 50, false, distance), b);
+    EXPECT_EQ(distance, 0);
+    EXPECT_EQ(view.FindObjectAt(20, 20, false, distance), a);
+    EXPECT_EQ(view.FindObjectAt(150, 140, false, distance), b);
+    view.HitTolerance = 10;
+    EXPECT_EQ(view.FindObjectAt(150, 140, false, distance), TImageVectorView::kNoObject);
+    EXPECT_EQ(view.FindObjectAt(95, 95, false, distance), b);
+    EXPECT_EQ(view.FindObjectAtClient(95, 95, distance), b);
+}
+
+TEST(VectorViewHitTesting, MeasuresDistancesByKind) {
+    TImageVectorView view;
+    TVectObject open_box = Shape(vokBox, {10, 10, 50, 50});
+    TVectObject filled_box = Shape(vokBox, {10, 10, 50, 50});
+    filled_box.BrushStyle = bsSolid;
+    TVectObject thick_line = Shape(vokLine, {0, 0, 100, 0});
+    thick_line.PenWidth = 6;
+    TVectObject ellipse = Shape(vokEllipse, {0, 0, 100, 100});
+    TVectObject polygon = Shape(vokPolyline, {0, 0, 100, 100});
+    polygon.PolyPoints = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    polygon.PolyBase = {0, 0, 10, 10};
+    polygon.PolyClosed = true;
+    polygon.BrushStyle = bsSolid;
+    const struct {
+        const TVectObject* record;
+        TPoint at;
+        double distance;
+    } cases[] = {
+        {&open_box, {30, 30}, 20},  {&open_box, {30, 10}, 0}, {&filled_box, {30, 30}, 0}, {&thick_line, {50, 2}, 0},
+        {&thick_line, {50, 10}, 7}, {&ellipse, {50, 0}, 0},   {&polygon, {50, 50}, 0},    {&polygon, {50, 110}, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.record->Kind) << " at " << c.at.X << "," << c.at.Y);
+        EXPECT_NEAR(view.ObjectDistance(*c.record, c.at.X, c.at.Y), c.distance, 1.0);
+    }
+    view.SelectBoxInterior = true;
+    EXPECT_EQ(view.ObjectDistance(open_box, 30, 30), 0);
+    EXPECT_EQ(view.ObjectDistance(Shape(vokNone, {0, 0, 5, 5}), 1, 1), -1);
+}
+
+TEST(VectorViewHitTesting, AnswersTheGripsOfSelectedObjects) {
+    DrawnView shown;
+    TImageVectorView& view = *shown.view;
+    const int line = shown.Add(Shape(vokLine, {10, 10, 60, 10}));
+    TVectObject box_record = Shape(vokBox, {100, 20, 160, 80});
+    const int box = shown.Add(std::move(box_record));
+    TVectObject angle_record = Shape(vokAngle, {0, 100, 60, 140});
+    angle_record.AnglePoints = {TPoint{10, 140}, TPoint{40, 110}, TPoint{70, 140}};
+    const int angle = shown.Add(std::move(angle_record));
+    view.SelectObject(line);
+    view.SelectObject(box);
+    view.SelectObject(angle);
+    const struct {
+        TPoint at;
+        int place, grip;
+    } cases[] = {
+        {{10, 10}, 0, 1},  {{60, 10}, 0, 2},   {{35, 10}, 0, 3},   {{100, 20}, 1, 1},  {{160, 80}, 1, 2},
+        {{160, 20}, 1, 4}, {{100, 80}, 1, 5},  {{100, 50}, 1, 6},  {{160, 50}, 1, 7},  {{130, 20}, 1, 8},
+        {{130, 80}, 1, 9}, {{10, 140}, 2, 10}, {{40, 110}, 2, 11}, {{70, 140}, 2, 12}, {{180, 140}, 2, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.X << "," << c.at.Y);
+        int grip = -1;
+        EXPECT_EQ(view.SelectionGripAt(c.at.X, c.at.Y, grip), c.place);
+        EXPECT_EQ(grip, c.grip);
+    }
+    view.Unselect(angle);
+    int grip = -1;
+    EXPECT_EQ(view.SelectionGripAt(190, 140, grip), TImageVectorView::kNoGripObject);
+    EXPECT_EQ(grip, 0);
+    view.GetObjectRecord(box)->Flags = {vofSelectable, vofVisible, vofMovable};
+    EXPECT_EQ(view.SelectionGripAt(160, 80, grip), 1);
+    EXPECT_EQ(grip, 3);
+}
+
+TEST(VectorViewHitTesting, DrawsGripsOnTheScreenButNotIntoFlattenedImages) {
+    DrawnView shown;
+    TImageVectorView& view = *shown.view;
+    view.SelectObject(shown.Add(Shape(vokBox, {50, 50, 100, 100})));
+    // The grip at the top left corner reaches outside the box.
+    EXPECT_NE(shown.At(47, 47), kWhite);
+    TBitmap flat(200, 150, pf24bit);
+    flat.Canvas().Brush = {.Color = clWhite, .Style = bsSolid};
+    flat.Canvas().FillRect({0, 0, 200, 150});
+    view.DrawObjectsOnBitmap(flat, /*draw_boxes=*/false);
+    EXPECT_EQ(flat.Canvas().Pixel(47, 47), clWhite);
+    EXPECT_EQ(flat.Canvas().Pixel(50, 70), kRed);
+}
+
 }  // namespace
 }  // namespace reelpost::image

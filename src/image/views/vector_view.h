@@ -18,7 +18,7 @@ enum TRasterVUndoMode { raumSeparated, raumShared };
 /// Objects are named by handles, indexes into the record array that stay valid until all objects go. Handle -1 is
 /// the default object, of which every drawn object is a copy; -2 the most recent record; -3 all objects where an
 /// operation accepts it. Bitmaps of objects live in a table of shared entries with use counts.
-class TImageVectorView : public TImageView, public VectorHost {
+class TImageVectorView : public TImageView, public VectorHost, public ObjectHost {
 public:
     static constexpr int kDefaultObject = -1, kLastObject = -2, kAllObjects = -3;
 
@@ -232,6 +232,10 @@ public:
     void WriteObjects(TStream& stream, int handle);
     /// Adds the object read and answers its handle; a group answers -4 and how many members follow it.
     int ReadObject(TStream& stream, char version, int32_t* group_members = nullptr);
+    /// The processing component's undo keeps the objects as an IEV block.
+    void SaveObjects(TStream& stream) override { SaveToStreamIEV(stream); }
+    void RestoreObjects(TStream& stream) override;
+
     /// Between measured and drawn lengths.
     double MeasureScale() const { return measure_scale_; }
 

@@ -545,6 +545,11 @@ void TImageVectorView::ReadMemo(TStream& in, char v, TVectObject& o) {
     if (v >= 'L') o.TextBackgroundStyle = TBrushStyle(std::min<uint8_t>(ReadByte(in), bsPattern));
 }
 
+void TImageVectorView::RestoreObjects(TStream& stream) {
+    stream.SetPosition(0);
+    LoadFromStreamIEV(stream);
+}
+
 // ==== Layers and objects ====
 
 bool TImageVectorView::LoadFromStreamAll(TStream& stream) {

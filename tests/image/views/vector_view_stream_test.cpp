@@ -449,6 +449,22 @@ TEST(VectorViewStream, RecountsMemoFormatUses) {
     EXPECT_EQ(read.MemoFormats[1][279], 2);
 }
 
+TEST(VectorViewStream, TheProcessingUndoKeepsAndRestoresTheObjects) {
+    TImageVectorView view;
+    view.AddObject(Shape(vokBox, {3, 4, 40, 30}));
+    TImageProc& proc = view.GetProc();
+    proc.SaveUndo(rauObject);
+    ASSERT_EQ(proc.UndoCount(), 1);
+    EXPECT_EQ(proc.UndoSourceAt(0), rauObject);
+    view.AddObject(Shape(vokLine, {1, 1, 9, 9}));
+    view.GetObjectRecord(0)->X1 = 20;
+    proc.Undo(/*save_redo=*/true);
+    ASSERT_EQ(view.ObjectsCount(), 1);
+    EXPECT_EQ(view.GetObjectRecord(0)->Rect(), (TRect{3, 4, 40, 30}));
+    proc.Redo();
+    EXPECT_EQ(view.ObjectsCount(), 2);
+}
+
 TEST(VectorViewStream, TheComponentLoadsObjectFilesAndLayersWithObjects) {
     TImageVectorView source;
     source.AddObject(Shape(vokBox, {3, 4, 40, 30}));

@@ -151,6 +151,7 @@ bool TImageVectorView::UsesBitmap(const TVectObject& record) {
 }
 
 void TImageVectorView::RemoveAllObjects() {
+    if (ObjAutoUndo) ObjUndoMode == raumShared ? GetProc().SaveUndo(rauObject) : SaveObjUndo();
     for (const auto& record : records_) FreeObjectRecord(*record);
     records_.clear();
     object_list_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "image/io/vector_host.h"
@@ -217,6 +218,34 @@ public:
     /// In window pixels; -1 finds the nearest object however far.
     int HitTolerance = -1;
 
+    // ==== Undo and measurement (vector_view_measure.cpp) ====
+
+    /// Called at each left-button press: with `ObjAutoUndo`, a snapshot of the objects as they were.
+    void SaveUndoOnPress();
+    /// Called at the release: the press's snapshot stays only when the press changed something.
+    void EndPressUndo();
+    /// A snapshot in the view's own list, which keeps the newest `ObjUndoLimit`.
+    void SaveObjUndo();
+    void DropLastObjUndo();
+    void ClearObjUndo() { obj_undo_.clear(); }
+    /// Loads the newest snapshot of the view's own list and drops it; false when there is none.
+    bool RestoreObjUndo();
+    int ObjUndoCount() const { return int(obj_undo_.size()); }
+
+    /// Units per bitmap pixel, across and down, times the measure scale.
+    void ComputeUnitScale(double& ux, double& uy, TRasterUnits unit) const;
+    void SetScale(double value);
+    /// The length of the selection's outline, in `MUnit`.
+    double SelectionPerimeter() const;
+    /// The selection's area in square `MUnit`: each polygon counts whole, whichever way it was drawn.
+    double SelectionArea() const;
+    /// A measuring drag from the window point (ax, ay) to (x, y), both ends counted.
+    double DragLength(int ax, int ay, int x, int y) const;
+    /// While a selection polygon is drawn, its length reaches the pointer.
+    bool MeasureToPointer = true;
+    /// The pointer in window pixels, for the length of a polygon being drawn.
+    TPoint PointerPosition;
+
     // ==== Streams (vector_view_stream.cpp) ====
 
     /// Writes every object and the bitmaps they use at the stream's position, which must be able to seek back.
@@ -295,6 +324,10 @@ private:
     bool supersampled_drawing_ = false;
     int drawn_count_ = 0;
     double measure_scale_ = 1.0;
+    std::vector<Bytes> obj_undo_;
+    /// The snapshot of the press in progress, kept once the press changes something.
+    std::optional<Bytes> press_snapshot_;
+    bool press_saved_shared_ = false;
     int editing_handle_ = -1;
     /// The mouse edits the points of the selected polyline.
     bool polyline_editing_ = false;

@@ -66,11 +66,26 @@ void DrawTurnedText(TCanvas& canvas, int x, int y, int tenths, std::u16string_vi
 // ==== Units ====
 
 double TImageVectorView::UnitScaleX(TRasterUnits unit) const {
-    return unit == rauPIXELS || unit >= kUnitsPerInch.size() ? 1.0 : kUnitsPerInch[unit] / std::max(DpiX(), 1);
+    double ux, uy;
+    ComputeUnitScale(ux, uy, unit);
+    return ux;
 }
 
 double TImageVectorView::UnitScaleY(TRasterUnits unit) const {
-    return unit == rauPIXELS || unit >= kUnitsPerInch.size() ? 1.0 : kUnitsPerInch[unit] / std::max(DpiY(), 1);
+    double ux, uy;
+    ComputeUnitScale(ux, uy, unit);
+    return uy;
+}
+
+void TImageVectorView::ComputeUnitScale(double& ux, double& uy, TRasterUnits unit) const {
+    if (unit == rauPIXELS || unit >= kUnitsPerInch.size()) {
+        ux = uy = 1;
+    } else {
+        ux = kUnitsPerInch[unit] / std::max(DpiX(), 1);
+        uy = kUnitsPerInch[unit] / std::max(DpiY(), 1);
+    }
+    ux *= measure_scale_;
+    uy *= measure_scale_;
 }
 
 std::u16string TImageVectorView::FormatNumber(double value) const {

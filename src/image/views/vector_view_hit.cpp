@@ -48,6 +48,16 @@ double RectDistance(const TRect& corners, TPoint p, bool inside_counts) {
                      PointToSegmentDistance(p, d, a)});
 }
 
+/// No part of the object lies farther out than its rectangle, widened by half the pen for lines: the distance to the
+/// rectangle is then a bound below the object's, which spares the exact measure of objects that cannot win.
+double LowerBound(const TVectObject& o, TPoint p) {
+    if (o.Kind == vokLineLabel || o.Kind == vokAngle || o.Kind == vokNone) return 0;
+    const TRect r = o.Rect().Normalized();
+    const int dx = std::max({r.Left - p.X, 0, p.X - r.Right}), dy = std::max({r.Top - p.Y, 0, p.Y - r.Bottom});
+    const double d = std::hypot(double(dx), double(dy));
+    return o.Kind == vokLine ? d - std::max(o.PenWidth, 1) / 2.0 - 1 : d - 1;
+}
+
 }  // namespace
 
 double TImageVectorView::ObjectDistance(const TVectObject& o, int x, int y) const {
@@ -95,7 +105,7 @@ int TImageVectorView::FindObjectAt(int x, int y, bool selectable_only, double& d
     for (auto it = object_list_.rbegin(); it != object_list_.rend(); ++it) {
         const TVectObject& o = *records_[*it];
         if (!o.Flags.Has(vofVisible) || (selectable_only && !o.Flags.Has(vofSelectable))) continue;
-        if (!RectsOverlap(o.Rect(), visible)) continue;
+        if (!RectsOverlap(o.Rect(), visible) || LowerBound(o, {x, y}) >= best) continue;
         const double d = ObjectDistance(o, x, y);
         if (d < 0 || d >= best) continue;
         best = d;

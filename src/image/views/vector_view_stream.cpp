@@ -313,7 +313,7 @@ bool TImageVectorView::LoadFromFileIEV(const std::u16string& file_name) {
 
 bool TImageVectorView::LoadFromStreamIEV(TStream& stream) {
     char header[4];
-    stream.ReadBuffer(header, 4);
+    if (stream.Read(header, 4) != 4) return false;
     const char version = header[3];
     if (std::memcmp(header, "IEV", 3) != 0 || version < kOldestVersion || version > kWrittenVersion) return false;
 

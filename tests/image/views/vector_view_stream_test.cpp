@@ -223,6 +223,9 @@ TEST(VectorViewStream, RefusesOtherHeadersAndLeavesTheObjects) {
         EXPECT_EQ(view.ObjectsCount(), 1);
     }
     TImageVectorView view;
+    TMemoryStream short_stream(Bytes{'I', 'E'});
+    EXPECT_FALSE(IsIEVStream(short_stream));
+    EXPECT_FALSE(view.LoadFromStreamIEV(short_stream));
     TMemoryStream good(Saved(view));
     EXPECT_TRUE(IsIEVStream(good));
     EXPECT_EQ(good.Position(), 0);

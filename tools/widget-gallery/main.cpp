@@ -14,9 +14,13 @@ using namespace reelpost;
 namespace {
 
 constexpr std::pair<std::u16string_view, void (*)(QWidget&)> kPages[] = {
-    {u"Controls", gallery::FillControlsPage}, {u"Image view", gallery::FillImageViewPage},
-    {u"Lists", gallery::FillListsPage},       {u"Thumbnails", gallery::FillThumbnailsPage},
-    {u"Trees", gallery::FillTreesPage},       {u"Widgets", gallery::FillWidgetsPage},
+    {u"Controls", gallery::FillControlsPage},
+    {u"Image view", gallery::FillImageViewPage},
+    {u"Lists", gallery::FillListsPage},
+    {u"Thumbnails", gallery::FillThumbnailsPage},
+    {u"Trees", gallery::FillTreesPage},
+    {u"Widgets", gallery::FillWidgetsPage},
+    {u"Vector view", gallery::FillVectorViewPage},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@ namespace reelpost::gallery {
 // Each fills an empty page, and has a file of its own.
 void FillControlsPage(QWidget& page);
 void FillImageViewPage(QWidget& page);
+void FillVectorViewPage(QWidget& page);
 void FillListsPage(QWidget& page);
 void FillThumbnailsPage(QWidget& page);
 void FillTreesPage(QWidget& page);

@@ -8,6 +8,7 @@
 #include "image/io/formats/format_driver.h"
 #include "image/io/image_io.h"
 #include "image/io/layers_host.h"
+#include "image/io/vector_host.h"
 #include "platform/base/atomic_file.h"
 #include "platform/base/scope_exit.h"
 
@@ -42,6 +43,31 @@ void LoadLayers(TImageIO& io, TStream& stream, const std::u16string& file_name) 
         io.SetAbortFlag(true);
     }
 }
+
+/// Vector objects, alone or after layers, go to a view that holds them, as layers files do. The image of a
+/// vector-objects file becomes a transparent white page that the objects just cover.
+void LoadVectors(TImageIO& io, TStream& stream, const std::u16string& file_name, TIOFileType id) {
+    io.SetAbortFlag(false);
+    io.FormatParams().FileName = file_name;
+    io.FormatParams().FileType = id;
+    auto* host = dynamic_cast<VectorHost*>(io.AttachedView());
+    try {
+        const bool loaded = host && (id == ioIEV ? host->LoadFromStreamIEV(stream) : host->LoadFromStreamAll(stream));
+        if (!loaded) return io.SetAbortFlag(true);
+        TRasterBitmap* image = io.TargetBitmap();
+        if (id != ioIEV || file_name.empty() || !image) return;
+        const TRect extent = host->GetObjectsExtent();
+        image->ResizeCanvas(std::max(extent.Right, 1), std::max(extent.Bottom, 1), double(clWhite), 255, rhLeft, rvTop);
+        image->FillWithValue(double(clWhite));
+        image->GetAlphaChannel()->FillWithValue(0);
+        image->GetAlphaChannel()->Full = false;
+        io.UpdateView();
+    } catch (const std::exception&) {
+        io.SetAbortFlag(true);
+    }
+}
+
+bool IsVectorFormat(TIOFileType id) { return id == ioIEV || id == ioLayersAndObjects; }
 
 }  // namespace
 
@@ -131,6 +157,11 @@ int TImageIO::LoadFile(const std::u16string& file_name, TIOFileType id, const Fi
         LoadLayers(*this, file, file_name);
         return 0;
     }
+    if (IsVectorFormat(id) && !added) {
+        TRasterWideFileStream file(file_name, fmOpenRead | fmShareDenyWrite);
+        LoadVectors(*this, file, file_name, id);
+        return 0;
+    }
     if (HandToWorker([=, this] { LoadFile(file_name, id, added); })) return kHandedToWorker;
     int image_count = 0;
     Perform([&] {
@@ -145,6 +176,10 @@ int TImageIO::LoadFile(const std::u16string& file_name, TIOFileType id, const Fi
 int TImageIO::LoadStream(TStream& stream, TIOFileType id, const FileFormatPtr& added) {
     if (id == ioLayers && !added) {
         LoadLayers(*this, stream, {});
+        return 0;
+    }
+    if (IsVectorFormat(id) && !added) {
+        LoadVectors(*this, stream, {}, id);
         return 0;
     }
     if (HandToWorker([=, this, &stream] { LoadStream(stream, id, added); })) return kHandedToWorker;

@@ -170,6 +170,7 @@ public:
     TNotifyEvent GetOnFinishWork() const { return on_finish_work_; }
     virtual void SetOnFinishWork(TNotifyEvent event);
     void SetOnSaveUndo(std::function<void(TComponent*, TRasterUndoSource)> event);
+    const std::function<void(TComponent*, TRasterUndoSource)>& GetOnSaveUndo() const { return on_save_undo_; }
 
     /// Created on first use, attached to the view and with its events.
     TImageIO& GetIO();
@@ -580,6 +581,8 @@ public:
     void MoveSelection(int dx, int dy);
     void Deselect();
     bool Selected() const { return selected_; }
+    /// A polygon or lasso selection is being drawn.
+    bool PolygonInProgress() const { return polygon_in_progress_; }
 
     /// The selection's bounding box in image pixels, all edges inclusive.
     int SelX1() const;

@@ -1,0 +1,140 @@
+// How fast the vector view repaints many objects, against a QGraphicsScene holding the same shapes, and how hit
+// testing grows with the objects.
+
+#include <QGraphicsEllipseItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <random>
+
+#include "image/views/vector_view.h"
+#include "platform/graphics/qt_bridge.h"
+#include "platform/gui/application.h"
+#include "support/comparison.h"
+
+namespace reelpost::image {
+namespace {
+
+constexpr QSize kScreen{800, 600};
+constexpr int kRepaints = 10;
+
+/// Boxes, ellipses, lines and triangles in turn, spread over the image.
+struct Shapes {
+    explicit Shapes(int count) {
+        std::minstd_rand random(11);
+        for (int i = 0; i < count; ++i) {
+            const int x = int(random() % 760), y = int(random() % 560);
+            records.push_back({TVectObjectKind(i % 4),
+                               {x, y, x + 8 + int(random() % 30), y + 8 + int(random() % 30)},
+                               RGB(random() % 256, random() % 256, random() % 256)});
+        }
+    }
+    struct Record {
+        TVectObjectKind kind;
+        TRect rect;
+        TColor color;
+    };
+    std::vector<Record> records;
+};
+
+void Fill(TImageVectorView& view, const Shapes& shapes) {
+    for (const Shapes::Record& s : shapes.records) {
+        TVectObject o;
+        o.SetRect(s.rect);
+        o.PenColor = s.color;
+        o.BrushColor = s.color;
+        o.BrushStyle = bsSolid;
+        switch (s.kind % 4) {
+            case 0: o.Kind = vokBox; break;
+            case 1: o.Kind = vokEllipse; break;
+            case 2: o.Kind = vokLine; break;
+            default:
+                o.Kind = vokPolyline;
+                o.PolyPoints = {{0, 10}, {5, 0}, {10, 10}};
+                o.PolyBase = {0, 0, 10, 10};
+                o.PolyClosed = true;
+                break;
+        }
+        view.AddObject(o);
+    }
+}
+
+void Fill(QGraphicsScene& scene, const Shapes& shapes) {
+    for (const Shapes::Record& s : shapes.records) {
+        const QColor color = ToQColor(s.color);
+        const QRectF r(s.rect.Left, s.rect.Top, s.rect.Right - s.rect.Left + 1, s.rect.Bottom - s.rect.Top + 1);
+        switch (s.kind % 4) {
+            case 0: scene.addRect(r, QPen(color), QBrush(color)); break;
+            case 1: scene.addEllipse(r, QPen(color), QBrush(color)); break;
+            case 2: scene.addLine(QLineF(r.topLeft(), r.bottomRight()), QPen(color)); break;
+            default:
+                scene.addPolygon(QPolygonF({r.bottomLeft(), QPointF(r.center().x(), r.top()), r.bottomRight()}),
+                                 QPen(color), QBrush(color));
+                break;
+        }
+    }
+}
+
+double RepaintAgainstGraphicsScene() {
+    const Shapes shapes(10000);
+    TImageVectorView view;
+    view.SetBorderStyle(bsNone);
+    view.resize(kScreen);
+    view.GetRasterBitmap()->Reallocate(kScreen.width(), kScreen.height(), ra24RGB);
+    view.GetRasterBitmap()->FillWithValue(double(clWhite));
+    Fill(view, shapes);
+    view.Update();
+    view.show();
+    QGraphicsScene scene(0, 0, kScreen.width(), kScreen.height());
+    scene.setBackgroundBrush(Qt::white);
+    Fill(scene, shapes);
+    QGraphicsView peer(&scene);
+    peer.setRenderHint(QPainter::Antialiasing);
+    peer.setFrameShape(QFrame::NoFrame);
+    peer.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    peer.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    peer.resize(kScreen);
+    peer.show();
+    QApplication::processEvents();
+    return bench::TimeRatio(
+        [&] {
+            for (int i = 0; i < kRepaints; ++i) {
+                view.Update();
+                view.Repaint();
+            }
+        },
+        [&] {
+            for (int i = 0; i < kRepaints; ++i) peer.viewport()->repaint();
+        });
+}
+
+double HitTestingGrowth() {
+    TImageVectorView small, large;
+    for (auto* view : {&small, &large}) {
+        view->SetBorderStyle(bsNone);
+        view->resize(kScreen);
+        view->GetRasterBitmap()->Reallocate(kScreen.width(), kScreen.height(), ra24RGB);
+        view->Update();
+    }
+    Fill(small, Shapes(10000));
+    Fill(large, Shapes(100000));
+    double distance = 0;
+    const auto clicks = [&](TImageVectorView& view) {
+        for (int i = 0; i < 20; ++i) view.FindObjectAt(17 * i, 13 * i, true, distance);
+    };
+    return bench::TimeRatio([&] { clicks(large); }, [&] { clicks(small); });
+}
+
+}  // namespace
+}  // namespace reelpost::image
+
+int main(int argc, char** argv) {
+    using namespace reelpost;
+    TApplication application(argc, argv);
+    return bench::RunComparisons(
+        argc, argv,
+        {
+            {"repainting 10,000 vector objects of mixed kinds, against a QGraphicsScene of the same shapes", 1.0,
+             [] { return image::RepaintAgainstGraphicsScene(); }},
+            {"hit testing among 100,000 objects, against among 10,000", 11, [] { return image::HitTestingGrowth(); }},
+        });
+}

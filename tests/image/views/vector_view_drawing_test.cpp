@@ -1,0 +1,315 @@
+#include <gmock/gmock.h>
+
+#include <QTest>
+#include <QWidget>
+
+#include "image/views/vector_view.h"
+
+namespace reelpost::image {
+namespace {
+
+constexpr TColor kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
+
+/// A vector view over a white image of its own size, at 100 percent, shown in a window.
+struct DrawnView {
+    DrawnView() {
+        view = new TImageVectorView;
+        view->setParent(&window);
+        view->SetBorderStyle(bsNone);
+        view->setGeometry(0, 0, 200, 150);
+        window.resize(200, 150);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        TRasterBitmap white(200, 150, ra24RGB);
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) white.SetPixelRGB(x, y, {255, 255, 255});
+        view->GetRasterBitmap()->Assign(white);
+        view->SetCenter(false);
+        view->Update();
+    }
+
+    int Add(TVectObject record) {
+        const int handle = view->AddObject(record);
+        view->Update();
+        return handle;
+    }
+
+    TRGB At(int x, int y) {
+        view->Update();
+        view->Repaint();
+        TRasterBitmap pixels;
+        pixels.WrapPlatformBitmap(&view->GetBackBuffer(), false);
+        return pixels.GetPixelRGB(x, y);
+    }
+
+    QWidget window;
+    TImageVectorView* view;
+};
+
+TVectObject Shape(TVectObjectKind kind, TRect rect, TColor pen = kRed) {
+    TVectObject record;
+    record.Kind = kind;
+    record.SetRect(rect);
+    record.PenColor = pen;
+    return record;
+}
+
+constexpr TRGB kWhite{.B = 255, .G = 255, .R = 255};
+constexpr TRGB Rgb(TColor color) { return {.B = GetBValue(color), .G = GetGValue(color), .R = GetRValue(color)}; }
+
+TEST(VectorViewDrawing, DrawsAnOpaqueBoxWithPenAndBrush) {
+    DrawnView shown;
+    TVectObject box = Shape(vokBox, {20, 20, 80, 60});
+    box.BrushColor = kBlue;
+    box.BrushStyle = bsSolid;
+    shown.view->SetObjAntialias(false);
+    shown.Add(std::move(box));
+    EXPECT_EQ(shown.At(20, 40), Rgb(kRed));
+    EXPECT_EQ(shown.At(50, 40), Rgb(kBlue));
+    EXPECT_EQ(shown.At(90, 40), kWhite);
+    EXPECT_EQ(shown.view->DrawnObjectsCount(), 1);
+}
+
+TEST(VectorViewDrawing, BlendsTranslucentBoxesAndShadowsThemThroughTheLayer) {
+    for (const bool shadowed : {false, true}) {
+        SCOPED_TRACE(shadowed);
+        DrawnView shown;
+        TVectObject box = Shape(vokBox, {20, 20, 80, 60}, kBlue);
+        box.BrushColor = kBlue;
+        box.BrushStyle = bsSolid;
+        box.Transparency = shadowed ? 255 : 128;
+        box.SoftShadow->Enabled = shadowed;
+        box.SoftShadow->OffsetX = box.SoftShadow->OffsetY = 6;
+        shown.Add(std::move(box));
+        const TRGB inside = shown.At(50, 40);
+        EXPECT_EQ(inside.B, 255);
+        EXPECT_NEAR(inside.R, shadowed ? 0 : 127, 2);
+        // The shadow darkens what lies below and right of the box, and nothing far away.
+        EXPECT_EQ(shown.At(84, 64).G < 250, shadowed);
+        EXPECT_EQ(shown.At(150, 120), kWhite);
+    }
+}
+
+TEST(VectorViewDrawing, HighlighterMultipliesTheImageByItsColour) {
+    DrawnView shown;
+    TVectObject marker = Shape(vokBox, {10, 10, 50, 30});
+    marker.Highlight = true;
+    marker.BrushColor = RGB(255, 255, 0);
+    shown.Add(std::move(marker));
+    EXPECT_EQ(shown.At(30, 20), Rgb(RGB(255, 255, 0)));
+    EXPECT_EQ(shown.At(70, 20), kWhite);
+}
+
+TEST(VectorViewDrawing, EndShapesPointTheSameWayWhateverTheDirection) {
+    // The arrow heads lie inside the segment, for a horizontal line as for one a pixel off it.
+    for (const int dy : {0, 1}) {
+        SCOPED_TRACE(dy);
+        DrawnView shown;
+        shown.view->SetObjAntialias(false);
+        TVectObject line = Shape(vokLine, {40, 70, 160, 70 + dy});
+        line.StartShape = line.EndShape = 2;
+        line.ShapeWidth = 16;
+        line.ShapeHeight = 20;
+        line.BrushColor = kRed;
+        line.BrushStyle = bsSolid;
+        shown.Add(std::move(line));
+        EXPECT_EQ(shown.At(55, 66), Rgb(kRed));
+        EXPECT_EQ(shown.At(145, 66 + dy), Rgb(kRed));
+        EXPECT_EQ(shown.At(34, 70), kWhite);
+        EXPECT_EQ(shown.At(166, 70 + dy), kWhite);
+    }
+}
+
+TEST(VectorViewDrawing, PlaceholdersAndDegenerateShapes) {
+    DrawnView shown;
+    shown.view->SetObjAntialias(false);
+    TVectObject empty_bitmap = Shape(vokBitmap, {10, 10, 50, 50});
+    empty_bitmap.BitmapIndex = -1;
+    shown.Add(std::move(empty_bitmap));
+    EXPECT_EQ(shown.At(30, 30), Rgb(kRed));
+
+    TVectObject point_polyline = Shape(vokPolyline, {100, 10, 140, 50});
+    point_polyline.PolyPoints = {{5, 5}, {5, 5}};
+    point_polyline.PolyBase = {5, 5, 5, 5};
+    shown.Add(std::move(point_polyline));
+    EXPECT_EQ(shown.At(100, 10), kWhite);
+    EXPECT_EQ(shown.At(140, 50), kWhite);
+}
+
+TEST(VectorViewDrawing, MapsPolylinePointsThroughTheBaseRectangle) {
+    DrawnView shown;
+    shown.view->SetObjAntialias(false);
+    TVectObject polygon = Shape(vokPolyline, {20, 20, 120, 120});
+    polygon.PolyPoints = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    polygon.PolyBase = {0, 0, 10, 10};
+    polygon.PolyClosed = true;
+    polygon.BrushColor = kBlue;
+    polygon.BrushStyle = bsSolid;
+    const int handle = shown.Add(std::move(polygon));
+    EXPECT_EQ(shown.At(70, 70), Rgb(kBlue));
+    EXPECT_EQ(shown.At(130, 70), kWhite);
+    EXPECT_THAT(shown.view->GetObjectRecord(handle)->ScreenPoints,
+                testing::ElementsAre(TPoint{20, 20}, TPoint{120, 20}, TPoint{120, 120}, TPoint{20, 120}));
+}
+
+TEST(VectorViewDrawing, RulersWithTicksBelowAPixelStillDraw) {
+    DrawnView shown;
+    shown.view->SetObjAntialias(false);
+    for (const TRasterUnits unit : {rauNANOMETERS, rauCENTIMETERS}) {
+        TVectObject ruler = Shape(vokRuler, {10, 100, 190, 100});
+        ruler.RulerType = 0;
+        ruler.RulerUnit = unit;
+        shown.Add(std::move(ruler));
+    }
+    EXPECT_EQ(shown.At(100, 100), Rgb(kRed));
+}
+
+TEST(VectorViewDrawing, MeasuresFormatTheirNumbersWithoutTheLocale) {
+    TImageVectorView view;
+    view.SetDpi(96, 96);
+    view.SetFloatDigits(3);
+    EXPECT_EQ(view.FormatMeasure(2.5, rauCENTIMETERS), u"2.500 cm");
+    EXPECT_EQ(view.FormatMeasure(1, rauMETERS), u"1.000 mt");
+    EXPECT_NEAR(1 / (10 * view.UnitScaleX(rauCENTIMETERS)), 96 / 25.4, 1e-9);
+}
+
+struct ZoomProbe : TVectCustomObject {
+    explicit ZoomProbe(std::vector<std::pair<double, double>>& seen) : seen(seen) {}
+    void SaveToStream(TStream&) override {}
+    void LoadFromStream(TStream&) override {}
+    std::unique_ptr<TVectCustomObject> Clone() const override { return std::make_unique<ZoomProbe>(*this); }
+    void Draw(TBitmap&, int, int, int, int, double zoom_x, double zoom_y, bool) override {
+        seen.emplace_back(zoom_x, zoom_y);
+    }
+    std::vector<std::pair<double, double>>& seen;
+};
+
+TEST(VectorViewDrawing, CustomObjectsGetTheHorizontalZoomFirst) {
+    DrawnView shown;
+    std::vector<std::pair<double, double>> seen;
+    TVectObject custom = Shape(vokCustom, {0, 0, 20, 20});
+    custom.CustomObject = std::make_unique<ZoomProbe>(seen);
+    shown.Add(std::move(custom));
+    shown.view->SetZoomX(200);
+    shown.view->SetZoomY(100);
+    shown.view->SetViewXY(0, 0);
+    shown.At(0, 0);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), std::make_pair(2.0, 1.0));
+}
+
+TEST(VectorViewDrawing, InvisibleAndSuppressedObjectsAreNotDrawn) {
+    DrawnView shown;
+    TVectObject box = Shape(vokBox, {20, 20, 80, 60});
+    box.BrushColor = kBlue;
+    box.BrushStyle = bsSolid;
+    box.Flags = {vofSelectable};
+    shown.Add(std::move(box));
+    EXPECT_EQ(shown.At(50, 40), kWhite);
+    shown.view->GetObjectRecord(0)->Flags = kAllObjectFlags;
+    shown.view->SuppressObjectDrawing = true;
+    EXPECT_EQ(shown.At(50, 40), kWhite);
+    shown.view->SuppressObjectDrawing = false;
+    EXPECT_EQ(shown.At(50, 40), Rgb(kBlue));
+}
+
+// Hit testing and grips.
+
+TEST(VectorViewHitTesting, FindsTheNearestObjectWithinTheTolerance) {
+    DrawnView shown;
+    TImageVectorView& view = *shown.view;
+    TVectObject lower = Shape(vokBox, {10, 10, 60, 60}), upper = Shape(vokBox, {40, 40, 90, 90});
+    lower.BrushStyle = upper.BrushStyle = bsSolid;
+    const int a = shown.Add(std::move(lower)), b = shown.Add(std::move(upper));
+    double distance = 0;
+    EXPECT_EQ(view.FindObjectAt(50, 50, false, distance), b);
+    EXPECT_EQ(distance, 0);
+    EXPECT_EQ(view.FindObjectAt(20, 20, false, distance), a);
+    EXPECT_EQ(view.FindObjectAt(150, 140, false, distance), b);
+    view.HitTolerance = 10;
+    EXPECT_EQ(view.FindObjectAt(150, 140, false, distance), TImageVectorView::kNoObject);
+    EXPECT_EQ(view.FindObjectAt(95, 95, false, distance), b);
+    EXPECT_EQ(view.FindObjectAtClient(95, 95, distance), b);
+}
+
+TEST(VectorViewHitTesting, MeasuresDistancesByKind) {
+    TImageVectorView view;
+    TVectObject open_box = Shape(vokBox, {10, 10, 50, 50});
+    TVectObject filled_box = Shape(vokBox, {10, 10, 50, 50});
+    filled_box.BrushStyle = bsSolid;
+    TVectObject thick_line = Shape(vokLine, {0, 0, 100, 0});
+    thick_line.PenWidth = 6;
+    TVectObject ellipse = Shape(vokEllipse, {0, 0, 100, 100});
+    TVectObject polygon = Shape(vokPolyline, {0, 0, 100, 100});
+    polygon.PolyPoints = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    polygon.PolyBase = {0, 0, 10, 10};
+    polygon.PolyClosed = true;
+    polygon.BrushStyle = bsSolid;
+    const struct {
+        const TVectObject* record;
+        TPoint at;
+        double distance;
+    } cases[] = {
+        {&open_box, {30, 30}, 20},  {&open_box, {30, 10}, 0}, {&filled_box, {30, 30}, 0}, {&thick_line, {50, 2}, 0},
+        {&thick_line, {50, 10}, 7}, {&ellipse, {50, 0}, 0},   {&polygon, {50, 50}, 0},    {&polygon, {50, 110}, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.record->Kind) << " at " << c.at.X << "," << c.at.Y);
+        EXPECT_NEAR(view.ObjectDistance(*c.record, c.at.X, c.at.Y), c.distance, 1.0);
+    }
+    view.SelectBoxInterior = true;
+    EXPECT_EQ(view.ObjectDistance(open_box, 30, 30), 0);
+    EXPECT_EQ(view.ObjectDistance(Shape(vokNone, {0, 0, 5, 5}), 1, 1), -1);
+}
+
+TEST(VectorViewHitTesting, AnswersTheGripsOfSelectedObjects) {
+    DrawnView shown;
+    TImageVectorView& view = *shown.view;
+    const int line = shown.Add(Shape(vokLine, {10, 10, 60, 10}));
+    TVectObject box_record = Shape(vokBox, {100, 20, 160, 80});
+    const int box = shown.Add(std::move(box_record));
+    TVectObject angle_record = Shape(vokAngle, {0, 100, 60, 140});
+    angle_record.AnglePoints = {TPoint{10, 140}, TPoint{40, 110}, TPoint{70, 140}};
+    const int angle = shown.Add(std::move(angle_record));
+    view.SelectObject(line);
+    view.SelectObject(box);
+    view.SelectObject(angle);
+    const struct {
+        TPoint at;
+        int place, grip;
+    } cases[] = {
+        {{10, 10}, 0, 1},  {{60, 10}, 0, 2},   {{35, 10}, 0, 3},   {{100, 20}, 1, 1},  {{160, 80}, 1, 2},
+        {{160, 20}, 1, 4}, {{100, 80}, 1, 5},  {{100, 50}, 1, 6},  {{160, 50}, 1, 7},  {{130, 20}, 1, 8},
+        {{130, 80}, 1, 9}, {{10, 140}, 2, 10}, {{40, 110}, 2, 11}, {{70, 140}, 2, 12}, {{180, 140}, 2, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.X << "," << c.at.Y);
+        int grip = -1;
+        EXPECT_EQ(view.SelectionGripAt(c.at.X, c.at.Y, grip), c.place);
+        EXPECT_EQ(grip, c.grip);
+    }
+    view.Unselect(angle);
+    int grip = -1;
+    EXPECT_EQ(view.SelectionGripAt(190, 140, grip), TImageVectorView::kNoGripObject);
+    EXPECT_EQ(grip, 0);
+    view.GetObjectRecord(box)->Flags = {vofSelectable, vofVisible, vofMovable};
+    EXPECT_EQ(view.SelectionGripAt(160, 80, grip), 1);
+    EXPECT_EQ(grip, 3);
+}
+
+TEST(VectorViewHitTesting, DrawsGripsOnTheScreenButNotIntoFlattenedImages) {
+    DrawnView shown;
+    TImageVectorView& view = *shown.view;
+    view.SelectObject(shown.Add(Shape(vokBox, {50, 50, 100, 100})));
+    // The grip at the top left corner reaches outside the box.
+    EXPECT_NE(shown.At(47, 47), kWhite);
+    TBitmap flat(200, 150, pf24bit);
+    flat.Canvas().Brush = {.Color = clWhite, .Style = bsSolid};
+    flat.Canvas().FillRect({0, 0, 200, 150});
+    view.DrawObjectsOnBitmap(flat, /*draw_boxes=*/false);
+    EXPECT_EQ(flat.Canvas().Pixel(47, 47), clWhite);
+    EXPECT_EQ(flat.Canvas().Pixel(50, 70), kRed);
+}
+
+}  // namespace
+}  // namespace reelpost::image

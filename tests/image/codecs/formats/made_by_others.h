@@ -1,0 +1,10 @@
+#pragma once
+
+#include "../basic/pictures.h"
+
+namespace reelpost::image {
+
+/// The file that ImageMagick's `convert` makes of `image` with `options`, in `format`.
+Bytes MadeByMagick(const TRasterBitmap& image, const std::vector<std::string>& options, const std::string& format);
+
+}  // namespace reelpost::image

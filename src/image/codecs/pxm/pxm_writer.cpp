@@ -76,6 +76,7 @@ private:
             row.assign(bits, bits + bytes);
             // Ours is 1 for the lighter colour, the file's for black.
             InvertBytes(row.data(), bytes);
+            FillBits(row.data(), bitmap_.Width(), bytes * 8 - bitmap_.Width(), false);
         });
     }
 

@@ -34,7 +34,7 @@ struct FormatDriver {
     bool sets_view_dpi = true;
 };
 
-extern const FormatDriver kBMPDriver, kGIFDriver, kJpegDriver, kPNGDriver, kTIFFDriver, kPXMDriver;
+extern const FormatDriver kBMPDriver, kGIFDriver, kJpegDriver, kPNGDriver, kTIFFDriver, kPXMDriver, kWBMPDriver;
 
 /// Null for a format without a codec.
 const FormatDriver* FindDriver(TIOFileType id);

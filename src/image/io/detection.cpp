@@ -1,6 +1,7 @@
 #include "image/io/detection.h"
 
 #include "image/codecs/jpeg/jpeg.h"
+#include "image/codecs/pcx/pcx.h"
 #include "image/codecs/png/png.h"
 #include "image/codecs/pxm/pxm.h"
 #include "image/codecs/tiff/tiff.h"
@@ -48,6 +49,7 @@ constexpr ContentTest kContentTests[] = {
     {ioPXM, 0, "", IsPXMStream},
     {ioJPEG, 0, "", [](TStream& stream) { return FindJpegSOI(stream) >= 0; }},
     {ioAVI, 0, "", IsAVIStream},
+    {ioDCX, 0, "", IsDCXStream},
 };
 
 TIOFileType Detect(TStream& stream) {

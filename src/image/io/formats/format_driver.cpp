@@ -5,8 +5,8 @@
 namespace reelpost::image {
 namespace {
 
-constexpr const FormatDriver* kDrivers[] = {&kJpegDriver, &kGIFDriver, &kTIFFDriver, &kPNGDriver,
-                                            &kBMPDriver,  &kPXMDriver, &kWBMPDriver};
+constexpr const FormatDriver* kDrivers[] = {&kJpegDriver, &kGIFDriver,  &kTIFFDriver, &kPNGDriver, &kBMPDriver,
+                                            &kPXMDriver,  &kWBMPDriver, &kPCXDriver,  &kDCXDriver};
 
 }  // namespace
 

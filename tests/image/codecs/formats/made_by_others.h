@@ -7,4 +7,7 @@ namespace reelpost::image {
 /// The file that ImageMagick's `convert` makes of `image` with `options`, in `format`.
 Bytes MadeByMagick(const TRasterBitmap& image, const std::vector<std::string>& options, const std::string& format);
 
+/// What FFmpeg's `decoder` sees in `file`; nothing when it refuses the file.
+Pixels JudgedByFFmpeg(const std::string& decoder, ByteSpan file);
+
 }  // namespace reelpost::image

@@ -4,6 +4,7 @@
 #include "image/codecs/pcx/pcx.h"
 #include "image/codecs/png/png.h"
 #include "image/codecs/pxm/pxm.h"
+#include "image/codecs/targa/targa.h"
 #include "image/codecs/tiff/tiff.h"
 #include "image/core/streams/wide_file_stream.h"
 #include "image/io/file_formats.h"
@@ -46,6 +47,7 @@ constexpr ContentTest kContentTests[] = {
     {ioTIFF, 12, "TIFF\0"sv},
     {ioTIFF, 8, "", [](TStream& stream) { return IsTIFFStream(stream) && !IsCameraRAWTIFF(stream); }},
     {ioPNG, 8, "", IsPNGStream},
+    {ioTGA, 0, "", IsTGAStream},
     {ioPXM, 0, "", IsPXMStream},
     {ioJPEG, 0, "", [](TStream& stream) { return FindJpegSOI(stream) >= 0; }},
     {ioAVI, 0, "", IsAVIStream},

@@ -11,6 +11,8 @@ public:
 
     /// Answers false when the data ended first; the rest of the line is then 0.
     bool Decode(std::span<uint8_t> line);
+    /// The bytes of data used so far.
+    size_t Consumed() const { return position_; }
 
 private:
     ByteSpan data_;

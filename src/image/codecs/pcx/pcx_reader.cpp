@@ -47,12 +47,14 @@ public:
           progress_(progress),
           line_(header.BytesPerLine) {}
 
-    void Read(std::span<const TRGB> palette) {
+    /// Answers the bytes of data used.
+    size_t Read(std::span<const TRGB> palette) {
         switch (header_.Planes) {
-            case 3: return ReadColors();
-            case 4: return ReadPlanes(palette);
-            default: return header_.BitsPerPixel == 1 ? ReadBits() : ReadIndexes(palette);
+            case 3: ReadColors(); break;
+            case 4: ReadPlanes(palette); break;
+            default: header_.BitsPerPixel == 1 ? ReadBits() : ReadIndexes(palette); break;
         }
+        return lines_.Consumed();
     }
 
 private:
@@ -127,36 +129,62 @@ private:
     Bytes line_;
 };
 
-/// `length` counts from the start of the header.
-void ReadImage(TStream& stream, int64_t length, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress,
-               bool params_only) {
+/// The bytes that `lines` lines take in `data`.
+size_t CodedLength(ByteSpan data, const Header& header) {
+    LineDecoder lines(data, header.RunLength);
+    Bytes line(header.BytesPerLine);
+    for (int64_t i = 0; i < int64_t{header.Height} * header.Planes && lines.Decode(line); ++i) {
+    }
+    return lines.Consumed();
+}
+
+struct TrailingPalette {
+    std::vector<TRGB> colors;
+    /// Where the image ends, from the start of the pixels.
+    size_t end = 0;
+};
+
+/// Right after the pixels, behind its marker, or else in the last bytes of the image.
+TrailingPalette FindTrailingPalette(ByteSpan data, const Header& header) {
+    const size_t coded = CodedLength(data, header);
+    if (data.size() - coded > kPaletteSize && data[coded] == kPaletteMarker)
+        return {ReadPalette(data.subspan(coded + 1, kPaletteSize)), coded + 1 + kPaletteSize};
+    if (data.size() < kPaletteSize) return {{}, data.size()};
+    return {ReadPalette(data.last(kPaletteSize)), data.size()};
+}
+
+/// `length` counts from the start of the header. Answers the image's length.
+int64_t ReadImage(TStream& stream, int64_t length, TRasterBitmap& bitmap, TIOParamsVals& params,
+                  TProgressRecord& progress, bool params_only) {
     const int64_t start = stream.Position();
-    const auto read = [&](int64_t offset, size_t count) {
-        Bytes bytes(count);
-        stream.SetPosition(start + offset);
-        bytes.resize(stream.Read(bytes.data(), count));
-        return bytes;
-    };
-    const Bytes header_bytes = read(0, kHeaderSize);
+    Bytes header_bytes(kHeaderSize);
+    header_bytes.resize(stream.Read(header_bytes.data(), kHeaderSize));
     ByteReader header_fields(header_bytes);
     const std::optional<Header> header = ReadHeader(header_fields);
-    if (!header || header->Width <= 0 || header->Height <= 0) return progress.Abort();
-    // The palette's marker byte is not needed.
-    std::vector<TRGB> trailing;
-    if (header->HasTrailingPalette() && length >= int64_t(kHeaderSize + kPaletteSize))
-        trailing = ReadPalette(read(length - kPaletteSize, kPaletteSize));
-    ReportHeader(*header, trailing, params);
-    if (params_only) return;
+    if (!header || header->Width <= 0 || header->Height <= 0) {
+        progress.Abort();
+        return length;
+    }
+    Bytes data(length - kHeaderSize);
+    stream.SetPosition(start + kHeaderSize);
+    data.resize(stream.Read(data.data(), data.size()));
+    TrailingPalette trailing;
+    if (header->HasTrailingPalette()) trailing = FindTrailingPalette(data, *header);
+    ReportHeader(*header, trailing.colors, params);
+    if (params_only) return length;
 
-    const Bytes data = read(kHeaderSize, length - kHeaderSize);
     const TRasterPixelFormat format = header->BitsPerPixel == 1 && header->Planes == 1 ? ra1g : ra24RGB;
-    if (!header->IsSupported() || (header->HasTrailingPalette() && trailing.empty()) ||
+    if (!header->IsSupported() || (header->HasTrailingPalette() && trailing.colors.empty()) ||
         !IsPlausibleSize(header->Width, header->Height, data.size() * kMostBitsPerByte) ||
-        !AllocateReadTarget(bitmap, header->Width, header->Height, format))
-        return progress.Abort();
+        !AllocateReadTarget(bitmap, header->Width, header->Height, format)) {
+        progress.Abort();
+        return length;
+    }
     const std::span<const TRGB> palette =
-        header->HasTrailingPalette() ? std::span<const TRGB>(trailing) : std::span<const TRGB>(header->Palette);
-    PixelReader(data, *header, bitmap, progress).Read(palette);
+        header->HasTrailingPalette() ? std::span<const TRGB>(trailing.colors) : std::span<const TRGB>(header->Palette);
+    PixelReader reader(data, *header, bitmap, progress);
+    const size_t coded = reader.Read(palette);
+    return kHeaderSize + std::max(trailing.end, coded);
 }
 
 }  // namespace
@@ -167,7 +195,7 @@ void ReadPCXStream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params
     const int64_t remaining = stream.Size() - start;
     if (length <= 0 || length > remaining) length = remaining;
     try {
-        ReadImage(stream, length, bitmap, params, progress, params_only);
+        length = ReadImage(stream, length, bitmap, params, progress, params_only);
     } catch (const EReadError&) {
         progress.Abort();
     }

@@ -6,7 +6,7 @@ namespace reelpost::image {
 namespace {
 
 constexpr const FormatDriver* kDrivers[] = {&kJpegDriver, &kGIFDriver,  &kTIFFDriver, &kPNGDriver, &kBMPDriver,
-                                            &kPXMDriver,  &kWBMPDriver, &kPCXDriver,  &kDCXDriver};
+                                            &kPXMDriver,  &kWBMPDriver, &kPCXDriver,  &kDCXDriver, &kTGADriver};
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "image/io/detection.h"
 
+#include "image/codecs/ico/ico.h"
 #include "image/codecs/jpeg/jpeg.h"
 #include "image/codecs/pcx/pcx.h"
 #include "image/codecs/png/png.h"
@@ -47,6 +48,8 @@ constexpr ContentTest kContentTests[] = {
     {ioTIFF, 12, "TIFF\0"sv},
     {ioTIFF, 8, "", [](TStream& stream) { return IsTIFFStream(stream) && !IsCameraRAWTIFF(stream); }},
     {ioPNG, 8, "", IsPNGStream},
+    {ioICO, 0, "", IsICOStream},
+    {ioCUR, 0, "", IsCURStream},
     {ioTGA, 0, "", IsTGAStream},
     {ioPXM, 0, "", IsPXMStream},
     {ioJPEG, 0, "", [](TStream& stream) { return FindJpegSOI(stream) >= 0; }},

@@ -37,7 +37,7 @@ struct FormatDriver {
 };
 
 extern const FormatDriver kBMPDriver, kGIFDriver, kJpegDriver, kPNGDriver, kTIFFDriver, kPXMDriver, kWBMPDriver,
-    kPCXDriver, kDCXDriver, kTGADriver;
+    kPCXDriver, kDCXDriver, kTGADriver, kICODriver, kCURDriver;
 
 /// Null for a format without a codec.
 const FormatDriver* FindDriver(TIOFileType id);

@@ -157,6 +157,10 @@ TrailingPalette FindTrailingPalette(ByteSpan data, const Header& header) {
 int64_t ReadImage(TStream& stream, int64_t length, TRasterBitmap& bitmap, TIOParamsVals& params,
                   TProgressRecord& progress, bool params_only) {
     const int64_t start = stream.Position();
+    if (length < int64_t(kHeaderSize)) {
+        progress.Abort();
+        return length;
+    }
     Bytes header_bytes(kHeaderSize);
     header_bytes.resize(stream.Read(header_bytes.data(), kHeaderSize));
     ByteReader header_fields(header_bytes);

@@ -135,6 +135,11 @@ TEST(Pcx, LayoutsItCannotReadAndMissingDataAbort) {
         Read(job);
         EXPECT_TRUE(job.Aborted());
     }
+    Job short_length{TMemoryStream(Pcx(8, 3, {1, 1}, 2, false, "0000 0000 0000"))};
+    ReadPCXStream(short_length.stream, short_length.bitmap, short_length.params, 100, short_length.progress);
+    EXPECT_TRUE(short_length.Aborted());
+    EXPECT_EQ(short_length.stream.Position(), 100);
+
     Job cut{TMemoryStream(Pcx(8, 3, {2, 2}, 2, true, "C1FF 0000 0000"))};
     Read(cut);
     EXPECT_TRUE(cut.Aborted());

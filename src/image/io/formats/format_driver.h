@@ -37,7 +37,7 @@ struct FormatDriver {
 };
 
 extern const FormatDriver kBMPDriver, kGIFDriver, kJpegDriver, kPNGDriver, kTIFFDriver, kPXMDriver, kWBMPDriver,
-    kPCXDriver, kDCXDriver, kTGADriver, kICODriver, kCURDriver;
+    kPCXDriver, kDCXDriver, kTGADriver, kICODriver, kCURDriver, kHeaderlessRAWDriver;
 
 /// Null for a format without a codec.
 const FormatDriver* FindDriver(TIOFileType id);

@@ -2,6 +2,7 @@
 
 #include "image/codecs/ico/ico.h"
 #include "image/codecs/jpeg/jpeg.h"
+#include "image/codecs/jpeg2000/jpeg2000.h"
 #include "image/codecs/pcx/pcx.h"
 #include "image/codecs/png/png.h"
 #include "image/codecs/pxm/pxm.h"
@@ -53,6 +54,8 @@ constexpr ContentTest kContentTests[] = {
     {ioTGA, 0, "", IsTGAStream},
     {ioPXM, 0, "", IsPXMStream},
     {ioJPEG, 0, "", [](TStream& stream) { return FindJpegSOI(stream) >= 0; }},
+    {ioJP2, 0, "", IsJP2Stream},
+    {ioJ2K, 0, "", IsJ2KStream},
     {ioAVI, 0, "", IsAVIStream},
     {ioDCX, 0, "", IsDCXStream},
 };

@@ -12,8 +12,6 @@ namespace {
 using ico::DibHeader;
 using ico::Entry;
 
-Bytes Copy(ByteSpan bytes) { return Bytes(bytes.begin(), bytes.end()); }
-
 void Read(Job& job, int index = 0) {
     job.params.SetImageIndex(index);
     ReadICOStream(job.stream, job.bitmap, job.params, job.progress, {.AlphaMask = &job.mask});

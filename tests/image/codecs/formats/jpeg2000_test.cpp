@@ -13,8 +13,6 @@
 namespace reelpost::image {
 namespace {
 
-Bytes Copy(ByteSpan bytes) { return Bytes(bytes.begin(), bytes.end()); }
-
 void Read(Job& job) { ReadJ2000Stream(job.stream, job.bitmap, job.params, job.progress); }
 
 void Save(const Path& path, ByteSpan bytes) {

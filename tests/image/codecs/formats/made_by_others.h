@@ -4,6 +4,8 @@
 
 namespace reelpost::image {
 
+inline Bytes Copy(ByteSpan bytes) { return Bytes(bytes.begin(), bytes.end()); }
+
 /// The file that ImageMagick's `convert` makes of `image` with `options`, in `format`.
 Bytes MadeByMagick(const TRasterBitmap& image, const std::vector<std::string>& options, const std::string& format);
 

@@ -11,8 +11,6 @@ namespace {
 
 void Read(Job& job) { ReadPCXStream(job.stream, job.bitmap, job.params, 0, job.progress); }
 
-Bytes Copy(ByteSpan bytes) { return Bytes(bytes.begin(), bytes.end()); }
-
 /// A header of 128 bytes, then `rest` in hexadecimal. `palette` gives the first entries of the header's palette.
 Bytes Pcx(int bits, int planes, TSize size, int bytes_per_line, bool run_length, std::string_view rest,
           std::string_view palette = "", int dpi_x = 72, int dpi_y = 72) {

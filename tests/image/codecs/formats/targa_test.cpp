@@ -12,8 +12,6 @@ namespace chrono = std::chrono;
 
 void Read(Job& job) { ReadTGAStream(job.stream, job.bitmap, job.params, job.progress, {.AlphaMask = &job.mask}); }
 
-Bytes Copy(ByteSpan bytes) { return Bytes(bytes.begin(), bytes.end()); }
-
 /// A header, then `rest` in hexadecimal.
 Bytes Tga(int type, int depth, TSize size, int descriptor, std::string_view rest, int map_type = 0, int map_length = 0,
           int map_entry = 0) {

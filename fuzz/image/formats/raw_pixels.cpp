@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     params.RAWDataBGR = data[3] & 2;
     params.RAWRowAlign = 8 << (data[3] >> 2 & 3);
     params.RAWHeaderSize = data[3] >> 4;
-    ViewStream stream({data + 4, size - 4});
+    reelpost::ViewStream stream({data + 4, size - 4});
     TProgressRecord progress;
     ReadRawPixelsStream(stream, bitmap, params, progress);
     return 0;

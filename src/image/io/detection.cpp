@@ -1,7 +1,12 @@
 #include "image/io/detection.h"
 
+#include "image/codecs/ico/ico.h"
 #include "image/codecs/jpeg/jpeg.h"
+#include "image/codecs/jpeg2000/jpeg2000.h"
+#include "image/codecs/pcx/pcx.h"
 #include "image/codecs/png/png.h"
+#include "image/codecs/pxm/pxm.h"
+#include "image/codecs/targa/targa.h"
 #include "image/codecs/tiff/tiff.h"
 #include "image/core/streams/wide_file_stream.h"
 #include "image/io/file_formats.h"
@@ -45,8 +50,15 @@ constexpr ContentTest kContentTests[] = {
     {ioTIFF, 12, "TIFF\0"sv},
     {ioTIFF, 8, "", [](TStream& stream) { return IsTIFFStream(stream) && !IsCameraRAWTIFF(stream); }},
     {ioPNG, 8, "", IsPNGStream},
+    {ioICO, 0, "", IsICOStream},
+    {ioCUR, 0, "", IsCURStream},
+    {ioTGA, 0, "", IsTGAStream},
+    {ioPXM, 0, "", IsPXMStream},
     {ioJPEG, 0, "", [](TStream& stream) { return FindJpegSOI(stream) >= 0; }},
+    {ioJP2, 0, "", IsJP2Stream},
+    {ioJ2K, 0, "", IsJ2KStream},
     {ioAVI, 0, "", IsAVIStream},
+    {ioDCX, 0, "", IsDCXStream},
     {ioLayers, 0, "", IsLayersStream},
 };
 

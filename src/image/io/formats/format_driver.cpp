@@ -5,7 +5,9 @@
 namespace reelpost::image {
 namespace {
 
-constexpr const FormatDriver* kDrivers[] = {&kJpegDriver, &kGIFDriver, &kTIFFDriver, &kPNGDriver, &kBMPDriver};
+constexpr const FormatDriver* kDrivers[] = {
+    &kJpegDriver, &kGIFDriver, &kTIFFDriver, &kPNGDriver, &kBMPDriver,           &kPXMDriver, &kWBMPDriver, &kPCXDriver,
+    &kDCXDriver,  &kTGADriver, &kICODriver,  &kCURDriver, &kHeaderlessRAWDriver, &kJP2Driver, &kJ2KDriver};
 
 }  // namespace
 

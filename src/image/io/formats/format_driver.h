@@ -19,6 +19,8 @@ struct ImageJob {
     TColor background = 0;
     /// What the loads of formats with several images answer.
     int image_count = 0;
+    /// The image's length, where a stream header gives it; 0 otherwise.
+    int64_t data_length = 0;
 };
 
 /// What one built-in format adds to the steps that all loads and saves share. A step that it lacks is null.
@@ -34,7 +36,8 @@ struct FormatDriver {
     bool sets_view_dpi = true;
 };
 
-extern const FormatDriver kBMPDriver, kGIFDriver, kJpegDriver, kPNGDriver, kTIFFDriver;
+extern const FormatDriver kBMPDriver, kGIFDriver, kJpegDriver, kPNGDriver, kTIFFDriver, kPXMDriver, kWBMPDriver,
+    kPCXDriver, kDCXDriver, kTGADriver, kICODriver, kCURDriver, kHeaderlessRAWDriver, kJP2Driver, kJ2KDriver;
 
 /// Null for a format without a codec.
 const FormatDriver* FindDriver(TIOFileType id);

@@ -16,6 +16,7 @@ bool ReadBehindHeader(ImageJob& job, std::string_view tag, void (*read)(ImageJob
         stream.SetPosition(start);
         return false;
     }
+    job.data_length = Load<uint32_t>(header + kLengthOffset);
     read(job);
     stream.SetPosition(std::min<int64_t>(start + kHeaderSize + Load<uint32_t>(header + kLengthOffset), stream.Size()));
     return true;

@@ -4,7 +4,9 @@
 #include "image/codecs/bmp/bmp.h"
 #include "image/codecs/gif/gif.h"
 #include "image/codecs/jpeg/jpeg.h"
+#include "image/codecs/pcx/pcx.h"
 #include "image/codecs/png/png.h"
+#include "image/codecs/targa/targa.h"
 #include "pictures.h"
 #include "support/command.h"
 #include "support/file_size_limit.h"
@@ -39,6 +41,13 @@ const Codec kCodecs[] = {
      [](TStream& out, Job& j) { WriteJpegStream(out, j.bitmap, j.params, j.progress); }},
     {"png", [](Job& j, bool only) { ReadPNGStream(j.stream, j.bitmap, j.params, j.progress, only); },
      [](TStream& out, Job& j) { WritePNGStream(out, j.bitmap, j.params, j.progress); }},
+    {"pcx", [](Job& j, bool only) { ReadPCXStream(j.stream, j.bitmap, j.params, 0, j.progress, only); },
+     [](TStream& out, Job& j) { WritePCXStream(out, j.bitmap, j.params, j.progress); }},
+    {"tga",
+     [](Job& j, bool only) {
+         ReadTGAStream(j.stream, j.bitmap, j.params, j.progress, {.ParamsOnly = only, .AlphaMask = &j.mask});
+     },
+     [](TStream& out, Job& j) { WriteTGAStream(out, j.bitmap, j.params, j.progress); }},
 };
 
 class EveryCodec : public testing::TestWithParam<Codec> {

@@ -24,6 +24,8 @@ Pixels JudgedPixels(const std::string& format, ByteSpan file) {
     // The stored samples are wanted, whatever gamma a PNG states; CMYK has to be converted.
     std::vector<std::string> command{"convert-im6", "-define", "jpeg:dct-method=islow", format + ":-[0]"};
     if (format == "png") command.insert(command.end(), {"-set", "colorspace", "sRGB"});
+    // Targa files say where their first row goes, which ImageMagick only notes.
+    if (format == "tga") command.push_back("-auto-orient");
     command.insert(command.end(), {"-colorspace", "sRGB", "-depth", "16", "-endian", "MSB", "rgba:-"});
     const test::CommandResult result = test::RunCommand(command, AsText(file));
     Pixels pixels;

@@ -1,0 +1,14 @@
+#include "image/codecs/ico/ico.h"
+
+#include "../codecs/read_if_small.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace reelpost::image;
+    const bool cursor = size % 2 == 0;
+    return ReadIfSmall({data, size}, [=](auto& stream, auto& bitmap, auto& params, auto& progress, bool params_only) {
+        std::optional<TRasterMask> mask;
+        params.SetImageIndex(size % 3);
+        (cursor ? ReadCURStream : ReadICOStream)(stream, bitmap, params, progress,
+                                                 {.ParamsOnly = params_only, .AlphaMask = &mask});
+    });
+}

@@ -1,0 +1,209 @@
+#include "image/codecs/common/indexed_target.h"
+#include "image/codecs/common/read_target.h"
+#include "image/codecs/common/row_progress.h"
+#include "image/codecs/pcx/pcx.h"
+#include "image/codecs/pcx/pcx_header.h"
+#include "image/codecs/pcx/pcx_lines.h"
+#include "image/core/pixels/bits.h"
+
+namespace reelpost::image {
+namespace {
+
+using namespace pcx;
+
+/// What two bytes of runs give at most, in bits.
+constexpr int64_t kMostBitsPerByte = 63 * 8 / 2;
+
+void ReportHeader(const Header& header, std::span<const TRGB> trailing_palette, TIOParamsVals& params) {
+    params.Width = header.Width;
+    params.Height = header.Height;
+    params.PCXVersion = header.Version;
+    params.BitsPerSample = header.BitsPerPixel;
+    params.SamplesPerPixel = header.Planes;
+    params.SetDpiX(header.DpiX);
+    params.SetDpiY(header.DpiY);
+    if (header.DpiX == 0 || header.DpiY == 0) {
+        params.SetDpiX(DefaultDpiX);
+        params.SetDpiY(DefaultDpiY);
+    }
+    if (header.BitsPerPixel == 8 && header.Planes == 1) {
+        params.ColorMap.assign(trailing_palette.begin(), trailing_palette.end());
+    } else if (header.BitsPerPixel == 1 && header.Planes == 4) {
+        params.ColorMap.assign(header.Palette.begin(), header.Palette.end());
+        params.BitsPerSample = 4;
+        params.SamplesPerPixel = 1;
+    } else if (header.BitsPerPixel < 8) {
+        params.ColorMap.assign(header.Palette.begin(),
+                               header.Palette.begin() + (1 << std::min(header.BitsPerPixel, uint8_t{4})));
+    }
+}
+
+class PixelReader {
+public:
+    PixelReader(ByteSpan data, const Header& header, TRasterBitmap& bitmap, TProgressRecord& progress)
+        : lines_(data, header.RunLength),
+          header_(header),
+          bitmap_(bitmap),
+          progress_(progress),
+          line_(header.BytesPerLine) {}
+
+    /// Answers the bytes of data used.
+    size_t Read(std::span<const TRGB> palette) {
+        switch (header_.Planes) {
+            case 3: ReadColors(); break;
+            case 4: ReadPlanes(palette); break;
+            default: header_.BitsPerPixel == 1 ? ReadBits() : ReadIndexes(palette); break;
+        }
+        return lines_.Consumed();
+    }
+
+private:
+    /// `read_row(y)` answers whether the row was all there.
+    template <typename ReadRow>
+    void ForEachRow(ReadRow read_row) {
+        RowProgress rows(progress_, header_.Height);
+        for (int y = 0; y < header_.Height; ++y) {
+            if (progress_.Aborted()) return;
+            if (!read_row(y)) return progress_.Abort();
+            rows.Step();
+        }
+    }
+
+    bool NextLine() { return lines_.Decode(line_); }
+
+    void ReadBits() {
+        const size_t bytes = (size_t(header_.Width) + 7) / 8;
+        ForEachRow([&](int y) {
+            const bool complete = NextLine();
+            std::copy_n(line_.begin(), bytes, bitmap_.RowToOverwrite(y));
+            return complete;
+        });
+    }
+
+    void ReadIndexes(std::span<const TRGB> palette) {
+        IndexedTarget target(bitmap_, palette, header_.BitsPerPixel);
+        Bytes indexes(header_.Width);
+        ForEachRow([&](int y) {
+            const bool complete = NextLine();
+            for (int x = 0; x < header_.Width; ++x)
+                indexes[x] = header_.BitsPerPixel != 4 ? line_[x]
+                             : x % 2 == 0              ? line_[x / 2] >> 4
+                                                       : line_[x / 2] & 0x0F;
+            target.PutRow(y, indexes);
+            return complete;
+        });
+    }
+
+    void ReadColors() {
+        ForEachRow([&](int y) {
+            TRGB* row = bitmap_.Row<TRGB>(y);
+            bool complete = true;
+            for (uint8_t TRGB::*channel : {&TRGB::R, &TRGB::G, &TRGB::B}) {
+                complete = NextLine() && complete;
+                for (int x = 0; x < header_.Width; ++x) row[x].*channel = line_[x];
+            }
+            return complete;
+        });
+    }
+
+    /// Plane k gives bit k of each pixel's index.
+    void ReadPlanes(std::span<const TRGB> palette) {
+        IndexedTarget target(bitmap_, palette, 4);
+        Bytes indexes(header_.Width);
+        ForEachRow([&](int y) {
+            std::fill(indexes.begin(), indexes.end(), 0);
+            bool complete = true;
+            for (int plane = 0; plane < header_.Planes; ++plane) {
+                complete = NextLine() && complete;
+                for (int x = 0; x < header_.Width; ++x) indexes[x] |= TestBitMSB(line_.data(), x) << plane;
+            }
+            target.PutRow(y, indexes);
+            return complete;
+        });
+    }
+
+    LineDecoder lines_;
+    const Header& header_;
+    TRasterBitmap& bitmap_;
+    TProgressRecord& progress_;
+    Bytes line_;
+};
+
+/// The bytes that `lines` lines take in `data`.
+size_t CodedLength(ByteSpan data, const Header& header) {
+    LineDecoder lines(data, header.RunLength);
+    Bytes line(header.BytesPerLine);
+    for (int64_t i = 0; i < int64_t{header.Height} * header.Planes && lines.Decode(line); ++i) {
+    }
+    return lines.Consumed();
+}
+
+struct TrailingPalette {
+    std::vector<TRGB> colors;
+    /// Where the image ends, from the start of the pixels.
+    size_t end = 0;
+};
+
+/// Right after the pixels, behind its marker, or else in the last bytes of the image.
+TrailingPalette FindTrailingPalette(ByteSpan data, const Header& header) {
+    const size_t coded = CodedLength(data, header);
+    if (data.size() - coded > kPaletteSize && data[coded] == kPaletteMarker)
+        return {ReadPalette(data.subspan(coded + 1, kPaletteSize)), coded + 1 + kPaletteSize};
+    if (data.size() < kPaletteSize) return {{}, data.size()};
+    return {ReadPalette(data.last(kPaletteSize)), data.size()};
+}
+
+/// `length` counts from the start of the header. Answers the image's length.
+int64_t ReadImage(TStream& stream, int64_t length, TRasterBitmap& bitmap, TIOParamsVals& params,
+                  TProgressRecord& progress, bool params_only) {
+    const int64_t start = stream.Position();
+    if (length < int64_t(kHeaderSize)) {
+        progress.Abort();
+        return length;
+    }
+    Bytes header_bytes(kHeaderSize);
+    header_bytes.resize(stream.Read(header_bytes.data(), kHeaderSize));
+    ByteReader header_fields(header_bytes);
+    const std::optional<Header> header = ReadHeader(header_fields);
+    if (!header || header->Width <= 0 || header->Height <= 0) {
+        progress.Abort();
+        return length;
+    }
+    Bytes data(length - kHeaderSize);
+    stream.SetPosition(start + kHeaderSize);
+    data.resize(stream.Read(data.data(), data.size()));
+    TrailingPalette trailing;
+    if (header->HasTrailingPalette()) trailing = FindTrailingPalette(data, *header);
+    ReportHeader(*header, trailing.colors, params);
+    if (params_only) return length;
+
+    const TRasterPixelFormat format = header->BitsPerPixel == 1 && header->Planes == 1 ? ra1g : ra24RGB;
+    if (!header->IsSupported() || (header->HasTrailingPalette() && trailing.colors.empty()) ||
+        !IsPlausibleSize(header->Width, header->Height, data.size() * kMostBitsPerByte) ||
+        !AllocateReadTarget(bitmap, header->Width, header->Height, format)) {
+        progress.Abort();
+        return length;
+    }
+    const std::span<const TRGB> palette =
+        header->HasTrailingPalette() ? std::span<const TRGB>(trailing.colors) : std::span<const TRGB>(header->Palette);
+    PixelReader reader(data, *header, bitmap, progress);
+    const size_t coded = reader.Read(palette);
+    return kHeaderSize + std::max(trailing.end, coded);
+}
+
+}  // namespace
+
+void ReadPCXStream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params, int64_t length,
+                   TProgressRecord& progress, bool params_only) {
+    const int64_t start = stream.Position();
+    const int64_t remaining = stream.Size() - start;
+    if (length <= 0 || length > remaining) length = remaining;
+    try {
+        length = ReadImage(stream, length, bitmap, params, progress, params_only);
+    } catch (const EReadError&) {
+        progress.Abort();
+    }
+    stream.SetPosition(start + length);
+}
+
+}  // namespace reelpost::image

@@ -1,0 +1,161 @@
+#include "image/codecs/jpeg2000/jpeg2000.h"
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "made_by_others.h"
+#include "platform/base/memory_stream.h"
+#include "support/command.h"
+#include "support/locations.h"
+#include "support/temp_folder.h"
+
+namespace reelpost::image {
+namespace {
+
+void Read(Job& job) { ReadJ2000Stream(job.stream, job.bitmap, job.params, job.progress); }
+
+void Save(const Path& path, ByteSpan bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+/// What OpenJPEG's own decoder makes of `file`, seen through ImageMagick; nothing when it refuses the file.
+Pixels DecodedByOpenJPEG(ByteSpan file, const std::string& extension) {
+    const test::TempFolder folder;
+    Save(folder / ("in." + extension), file);
+    const test::CommandResult result =
+        test::RunCommand({"opj_decompress", "-quiet", "-i", (folder / ("in." + extension)).string(), "-o",
+                          (folder / "out.png").string()});
+    if (result.status != 0) return {};
+    return JudgedPixels("png", ReadFile(folder / "out.png"));
+}
+
+/// What `opj_compress` makes of `image` with `options`.
+Bytes MadeByOpenJPEG(const TRasterBitmap& image, const std::vector<std::string>& options, const std::string& extension,
+                     bool gray = false, int depth = 8) {
+    const test::TempFolder folder;
+    const Path source = folder / (gray ? "in.pgm" : "in.ppm");
+    Save(source, MadeByMagick(image, {"-depth", std::to_string(depth)}, gray ? "pgm" : "ppm"));
+    std::vector<std::string> command{"opj_compress", "-i", source.string(), "-o",
+                                     (folder / ("out." + extension)).string()};
+    command.insert(command.end(), options.begin(), options.end());
+    // Its default of six resolutions needs a larger image.
+    if (std::ranges::find(options, "-n") == options.end()) command.insert(command.end(), {"-n", "3"});
+    test::OutputOf(command);
+    return ReadFile(folder / ("out." + extension));
+}
+
+TEST(Jpeg2000, ReadsWhatOpenJPEGWritesAsItsDecoderDoes) {
+    const TRasterBitmap image = Patchwork(37, 11, 60);
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string extension;
+        bool gray;
+        int depth;
+    };
+    const Case cases[] = {
+        {"lossless file", {}, "jp2", false, 8},
+        {"lossless code stream", {}, "j2k", false, 8},
+        {"lossy, tiles", {"-r", "20", "-t", "16,16"}, "jp2", false, 8},
+        {"grey, resolution order", {"-p", "RLCP", "-n", "2"}, "j2k", true, 8},
+        {"grey, 12 bits", {}, "jp2", true, 12},
+        {"16 bits", {}, "j2k", false, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = MadeByOpenJPEG(image, c.options, c.extension, c.gray, c.depth);
+        Job job{TMemoryStream(Copy(file))};
+        EXPECT_EQ(IsJP2Stream(job.stream), c.extension == "jp2");
+        EXPECT_EQ(IsJ2KStream(job.stream), c.extension == "j2k");
+        Read(job);
+        EXPECT_FALSE(job.Aborted());
+        EXPECT_EQ(job.params.BitsPerSample, c.depth);
+        EXPECT_EQ(job.params.SamplesPerPixel, c.gray ? 1 : 3);
+        // Deeper samples keep their top eight bits, where the judge rounds.
+        EXPECT_LE(LargestDifference(job.Result(), DecodedByOpenJPEG(file, c.extension)), c.depth > 8 ? 1 : 0);
+    }
+}
+
+TEST(Jpeg2000, ReadsTheSamplesAsOpenJPEGDoesOrRefusesThem) {
+    const auto files = test::SampleFiles("jpeg2000");
+    if (files.empty()) GTEST_SKIP();
+    // Lab and CMYK are not read; one file is damaged.
+    const std::set<std::string> refused{"kakadu-lossless-cmyk-u8-prog1-layers1-res6.jp2",
+                                        "kakadu-lossless-lab-alpha-u8-prog1-layers1-res6.jp2",
+                                        "openjpeg-lossless-rgba-u8-prog0-tile-part-index-overflow.jp2"};
+    for (const Path& path : files) {
+        const std::string name = path.filename().string();
+        SCOPED_TRACE(name);
+        const Bytes file = ReadFile(path);
+        Job job{TMemoryStream(Copy(file))};
+        Read(job);
+        EXPECT_EQ(job.Aborted(), refused.contains(name));
+        // Four-bit samples keep their bits in the top of a byte, where the judge scales them to full range.
+        if (job.Aborted() || name == "openjpeg-lossless-rgba-u4.jp2") continue;
+        EXPECT_EQ(Opaque(job.Result()), Opaque(DecodedByOpenJPEG(file, path.extension().string().substr(1))));
+    }
+}
+
+TEST(Jpeg2000, WritesLosslessFilesThatOpenJPEGRestoresExactly) {
+    for (TJ2000Format format : {j2FileFormat, j2CodeStream}) {
+        for (TRasterPixelFormat pixels : {ra24RGB, ra1g, ra8p}) {
+            SCOPED_TRACE(testing::Message() << int{format} << " " << int{pixels});
+            Job job{.bitmap = Patchwork(41, 13, 2 + (pixels != ra1g) * 50, pixels)};
+            WriteJ2000Stream(job.stream, job.bitmap, job.params, job.progress, format);
+            EXPECT_FALSE(job.Aborted());
+            EXPECT_EQ(job.bitmap.PixelFormat(), pixels);
+            const Pixels decoded = DecodedByOpenJPEG(job.stream.Data(), format == j2FileFormat ? "jp2" : "j2k");
+            EXPECT_EQ(decoded, PixelsOf(job.bitmap));
+            Job back{TMemoryStream(Copy(job.stream.Data()))};
+            Read(back);
+            EXPECT_EQ(back.Result(), decoded);
+            if (pixels == ra1g) {
+                EXPECT_EQ(std::pair(job.params.BitsPerSample, int{job.params.J2000ColorSpace}), std::pair(1, 0));
+                EXPECT_EQ(back.bitmap.PixelFormat(), ra1g);
+            }
+        }
+    }
+}
+
+TEST(Jpeg2000, ARateBelowOneCompressesAndAlphaAddsAComponent) {
+    Job lossless{.bitmap = Patchwork(200, 64, 200)};
+    WriteJ2000Stream(lossless.stream, lossless.bitmap, lossless.params, lossless.progress, j2CodeStream);
+    Job lossy{.bitmap = Patchwork(200, 64, 200)};
+    lossy.params.J2000Rate = 0.05;
+    lossy.params.J2000Progression = j2RLCP;
+    WriteJ2000Stream(lossy.stream, lossy.bitmap, lossy.params, lossy.progress, j2CodeStream);
+    EXPECT_FALSE(lossy.Aborted());
+    EXPECT_LT(lossy.stream.Size(), lossless.stream.Size() / 5);
+    EXPECT_LE(lossy.stream.Size(), 200 * 64 * 3 / 20 + 200);
+    EXPECT_LE(LargestDifference(DecodedByOpenJPEG(lossy.stream.Data(), "j2k"), PixelsOf(lossy.bitmap)), 255);
+
+    Job alpha{.bitmap = Patchwork(9, 9, 9)};
+    AddAlpha(alpha.bitmap, true);
+    WriteJ2000Stream(alpha.stream, alpha.bitmap, alpha.params, alpha.progress, j2FileFormat);
+    EXPECT_EQ(DecodedByOpenJPEG(alpha.stream.Data(), "jp2"), PixelsOf(alpha.bitmap));
+
+    Job tiny{.bitmap = Patchwork(1, 3, 2)};
+    WriteJ2000Stream(tiny.stream, tiny.bitmap, tiny.params, tiny.progress, j2CodeStream);
+    EXPECT_FALSE(tiny.Aborted());
+    EXPECT_EQ(DecodedByOpenJPEG(tiny.stream.Data(), "j2k"), PixelsOf(tiny.bitmap));
+}
+
+TEST(Jpeg2000, ReportsBadStreamsAndEncoderFailures) {
+    for (std::string_view hex : {"0000000C6A5020200D0A870A 00", "FF4FFF51 0000", "FF4FFF52", ""}) {
+        Job job{TMemoryStream(HexToBytes(hex))};
+        Read(job);
+        EXPECT_TRUE(job.Aborted()) << hex;
+    }
+    Job full{.bitmap = Patchwork(30, 30, 30)};
+    ViewStream disk({});
+    WriteJ2000Stream(disk, full.bitmap, full.params, full.progress, j2FileFormat);
+    EXPECT_TRUE(full.Aborted());
+    Job odd{.bitmap = Patchwork(5, 5, 5)};
+    odd.params.J2000ColorSpace = TJ2000ColorSpace(7);
+    WriteJ2000Stream(odd.stream, odd.bitmap, odd.params, odd.progress, j2FileFormat);
+    EXPECT_TRUE(odd.Aborted());
+}
+
+}  // namespace
+}  // namespace reelpost::image

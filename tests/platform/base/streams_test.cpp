@@ -157,11 +157,14 @@ TEST(AtomicFile, StaleTemporariesGoButOnesInUseStay) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Root()))
         names.push_back(entry.path().filename());
+    // The live file's temporary has a random name, so it is found by what it is rather than where it sorts.
+    const auto live_temporary = std::ranges::find_if(names, [](const std::string& name) {
+        return name.starts_with(".reelpost-") && name.ends_with(".tmp") && name != ".reelpost-0123abcd.tmp";
+    });
+    ASSERT_NE(live_temporary, names.end());
+    names.erase(live_temporary);
     std::ranges::sort(names);
-    EXPECT_EQ(names.size(), 4u);
-    EXPECT_EQ(names[0], ".reelpost-0123abcd.tmp.kept");
-    EXPECT_TRUE(names[1].starts_with(".reelpost-")) << names[1];
-    EXPECT_EQ(names[2], "copies");
+    EXPECT_EQ(names, (std::vector<std::string>{".reelpost-0123abcd.tmp.kept", "copies", "other.tmp"}));
     EXPECT_EQ(folder.Read("copies/copy"), "being copied");
     live.Commit(Durability::kCached);
     EXPECT_EQ(folder.Read("file"), "being written");

@@ -5,7 +5,8 @@
 namespace reelpost::image {
 namespace {
 
-constexpr const FormatDriver* kDrivers[] = {&kJpegDriver, &kGIFDriver, &kTIFFDriver, &kPNGDriver, &kBMPDriver};
+constexpr const FormatDriver* kDrivers[] = {&kJpegDriver, &kGIFDriver, &kTIFFDriver,
+                                            &kPNGDriver,  &kBMPDriver, &kCameraRAWDriver};
 
 }  // namespace
 

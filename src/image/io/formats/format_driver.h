@@ -35,6 +35,7 @@ struct FormatDriver {
 };
 
 extern const FormatDriver kBMPDriver, kGIFDriver, kJpegDriver, kPNGDriver, kTIFFDriver;
+extern const FormatDriver kCameraRAWDriver;
 
 /// Null for a format without a codec.
 const FormatDriver* FindDriver(TIOFileType id);

@@ -1,0 +1,258 @@
+#include "image/codecs/camera_raw/raw_loaders.h"
+
+#include <strings.h>
+
+namespace reelpost::image {
+namespace {
+
+/// A row of the file, of `count` bytes.
+Bytes ReadRow(TRawDecoderState& s, size_t count) {
+    Bytes row(count);
+    s.ReadData(row.data(), count);
+    return row;
+}
+
+uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+
+/// The bit reader may read ahead of what it hands out; only bits handed out from beyond the end mean a short file.
+void FinishBits(TRawDecoderState& s) {
+    if (s.bits_past_end * 8 > s.bit_count) s.truncated = true;
+}
+
+void UnpackedLoadRaw(TRawDecoderState& s, bool big_endian, int shift) {
+    const LoaderProgress progress(s, s.height);
+    for (int row = 0; row < s.height; ++row) {
+        progress.Row(row);
+        const Bytes data = ReadRow(s, size_t{2} * s.raw_width);
+        for (int col = 0; col < s.width && col < s.raw_width; ++col) {
+            const uint8_t* p = &data[2 * col];
+            const int sample = big_endian ? p[0] << 8 | p[1] : p[1] << 8 | p[0];
+            s.PutSample(row, col, ((sample << 8) >> (shift + 8)) & 0xFFFF);
+        }
+    }
+}
+
+/// The tone curve of a Kodak file, or the identity; leaves the stream at the sensor data.
+std::array<uint16_t, 4096> ReadKodakCurve(TRawDecoderState& s) {
+    std::array<uint16_t, 4096> curve;
+    for (int i = 0; i < 4096; ++i) curve[i] = i;
+    if (!SameKodak(s)) return curve;
+    if (s.curve_offset) {
+        s.Seek(12);
+        const uint32_t count = s.Read16();
+        for (uint32_t i = 0; i < count && s.Position() < s.FileSize(); ++i) {
+            const uint32_t tag = s.Read16();
+            s.Read16();
+            const uint32_t length = s.Read32();
+            const uint32_t value = s.Read32();
+            if (tag == 0x090D) {
+                s.curve_offset = value;
+                s.curve_length = length;
+            }
+        }
+    }
+    if (s.curve_offset && s.curve_length > 0) {
+        s.Seek(s.curve_offset);
+        const int length = std::min(s.curve_length, 4096);
+        for (int i = 0; i < length; ++i) curve[i] = static_cast<uint16_t>(s.Read16());
+        std::fill(curve.begin() + length, curve.end(), curve[length - 1]);
+        s.white_level = curve[4095] << 2;
+    }
+    s.Seek(s.data_offset);
+    return curve;
+}
+
+}  // namespace
+
+bool SameKodak(const TRawDecoderState& s) { return strcasecmp(s.make.c_str(), "KODAK") == 0; }
+
+uint32_t TakeBits(TRawDecoderState& s, int n) {
+    if (n == 0) return 0;
+    const auto refill = [&] {
+        while (s.bit_count < 25) {
+            uint8_t byte = 0;
+            if (s.stream->Read(&byte, 1) != 1) ++s.bits_past_end;
+            if (byte == 0xFF && s.skip_stuffed_zero) {
+                uint8_t dropped;
+                (void)s.stream->Read(&dropped, 1);
+            }
+            s.bit_buffer = s.bit_buffer << 8 | byte;
+            s.bit_count += 8;
+        }
+    };
+    if (n < 0) {
+        s.bit_buffer = 0;
+        s.bit_count = 0;
+        s.bits_past_end = 0;
+        refill();
+        return 0;
+    }
+    refill();
+    const uint32_t value = s.bit_buffer << (32 - s.bit_count) >> (32 - n);
+    s.bit_count -= n;
+    refill();
+    return value;
+}
+
+void UnpackedBigLoadRaw(TRawDecoderState& s) { UnpackedLoadRaw(s, true, 0); }
+void UnpackedBigQuarterLoadRaw(TRawDecoderState& s) { UnpackedLoadRaw(s, true, 2); }
+void UnpackedBigTimes4LoadRaw(TRawDecoderState& s) { UnpackedLoadRaw(s, true, -2); }
+void UnpackedBigTimes16LoadRaw(TRawDecoderState& s) { UnpackedLoadRaw(s, true, -4); }
+void UnpackedLittleQuarterLoadRaw(TRawDecoderState& s) { UnpackedLoadRaw(s, false, 2); }
+
+void EightBitLoadRaw(TRawDecoderState& s) {
+    const LoaderProgress progress(s, s.height);
+    for (int row = 0; row < s.height; ++row) {
+        progress.Row(row);
+        const Bytes data = ReadRow(s, s.raw_width);
+        for (int col = 0; col < s.width && col < s.raw_width; ++col) s.PutSample(row, col, data[col] << 6);
+    }
+}
+
+void MsbPacked12LoadRaw(TRawDecoderState& s) {
+    const LoaderProgress progress(s, s.height);
+    TakeBits(s, -1);
+    for (int row = 0; row < s.height; ++row) {
+        progress.Row(row);
+        for (int col = 0; col < s.width; ++col) s.PutSample(row, col, TakeBits(s, 12) << 2);
+        for (int skip = s.width * 3 / 2; skip < s.raw_width; ++skip) TakeBits(s, 8);
+    }
+    FinishBits(s);
+}
+
+void CanonPacked10LoadRaw(TRawDecoderState& s) {
+    const LoaderProgress progress(s, s.height);
+    const size_t row_bytes = size_t{10} * (s.raw_width / 8);
+    int64_t black_sum = 0;
+    std::vector<int> values(row_bytes / 10 * 8);
+    for (int row = 0; row < s.height; ++row) {
+        progress.Row(row);
+        const Bytes data = ReadRow(s, row_bytes);
+        for (size_t g = 0; g < row_bytes / 10; ++g) {
+            const uint8_t* b = &data[g * 10];
+            const int x[8] = {b[1] << 2 | b[0] >> 6, b[0] << 4 | b[3] >> 4, b[3] << 6 | b[2] >> 2, b[2] << 8 | b[5],
+                              b[4] << 2 | b[7] >> 6, b[7] << 4 | b[6] >> 4, b[6] << 6 | b[9] >> 2, b[9] << 8 | b[8]};
+            for (int i = 0; i < 8; ++i) values[g * 8 + i] = x[i] & 0x3FF;
+        }
+        for (int col = 0; col < static_cast<int>(values.size()); ++col) {
+            if (col < s.width)
+                s.PutSample(row, col, values[col] << 4);
+            else
+                black_sum += values[col];
+        }
+    }
+    if (s.width < s.raw_width)
+        s.black = static_cast<int>((black_sum << 4) / (int64_t{s.raw_width - s.width} * s.height));
+}
+
+void CasioPacked10LoadRaw(TRawDecoderState& s) {
+    const LoaderProgress progress(s, s.height);
+    for (int row = 0; row < s.height; ++row) {
+        progress.Row(row);
+        const Bytes data = ReadRow(s, 3232);
+        for (int g = 0; g < 644; ++g) {
+            const uint8_t* b = &data[g * 5];
+            const int x[4] = {b[0] << 2 | b[1] >> 6, b[1] << 4 | b[2] >> 4, b[2] << 6 | b[3] >> 2, b[3] << 8 | b[4]};
+            for (int i = 0; i < 4 && g * 4 + i < s.width; ++i) s.PutSample(row, g * 4 + i, (x[i] & 0x3FF) << 4);
+        }
+    }
+}
+
+void RolleiPacked10LoadRaw(TRawDecoderState& s) {
+    const LoaderProgress progress(s, s.raw_height);
+    int64_t first = 0;
+    int64_t second = int64_t{s.raw_width} * s.raw_height * 5 / 8;
+    uint32_t bits = 0;
+    const auto put = [&](int64_t position, int value) {
+        const int64_t row = position / s.raw_width - s.top_margin;
+        const int64_t col = position % s.raw_width - s.left_margin;
+        if (row >= 0 && row < s.height && col >= 0 && col < s.width)
+            s.PutSample(static_cast<int>(row), static_cast<int>(col), (value & 0x3FF) << 4);
+    };
+    if (s.raw_width <= 0) return;
+    uint8_t b[10];
+    while (s.stream->Read(b, sizeof b) == sizeof b) {
+        if (first % s.raw_width == 0) progress.Row(static_cast<int>(first / s.raw_width));
+        for (int i = 0; i < 10; i += 2) {
+            put(first++, b[i] << 8 | b[i + 1]);
+            bits = bits << 6 | b[i] >> 2;
+        }
+        // Each group's five leading bytes carry 30 bits, three values of ten.
+        for (int i = 10; i < 16; i += 2) put(second++, static_cast<int>(bits >> (14 - i) * 5));
+    }
+    // Every position needs its group.
+    if (first < int64_t{s.raw_width} * s.raw_height * 5 / 8) s.truncated = true;
+}
+
+void IxpressReversedLoadRaw(TRawDecoderState& s) {
+    const LoaderProgress progress(s, s.height);
+    s.Seek(49384);
+    for (int row = s.height - 1, done = 0; row >= 0; --row, ++done) {
+        progress.Row(done);
+        const Bytes data = ReadRow(s, 8180);
+        for (int col = 0; col < s.width && s.width - 1 - col < 4090; ++col)
+            s.PutSample(row, col, BigEndian16(&data[2 * (s.width - 1 - col)]));
+    }
+}
+
+void KodakEasyLoadRaw(TRawDecoderState& s) {
+    const std::array<uint16_t, 4096> curve = ReadKodakCurve(s);
+    if (s.width < s.raw_width) s.black = 0;
+    const LoaderProgress progress(s, s.height);
+    int64_t black = s.black;
+    for (int row = 0; row < s.height; ++row) {
+        progress.Row(row);
+        const Bytes data = ReadRow(s, s.raw_width);
+        for (int col = 0; col < s.raw_width; ++col) {
+            const int site = col - s.left_margin;
+            if (site >= 0 && site < s.width)
+                s.PutSample(row, site, curve[data[col]] << 2);
+            else
+                black += curve[data[col]];
+        }
+    }
+    if (s.width < s.raw_width) black = (black << 2) / (int64_t{s.raw_width - s.width} * s.height);
+    if (s.model.starts_with("DC2")) black = 0;
+    s.black = static_cast<int>(black);
+}
+
+void KodakDc120ShuffledLoadRaw(TRawDecoderState& s) {
+    constexpr int kMultiplier[] = {162, 192, 187, 92};
+    constexpr int kOffset[] = {0, 636, 424, 212};
+    const LoaderProgress progress(s, s.height);
+    for (int row = 0; row < s.height; ++row) {
+        progress.Row(row);
+        const Bytes data = ReadRow(s, 848);
+        for (int col = 0; col < s.width; ++col)
+            s.PutSample(row, col, data[(row * kMultiplier[row & 3] + kOffset[row & 3] + col) % 848] << 6);
+    }
+}
+
+// The families whose decoding is not built here.
+
+namespace {
+void Unsupported(TRawDecoderState& s) { s.unsupported = true; }
+}  // namespace
+
+void CanonPs600LoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void NikonPacked12LoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void NikonBlock12LoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void NikonInterlaced10LoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void PhaseOneXorLoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void OlympusInterlaced12LoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void NucoreLoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void FujiS2ProLoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void FujiS5000LoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void FujiE550LoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void FujiInterleavedLoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void SonyF828LoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void CanonCompressedLoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void JpegLosslessLoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void NikonCompressedLoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void SigmaFoveonLoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void Kodak65000LoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void Kodak65000YuvLoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void KodakDc4050LoadRaw(TRawDecoderState& s) { Unsupported(s); }
+void KodakYccJpegLoadRaw(TRawDecoderState& s) { Unsupported(s); }
+
+}  // namespace reelpost::image

@@ -15,22 +15,6 @@ constexpr uint32_t kRGGB = 0x94949494;
 constexpr Patches kPatches{
     {{20000, 6000, 4000, 0}, {5000, 24000, 7000, 0}, {3000, 8000, 21000, 0}, {14000, 14000, 14000, 0}}};
 
-/// A Leaf back's TIFF: big-endian 16-bit samples at the offset that tag 324 gives.
-std::string LeafFile(int width, int height, const Patches& patches) {
-    std::string data;
-    for (int sample : Mosaic(width, height, kRGGB, patches)) data += Big16(sample);
-    TiffBuilder tiff;
-    tiff.Long(256, width);
-    tiff.Long(257, height);
-    tiff.Text(271, "Leaf");
-    tiff.Text(272, "Valeo 6");
-    constexpr size_t kDataAt = 512;
-    tiff.Long(324, kDataAt);
-    std::string file = tiff.Build(8, "II*\0\x08\0\0\0"s);
-    file.resize(kDataAt, '\0');
-    return file + data;
-}
-
 /// The balanced camera value of each colour of a patch.
 std::array<double, 3> Balanced(const std::array<int, 4>& patch, std::array<float, 3> multipliers) {
     std::array<double, 3> balanced;
@@ -142,16 +126,6 @@ TEST(CameraRawDecode, UnknownOrShortFilesAbortAndLeaveTheBitmap) {
     }
 }
 
-/// A Casio QV-2000UX: no header, 8-bit samples from offset 3264, known by its size.
-std::string CasioFile() {
-    std::string file(3264, '\0');
-    for (int sample :
-         Mosaic(1632, 1208, kRGGB, {{{200, 60, 40, 0}, {50, 240, 70, 0}, {30, 80, 210, 0}, {140, 140, 140, 0}}}))
-        file += static_cast<char>(sample);
-    file.resize(1976352, '\0');
-    return file;
-}
-
 TEST(CameraRawDecode, HeaderlessCasioIsKnownByItsSize) {
     const std::string file = CasioFile();
     RawRead read;
@@ -159,7 +133,7 @@ TEST(CameraRawDecode, HeaderlessCasioIsKnownByItsSize) {
     ASSERT_TRUE(read.Read(file));
     EXPECT_EQ(read.params.RAWCamera, "Casio QV-2000UX ");
     EXPECT_EQ(read.bitmap.Size(), (TSize{1630, 1206}));
-    ExpectPatches(read, {{{200, 60, 40, 0}, {50, 240, 70, 0}, {30, 80, 210, 0}, {140, 140, 140, 0}}}, {1, 1, 1}, false);
+    ExpectPatches(read, kCasioPatches, {1, 1, 1}, false);
     RawRead longer;
     EXPECT_FALSE(longer.Read(file + "x"));
 }

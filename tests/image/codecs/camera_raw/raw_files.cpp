@@ -67,4 +67,87 @@ std::string Exiftool(const std::string& file, const std::vector<std::string>& ta
     return reelpost::test::OutputOf(arguments);
 }
 
+using namespace std::string_literals;
+
+std::string LeafFile(int width, int height, const Patches& patches) {
+    std::string data;
+    for (int sample : Mosaic(width, height, kRGGB, patches)) data += Big16(sample);
+    TiffBuilder tiff;
+    tiff.Long(256, width);
+    tiff.Long(257, height);
+    tiff.Short(262, 32803);
+    tiff.Text(271, "Leaf");
+    tiff.Text(272, "Valeo 6");
+    constexpr size_t kDataAt = 512;
+    tiff.Long(324, kDataAt);
+    std::string file = tiff.Build(8, "II*\0\x08\0\0\0"s);
+    file.resize(kDataAt, '\0');
+    return file + data;
+}
+
+std::string CasioFile() {
+    std::string file(3264, '\0');
+    for (int sample : Mosaic(1632, 1208, kRGGB, kCasioPatches)) file += static_cast<char>(sample);
+    file.resize(1976352, '\0');
+    return file;
+}
+
+int KodakCurve(int byte) { return byte * byte >> 4; }
+
+std::string KodakFile() {
+    constexpr int kWidth = 48, kHeight = 32;
+    constexpr uint32_t kIfd = 64, kSubIfd = 400, kCurve = 600, kDecoy = 1200, kData = 1400;
+    std::string file = "II*\0"s + Little32(kIfd);
+    file.resize(12, '\0');
+    file += Little16(1) + Little16(0x090D) + Little16(3) + Little32(256) + Little32(kCurve);
+    TiffBuilder main;
+    main.Long(256, 24);
+    main.Long(257, 16);
+    main.Short(262, 32803);
+    main.Text(271, "KODAK");
+    main.Text(272, "DCS760C");
+    main.Long(330, kSubIfd);
+    file = main.Build(kIfd, file);
+    TiffBuilder sub;
+    sub.Long(256, kWidth);
+    sub.Long(257, kHeight);
+    sub.Short(259, 1);
+    sub.Short(262, 32803);
+    sub.Long(273, kData);
+    // A curve of its own, which the directory at offset 12 overrides.
+    sub.Long(291, kDecoy, 4);
+    file = sub.Build(kSubIfd, file);
+    file.resize(kCurve, '\0');
+    for (int i = 0; i < 256; ++i) file += Little16(KodakCurve(i));
+    file.resize(kData, '\0');
+    for (int sample : Mosaic(kWidth, kHeight, kGRBG, kKodakPatches)) file += static_cast<char>(sample);
+    return file;
+}
+
+std::string RolleiFile(bool with_end_mark) {
+    constexpr int kRawWidth = 1316, kRawHeight = 1032;
+    const std::string header = "DSC-Image\nHDR=1024\nX  =1316\nY  =1032\n"s + (with_end_mark ? "EOHD\n" : "");
+    std::string file = header;
+    file.resize(1024, '\0');
+    // The visible area starts at row 1, column 6.
+    std::vector<int> positions(static_cast<size_t>(kRawWidth) * kRawHeight);
+    const std::vector<int> visible = Mosaic(1300, 1030, 0x16161616, kRolleiPatches);
+    for (int row = 0; row < 1030; ++row)
+        for (int col = 0; col < 1300; ++col) positions[(row + 1) * kRawWidth + col + 6] = visible[row * 1300 + col];
+    const size_t second = positions.size() * 5 / 8;
+    for (size_t group = 0; 5 * group < second; ++group) {
+        uint32_t bits = 0;
+        for (int k = 0; k < 3; ++k) {
+            const size_t at = second + 3 * group + k;
+            bits = bits << 10 | (at < positions.size() ? positions[at] : 0);
+        }
+        for (int k = 0; k < 5; ++k) {
+            const int value = positions[5 * group + k];
+            file += static_cast<char>((bits >> (24 - 6 * k) & 63) << 2 | value >> 8);
+            file += static_cast<char>(value);
+        }
+    }
+    return file;
+}
+
 }  // namespace reelpost::image::test

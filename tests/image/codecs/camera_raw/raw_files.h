@@ -42,6 +42,30 @@ std::string Little16(uint32_t value);
 std::string Little32(uint32_t value);
 std::string Big16(uint32_t value);
 
+constexpr uint32_t kRGGB = 0x94949494;
+constexpr uint32_t kGRBG = 0x61616161;
+
+// Camera colours in four quadrants: red, green, blue and a neutral grey.
+constexpr Patches kPatches{
+    {{20000, 6000, 4000, 0}, {5000, 24000, 7000, 0}, {3000, 8000, 21000, 0}, {14000, 14000, 14000, 0}}};
+constexpr Patches kCasioPatches{{{200, 60, 40, 0}, {50, 240, 70, 0}, {30, 80, 210, 0}, {140, 140, 140, 0}}};
+constexpr Patches kKodakPatches{{{200, 90, 60, 0}, {70, 210, 90, 0}, {50, 100, 190, 0}, {150, 150, 150, 0}}};
+// Below the white level once balanced.
+constexpr Patches kRolleiPatches{{{400, 150, 100, 0}, {120, 450, 150, 0}, {80, 170, 420, 0}, {300, 300, 300, 0}}};
+
+/// A Leaf back's TIFF: big-endian 16-bit samples at the offset that tag 324 gives.
+std::string LeafFile(int width, int height, const Patches& patches);
+/// A Casio QV-2000UX: no header, 8-bit samples from offset 3264, known by its size.
+std::string CasioFile();
+/// The tone curve of `KodakFile`, for 8-bit samples.
+int KodakCurve(int byte);
+/// A Kodak DCS760C: a TIFF whose sub-directory holds the sensor's size and data, 8-bit samples through a tone curve
+/// that the small directory at offset 12 points at.
+std::string KodakFile();
+/// A Rollei d530flex: a text header, then groups of ten bytes. Each group holds five values in its low bits and, in
+/// the top six bits of its even bytes, three values of the second part of the image.
+std::string RolleiFile(bool with_end_mark = true);
+
 /// One read, as the image I/O component does it.
 struct RawRead {
     TIOParamsVals params;

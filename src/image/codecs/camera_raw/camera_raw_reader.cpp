@@ -1,6 +1,7 @@
 #include "image/codecs/camera_raw/camera_raw.h"
 #include "image/codecs/camera_raw/camera_recognition.h"
 #include "image/codecs/camera_raw/ciff_metadata.h"
+#include "image/codecs/camera_raw/fuji_turn.h"
 #include "image/codecs/camera_raw/raw_color.h"
 #include "image/codecs/common/read_target.h"
 #include "image/codecs/tiff/exif_block.h"
@@ -88,7 +89,7 @@ bool Decode(TRawDecoderState& state, TRasterBitmap& bitmap, bool deep) {
     if (state.width <= 2 * state.border || state.height <= 2 * state.border) return false;
     if (!WriteOutput(state, bitmap, deep)) return false;
     state.progress.Report(90);
-    return true;
+    return !state.fuji_rotated || RotateFujiBitmap(bitmap, state.fuji_layout_corner - state.border);
 }
 
 }  // namespace

@@ -228,6 +228,58 @@ void KodakDc120ShuffledLoadRaw(TRawDecoderState& s) {
     }
 }
 
+namespace {
+
+/// Stores a sample of the 45-degree layout; sites beyond the image are dropped.
+void PutTurned(TRawDecoderState& s, int row, int col, int value) {
+    if (row >= 0 && row < s.height && col >= 0 && col < s.width) s.PutSample(row, col, value & 0xFFFF);
+}
+
+/// Rows of big-endian 16-bit samples, each sample going where `site` puts it.
+template <typename Site>
+void LoadTurned(TRawDecoderState& s, int rows, int samples_per_row, Site site) {
+    const LoaderProgress progress(s, rows);
+    for (int r = 0; r < rows; ++r) {
+        progress.Row(r);
+        const Bytes data = ReadRow(s, size_t{2} * samples_per_row);
+        site(r, [&](int c) { return BigEndian16(&data[2 * c]); });
+    }
+    s.fuji_rotated = true;
+}
+
+/// The rotated layout of the FinePix S5000, S7000 and E550: `d` + 1 samples of each row run along a diagonal.
+void FujiRotatedLoadRaw(TRawDecoderState& s, int samples_per_row, int last_diagonal, int rows) {
+    s.fuji_layout_corner = last_diagonal;
+    LoadTurned(s, rows, samples_per_row, [&](int r, auto sample) {
+        for (int c = 0; c <= last_diagonal; ++c)
+            PutTurned(s, last_diagonal - c + (r >> 1), c + ((r + 1) >> 1), sample(c) << 2);
+    });
+}
+
+}  // namespace
+
+void FujiS2ProLoadRaw(TRawDecoderState& s) {
+    s.Seek(s.Position() + 141376);
+    s.fuji_layout_corner = 2143;
+    LoadTurned(s, 2144, 2944, [&](int r, auto sample) {
+        for (int c = 0; c <= 2879; ++c) PutTurned(s, r + ((c + 1) >> 1), 2143 - r + (c >> 1), sample(c) << 2);
+    });
+}
+
+void FujiS5000LoadRaw(TRawDecoderState& s) {
+    s.Seek(s.Position() + 11824);
+    FujiRotatedLoadRaw(s, 1472, 1423, 2152);
+}
+
+void FujiE550LoadRaw(TRawDecoderState& s) { FujiRotatedLoadRaw(s, 2048, 2047, 3080); }
+
+void FujiInterleavedLoadRaw(TRawDecoderState& s) {
+    s.fuji_layout_corner = 1439;
+    LoadTurned(s, 2168, 2944, [&](int r, auto sample) {
+        for (int c = 0; c < 1440; ++c) PutTurned(s, 1439 - c + (r >> 1), c + ((r + 1) >> 1), sample(16 + c));
+    });
+}
+
 // The families whose decoding is not built here.
 
 namespace {
@@ -241,10 +293,6 @@ void NikonInterlaced10LoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void PhaseOneXorLoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void OlympusInterlaced12LoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void NucoreLoadRaw(TRawDecoderState& s) { Unsupported(s); }
-void FujiS2ProLoadRaw(TRawDecoderState& s) { Unsupported(s); }
-void FujiS5000LoadRaw(TRawDecoderState& s) { Unsupported(s); }
-void FujiE550LoadRaw(TRawDecoderState& s) { Unsupported(s); }
-void FujiInterleavedLoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void SonyF828LoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void CanonCompressedLoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void JpegLosslessLoadRaw(TRawDecoderState& s) { Unsupported(s); }

@@ -58,6 +58,8 @@ struct TRawDecoderState {
     /// Bytes that the bit reader took from beyond the end of the file.
     int bits_past_end = 0;
     bool fuji_rotated = false;
+    /// The sensor column of the top corner of the turned layout.
+    int fuji_layout_corner = 0;
     /// The set of Canon compressed tables that the file names.
     int canon_table = 0;
     /// The loader chosen for the file is not available.

@@ -53,5 +53,26 @@ TEST(CameraRawLoaders, RolleiUnpacksBothPartsOfEachGroup) {
     }
 }
 
+constexpr Patches kFujiPatches{
+    {{3000, 1200, 900, 0}, {1000, 3400, 1300, 0}, {800, 1500, 3200, 0}, {2400, 2400, 2400, 0}}};
+
+TEST(CameraRawLoaders, FujiDiagonalsAreTurnedBack) {
+    RawRead lit, dark;
+    lit.params.RAWBrightness = dark.params.RAWBrightness = 0.3;
+    ASSERT_TRUE(lit.Read(FujiFile(kFujiPatches)));
+    EXPECT_EQ(lit.params.RAWCamera, "FUJIFILM FinePix S5000 ");
+    // Twice the diagonal samples across, and about the rows of the file.
+    EXPECT_EQ(lit.bitmap.Size(), (TSize{2850, 2153}));
+    for (int q = 0; q < 4; ++q) {
+        std::array<double, 3> expected;
+        constexpr double kMultipliers[] = {1.639f, 1, 1.438f};
+        for (int c = 0; c < 3; ++c) expected[c] = std::trunc((kFujiPatches[q][c] << 2) * kMultipliers[c]);
+        ExpectRatios(PatchPixel(lit, q), expected);
+    }
+    // A black top row gives no geometry; the layout's corner gives the same.
+    ASSERT_TRUE(dark.Read(FujiFile(kFujiPatches, /*black_top=*/true)));
+    EXPECT_EQ(dark.bitmap.Size(), lit.bitmap.Size());
+}
+
 }  // namespace
 }  // namespace reelpost::image::test

@@ -22,8 +22,9 @@ std::vector<int> Mosaic(int width, int height, uint32_t pattern, const Patches& 
 std::string Little16(uint32_t value) { return {static_cast<char>(value), static_cast<char>(value >> 8)}; }
 std::string Little32(uint32_t value) { return Little16(value) + Little16(value >> 16); }
 std::string Big16(uint32_t value) { return {static_cast<char>(value >> 8), static_cast<char>(value)}; }
+std::string Big32(uint32_t value) { return Big16(value >> 16) + Big16(value); }
 
-std::string TiffBuilder::Build(size_t at, std::string file) const {
+std::string TiffBuilder::Build(size_t at, std::string file, size_t base) const {
     file.resize(at, '\0');
     size_t data_at = at + 2 + 12 * entries_.size() + 4;
     std::string data;
@@ -33,7 +34,7 @@ std::string TiffBuilder::Build(size_t at, std::string file) const {
         if (entry.data.empty()) {
             file += entry.type == 3 ? Little16(entry.value) + Little16(0) : Little32(entry.value);
         } else {
-            file += Little32(data_at + data.size());
+            file += Little32(data_at + data.size() - base);
             data += entry.data;
         }
     }
@@ -145,6 +146,33 @@ std::string RolleiFile(bool with_end_mark) {
             const int value = positions[5 * group + k];
             file += static_cast<char>((bits >> (24 - 6 * k) & 63) << 2 | value >> 8);
             file += static_cast<char>(value);
+        }
+    }
+    return file;
+}
+
+std::string FujiFile(const Patches& patches, bool black_top) {
+    constexpr size_t kTiff = 200, kData = 1024;
+    constexpr int kRows = 2152, kSamples = 1472, kLastDiagonal = 1423;
+    constexpr uint32_t kPattern = 0x49494949;
+    std::string file = "FUJIFILM";
+    file.resize(84, '\0');
+    file += Big32(kTiff - 12);
+    file.resize(100, '\0');
+    file += Big32(kData);
+    file.resize(kTiff, '\0');
+    file += "II*\0"s + Little32(8);
+    TiffBuilder tiff;
+    tiff.Text(271, "FUJIFILM");
+    tiff.Text(272, "FinePix S5000");
+    file = tiff.Build(kTiff + 8, file, kTiff);
+    file.resize(kData + 11824, '\0');
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kSamples; ++c) {
+            const int row = kLastDiagonal - c + (r >> 1), col = c + ((r + 1) >> 1);
+            const int color = kPattern >> ((((row << 1) & 14) + (col & 1)) << 1) & 3;
+            const int quadrant = (r >= kRows / 2) * 2 + (c >= kLastDiagonal / 2);
+            file += Big16(black_top && r < 16 ? 0 : patches[quadrant][color]);
         }
     }
     return file;

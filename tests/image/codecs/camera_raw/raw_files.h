@@ -26,8 +26,9 @@ public:
         text.push_back('\0');
         entries_.push_back({tag, 2, static_cast<uint32_t>(text.size()), 0, text});
     }
-    /// The directory at offset `at`, its data after it; answers the whole file's bytes up to there.
-    std::string Build(size_t at, std::string file = {}) const;
+    /// The directory at offset `at`, its data after it; answers the whole file's bytes up to there. Offsets count
+    /// from `base`.
+    std::string Build(size_t at, std::string file = {}, size_t base = 0) const;
 
 private:
     struct Entry {
@@ -41,6 +42,7 @@ private:
 std::string Little16(uint32_t value);
 std::string Little32(uint32_t value);
 std::string Big16(uint32_t value);
+std::string Big32(uint32_t value);
 
 constexpr uint32_t kRGGB = 0x94949494;
 constexpr uint32_t kGRBG = 0x61616161;
@@ -65,6 +67,10 @@ std::string KodakFile();
 /// A Rollei d530flex: a text header, then groups of ten bytes. Each group holds five values in its low bits and, in
 /// the top six bits of its even bytes, three values of the second part of the image.
 std::string RolleiFile(bool with_end_mark = true);
+
+/// A FinePix S5000: a "FUJIFILM" header before a TIFF structure, and the sensor's samples laid along diagonals.
+/// Each quadrant of the picture that the turn gives back has one patch; with `black_top`, its first rows are black.
+std::string FujiFile(const Patches& patches, bool black_top = false);
 
 /// One read, as the image I/O component does it.
 struct RawRead {

@@ -14,11 +14,6 @@ Bytes ReadRow(TRawDecoderState& s, size_t count) {
 
 uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
-/// The bit reader may read ahead of what it hands out; only bits handed out from beyond the end mean a short file.
-void FinishBits(TRawDecoderState& s) {
-    if (s.bits_past_end * 8 > s.bit_count) s.truncated = true;
-}
-
 void UnpackedLoadRaw(TRawDecoderState& s, bool big_endian, int shift) {
     const LoaderProgress progress(s, s.height);
     for (int row = 0; row < s.height; ++row) {
@@ -32,7 +27,12 @@ void UnpackedLoadRaw(TRawDecoderState& s, bool big_endian, int shift) {
     }
 }
 
-/// The tone curve of a Kodak file, or the identity; leaves the stream at the sensor data.
+}  // namespace
+
+void FinishBits(TRawDecoderState& s) {
+    if (s.bits_past_end * 8 > s.bit_count) s.damaged = true;
+}
+
 std::array<uint16_t, 4096> ReadKodakCurve(TRawDecoderState& s) {
     std::array<uint16_t, 4096> curve;
     for (int i = 0; i < 4096; ++i) curve[i] = i;
@@ -61,8 +61,6 @@ std::array<uint16_t, 4096> ReadKodakCurve(TRawDecoderState& s) {
     s.Seek(s.data_offset);
     return curve;
 }
-
-}  // namespace
 
 bool SameKodak(const TRawDecoderState& s) { return strcasecmp(s.make.c_str(), "KODAK") == 0; }
 
@@ -181,7 +179,7 @@ void RolleiPacked10LoadRaw(TRawDecoderState& s) {
         for (int i = 10; i < 16; i += 2) put(second++, static_cast<int>(bits >> (14 - i) * 5));
     }
     // Every position needs its group.
-    if (first < int64_t{s.raw_width} * s.raw_height * 5 / 8) s.truncated = true;
+    if (first < int64_t{s.raw_width} * s.raw_height * 5 / 8) s.damaged = true;
 }
 
 void IxpressReversedLoadRaw(TRawDecoderState& s) {
@@ -295,7 +293,6 @@ void OlympusInterlaced12LoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void NucoreLoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void SonyF828LoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void CanonCompressedLoadRaw(TRawDecoderState& s) { Unsupported(s); }
-void JpegLosslessLoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void NikonCompressedLoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void SigmaFoveonLoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void Kodak65000LoadRaw(TRawDecoderState& s) { Unsupported(s); }

@@ -24,7 +24,7 @@ void TRawDecoderState::ReadData(void* buffer, size_t count) {
     const size_t got = stream->Read(buffer, count);
     if (got == count) return;
     std::memset(static_cast<uint8_t*>(buffer) + got, 0, count - got);
-    truncated = true;
+    damaged = true;
 }
 
 std::string TRawDecoderState::ReadText() {

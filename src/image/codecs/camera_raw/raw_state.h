@@ -11,6 +11,14 @@
 namespace reelpost::image {
 
 struct TRawDecoderState;
+
+/// A node of a Huffman tree: a leaf when it has no first child.
+struct HuffmanNode {
+    uint16_t child[2]{};
+    int leaf = 0;
+};
+constexpr size_t kHuffmanPoolSize = 2048;
+
 using RawLoader = void (*)(TRawDecoderState&);
 
 /// Maker and model texts are stored in 64 bytes with a terminating zero.
@@ -57,6 +65,10 @@ struct TRawDecoderState {
     int bit_count = 0;
     /// Bytes that the bit reader took from beyond the end of the file.
     int bits_past_end = 0;
+    // The Huffman trees of the entropy-coded loaders.
+    std::array<HuffmanNode, kHuffmanPoolSize> node_pool{};
+    size_t next_free_node = 0;
+    int leaf_counter = 0;
     bool fuji_rotated = false;
     /// The sensor column of the top corner of the turned layout.
     int fuji_layout_corner = 0;
@@ -65,14 +77,14 @@ struct TRawDecoderState {
     /// The loader chosen for the file is not available.
     bool unsupported = false;
     TProgressRecord progress;
-    /// The sensor data ran out before the loader had all it needed.
-    bool truncated = false;
+    /// The sensor data ran out before the loader had all it needed, or made no sense.
+    bool damaged = false;
 
     // Reads in the file's byte order. Past the end of the stream they give 0.
     uint32_t Read8();
     uint32_t Read16();
     uint32_t Read32();
-    /// Reads `count` bytes; what the stream lacks becomes 0 and marks the data as truncated.
+    /// Reads `count` bytes; what the stream lacks becomes 0 and marks the data as damaged.
     void ReadData(void* buffer, size_t count);
     /// Reads a text field of exactly 64 bytes.
     std::string ReadText();

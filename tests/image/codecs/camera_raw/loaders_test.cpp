@@ -53,6 +53,33 @@ TEST(CameraRawLoaders, RolleiUnpacksBothPartsOfEachGroup) {
     }
 }
 
+TEST(CameraRawLoaders, LosslessJpegSamplesComeBackWithKodaksBlack) {
+    constexpr Patches kPatches{{{1800, 700, 500, 0}, {400, 1900, 600, 0}, {300, 800, 1700, 0}, {1200, 1200, 1200, 0}}};
+    RawRead read;
+    read.params.RAWBrightness = 0.35;
+    ASSERT_TRUE(read.Read(KodakLosslessFile(LosslessJpeg(48, 32, Mosaic(48, 32, kGRBG, kPatches)))));
+    // Kodak takes the smallest sample as its black.
+    const int black = 300 * 4;
+    constexpr double kMultipliers[] = {1.06f, 1, 1.72f};
+    for (int q = 0; q < 4; ++q) {
+        std::array<double, 3> expected;
+        for (int c = 0; c < 3; ++c) expected[c] = std::trunc(((kPatches[q][c] << 2) - black) * kMultipliers[c]);
+        ExpectRatios(PatchPixel(read, q), expected);
+    }
+}
+
+TEST(CameraRawLoaders, BadOrShortLosslessJpegAborts) {
+    const std::string good = LosslessJpeg(48, 32, Mosaic(48, 32, kGRBG, kKodakPatches));
+    std::string no_start = good, small_marker = good, no_frame = good;
+    no_start[1] = '\xD9';
+    small_marker[2] = '\x10';
+    no_frame[3] = '\xC0';
+    for (const std::string& jpeg : {no_start, small_marker, no_frame, good.substr(0, good.size() / 2)}) {
+        RawRead read;
+        EXPECT_FALSE(read.Read(KodakLosslessFile(jpeg)));
+    }
+}
+
 constexpr Patches kFujiPatches{
     {{3000, 1200, 900, 0}, {1000, 3400, 1300, 0}, {800, 1500, 3200, 0}, {2400, 2400, 2400, 0}}};
 

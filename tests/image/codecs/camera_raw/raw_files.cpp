@@ -95,12 +95,14 @@ std::string CasioFile() {
 
 int KodakCurve(int byte) { return byte * byte >> 4; }
 
-std::string KodakFile() {
-    constexpr int kWidth = 48, kHeight = 32;
+namespace {
+
+/// A Kodak DCS760C's TIFF with the given compression and sensor data; with `curve`, the tone curve of `KodakCurve`.
+std::string KodakTiff(int width, int height, int compression, const std::string& data, bool curve) {
     constexpr uint32_t kIfd = 64, kSubIfd = 400, kCurve = 600, kDecoy = 1200, kData = 1400;
     std::string file = "II*\0"s + Little32(kIfd);
     file.resize(12, '\0');
-    file += Little16(1) + Little16(0x090D) + Little16(3) + Little32(256) + Little32(kCurve);
+    if (curve) file += Little16(1) + Little16(0x090D) + Little16(3) + Little32(256) + Little32(kCurve);
     TiffBuilder main;
     main.Long(256, 24);
     main.Long(257, 16);
@@ -110,20 +112,90 @@ std::string KodakFile() {
     main.Long(330, kSubIfd);
     file = main.Build(kIfd, file);
     TiffBuilder sub;
-    sub.Long(256, kWidth);
-    sub.Long(257, kHeight);
-    sub.Short(259, 1);
+    sub.Long(256, width);
+    sub.Long(257, height);
+    sub.Short(259, compression);
     sub.Short(262, 32803);
     sub.Long(273, kData);
     // A curve of its own, which the directory at offset 12 overrides.
-    sub.Long(291, kDecoy, 4);
+    if (curve) sub.Long(291, kDecoy, 4);
     file = sub.Build(kSubIfd, file);
     file.resize(kCurve, '\0');
-    for (int i = 0; i < 256; ++i) file += Little16(KodakCurve(i));
+    if (curve)
+        for (int i = 0; i < 256; ++i) file += Little16(KodakCurve(i));
     file.resize(kData, '\0');
-    for (int sample : Mosaic(kWidth, kHeight, kGRBG, kKodakPatches)) file += static_cast<char>(sample);
-    return file;
+    return file + data;
 }
+
+/// Appends the bits of one value, most significant first, with a zero after every 0xFF byte.
+class BitWriter {
+public:
+    void Put(uint32_t bits, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            byte_ = byte_ << 1 | (bits >> i & 1);
+            if (++filled_ == 8) Flush();
+        }
+    }
+    std::string Finish() {
+        while (filled_) Put(1, 1);
+        return out_;
+    }
+
+private:
+    void Flush() {
+        out_ += static_cast<char>(byte_);
+        if (byte_ == 0xFF) out_ += '\0';
+        byte_ = 0;
+        filled_ = 0;
+    }
+    std::string out_;
+    uint32_t byte_ = 0;
+    int filled_ = 0;
+};
+
+// The usual table of difference sizes: counts of codes of each length, then the sizes 0 to 11.
+constexpr uint8_t kCounts[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1};
+
+}  // namespace
+
+std::string KodakFile() {
+    std::string data;
+    for (int sample : Mosaic(48, 32, kGRBG, kKodakPatches)) data += static_cast<char>(sample);
+    return KodakTiff(48, 32, 1, data, true);
+}
+
+std::string LosslessJpeg(int width, int height, const std::vector<int>& samples) {
+    // Canonical codes: each length's codes follow the last of the shorter ones.
+    std::array<std::pair<uint32_t, int>, 12> codes;
+    uint32_t code = 0;
+    int symbol = 0;
+    for (int length = 1; length <= 16; ++length, code <<= 1)
+        for (int k = 0; k < kCounts[length - 1]; ++k) codes[symbol++] = {code++, length};
+    std::string table(kCounts, kCounts + 16);
+    for (int size = 0; size < 12; ++size) table += static_cast<char>(size);
+    std::string jpeg = "\xFF\xD8"s;
+    jpeg += "\xFF\xC3"s + Big16(2 + 6 + 6) + '\x0C' + Big16(height) + Big16(width / 2) + '\x02' +
+            "\x01\x11\x00\x02\x11\x00"s;
+    jpeg += "\xFF\xC4"s + Big16(2 + 2 * (1 + table.size())) + '\0' + table + '\x01' + table;
+    jpeg += "\xFF\xDA"s + Big16(2 + 8) + "\x02\x01\x00\x02\x11\x01\x00\x00"s;
+    BitWriter bits;
+    int vertical[2] = {2048, 2048}, horizontal[2]{};
+    for (int row = 0; row < height; ++row) {
+        for (int j = 0; j < width; ++j) {
+            const int value = samples[static_cast<size_t>(row) * width + j];
+            int& predictor = j < 2 ? vertical[j] : horizontal[j & 1];
+            const int d = value - predictor;
+            predictor = value;
+            horizontal[j & 1] = value;
+            const int size = d == 0 ? 0 : std::bit_width(static_cast<unsigned>(std::abs(d)));
+            bits.Put(codes[size].first, codes[size].second);
+            bits.Put(d >= 0 ? d : d + (1 << size) - 1, size);
+        }
+    }
+    return jpeg + bits.Finish() + "\xFF\xD9"s;
+}
+
+std::string KodakLosslessFile(const std::string& jpeg) { return KodakTiff(48, 32, 7, jpeg, false); }
 
 std::string RolleiFile(bool with_end_mark) {
     constexpr int kRawWidth = 1316, kRawHeight = 1032;

@@ -64,6 +64,10 @@ int KodakCurve(int byte);
 /// A Kodak DCS760C: a TIFF whose sub-directory holds the sensor's size and data, 8-bit samples through a tone curve
 /// that the small directory at offset 12 points at.
 std::string KodakFile();
+/// A lossless JPEG of two interleaved columns, as cameras store their samples, with one difference table for each.
+std::string LosslessJpeg(int width, int height, const std::vector<int>& samples);
+/// A 48 x 32 Kodak DCS760C whose samples are such a JPEG.
+std::string KodakLosslessFile(const std::string& jpeg);
 /// A Rollei d530flex: a text header, then groups of ten bytes. Each group holds five values in its low bits and, in
 /// the top six bits of its even bytes, three values of the second part of the image.
 std::string RolleiFile(bool with_end_mark = true);

@@ -1,6 +1,7 @@
 #include "image/codecs/camera_raw/camera_raw.h"
 #include "image/codecs/camera_raw/camera_recognition.h"
 #include "image/codecs/camera_raw/ciff_metadata.h"
+#include "image/codecs/camera_raw/foveon.h"
 #include "image/codecs/camera_raw/fuji_turn.h"
 #include "image/codecs/camera_raw/raw_color.h"
 #include "image/codecs/common/read_target.h"
@@ -76,7 +77,7 @@ bool Decode(TRawDecoderState& state, TRasterBitmap& bitmap, bool deep) {
     state.width = state.image_width;
     state.quick_interpolation = true;
 
-    ApplyWhiteBalance(state);
+    state.foveon_sensor ? FoveonInterpolate(state) : ApplyWhiteBalance(state);
     state.progress.Report(70);
     if (state.half_size) state.cfa_pattern = 0;
     state.border = 0;

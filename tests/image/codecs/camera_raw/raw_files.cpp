@@ -250,4 +250,43 @@ std::string FujiFile(const Patches& patches, bool black_top) {
     return file;
 }
 
+std::string SigmaFile(int width, int height, const Patches& patches) {
+    std::string file = "FOVb";
+    file.resize(248, '\0');
+    file += Little32(width) + Little32(height);
+    file.resize(260, '\0');
+    // Differences: none, then for each colour the step to each patch from the one on its left.
+    std::vector<int> differences{0};
+    for (int q = 0; q < 4; ++q)
+        for (int c = 0; c < 3; ++c) differences.push_back(patches[q][c] - (q & 1 ? patches[q - 1][c] : 0));
+    for (int i = 0; i < 1024; ++i) file += Little16(i < static_cast<int>(differences.size()) ? differences[i] : 0);
+    // Codes of four bits for the first 16 symbols.
+    for (uint32_t i = 0; i < 1024; ++i) file += Little32(i < 16 ? 4u << 27 | i : 0);
+    std::vector<uint32_t> words;
+    int used = 32;
+    for (int row = 0; row < height; ++row) {
+        const int half = row >= height / 2;
+        for (int col = 0; col < width; ++col) {
+            for (int c = 0; c < 3; ++c) {
+                const int symbol = col == 0 ? 1 + 6 * half + c : col == width / 2 ? 4 + 6 * half + c : 0;
+                for (int bit = 3; bit >= 0; --bit) {
+                    if (used == 32) words.push_back(0), used = 0;
+                    words.back() |= uint32_t(symbol >> bit & 1) << (31 - used++);
+                }
+            }
+        }
+        // Each row starts with a fresh word, and one that ended a word exactly is followed by one that is skipped.
+        if (used == 32) words.push_back(0);
+        used = 32;
+    }
+    for (uint32_t word : words) file += Big32(word);
+    const size_t section = file.size();
+    file += std::string(8, 'x') + Little32(0);
+    file.resize(section + 24, '\0');
+    for (char c : "CAMMANUF\0SIGMA\0CAMMODEL\0SD9\0"s) file += Little16(static_cast<uint8_t>(c));
+    const size_t directory = file.size();
+    file += "CAMF" + Little32(section) + Little32(directory);
+    return file;
+}
+
 }  // namespace reelpost::image::test

@@ -76,6 +76,10 @@ std::string RolleiFile(bool with_end_mark = true);
 /// Each quadrant of the picture that the turn gives back has one patch; with `black_top`, its first rows are black.
 std::string FujiFile(const Patches& patches, bool black_top = false);
 
+/// A Sigma SD9 with a Foveon sensor: three Huffman-coded layer values per site and its names in the property
+/// section at the end.
+std::string SigmaFile(int width, int height, const Patches& patches);
+
 /// One read, as the image I/O component does it.
 struct RawRead {
     TIOParamsVals params;

@@ -14,6 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         params.RAWCameraWhiteBalance = size % 11 == 0;
         params.RAWGetExifThumbnail = size % 13 == 0;
         params.RAWAutoAdjustColors = size % 17 == 0;
-        ReadCameraRAWStream(stream, bitmap, params, progress, params_only);
+        try {
+            ReadCameraRAWStream(stream, bitmap, params, progress, params_only);
+        } catch (const reelpost::Exception&) {
+            // An overflowing decode table is reported by an exception, as the reader documents.
+        }
     });
 }

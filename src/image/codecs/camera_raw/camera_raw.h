@@ -9,7 +9,8 @@ namespace reelpost::image {
 
 /// Decodes the camera file that starts at the stream's position 0 into a 24-bit bitmap, or a 48-bit one with
 /// `NativePixelFormat`, and fills the camera's parameters; with `params_only`, only the parameters. A file that is not
-/// known, bad or cut short sets the abort flag.
+/// known, bad or cut short sets the abort flag; a Huffman table that needs more nodes than the decoder holds throws
+/// `Exception`.
 void ReadCameraRAWStream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress,
                          bool params_only);
 

@@ -15,16 +15,21 @@ void SetMatrix(TRawDecoderState& s, const Matrix& matrix) {
     s.use_matrix = true;
 }
 
-/// The colours that a pixel has no sample of, with the weights of the neighbours that have them.
+/// One neighbour of a pixel: where its own colour's sample lies, relative to the pixel's first channel, and its weight
+/// as a shift.
 struct NeighbourCode {
     int offset, shift, color;
 };
+/// A colour that the pixel lacks, and the division by its neighbours' total weight as a multiplication: sums stay
+/// below 2^21, where a 40-bit reciprocal divides exactly.
 struct FillCode {
-    int color, weight;
+    int color;
+    uint64_t reciprocal;
 };
 struct SiteCodes {
-    std::vector<NeighbourCode> neighbours;
-    std::vector<FillCode> fills;
+    std::array<NeighbourCode, 8> neighbours;
+    std::array<FillCode, 3> fills;
+    int fill_count = 0;
 };
 
 }  // namespace
@@ -145,43 +150,87 @@ void ApplyWhiteBalance(TRawDecoderState& s) {
     for (auto& pixel : s.image) {
         for (int c = 0; c < colors; ++c) {
             if (pixel[c] == 0) continue;
-            const int value = Trunc((pixel[c] - s.black) * static_cast<double>(s.channel_multipliers[c]));
+            // In range: a sample times a multiplier. The cast truncates toward zero.
+            const int value = static_cast<int>((pixel[c] - s.black) * static_cast<double>(s.channel_multipliers[c]));
             pixel[c] = static_cast<uint16_t>(std::min(white, std::max(0, value)));
         }
     }
 }
 
+namespace {
+
+/// Whether the pattern is one 2 x 2 block of red, blue and two greens on a diagonal, which most cameras have.
+bool IsPlainBayer(const TRawDecoderState& s) {
+    if (s.colors != 3 || s.cfa_pattern != (s.cfa_pattern & 0xFF) * 0x01010101u) return false;
+    return s.FilterColor(0, 0) == s.FilterColor(1, 1) ? s.FilterColor(0, 0) == 1
+                                                      : s.FilterColor(0, 1) == 1 && s.FilterColor(1, 0) == 1;
+}
+
+/// The same weighting for such a pattern, where every sum divides by a power of two.
+void InterpolatePlainBayer(TRawDecoderState& s) {
+    const int width = s.width;
+    const ptrdiff_t up = -4 * ptrdiff_t{width}, down = 4 * ptrdiff_t{width};
+    uint16_t* samples = s.image.front().data();
+    for (int row = 1; row < s.height - 1; ++row) {
+        uint16_t* pixel = samples + (static_cast<size_t>(row) * width + 1) * 4;
+        for (int col = 1; col < width - 1; ++col, pixel += 4) {
+            const int own = s.FilterColor(row, col);
+            if (own == 1) {
+                const int across = s.FilterColor(row, col + 1), along = s.FilterColor(row + 1, col);
+                pixel[across] = static_cast<uint16_t>((pixel[across - 4] + pixel[across + 4]) >> 1);
+                pixel[along] = static_cast<uint16_t>((pixel[along + up] + pixel[along + down]) >> 1);
+            } else {
+                const int other = 2 - own;
+                pixel[1] = static_cast<uint16_t>((pixel[1 - 4] + pixel[1 + 4] + pixel[1 + up] + pixel[1 + down]) >> 2);
+                pixel[other] = static_cast<uint16_t>((pixel[other + up - 4] + pixel[other + up + 4] +
+                                                      pixel[other + down - 4] + pixel[other + down + 4]) >>
+                                                     2);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void BilinearInterpolate(TRawDecoderState& s) {
     const int width = s.width, height = s.height;
     if (width < 3 || height < 3) return;
+    if (IsPlainBayer(s)) return InterpolatePlainBayer(s);
     SiteCodes codes[16];
     for (int row = 0; row < 8; ++row) {
         for (int col = 0; col < 2; ++col) {
             SiteCodes& site = codes[row * 2 + col];
-            int weights[4]{};
+            int weights[4]{}, n = 0;
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
                     if (dy == 0 && dx == 0) continue;
                     const int shift = (dy == 0) + (dx == 0);
                     const int color = s.FilterColor(row + 8 + dy, col + 2 + dx);
-                    site.neighbours.push_back({(width * dy + dx) * 4 + color, shift, color});
+                    site.neighbours[n++] = {(width * dy + dx) * 4 + color, shift, color};
                     weights[color] += 1 << shift;
                 }
             }
             const int own = s.FilterColor(row, col);
-            for (int k = 0; k < s.colors; ++k)
-                if (k != own) site.fills.push_back({k, weights[k]});
+            for (int k = 0; k < s.colors; ++k) {
+                if (k == own) continue;
+                // A colour that no neighbour has stays 0.
+                const uint64_t reciprocal = weights[k] ? ((uint64_t{1} << 40) + weights[k] - 1) / weights[k] : 0;
+                site.fills[site.fill_count++] = {k, reciprocal};
+            }
         }
     }
     uint16_t* samples = s.image.front().data();
     for (int row = 1; row < height - 1; ++row) {
-        for (int col = 1; col < width - 1; ++col) {
-            uint16_t* pixel = samples + (static_cast<size_t>(row) * width + col) * 4;
-            const SiteCodes& site = codes[(row & 7) * 2 + (col & 1)];
-            int sum[4]{};
+        const SiteCodes* row_codes = &codes[(row & 7) * 2];
+        uint16_t* pixel = samples + (static_cast<size_t>(row) * width + 1) * 4;
+        for (int col = 1; col < width - 1; ++col, pixel += 4) {
+            const SiteCodes& site = row_codes[col & 1];
+            uint32_t sum[4]{};
             for (const NeighbourCode& code : site.neighbours) sum[code.color] += pixel[code.offset] << code.shift;
-            for (const FillCode& fill : site.fills)
-                pixel[fill.color] = static_cast<uint16_t>(fill.weight ? sum[fill.color] / fill.weight : 0);
+            for (int i = 0; i < site.fill_count; ++i) {
+                const FillCode& fill = site.fills[i];
+                pixel[fill.color] = static_cast<uint16_t>(sum[fill.color] * fill.reciprocal >> 40);
+            }
         }
     }
 }
@@ -210,10 +259,10 @@ void ConvertCameraRgb(TRawDecoderState& s) {
             }
             if (clip) {
                 for (int j = 0; j < 3; ++j)
-                    p[j] = static_cast<uint16_t>(Trunc(std::clamp(rgb[j], 0.0, static_cast<double>(s.white_level))));
+                    p[j] = static_cast<uint16_t>(std::clamp(rgb[j], 0.0, static_cast<double>(s.white_level)));
             }
             const double r = p[0], g = p[1], b = p[2];
-            const int luminance = Trunc(std::min(std::sqrt(r * r + g * g + b * b) / 2, 65535.0));
+            const int luminance = static_cast<int>(std::min(std::sqrt(r * r + g * g + b * b) / 2, 65535.0));
             p[3] = static_cast<uint16_t>(luminance);
             ++s.histogram[luminance >> 3];
         }
@@ -244,17 +293,30 @@ bool WriteOutput(TRawDecoderState& s, TRasterBitmap& bitmap, bool deep) {
     std::vector<uint16_t> row_words(size_t{3} * out_width);
     for (int y = s.border; y < s.height - s.border; ++y) {
         const int n = y - s.border;
-        for (int x = s.border; x < s.width - s.border; ++x) {
-            const auto& p = s.image[static_cast<size_t>(y) * s.width + x];
-            const double factor = curve[p[3]];
+        const auto* p = &s.image[static_cast<size_t>(y) * s.width + s.border];
+        if (!deep && repeat_x == 1) {
+            // Most images: straight into the bitmap's blue, green and red.
+            for (int k = 0; k < repeat_y; ++k) {
+                uint8_t* target = bitmap.RowPointer(n * repeat_y + k);
+                for (int x = 0; x < out_width; ++x) {
+                    const auto& pixel = p[x];
+                    const double factor = curve[pixel[3]];
+                    for (int c = 0; c < 3; ++c)
+                        target[3 * x + 2 - c] = static_cast<uint8_t>(std::min(pixel[c] * factor, top));
+                }
+            }
+            continue;
+        }
+        for (int x = 0; x < out_width; ++x, ++p) {
+            const double factor = curve[(*p)[3]];
             for (int c = 0; c < 3; ++c) {
-                const double value = std::min(p[c] * factor, top);
-                const int v = Trunc(value);
+                // Non-negative, so the cast truncates.
+                const auto v = static_cast<int>(std::min((*p)[c] * factor, top));
                 if (deep) {
-                    row_words[size_t{3} * (x - s.border) + c] = static_cast<uint16_t>(v);
+                    row_words[size_t{3} * x + c] = static_cast<uint16_t>(v);
                 } else {
                     for (int k = 0; k < repeat_x; ++k)
-                        row_bytes[size_t{3} * ((x - s.border) * repeat_x + k) + c] = static_cast<uint8_t>(v);
+                        row_bytes[size_t{3} * (x * repeat_x + k) + c] = static_cast<uint8_t>(v);
                 }
             }
         }

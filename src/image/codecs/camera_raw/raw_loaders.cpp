@@ -284,13 +284,6 @@ namespace {
 void Unsupported(TRawDecoderState& s) { s.unsupported = true; }
 }  // namespace
 
-void CanonPs600LoadRaw(TRawDecoderState& s) { Unsupported(s); }
-void NikonPacked12LoadRaw(TRawDecoderState& s) { Unsupported(s); }
-void NikonBlock12LoadRaw(TRawDecoderState& s) { Unsupported(s); }
-void NikonInterlaced10LoadRaw(TRawDecoderState& s) { Unsupported(s); }
-void PhaseOneXorLoadRaw(TRawDecoderState& s) { Unsupported(s); }
-void OlympusInterlaced12LoadRaw(TRawDecoderState& s) { Unsupported(s); }
-void NucoreLoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void SonyF828LoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void CanonCompressedLoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void NikonCompressedLoadRaw(TRawDecoderState& s) { Unsupported(s); }

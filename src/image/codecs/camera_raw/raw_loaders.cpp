@@ -286,7 +286,6 @@ void Unsupported(TRawDecoderState& s) { s.unsupported = true; }
 
 void SonyF828LoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void CanonCompressedLoadRaw(TRawDecoderState& s) { Unsupported(s); }
-void NikonCompressedLoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void Kodak65000LoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void Kodak65000YuvLoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void KodakDc4050LoadRaw(TRawDecoderState& s) { Unsupported(s); }

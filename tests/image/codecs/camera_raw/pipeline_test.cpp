@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "image/codecs/camera_raw/huffman.h"
 #include "image/codecs/camera_raw/raw_color.h"
 
 namespace reelpost::image::test {
@@ -64,6 +65,45 @@ TEST(CameraRawPipeline, ScalingClipsAndKeepsZeros) {
     camera.camera_blue_multiplier = 1.5f;
     ApplyWhiteBalance(camera);
     EXPECT_EQ(camera.channel_multipliers, (std::array<float, 4>{2, 1, 1.5f, 1}));
+}
+
+/// The depth of each leaf below `node`, by symbol.
+void Depths(const TRawDecoderState& state, uint16_t node, int depth, std::map<int, int>& depths) {
+    const HuffmanNode& here = state.node_pool[node];
+    if (!here.child[0]) {
+        depths[here.leaf] = depth;
+        return;
+    }
+    Depths(state, here.child[0], depth + 1, depths);
+    Depths(state, here.child[1], depth + 1, depths);
+}
+
+TEST(CameraRawPipeline, HuffmanTreeGivesTheCodeLengthsOfItsCounts) {
+    const uint8_t source[] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 2, 0, 0,  0,  0,  0,
+                              0, 5, 4, 3, 6, 2, 7, 1, 0, 8, 9, 11, 10, 12, 99};
+    TRawDecoderState state;
+    ResetHuffmanPool(state);
+    std::map<int, int> depths;
+    Depths(state, BuildHuffmanTree(state, source), 0, depths);
+    EXPECT_EQ(depths, (std::map<int, int>{{5, 2},
+                                          {4, 3},
+                                          {3, 3},
+                                          {6, 3},
+                                          {2, 3},
+                                          {7, 3},
+                                          {1, 4},
+                                          {0, 5},
+                                          {8, 6},
+                                          {9, 7},
+                                          {11, 8},
+                                          {10, 9},
+                                          {12, 10},
+                                          {99, 10}}));
+    // Trees that together need more nodes than the pool holds.
+    uint8_t wide[16 + 255]{};
+    wide[15] = 255;
+    ResetHuffmanPool(state);
+    EXPECT_THROW(for (int i = 0; i < 8; ++i) BuildHuffmanTree(state, wide), Exception);
 }
 
 }  // namespace

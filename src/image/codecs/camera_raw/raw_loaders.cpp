@@ -284,7 +284,6 @@ namespace {
 void Unsupported(TRawDecoderState& s) { s.unsupported = true; }
 }  // namespace
 
-void SonyF828LoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void CanonCompressedLoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void Kodak65000LoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void Kodak65000YuvLoadRaw(TRawDecoderState& s) { Unsupported(s); }

@@ -285,8 +285,6 @@ void Unsupported(TRawDecoderState& s) { s.unsupported = true; }
 }  // namespace
 
 void CanonCompressedLoadRaw(TRawDecoderState& s) { Unsupported(s); }
-void Kodak65000LoadRaw(TRawDecoderState& s) { Unsupported(s); }
-void Kodak65000YuvLoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void KodakDc4050LoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void KodakYccJpegLoadRaw(TRawDecoderState& s) { Unsupported(s); }
 

@@ -4,18 +4,20 @@ namespace reelpost::image {
 
 uint32_t TRawDecoderState::Read8() {
     uint8_t byte = 0;
-    return stream->Read(&byte, 1) == 1 ? byte : 0;
+    if (stream->Read(&byte, 1) == 1) return byte;
+    ++short_reads;
+    return 0;
 }
 
 uint32_t TRawDecoderState::Read16() {
     uint8_t bytes[2]{};
-    (void)stream->Read(bytes, 2);
+    if (stream->Read(bytes, 2) != 2) ++short_reads;
     return byte_order == kIntel ? bytes[0] | bytes[1] << 8 : bytes[0] << 8 | bytes[1];
 }
 
 uint32_t TRawDecoderState::Read32() {
     uint8_t bytes[4]{};
-    (void)stream->Read(bytes, 4);
+    if (stream->Read(bytes, 4) != 4) ++short_reads;
     if (byte_order == kIntel) return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t{bytes[3]} << 24;
     return uint32_t{bytes[0]} << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
 }

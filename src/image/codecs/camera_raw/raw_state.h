@@ -79,6 +79,8 @@ struct TRawDecoderState {
     TProgressRecord progress;
     /// The sensor data ran out before the loader had all it needed, or made no sense.
     bool damaged = false;
+    /// Reads of single values that found the end of the stream.
+    int short_reads = 0;
 
     // Reads in the file's byte order. Past the end of the stream they give 0.
     uint32_t Read8();

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "image/codecs/camera_raw/camera_recognition.h"
+#include "platform/base/memory_stream.h"
 #include "raw_files.h"
 
 namespace reelpost::image::test {
@@ -78,6 +80,64 @@ TEST(CameraRawLoaders, BadOrShortLosslessJpegAborts) {
         RawRead read;
         EXPECT_FALSE(read.Read(KodakLosslessFile(jpeg)));
     }
+}
+
+/// The samples that a loader leaves in the working image, before any colour work.
+std::vector<int> LoadedSamples(const std::string& file) {
+    TMemoryStream stream;
+    stream.WriteText(file);
+    TRawDecoderState state;
+    state.stream = &stream;
+    if (!RecognizeCamera(state)) return {};
+    state.image_width = state.width;
+    state.image_height = state.height;
+    state.image.assign(size_t(state.width) * state.height, {});
+    state.loader(state);
+    if (state.damaged) return {};
+    std::vector<int> samples;
+    for (int row = 0; row < state.height; ++row)
+        for (int col = 0; col < state.width; ++col)
+            samples.push_back(state.image[row * state.width + col][state.FilterColor(row, col)]);
+    return samples;
+}
+
+TEST(CameraRawLoaders, Kodak65000ChunksAreCodedOrRaw) {
+    constexpr int kWidth = 16, kHeight = 4;
+    std::vector<int> expected;
+    std::string coded, raw;
+    for (int row = 0; row < kHeight; ++row) {
+        // Coded: lengths of 4 bits, differences from the last value of the same column parity.
+        coded += std::string(8, '\x44');
+        uint32_t word = 0;
+        int filled = 0, predictor[2]{};
+        for (int col = 0; col < kWidth; ++col) {
+            // Four bits hold differences of 8 to 15 either way.
+            const int value = 8 + (col & 1) + 8 * (col / 2) + row;
+            const int d = value - predictor[col & 1];
+            predictor[col & 1] = value;
+            word |= uint32_t((d >= 0 ? d : d + 15) & 15) << filled;
+            if ((filled += 4) == 32) {
+                coded += {char(word >> 8), char(word), char(word >> 24), char(word >> 16)};
+                word = filled = 0;
+            }
+            expected.push_back(value * 4);
+        }
+        // Raw: groups of six words carry eight 12-bit values; a nibble of 13 among what would be lengths says so.
+        for (int group = 0; group < kWidth / 8; ++group) {
+            const int v0 = 0xABC, v1 = 0x123;
+            const int words[6] = {(v0 >> 8) << 12 | 0xD01,      (v1 >> 8) << 12 | 0x202, (v0 >> 4 & 15) << 12 | 0x303,
+                                  (v1 >> 4 & 15) << 12 | 0x404, (v0 & 15) << 12 | 0x505, (v1 & 15) << 12 | 0x606};
+            for (int w : words) raw += Big16(w);
+        }
+    }
+    EXPECT_EQ(LoadedSamples(KodakTiff(kWidth, kHeight, 65000, coded, false)), expected);
+    const std::vector<int> raw_samples = LoadedSamples(KodakTiff(kWidth, kHeight, 65000, raw, false));
+    ASSERT_EQ(raw_samples.size(), size_t{kWidth * kHeight});
+    EXPECT_EQ(
+        std::vector(raw_samples.begin(), raw_samples.begin() + 8),
+        (std::vector<int>{0xABC * 4, 0x123 * 4, 0xD01 * 4, 0x202 * 4, 0x303 * 4, 0x404 * 4, 0x505 * 4, 0x606 * 4}));
+    // Cut short, the coded data is damage.
+    EXPECT_TRUE(LoadedSamples(KodakTiff(kWidth, kHeight, 65000, coded.substr(0, coded.size() / 2), false)).empty());
 }
 
 constexpr Patches kFujiPatches{

@@ -95,9 +95,6 @@ std::string CasioFile() {
 
 int KodakCurve(int byte) { return byte * byte >> 4; }
 
-namespace {
-
-/// A Kodak DCS760C's TIFF with the given compression and sensor data; with `curve`, the tone curve of `KodakCurve`.
 std::string KodakTiff(int width, int height, int compression, const std::string& data, bool curve) {
     constexpr uint32_t kIfd = 64, kSubIfd = 400, kCurve = 600, kDecoy = 1200, kData = 1400;
     std::string file = "II*\0"s + Little32(kIfd);
@@ -126,6 +123,8 @@ std::string KodakTiff(int width, int height, int compression, const std::string&
     file.resize(kData, '\0');
     return file + data;
 }
+
+namespace {
 
 /// Appends the bits of one value, most significant first, with a zero after every 0xFF byte.
 class BitWriter {

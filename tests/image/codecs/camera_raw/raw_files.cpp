@@ -59,9 +59,9 @@ std::array<int, 3> RawRead::Pixel(int x, int y) const {
     return {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
 }
 
-std::string Exiftool(const std::string& file, const std::vector<std::string>& tags) {
+std::string Exiftool(const std::string& file, const std::vector<std::string>& tags, const std::string& extension) {
     const reelpost::test::TempFolder folder;
-    const std::string path = folder.Write("camera.raw", file);
+    const std::string path = folder.Write("camera." + extension, file);
     std::vector<std::string> arguments{"exiftool", "-s3", "-n"};
     for (const std::string& tag : tags) arguments.push_back("-" + tag);
     arguments.push_back(path);

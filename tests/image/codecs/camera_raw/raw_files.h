@@ -94,6 +94,7 @@ struct RawRead {
 };
 
 /// What exiftool says of a file: one line per tag asked for.
-std::string Exiftool(const std::string& file, const std::vector<std::string>& tags);
+std::string Exiftool(const std::string& file, const std::vector<std::string>& tags,
+                     const std::string& extension = "raw");
 
 }  // namespace reelpost::image::test

@@ -9,6 +9,7 @@ namespace {
 
 constexpr uint32_t kMaxRecords = 256;
 constexpr int kMaxDepth = 16;
+constexpr size_t kMaxHeaps = 1024;
 
 struct MakerBlock {
     uint16_t tag;
@@ -21,11 +22,11 @@ public:
         : stream_(stream), params_(params), order_(order) {}
 
     void Heap(int64_t offset, int64_t length, int depth) {
-        if (depth > kMaxDepth || length < 4 || !visited_.insert(offset).second) return;
+        if (depth > kMaxDepth || length < 4 || visited_.size() >= kMaxHeaps || !visited_.insert(offset).second) return;
         stream_.SetPosition(std::max<int64_t>(offset + length - 4, 0));
         stream_.SetPosition(offset + Read32());
-        const uint32_t count = std::min<uint32_t>(Read16(), kMaxRecords);
-        for (uint32_t i = 0; i < count; ++i) {
+        const int64_t count = std::min<int64_t>({Read16(), kMaxRecords, length / 10});
+        for (int64_t i = 0; i < count; ++i) {
             const int64_t record = stream_.Position();
             const uint32_t type = Read16();
             int64_t data_length = Read32();

@@ -6,6 +6,10 @@ namespace reelpost::image {
 namespace {
 
 constexpr int kMaxHeapDepth = 16;
+/// Heaps that a file may hold in all; real files have a few dozen.
+constexpr size_t kMaxHeaps = 1024;
+/// Directories of one TIFF structure; cameras write two or three.
+constexpr size_t kMaxDirectories = 256;
 
 /// Where the walk has been, so that a chain of offsets that loops ends.
 using Visited = std::set<int64_t>;
@@ -195,7 +199,7 @@ struct TiffWalk {
 };
 
 void WalkCiffHeap(TRawDecoderState& state, int64_t offset, int64_t length, int depth, Visited& visited) {
-    if (depth > kMaxHeapDepth || length < 4 || !visited.insert(offset).second) return;
+    if (depth > kMaxHeapDepth || length < 4 || visited.size() >= kMaxHeaps || !visited.insert(offset).second) return;
     constexpr int kT1[] = {1, 2, 3, 4, 5, 1};
     constexpr int kT2[] = {0, 1, 3, 4, 5, 6, 0, 0, 2, 8};
     const auto balance_read = [&] {
@@ -208,8 +212,9 @@ void WalkCiffHeap(TRawDecoderState& state, int64_t offset, int64_t length, int d
     int wbi = -1;
     state.Seek(offset + length - 4);
     state.Seek(offset + state.Read32());
-    const uint32_t count = state.Read16();
-    for (uint32_t i = 0; i < count && state.Position() < state.FileSize(); ++i) {
+    // Records of ten bytes within the heap.
+    const int64_t count = std::min<int64_t>(state.Read16(), length / 10);
+    for (int64_t i = 0; i < count && state.Position() < state.FileSize(); ++i) {
         const uint32_t type = state.Read16();
         const int64_t data_length = state.Read32();
         const int64_t data = offset + state.Read32();
@@ -284,7 +289,7 @@ void ParseTiffContainer(TRawDecoderState& state, int base) {
     TiffWalk walk{state, base};
     Visited visited;
     for (int64_t next = state.Read32(); next != 0 && base + next < state.FileSize();) {
-        if (!visited.insert(next).second) break;
+        if (visited.size() >= kMaxDirectories || !visited.insert(next).second) break;
         state.Seek(base + next);
         const uint32_t count = state.Read16();
         for (uint32_t i = 0; i < count && state.Position() < state.FileSize(); ++i) {

@@ -284,7 +284,6 @@ namespace {
 void Unsupported(TRawDecoderState& s) { s.unsupported = true; }
 }  // namespace
 
-void CanonCompressedLoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void KodakDc4050LoadRaw(TRawDecoderState& s) { Unsupported(s); }
 void KodakYccJpegLoadRaw(TRawDecoderState& s) { Unsupported(s); }
 

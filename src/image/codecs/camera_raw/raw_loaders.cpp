@@ -285,6 +285,5 @@ void Unsupported(TRawDecoderState& s) { s.unsupported = true; }
 }  // namespace
 
 void KodakDc4050LoadRaw(TRawDecoderState& s) { Unsupported(s); }
-void KodakYccJpegLoadRaw(TRawDecoderState& s) { Unsupported(s); }
 
 }  // namespace reelpost::image

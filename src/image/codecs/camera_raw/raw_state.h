@@ -69,6 +69,8 @@ struct TRawDecoderState {
     std::array<HuffmanNode, kHuffmanPoolSize> node_pool{};
     size_t next_free_node = 0;
     int leaf_counter = 0;
+    /// What the JPEG library reads next, for the loaders that decode through it.
+    std::array<uint8_t, 4096> jpeg_buffer{};
     bool fuji_rotated = false;
     /// The sensor column of the top corner of the turned layout.
     int fuji_layout_corner = 0;

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "image/codecs/camera_raw/camera_recognition.h"
+#include "image/codecs/jpeg/jpeg.h"
 #include "platform/base/memory_stream.h"
 #include "raw_files.h"
 
@@ -138,6 +139,32 @@ TEST(CameraRawLoaders, Kodak65000ChunksAreCodedOrRaw) {
         (std::vector<int>{0xABC * 4, 0x123 * 4, 0xD01 * 4, 0x202 * 4, 0x303 * 4, 0x404 * 4, 0x505 * 4, 0x606 * 4}));
     // Cut short, the coded data is damage.
     EXPECT_TRUE(LoadedSamples(KodakTiff(kWidth, kHeight, 65000, coded.substr(0, coded.size() / 2), false)).empty());
+}
+
+/// A JPEG of one colour with the bytes of every pair swapped, as the DC120 stores it.
+std::string SwappedJpeg(int width, int height) {
+    TRasterBitmap colour(width, height, ra24RGB);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) std::copy_n("\x3C\x78\xB4", 3, colour.RowPointer(y) + 3 * x);
+    TMemoryStream jpeg;
+    TIOParamsVals params;
+    TProgressRecord progress;
+    WriteJpegStream(jpeg, colour, params, progress);
+    std::string swapped(AsText(jpeg.Data()));
+    swapped.resize((swapped.size() + 1) & ~size_t{1}, '\0');
+    for (size_t i = 0; i < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+    return swapped;
+}
+
+TEST(CameraRawLoaders, KodakDc120JpegSpreadsEachPixelOverTwoRows) {
+    const std::vector<int> samples = LoadedSamples(KodakTiff(848, 976, 7, SwappedJpeg(848, 488), false, "DC120"));
+    ASSERT_EQ(samples.size(), size_t{848 * 976});
+    // Green on both diagonal sites, the blue pair's sum beside it and the red pair's below.
+    const int expected[2][2] = {{0x78 * 64, 0x3C * 64}, {0xB4 * 64, 0x78 * 64}};
+    for (int row : {0, 1, 500, 975})
+        for (int col : {0, 1, 400, 847}) EXPECT_NEAR(samples[row * 848 + col], expected[row & 1][col & 1], 3 * 64);
+    // The size that the model implies is checked.
+    EXPECT_THROW(LoadedSamples(KodakTiff(848, 976, 7, SwappedJpeg(424, 488), false, "DC120")), Exception);
 }
 
 constexpr Patches kFujiPatches{

@@ -95,7 +95,8 @@ std::string CasioFile() {
 
 int KodakCurve(int byte) { return byte * byte >> 4; }
 
-std::string KodakTiff(int width, int height, int compression, const std::string& data, bool curve) {
+std::string KodakTiff(int width, int height, int compression, const std::string& data, bool curve,
+                      const std::string& model) {
     constexpr uint32_t kIfd = 64, kSubIfd = 400, kCurve = 600, kDecoy = 1200, kData = 1400;
     std::string file = "II*\0"s + Little32(kIfd);
     file.resize(12, '\0');
@@ -105,7 +106,7 @@ std::string KodakTiff(int width, int height, int compression, const std::string&
     main.Long(257, 16);
     main.Short(262, 32803);
     main.Text(271, "KODAK");
-    main.Text(272, "DCS760C");
+    main.Text(272, model);
     main.Long(330, kSubIfd);
     file = main.Build(kIfd, file);
     TiffBuilder sub;

@@ -67,7 +67,8 @@ std::string KodakFile();
 /// A lossless JPEG of two interleaved columns, as cameras store their samples, with one difference table for each.
 std::string LosslessJpeg(int width, int height, const std::vector<int>& samples);
 /// A Kodak DCS760C's TIFF with the given compression and sensor data; with `curve`, the tone curve of `KodakCurve`.
-std::string KodakTiff(int width, int height, int compression, const std::string& data, bool curve);
+std::string KodakTiff(int width, int height, int compression, const std::string& data, bool curve,
+                      const std::string& model = "DCS760C");
 /// A 48 x 32 Kodak DCS760C whose samples are such a JPEG.
 std::string KodakLosslessFile(const std::string& jpeg);
 /// A Rollei d530flex: a text header, then groups of ten bytes. Each group holds five values in its low bits and, in

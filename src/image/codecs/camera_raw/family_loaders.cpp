@@ -5,12 +5,6 @@
 namespace reelpost::image {
 namespace {
 
-Bytes ReadRow(TRawDecoderState& s, size_t count) {
-    Bytes row(count);
-    s.ReadData(row.data(), count);
-    return row;
-}
-
 /// The number after the "E" of a Nikon Coolpix model.
 int CoolpixNumber(const std::string& model) { return model.size() > 1 ? std::atoi(model.c_str() + 1) : 0; }
 

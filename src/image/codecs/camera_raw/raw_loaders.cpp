@@ -5,13 +5,6 @@
 namespace reelpost::image {
 namespace {
 
-/// A row of the file, of `count` bytes.
-Bytes ReadRow(TRawDecoderState& s, size_t count) {
-    Bytes row(count);
-    s.ReadData(row.data(), count);
-    return row;
-}
-
 uint16_t BigEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
 
 void UnpackedLoadRaw(TRawDecoderState& s, bool big_endian, int shift) {
@@ -60,6 +53,12 @@ std::array<uint16_t, 4096> ReadKodakCurve(TRawDecoderState& s) {
     }
     s.Seek(s.data_offset);
     return curve;
+}
+
+Bytes ReadRow(TRawDecoderState& s, size_t count) {
+    Bytes row(count);
+    s.ReadData(row.data(), count);
+    return row;
 }
 
 bool SameKodak(const TRawDecoderState& s) { return strcasecmp(s.make.c_str(), "KODAK") == 0; }

@@ -14,6 +14,8 @@ uint32_t TakeBits(TRawDecoderState& state, int n);
 void FinishBits(TRawDecoderState& state);
 /// The tone curve of a Kodak file, or the identity for other makes; leaves the stream at the sensor data.
 std::array<uint16_t, 4096> ReadKodakCurve(TRawDecoderState& state);
+/// The next `count` bytes; what the file lacks reads as 0 and marks the data as damaged.
+Bytes ReadRow(TRawDecoderState& state, size_t count);
 /// The make is "KODAK" in any case.
 bool SameKodak(const TRawDecoderState& state);
 

@@ -3,6 +3,7 @@
 #include "image/codecs/camera_raw/camera_raw.h"
 #include "image/core/streams/wide_file_stream.h"
 #include "image/io/detection.h"
+#include "image/io/image_io.h"
 #include "platform/base/text.h"
 #include "raw_files.h"
 #include "support/locations.h"
@@ -33,6 +34,20 @@ TEST(CameraRawDetection, EveryBuiltCameraFileIsKnownByItsContent) {
                                                          {"camera.nef", LeafFile(64, 48, kPatches)}};
     for (const auto& [name, content] : files)
         EXPECT_EQ(DetectFileFormat(ToUtf16(folder.Write(name, content).string())), ioCameraRAW) << name;
+}
+
+TEST(CameraRawDetection, TheComponentLoadsACameraFileByItsName) {
+    const reelpost::test::TempFolder folder;
+    const std::u16string name = ToUtf16(folder.Write("shot.nef", LeafFile(64, 48, kPatches)).string());
+    TImageIO io;
+    io.LoadFromFile(name);
+    EXPECT_FALSE(io.AbortFlag());
+    EXPECT_EQ(io.TargetBitmap()->Size(), (TSize{62, 46}));
+    EXPECT_EQ(io.FormatParams().FileType, ioCameraRAW);
+    io.ParamsFromFile(name);
+    EXPECT_EQ(io.FormatParams().RAWCamera, "Leaf Valeo 6 ");
+    io.LoadFromFile(ToUtf16(folder.Write("broken.nef", "II*\0 nothing else").string()));
+    EXPECT_TRUE(io.AbortFlag());
 }
 
 }  // namespace

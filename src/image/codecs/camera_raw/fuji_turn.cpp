@@ -1,5 +1,7 @@
 #include "image/codecs/camera_raw/fuji_turn.h"
 
+#include <cstring>
+
 #include "image/codecs/common/read_target.h"
 
 namespace reelpost::image {
@@ -55,7 +57,9 @@ bool Turn(TRasterBitmap& bitmap, int corner) {
     }
     const auto at = [&](int j, int q) -> const P& { return grid[static_cast<size_t>(j) * last + q]; };
     TRasterBitmap result;
-    if (!AllocateReadTarget(result, 2 * last, grid_rows - 1, bitmap.PixelFormat())) return false;
+    // The last row, the first column and the places without four neighbours stay black.
+    if (!AllocateReadTarget(result, 2 * last, grid_rows, bitmap.PixelFormat())) return false;
+    std::memset(result.RowPointer(grid_rows - 1), 0, sizeof(P) * 2 * last);
     for (int j = 1; j < grid_rows; ++j) {
         P* out = reinterpret_cast<P*>(result.RowPointer(j - 1));
         out[0] = {};
@@ -70,8 +74,7 @@ bool Turn(TRasterBitmap& bitmap, int corner) {
                     out[l].c[c] = static_cast<typename P::Sample>(
                         (at(j - 1, q).c[c] + at(j + 1, q).c[c] + left.c[c] + right.c[c]) >> 2);
             } else {
-                // The last row and column have no neighbours on one side; they take the nearest grid pixel.
-                out[l] = at(j, std::min(q, last - 1));
+                out[l] = {};
             }
         }
     }

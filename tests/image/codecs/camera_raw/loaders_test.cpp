@@ -176,7 +176,7 @@ TEST(CameraRawLoaders, FujiDiagonalsAreTurnedBack) {
     ASSERT_TRUE(lit.Read(FujiFile(kFujiPatches)));
     EXPECT_EQ(lit.params.RAWCamera, "FUJIFILM FinePix S5000 ");
     // Twice the diagonal samples across, and about the rows of the file.
-    EXPECT_EQ(lit.bitmap.Size(), (TSize{2850, 2153}));
+    EXPECT_EQ(lit.bitmap.Size(), (TSize{2850, 2154}));
     for (int q = 0; q < 4; ++q) {
         std::array<double, 3> expected;
         constexpr double kMultipliers[] = {1.639f, 1, 1.438f};

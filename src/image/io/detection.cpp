@@ -1,5 +1,6 @@
 #include "image/io/detection.h"
 
+#include "image/codecs/camera_raw/camera_raw.h"
 #include "image/codecs/ico/ico.h"
 #include "image/codecs/jpeg/jpeg.h"
 #include "image/codecs/jpeg2000/jpeg2000.h"
@@ -75,7 +76,9 @@ TIOFileType Detect(TStream& stream) {
         const PositionRestorer restorer(stream);
         if (format->Probe(stream, format->Id)) return format->Id;
     }
-    return ioUnknown;
+    // Last, since it reads more than a header, and some cameras' files are known by their size alone.
+    const PositionRestorer restorer(stream);
+    return IsCameraRAWStream(stream) ? ioCameraRAW : ioUnknown;
 }
 
 TIOFileType DetectContent(std::u16string_view file_name) try {

@@ -1,0 +1,192 @@
+#include <gmock/gmock.h>
+
+#include "image/codecs/camera_raw/camera_recognition.h"
+#include "image/codecs/jpeg/jpeg.h"
+#include "platform/base/memory_stream.h"
+#include "raw_files.h"
+
+namespace reelpost::image::test {
+namespace {
+
+using namespace std::string_literals;
+
+/// The middle of quadrant q, in output pixels.
+std::array<int, 3> PatchPixel(const RawRead& read, int q) {
+    const int w = read.bitmap.Width(), h = read.bitmap.Height();
+    return read.Pixel((q & 1) ? 3 * w / 4 : w / 4, (q & 2) ? 3 * h / 4 : h / 4);
+}
+
+/// Whether a pixel's channels stand in the ratios of `expected`, within the rounding of 8 bits.
+void ExpectRatios(const std::array<int, 3>& pixel, const std::array<double, 3>& expected) {
+    const int strongest = std::max_element(expected.begin(), expected.end()) - expected.begin();
+    const double factor = pixel[strongest] / expected[strongest];
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(pixel[c], expected[c] * factor, 1.01 + expected[c] * factor / pixel[strongest]);
+}
+
+TEST(CameraRawLoaders, KodakSamplesGoThroughTheFilesToneCurve) {
+    const std::string file = KodakFile();
+    EXPECT_EQ(Exiftool(file, {"IFD0:Make", "IFD0:Model", "SubIFD:ImageWidth", "SubIFD:ImageHeight"}),
+              "KODAK\nDCS760C\n48\n32\n");
+    RawRead read;
+    read.params.RAWBrightness = 0.35;
+    ASSERT_TRUE(read.Read(file));
+    EXPECT_EQ(read.params.RAWCamera, "KODAK DCS760C ");
+    EXPECT_EQ(read.bitmap.Size(), (TSize{46, 30}));
+    constexpr double kMultipliers[] = {1.06f, 1, 1.72f};
+    for (int q = 0; q < 4; ++q) {
+        std::array<double, 3> expected;
+        for (int c = 0; c < 3; ++c) expected[c] = std::trunc((KodakCurve(kKodakPatches[q][c]) << 2) * kMultipliers[c]);
+        ExpectRatios(PatchPixel(read, q), expected);
+    }
+}
+
+TEST(CameraRawLoaders, RolleiUnpacksBothPartsOfEachGroup) {
+    RawRead read;
+    read.params.RAWBrightness = 0.35;
+    ASSERT_TRUE(read.Read(RolleiFile()));
+    EXPECT_EQ(read.params.RAWCamera, "Rollei d530flex ");
+    EXPECT_EQ(read.bitmap.Size(), (TSize{1298, 1028}));
+    // The bottom patches lie in the part that the groups' top bits carry.
+    for (int q = 0; q < 4; ++q) {
+        const std::array<double, 3> expected{std::trunc((kRolleiPatches[q][0] << 4) * double{1.8f}),
+                                             kRolleiPatches[q][1] * 16.0,
+                                             std::trunc((kRolleiPatches[q][2] << 4) * double{1.3f})};
+        ExpectRatios(PatchPixel(read, q), expected);
+    }
+}
+
+TEST(CameraRawLoaders, LosslessJpegSamplesComeBackWithKodaksBlack) {
+    constexpr Patches kPatches{{{1800, 700, 500, 0}, {400, 1900, 600, 0}, {300, 800, 1700, 0}, {1200, 1200, 1200, 0}}};
+    RawRead read;
+    read.params.RAWBrightness = 0.35;
+    ASSERT_TRUE(read.Read(KodakLosslessFile(LosslessJpeg(48, 32, Mosaic(48, 32, kGRBG, kPatches)))));
+    // Kodak takes the smallest sample as its black.
+    const int black = 300 * 4;
+    constexpr double kMultipliers[] = {1.06f, 1, 1.72f};
+    for (int q = 0; q < 4; ++q) {
+        std::array<double, 3> expected;
+        for (int c = 0; c < 3; ++c) expected[c] = std::trunc(((kPatches[q][c] << 2) - black) * kMultipliers[c]);
+        ExpectRatios(PatchPixel(read, q), expected);
+    }
+}
+
+TEST(CameraRawLoaders, BadOrShortLosslessJpegAborts) {
+    const std::string good = LosslessJpeg(48, 32, Mosaic(48, 32, kGRBG, kKodakPatches));
+    std::string no_start = good, small_marker = good, no_frame = good;
+    no_start[1] = '\xD9';
+    small_marker[2] = '\x10';
+    no_frame[3] = '\xC0';
+    for (const std::string& jpeg : {no_start, small_marker, no_frame, good.substr(0, good.size() / 2)}) {
+        RawRead read;
+        EXPECT_FALSE(read.Read(KodakLosslessFile(jpeg)));
+    }
+}
+
+/// The samples that a loader leaves in the working image, before any colour work.
+std::vector<int> LoadedSamples(const std::string& file) {
+    TMemoryStream stream;
+    stream.WriteText(file);
+    TRawDecoderState state;
+    state.stream = &stream;
+    if (!RecognizeCamera(state)) return {};
+    state.image_width = state.width;
+    state.image_height = state.height;
+    state.image.assign(size_t(state.width) * state.height, {});
+    state.loader(state);
+    if (state.damaged) return {};
+    std::vector<int> samples;
+    for (int row = 0; row < state.height; ++row)
+        for (int col = 0; col < state.width; ++col)
+            samples.push_back(state.image[row * state.width + col][state.FilterColor(row, col)]);
+    return samples;
+}
+
+TEST(CameraRawLoaders, Kodak65000ChunksAreCodedOrRaw) {
+    constexpr int kWidth = 16, kHeight = 4;
+    std::vector<int> expected;
+    std::string coded, raw;
+    for (int row = 0; row < kHeight; ++row) {
+        // Coded: lengths of 4 bits, differences from the last value of the same column parity.
+        coded += std::string(8, '\x44');
+        uint32_t word = 0;
+        int filled = 0, predictor[2]{};
+        for (int col = 0; col < kWidth; ++col) {
+            // Four bits hold differences of 8 to 15 either way.
+            const int value = 8 + (col & 1) + 8 * (col / 2) + row;
+            const int d = value - predictor[col & 1];
+            predictor[col & 1] = value;
+            word |= uint32_t((d >= 0 ? d : d + 15) & 15) << filled;
+            if ((filled += 4) == 32) {
+                coded += {char(word >> 8), char(word), char(word >> 24), char(word >> 16)};
+                word = filled = 0;
+            }
+            expected.push_back(value * 4);
+        }
+        // Raw: groups of six words carry eight 12-bit values; a nibble of 13 among what would be lengths says so.
+        for (int group = 0; group < kWidth / 8; ++group) {
+            const int v0 = 0xABC, v1 = 0x123;
+            const int words[6] = {(v0 >> 8) << 12 | 0xD01,      (v1 >> 8) << 12 | 0x202, (v0 >> 4 & 15) << 12 | 0x303,
+                                  (v1 >> 4 & 15) << 12 | 0x404, (v0 & 15) << 12 | 0x505, (v1 & 15) << 12 | 0x606};
+            for (int w : words) raw += Big16(w);
+        }
+    }
+    EXPECT_EQ(LoadedSamples(KodakTiff(kWidth, kHeight, 65000, coded, false)), expected);
+    const std::vector<int> raw_samples = LoadedSamples(KodakTiff(kWidth, kHeight, 65000, raw, false));
+    ASSERT_EQ(raw_samples.size(), size_t{kWidth * kHeight});
+    EXPECT_EQ(
+        std::vector(raw_samples.begin(), raw_samples.begin() + 8),
+        (std::vector<int>{0xABC * 4, 0x123 * 4, 0xD01 * 4, 0x202 * 4, 0x303 * 4, 0x404 * 4, 0x505 * 4, 0x606 * 4}));
+    // Cut short, the coded data is damage.
+    EXPECT_TRUE(LoadedSamples(KodakTiff(kWidth, kHeight, 65000, coded.substr(0, coded.size() / 2), false)).empty());
+}
+
+/// A JPEG of one colour with the bytes of every pair swapped, as the DC120 stores it.
+std::string SwappedJpeg(int width, int height) {
+    TRasterBitmap colour(width, height, ra24RGB);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) std::copy_n("\x3C\x78\xB4", 3, colour.RowPointer(y) + 3 * x);
+    TMemoryStream jpeg;
+    TIOParamsVals params;
+    TProgressRecord progress;
+    WriteJpegStream(jpeg, colour, params, progress);
+    std::string swapped(AsText(jpeg.Data()));
+    swapped.resize((swapped.size() + 1) & ~size_t{1}, '\0');
+    for (size_t i = 0; i < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+    return swapped;
+}
+
+TEST(CameraRawLoaders, KodakDc120JpegSpreadsEachPixelOverTwoRows) {
+    const std::vector<int> samples = LoadedSamples(KodakTiff(848, 976, 7, SwappedJpeg(848, 488), false, "DC120"));
+    ASSERT_EQ(samples.size(), size_t{848 * 976});
+    // Green on both diagonal sites, the blue pair's sum beside it and the red pair's below.
+    const int expected[2][2] = {{0x78 * 64, 0x3C * 64}, {0xB4 * 64, 0x78 * 64}};
+    for (int row : {0, 1, 500, 975})
+        for (int col : {0, 1, 400, 847}) EXPECT_NEAR(samples[row * 848 + col], expected[row & 1][col & 1], 3 * 64);
+    // The size that the model implies is checked.
+    EXPECT_THROW(LoadedSamples(KodakTiff(848, 976, 7, SwappedJpeg(424, 488), false, "DC120")), Exception);
+}
+
+constexpr Patches kFujiPatches{
+    {{3000, 1200, 900, 0}, {1000, 3400, 1300, 0}, {800, 1500, 3200, 0}, {2400, 2400, 2400, 0}}};
+
+TEST(CameraRawLoaders, FujiDiagonalsAreTurnedBack) {
+    RawRead lit, dark;
+    lit.params.RAWBrightness = dark.params.RAWBrightness = 0.3;
+    ASSERT_TRUE(lit.Read(FujiFile(kFujiPatches)));
+    EXPECT_EQ(lit.params.RAWCamera, "FUJIFILM FinePix S5000 ");
+    // Twice the diagonal samples across, and about the rows of the file.
+    EXPECT_EQ(lit.bitmap.Size(), (TSize{2850, 2154}));
+    for (int q = 0; q < 4; ++q) {
+        std::array<double, 3> expected;
+        constexpr double kMultipliers[] = {1.639f, 1, 1.438f};
+        for (int c = 0; c < 3; ++c) expected[c] = std::trunc((kFujiPatches[q][c] << 2) * kMultipliers[c]);
+        ExpectRatios(PatchPixel(lit, q), expected);
+    }
+    // A black top row gives no geometry; the layout's corner gives the same.
+    ASSERT_TRUE(dark.Read(FujiFile(kFujiPatches, /*black_top=*/true)));
+    EXPECT_EQ(dark.bitmap.Size(), lit.bitmap.Size());
+}
+
+}  // namespace
+}  // namespace reelpost::image::test

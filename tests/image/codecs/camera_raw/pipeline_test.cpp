@@ -1,0 +1,110 @@
+#include <gmock/gmock.h>
+
+#include "image/codecs/camera_raw/huffman.h"
+#include "image/codecs/camera_raw/raw_color.h"
+
+namespace reelpost::image::test {
+namespace {
+
+/// Each colour a ramp of its own direction, which averaging symmetric neighbours reproduces exactly.
+int Ramp(int color, int row, int col) {
+    return 1000 + (color + 1) * (color % 2 ? 37 * row : 23 * col) + 11 * (row + col);
+}
+
+TEST(CameraRawPipeline, InterpolationRebuildsEachColoursRamp) {
+    for (auto [pattern, colors] : {std::pair{0x94949494u, 3}, {0x16161616u, 3}, {0xB4B4B4B4u, 4}, {0xE1E4E1E4u, 4}}) {
+        TRawDecoderState state;
+        state.cfa_pattern = pattern;
+        state.colors = colors;
+        state.width = 12;
+        state.height = 10;
+        state.image_width = 12;
+        state.image.assign(120, {});
+        for (int row = 0; row < 10; ++row)
+            for (int col = 0; col < 12; ++col) state.PutSample(row, col, Ramp(state.FilterColor(row, col), row, col));
+        BilinearInterpolate(state);
+        for (int row = 1; row < 9; ++row) {
+            for (int col = 1; col < 11; ++col) {
+                for (int c = 0; c < colors; ++c) {
+                    // A colour that a neighbourhood lacks altogether stays 0.
+                    const int value = state.image[row * 12 + col][c];
+                    if (value != 0) {
+                        EXPECT_NEAR(value, Ramp(c, row, col), 1) << pattern << " " << row << "," << col;
+                    }
+                }
+            }
+        }
+        // The border keeps only its own colour.
+        const auto& corner = state.image[0];
+        EXPECT_EQ(std::count(corner.begin(), corner.end(), 0), 3);
+    }
+}
+
+TEST(CameraRawPipeline, FourColourMatrixRowsSumToOne) {
+    TRawDecoderState state;
+    DeriveFourColourMatrix(state);
+    EXPECT_TRUE(state.use_matrix);
+    for (const auto& row : state.camera_matrix) EXPECT_NEAR(row[0] + row[1] + row[2] + row[3], 1, 1e-6);
+}
+
+TEST(CameraRawPipeline, ScalingClipsAndKeepsZeros) {
+    TRawDecoderState state;
+    state.colors = 3;
+    state.black = 512;
+    state.white_level = 4095;
+    state.image = {{4095, 0, 5000, 0}, {600, 700, 0, 0}};
+    state.channel_multipliers = {1, 2, 1, 1};
+    ApplyWhiteBalance(state);
+    EXPECT_EQ(state.image[0], (std::array<uint16_t, 4>{3583, 0, 3583, 0}));
+    EXPECT_EQ(state.image[1], (std::array<uint16_t, 4>{88, 376, 0, 0}));
+    // The file's balance takes over when the white block has nothing.
+    TRawDecoderState camera;
+    camera.camera_white_balance = true;
+    camera.cfa_pattern = 0x94949494;
+    camera.camera_red_multiplier = 2;
+    camera.camera_blue_multiplier = 1.5f;
+    ApplyWhiteBalance(camera);
+    EXPECT_EQ(camera.channel_multipliers, (std::array<float, 4>{2, 1, 1.5f, 1}));
+}
+
+/// The depth of each leaf below `node`, by symbol.
+void Depths(const TRawDecoderState& state, uint16_t node, int depth, std::map<int, int>& depths) {
+    const HuffmanNode& here = state.node_pool[node];
+    if (!here.child[0]) {
+        depths[here.leaf] = depth;
+        return;
+    }
+    Depths(state, here.child[0], depth + 1, depths);
+    Depths(state, here.child[1], depth + 1, depths);
+}
+
+TEST(CameraRawPipeline, HuffmanTreeGivesTheCodeLengthsOfItsCounts) {
+    const uint8_t source[] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 2, 0, 0,  0,  0,  0,
+                              0, 5, 4, 3, 6, 2, 7, 1, 0, 8, 9, 11, 10, 12, 99};
+    TRawDecoderState state;
+    ResetHuffmanPool(state);
+    std::map<int, int> depths;
+    Depths(state, BuildHuffmanTree(state, source), 0, depths);
+    EXPECT_EQ(depths, (std::map<int, int>{{5, 2},
+                                          {4, 3},
+                                          {3, 3},
+                                          {6, 3},
+                                          {2, 3},
+                                          {7, 3},
+                                          {1, 4},
+                                          {0, 5},
+                                          {8, 6},
+                                          {9, 7},
+                                          {11, 8},
+                                          {10, 9},
+                                          {12, 10},
+                                          {99, 10}}));
+    // Trees that together need more nodes than the pool holds.
+    uint8_t wide[16 + 255]{};
+    wide[15] = 255;
+    ResetHuffmanPool(state);
+    EXPECT_THROW(for (int i = 0; i < 8; ++i) BuildHuffmanTree(state, wide), Exception);
+}
+
+}  // namespace
+}  // namespace reelpost::image::test

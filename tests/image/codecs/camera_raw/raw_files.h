@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "image/codecs/params/io_params.h"
+#include "image/core/progress.h"
+
+// Camera files built from their layouts, with colour patches whose values the tests know.
+
+namespace reelpost::image::test {
+
+/// A camera colour of each of the four quadrants of a sensor, top left, top right, bottom left, bottom right.
+using Patches = std::array<std::array<int, 4>, 4>;
+
+/// The sensor samples of a colour filter mosaic, row by row.
+std::vector<int> Mosaic(int width, int height, uint32_t pattern, const Patches& patches);
+
+/// A little-endian TIFF structure built entry by entry; values that do not fit in four bytes follow the directory.
+class TiffBuilder {
+public:
+    void Short(uint16_t tag, uint16_t value) { entries_.push_back({tag, 3, 1, value, {}}); }
+    void Long(uint16_t tag, uint32_t value, uint32_t count = 1) { entries_.push_back({tag, 4, count, value, {}}); }
+    void Text(uint16_t tag, std::string text) {
+        text.push_back('\0');
+        entries_.push_back({tag, 2, static_cast<uint32_t>(text.size()), 0, text});
+    }
+    /// The directory at offset `at`, its data after it; answers the whole file's bytes up to there. Offsets count
+    /// from `base`.
+    std::string Build(size_t at, std::string file = {}, size_t base = 0) const;
+
+private:
+    struct Entry {
+        uint16_t tag, type;
+        uint32_t count, value;
+        std::string data;
+    };
+    std::vector<Entry> entries_;
+};
+
+std::string Little16(uint32_t value);
+std::string Little32(uint32_t value);
+std::string Big16(uint32_t value);
+std::string Big32(uint32_t value);
+
+constexpr uint32_t kRGGB = 0x94949494;
+constexpr uint32_t kGRBG = 0x61616161;
+
+// Camera colours in four quadrants: red, green, blue and a neutral grey.
+constexpr Patches kPatches{
+    {{20000, 6000, 4000, 0}, {5000, 24000, 7000, 0}, {3000, 8000, 21000, 0}, {14000, 14000, 14000, 0}}};
+constexpr Patches kCasioPatches{{{200, 60, 40, 0}, {50, 240, 70, 0}, {30, 80, 210, 0}, {140, 140, 140, 0}}};
+constexpr Patches kKodakPatches{{{200, 90, 60, 0}, {70, 210, 90, 0}, {50, 100, 190, 0}, {150, 150, 150, 0}}};
+// Below the white level once balanced.
+constexpr Patches kRolleiPatches{{{400, 150, 100, 0}, {120, 450, 150, 0}, {80, 170, 420, 0}, {300, 300, 300, 0}}};
+
+/// A Leaf back's TIFF: big-endian 16-bit samples at the offset that tag 324 gives.
+std::string LeafFile(int width, int height, const Patches& patches);
+/// A Casio QV-2000UX: no header, 8-bit samples from offset 3264, known by its size.
+std::string CasioFile();
+/// The tone curve of `KodakFile`, for 8-bit samples.
+int KodakCurve(int byte);
+/// A Kodak DCS760C: a TIFF whose sub-directory holds the sensor's size and data, 8-bit samples through a tone curve
+/// that the small directory at offset 12 points at.
+std::string KodakFile();
+/// A lossless JPEG of two interleaved columns, as cameras store their samples, with one difference table for each.
+std::string LosslessJpeg(int width, int height, const std::vector<int>& samples);
+/// A Kodak DCS760C's TIFF with the given compression and sensor data; with `curve`, the tone curve of `KodakCurve`.
+std::string KodakTiff(int width, int height, int compression, const std::string& data, bool curve,
+                      const std::string& model = "DCS760C");
+/// A 48 x 32 Kodak DCS760C whose samples are such a JPEG.
+std::string KodakLosslessFile(const std::string& jpeg);
+/// A Rollei d530flex: a text header, then groups of ten bytes. Each group holds five values in its low bits and, in
+/// the top six bits of its even bytes, three values of the second part of the image.
+std::string RolleiFile(bool with_end_mark = true);
+
+/// A FinePix S5000: a "FUJIFILM" header before a TIFF structure, and the sensor's samples laid along diagonals.
+/// Each quadrant of the picture that the turn gives back has one patch; with `black_top`, its first rows are black.
+std::string FujiFile(const Patches& patches, bool black_top = false);
+
+/// A Sigma SD9 with a Foveon sensor: three Huffman-coded layer values per site and its names in the property
+/// section at the end.
+std::string SigmaFile(int width, int height, const Patches& patches);
+
+/// One read, as the image I/O component does it.
+struct RawRead {
+    TIOParamsVals params;
+    TRasterBitmap bitmap;
+    TProgressRecord progress;
+
+    bool Read(const std::string& file, bool params_only = false);
+    /// Red, green and blue of a pixel, 8 or 16 bits as decoded.
+    std::array<int, 3> Pixel(int x, int y) const;
+};
+
+/// What exiftool says of a file: one line per tag asked for.
+std::string Exiftool(const std::string& file, const std::vector<std::string>& tags,
+                     const std::string& extension = "raw");
+
+}  // namespace reelpost::image::test

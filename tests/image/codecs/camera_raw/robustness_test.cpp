@@ -1,0 +1,77 @@
+#include <gmock/gmock.h>
+
+#include "image/codecs/camera_raw/camera_raw.h"
+#include "image/io/detection.h"
+#include "platform/base/memory_stream.h"
+#include "raw_files.h"
+
+namespace reelpost::image::test {
+namespace {
+
+using namespace std::string_literals;
+
+/// A TIFF whose only directory names itself as the next.
+std::string LoopingTiff() {
+    TiffBuilder tiff;
+    tiff.Long(256, 64);
+    tiff.Long(257, 48);
+    std::string file = tiff.Build(8, "II*\0\x08\0\0\0"s);
+    // The next-directory offset follows the two entries.
+    file.replace(8 + 2 + 2 * 12, 4, Little32(8));
+    return file;
+}
+
+/// A CIFF file whose root heap lists itself as a sub-heap, beside the camera's names.
+std::string SelfContainingHeap() {
+    std::string file = "II"s + Little32(14) + "HEAPCCDR";
+    const std::string names = "Canon\0Canon PowerShot X\0"s;
+    const uint32_t heap_length = names.size() + 2 + 2 * 10 + 4;
+    std::string heap = names + Little16(2);
+    heap += Little16(0x080A) + Little32(names.size()) + Little32(0);
+    heap += Little16(0x300A) + Little32(heap_length) + Little32(0);
+    heap += Little32(names.size());
+    return file + heap;
+}
+
+bool Probe(const std::string& file) {
+    TMemoryStream stream;
+    stream.WriteText(file);
+    stream.SetPosition(3);
+    const bool known = IsCameraRAWStream(stream);
+    EXPECT_EQ(stream.Position(), 3);
+    return known;
+}
+
+TIOFileType Detect(const std::string& file) {
+    TMemoryStream stream;
+    stream.WriteText(file);
+    stream.SetPosition(0);
+    return DetectStreamFormat(stream);
+}
+
+TEST(CameraRawRobustness, LoopsAndMissingEndsStopWithTheAbortFlag) {
+    const std::string cases[] = {LoopingTiff(), SelfContainingHeap(), "DSC-Image\nX  =1316\nY  =1032\nHDR=9000\n"s,
+                                 "FOVb"s + std::string(300, '\xFF')};
+    for (const std::string& file : cases) {
+        RawRead read;
+        EXPECT_FALSE(read.Read(file));
+    }
+    // Detection ends too. The Rollei header names a camera even without its end mark; only its data is missing.
+    EXPECT_EQ(Detect(cases[0]), ioTIFF);
+    EXPECT_EQ(Detect(cases[1]), ioUnknown);
+    EXPECT_EQ(Detect(cases[2]), ioCameraRAW);
+    EXPECT_EQ(Detect(cases[3]), ioUnknown);
+    EXPECT_FALSE(Probe(cases[1]));
+}
+
+TEST(CameraRawRobustness, HeaderlessFilesNeedTheirExactSize) {
+    std::string file(62464, '\0');
+    EXPECT_TRUE(Probe(file));
+    EXPECT_EQ(Detect(file), ioCameraRAW);
+    file.push_back('\0');
+    EXPECT_FALSE(Probe(file));
+    EXPECT_EQ(Detect(file), ioUnknown);
+}
+
+}  // namespace
+}  // namespace reelpost::image::test

@@ -10,12 +10,7 @@
 namespace reelpost::tree {
 
 TreeAccessibleCell::TreeAccessibleCell(TBaseLazyTree& tree, int row, int column)
-    : tree_(&tree), row_(row), column_(column) {}
-
-TreeAccessibleTable* TreeAccessibleCell::Table() const {
-    if (tree_ == nullptr || tree_->IsDestroying()) return nullptr;
-    return dynamic_cast<TreeAccessibleTable*>(QAccessible::queryAccessibleInterface(tree_.data()));
-}
+    : TreeAccessibleLeafCell(tree, column), row_(row) {}
 
 PLazyNode TreeAccessibleCell::Node() const {
     const TreeAccessibleTable* table = Table();
@@ -23,15 +18,6 @@ PLazyNode TreeAccessibleCell::Node() const {
 }
 
 bool TreeAccessibleCell::isValid() const { return Node() != nullptr; }
-
-QWindow* TreeAccessibleCell::window() const {
-    const TreeAccessibleTable* table = Table();
-    return table != nullptr ? table->window() : nullptr;
-}
-
-QAccessibleInterface* TreeAccessibleCell::parent() const { return Table(); }
-
-QAccessibleInterface* TreeAccessibleCell::table() const { return Table(); }
 
 QString TreeAccessibleCell::text(QAccessible::Text kind) const {
     const PLazyNode node = Node();
@@ -79,10 +65,6 @@ QAccessible::State TreeAccessibleCell::state() const {
         }
     }
     return state;
-}
-
-void* TreeAccessibleCell::interface_cast(QAccessible::InterfaceType type) {
-    return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
 }
 
 QList<QAccessibleInterface*> TreeAccessibleCell::columnHeaderCells() const {

@@ -7,26 +7,13 @@
 
 namespace reelpost::tree {
 
-TreeAccessibleHeaderCell::TreeAccessibleHeaderCell(TBaseLazyTree& tree, int column) : tree_(&tree), column_(column) {}
-
-TreeAccessibleTable* TreeAccessibleHeaderCell::Table() const {
-    if (tree_ == nullptr || tree_->IsDestroying()) return nullptr;
-    return dynamic_cast<TreeAccessibleTable*>(QAccessible::queryAccessibleInterface(tree_.data()));
-}
+TreeAccessibleHeaderCell::TreeAccessibleHeaderCell(TBaseLazyTree& tree, int column)
+    : TreeAccessibleLeafCell(tree, column) {}
 
 bool TreeAccessibleHeaderCell::isValid() const {
     const TreeAccessibleTable* table = Table();
     return table != nullptr && tree_->Header().Has(hoVisible) && table->TreeColumn(column_) >= 0;
 }
-
-QWindow* TreeAccessibleHeaderCell::window() const {
-    const TreeAccessibleTable* table = Table();
-    return table != nullptr ? table->window() : nullptr;
-}
-
-QAccessibleInterface* TreeAccessibleHeaderCell::parent() const { return Table(); }
-
-QAccessibleInterface* TreeAccessibleHeaderCell::table() const { return Table(); }
 
 QString TreeAccessibleHeaderCell::text(QAccessible::Text kind) const {
     if (kind != QAccessible::Name || !isValid()) return {};
@@ -46,10 +33,6 @@ QAccessible::State TreeAccessibleHeaderCell::state() const {
     state.invalid = !isValid();
     state.disabled = !state.invalid && !tree_->isEnabled();
     return state;
-}
-
-void* TreeAccessibleHeaderCell::interface_cast(QAccessible::InterfaceType type) {
-    return type == QAccessible::TableCellInterface ? static_cast<QAccessibleTableCellInterface*>(this) : nullptr;
 }
 
 }  // namespace reelpost::tree

@@ -150,16 +150,12 @@ int TRasterTransitionEffects::NextStep(uint32_t elapsed) const {
     const double f = double(elapsed) / duration_;
     double step;
     switch (Timing) {
-        case rattExponential:
-            step = std::exp(5 * f - 2.718) / 10 * kFullStep;
-            break;
+        case rattExponential: step = std::exp(5 * f - 2.718) / 10 * kFullStep; break;
         case rattLogarithmic:
             // Below about 0.66 % of the duration the curve is negative, and at 0 it has no value: it starts at 0.
             step = f > 0 ? (std::log(10 * f) + 2.718) / 5 * kFullStep : 0;
             break;
-        default:
-            step = f * kFullStep;
-            break;
+        default: step = f * kFullStep; break;
     }
     return std::clamp(Trunc(step), 0, kFullStep);
 }
@@ -168,15 +164,11 @@ int TRasterTransitionEffects::NextStep(uint32_t elapsed) const {
 
 void TRasterTransitionEffects::DrawFrame() {
     switch (type_) {
-        case rattCrossDissolve:
-            return DrawBlend(step_, false, false);
-        case rattFadeOut:
-            return DrawBlend(step_, false, true);
-        case rattFadeIn:
-            return DrawBlend(step_, true, false);
+        case rattCrossDissolve: return DrawBlend(step_, false, false);
+        case rattFadeOut: return DrawBlend(step_, false, true);
+        case rattFadeIn: return DrawBlend(step_, true, false);
         case rattFadeOutIn:
-            return step_ < 512 ? DrawBlend(2 * step_, false, true)
-                               : DrawBlend(2 * step_ - kFullStep, true, false);
+            return step_ < 512 ? DrawBlend(2 * step_, false, true) : DrawBlend(2 * step_ - kFullStep, true, false);
         case rattLeftRight1:
         case rattLeftRight2:
         case rattRightLeft1:
@@ -184,13 +176,11 @@ void TRasterTransitionEffects::DrawFrame() {
         case rattUpDown1:
         case rattUpDown2:
         case rattDownUp1:
-        case rattDownUp2:
-            return DrawWipe();
+        case rattDownUp2: return DrawWipe();
         case rattFromUpLeft:
         case rattFromUpRight:
         case rattFromBottomLeft:
-        case rattFromBottomRight:
-            return DrawSlide();
+        case rattFromBottomRight: return DrawSlide();
         case rattMoveLeftRight1:
         case rattMoveLeftRight2:
         case rattMoveRightLeft1:
@@ -198,20 +188,15 @@ void TRasterTransitionEffects::DrawFrame() {
         case rattMoveUpDown1:
         case rattMoveUpDown2:
         case rattMoveDownUp1:
-        case rattMoveDownUp2:
-            return DrawRowMove();
+        case rattMoveDownUp2: return DrawRowMove();
         case rattRandomPoints:
-        case rattRandomBoxes:
-            return DrawRandom();
+        case rattRandomBoxes: return DrawRandom();
         case rattCenter1:
         case rattCenter2:
         case rattCenterZoom1:
-        case rattCenterZoom2:
-            return DrawCenter();
-        case rattPanZoom:
-            return DrawPanZoom();
-        default:
-            return DrawTableEffect();
+        case rattCenterZoom2: return DrawCenter();
+        case rattPanZoom: return DrawPanZoom();
+        default: return DrawTableEffect();
     }
 }
 
@@ -226,7 +211,8 @@ void TRasterTransitionEffects::DrawBlend(int step, bool from_is_color, bool to_i
         const uint8_t* from = from_is_color ? color_row.data() : source_rows_[y];
         const uint8_t* to = to_is_color ? color_row.data() : target_rows_[y];
         uint8_t* out = frame_rows_[y];
-        for (size_t i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>((from[i] * from_weight + to[i] * to_weight) >> 10);
+        for (size_t i = 0; i < bytes; ++i)
+            out[i] = static_cast<uint8_t>((from[i] * from_weight + to[i] * to_weight) >> 10);
     }
 }
 
@@ -291,20 +277,13 @@ void TRasterTransitionEffects::DrawRowMove() {
     const int c_in = Scaled(s, w), c_out = Scaled(kFullStep - s, w);
     const int n_in = Scaled(s, h), n_out = Scaled(kFullStep - s, h);
     switch (type_) {
-        case rattMoveLeftRight1:
-            return columns(target_rows_, w - c_in, source_rows_, 0, c_in);
-        case rattMoveLeftRight2:
-            return columns(target_rows_, 0, source_rows_, 0, c_in);
-        case rattMoveRightLeft1:
-            return columns(source_rows_, w - c_out, target_rows_, 0, c_out);
-        case rattMoveRightLeft2:
-            return columns(source_rows_, 0, target_rows_, 0, c_out);
-        case rattMoveUpDown1:
-            return rows(target_rows_, h - n_in, source_rows_, 0, n_in);
-        case rattMoveUpDown2:
-            return rows(target_rows_, 0, source_rows_, 0, n_in);
-        case rattMoveDownUp1:
-            return rows(source_rows_, h - n_out, target_rows_, 0, n_out);
+        case rattMoveLeftRight1: return columns(target_rows_, w - c_in, source_rows_, 0, c_in);
+        case rattMoveLeftRight2: return columns(target_rows_, 0, source_rows_, 0, c_in);
+        case rattMoveRightLeft1: return columns(source_rows_, w - c_out, target_rows_, 0, c_out);
+        case rattMoveRightLeft2: return columns(source_rows_, 0, target_rows_, 0, c_out);
+        case rattMoveUpDown1: return rows(target_rows_, h - n_in, source_rows_, 0, n_in);
+        case rattMoveUpDown2: return rows(target_rows_, 0, source_rows_, 0, n_in);
+        case rattMoveDownUp1: return rows(source_rows_, h - n_out, target_rows_, 0, n_out);
         default:
             // The rows below keep their places in the target.
             return rows(source_rows_, h - n_out, target_rows_, n_out, n_out);

@@ -1,6 +1,7 @@
 #include "image/proc/span_region.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -11,29 +12,31 @@ namespace {
 
 using Span = SpanRegion::Span;
 
-/// Walks two sorted, disjoint rows and keeps the pixels for which `keep` says yes.
+/// Walks two sorted, disjoint rows at once and keeps the pixels for which `keep` says yes.
 template <typename Keep>
 std::vector<Span> Combine(std::span<const Span> a, std::span<const Span> b, Keep keep) {
-    std::vector<int> edges;
-    edges.reserve(2 * (a.size() + b.size()));
-    for (const Span& s : a) edges.insert(edges.end(), {s.Left, s.Right});
-    for (const Span& s : b) edges.insert(edges.end(), {s.Left, s.Right});
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     std::vector<Span> result;
+    result.reserve(a.size() + b.size());
     size_t ia = 0, ib = 0;
-    for (size_t i = 0; i + 1 < edges.size(); ++i) {
-        const int left = edges[i], right = edges[i + 1];
-        while (ia < a.size() && a[ia].Right <= left) ++ia;
-        while (ib < b.size() && b[ib].Right <= left) ++ib;
-        const bool in_a = ia < a.size() && a[ia].Left <= left;
-        const bool in_b = ib < b.size() && b[ib].Left <= left;
-        if (!keep(in_a, in_b)) continue;
-        if (!result.empty() && result.back().Right == left) {
-            result.back().Right = right;
-        } else {
-            result.push_back({left, right});
+    // Each list's edges come in order: left, right, left, right, ...; the sweep stops at every one of them.
+    const auto edge = [](std::span<const Span> spans, size_t i) {
+        return i / 2 < spans.size() ? (i % 2 == 0 ? spans[i / 2].Left : spans[i / 2].Right) : INT_MAX;
+    };
+    int position = std::min(edge(a, 0), edge(b, 0));
+    while (position != INT_MAX) {
+        while (edge(a, ia) <= position) ++ia;
+        while (edge(b, ib) <= position) ++ib;
+        // An odd count of edges passed means being inside that list's span.
+        const bool in_a = ia % 2 == 1, in_b = ib % 2 == 1;
+        const int next = std::min(edge(a, ia), edge(b, ib));
+        if (keep(in_a, in_b) && next != INT_MAX) {
+            if (!result.empty() && result.back().Right == position) {
+                result.back().Right = next;
+            } else {
+                result.push_back({position, next});
+            }
         }
+        position = next;
     }
     return result;
 }
@@ -67,8 +70,55 @@ void SpanRegion::AddCentres(int y, double left, double right) {
 }
 
 void SpanRegion::AddRect(const TRect& rect) {
-    const int top = std::max(rect.Top, 0), bottom = std::min(rect.Bottom, height_);
-    for (int y = top; y < bottom; ++y) AddSpan(y, rect.Left, rect.Right);
+    const TRect kept{std::max(rect.Left, 0), std::max(rect.Top, 0), std::min(rect.Right, width_),
+                     std::min(rect.Bottom, height_)};
+    if (kept.Left >= kept.Right || kept.Top >= kept.Bottom) return;
+    rects_.push_back(kept);
+    normalized_ = false;
+}
+
+void SpanRegion::SpreadRects() const {
+    if (rects_.empty()) return;
+    std::vector<const TRect*> by_top;
+    for (const TRect& rect : rects_) by_top.push_back(&rect);
+    std::ranges::sort(by_top, {}, &TRect::Top);
+    // The rectangles that cover the present row, by their left edges, and the runs they make.
+    std::vector<const TRect*> active;
+    std::vector<Span> runs;
+    size_t next_top = 0;
+    int next_bottom = INT_MAX;
+    for (int y = by_top.front()->Top; y < height_ && (next_top < by_top.size() || !active.empty()); ++y) {
+        bool changed = false;
+        if (y >= next_bottom) {
+            std::erase_if(active, [y](const TRect* rect) { return rect->Bottom <= y; });
+            changed = true;
+        }
+        const size_t old_count = active.size();
+        while (next_top < by_top.size() && by_top[next_top]->Top <= y) active.push_back(by_top[next_top++]);
+        if (active.size() > old_count) {
+            const auto added = active.begin() + std::ptrdiff_t(old_count);
+            std::sort(added, active.end(), [](const TRect* a, const TRect* b) { return a->Left < b->Left; });
+            std::inplace_merge(active.begin(), added, active.end(),
+                               [](const TRect* a, const TRect* b) { return a->Left < b->Left; });
+            changed = true;
+        }
+        if (changed) {
+            next_bottom = INT_MAX;
+            for (const TRect* rect : active) next_bottom = std::min(next_bottom, rect->Bottom);
+            runs.clear();
+            for (const TRect* rect : active) {
+                if (!runs.empty() && rect->Left <= runs.back().Right) {
+                    runs.back().Right = std::max(runs.back().Right, rect->Right);
+                } else {
+                    runs.push_back({rect->Left, rect->Right});
+                }
+            }
+        }
+        if (runs.empty()) continue;
+        std::vector<Span>& row = rows_[y];
+        row.insert(row.end(), runs.begin(), runs.end());
+    }
+    rects_.clear();
 }
 
 void SpanRegion::AddRoundRect(const TRect& rect, int corner_width, int corner_height) {
@@ -123,9 +173,11 @@ void SpanRegion::AddPolygon(std::span<const TPoint> points) {
 
 void SpanRegion::Normalize() const {
     if (normalized_) return;
+    SpreadRects();
     for (std::vector<Span>& row : rows_) {
         if (row.size() < 2) continue;
-        std::ranges::sort(row, {}, &Span::Left);
+        // Shapes are mostly added from left to right.
+        if (!std::ranges::is_sorted(row, {}, &Span::Left)) std::ranges::sort(row, {}, &Span::Left);
         size_t kept = 0;
         for (size_t i = 1; i < row.size(); ++i) {
             if (row[i].Left <= row[kept].Right) {
@@ -141,7 +193,17 @@ void SpanRegion::Normalize() const {
 
 void SpanRegion::Intersect(const SpanRegion& other) {
     Normalize();
-    for (int y = 0; y < height_; ++y) rows_[y] = Combine(rows_[y], other.Row(y), [](bool a, bool b) { return a && b; });
+    std::vector<Span> common;
+    for (int y = 0; y < height_; ++y) {
+        const std::span<const Span> a = rows_[y], b = other.Row(y);
+        common.clear();
+        for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+            const int left = std::max(a[i].Left, b[j].Left), right = std::min(a[i].Right, b[j].Right);
+            if (left < right) common.push_back({left, right});
+            a[i].Right < b[j].Right ? ++i : ++j;
+        }
+        rows_[y].assign(common.begin(), common.end());
+    }
 }
 
 void SpanRegion::ExclusiveOr(const SpanRegion& other) {

@@ -38,6 +38,9 @@ public:
     void ExclusiveOr(const SpanRegion& other);
 
 private:
+    /// Rectangles wait as they are, and become runs when the region is read: rows between two of their edges
+    /// share one set of runs.
+    void SpreadRects() const;
     void AddSpan(int y, double left, double right);
     /// Pixel centres in [left, right).
     void AddCentres(int y, double left, double right);
@@ -45,6 +48,7 @@ private:
 
     int width_, height_;
     mutable std::vector<std::vector<Span>> rows_;
+    mutable std::vector<TRect> rects_;
     mutable bool normalized_ = true;
 };
 

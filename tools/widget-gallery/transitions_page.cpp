@@ -5,9 +5,9 @@
 #include <QScrollArea>
 
 #include "image/proc/extra_transitions.h"
+#include "image/proc/offscreen_transition_host.h"
 #include "image/views/image_view.h"
 #include "pages.h"
-#include "platform/base/component.h"
 #include "platform/graphics/qt_bridge.h"
 
 namespace reelpost::gallery {
@@ -35,44 +35,19 @@ TBitmap Picture(int width, int height, bool second) {
     return bitmap;
 }
 
-/// Draws frames without a window, on a clock that the page sets.
-class StillHost : public TransitionHost {
-public:
-    struct Timer : TransitionTimer {
-        void SetInterval(int) override {}
-        void SetEnabled(bool) override {}
-    };
-    TComponent* TransitionSender() override { return &sender; }
-    TColor TransitionBackground() const override { return RGB(30, 30, 30); }
-    void LockTransitionUpdate() override {}
-    void UnlockTransitionUpdateNoRefresh() override {}
-    void UpdateAfterTransition() override {}
-    void ShowTransitionFrame(const TBitmap& frame) override { shown = frame; }
-    std::unique_ptr<TransitionTimer> CreateTransitionTimer(std::function<void()> tick_call) override {
-        tick = std::move(tick_call);
-        return std::make_unique<Timer>();
-    }
-    uint32_t TickCount() const override { return now; }
-
-    TComponent sender;
-    std::function<void()> tick;
-    uint32_t now = 0;
-    TBitmap shown;
-};
-
 /// The frame halfway through, drawn after the first one as in a run.
 QImage MiddleFrame(TRasterTransitionType type, TRasterBitmap& pan_zoom) {
-    StillHost host;
+    OffscreenTransitionHost host(RGB(30, 30, 30));
     TRasterTransitionEffects engine(host);
     engine.PanZoomImage = &pan_zoom;
     engine.PanZoomFrom = {0, 0, pan_zoom.Width(), pan_zoom.Height()};
     engine.PanZoomTo = {pan_zoom.Width() / 2, pan_zoom.Height() / 2, pan_zoom.Width(), pan_zoom.Height()};
     engine.Start(type, 1024, Picture(kStill.Width, kStill.Height, false), Picture(kStill.Width, kStill.Height, true));
-    host.tick();
-    host.now = 512;
-    host.tick();
-    host.tick();
-    return ToQImage(host.shown);
+    host.Tick();
+    host.Now = 512;
+    host.Tick();
+    host.Tick();
+    return ToQImage(host.Shown);
 }
 
 QString NameOf(int value) {

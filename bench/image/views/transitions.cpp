@@ -9,8 +9,8 @@
 
 #include "image/core/buffer/raster_bitmap.h"
 #include "image/proc/extra_transitions.h"
+#include "image/proc/offscreen_transition_host.h"
 #include "image/proc/transition_effects.h"
-#include "platform/base/component.h"
 #include "support/comparison.h"
 
 #include <benchmark/benchmark.h>
@@ -20,29 +20,6 @@ namespace {
 
 constexpr int kDuration = 102400;  // a clock of 100 ms per step gives the step exactly
 constexpr int kRounds = 7;
-
-class Host : public TransitionHost {
-public:
-    struct Timer : TransitionTimer {
-        void SetInterval(int) override {}
-        void SetEnabled(bool) override {}
-    };
-    TComponent* TransitionSender() override { return &sender; }
-    TColor TransitionBackground() const override { return clBlack; }
-    void LockTransitionUpdate() override {}
-    void UnlockTransitionUpdateNoRefresh() override {}
-    void UpdateAfterTransition() override {}
-    void ShowTransitionFrame(const TBitmap&) override {}
-    std::unique_ptr<TransitionTimer> CreateTransitionTimer(std::function<void()> tick_call) override {
-        tick = std::move(tick_call);
-        return std::make_unique<Timer>();
-    }
-    uint32_t TickCount() const override { return now; }
-
-    TComponent sender;
-    std::function<void()> tick;
-    uint32_t now = 0;
-};
 
 TBitmap Photograph(int width, int height, int seed) {
     TBitmap bitmap(width, height, pf24bit);
@@ -86,7 +63,8 @@ void EvictCaches() {
 /// The best time of a step near the middle of a running transition, and the best time of copying the frame's rows,
 /// taken in turn with it.
 std::pair<double, double> StepAndCopy(TRasterTransitionType type, Pictures& pictures) {
-    Host host;
+    OffscreenTransitionHost host;
+    host.KeepFrames = false;
     TRasterTransitionEffects engine(host);
     engine.PanZoomImage = &pictures.pan_zoom;
     const int w = pictures.source.Width(), h = pictures.source.Height();
@@ -94,14 +72,14 @@ std::pair<double, double> StepAndCopy(TRasterTransitionType type, Pictures& pict
     engine.PanZoomTo = {w / 4, h / 4, w / 2, h / 2};
     engine.Start(type, kDuration, pictures.source, pictures.target);
     // The step drawn at a tick is the one that the tick before computed.
-    host.tick();
-    host.now = 100 * 512;
-    host.tick();
+    host.Tick();
+    host.Now = 100 * 512;
+    host.Tick();
     double step = 1e9, copy = 1e9;
     for (int round = 0; round < kRounds; ++round) {
-        host.now = 100 * (513 + round);
+        host.Now = 100 * (513 + round);
         EvictCaches();
-        step = std::min(step, Seconds(host.tick));
+        step = std::min(step, Seconds([&] { host.Tick(); }));
         EvictCaches();
         copy = std::min(copy, Seconds([&] {
                             // The rows lie one after another, in whichever order.

@@ -7,46 +7,16 @@
 
 #include "image/core/buffer/raster_bitmap.h"
 #include "image/proc/extra_transitions.h"
+#include "image/proc/offscreen_transition_host.h"
 #include "platform/base/component.h"
 #include "platform/graphics/canvas.h"
 
 namespace reelpost::image {
 namespace {
 
-/// A view that records what the engine shows, with a clock and a timer that the test drives.
-class RecordingHost : public TransitionHost {
-public:
-    class Timer : public TransitionTimer {
-    public:
-        explicit Timer(RecordingHost& host) : host_(host) {}
-        void SetInterval(int milliseconds) override { host_.interval = milliseconds; }
-        void SetEnabled(bool enabled) override { host_.timer_enabled = enabled; }
-
-    private:
-        RecordingHost& host_;
-    };
-
-    TComponent* TransitionSender() override { return &sender; }
-    TColor TransitionBackground() const override { return clLime; }
-    void LockTransitionUpdate() override { ++locks; }
-    void UnlockTransitionUpdateNoRefresh() override { --locks; }
-    void UpdateAfterTransition() override { ++updates; }
-    void ShowTransitionFrame(const TBitmap& frame) override {
-        shown = frame;
-        ++frames;
-    }
-    std::unique_ptr<TransitionTimer> CreateTransitionTimer(std::function<void()> tick_call) override {
-        tick = std::move(tick_call);
-        return std::make_unique<Timer>(*this);
-    }
-    uint32_t TickCount() const override { return now; }
-
-    TComponent sender;
-    std::function<void()> tick;
-    uint32_t now = 0;
-    int interval = 0, locks = 0, updates = 0, frames = 0;
-    bool timer_enabled = false;
-    TBitmap shown;
+/// The engine's view, with a lime background.
+struct RecordingHost : OffscreenTransitionHost {
+    RecordingHost() : OffscreenTransitionHost(clLime) {}
 };
 
 /// Every pixel differs between the two pictures, and from the lime background.
@@ -88,11 +58,11 @@ struct TransitionRun {
     }
     /// The frame drawn for `step`, after the one for step 0.
     const TBitmap& FrameAt(int step) {
-        host.tick();
-        host.now = 100 * step;
-        host.tick();
-        host.tick();
-        return host.shown;
+        host.Tick();
+        host.Now = 100 * step;
+        host.Tick();
+        host.Tick();
+        return host.Shown;
     }
 };
 
@@ -106,8 +76,8 @@ Outcome RunThrough(TRasterTransitionType type, int width, int height) {
     Outcome outcome{};
     {
         TransitionRun run(type, width, height);
-        run.host.tick();
-        outcome.first_is_source = Same(run.host.shown, source);
+        run.host.Tick();
+        outcome.first_is_source = Same(run.host.Shown, source);
         const TBitmap& middle = run.FrameAt(512);
         outcome.middle_differs = !Same(middle, source) && !Same(middle, target);
         outcome.middle = Pixels(middle);
@@ -115,15 +85,15 @@ Outcome RunThrough(TRasterTransitionType type, int width, int height) {
     // Logarithmic timing reaches the last step before the duration is over, so that its frame is drawn.
     TransitionRun run(type, width, height);
     run.engine.Timing = rattLogarithmic;
-    run.host.tick();
-    run.host.now = kDuration * 99 / 100;
-    run.host.tick();
-    run.host.tick();
+    run.host.Tick();
+    run.host.Now = kDuration * 99 / 100;
+    run.host.Tick();
+    run.host.Tick();
     EXPECT_EQ(run.engine.Step(), 1024);
-    outcome.last_is_target = Same(run.host.shown, target);
-    run.host.now = kDuration;
-    run.host.tick();
-    outcome.ends_on_target = Same(run.host.shown, target) && !run.engine.Running();
+    outcome.last_is_target = Same(run.host.Shown, target);
+    run.host.Now = kDuration;
+    run.host.Tick();
+    outcome.ends_on_target = Same(run.host.Shown, target) && !run.engine.Running();
     return outcome;
 }
 
@@ -195,8 +165,8 @@ TEST(TransitionEffects, TimingCurvesGiveTheirSteps) {
         TRasterTransitionEffects engine(host);
         engine.Timing = c.timing;
         engine.Start(rattCrossDissolve, 1000, Picture(4, 4, false), Picture(4, 4, true));
-        host.now = c.elapsed;
-        host.tick();
+        host.Now = c.elapsed;
+        host.Tick();
         EXPECT_EQ(engine.Step(), c.step);
     }
 }
@@ -207,45 +177,45 @@ TEST(TransitionEffects, StartAndStopKeepTheirPromises) {
     int stops = 0;
     std::vector<int> steps;
     engine.OnTransitionStop = [&](TComponent* sender) {
-        EXPECT_EQ(sender, &host.sender);
+        EXPECT_EQ(sender, host.TransitionSender());
         ++stops;
     };
     engine.OnTransitionStep = [&](TComponent*, int step) { steps.push_back(step); };
-    EXPECT_EQ(host.interval, 1);
-    EXPECT_FALSE(host.timer_enabled);
+    EXPECT_EQ(host.Interval, 1);
+    EXPECT_FALSE(host.TimerEnabled);
 
     // Idle, or asked for nothing: no lock, no event.
     engine.Stop();
     engine.Start(rattNone, 1000, Picture(8, 6, false), Picture(8, 6, true));
     engine.Start(rattPanZoom, 1000, Picture(8, 6, false), Picture(8, 6, true));
     EXPECT_EQ(stops, 0);
-    EXPECT_EQ(host.locks, 0);
+    EXPECT_EQ(host.Locks, 0);
     EXPECT_FALSE(engine.Running());
 
-    host.now = 4000000000u;  // the tick count wraps around during the run
+    host.Now = 4000000000u;  // the tick count wraps around during the run
     engine.Start(rattCrossDissolve, 1000, Picture(8, 6, false), Picture(8, 6, true));
     EXPECT_TRUE(engine.Running());
-    EXPECT_TRUE(host.timer_enabled);
-    EXPECT_EQ(host.locks, 1);
+    EXPECT_TRUE(host.TimerEnabled);
+    EXPECT_EQ(host.Locks, 1);
     EXPECT_EQ(engine.FrameWidth(), 8);
     EXPECT_EQ(engine.Frame().Height(), 6);
-    host.tick();
-    host.now += 500;
-    host.tick();
-    host.tick();
+    host.Tick();
+    host.Now += 500;
+    host.Tick();
+    host.Tick();
     EXPECT_EQ(steps, (std::vector<int>{0, 0, 512}));
 
     engine.Stop();
     EXPECT_EQ(stops, 1);
-    EXPECT_EQ(host.locks, 0);
-    EXPECT_EQ(host.updates, 0);
-    EXPECT_FALSE(host.timer_enabled);
+    EXPECT_EQ(host.Locks, 0);
+    EXPECT_EQ(host.Updates, 0);
+    EXPECT_FALSE(host.TimerEnabled);
     EXPECT_EQ(engine.Frame().Width(), 1);
     EXPECT_EQ(engine.Source().Width(), 1);
-    const int frames = host.frames;
-    host.tick();
+    const int frames = host.Frames;
+    host.Tick();
     engine.Stop();
-    EXPECT_EQ(host.frames, frames);
+    EXPECT_EQ(host.Frames, frames);
     EXPECT_EQ(stops, 1);
 }
 
@@ -256,11 +226,11 @@ TEST(TransitionEffects, AZeroDurationEndsAtTheFirstTick) {
     int stops = 0;
     engine.OnTransitionStop = [&](TComponent*) { ++stops; };
     engine.Start(rattCrossDissolve, 0, Picture(8, 6, false), Picture(8, 6, true));
-    host.tick();
+    host.Tick();
     EXPECT_FALSE(engine.Running());
     EXPECT_EQ(stops, 1);
-    EXPECT_EQ(host.updates, 1);
-    EXPECT_TRUE(Same(host.shown, Picture(8, 6, true)));
+    EXPECT_EQ(host.Updates, 1);
+    EXPECT_TRUE(Same(host.Shown, Picture(8, 6, true)));
     EXPECT_EQ(engine.Step(), 0);
 }
 
@@ -282,8 +252,8 @@ TEST(TransitionEffects, IncrementalDrawingsGoOnFromThePreviousTick) {
         SCOPED_TRACE(int(type));
         TransitionRun run(type, 64, 48);
         const TBitmap once = run.FrameAt(300);
-        run.host.tick();
-        EXPECT_EQ(!Same(once, run.host.shown), moves);
+        run.host.Tick();
+        EXPECT_EQ(!Same(once, run.host.Shown), moves);
     }
 }
 
@@ -297,8 +267,8 @@ TEST(TransitionEffects, PanAndZoomCutsTheRectangleOnEverySide) {
         engine.PanZoomImage = &image;
         engine.PanZoomFrom = engine.PanZoomTo = rect;
         engine.Start(rattPanZoom, 1000, Picture(40, 20, false), Picture(40, 20, false));
-        host.tick();
-        return host.shown;
+        host.Tick();
+        return host.Shown;
     };
     TBitmap inside = first_frame({10, 10, 50, 30});
     EXPECT_EQ(inside.Canvas().Pixel(0, 0), clRed);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/graphics/bitmap.h"
 
@@ -44,12 +45,12 @@ std::vector<Span> Combine(std::span<const Span> a, std::span<const Span> b, Keep
 }  // namespace
 
 SpanRegion::SpanRegion(int width, int height)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)), rows_(height_) {}
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), rows_(height_), shared_(height_, -1) {}
 
 std::span<const Span> SpanRegion::Row(int y) const {
     Normalize();
     if (y < 0 || y >= height_) return {};
-    return rows_[y];
+    return shared_[y] >= 0 ? shared_runs_[shared_[y]] : rows_[y];
 }
 
 bool SpanRegion::Contains(int x, int y) const {
@@ -60,6 +61,7 @@ void SpanRegion::AddSpan(int y, double left, double right) {
     const int l = static_cast<int>(std::max(left, 0.0));
     const int r = static_cast<int>(std::min(right, static_cast<double>(width_)));
     if (y < 0 || y >= height_ || l >= r) return;
+    OwnRow(y);
     rows_[y].push_back({l, r});
     normalized_ = false;
 }
@@ -84,7 +86,6 @@ void SpanRegion::SpreadRects() const {
     std::ranges::sort(by_top, {}, &TRect::Top);
     // The rectangles that cover the present row, by their left edges, and the runs they make.
     std::vector<const TRect*> active;
-    std::vector<Span> runs;
     size_t next_top = 0;
     int next_bottom = INT_MAX;
     for (int y = by_top.front()->Top; y < height_ && (next_top < by_top.size() || !active.empty()); ++y) {
@@ -105,7 +106,7 @@ void SpanRegion::SpreadRects() const {
         if (changed) {
             next_bottom = INT_MAX;
             for (const TRect* rect : active) next_bottom = std::min(next_bottom, rect->Bottom);
-            runs.clear();
+            std::vector<Span>& runs = shared_runs_.emplace_back();
             for (const TRect* rect : active) {
                 if (!runs.empty() && rect->Left <= runs.back().Right) {
                     runs.back().Right = std::max(runs.back().Right, rect->Right);
@@ -114,11 +115,22 @@ void SpanRegion::SpreadRects() const {
                 }
             }
         }
-        if (runs.empty()) continue;
-        std::vector<Span>& row = rows_[y];
-        row.insert(row.end(), runs.begin(), runs.end());
+        if (active.empty()) continue;
+        const int band = int(shared_runs_.size()) - 1;
+        if (rows_[y].empty() && shared_[y] < 0) {
+            shared_[y] = band;
+        } else {
+            OwnRow(y);
+            rows_[y].insert(rows_[y].end(), shared_runs_[band].begin(), shared_runs_[band].end());
+        }
     }
     rects_.clear();
+}
+
+void SpanRegion::OwnRow(int y) const {
+    if (shared_[y] < 0) return;
+    const std::vector<Span>& runs = shared_runs_[std::exchange(shared_[y], -1)];
+    rows_[y].insert(rows_[y].end(), runs.begin(), runs.end());
 }
 
 void SpanRegion::AddRoundRect(const TRect& rect, int corner_width, int corner_height) {
@@ -195,7 +207,7 @@ void SpanRegion::Intersect(const SpanRegion& other) {
     Normalize();
     std::vector<Span> common;
     for (int y = 0; y < height_; ++y) {
-        const std::span<const Span> a = rows_[y], b = other.Row(y);
+        const std::span<const Span> a = Row(y), b = other.Row(y);
         common.clear();
         for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
             const int left = std::max(a[i].Left, b[j].Left), right = std::min(a[i].Right, b[j].Right);
@@ -203,12 +215,16 @@ void SpanRegion::Intersect(const SpanRegion& other) {
             a[i].Right < b[j].Right ? ++i : ++j;
         }
         rows_[y].assign(common.begin(), common.end());
+        shared_[y] = -1;
     }
 }
 
 void SpanRegion::ExclusiveOr(const SpanRegion& other) {
     Normalize();
-    for (int y = 0; y < height_; ++y) rows_[y] = Combine(rows_[y], other.Row(y), [](bool a, bool b) { return a != b; });
+    for (int y = 0; y < height_; ++y) {
+        rows_[y] = Combine(Row(y), other.Row(y), [](bool a, bool b) { return a != b; });
+        shared_[y] = -1;
+    }
 }
 
 void DrawThroughRegion(TBitmap& frame, const SpanRegion& region, const TBitmap& picture) {

@@ -47,7 +47,13 @@ private:
     void Normalize() const;
 
     int width_, height_;
+    /// Moves a row's shared runs into its own.
+    void OwnRow(int y) const;
+
     mutable std::vector<std::vector<Span>> rows_;
+    /// Runs that whole bands of rows share, and for each row the band's runs it holds, or -1.
+    mutable std::vector<std::vector<Span>> shared_runs_;
+    mutable std::vector<int> shared_;
     mutable std::vector<TRect> rects_;
     mutable bool normalized_ = true;
 };

@@ -51,10 +51,10 @@ TEST(ViewTransitions, AnImageViewFadesToItsNewPictureForTheDuration) {
     });
     QElapsedTimer clock;
     clock.start();
-    view.RunTransition(rattCrossDissolve, 400);
+    view.RunTransition(rattCrossDissolve, 1000);
     ASSERT_TRUE(view.Transitions().Running());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.Transitions().Running(); }, 10000));
-    EXPECT_GE(clock.elapsed(), 400);
+    EXPECT_GE(clock.elapsed(), 1000);
     EXPECT_EQ(stops, 1);
     EXPECT_TRUE(std::ranges::is_sorted(steps));
     EXPECT_GT(blended, 0);

@@ -11,6 +11,7 @@
 
 #include "image/proc/halftone_stretch.h"
 #include "image/proc/span_region.h"
+#include "image/proc/transition_regions.h"
 #include "platform/base/rounding.h"
 #include "platform/graphics/bitmap.h"
 
@@ -35,10 +36,15 @@ TransitionExtents ExtentsFromPercent(const TRect& rect, int granularity, int per
 
 namespace {
 
-/// Uniform in [0, n); 0 when n is not positive.
-int Random(int n) {
-    static std::minstd_rand generator{std::random_device{}()};
-    return n > 0 ? std::uniform_int_distribution<int>(0, n - 1)(generator) : 0;
+/// Stretches `from`, cut to the picture, onto `to` turned over as asked. The turned rectangle covers the same
+/// pixels as `to`.
+void MirroredStretchCopy(TBitmap& canvas, TRect to, const TBitmap& picture, TRect from, bool left_right,
+                         bool top_bottom) {
+    from = from.Intersected(picture.Bounds());
+    if (from.IsEmpty()) return;
+    if (left_right) std::swap(to.Left, to.Right);
+    if (top_bottom) std::swap(to.Top, to.Bottom);
+    HalftoneStretch(canvas, to, picture, from);
 }
 
 /// What a row draws with: copies of the next picture, moves within the canvas, and a region through which the
@@ -52,12 +58,8 @@ public:
     void Whole(const TRect& to) { HalftoneStretch(canvas_, to, next_, next_.Bounds()); }
     void Copy(const TRect& to, const TRect& from) { HalftoneStretch(canvas_, to, next_, from); }
     void Unscaled(const TRect& rect) { CopyUnscaled(canvas_, next_, rect); }
-    void Mirrored(TRect to, TRect from, bool left_right, bool top_bottom) {
-        from = from.Intersected(next_.Bounds());
-        if (from.IsEmpty()) return;
-        if (left_right) std::swap(to.Left, to.Right);
-        if (top_bottom) std::swap(to.Top, to.Bottom);
-        HalftoneStretch(canvas_, to, next_, from);
+    void Mirrored(const TRect& to, const TRect& from, bool left_right, bool top_bottom) {
+        MirroredStretchCopy(canvas_, to, next_, from, left_right, top_bottom);
     }
     /// Moves what the canvas holds, stretched when the sizes differ.
     void MoveCanvas(const TRect& from, const TRect& to) {
@@ -85,172 +87,6 @@ private:
 
 using E = TransitionExtents;
 using D = EffectDrawing;
-
-// Shapes of the clipping rows.
-
-void Triangle(SpanRegion& r, int x1, int y1, int x2, int y2, int x3, int y3) {
-    const TPoint points[] = {{x1, y1}, {x2, y2}, {x3, y3}};
-    r.AddPolygon(points);
-}
-
-void Pie(SpanRegion& r, int cx, int cy, int radius, double a0, double a1, int n) {
-    // The centre and n points on the arc: the last stretch of the arc stays open.
-    std::vector<TPoint> points{{cx, cy}};
-    for (int k = 0; k < n; ++k) {
-        const double a = a0 + k * (a1 - a0) / n;
-        points.push_back({cx + Round(radius * std::cos(a)), cy + Round(radius * std::sin(a))});
-    }
-    r.AddPolygon(points);
-}
-
-void RotatePoints(std::span<TPoint> points, int cx, int cy, double angle) {
-    const double c = std::cos(angle), s = std::sin(angle);
-    for (TPoint& p : points) {
-        const double dx = p.X - cx, dy = p.Y - cy;
-        p = {cx + Round(c * dx - s * dy), cy + Round(s * dx + c * dy)};
-    }
-}
-
-/// Bars five pixels thick every ten: the first set grows during the first half, the set between them in the second.
-/// Kind 1 grows from the right (or bottom), 2 from the left (or top), 3 from both sides, 4 and 5 one set from each.
-void Bars(SpanRegion& r, int xe, int ye, int w, int h, int step, int hk, int vk) {
-    if (hk != 0 && xe <= w) {
-        const int a = w < step + xe ? w : xe;
-        for (int i = 0; i < h + 5; i += 10) {
-            if (hk == 1 || hk == 5) r.AddRect({w - a, i, w, i + 5});
-            if (hk == 2 || hk == 4) r.AddRect({0, i, a, i + 5});
-            if (hk == 3) {
-                r.AddRect({0, i + 5, a, i + 10});
-                r.AddRect({w - a, i, w, i + 5});
-            }
-        }
-    } else if (hk != 0) {
-        for (int i = 5; i < h + 5; i += 10) {
-            r.AddRect({0, i - 5, w, i});
-            if (hk == 1 || hk == 4) r.AddRect({2 * w - xe, i, w, i + 5});
-            if (hk == 2 || hk == 5) r.AddRect({0, i, xe - w, i + 5});
-        }
-    }
-    if (vk != 0 && ye <= h) {
-        const int b = h < step + ye ? h : ye;
-        for (int j = 0; j < w + 5; j += 10) {
-            if (vk == 1 || vk == 5) r.AddRect({j, h - b, j + 5, h});
-            if (vk == 2 || vk == 4) r.AddRect({j, 0, j + 5, b});
-            if (vk == 3) {
-                r.AddRect({j + 5, 0, j + 10, b});
-                r.AddRect({j, h - b, j + 5, h});
-            }
-        }
-    } else if (vk != 0) {
-        for (int j = 5; j < w + 5; j += 10) {
-            r.AddRect({j - 5, 0, j, h});
-            if (vk == 1 || vk == 4) r.AddRect({j, 2 * h - ye, j + 5, h});
-            if (vk == 2 || vk == 5) r.AddRect({j, 0, j + 5, ye - h});
-        }
-    }
-}
-
-/// Ragged bands five pixels thick: 1 from the right (or bottom), 2 from the left (or top), 3 out of the centre line,
-/// 4 in towards it.
-void Shreds(SpanRegion& r, int xe, int ye, int w, int h, int hk, int vk) {
-    if (hk != 0) {
-        const int jitter = xe < w ? w / 7 : 0;
-        for (int t = 0; t < h; t += 5) {
-            const int bottom = t + 5 + h % 5;
-            const int r1 = Random(jitter), r2 = Random(jitter), r3 = Random(jitter), r4 = Random(jitter);
-            if (hk == 1) r.AddRect({w - xe + r1 - r2, t, w, bottom});
-            if (hk == 2) r.AddRect({0, t, xe + r1 - r2, bottom});
-            if (hk == 3) {
-                r.AddRect({(w - xe + r1 - r2) / 2, t, w / 2, bottom});
-                r.AddRect({w / 2, t, (xe + w + r3 - r4) / 2, bottom});
-            }
-            if (hk == 4) {
-                r.AddRect({w - (xe + r1 - r2) / 2, t, w, bottom});
-                r.AddRect({0, t, (xe + r3 - r4) / 2, bottom});
-            }
-        }
-    }
-    if (vk != 0) {
-        const int jitter = ye < h ? h / 7 : 0;
-        for (int l = 0; l < w; l += 5) {
-            const int right = l + 5 + w % 5;
-            const int r1 = Random(jitter), r2 = Random(jitter), r3 = Random(jitter), r4 = Random(jitter);
-            if (vk == 1) r.AddRect({l, h - ye + r1 - r2, right, h});
-            if (vk == 2) r.AddRect({l, 0, right, ye + r1 - r2});
-            if (vk == 3) {
-                r.AddRect({l, (h - ye + r1 - r2) / 2, right, h / 2});
-                r.AddRect({l, h / 2, right, (ye + h + r3 - r4) / 2});
-            }
-            if (vk == 4) {
-                r.AddRect({l, h - (ye + r1 - r2) / 2, right, h});
-                r.AddRect({l, 0, right, (ye + r3 - r4) / 2});
-            }
-        }
-    }
-}
-
-/// A solid part with squares scattered ahead of it, denser near its edge: 1 from the right (or bottom), any other
-/// kind from the left (or top).
-void Speckles(SpanRegion& r, int xe, int ye, int w, int h, int hk, int vk) {
-    // Whether square i of a zone of `zone` pixels in squares of `size` is drawn.
-    const auto drawn = [](int i, int zone, int size) {
-        const int q = i <= ((3 * zone) / size) / 4 ? 1 : 0;
-        return q >= Random(i);
-    };
-    if (hk != 0) {
-        const int zone = xe < w ? w / 10 : 0, size = std::max(zone / 20, 2);
-        for (int t = 0; t < h; t += size / 2) {
-            r.AddRect(hk == 1 ? TRect{w - xe, t, w, t + size} : TRect{0, t, xe, t + size});
-            for (int i = zone / size; i >= 1; --i) {
-                if (!drawn(i, zone, size)) continue;
-                const int left = hk == 1 ? w - xe - i * size : xe + i * size - size;
-                r.AddRect({left, t, left + size, t + size});
-            }
-        }
-    }
-    if (vk != 0) {
-        const int zone = ye < h ? h / 10 : 0, size = std::max(zone / 20, 2);
-        for (int l = 0; l < w; l += size / 2) {
-            r.AddRect(vk == 1 ? TRect{l, h - ye, l + size, h} : TRect{l, 0, l + size, ye});
-            for (int i = zone / size; i >= 1; --i) {
-                if (!drawn(i, zone, size)) continue;
-                const int top = vk == 1 ? h - ye - i * size : ye + i * size - size;
-                r.AddRect({l, top, l + size, top + size});
-            }
-        }
-    }
-}
-
-enum Direction { kRight, kLeft, kDown, kUp };
-
-/// Strips of a thickness that grows with the progress, one every `pitch` pixels.
-void Strips(SpanRegion& r, const E& e, Direction direction, int pitch) {
-    const int p = std::max(pitch, 1), t = e.P * p / 100;
-    switch (direction) {
-        case kRight:
-            for (int k = 0; k * p < e.W; ++k) r.AddRect({k * p, 0, k * p + t, e.H});
-            break;
-        case kLeft:
-            for (int k = 0; e.W - k * p >= 0; ++k) r.AddRect({e.W - t - k * p, 0, e.W - k * p, e.H});
-            break;
-        case kDown:
-            for (int k = 0; k * p < e.H; ++k) r.AddRect({0, k * p, e.W, k * p + t});
-            break;
-        case kUp:
-            for (int k = 0; e.H - k * p >= 0; ++k) r.AddRect({0, e.H - t - k * p, e.W, e.H - k * p});
-            break;
-    }
-}
-
-/// Bands that grow out of their centre lines, one every `pitch` pixels.
-void Bands(SpanRegion& r, const E& e, bool horizontal, int pitch) {
-    const int c = std::max(pitch, 1), d = e.P * c / 200;
-    if (horizontal) {
-        for (int k = 0; c / 2 + k * c - d < e.H; ++k) r.AddRect({0, c / 2 + k * c - d, e.W, c / 2 + k * c + d});
-    } else {
-        for (int k = 0; c / 2 + k * c - d < e.W; ++k) r.AddRect({c / 2 + k * c - d, 0, c / 2 + k * c + d, e.H});
-    }
-}
 
 int AtLeastOne(int v) { return v <= 0 ? 1 : v; }
 
@@ -449,52 +285,52 @@ constexpr Row kRows[] = {
      }},
 
     // Bars.
-    {rattBarsInFromLeft, "Bars in from Left", [](const E& e, D& d) { Bars(d.Region(), 2 * e.X, 0, e.W, e.H, e.S, 2, 0); }},
-    {rattBarsInFromRight, "Bars in from Right", [](const E& e, D& d) { Bars(d.Region(), 2 * e.X, 0, e.W, e.H, e.S, 1, 0); }},
-    {rattBarsFromTop, "Bars from Top", [](const E& e, D& d) { Bars(d.Region(), 0, 2 * e.Y, e.W, e.H, e.S, 0, 2); }},
-    {rattBarsFromBottom, "Bars from Bottom", [](const E& e, D& d) { Bars(d.Region(), 0, 2 * e.Y, e.W, e.H, e.S, 0, 1); }},
+    {rattBarsInFromLeft, "Bars in from Left", [](const E& e, D& d) { BarsRegion(d.Region(), 2 * e.X, 0, e.W, e.H, e.S, 2, 0); }},
+    {rattBarsInFromRight, "Bars in from Right", [](const E& e, D& d) { BarsRegion(d.Region(), 2 * e.X, 0, e.W, e.H, e.S, 1, 0); }},
+    {rattBarsFromTop, "Bars from Top", [](const E& e, D& d) { BarsRegion(d.Region(), 0, 2 * e.Y, e.W, e.H, e.S, 0, 2); }},
+    {rattBarsFromBottom, "Bars from Bottom", [](const E& e, D& d) { BarsRegion(d.Region(), 0, 2 * e.Y, e.W, e.H, e.S, 0, 1); }},
     {rattBarsLeftThenRight, "Bars Left then Right",
-     [](const E& e, D& d) { Bars(d.Region(), 2 * e.X, 0, e.W, e.H, e.S, 4, 0); }},
+     [](const E& e, D& d) { BarsRegion(d.Region(), 2 * e.X, 0, e.W, e.H, e.S, 4, 0); }},
     {rattBarsRightThenLeft, "Bars Right then Left",
-     [](const E& e, D& d) { Bars(d.Region(), 2 * e.X, 0, e.W, e.H, e.S, 5, 0); }},
+     [](const E& e, D& d) { BarsRegion(d.Region(), 2 * e.X, 0, e.W, e.H, e.S, 5, 0); }},
     {rattBarsTopThenBottom, "Bars Top then Bottom",
-     [](const E& e, D& d) { Bars(d.Region(), 0, 2 * e.Y, e.W, e.H, e.S, 0, 4); }},
+     [](const E& e, D& d) { BarsRegion(d.Region(), 0, 2 * e.Y, e.W, e.H, e.S, 0, 4); }},
     {rattBarsBottomThenTop, "Bars Bottom then Top",
-     [](const E& e, D& d) { Bars(d.Region(), 0, 2 * e.Y, e.W, e.H, e.S, 0, 5); }},
-    {rattBarsFrombothSides, "Bars from both Sides", [](const E& e, D& d) { Bars(d.Region(), e.X, 0, e.W, e.H, 0, 3, 0); }},
+     [](const E& e, D& d) { BarsRegion(d.Region(), 0, 2 * e.Y, e.W, e.H, e.S, 0, 5); }},
+    {rattBarsFrombothSides, "Bars from both Sides", [](const E& e, D& d) { BarsRegion(d.Region(), e.X, 0, e.W, e.H, 0, 3, 0); }},
     {rattBarsFromTopAndBottom, "Bars from Top and Bottom",
-     [](const E& e, D& d) { Bars(d.Region(), 0, e.Y, e.W, e.H, 0, 0, 3); }},
+     [](const E& e, D& d) { BarsRegion(d.Region(), 0, e.Y, e.W, e.H, 0, 0, 3); }},
 
     // Shreds.
-    {rattShreddedFromLeft, "Shredded from Left", [](const E& e, D& d) { Shreds(d.Region(), e.X, 0, e.W, e.H, 2, 0); }},
-    {rattShreddedFromRight, "Shredded from Right", [](const E& e, D& d) { Shreds(d.Region(), e.X, 0, e.W, e.H, 1, 0); }},
-    {rattShreddedFromTop, "Shredded from Top", [](const E& e, D& d) { Shreds(d.Region(), 0, e.Y, e.W, e.H, 0, 2); }},
-    {rattShreddedFromBottom, "Shredded from Bottom", [](const E& e, D& d) { Shreds(d.Region(), 0, e.Y, e.W, e.H, 0, 1); }},
+    {rattShreddedFromLeft, "Shredded from Left", [](const E& e, D& d) { ShredsRegion(d.Region(), e.X, 0, e.W, e.H, 2, 0); }},
+    {rattShreddedFromRight, "Shredded from Right", [](const E& e, D& d) { ShredsRegion(d.Region(), e.X, 0, e.W, e.H, 1, 0); }},
+    {rattShreddedFromTop, "Shredded from Top", [](const E& e, D& d) { ShredsRegion(d.Region(), 0, e.Y, e.W, e.H, 0, 2); }},
+    {rattShreddedFromBottom, "Shredded from Bottom", [](const E& e, D& d) { ShredsRegion(d.Region(), 0, e.Y, e.W, e.H, 0, 1); }},
     {rattShreddedFromTopAndLeft, "Shredded from Top and Left",
-     [](const E& e, D& d) { Shreds(d.Region(), e.X, e.Y, e.W, e.H, 2, 2); }},
+     [](const E& e, D& d) { ShredsRegion(d.Region(), e.X, e.Y, e.W, e.H, 2, 2); }},
     {rattShreddedFromTopAndRight, "Shredded from Top and Right",
-     [](const E& e, D& d) { Shreds(d.Region(), e.X, e.Y, e.W, e.H, 1, 2); }},
+     [](const E& e, D& d) { ShredsRegion(d.Region(), e.X, e.Y, e.W, e.H, 1, 2); }},
     {rattShreddedFromBottomAndLeft, "Shredded from Bottom and Left",
-     [](const E& e, D& d) { Shreds(d.Region(), e.X, e.Y, e.W, e.H, 2, 1); }},
+     [](const E& e, D& d) { ShredsRegion(d.Region(), e.X, e.Y, e.W, e.H, 2, 1); }},
     {rattShreddedFromBottomAndRight, "Shredded from Bottom and Right",
-     [](const E& e, D& d) { Shreds(d.Region(), e.X, e.Y, e.W, e.H, 1, 1); }},
+     [](const E& e, D& d) { ShredsRegion(d.Region(), e.X, e.Y, e.W, e.H, 1, 1); }},
     {rattShreddedFromHorizonAndLeft, "Shredded from Horizon and Left",
-     [](const E& e, D& d) { Shreds(d.Region(), e.X, e.Y, e.W, e.H, 2, 3); }},
+     [](const E& e, D& d) { ShredsRegion(d.Region(), e.X, e.Y, e.W, e.H, 2, 3); }},
     {rattShreddedFromHorizonAndRight, "Shredded from Horizon and Right",
-     [](const E& e, D& d) { Shreds(d.Region(), e.X, e.Y, e.W, e.H, 1, 3); }},
+     [](const E& e, D& d) { ShredsRegion(d.Region(), e.X, e.Y, e.W, e.H, 1, 3); }},
     {rattShreddedFromTopAndVerticalCenter, "Shredded from Top and Vertical Center",
-     [](const E& e, D& d) { Shreds(d.Region(), e.X, e.Y, e.W, e.H, 3, 2); }},
+     [](const E& e, D& d) { ShredsRegion(d.Region(), e.X, e.Y, e.W, e.H, 3, 2); }},
     {rattShreddedFromBottomAndVerticalCenter, "Shredded from Bottom and Vertical Center",
-     [](const E& e, D& d) { Shreds(d.Region(), e.X, e.Y, e.W, e.H, 3, 1); }},
-    {rattShreddedToCenter, "Shredded to Center", [](const E& e, D& d) { Shreds(d.Region(), e.X, e.Y, e.W, e.H, 4, 4); }},
-    {rattShreddedFromCenter, "Shredded from Center", [](const E& e, D& d) { Shreds(d.Region(), e.X, e.Y, e.W, e.H, 3, 3); }},
-    {rattShreddedInToHorizon, "Shredded in to Horizon", [](const E& e, D& d) { Shreds(d.Region(), 0, e.Y, e.W, e.H, 0, 4); }},
+     [](const E& e, D& d) { ShredsRegion(d.Region(), e.X, e.Y, e.W, e.H, 3, 1); }},
+    {rattShreddedToCenter, "Shredded to Center", [](const E& e, D& d) { ShredsRegion(d.Region(), e.X, e.Y, e.W, e.H, 4, 4); }},
+    {rattShreddedFromCenter, "Shredded from Center", [](const E& e, D& d) { ShredsRegion(d.Region(), e.X, e.Y, e.W, e.H, 3, 3); }},
+    {rattShreddedInToHorizon, "Shredded in to Horizon", [](const E& e, D& d) { ShredsRegion(d.Region(), 0, e.Y, e.W, e.H, 0, 4); }},
     {rattShreddedInToVerticalCenter, "Shredded in to Vertical Center",
-     [](const E& e, D& d) { Shreds(d.Region(), e.X, 0, e.W, e.H, 4, 0); }},
+     [](const E& e, D& d) { ShredsRegion(d.Region(), e.X, 0, e.W, e.H, 4, 0); }},
     {rattShreddedOutFromHorizon, "Shredded out from Horizon",
-     [](const E& e, D& d) { Shreds(d.Region(), 0, e.Y, e.W, e.H, 0, 3); }},
+     [](const E& e, D& d) { ShredsRegion(d.Region(), 0, e.Y, e.W, e.H, 0, 3); }},
     {rattShreddedOutFromVerticalCenter, "Shredded out from Vertical Center",
-     [](const E& e, D& d) { Shreds(d.Region(), e.X, 0, e.W, e.H, 3, 0); }},
+     [](const E& e, D& d) { ShredsRegion(d.Region(), e.X, 0, e.W, e.H, 3, 0); }},
     {rattRectangularShred, "Rectangular Shred", [](const E& e, D& d) {
          const int x = e.X / e.S, y = e.Y / e.S, n = e.S > 1 ? e.S / 2 : e.S, w = e.W / n, h = e.H / n;
          for (int c = 0; c <= n; ++c)
@@ -504,72 +340,72 @@ constexpr Row kRows[] = {
          const int n = e.S > 1 ? e.S / 2 : e.S, x = e.X / n, y = e.Y / n, w = e.W / n, h = e.H / n;
          for (int c = 0; c <= n; ++c)
              for (int k = 0; k <= n; ++k)
-                 Triangle(d.Region(), k * w - x, c * h - y, k * w + x, c * h - y, k * w - x, c * h + y);
+                 TriangleRegion(d.Region(), k * w - x, c * h - y, k * w + x, c * h - y, k * w - x, c * h + y);
      }},
 
     // Crisscrosses.
     {rattCrisscrossWipeFromTopLeft, "Crisscross Wipe from Top Left",
-     [](const E& e, D& d) { Bars(d.Region(), 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 2, 2); }},
+     [](const E& e, D& d) { BarsRegion(d.Region(), 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 2, 2); }},
     {rattCrisscrossWipeFromTopRight, "Crisscross Wipe from Top Right",
-     [](const E& e, D& d) { Bars(d.Region(), 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 1, 2); }},
+     [](const E& e, D& d) { BarsRegion(d.Region(), 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 1, 2); }},
     {rattCrisscrossWipeFromBottomLeft, "Crisscross Wipe from Bottom Left",
-     [](const E& e, D& d) { Bars(d.Region(), 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 2, 1); }},
+     [](const E& e, D& d) { BarsRegion(d.Region(), 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 2, 1); }},
     {rattCrisscrossWipeFromBottomRight, "Crisscross Wipe from Bottom Right",
-     [](const E& e, D& d) { Bars(d.Region(), 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 1, 1); }},
+     [](const E& e, D& d) { BarsRegion(d.Region(), 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 1, 1); }},
     {rattCrisscrossWipeBounceFromTopLeft, "Crisscross Wipe Bounce from Top Left",
-     [](const E& e, D& d) { Bars(d.Region(), 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 4, 4); }},
+     [](const E& e, D& d) { BarsRegion(d.Region(), 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 4, 4); }},
     {rattCrisscrossWipeBounceFromTopRight, "Crisscross Wipe Bounce from Top Right",
-     [](const E& e, D& d) { Bars(d.Region(), 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 5, 4); }},
+     [](const E& e, D& d) { BarsRegion(d.Region(), 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 5, 4); }},
     {rattCrisscrossWipeBounceFromBottomLeft, "Crisscross Wipe Bounce from Bottom Left",
-     [](const E& e, D& d) { Bars(d.Region(), 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 4, 5); }},
+     [](const E& e, D& d) { BarsRegion(d.Region(), 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 4, 5); }},
     {rattCrisscrossWipeBounceFromBottomRight, "Crisscross Wipe Bounce from Bottom Right",
-     [](const E& e, D& d) { Bars(d.Region(), 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 5, 5); }},
+     [](const E& e, D& d) { BarsRegion(d.Region(), 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 5, 5); }},
     {rattCrisscrossWipeFromLeftRightAndTop, "Crisscross Wipe from Left Right and Top",
-     [](const E& e, D& d) { Bars(d.Region(), e.X, e.Y, e.W, e.H, e.S, 3, 2); }},
+     [](const E& e, D& d) { BarsRegion(d.Region(), e.X, e.Y, e.W, e.H, e.S, 3, 2); }},
     {rattCrisscrossWipeFromLeftRightAndBottom, "Crisscross Wipe from Left Right and Bottom",
-     [](const E& e, D& d) { Bars(d.Region(), e.X, e.Y, e.W, e.H, e.S, 3, 1); }},
+     [](const E& e, D& d) { BarsRegion(d.Region(), e.X, e.Y, e.W, e.H, e.S, 3, 1); }},
     {rattCrisscrossWipeFromLeftTopAndBottom, "Crisscross Wipe from Left Top and Bottom",
-     [](const E& e, D& d) { Bars(d.Region(), e.X, e.Y, e.W, e.H, e.S, 2, 3); }},
+     [](const E& e, D& d) { BarsRegion(d.Region(), e.X, e.Y, e.W, e.H, e.S, 2, 3); }},
     {rattCrisscrossWipeFromTopLeftRightAndBottom, "Crisscross Wipe from Top Left Right and Bottom",
-     [](const E& e, D& d) { Bars(d.Region(), e.X, e.Y, e.W, e.H, 0, 3, 3); }},
+     [](const E& e, D& d) { BarsRegion(d.Region(), e.X, e.Y, e.W, e.H, 0, 3, 3); }},
     {rattCrisscrossWipeFromRightTopAndBottom, "Crisscross Wipe from Right Top and Bottom",
-     [](const E& e, D& d) { Bars(d.Region(), e.X, e.Y, e.W, e.H, e.S, 1, 3); }},
+     [](const E& e, D& d) { BarsRegion(d.Region(), e.X, e.Y, e.W, e.H, e.S, 1, 3); }},
     {rattCrisscrossWipeFromBottomLeftTopRight, "Crisscross Wipe from Bottom Left Top Right", [](const E& e, D& d) {
-         Bars(d.Region(), 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 1, 1);
+         BarsRegion(d.Region(), 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 1, 1);
          SpanRegion other = d.NewRegion();
-         Bars(other, 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 2, 2);
+         BarsRegion(other, 2 * e.X, 2 * e.Y, e.W, e.H, e.S, 2, 2);
          d.Region().Intersect(other);
      }},
 
     // Triangles, sweeps and turns.
     {rattWipeDiagonalFromTopLeft, "Wipe diagonal from Top Left",
-     [](const E& e, D& d) { Triangle(d.Region(), 0, 0, 2 * e.X, 0, 0, 2 * e.Y); }},
+     [](const E& e, D& d) { TriangleRegion(d.Region(), 0, 0, 2 * e.X, 0, 0, 2 * e.Y); }},
     {rattWipeDiagonalFromTopRight, "Wipe diagonal from Top Right",
-     [](const E& e, D& d) { Triangle(d.Region(), e.W, 0, e.W - 2 * e.X, 0, e.W, 2 * e.Y); }},
+     [](const E& e, D& d) { TriangleRegion(d.Region(), e.W, 0, e.W - 2 * e.X, 0, e.W, 2 * e.Y); }},
     {rattWipeDiagonalFromBottomLeft, "Wipe diagonal from Bottom Left",
-     [](const E& e, D& d) { Triangle(d.Region(), 0, e.H, 2 * e.X, e.H, 0, e.H - 2 * e.Y); }},
+     [](const E& e, D& d) { TriangleRegion(d.Region(), 0, e.H, 2 * e.X, e.H, 0, e.H - 2 * e.Y); }},
     {rattWipeDiagonalFromBottomRight, "Wipe diagonal from Bottom Right",
-     [](const E& e, D& d) { Triangle(d.Region(), e.W, e.H, e.W - 2 * e.X, e.H, e.W, e.H - 2 * e.Y); }},
+     [](const E& e, D& d) { TriangleRegion(d.Region(), e.W, e.H, e.W - 2 * e.X, e.H, e.W, e.H - 2 * e.Y); }},
     {rattDiagonalSweepClockwise, "Diagonal Sweep Clockwise", [](const E& e, D& d) {
-         Triangle(d.Region(), e.W, 0, 0, 0, e.W, e.Y);
-         Triangle(d.Region(), e.W, e.H, 0, e.H, 0, e.H - e.Y);
+         TriangleRegion(d.Region(), e.W, 0, 0, 0, e.W, e.Y);
+         TriangleRegion(d.Region(), e.W, e.H, 0, e.H, 0, e.H - e.Y);
      }},
     {rattDiagonalSweepCounterClockwise, "Diagonal Sweep Counter-Clockwise", [](const E& e, D& d) {
-         Triangle(d.Region(), 0, e.H, 0, 0, e.X, e.H);
-         Triangle(d.Region(), e.W, e.H, e.W, 0, e.W - e.X, 0);
+         TriangleRegion(d.Region(), 0, e.H, 0, 0, e.X, e.H);
+         TriangleRegion(d.Region(), e.W, e.H, e.W, 0, e.W - e.X, 0);
      }},
     {rattSweepClockwise, "Sweep Clockwise", [](const E& e, D& d) {
-         if (e.P > 0) Pie(d.Region(), e.W / 2, e.H / 2, SweepRadius(e), -kPi / 2, e.P * kPi / 50 - kPi / 2, e.P);
+         if (e.P > 0) PieRegion(d.Region(), e.W / 2, e.H / 2, SweepRadius(e), -kPi / 2, e.P * kPi / 50 - kPi / 2, e.P);
      }},
     {rattSweepCounterClockwise, "Sweep Counter-Clockwise", [](const E& e, D& d) {
-         if (e.P > 0) Pie(d.Region(), e.W / 2, e.H / 2, SweepRadius(e), -kPi / 2, -e.P * kPi / 50 - kPi / 2, e.P);
+         if (e.P > 0) PieRegion(d.Region(), e.W / 2, e.H / 2, SweepRadius(e), -kPi / 2, -e.P * kPi / 50 - kPi / 2, e.P);
      }},
     {rattStarburstClockwiseFromCenter, "Starburst Clockwise from Center", [](const E& e, D& d) {
          const int cx = e.W / 2, cy = e.H / 2;
-         Triangle(d.Region(), cx, cy, 0, e.H, 0, e.H - e.Y);
-         Triangle(d.Region(), 0, 0, e.X, 0, cx, cy);
-         Triangle(d.Region(), e.W - e.X, e.H, cx, cy, e.W, e.H);
-         Triangle(d.Region(), cx, cy, e.W, 0, e.W, e.Y);
+         TriangleRegion(d.Region(), cx, cy, 0, e.H, 0, e.H - e.Y);
+         TriangleRegion(d.Region(), 0, 0, e.X, 0, cx, cy);
+         TriangleRegion(d.Region(), e.W - e.X, e.H, cx, cy, e.W, e.H);
+         TriangleRegion(d.Region(), cx, cy, e.W, 0, e.W, e.Y);
      }},
     {rattRotationalRectangle, "Rotational Rectangle", [](const E& e, D& d) {
          const int cx = e.W / 2, cy = e.H / 2, a = e.X / 2, b = e.Y / 2;
@@ -585,13 +421,13 @@ constexpr Row kRows[] = {
 
     // Speckles.
     {rattSpeckledWipeFromLeft, "Speckled Wipe from Left",
-     [](const E& e, D& d) { Speckles(d.Region(), e.X, e.Y, e.W, e.H, 2, 0); }},
+     [](const E& e, D& d) { SpecklesRegion(d.Region(), e.X, e.Y, e.W, e.H, 2, 0); }},
     {rattSpeckledWipeFromRight, "Speckled Wipe from Right",
-     [](const E& e, D& d) { Speckles(d.Region(), e.X, e.Y, e.W, e.H, 1, 0); }},
+     [](const E& e, D& d) { SpecklesRegion(d.Region(), e.X, e.Y, e.W, e.H, 1, 0); }},
     {rattSpeckledWipeFromTop, "Speckled Wipe from Top",
-     [](const E& e, D& d) { Speckles(d.Region(), e.X, e.Y, e.W, e.H, 0, 2); }},
+     [](const E& e, D& d) { SpecklesRegion(d.Region(), e.X, e.Y, e.W, e.H, 0, 2); }},
     {rattSpeckledWipeFromBottom, "Speckled Wipe from Bottom",
-     [](const E& e, D& d) { Speckles(d.Region(), e.X, e.Y, e.W, e.H, 0, 1); }},
+     [](const E& e, D& d) { SpecklesRegion(d.Region(), e.X, e.Y, e.W, e.H, 0, 1); }},
 
     // Pushes: they move the previous tick's frame, so the moves add up from tick to tick.
     {rattPushLeftAndSlideOut, "Push Left and Slide out", [](const E& e, D& d) {
@@ -628,31 +464,31 @@ constexpr Row kRows[] = {
      }},
 
     // Blinds and rectangles.
-    {rattHorizontalBlinds, "Horizontal Blinds", [](const E& e, D& d) { Strips(d.Region(), e, kDown, e.H / e.S); }},
-    {rattVerticalBlinds, "Vertical Blinds", [](const E& e, D& d) { Strips(d.Region(), e, kRight, e.W / e.S); }},
+    {rattHorizontalBlinds, "Horizontal Blinds", [](const E& e, D& d) { StripsRegion(d.Region(), e, kDown, e.H / e.S); }},
+    {rattVerticalBlinds, "Vertical Blinds", [](const E& e, D& d) { StripsRegion(d.Region(), e, kRight, e.W / e.S); }},
     {rattUnevenBlindsFromLeft, "Uneven Blinds from Left",
-     [](const E& e, D& d) { Strips(d.Region(), e, kRight, AtLeastOne(e.X)); }},
+     [](const E& e, D& d) { StripsRegion(d.Region(), e, kRight, AtLeastOne(e.X)); }},
     {rattUnevenBlindsFromRight, "Uneven Blinds from Right",
-     [](const E& e, D& d) { Strips(d.Region(), e, kLeft, AtLeastOne(e.X)); }},
+     [](const E& e, D& d) { StripsRegion(d.Region(), e, kLeft, AtLeastOne(e.X)); }},
     {rattUnevenBlindsFromTop, "Uneven Blinds from Top",
-     [](const E& e, D& d) { Strips(d.Region(), e, kDown, AtLeastOne(e.Y)); }},
+     [](const E& e, D& d) { StripsRegion(d.Region(), e, kDown, AtLeastOne(e.Y)); }},
     {rattUnevenBlindsFromBottom, "Uneven Blinds from Bottom",
-     [](const E& e, D& d) { Strips(d.Region(), e, kUp, AtLeastOne(e.Y)); }},
+     [](const E& e, D& d) { StripsRegion(d.Region(), e, kUp, AtLeastOne(e.Y)); }},
     {rattRectanglesFromTheLeft, "Rectangles from the Left", [](const E& e, D& d) {
-         Bands(d.Region(), e, true, e.H / e.S);
-         Strips(d.Region(), e, kRight, AtLeastOne(e.X));
+         BandsRegion(d.Region(), e, true, e.H / e.S);
+         StripsRegion(d.Region(), e, kRight, AtLeastOne(e.X));
      }},
     {rattRectanglesFromTheRight, "Rectangles from the Right", [](const E& e, D& d) {
-         Bands(d.Region(), e, true, e.H / e.S);
-         Strips(d.Region(), e, kLeft, AtLeastOne(e.X));
+         BandsRegion(d.Region(), e, true, e.H / e.S);
+         StripsRegion(d.Region(), e, kLeft, AtLeastOne(e.X));
      }},
     {rattRectanglesFromTheTop, "Rectangles from the Top", [](const E& e, D& d) {
-         Bands(d.Region(), e, false, e.W / e.S);
-         Strips(d.Region(), e, kDown, AtLeastOne(e.Y));
+         BandsRegion(d.Region(), e, false, e.W / e.S);
+         StripsRegion(d.Region(), e, kDown, AtLeastOne(e.Y));
      }},
     {rattRectanglesFromTheBottom, "Rectangles from the Bottom", [](const E& e, D& d) {
-         Bands(d.Region(), e, false, e.W / e.S);
-         Strips(d.Region(), e, kUp, AtLeastOne(e.Y));
+         BandsRegion(d.Region(), e, false, e.W / e.S);
+         StripsRegion(d.Region(), e, kUp, AtLeastOne(e.Y));
      }},
 };
 // clang-format on

@@ -5,12 +5,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <random>
 
 #include "image/core/buffer/raster_bitmap.h"
 #include "image/core/pixels/pixel_types.h"
 #include "image/proc/extra_transitions.h"
 #include "image/proc/halftone_stretch.h"
+#include "image/proc/transition_regions.h"
 #include "platform/base/rounding.h"
 #include "platform/graphics/canvas.h"
 
@@ -29,11 +29,6 @@ constexpr int kFullStep = 1024;
 int Scaled(int a, int b) { return static_cast<int>((int64_t{a} * b) >> 10); }
 /// a x b / 1024, to the nearest, halves to even.
 int ScaledNearest(int a, int b) { return Round(double(a) * b / kFullStep); }
-
-int Random(int n) {
-    static std::minstd_rand generator{std::random_device{}()};
-    return n > 0 ? std::uniform_int_distribution<int>(0, n - 1)(generator) : 0;
-}
 
 void CopyWhole(TBitmap& to, const TBitmap& from) { CopyUnscaled(to, from, to.Bounds()); }
 
@@ -300,7 +295,7 @@ void TRasterTransitionEffects::DrawRandom() {
         const int k = count - std::exchange(previous_count_, count);
         for (int y = 0; y < h; ++y) {
             for (int i = 0; i < k; ++i) {
-                const int x = Random(w);
+                const int x = TransitionRandom(w);
                 std::memcpy(frame_rows_[y] + 3 * x, target_rows_[y] + 3 * x, 3);
             }
         }
@@ -309,8 +304,8 @@ void TRasterTransitionEffects::DrawRandom() {
     const int count = Round(((int64_t{w} * h) / 64) * growth);
     const int k = count - std::exchange(previous_count_, count);
     for (int i = 0; i < k; ++i) {
-        const int x = Random(w) & ~7;
-        const int y = Random(h) & ~7;
+        const int x = TransitionRandom(w) & ~7;
+        const int y = TransitionRandom(h) & ~7;
         CopyBox(frame_, target_, x, y, 8, 8);
     }
 }

@@ -18,6 +18,7 @@ constexpr std::pair<std::u16string_view, void (*)(QWidget&)> kPages[] = {
     {u"Image view", gallery::FillImageViewPage},
     {u"Lists", gallery::FillListsPage},
     {u"Thumbnails", gallery::FillThumbnailsPage},
+    {u"Transitions", gallery::FillTransitionsPage},
     {u"Trees", gallery::FillTreesPage},
     {u"Widgets", gallery::FillWidgetsPage},
     {u"Vector view", gallery::FillVectorViewPage},

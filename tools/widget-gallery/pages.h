@@ -11,6 +11,7 @@ void FillImageViewPage(QWidget& page);
 void FillVectorViewPage(QWidget& page);
 void FillListsPage(QWidget& page);
 void FillThumbnailsPage(QWidget& page);
+void FillTransitionsPage(QWidget& page);
 void FillTreesPage(QWidget& page);
 void FillWidgetsPage(QWidget& page);
 

@@ -22,6 +22,9 @@ TImageView::TImageView(QWidget* parent) : TRasterView(parent) {
     selection_mask_.AllocateBits(std::max(current_image_->Width(), 1), std::max(current_image_->Height(), 1), 1);
     resize(105, 105);
     SetCursor(crSelectCross);
+    transitions_ = std::make_unique<ViewTransitions>(
+        *this, ViewTransitions::Hooks{.PaintBackground = [this](TCanvas& canvas) { PaintBackgroundTo(canvas); }});
+    transitions_->Engine().UpdateViewOnStop = true;
     UnlockPaint();
 }
 
@@ -31,6 +34,7 @@ TImageView::~TImageView() {
         navigator_->SetExternalBitmap(nullptr);
     }
     DetachListeners();
+    transitions_.reset();
     proc_.reset();
     io_.reset();
 }
@@ -73,6 +77,7 @@ void TImageView::FillWithBackground() {
 }
 
 void TImageView::ResetImage() {
+    if (transitions_) transitions_->Engine().Stop();
     const TRasterPixelFormat format = current_image_->PixelFormat() == raNone ? ra24RGB : current_image_->PixelFormat();
     current_image_->Reallocate(1, 1, format);
     FillWithBackground();
@@ -255,12 +260,32 @@ void TImageView::FitSelectionMaskToImage() {
 }
 
 void TImageView::Resize() {
+    if (transitions_) transitions_->Engine().Stop();
     if (!updating_) Update();
+}
+
+// Transitions.
+
+void TImageView::PrepareTransition() {
+    MarkDirty();
+    ComposeBackBuffer(nullptr);
+    transition_source_ = GetBackBuffer();
+}
+
+void TImageView::RunTransition(TRasterTransitionType type, int duration) {
+    TRasterTransitionEffects& engine = transitions_->Engine();
+    engine.Stop();
+    MarkDirty();
+    ComposeBackBuffer(nullptr);
+    if (type == rattPanZoom) engine.PanZoomImage = current_image_;
+    engine.Start(type, duration, type == rattPanZoom ? GetBackBuffer() : transition_source_, GetBackBuffer());
+    transition_source_ = TBitmap();
 }
 
 // Painting.
 
 void TImageView::Paint(TCanvas& canvas) {
+    if (transitions_ && transitions_->PaintFrame(canvas)) return;
     const int width = GetViewWidth(), height = GetViewHeight();
     if (width <= 0 || height <= 0) return canvas.FillRect(canvas.ClipRect());
     const TRect whole{0, 0, width, height};

@@ -14,6 +14,7 @@
 #include "image/views/raster_layer.h"
 #include "image/views/raster_view.h"
 #include "image/views/thumbnails/thumbnail_settings.h"
+#include "image/views/view_transitions.h"
 
 namespace reelpost::image {
 
@@ -176,6 +177,23 @@ public:
     TImageIO& GetIO();
     TImageProc& GetProc();
 
+    // Transitions. Resizing the view, or resetting its image, ends one.
+
+    /// Remembers what the view shows, as the first picture of the next transition.
+    void PrepareTransition();
+    /// Runs from the remembered picture to what the view shows now; a pan and zoom runs over the current image,
+    /// between the engine's two rectangles.
+    void RunTransition(TRasterTransitionType type, int duration);
+    TRasterTransitionEffects& Transitions() { return transitions_->Engine(); }
+    std::function<void(TComponent*)> GetOnTransitionStop() const { return transitions_->Engine().OnTransitionStop; }
+    void SetOnTransitionStop(std::function<void(TComponent*)> event) {
+        transitions_->Engine().OnTransitionStop = std::move(event);
+    }
+    TRasterTransitionStepEvent GetOnTransitionStep() const { return transitions_->Engine().OnTransitionStep; }
+    void SetOnTransitionStep(TRasterTransitionStepEvent event) {
+        transitions_->Engine().OnTransitionStep = std::move(event);
+    }
+
 protected:
     void Paint(TCanvas& canvas) override;
     void Resize() override;
@@ -220,6 +238,8 @@ private:
     QImage screen_;
     std::unique_ptr<TImageIO> io_;
     std::unique_ptr<TImageProc> proc_;
+    std::unique_ptr<ViewTransitions> transitions_;
+    TBitmap transition_source_;
     TProgressEvent on_progress_;
     TNotifyEvent on_finish_work_;
     std::function<void(TComponent*, TRasterUndoSource)> on_save_undo_;

@@ -11,10 +11,18 @@ TImageMultiView::TImageMultiView(QWidget* parent) : TRasterView(parent) {
     setFocusPolicy(Qt::StrongFocus);
     resize(sizeHint());
     mio_.SetAttachedMView(this);
+    // The frame index has moved on to the next image by the end of a transition, and the back buffer holds the one
+    // that the transition ended on.
+    transitions_ = std::make_unique<ViewTransitions>(*this, ViewTransitions::Hooks{.Update = [this] {
+        const QScopedValueRollback keep(keep_back_buffer_, true);
+        Repaint();
+    }});
+    transitions_->Engine().UpdateViewOnStop = true;
 }
 
 TImageMultiView::~TImageMultiView() {
     DetachListeners();
+    transitions_.reset();
     proc_.reset();
     TImageMultiView::CancelPendingLoads();
     starter_.reset();

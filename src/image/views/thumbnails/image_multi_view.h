@@ -10,6 +10,7 @@
 #include "image/views/raster_view.h"
 #include "image/views/thumbnails/image_entry.h"
 #include "image/views/thumbnails/thumbnail_properties.h"
+#include "image/views/view_transitions.h"
 
 namespace reelpost::image {
 
@@ -231,6 +232,7 @@ protected:
     void FocusLost() override { Invalidate(); }
 
 private:
+    void ComposeBackBuffer();
     /// Answers false when it had to delete an entry, and must start again.
     bool PaintEntries(TBitmap& bitmap);
     void PaintThumbnail(TBitmap& bitmap, int index, bool selected);
@@ -263,6 +265,9 @@ public:
 
     std::function<void(int index)> OnImageSelect, OnImageDeselect, OnPlayFrame;
 
+    /// Runs `TransitionEffect` from one played image to the next; its events are the view's.
+    TRasterTransitionEffects& Transitions() { return transitions_->Engine(); }
+
 protected:
     virtual void DoImageSelect(int index);
     virtual void DoImageDeselect(int index);
@@ -290,6 +295,8 @@ private:
     void ReleaseSelectedBitmap();
     void ScrollToSelection(Direction direction);
     void PlayStep();
+    /// Paints the current frame, through the transition when there is one.
+    void ShowPlayedFrame();
 
     int selected_ = -1, anchor_ = -1;
     std::vector<int> multi_selection_;
@@ -301,6 +308,11 @@ private:
     bool playing_ = false, in_play_step_ = false;
     int frame_ = 0;
     std::optional<BeforePlaying> before_playing_;
+    std::unique_ptr<ViewTransitions> transitions_;
+    /// Set while the back buffer, which a transition ended on, is shown as it is.
+    bool keep_back_buffer_ = false;
+    /// What a pan and zoom runs over: a copy of the image shown.
+    TRasterBitmap pan_zoom_image_;
 };
 
 }  // namespace reelpost::image

@@ -125,14 +125,17 @@ struct BoxPainter {
 }  // namespace
 
 void TImageMultiView::Paint(TCanvas& canvas) {
-    const double scale = devicePixelRatioF();
-    if (update_locks_ == 0) {
-        back_buffer_.SetPixelFormat(pf24bit);
-        back_buffer_.SetSize(std::ceil(ClientWidth() * scale), std::ceil(ClientHeight() * scale));
-        back_buffer_.SetScale(scale);
-        PaintBackgroundTo(back_buffer_);
-    }
+    if (transitions_->PaintFrame(canvas)) return;
+    if (update_locks_ == 0 && !keep_back_buffer_) ComposeBackBuffer();
     canvas.CopyRect(ClientRect(), back_buffer_, ClientRect());
+}
+
+void TImageMultiView::ComposeBackBuffer() {
+    const double scale = devicePixelRatioF();
+    back_buffer_.SetPixelFormat(pf24bit);
+    back_buffer_.SetSize(std::ceil(ClientWidth() * scale), std::ceil(ClientHeight() * scale));
+    back_buffer_.SetScale(scale);
+    PaintBackgroundTo(back_buffer_);
 }
 
 void TImageMultiView::PaintBackgroundTo(TBitmap& bitmap) {

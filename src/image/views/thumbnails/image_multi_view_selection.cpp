@@ -222,6 +222,7 @@ void TImageMultiView::SetPlaying(bool playing) {
     }
     playing_ = false;
     KillTimer(kPlayTimer);
+    transitions_->Engine().Stop();
     const BeforePlaying before = *std::exchange(before_playing_, std::nullopt);
     settings_.DisplayMode = before.mode;
     Update();
@@ -235,14 +236,35 @@ void TImageMultiView::PlayStep() {
     if (!playing_ || entries_.empty()) return;
     const int shown = frame_ = std::clamp(frame_, 0, ImageCount() - 1);
     if (OnPlayFrame) OnPlayFrame(shown);
-    Repaint();
+    ShowPlayedFrame();
     if (!playing_) return;
     frame_ = (shown + 1) % ImageCount();
     if (frame_ == 0) {
         CallBitmapChangeListeners();
         playing_ = settings_.PlayLoop;
     }
-    if (playing_) SetTimer(kPlayTimer, std::max(At(shown).DelayTime, 10));
+    // An image is shown for its whole delay once its transition is over.
+    const int transition = Transitions().Running() ? Transitions().Duration() : 0;
+    if (playing_) SetTimer(kPlayTimer, std::max(At(shown).DelayTime, 10) + transition);
+}
+
+void TImageMultiView::ShowPlayedFrame() {
+    TRasterTransitionEffects& engine = Transitions();
+    engine.Stop();
+    if (settings_.TransitionEffect == rattNone || update_locks_ > 0) return Repaint();
+    // The back buffer still holds what the last paint showed.
+    const TBitmap shown = back_buffer_;
+    ComposeBackBuffer();
+    transitions_->FrameScale = back_buffer_.Scale();
+    if (settings_.TransitionEffect == rattPanZoom) {
+        if (TRasterBitmap* image = GetBitmap(frame_)) {
+            pan_zoom_image_.Assign(*image);
+            ReleaseBitmap(frame_, false);
+        }
+        engine.PanZoomImage = &pan_zoom_image_;
+    }
+    engine.Start(settings_.TransitionEffect, settings_.TransitionDuration, shown, back_buffer_);
+    if (!engine.Running()) Repaint();
 }
 
 }  // namespace reelpost::image

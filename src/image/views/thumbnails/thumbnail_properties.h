@@ -138,7 +138,7 @@ public:
 
     bool PlayLoop() const { return settings_.PlayLoop; }
     void SetPlayLoop(bool on) { settings_.PlayLoop = on; }
-    /// Kept for a later transition between images; this view shows none.
+    /// While playing, how each image takes the place of the one before.
     TRasterTransitionType TransitionEffect() const { return settings_.TransitionEffect; }
     void SetTransitionEffect(TRasterTransitionType effect) { settings_.TransitionEffect = effect; }
     int TransitionDuration() const { return settings_.TransitionDuration; }

@@ -2,6 +2,7 @@
 
 #include "image/core/filters/alpha_effects.h"
 #include "image/core/support/view_params.h"
+#include "image/proc/transition_type.h"
 #include "image/views/background.h"
 #include "platform/base/flag_set.h"
 
@@ -18,9 +19,6 @@ enum TRasterMStyle { ramsFlat, ramsFramed };
 enum TMultiSelectionOption { ramoRegion, ramoSelectOnMouseUp };
 enum TMouseInteraction { mmiScroll, mmiSelect };
 enum TKeyInteraction { mkiMoveSelected };
-
-/// The transition effects are numbered from `rattNone` to `rattPanZoom`.
-enum TRasterTransitionType : int { rattNone = 0, rattPanZoom = 164 };
 
 struct TRasterVSoftShadow : ShadowShape {
     bool Enabled = false;
@@ -103,7 +101,7 @@ struct ThumbnailSettings : ThumbnailStorage {
     bool ShowShellIconOnError = true;
 
     bool PlayLoop = true;
-    /// Kept for a later transition between images; this view shows none.
+    /// While playing, how each image takes the place of the one before.
     TRasterTransitionType TransitionEffect = rattNone;
     int TransitionDuration = 1000;
 };

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "movie/action_script.h"
+#include "movie/flash_font.h"
 #include "movie/flash_object_list.h"
 #include "swf/io/swf_stream.h"
 #include "swf/tags/control_tags.h"
@@ -17,6 +18,7 @@ class TFlashMorphShape;
 class TFlashPlaceObject;
 class TFlashShape;
 class TFlashSprite;
+class TFlashText;
 class TFlashVisualObject;
 
 enum TInsertMode {
@@ -126,6 +128,21 @@ public:
         const auto found = NameList.find(name);
         return found == NameList.end() ? 0 : found->second;
     }
+    /// An empty font.
+    TFlashFont& AddFont();
+    /// A font of the record's face, style, size and character set.
+    TFlashFont& AddFont(const TLogFont& record, bool device);
+    /// An empty text.
+    TFlashText& AddText();
+    /// A static text from a point; `align` is its alignment.
+    TFlashText& AddText(std::u16string_view text, uint32_t rgba, TFlashFont* font, TPoint origin, uint8_t align);
+    /// A static text in a rectangle.
+    TFlashText& AddText(std::u16string_view text, uint32_t rgba, TFlashFont* font, const TRect& rect);
+    /// An edit field in a rectangle, bound to the variable.
+    TFlashText& AddDynamicText(const std::string& variable, std::u16string_view text, uint32_t rgba, TFlashFont* font,
+                               const TRect& rect);
+    TFlashFontList& Fonts() { return fonts_; }
+    TFlashObjectList<TFlashText>& Texts() { return texts_; }
     TFlashObjectList<TFlashButton>& Buttons() { return buttons_; }
     TFlashObjectList<TFlashShape>& Shapes() { return shapes_; }
     TFlashObjectList<TFlashMorphShape>& MorphShapes() { return morph_shapes_; }
@@ -169,6 +186,8 @@ private:
     TFlashObjectList<TFlashShape> shapes_;
     TFlashObjectList<TFlashMorphShape> morph_shapes_;
     TFlashObjectList<TFlashSprite> sprites_;
+    TFlashFontList fonts_;
+    TFlashObjectList<TFlashText> texts_;
     std::unique_ptr<TFlashActionScript> frame_actions_;
 };
 

@@ -218,6 +218,12 @@ TFlashShape& TFlashMovie::AddCubicBezier(TPoint p0, TPoint p1, TPoint p2, TPoint
     return shape;
 }
 
+TFlashShape& TFlashMovie::AddShapeImage(TFlashImage& image) {
+    TFlashShape& shape = AddRectangle(0, 0, image.Width(), image.Height());
+    shape.AddImageFill(image, 1, 1, 1);
+    return shape;
+}
+
 TFlashSprite& TFlashMovie::AddSprite(TFlashVisualObject* object) {
     TFlashSprite& sprite = Register(std::make_unique<TFlashSprite>(this), sprites_);
     if (object != nullptr) sprite.PlaceObject(*object, 1);

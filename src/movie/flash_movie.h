@@ -105,6 +105,8 @@ public:
     /// The path stays open for more edges.
     TFlashShape& AddLine(int x1, int y1, int x2, int y2);
     TFlashShape& AddCubicBezier(TPoint p0, TPoint p1, TPoint p2, TPoint p3);
+    /// A rectangle of the image's size, which the image fills.
+    TFlashShape& AddShapeImage(TFlashImage& image);
     /// A given object is placed in the new sprite at depth 1.
     TFlashSprite& AddSprite(TFlashVisualObject* object = nullptr);
     /// The script of the frame under construction; the next frame takes it.

@@ -1,10 +1,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <gmock/gmock.h>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <gmock/gmock.h>
 
 #include "movie/flash_font.h"
 #include "support/command.h"

@@ -31,7 +31,7 @@ std::unique_ptr<TFlashText> TFlashText::CreateAt(TFlashMovie* movie, uint8_t ali
     created->SetFont(font);
     created->SetWideText(text);
     created->SetText(EncodeCodePage(text, kWindows1252));
-    created->color_.SetRGBA(rgba);
+    created->GetColor().SetRGBA(rgba);
     const int factor = created->UnitFactor();
     created->position_ = {point.X * factor, point.Y * factor};
     created->SetAlign(align);
@@ -48,7 +48,7 @@ std::unique_ptr<TFlashText> TFlashText::CreateInRect(TFlashMovie* movie, const T
     created->SetFont(font);
     created->SetWideText(text);
     created->SetText(EncodeCodePage(text, kWindows1252));
-    created->color_.SetRGBA(rgba);
+    created->GetColor().SetRGBA(rgba);
     created->SetBounds(rect);
     created->position_ = {rect.Left, rect.Top};
     created->text_height_ = font != nullptr ? font->Size() : Word(kDefaultHeight * created->UnitFactor());

@@ -137,6 +137,9 @@ TEST(Text, WritesAnEditFieldWithItsFontWrappedInHtml) {
     EXPECT_EQ(tag.FontHeight, font.Size());
     EXPECT_EQ(tag.Bounds.GetRect(), (TRect{0, 0, 2000, 400}));
     EXPECT_FALSE(tag.UseOutlines);
+    // The colour it was made with is written, or the field would show in the player's default black.
+    ASSERT_TRUE(tag.TextColor.has_value());
+    EXPECT_EQ(tag.TextColor->GetRGBA(), kOpaqueBlue);
     // The font of an edit field carries the layout that the field needs.
     EXPECT_TRUE(test::FirstTag<TSWFDefineFont2>(*reader).HasLayout);
 }

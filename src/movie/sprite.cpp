@@ -1,6 +1,8 @@
 #include "movie/sprite.h"
 
 #include "movie/flash_movie.h"
+#include "movie/flash_sound.h"
+#include "movie/flash_video.h"
 #include "platform/base/rounding.h"
 #include "platform/base/text.h"
 #include "swf/tags/control_tags.h"
@@ -43,6 +45,26 @@ std::unique_ptr<TBasedSWFObject> CopyOfEntry(const TBasedSWFObject& entry, TFlas
 
 TFlashSprite::TFlashSprite(TFlashMovie* movie) : TFlashVisualObject(movie) {}
 
+TFlashSprite::~TFlashSprite() = default;
+
+TFlashSound& TFlashSprite::GetBackgroundSound() {
+    if (!background_sound_) background_sound_ = std::make_unique<TFlashSound>(Movie());
+    return *background_sound_;
+}
+
+bool TFlashSprite::Streams() const { return StreamSound && background_sound_ && background_sound_->HasSound(); }
+
+TFlashPlaceVideo& TFlashSprite::PlaceVideo(TFlashVideo* video, uint16_t depth) {
+    auto& placement = *video_placements_.emplace_back(std::make_unique<TFlashPlaceVideo>(Movie(), depth, video));
+    placement.StartFrame = tag_.FrameCount;
+    RaiseDepth(depth);
+    return placement;
+}
+
+TFlashPlaceVideo* TFlashSprite::GetVideoPlacement(int index) const {
+    return index >= 0 && index < VideoPlacementCount() ? video_placements_[index].get() : nullptr;
+}
+
 void TFlashSprite::SetCharacterId(uint16_t id) {
     TFlashVisualObject::SetCharacterId(id);
     tag_.SpriteId = id;
@@ -60,6 +82,13 @@ void TFlashSprite::Assign(const TBasedSWFObject& source) {
     if (sprite->frame_actions_) GetFrameActions().Assign(*sprite->frame_actions_);
     current_frame_ = sprite->current_frame_;
     max_depth_ = sprite->max_depth_;
+    StreamSound = sprite->StreamSound;
+    if (sprite->background_sound_) GetBackgroundSound().Assign(*sprite->background_sound_);
+    for (const auto& placement : sprite->video_placements_) {
+        auto copy = std::make_unique<TFlashPlaceVideo>(Movie(), placement->Placement.Depth, placement->GetVideo());
+        copy->Assign(*placement);
+        video_placements_.push_back(std::move(copy));
+    }
     FrameLabel = sprite->FrameLabel;
 }
 
@@ -67,6 +96,8 @@ int TFlashSprite::MinVersion() const {
     int version = kSpriteVersion;
     for (const auto& entry : tag_.ControlTags) version = std::max(version, entry->MinVersion());
     if (init_actions_) version = std::max({version, init_actions_->MinVersion(), TSWFDoInitAction().MinVersion()});
+    if (Streams()) version = std::max(version, background_sound_->MinVersion());
+    for (const auto& placement : video_placements_) version = std::max(version, placement->MinVersion());
     return version;
 }
 
@@ -157,11 +188,38 @@ void TFlashSprite::WriteToStream(TBitsEngine& engine) {
     if (tag_.FrameCount == 0) ShowFrame(1);
     const uint8_t version = Movie() != nullptr ? Movie()->Version() : 0;
     if (version != 0) tag_.SetSWFVersion(version);
-    tag_.WriteToStream(engine);
+    if (Streams() || !video_placements_.empty()) {
+        WriteWithMedia(engine);
+    } else {
+        tag_.WriteToStream(engine);
+    }
     if (!init_actions_) return;
     TSWFDoInitAction init(init_actions_->Actions());
     init.SpriteID = tag_.SpriteId;
     init.WriteToStream(engine);
+}
+
+void TFlashSprite::WriteWithMedia(TBitsEngine& engine) {
+    TMemoryStream body(BytesWrittenBy([&](TBitsEngine& inner) {
+        inner.WriteWord(tag_.SpriteId);
+        inner.WriteWord(tag_.FrameCount);
+        if (Streams()) {
+            TSWFSoundStreamHead2 head;
+            background_sound_->FillStreamHead(head, Movie() != nullptr ? Movie()->GetFPS() : 12);
+            head.WriteToStream(inner);
+        }
+        int frame = 0;
+        for (const auto& entry : tag_.ControlTags) {
+            if (CodeOf(*entry) == tagShowFrame) {
+                for (const auto& placement : video_placements_) placement->WriteFrame(inner, frame);
+                if (Streams() && background_sound_->StartFrame <= frame) background_sound_->WriteStreamBlock(inner);
+                ++frame;
+            }
+            entry->WriteToStream(inner);
+        }
+        if (tag_.ControlTags.empty() || CodeOf(*tag_.ControlTags.back()) != tagEnd) inner.WriteWord(0);
+    }));
+    WriteRawTag(engine.Stream(), tagDefineSprite, body);
 }
 
 TFlashActionScript& TFlashSprite::GetFrameActions() {
@@ -210,8 +268,11 @@ void TFlashSprite::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
             GetFrameActions().ReadFromXML(child, settings);
         } else if (Named(child, "InitActions")) {
             GetInitActions().ReadFromXML(child, settings);
-        } else if (Named(child, "BackgroundSound") || Named(child, "PlaceVideo")) {
-            throw EInvalidOperation("A sprite cannot hold sounds or video yet");
+        } else if (Named(child, "BackgroundSound")) {
+            GetBackgroundSound().ReadFromXML(child, settings);
+            StreamSound = true;
+        } else if (Named(child, "PlaceVideo")) {
+            PlaceVideo(nullptr, 0).ReadFromXML(child, settings);
         }
     }
 }

@@ -86,6 +86,14 @@ public:
 
     /// Asked before an image loads a file; clearing the flag skips the load.
     std::function<void(TFlashImage& image, const std::string& file_name, bool& proceed)> OnLoadImage;
+    /// Asked before each element of a movie description is read; clearing the flag skips the element.
+    std::function<void(TFlashMovie& movie, const XmlNode& node, bool& accept)> OnReadNode;
+    /// Whether the element of a description is to be read.
+    virtual bool DoReadNode(const XmlNode& node) {
+        bool accept = true;
+        if (OnReadNode) OnReadNode(*this, node, accept);
+        return accept;
+    }
     /// Whether the alpha bytes of 32-bit pictures count; when not, such pictures are opaque.
     bool CheckImageAlpha = false;
 

@@ -294,7 +294,7 @@ void TFlashText::WriteStaticText(TBitsEngine& engine) {
     tag.WriteToStream(engine);
 }
 
-void TFlashText::ReadLayout(const XmlNode& node, TXMLReadWriteSettings& settings) {
+void TFlashText::ReadAttributes(const XmlNode& node, TXMLReadWriteSettings& settings) {
     SetDynamic(node.GetBool("Dynamic", true));
     constexpr std::string_view kAligns[] = {"Left", "Right", "Center", "Justify"};
     uint8_t align = taLeft;
@@ -373,7 +373,7 @@ void TFlashText::ReadValue(const XmlNode& node) {
 
 void TFlashText::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settings) {
     TFlashVisualObject::ReadFromXML(node, settings);
-    ReadLayout(node, settings);
+    ReadAttributes(node, settings);
     ReadFont(node, settings);
     if (node.Has("Height")) {
         SetTextHeight(static_cast<int>(node.GetInt("Height")));

@@ -91,7 +91,7 @@ private:
     /// The font's character for a code of the text.
     const TFlashChar& CharFor(uint16_t code) const;
     std::pair<std::string, std::string> HtmlWrapping() const;
-    void ReadLayout(const XmlNode& node, swf::TXMLReadWriteSettings& settings);
+    void ReadAttributes(const XmlNode& node, swf::TXMLReadWriteSettings& settings);
     void ReadFont(const XmlNode& node, swf::TXMLReadWriteSettings& settings);
     void ReadValue(const XmlNode& node);
 

@@ -309,5 +309,15 @@ TEST(Font, RefusesDamagedFontData) {
     }
 }
 
+TEST(Font, MovesAheadWithTheMovieDefinitions) {
+    TFlashMovie movie(0, 0, 100, 100, 12, scTwips);
+    movie.AddRectangle(0, 0, 10, 10);
+    movie.ShowFrame();
+    TFlashFont& font = movie.AddFont();
+    movie.ShowFrame();
+    movie.MoveResources(0, 0, -1);
+    EXPECT_EQ(movie.ObjectList().front().get(), &font);
+}
+
 }  // namespace
 }  // namespace reelpost::movie

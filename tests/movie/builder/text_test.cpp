@@ -105,6 +105,23 @@ TEST(Text, WritesTheWideTextWhenThereIsOne) {
     EXPECT_THAT(written, ElementsAre(0x03A9, 0x0416));
 }
 
+TEST(Text, IndexesOnlyTheGlyphsThatAFontFromAFileWrites) {
+    TFlashMovie source(0, 0, 4000, 4000, 12, scTwips);
+    TFlashFont& original = SansFont(source);
+    original.AddCharsW(u"Abc");
+    auto reader = test::ReadBack(source);
+
+    TFlashMovie movie(0, 0, 4000, 4000, 12, scTwips);
+    TFlashFont& font = movie.AddFont();
+    font.LoadFromDefineFont2(test::FirstTag<TSWFDefineFont2>(*reader));
+    font.Device = false;
+    font.SetSize(12);
+    movie.AddText(u"c", kOpaqueBlue, &font, TRect{0, 0, 2000, 400});
+    auto written = test::ReadBack(movie);
+    EXPECT_THAT(TagsOf<TSWFDefineFont2>(*written)[0]->CodeTable, ElementsAre('c'));
+    EXPECT_EQ(TagsOf<TSWFDefineText>(*written)[0]->Records[0].Glyphs.at(0).Index, 0);
+}
+
 TEST(Text, ContinuesALongTextInFurtherRecords) {
     TFlashMovie movie(0, 0, 40000, 4000, 12, scTwips);
     TFlashFont& font = SansFont(movie);

@@ -25,34 +25,34 @@ uint16_t Word(int value) { return static_cast<uint16_t>(std::clamp(value, 0, int
 
 TFlashText::TFlashText(TFlashMovie* movie, std::string_view text) : TFlashVisualObject(movie) { SetText(text); }
 
-std::unique_ptr<TFlashText> TFlashText::CreateAt(TFlashMovie* movie, uint8_t align, TPoint point, TFlashFont* font,
-                                                 uint32_t rgba, std::u16string_view text) {
+std::unique_ptr<TFlashText> TFlashText::CreateWith(TFlashMovie* movie, TFlashFont* font, uint32_t rgba,
+                                                   std::u16string_view text) {
     auto created = std::make_unique<TFlashText>(movie);
     created->SetFont(font);
     created->SetWideText(text);
     created->SetText(EncodeCodePage(text, kWindows1252));
     created->GetColor().SetRGBA(rgba);
+    created->text_height_ = font != nullptr ? font->Size() : Word(kDefaultHeight * created->UnitFactor());
+    created->use_outlines_ = font != nullptr && !font->Device;
+    return created;
+}
+
+std::unique_ptr<TFlashText> TFlashText::CreateAt(TFlashMovie* movie, uint8_t align, TPoint point, TFlashFont* font,
+                                                 uint32_t rgba, std::u16string_view text) {
+    auto created = CreateWith(movie, font, rgba, text);
     const int factor = created->UnitFactor();
     created->position_ = {point.X * factor, point.Y * factor};
     created->SetAlign(align);
     created->AutoSize = true;
     created->positioned_ = true;
-    created->text_height_ = font != nullptr ? font->Size() : Word(kDefaultHeight * factor);
-    created->use_outlines_ = font != nullptr && !font->Device;
     return created;
 }
 
 std::unique_ptr<TFlashText> TFlashText::CreateInRect(TFlashMovie* movie, const TRect& rect, TFlashFont* font,
                                                      uint32_t rgba, std::u16string_view text) {
-    auto created = std::make_unique<TFlashText>(movie);
-    created->SetFont(font);
-    created->SetWideText(text);
-    created->SetText(EncodeCodePage(text, kWindows1252));
-    created->GetColor().SetRGBA(rgba);
+    auto created = CreateWith(movie, font, rgba, text);
     created->SetBounds(rect);
     created->position_ = {rect.Left, rect.Top};
-    created->text_height_ = font != nullptr ? font->Size() : Word(kDefaultHeight * created->UnitFactor());
-    created->use_outlines_ = font != nullptr && !font->Device;
     return created;
 }
 
@@ -87,25 +87,15 @@ void TFlashText::SetHasLayout(bool has_layout) {
     has_layout_ = has_layout;
 }
 
-void TFlashText::SetIndent(int indent) {
+void TFlashText::SetLayoutValue(int32_t& field, int value) {
     SetHasLayout(true);
-    indent_ = indent * UnitFactor();
+    field = value * UnitFactor();
 }
 
-void TFlashText::SetLeading(int leading) {
-    SetHasLayout(true);
-    leading_ = leading * UnitFactor();
-}
-
-void TFlashText::SetLeftMargin(int margin) {
-    SetHasLayout(true);
-    left_margin_ = margin * UnitFactor();
-}
-
-void TFlashText::SetRightMargin(int margin) {
-    SetHasLayout(true);
-    right_margin_ = margin * UnitFactor();
-}
+void TFlashText::SetIndent(int indent) { SetLayoutValue(indent_, indent); }
+void TFlashText::SetLeading(int leading) { SetLayoutValue(leading_, leading); }
+void TFlashText::SetLeftMargin(int margin) { SetLayoutValue(left_margin_, margin); }
+void TFlashText::SetRightMargin(int margin) { SetLayoutValue(right_margin_, margin); }
 
 void TFlashText::SetCharSpacing(int spacing) { char_spacing_ = spacing * UnitFactor(); }
 

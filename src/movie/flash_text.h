@@ -85,6 +85,10 @@ public:
     std::string VariableName;
 
 private:
+    /// The font, colour, strings, height and outline use that both ways of making a text set.
+    static std::unique_ptr<TFlashText> CreateWith(TFlashMovie* movie, TFlashFont* font, uint32_t rgba,
+                                                  std::u16string_view text);
+    void SetLayoutValue(int32_t& field, int value);
     void WriteEditText(swf::TBitsEngine& engine);
     void WriteStaticText(swf::TBitsEngine& engine);
     TRect StaticBounds() const;

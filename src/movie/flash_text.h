@@ -24,7 +24,8 @@ public:
                                                     uint32_t rgba, std::u16string_view text);
 
     void Assign(const swf::TBasedSWFObject& source) override;
-    int MinVersion() const override { return dynamic_ ? 4 : 3; }
+    /// An edit field that sizes itself needs what its tag needs.
+    int MinVersion() const override { return dynamic_ ? (AutoSize ? 6 : 4) : 3; }
     void WriteToStream(swf::TBitsEngine& engine) override;
     void ReadFromXML(const XmlNode& node, swf::TXMLReadWriteSettings& settings) override;
 

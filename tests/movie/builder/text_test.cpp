@@ -174,6 +174,9 @@ TEST(Text, FallsBackToTheStringThatIsThere) {
     ASSERT_TRUE(tag.TextColor.has_value());
     EXPECT_EQ(tag.TextColor->GetRGBA(), 0xFF000000);
     EXPECT_FALSE(tag.AutoSize);
+    EXPECT_EQ(movie.Texts().GetItem(0).MinVersion(), 4);
+    movie.Texts().GetItem(0).AutoSize = true;
+    EXPECT_EQ(movie.Texts().GetItem(0).MinVersion(), 6);
 }
 
 TEST(Text, ReadsItsElement) {

@@ -365,6 +365,8 @@ void TFlashText::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setting
     TFlashVisualObject::ReadFromXML(node, settings);
     ReadAttributes(node, settings);
     ReadFont(node, settings);
+    // The font comes after the attributes; an edit field that uses outlines needs a font that has them.
+    SetUseOutlines(use_outlines_);
     if (node.Has("Height")) {
         SetTextHeight(static_cast<int>(node.GetInt("Height")));
     } else {

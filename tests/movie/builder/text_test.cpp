@@ -179,6 +179,17 @@ TEST(Text, FallsBackToTheStringThatIsThere) {
     EXPECT_EQ(movie.Texts().GetItem(0).MinVersion(), 6);
 }
 
+TEST(Text, EmbedsTheOutlinesThatAnEditFieldUses) {
+    TFlashMovie movie(0, 0, 400, 400, 12, scPix);
+    movie.SetVersion(8);
+    TXMLReadWriteSettings settings;
+    movie.AddText().ReadFromXML(
+        ParseXml(R"(<Text XMax="100" YMax="20"><Font Name="DejaVu Sans"/><Value>ok</Value></Text>)"), settings);
+    auto reader = test::ReadBack(movie);
+    EXPECT_TRUE(test::FirstTag<TSWFDefineEditText>(*reader).UseOutlines);
+    EXPECT_THAT(test::FirstTag<TSWFDefineFont2>(*reader).CodeTable, ElementsAre('k', 'o'));
+}
+
 TEST(Text, ReadsItsElement) {
     TFlashMovie movie(0, 0, 400, 400, 12, scPix);
     TXMLReadWriteSettings settings;

@@ -278,6 +278,39 @@ TEST(Font, LoadsTheFontOfItsNameFromAMovieFile) {
     EXPECT_TRUE(missing.CharList().empty());
 }
 
+TEST(Font, TakesTheFontsOfOtherEncodersMoviesGlyphForGlyph) {
+    int fonts = 0;
+    for (const Path& file : test::SampleFiles("swf")) {
+        TSWFStreamReader original(file);
+        original.ScanTags(true, true);
+        const TSWFDefineFont2* source = nullptr;
+        for (const TSWFTagInfo& entry : original.Tags)
+            if (entry.Code == tagDefineFont2 && source == nullptr)
+                source = dynamic_cast<const TSWFDefineFont2*>(entry.TagObject.get());
+        if (source == nullptr || source->CodeTable.empty()) continue;
+        ++fonts;
+        TFlashMovie movie(0, 0, 100, 100, 12, scTwips);
+        TFlashFont& font = movie.AddFont();
+        font.LoadFromFile(file.string());
+        font.Device = false;
+        for (const auto& character : font.CharList()) character->Used = true;
+        auto reader = test::ReadBack(movie);
+        const auto& written = test::FirstTag<TSWFDefineFont2>(*reader);
+        ASSERT_EQ(written.CodeTable.size(), source->CodeTable.size()) << file;
+        // The glyphs may come in another order; each must still stand beside its own code.
+        for (size_t i = 0; i < source->CodeTable.size(); ++i) {
+            const auto at = std::ranges::find(written.CodeTable, source->CodeTable[i]) - written.CodeTable.begin();
+            ASSERT_LT(static_cast<size_t>(at), written.CodeTable.size()) << file;
+            ShapeRecords ours = written.GlyphShapes[at], theirs = source->GlyphShapes[i];
+            EXPECT_EQ(TFlashEdges(ours).GetBounds(), TFlashEdges(theirs).GetBounds()) << file << " " << i;
+            if (source->HasLayout) {
+                EXPECT_EQ(written.AdvanceTable[at], source->AdvanceTable[i]) << file;
+            }
+        }
+    }
+    if (fonts == 0) GTEST_SKIP() << "no sample movies with fonts";
+}
+
 TEST(Font, RefusesDamagedFontData) {
     TFlashMovie source(0, 0, 100, 100, 12, scTwips);
     TFlashFont& font = source.AddFont();

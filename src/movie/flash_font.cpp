@@ -272,7 +272,7 @@ void TFlashFont::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setting
     SetSize(static_cast<uint16_t>(std::clamp<int64_t>(node.GetInt("Size", 12), 0, UINT16_MAX)));
     Bold = node.GetBool("Bold", false);
     Italic = node.GetBool("Italic", false);
-    LanguageCode = static_cast<uint8_t>(node.GetInt("LanguageCode", 1));
+    LanguageCode = Narrow<uint8_t>(node.GetInt("LanguageCode", 1));
     Encoding = feUnicode;
     if (node.Has("EncodingType")) {
         const std::string& type = node.GetString("EncodingType");

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/base/number_text.h"
 #include "platform/base/rounding.h"
@@ -24,7 +25,7 @@ constexpr uint8_t kAnsiCharSet = 0;
 constexpr uint8_t kOutStrokePrecision = 3, kClipStrokePrecision = 2, kDraftQuality = 1;
 constexpr uint8_t kFixedPitch = 1, kVariablePitch = 2, kModernFamily = 0x30;
 // The largest em square that a request may ask for; glyph coordinates in 16.16 must stay in range.
-constexpr int kMaxEm = 16384;
+constexpr int kMaxEm = 4096;
 constexpr int kDefaultEm = 16;
 
 struct CharSetLanguage {
@@ -308,7 +309,12 @@ int TInstalledFont::Advance(char16_t code) const {
 
 namespace {
 
-Fixed FixedOf(FT_Pos value) { return static_cast<Fixed>(value * 1024); }
+Fixed FixedOf(FT_Pos value) {
+    // 26.6 pixels to 16.16.
+    const int64_t fixed = int64_t{value} * 1024;
+    if (!std::in_range<Fixed>(fixed)) throw EFontError("A glyph reaches too far for its outline to be drawn");
+    return static_cast<Fixed>(fixed);
+}
 TFixedPoint FixedOf(const FT_Vector& point) { return {FixedOf(point.x), FixedOf(point.y)}; }
 
 /// One contour as a polygon that starts on the curve, as the system's outline format has it.

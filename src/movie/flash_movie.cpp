@@ -291,6 +291,11 @@ void TFlashMovie::Clear() {
     shapes_.Clear();
     morph_shapes_.Clear();
     sprites_.Clear();
+    images_.Clear();
+    sounds_.Clear();
+    videos_.Clear();
+    // The videos go with the object list, and a placement of one would write from a freed file.
+    std::erase_if(video_placements_, [](const auto& placement) { return placement->GetVideo() != nullptr; });
     objects_.clear();
     NextCharacterId = 1;
 }

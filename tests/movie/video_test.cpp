@@ -270,5 +270,22 @@ TEST(FlvVideo, PlacedFromItsDescriptionAndFoundByName) {
     }
 }
 
+TEST(FlvVideo, ClearingTheMovieForgetsItsMedia) {
+    TempFolder folder;
+    TFlashMovie movie(0, 0, 32, 32, 12, swf::scPix);
+    TFlashVideo& video = movie.AddVideo(folder.Write("screen.flv", TwoFrameScreenVideo()).string());
+    movie.PlaceVideo(video, 1);
+    movie.AddImage("");
+    movie.AddSound("");
+    movie.Clear();
+    EXPECT_EQ(movie.Videos().Count(), 0);
+    EXPECT_EQ(movie.Images().Count(), 0);
+    EXPECT_EQ(movie.Sounds().Count(), 0);
+    EXPECT_EQ(movie.VideoPlacementCount(), 0);
+    movie.ShowFrame();
+    movie.MakeStream();
+    EXPECT_EQ(movie.FrameCount, 1);
+}
+
 }  // namespace
 }  // namespace reelpost::movie

@@ -110,6 +110,9 @@ void TFlashImage::TakeBitmapInfo() {
     width_ = Narrow<uint16_t>(bitmap.Width());
     height_ = Narrow<uint16_t>(bitmap.RowCount());
     color_count_ = 0;
+    // A new picture brings its own alpha, or none.
+    has_alpha_ = false;
+    explicit_alpha_ = false;
     switch (bitmap.BitCount()) {
         case 1:
         case 4:

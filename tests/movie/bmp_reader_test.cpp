@@ -82,6 +82,22 @@ TEST(BMPReader, ColorCountCompactsThePaletteAndFollowsTheTransparentEntry) {
     EXPECT_EQ(image.GetBitmap().PaletteEntry(1) >> 24, 0u);
 }
 
+TEST(BMPReader, ATransparentEntryThatNoPixelUsesLeavesThePicture) {
+    TBMPReader bitmap;
+    bitmap.SetSize(4, 1, 8);
+    for (int i = 0; i < 5; ++i) bitmap.SetPaletteEntry(i, 0xFF000000 | i * 0x10);
+    bitmap.SetPaletteEntry(3, 0x00333333);
+    for (int x = 0; x < 4; ++x) bitmap.SetPixelIndex(0, x, x < 3 ? x : 4);
+    TMemoryStream file = Saved(bitmap);
+    TFlashImage image(nullptr);
+    image.LoadFromStream(file);
+    EXPECT_EQ(image.ColorCount(), 4);
+    EXPECT_EQ(image.GetBitmap().TransparentIndex(), -1);
+    EXPECT_FALSE(image.HasAlpha());
+    // What was entry 4 now stands at 3, as opaque as it was.
+    EXPECT_EQ(image.GetBitmap().PaletteEntry(3), 0xFF000040u);
+}
+
 TEST(BMPReader, OneBitPictureOfOneColourKeepsThatColour) {
     TBMPReader bitmap;
     bitmap.SetSize(20, 2, 1);
@@ -120,6 +136,24 @@ TEST(FlashImage, ThirtyTwoBitPicturesAreOpaqueUnlessTheMovieChecksAlpha) {
         EXPECT_EQ(pixels, check ? (Bytes{0x80, 0x10, 0x20, 0x30, 0, 0, 0, 0})
                                 : (Bytes{255, 0x10, 0x20, 0x30, 255, 0x10, 0x20, 0x30}));
     }
+}
+
+TEST(FlashImage, AnAlphaChannelGivenForOnePictureDoesNotOutliveIt) {
+    TBMPReader bitmap;
+    bitmap.SetSize(2, 1, 32);
+    bitmap.FillColor32(0x40102030);
+    TBMPReader alpha;
+    alpha.SetSize(2, 1, 8);
+    TFlashMovie movie(0, 0, 2, 1, 12, swf::scPix);
+    TFlashImage image(&movie);
+    image.LoadFromBitmap(bitmap);
+    image.SetAlphaFromBitmap(alpha);
+    // The next picture's alpha bytes count as little as the movie says they do.
+    image.LoadFromBitmap(bitmap);
+    image.MakeLosslessData();
+    image.GetDataStream().SetPosition(0);
+    InflateStream inflate(image.GetDataStream());
+    EXPECT_EQ(inflate.ReadBytes(4), (Bytes{255, 0x10, 0x20, 0x30}));
 }
 
 }  // namespace

@@ -503,12 +503,13 @@ int TBMPReader::ColorCount() {
             int count = 0;
             for (int i = 0; i < full; ++i) {
                 if (!used[i]) continue;
-                if (transparent_index_ == i) transparent_index_ = count;
                 renumbered[i] = count;
                 info_.Colors[count++] = info_.Colors[i];
             }
-            if (transparent_index_ >= 0 && !used[transparent_index_] && transparent_index_ >= count)
-                transparent_index_ = -1;
+            // A transparent entry that no pixel uses would otherwise name the colour that took its place.
+            if (transparent_index_ >= 0)
+                transparent_index_ =
+                    transparent_index_ < full && used[transparent_index_] ? renumbered[transparent_index_] : -1;
             for (int row = 0; row < row_count_; ++row)
                 for (int column = 0; column < width; ++column)
                     SetRawPixel(row, column, renumbered[RawPixel(row, column)]);

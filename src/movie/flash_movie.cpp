@@ -17,7 +17,12 @@ using namespace swf;
 
 namespace {
 
-constexpr auto kObjectCode = [](const std::unique_ptr<TBasedSWFObject>& object) { return CodeOf(*object); };
+constexpr auto kObjectCode = [](const std::unique_ptr<TBasedSWFObject>& object) {
+    // Builder images and sounds are definitions as much as the tags they write, and move with them.
+    if (dynamic_cast<const TFlashImage*>(object.get()) != nullptr) return int(tagDefineBitsLossless);
+    if (dynamic_cast<const TFlashSound*>(object.get()) != nullptr) return int(tagDefineSound);
+    return CodeOf(*object);
+};
 
 bool IsPlacement(const std::unique_ptr<TBasedSWFObject>& object) {
     if (dynamic_cast<const TFlashPlaceObject*>(object.get()) != nullptr) return true;

@@ -3,6 +3,7 @@
 
 #include "movie/flash_image.h"
 #include "movie/flash_movie.h"
+#include "movie/flash_sound.h"
 #include "movie/media/jpeg_baseline.h"
 #include "platform/base/file_stream.h"
 #include "platform/base/zlib_stream.h"
@@ -211,6 +212,23 @@ TEST(Image, UnknownFormatsAreRefusedByName) {
     }
     TFlashImage image(&movie);
     EXPECT_THROW(image.LoadAlphaFromFile("alpha.png"), EInvalidOperation);
+}
+
+TEST(Image, ImagesAndSoundsMoveToTheStartWithTheOtherDefinitions) {
+    TFlashMovie movie(0, 0, 8, 8, 12, scPix);
+    movie.StartSound(1);
+    movie.ShowFrame();
+    TFlashImage& image = movie.AddImage("");
+    movie.ShowFrame();
+    TFlashSound& sound = movie.AddSound("");
+    movie.ShowFrame();
+    movie.MoveResources(0, 0, -1);
+    const swf::ObjectList& objects = movie.ObjectList();
+    ASSERT_EQ(objects.size(), 6u);
+    EXPECT_EQ(objects[0].get(), &image);
+    EXPECT_EQ(objects[1].get(), &sound);
+    EXPECT_EQ(swf::CodeOf(*objects[2]), swf::tagStartSound);
+    EXPECT_EQ(swf::CodeOf(*objects[3]), swf::tagShowFrame);
 }
 
 }  // namespace

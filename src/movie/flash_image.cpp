@@ -103,6 +103,11 @@ void TFlashImage::LoadFromBitmap(const TBMPReader& bitmap) {
     TakeBitmapInfo();
 }
 
+void TFlashImage::LoadFromHandle(const TBitmap& bitmap) {
+    GetBitmap().LoadFromHandle(bitmap);
+    TakeBitmapInfo();
+}
+
 void TFlashImage::TakeBitmapInfo() {
     TBMPReader& bitmap = GetBitmap();
     jpeg_ = false;

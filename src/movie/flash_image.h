@@ -42,6 +42,8 @@ public:
     /// BMP data.
     void LoadFromStream(TStream& stream);
     void LoadFromBitmap(const TBMPReader& bitmap);
+    /// A platform bitmap.
+    void LoadFromHandle(const TBitmap& bitmap);
 
     void LoadAlphaFromFile(const std::string& file_name);
     void LoadAlphaFromStream(TStream& stream);

@@ -119,6 +119,48 @@ TEST(BMPReader, ExpandsChannelsOfBitFields) {
     EXPECT_EQ(bitmap.GetPixelColor(0, 0), (TBGR{0, 255, 0}));
 }
 
+TEST(BMPReader, TakesEveryFormatOfAPlatformBitmap) {
+    for (TPixelFormat format : {pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit}) {
+        TBitmap bitmap(7, 3, format);
+        if (format == pf8bit) {
+            std::vector<TColor> palette(256);
+            for (int i = 0; i < 256; ++i) palette[i] = RGB(uint8_t(i), uint8_t(255 - i), uint8_t(i * 7));
+            bitmap.SetPalette(palette);
+        }
+        for (int y = 0; y < 3; ++y) {
+            std::vector<uint32_t> row(7);
+            for (int x = 0; x < 7; ++x) row[x] = 0xFF000000 | uint32_t(x * 40) << 16 | uint32_t(y * 90) << 8 | 0x5A;
+            bitmap.WriteArgb(0, y, row);
+        }
+        TBMPReader reader;
+        reader.LoadFromHandle(bitmap);
+        ASSERT_EQ(reader.Width(), 7);
+        ASSERT_EQ(reader.RowCount(), 3);
+        EXPECT_EQ(reader.BitCount(), bitmap.BitCount());
+        for (int y = 0; y < 3; ++y) {
+            std::vector<uint32_t> expected(7);
+            bitmap.ReadArgb(0, y, expected);
+            for (int x = 0; x < 7; ++x) {
+                const TBGR color = reader.GetPixelColor(reader.RowFromTop(y), x);
+                EXPECT_EQ(PackBGR(color), expected[x] & 0xFFFFFF) << format << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
+TEST(BMPReader, AppliesItsPaletteToAPlatformBitmapOfTheSameDepth) {
+    TBMPReader reader;
+    reader.SetSize(2, 2, 4);
+    for (int i = 0; i < 16; ++i) reader.SetPaletteEntry(i, 0xFF000000 | uint32_t(i) << 16 | 0x80 << 8 | 0x01);
+    TBitmap section(2, 2, pf4bit);
+    EXPECT_EQ(reader.ApplyPalette(section), 16);
+    EXPECT_EQ(section.Palette()[9], RGB(9, 0x80, 0x01));
+    TBitmap deeper(2, 2, pf8bit);
+    EXPECT_EQ(reader.ApplyPalette(deeper), 0);
+    TBitmap true_color(2, 2, pf24bit);
+    EXPECT_EQ(reader.ApplyPalette(true_color), 0);
+}
+
 TEST(FlashImage, ThirtyTwoBitPicturesAreOpaqueUnlessTheMovieChecksAlpha) {
     TBMPReader bitmap;
     bitmap.SetSize(2, 1, 32);

@@ -56,6 +56,29 @@ TFlashImage& TFlashMovie::AddImage(const std::string& file_name) {
     return Register(std::make_unique<TFlashImage>(this, file_name), images_);
 }
 
+TFlashShape& TFlashMovie::AddShapeImage(TFlashImage& image) {
+    if (image.Width() == 0 || image.Height() == 0) throw EInvalidOperation("An image without a picture has no shape");
+    TFlashShape& shape = AddRectangle(0, 0, image.Width(), image.Height());
+    const TRect& bounds = shape.Bounds().GetRect();
+    // Players before version 8 sample a bitmap fill half a pixel off; a small shift and stretch make up for it.
+    const int shift = bitmap_fill_correction_ ? 5 : 0;
+    const double stretch = bitmap_fill_correction_ ? 0.003662109375 : 0;
+    constexpr double kMaxScale = 16383.0;
+    auto fill = std::make_unique<TSWFImageFill>();
+    fill->ImageId = image.GetCharacterId();
+    fill->Matrix.SetScale(float(std::min(double(bounds.Right - bounds.Left) / image.Width() + stretch, kMaxScale)),
+                          float(std::min(double(bounds.Bottom - bounds.Top) / image.Height() + stretch, kMaxScale)));
+    fill->Matrix.SetTranslate(bounds.Left - shift, bounds.Top - shift);
+    shape.AddFillStyle(std::move(fill));
+    // The image is defined before the shape that fills with it.
+    const auto position = [&](const TBasedSWFObject& object) {
+        return std::ranges::find_if(objects_, [&](const auto& item) { return item.get() == &object; });
+    };
+    const auto image_at = position(image), shape_at = position(shape);
+    if (image_at != objects_.end() && image_at > shape_at) std::rotate(shape_at, image_at, image_at + 1);
+    return shape;
+}
+
 TFlashSound& TFlashMovie::AddSound(const std::string& file_name) {
     return Register(std::make_unique<TFlashSound>(this, file_name), sounds_);
 }

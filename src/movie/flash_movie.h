@@ -54,6 +54,8 @@ public:
     /// A bitmap character of a JPEG or BMP file.
     TFlashImage& AddImage(const std::string& file_name);
     TFlashObjectList<TFlashImage>& Images() { return images_; }
+    /// A rectangle of the image's size that the image fills, defined after the image.
+    TFlashShape& AddShapeImage(TFlashImage& image);
     /// A sound character of an MP3 or WAV file.
     TFlashSound& AddSound(const std::string& file_name);
     TFlashObjectList<TFlashSound>& Sounds() { return sounds_; }

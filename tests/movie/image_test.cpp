@@ -13,7 +13,6 @@
 #include "support/command.h"
 #include "support/locations.h"
 #include "support/temp_folder.h"
-#include "swf/io/stream_reader.h"
 #include "swf/tags/define_shape.h"
 #include "swf/tags/placement_tags.h"
 
@@ -251,21 +250,13 @@ TEST(Image, PlacedFromItsDescriptionAsAShapeThatItFills) {
     swf::TXMLReadWriteSettings settings;
     image.ReadFromXML(ParseXml(R"(<Image Depth="2" XMin="10" YMin="4"/>)"), settings);
     movie.ShowFrame();
-    movie.MakeStream();
-    TMemoryStream file;
-    movie.SaveToStream(file);
-    file.SetPosition(0);
-    swf::TSWFStreamReader reader(file);
-    reader.ScanTags(true, true);
+    const MovieTags tags(movie);
     std::vector<int> codes;
-    const swf::TSWFDefineShape* shape = nullptr;
-    const swf::TSWFPlaceObject2* placement = nullptr;
-    for (const swf::TSWFTagInfo& entry : reader.Tags) {
-        codes.push_back(entry.Code);
-        if (auto* tag = dynamic_cast<const swf::TSWFDefineShape*>(entry.TagObject.get())) shape = tag;
-        if (auto* tag = dynamic_cast<const swf::TSWFPlaceObject2*>(entry.TagObject.get())) placement = tag;
-    }
-    ASSERT_NE(shape, nullptr);
+    for (const swf::TSWFTagInfo& entry : tags.Tags()) codes.push_back(entry.Code);
+    ASSERT_EQ(tags.All<swf::TSWFDefineShape>().size(), 1u);
+    ASSERT_EQ(tags.All<swf::TSWFPlaceObject2>().size(), 1u);
+    const swf::TSWFDefineShape* shape = tags.All<swf::TSWFDefineShape>()[0];
+    const swf::TSWFPlaceObject2* placement = tags.All<swf::TSWFPlaceObject2>()[0];
     EXPECT_THAT(codes, testing::ElementsAre(swf::tagDefineBitsLossless, shape->TagCode, swf::tagPlaceObject2,
                                             swf::tagShowFrame, swf::tagEnd));
     ASSERT_EQ(shape->FillStyles.size(), 1u);
@@ -277,7 +268,6 @@ TEST(Image, PlacedFromItsDescriptionAsAShapeThatItFills) {
     EXPECT_NEAR(fill->Matrix.GetScaleY(), 20.0037, 1e-4);
     EXPECT_EQ(fill->Matrix.GetRec().TranslateX, -5);
     EXPECT_EQ(fill->Matrix.GetRec().TranslateY, -5);
-    ASSERT_NE(placement, nullptr);
     EXPECT_EQ(placement->Depth, 2);
     EXPECT_EQ(placement->CharacterId, shape->ShapeId);
     ASSERT_TRUE(placement->Matrix.has_value());

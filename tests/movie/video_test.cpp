@@ -9,7 +9,6 @@
 #include "saved_movie.h"
 #include "support/command.h"
 #include "support/temp_folder.h"
-#include "swf/io/stream_reader.h"
 #include "swf/tags/placement_tags.h"
 
 namespace reelpost::movie {
@@ -248,16 +247,7 @@ TEST(FlvVideo, PlacedFromItsDescriptionAndFoundByName) {
 
     // Each frame is a placement of its own at that position: ratio 0 first, then moves to the frame's ratio.
     movie.ShowFrame(2);
-    movie.MakeStream();
-    TMemoryStream file;
-    movie.SaveToStream(file);
-    file.SetPosition(0);
-    swf::TSWFStreamReader reader(file);
-    reader.ScanTags(true, true);
-    std::vector<const swf::TSWFPlaceObject2*> placements;
-    for (const swf::TSWFTagInfo& entry : reader.Tags)
-        if (const auto* tag = dynamic_cast<const swf::TSWFPlaceObject2*>(entry.TagObject.get()))
-            placements.push_back(tag);
+    const std::vector<const swf::TSWFPlaceObject2*> placements = MovieTags(movie).All<swf::TSWFPlaceObject2>();
     ASSERT_EQ(placements.size(), 2u);
     EXPECT_FALSE(placements[0]->Move);
     EXPECT_EQ(placements[0]->Ratio, 0);

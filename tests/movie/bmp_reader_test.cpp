@@ -146,6 +146,15 @@ TEST(BMPReader, TakesEveryFormatOfAPlatformBitmap) {
             }
         }
     }
+    // Only a bitmap that says so has alpha in its fourth bytes.
+    TBitmap drawn(2, 1, pf32bit);
+    drawn.ScanLine(0)[3] = 0x7F;
+    TBMPReader reader;
+    reader.LoadFromHandle(drawn);
+    EXPECT_FALSE(reader.HasAlpha());
+    drawn.SetHasAlpha(true);
+    reader.LoadFromHandle(drawn);
+    EXPECT_TRUE(reader.HasAlpha());
 }
 
 TEST(BMPReader, AppliesItsPaletteToAPlatformBitmapOfTheSameDepth) {

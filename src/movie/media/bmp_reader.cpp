@@ -261,6 +261,8 @@ void TBMPReader::LoadFromHandle(const TBitmap& bitmap) {
     SetFormat(info);
     const size_t bytes = std::min<size_t>(size_t(stride_), bitmap.RowLength());
     for (int y = 0; y < row_count_; ++y) std::memcpy(ScanLine(RowFromTop(y)), bitmap.ScanLine(y), bytes);
+    // A fourth byte that is not alpha holds whatever drawing left there; zero is what says "no alpha" here.
+    if (bitmap.PixelFormat() == pf32bit && !bitmap.HasAlpha()) SetAlpha(0);
 }
 
 int TBMPReader::ApplyPalette(TBitmap& section) const {

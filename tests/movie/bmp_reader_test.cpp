@@ -98,6 +98,21 @@ TEST(BMPReader, ATransparentEntryThatNoPixelUsesLeavesThePicture) {
     EXPECT_EQ(image.GetBitmap().PaletteEntry(3), 0xFF000040u);
 }
 
+TEST(FlashImage, TheWidestPicturesKeepTheirRowPadding) {
+    TBMPReader bitmap;
+    bitmap.SetSize(65535, 1, 8);
+    bitmap.SetPixelIndex(0, 65534, 1);
+    TFlashImage image(nullptr);
+    image.LoadFromBitmap(bitmap);
+    image.MakeLosslessData();
+    image.GetDataStream().SetPosition(0);
+    InflateStream inflate(image.GetDataStream());
+    // Two palette entries of three bytes, then one row padded to 65536 indexes.
+    const Bytes pixels = inflate.ReadUpTo(1 << 20);
+    ASSERT_EQ(pixels.size(), 6u + 65536u);
+    EXPECT_EQ(pixels[6 + 65534], 1);
+}
+
 TEST(BMPReader, OneBitPictureOfOneColourKeepsThatColour) {
     TBMPReader bitmap;
     bitmap.SetSize(20, 2, 1);

@@ -28,7 +28,7 @@ public:
     }
 
     const auto& Tags() const { return reader_->Tags; }
-    /// The tags of that class, in file order.
+    /// The tags of that class, in file order, alive as long as this object.
     template <typename Tag>
     std::vector<const Tag*> All() const {
         std::vector<const Tag*> found;

@@ -247,7 +247,8 @@ TEST(FlvVideo, PlacedFromItsDescriptionAndFoundByName) {
 
     // Each frame is a placement of its own at that position: ratio 0 first, then moves to the frame's ratio.
     movie.ShowFrame(2);
-    const std::vector<const swf::TSWFPlaceObject2*> placements = MovieTags(movie).All<swf::TSWFPlaceObject2>();
+    const MovieTags tags(movie);
+    const std::vector<const swf::TSWFPlaceObject2*> placements = tags.All<swf::TSWFPlaceObject2>();
     ASSERT_EQ(placements.size(), 2u);
     EXPECT_FALSE(placements[0]->Move);
     EXPECT_EQ(placements[0]->Ratio, 0);

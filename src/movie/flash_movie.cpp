@@ -21,6 +21,8 @@ namespace {
 /// Builder objects count as the tags they write, so that definitions move as theirs would.
 constexpr auto kObjectCode = [](const std::unique_ptr<TBasedSWFObject>& object) {
     if (dynamic_cast<const TFlashFont*>(object.get()) != nullptr) return int{tagDefineFont2};
+    if (dynamic_cast<const TFlashImage*>(object.get()) != nullptr) return int{tagDefineBitsLossless};
+    if (dynamic_cast<const TFlashSound*>(object.get()) != nullptr) return int{tagDefineSound};
     return CodeOf(*object);
 };
 
@@ -337,6 +339,11 @@ void TFlashMovie::Clear() {
     sprites_.Clear();
     fonts_.Clear();
     texts_.Clear();
+    images_.Clear();
+    sounds_.Clear();
+    videos_.Clear();
+    // The videos go with the object list, and a placement of one would write from a freed file.
+    std::erase_if(video_placements_, [](const auto& placement) { return placement->GetVideo() != nullptr; });
     objects_.clear();
     NextCharacterId = 1;
 }

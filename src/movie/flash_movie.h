@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <algorithm>
 #include <map>
+#include <string_view>
 
 #include "movie/action_script.h"
 #include "movie/flash_font.h"
@@ -11,6 +13,14 @@
 #include "swf/tags/sound_tags.h"
 
 namespace reelpost::movie {
+
+/// Orders names without regard to the case of their letters.
+struct NameOrder {
+    bool operator()(std::string_view a, std::string_view b) const {
+        return std::ranges::lexicographical_compare(a, b, {}, Fold, Fold);
+    }
+    static char Fold(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+};
 
 class TFlashButton;
 class TFlashExternalMovie;
@@ -81,8 +91,8 @@ public:
     int InsertIndex = 0;
     uint16_t NextCharacterId = 1;
     /// The character ids of the objects that a description names.
-    /// A placed object's entry also holds its depth, in the high 16 bits.
-    std::map<std::string, uint32_t> NameList;
+    /// A placed object's entry also holds its depth, in the high 16 bits. Names are compared without regard to case.
+    std::map<std::string, uint32_t, NameOrder> NameList;
 
     /// Asked before an image loads a file; clearing the flag skips the load.
     std::function<void(TFlashImage& image, const std::string& file_name, bool& proceed)> OnLoadImage;
@@ -133,7 +143,11 @@ public:
     /// Empties the movie, and gives out ids from 1 again.
     void Clear();
     /// The character id of a name given in a description, 0 for an unknown one.
-    uint16_t FindNamedId(const std::string& name) const { return static_cast<uint16_t>(NamedEntry(name)); }
+    int FindNamedId(const std::string& name) const {
+        const auto found = NameList.find(name);
+        return found == NameList.end() ? -1 : int(found->second & 0xFFFF);
+    }
+    /// The name's whole entry, 0 for an unknown one.
     uint32_t NamedEntry(const std::string& name) const {
         const auto found = NameList.find(name);
         return found == NameList.end() ? 0 : found->second;

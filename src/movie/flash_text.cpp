@@ -336,7 +336,7 @@ void TFlashText::ReadFont(const XmlNode& node, TXMLReadWriteSettings& settings) 
     if (movie == nullptr) return;
     uint16_t id = 0;
     if (node.Has("FontIDStr")) {
-        id = movie->FindNamedId(node.GetString("FontIDStr"));
+        id = static_cast<uint16_t>(std::max(movie->FindNamedId(node.GetString("FontIDStr")), 0));
     } else if (node.Has("FontID")) {
         id = Narrow<uint16_t>(node.GetInt("FontID"));
     }

@@ -261,7 +261,7 @@ void TFlashSprite::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
             if (depth != 0) RemoveObject(depth);
         } else if (Named(child, "StartSound")) {
             const uint16_t id = child.Has("IDStr") && Movie() != nullptr
-                                    ? Movie()->FindNamedId(child.GetString("IDStr"))
+                                    ? static_cast<uint16_t>(std::max(Movie()->FindNamedId(child.GetString("IDStr")), 0))
                                     : static_cast<uint16_t>(child.GetInt("ID", 0));
             StartSound(id).ReadFromXML(child, settings);
         } else if (Named(child, "Actions")) {

@@ -163,14 +163,17 @@ TEST(Sprite, ReadsItsFramesFromXml) {
     TFlashSprite& sprite = movie.AddSprite();
     TXMLReadWriteSettings settings;
     sprite.ReadFromXML(ParseXml(R"(<Sprite Depth="5">
-        <Place IDStr="box" Depth="2"><Matrix X="10" Y="20"/></Place>
+        <Place IDStr="Box" Depth="2"><Matrix X="10" Y="20"/></Place>
         <Frame Time="50" Label="half"/>
-        <Remove IDStr="box"/>
+        <Remove IDStr="BOX"/>
         <Frame Repeat="2"/>
     </Sprite>)"),
                        settings);
     EXPECT_EQ(sprite.GetFrameCount(), 14);
     EXPECT_EQ(movie.NameList.at("box"), (2u << 16) | shape.GetCharacterId());
+    // Names are compared without regard to case, and an unknown one is -1.
+    EXPECT_EQ(movie.FindNamedId("bOx"), shape.GetCharacterId());
+    EXPECT_EQ(movie.FindNamedId("crate"), -1);
     auto* place = dynamic_cast<TFlashPlaceObject*>(sprite.ObjectList()[0].get());
     ASSERT_NE(place, nullptr);
     EXPECT_EQ(place->GetCharacterId(), shape.GetCharacterId());

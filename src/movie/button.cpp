@@ -115,7 +115,8 @@ void TFlashButton::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
     size_t record = 0;
     for (const XmlNode& child : node.Children()) {
         if (!Named(child, "ButtonRecord")) continue;
-        const int named = child.Has("IDStr") && Movie() != nullptr ? Movie()->FindNamedId(child.GetString("IDStr")) : -1;
+        const int named =
+            child.Has("IDStr") && Movie() != nullptr ? Movie()->FindNamedId(child.GetString("IDStr")) : -1;
         if (named >= 0 && record < button_->Records.size())
             button_->Records[record].CharacterId = static_cast<uint16_t>(named);
         ++record;

@@ -106,9 +106,9 @@ void TFlashPlaceVideo::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& s
     }
     settings.XMLCoordScale = kept_scale;
     if (Movie() == nullptr) return;
-    const uint16_t id =
-        node.Has("IDStr") ? static_cast<uint16_t>(std::max(Movie()->FindNamedId(node.GetString("IDStr")), 0))
-                          : Tag().CharacterId.value_or(0);
+    const uint16_t id = node.Has("IDStr")
+                            ? static_cast<uint16_t>(std::max(Movie()->FindNamedId(node.GetString("IDStr")), 0))
+                            : Tag().CharacterId.value_or(0);
     video_ = Movie()->Videos().FindById(id);
     if (video_ == nullptr) {
         if (node.Has("IDStr")) node.RejectAttribute("IDStr");

@@ -340,9 +340,9 @@ void TFlashShape::ReadImageFill(const XmlNode& node) {
     if (node.Has("File")) {
         image = &Movie()->AddImage(node.GetString("File"));
     } else {
-        const uint16_t id =
-            node.Has("IDStr") ? static_cast<uint16_t>(std::max(Movie()->FindNamedId(node.GetString("IDStr")), 0))
-                              : Narrow<uint16_t>(node.GetInt("ID", 0));
+        const uint16_t id = node.Has("IDStr")
+                                ? static_cast<uint16_t>(std::max(Movie()->FindNamedId(node.GetString("IDStr")), 0))
+                                : Narrow<uint16_t>(node.GetInt("ID", 0));
         image = Movie()->Images().FindById(id);
         if (image == nullptr) throw EInvalidOperation("The movie has no image " + std::to_string(id) + " to fill with");
     }

@@ -85,7 +85,7 @@ void TFlashSprite::Assign(const TBasedSWFObject& source) {
     StreamSound = sprite->StreamSound;
     if (sprite->background_sound_) GetBackgroundSound().Assign(*sprite->background_sound_);
     for (const auto& placement : sprite->video_placements_) {
-        auto copy = std::make_unique<TFlashPlaceVideo>(Movie(), placement->Placement.Depth, placement->GetVideo());
+        auto copy = std::make_unique<TFlashPlaceVideo>(Movie(), placement->GetDepth(), placement->GetVideo());
         copy->Assign(*placement);
         video_placements_.push_back(std::move(copy));
     }

@@ -142,7 +142,7 @@ public:
     void AttachExternalMovie(std::unique_ptr<TFlashExternalMovie> external, bool with_id);
     /// Empties the movie, and gives out ids from 1 again.
     void Clear();
-    /// The character id of a name given in a description, 0 for an unknown one.
+    /// The character id of a name given in a description, -1 for an unknown one.
     int FindNamedId(const std::string& name) const {
         const auto found = NameList.find(name);
         return found == NameList.end() ? -1 : int(found->second & 0xFFFF);

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "movie/definition_order.h"
 #include "movie/flash_movie.h"
 #include "platform/base/code_page.h"
 #include "platform/base/rounding.h"
@@ -20,6 +21,8 @@ constexpr int kDefaultHeight = 12;
 bool Named(const XmlNode& node, std::string_view name) { return SameText(node.Name(), name); }
 
 uint16_t Word(int value) { return static_cast<uint16_t>(std::clamp(value, 0, int{UINT16_MAX})); }
+/// The bits of a signed 16-bit field: a negative leading sets lines closer together.
+uint16_t SignedWord(int value) { return static_cast<uint16_t>(std::clamp(value, int{INT16_MIN}, int{INT16_MAX})); }
 
 }  // namespace
 
@@ -198,7 +201,7 @@ void TFlashText::WriteEditText(TBitsEngine& engine) {
     if (has_color_) tag.GetTextColor().Assign(color_);
     tag.MaxLength = max_length_;
     if (has_layout_)
-        tag.Layout = TextLayout{align_, Word(left_margin_), Word(right_margin_), Word(indent_), Word(leading_)};
+        tag.Layout = TextLayout{align_, Word(left_margin_), Word(right_margin_), Word(indent_), SignedWord(leading_)};
     tag.VariableName = VariableName;
     // Either string serves when the other is empty.
     const auto [opening, closing] = HtmlWrapping();
@@ -343,7 +346,10 @@ void TFlashText::ReadFont(const XmlNode& node, TXMLReadWriteSettings& settings) 
     if (id != 0) return SetFont(movie->Fonts().GetFont(id));
     for (const XmlNode& child : node.Children()) {
         if (!Named(child, "Font")) continue;
-        movie->AddFont().ReadFromXML(child, settings);
+        TFlashFont& font = movie->AddFont();
+        // The font comes into the movie after the text, which players must find it before.
+        MoveDefinitionAhead(movie->ObjectList(), font, *this);
+        font.ReadFromXML(child, settings);
         break;
     }
     SetFont(movie->Fonts().Last());

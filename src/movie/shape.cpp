@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "movie/dashed_outline.h"
+#include "movie/definition_order.h"
 #include "movie/flash_image.h"
 #include "movie/flash_movie.h"
 #include "movie/gradient_matrix.h"
@@ -206,15 +207,7 @@ TSWFImageFill& TFlashShape::AddImageFill(TFlashImage& image, uint8_t mode, float
         default: break;
     }
     auto& added = static_cast<TSWFImageFill&>(AddFillStyle(std::move(fill)));
-    if (Movie() != nullptr) {
-        ObjectList& objects = Movie()->ObjectList();
-        const auto at = [&](const TBasedSWFObject* wanted) {
-            return std::ranges::find_if(objects, [&](const auto& object) { return object.get() == wanted; });
-        };
-        const auto shape = at(this), picture = at(&image);
-        if (shape != objects.end() && picture != objects.end() && picture > shape)
-            std::rotate(shape, picture, picture + 1);
-    }
+    if (Movie() != nullptr) MoveDefinitionAhead(Movie()->ObjectList(), image, *this);
     return added;
 }
 

@@ -1,5 +1,6 @@
 #include "movie/sprite.h"
 
+#include "movie/definition_order.h"
 #include "movie/flash_movie.h"
 #include "movie/flash_sound.h"
 #include "movie/flash_video.h"
@@ -57,6 +58,8 @@ bool TFlashSprite::Streams() const { return StreamSound && background_sound_ && 
 TFlashPlaceVideo& TFlashSprite::PlaceVideo(TFlashVideo* video, uint16_t depth) {
     auto& placement = *video_placements_.emplace_back(std::make_unique<TFlashPlaceVideo>(Movie(), depth, video));
     placement.StartFrame = tag_.FrameCount;
+    // The sprite's frames hold the video's frames, which need the video defined first.
+    if (video != nullptr) MoveAheadOfSprite(*video);
     RaiseDepth(depth);
     return placement;
 }
@@ -129,8 +132,7 @@ void MoveAhead(swf::ObjectList& objects, const TBasedSWFObject& character, const
             if (const auto* place = dynamic_cast<const TFlashPlaceObject*>(entry.get()); place && place->Character())
                 MoveAhead(objects, *place->Character(), anchor, depth + 1);
     }
-    const auto definition = at(&character);
-    std::rotate(at(&anchor), definition, definition + 1);
+    MoveDefinitionAhead(objects, character, anchor);
 }
 
 }  // namespace

@@ -20,11 +20,17 @@ std::map<int, int> CountsIn(const TSWFDefineSprite& sprite) {
     return counts;
 }
 
-TEST(SpriteMedia, WritesVideoFramesAndSoundBlocksBeforeEachFrame) {
-    const TempFolder folder;
-    const Path flv = folder / "clip.flv", wav = folder / "tone.wav";
+/// A video of three frames.
+Path MakeClip(const TempFolder& folder) {
+    const Path flv = folder / "clip.flv";
     OutputOf({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=32x32:rate=12:duration=0.25", "-c:v", "flv",
               "-an", "-y", flv.string()});
+    return flv;
+}
+
+TEST(SpriteMedia, WritesVideoFramesAndSoundBlocksBeforeEachFrame) {
+    const TempFolder folder;
+    const Path flv = MakeClip(folder), wav = folder / "tone.wav";
     OutputOf({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=sample_rate=11025:duration=2", "-c:a", "pcm_s16le",
               "-y", wav.string()});
 
@@ -57,6 +63,23 @@ TEST(SpriteMedia, WritesVideoFramesAndSoundBlocksBeforeEachFrame) {
     copy.Assign(sprite);
     EXPECT_EQ(copy.VideoPlacementCount(), 1);
     EXPECT_TRUE(copy.StreamSound);
+}
+
+TEST(SpriteMedia, DefinesAVideoBeforeTheSpriteThatPlaysIt) {
+    const TempFolder folder;
+    TFlashMovie movie(0, 0, 64, 64, 12, scPix);
+    TFlashSprite& sprite = movie.AddSprite();
+    TFlashVideo& video = movie.AddVideo(MakeClip(folder).string());
+    sprite.PlaceVideo(&video, 1);
+    sprite.ShowFrame(3);
+    movie.PlaceObject(sprite, 1);
+    movie.ShowFrame();
+
+    auto reader = test::ReadBack(movie);
+    std::vector<int> codes;
+    for (const TSWFTagInfo& entry : reader->Tags) codes.push_back(entry.Code);
+    EXPECT_THAT(codes,
+                testing::ElementsAre(tagDefineVideoStream, tagDefineSprite, tagPlaceObject2, tagShowFrame, tagEnd));
 }
 
 }  // namespace

@@ -146,6 +146,8 @@ TEST(Text, WritesAnEditFieldWithItsFontWrappedInHtml) {
     TFlashText& text = movie.AddDynamicText("score", u"", kOpaqueBlue, &font, TRect{0, 0, 2000, 400});
     text.SetHTML(true);
     text.SetText("caf\xE9");
+    // Lines may be set closer than the font has them.
+    text.SetLeading(-40);
     auto reader = test::ReadBack(movie);
     auto& tag = test::FirstTag<TSWFDefineEditText>(*reader);
     EXPECT_EQ(tag.InitialText, "<font face=\"Verdana\"><b>caf\xC3\xA9</b></font>");
@@ -154,6 +156,8 @@ TEST(Text, WritesAnEditFieldWithItsFontWrappedInHtml) {
     EXPECT_EQ(tag.FontHeight, font.Size());
     EXPECT_EQ(tag.Bounds.GetRect(), (TRect{0, 0, 2000, 400}));
     EXPECT_FALSE(tag.UseOutlines);
+    ASSERT_TRUE(tag.Layout.has_value());
+    EXPECT_EQ(int16_t(tag.Layout->Leading), -40);
     // The colour it was made with is written, or the field would show in the player's default black.
     ASSERT_TRUE(tag.TextColor.has_value());
     EXPECT_EQ(tag.TextColor->GetRGBA(), kOpaqueBlue);
@@ -185,9 +189,16 @@ TEST(Text, EmbedsTheOutlinesThatAnEditFieldUses) {
     TXMLReadWriteSettings settings;
     movie.AddText().ReadFromXML(
         ParseXml(R"(<Text XMax="100" YMax="20"><Font Name="DejaVu Sans"/><Value>ok</Value></Text>)"), settings);
+    movie.AddText().ReadFromXML(ParseXml(R"(<Text Dynamic="false" XMin="0" YMin="40"><Font Name="DejaVu Sans"/>
+        <Value>ok</Value></Text>)"),
+                                settings);
     auto reader = test::ReadBack(movie);
     EXPECT_TRUE(test::FirstTag<TSWFDefineEditText>(*reader).UseOutlines);
     EXPECT_THAT(test::FirstTag<TSWFDefineFont2>(*reader).CodeTable, ElementsAre('k', 'o'));
+    // A font given inside a text is defined before the text that uses it.
+    std::vector<int> codes;
+    for (const TSWFTagInfo& entry : reader->Tags) codes.push_back(entry.Code);
+    EXPECT_THAT(codes, ElementsAre(tagDefineFont2, tagDefineEditText, tagDefineFont2, tagDefineText, tagEnd));
 }
 
 TEST(Text, ReadsItsElement) {

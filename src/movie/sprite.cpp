@@ -1,9 +1,12 @@
 #include "movie/sprite.h"
 
+#include "movie/button.h"
 #include "movie/definition_order.h"
 #include "movie/flash_movie.h"
 #include "movie/flash_sound.h"
+#include "movie/flash_text.h"
 #include "movie/flash_video.h"
+#include "movie/shape.h"
 #include "platform/base/rounding.h"
 #include "platform/base/text.h"
 #include "swf/tags/control_tags.h"
@@ -120,18 +123,46 @@ TBasedSWFObject& TFlashSprite::AddObject(std::unique_ptr<TBasedSWFObject> object
 
 namespace {
 
-/// Moves `character` in front of `anchor` when it stands after it, and first whatever the character places.
+/// The builder object of the list that defines the character id, if any.
+const TBasedSWFObject* DefinitionOf(const swf::ObjectList& objects, uint16_t id) {
+    for (const auto& object : objects)
+        if (const auto* defined = dynamic_cast<const TFlashIDObject*>(object.get());
+            defined != nullptr && defined->GetCharacterId() == id)
+            return object.get();
+    return nullptr;
+}
+
+/// What a character draws with: a sprite's placed characters, a text's font, a shape's bitmaps, a button's faces.
+std::vector<const TBasedSWFObject*> UsedBy(const swf::ObjectList& objects, const TBasedSWFObject& character) {
+    std::vector<const TBasedSWFObject*> used;
+    if (const auto* sprite = dynamic_cast<const TFlashSprite*>(&character)) {
+        for (const auto& entry : sprite->ObjectList())
+            if (const auto* place = dynamic_cast<const TFlashPlaceObject*>(entry.get()); place && place->Character())
+                used.push_back(place->Character());
+    } else if (const auto* text = dynamic_cast<const TFlashText*>(&character)) {
+        used.push_back(text->Font());
+    } else if (const auto* shape = dynamic_cast<const TFlashShape*>(&character)) {
+        for (const auto& fill : shape->FillStyles())
+            if (const auto* bitmap = dynamic_cast<const TSWFImageFill*>(&*fill))
+                used.push_back(DefinitionOf(objects, bitmap->ImageId));
+    } else if (const auto* button = dynamic_cast<const TFlashButton*>(&character)) {
+        for (const TSWFButtonRecord& record : button->GetButton().Records)
+            used.push_back(DefinitionOf(objects, record.CharacterId));
+    }
+    std::erase(used, nullptr);
+    return used;
+}
+
+/// Moves `character` in front of `anchor` when it stands after it, and first whatever the character uses.
 void MoveAhead(swf::ObjectList& objects, const TBasedSWFObject& character, const TBasedSWFObject& anchor, int depth) {
     if (depth > kMaxNesting) throw ESWFError("Sprites are nested too deeply");
     const auto at = [&](const TBasedSWFObject* wanted) {
         return std::ranges::find_if(objects, [&](const auto& object) { return object.get() == wanted; });
     };
-    if (at(&character) == objects.end() || at(&anchor) == objects.end() || at(&character) < at(&anchor)) return;
-    if (const auto* sprite = dynamic_cast<const TFlashSprite*>(&character)) {
-        for (const auto& entry : sprite->ObjectList())
-            if (const auto* place = dynamic_cast<const TFlashPlaceObject*>(entry.get()); place && place->Character())
-                MoveAhead(objects, *place->Character(), anchor, depth + 1);
-    }
+    if (&character == &anchor || at(&character) == objects.end() || at(&anchor) == objects.end() ||
+        at(&character) < at(&anchor))
+        return;
+    for (const TBasedSWFObject* used : UsedBy(objects, character)) MoveAhead(objects, *used, anchor, depth + 1);
     MoveDefinitionAhead(objects, character, anchor);
 }
 

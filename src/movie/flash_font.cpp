@@ -225,12 +225,15 @@ void TFlashFont::LoadFromDefineFont2(const TSWFDefineFont2& tag) {
     const size_t count = std::min(tag.CodeTable.size(), tag.GlyphShapes.size());
     for (size_t i = 0; i < count; ++i) {
         const uint16_t code = tag.CodeTable[i];
+        // A character that a text has put into the font stays written; the others wait for a text to use them.
+        const TFlashChar* present = FindChar(code);
+        const bool used = present != nullptr && present->Used;
         AddChar(code);
         // The list is in the order of the characters, which is not that of 8-bit codes: each glyph goes to its code.
         TFlashChar* character = FindChar(code);
         if (character == nullptr) continue;
         character->ShapeRecords() = tag.GlyphShapes[i];
-        character->Used = false;
+        character->Used = used;
         character->HasOutline = true;
         if (tag.HasLayout && i < tag.AdvanceTable.size()) character->Advance = tag.AdvanceTable[i];
         if (tag.HasLayout && Kerning && i < tag.KerningTable.size()) character->Kerning = tag.KerningTable[i];

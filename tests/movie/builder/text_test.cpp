@@ -120,6 +120,14 @@ TEST(Text, IndexesOnlyTheGlyphsThatAFontFromAFileWrites) {
     auto written = test::ReadBack(movie);
     EXPECT_THAT(TagsOf<TSWFDefineFont2>(*written)[0]->CodeTable, ElementsAre('c'));
     EXPECT_EQ(TagsOf<TSWFDefineText>(*written)[0]->Records[0].Glyphs.at(0).Index, 0);
+
+    // A font that takes its glyphs from a file after a text went into it still writes that text's characters.
+    TFlashMovie later(0, 0, 4000, 4000, 12, scTwips);
+    TFlashFont& loaded = SansFont(later);
+    later.AddText(u"b", kOpaqueBlue, &loaded, TRect{0, 0, 2000, 400});
+    loaded.LoadFromDefineFont2(test::FirstTag<TSWFDefineFont2>(*reader));
+    auto again = test::ReadBack(later);
+    EXPECT_THAT(TagsOf<TSWFDefineFont2>(*again)[0]->CodeTable, ElementsAre('b'));
 }
 
 TEST(Text, ContinuesALongTextInFurtherRecords) {

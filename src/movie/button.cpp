@@ -104,7 +104,9 @@ void TFlashButton::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
         if (node.Has(name)) {
             sounds[i]->SoundId = static_cast<uint16_t>(node.GetInt(name));
         } else if (node.Has(name + "Str") && Movie() != nullptr) {
-            sounds[i]->SoundId = Movie()->FindNamedId(node.GetString(name + "Str"));
+            // An unknown name leaves the id as it was.
+            const int named = Movie()->FindNamedId(node.GetString(name + "Str"));
+            if (named >= 0) sounds[i]->SoundId = static_cast<uint16_t>(named);
         }
     }
     const uint16_t id = GetCharacterId();
@@ -113,8 +115,10 @@ void TFlashButton::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
     size_t record = 0;
     for (const XmlNode& child : node.Children()) {
         if (!Named(child, "ButtonRecord")) continue;
-        if (child.Has("IDStr") && Movie() != nullptr && record < button_->Records.size())
-            button_->Records[record].CharacterId = Movie()->FindNamedId(child.GetString("IDStr"));
+        const int named =
+            child.Has("IDStr") && Movie() != nullptr ? Movie()->FindNamedId(child.GetString("IDStr")) : -1;
+        if (named >= 0 && record < button_->Records.size())
+            button_->Records[record].CharacterId = static_cast<uint16_t>(named);
         ++record;
     }
     if (node.Has("Depth")) {

@@ -20,6 +20,7 @@ public:
 
     bool IsAdvanced() const { return advanced_; }
     swf::TSWFBasedButton& GetButton() { return *button_; }
+    const swf::TSWFBasedButton& GetButton() const { return *button_; }
 
     /// Conditions beyond the nine transitions are dropped. Only an advanced button has them.
     swf::TSWFButtonCondAction& AddCondAction(FlagSet<swf::TButtonCondition> conditions);

@@ -2,6 +2,8 @@
 
 #include "movie/flash_movie.h"
 #include "movie/media/jpeg_baseline.h"
+#include "movie/place_object.h"
+#include "movie/shape.h"
 #include "platform/base/file_stream.h"
 #include "platform/base/text.h"
 #include "platform/base/zlib_stream.h"
@@ -103,6 +105,11 @@ void TFlashImage::LoadFromBitmap(const TBMPReader& bitmap) {
     TakeBitmapInfo();
 }
 
+void TFlashImage::LoadFromHandle(const TBitmap& bitmap) {
+    GetBitmap().LoadFromHandle(bitmap);
+    TakeBitmapInfo();
+}
+
 void TFlashImage::TakeBitmapInfo() {
     TBMPReader& bitmap = GetBitmap();
     jpeg_ = false;
@@ -110,6 +117,9 @@ void TFlashImage::TakeBitmapInfo() {
     width_ = Narrow<uint16_t>(bitmap.Width());
     height_ = Narrow<uint16_t>(bitmap.RowCount());
     color_count_ = 0;
+    // A new picture brings its own alpha, or none.
+    has_alpha_ = false;
+    explicit_alpha_ = false;
     switch (bitmap.BitCount()) {
         case 1:
         case 4:
@@ -402,7 +412,13 @@ void TFlashImage::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settin
     } else if (node.Has("AlphaIndex")) {
         SetAlphaIndex(int(node.GetInt("AlphaIndex")), 0);
     }
-    if (node.Has("Depth")) throw EInvalidOperation("Placing an image from its description needs builder shapes");
+    if (!node.Has("Depth")) return;
+    if (Movie() == nullptr) throw EInvalidOperation("An image needs a movie to be placed in");
+    const uint16_t depth = Narrow<uint16_t>(node.GetInt("Depth"));
+    TFlashPlaceObject& placement = Movie()->PlaceObject(Movie()->AddShapeImage(*this), depth);
+    if (!node.Has("XMin")) return;
+    const TPoint position = ReadPointAttributes(node, "", "Min", settings.XMLCoordScale);
+    placement.SetPosition(position.X, position.Y);
 }
 
 }  // namespace reelpost::movie

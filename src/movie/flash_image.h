@@ -42,6 +42,8 @@ public:
     /// BMP data.
     void LoadFromStream(TStream& stream);
     void LoadFromBitmap(const TBMPReader& bitmap);
+    /// A platform bitmap.
+    void LoadFromHandle(const TBitmap& bitmap);
 
     void LoadAlphaFromFile(const std::string& file_name);
     void LoadAlphaFromStream(TStream& stream);
@@ -89,7 +91,9 @@ private:
     bool has_alpha_ = false;
     /// An alpha channel given by the caller, which holds whatever the movie thinks of 32-bit pixels.
     bool explicit_alpha_ = false;
-    uint16_t height_ = 0, row_width_ = 0, width_ = 0;
+    uint16_t height_ = 0, width_ = 0;
+    /// Wider than 16 bits: the padded rows of the widest pictures need one more.
+    int row_width_ = 0;
     LosslessFormat lossless_format_ = lfNone;
 };
 

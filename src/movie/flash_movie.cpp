@@ -4,6 +4,7 @@
 #include "movie/external_movie.h"
 #include "movie/flash_image.h"
 #include "movie/flash_sound.h"
+#include "movie/flash_text.h"
 #include "movie/flash_video.h"
 #include "movie/morph_shape.h"
 #include "movie/shape.h"
@@ -17,7 +18,13 @@ using namespace swf;
 
 namespace {
 
-constexpr auto kObjectCode = [](const std::unique_ptr<TBasedSWFObject>& object) { return CodeOf(*object); };
+/// Builder objects count as the tags they write, so that definitions move as theirs would.
+constexpr auto kObjectCode = [](const std::unique_ptr<TBasedSWFObject>& object) {
+    if (dynamic_cast<const TFlashFont*>(object.get()) != nullptr) return int{tagDefineFont2};
+    if (dynamic_cast<const TFlashImage*>(object.get()) != nullptr) return int{tagDefineBitsLossless};
+    if (dynamic_cast<const TFlashSound*>(object.get()) != nullptr) return int{tagDefineSound};
+    return CodeOf(*object);
+};
 
 bool IsPlacement(const std::unique_ptr<TBasedSWFObject>& object) {
     if (dynamic_cast<const TFlashPlaceObject*>(object.get()) != nullptr) return true;
@@ -213,6 +220,12 @@ TFlashShape& TFlashMovie::AddCubicBezier(TPoint p0, TPoint p1, TPoint p2, TPoint
     return shape;
 }
 
+TFlashShape& TFlashMovie::AddShapeImage(TFlashImage& image) {
+    TFlashShape& shape = AddRectangle(0, 0, image.Width(), image.Height());
+    shape.AddImageFill(image, 1, 1, 1);
+    return shape;
+}
+
 TFlashSprite& TFlashMovie::AddSprite(TFlashVisualObject* object) {
     TFlashSprite& sprite = Register(std::make_unique<TFlashSprite>(this), sprites_);
     if (object != nullptr) sprite.PlaceObject(*object, 1);
@@ -284,6 +297,39 @@ void TFlashMovie::AttachExternalMovie(std::unique_ptr<TFlashExternalMovie> exter
     AddObject(std::move(external));
 }
 
+TFlashFont& TFlashMovie::AddFont() { return Register(std::make_unique<TFlashFont>(this), fonts_); }
+
+TFlashFont& TFlashMovie::AddFont(const TLogFont& record, bool device) {
+    TFlashFont& font = AddFont();
+    font.Device = device;
+    font.Name = record.FaceName;
+    font.Bold = record.Weight == 700;
+    font.Italic = record.Italic != 0;
+    font.SetSize(static_cast<uint16_t>(std::min<int64_t>(std::abs(int64_t{record.Height}), UINT16_MAX)));
+    font.SetCharset(record.CharSet);
+    return font;
+}
+
+TFlashText& TFlashMovie::AddText() { return Register(std::make_unique<TFlashText>(this), texts_); }
+
+TFlashText& TFlashMovie::AddText(std::u16string_view text, uint32_t rgba, TFlashFont* font, TPoint origin,
+                                 uint8_t align) {
+    return Register(TFlashText::CreateAt(this, align, origin, font, rgba, text), texts_);
+}
+
+TFlashText& TFlashMovie::AddText(std::u16string_view text, uint32_t rgba, TFlashFont* font, const TRect& rect) {
+    return Register(TFlashText::CreateInRect(this, rect, font, rgba, text), texts_);
+}
+
+TFlashText& TFlashMovie::AddDynamicText(const std::string& variable, std::u16string_view text, uint32_t rgba,
+                                        TFlashFont* font, const TRect& rect) {
+    TFlashText& added = AddText(text, rgba, font, rect);
+    added.SetDynamic(true);
+    if (font != nullptr) font->Usage |= TFlashFont::fuEditText;
+    added.VariableName = variable;
+    return added;
+}
+
 void TFlashMovie::Clear() {
     Protect = false;
     background_.reset();
@@ -291,6 +337,13 @@ void TFlashMovie::Clear() {
     shapes_.Clear();
     morph_shapes_.Clear();
     sprites_.Clear();
+    fonts_.Clear();
+    texts_.Clear();
+    images_.Clear();
+    sounds_.Clear();
+    videos_.Clear();
+    // The videos go with the object list, and a placement of one would write from a freed file.
+    std::erase_if(video_placements_, [](const auto& placement) { return placement->GetVideo() != nullptr; });
     objects_.clear();
     NextCharacterId = 1;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <string_view>
 
 #include "movie/action_script.h"
+#include "movie/flash_font.h"
 #include "movie/flash_object_list.h"
 #include "swf/io/swf_stream.h"
 #include "swf/tags/control_tags.h"
@@ -11,12 +14,21 @@
 
 namespace reelpost::movie {
 
+/// Orders names without regard to the case of their letters.
+struct NameOrder {
+    bool operator()(std::string_view a, std::string_view b) const {
+        return std::ranges::lexicographical_compare(a, b, {}, Fold, Fold);
+    }
+    static char Fold(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+};
+
 class TFlashButton;
 class TFlashExternalMovie;
 class TFlashMorphShape;
 class TFlashPlaceObject;
 class TFlashShape;
 class TFlashSprite;
+class TFlashText;
 class TFlashVisualObject;
 
 enum TInsertMode {
@@ -79,11 +91,19 @@ public:
     int InsertIndex = 0;
     uint16_t NextCharacterId = 1;
     /// The character ids of the objects that a description names.
-    /// A placed object's entry also holds its depth, in the high 16 bits.
-    std::map<std::string, uint32_t> NameList;
+    /// A placed object's entry also holds its depth, in the high 16 bits. Names are compared without regard to case.
+    std::map<std::string, uint32_t, NameOrder> NameList;
 
     /// Asked before an image loads a file; clearing the flag skips the load.
     std::function<void(TFlashImage& image, const std::string& file_name, bool& proceed)> OnLoadImage;
+    /// Asked before each element of a movie description is read; clearing the flag skips the element.
+    std::function<void(TFlashMovie& movie, const XmlNode& node, bool& accept)> OnReadNode;
+    /// Whether the element of a description is to be read.
+    virtual bool DoReadNode(const XmlNode& node) {
+        bool accept = true;
+        if (OnReadNode) OnReadNode(*this, node, accept);
+        return accept;
+    }
     /// Whether the alpha bytes of 32-bit pictures count; when not, such pictures are opaque.
     bool CheckImageAlpha = false;
 
@@ -103,6 +123,8 @@ public:
     /// The path stays open for more edges.
     TFlashShape& AddLine(int x1, int y1, int x2, int y2);
     TFlashShape& AddCubicBezier(TPoint p0, TPoint p1, TPoint p2, TPoint p3);
+    /// A rectangle of the image's size, which the image fills.
+    TFlashShape& AddShapeImage(TFlashImage& image);
     /// A given object is placed in the new sprite at depth 1.
     TFlashSprite& AddSprite(TFlashVisualObject* object = nullptr);
     /// The script of the frame under construction; the next frame takes it.
@@ -120,12 +142,31 @@ public:
     void AttachExternalMovie(std::unique_ptr<TFlashExternalMovie> external, bool with_id);
     /// Empties the movie, and gives out ids from 1 again.
     void Clear();
-    /// The character id of a name given in a description, 0 for an unknown one.
-    uint16_t FindNamedId(const std::string& name) const { return static_cast<uint16_t>(NamedEntry(name)); }
+    /// The character id of a name given in a description, -1 for an unknown one.
+    int FindNamedId(const std::string& name) const {
+        const auto found = NameList.find(name);
+        return found == NameList.end() ? -1 : int(found->second & 0xFFFF);
+    }
+    /// The name's whole entry, 0 for an unknown one.
     uint32_t NamedEntry(const std::string& name) const {
         const auto found = NameList.find(name);
         return found == NameList.end() ? 0 : found->second;
     }
+    /// An empty font.
+    TFlashFont& AddFont();
+    /// A font of the record's face, style, size and character set.
+    TFlashFont& AddFont(const TLogFont& record, bool device);
+    /// An empty text.
+    TFlashText& AddText();
+    /// A static text from a point; `align` is its alignment.
+    TFlashText& AddText(std::u16string_view text, uint32_t rgba, TFlashFont* font, TPoint origin, uint8_t align);
+    /// A static text in a rectangle.
+    TFlashText& AddText(std::u16string_view text, uint32_t rgba, TFlashFont* font, const TRect& rect);
+    /// An edit field in a rectangle, bound to the variable.
+    TFlashText& AddDynamicText(const std::string& variable, std::u16string_view text, uint32_t rgba, TFlashFont* font,
+                               const TRect& rect);
+    TFlashFontList& Fonts() { return fonts_; }
+    TFlashObjectList<TFlashText>& Texts() { return texts_; }
     TFlashObjectList<TFlashButton>& Buttons() { return buttons_; }
     TFlashObjectList<TFlashShape>& Shapes() { return shapes_; }
     TFlashObjectList<TFlashMorphShape>& MorphShapes() { return morph_shapes_; }
@@ -169,6 +210,8 @@ private:
     TFlashObjectList<TFlashShape> shapes_;
     TFlashObjectList<TFlashMorphShape> morph_shapes_;
     TFlashObjectList<TFlashSprite> sprites_;
+    TFlashFontList fonts_;
+    TFlashObjectList<TFlashText> texts_;
     std::unique_ptr<TFlashActionScript> frame_actions_;
 };
 

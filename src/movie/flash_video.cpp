@@ -5,6 +5,7 @@
 #include "movie/flash_movie.h"
 #include "swf/tags/sound_tags.h"
 #include "swf/tags/video_tags.h"
+#include "swf/xml/attributes.h"
 
 namespace reelpost::movie {
 
@@ -25,10 +26,10 @@ int SamplesPerMp3Frame(uint32_t header) {
 }  // namespace
 
 TFlashVideo::TFlashVideo(TFlashMovie* movie, const std::string& file_name)
-    : TFlashIDObject(movie), data_(std::make_unique<TFLVData>(file_name)) {}
+    : TFlashVisualObject(movie), data_(std::make_unique<TFLVData>(file_name)) {}
 
 void TFlashVideo::Assign(const TBasedSWFObject& source) {
-    TFlashIDObject::Assign(source);
+    TFlashVisualObject::Assign(source);
     const auto* video = dynamic_cast<const TFlashVideo*>(&source);
     if (video == nullptr) throw ESWFError("Only a video can be assigned to a video");
     data_ = std::make_unique<TFLVData>(video->data_->FileName());
@@ -71,24 +72,20 @@ void TFlashVideo::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settin
     TFlashIDObject::ReadFromXML(node, settings);
     if (!node.Has("Depth")) return;
     if (Movie() == nullptr) throw EInvalidOperation("A video needs a movie to be placed in");
-    TFlashPlaceVideo& placement = Movie()->PlaceVideo(*this, uint16_t(node.GetInt("Depth")));
-    const int scale = Movie()->UnitFactor();
-    placement.Placement.GetMatrix().SetTranslate(int(node.GetInt("X", 0) * scale), int(node.GetInt("Y", 0) * scale));
+    const uint16_t depth = Narrow<uint16_t>(node.GetInt("Depth"));
+    const TPoint position = ReadPointAttributes(node, "", "", settings.XMLCoordScale);
+    Movie()->PlaceVideo(*this, depth).SetPosition(position.X, position.Y);
 }
 
 TFlashPlaceVideo::TFlashPlaceVideo(TFlashMovie* movie, uint16_t depth, TFlashVideo* video)
-    : TFlashObject(movie), video_(video) {
-    Placement.Depth = depth;
-    if (video_) Placement.CharacterId = video_->GetCharacterId();
-}
+    : TFlashPlaceObject(movie, depth, video), video_(video) {}
 
 uint16_t TFlashPlaceVideo::GetCharacterId() const { return video_ ? video_->GetCharacterId() : 0; }
 
 void TFlashPlaceVideo::Assign(const TBasedSWFObject& source) {
     const auto* other = dynamic_cast<const TFlashPlaceVideo*>(&source);
     if (other == nullptr) throw ESWFError("Only a video placement can be assigned to a video placement");
-    if (Movie() == nullptr) SetMovie(other->Movie());
-    Placement.Assign(other->Placement);
+    TFlashPlaceObject::Assign(source);
     video_ = other->video_;
     Loop = other->Loop;
     StartFrame = other->StartFrame;
@@ -97,22 +94,27 @@ void TFlashPlaceVideo::Assign(const TBasedSWFObject& source) {
     if (other->OnWriteFrame) OnWriteFrame = other->OnWriteFrame;
 }
 
-void TFlashPlaceVideo::WriteToStream(TBitsEngine&) {
-    throw EInvalidOperation("A video placement writes its frames through its movie");
-}
-
 void TFlashPlaceVideo::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settings) {
-    Placement.ReadFromXML(node, settings);
-    if (Movie() == nullptr) return;
-    uint16_t id = Placement.CharacterId.value_or(0);
-    if (node.Has("IDStr")) {
-        const auto named = Movie()->NameList.find(node.GetString("IDStr"));
-        if (named == Movie()->NameList.end()) node.RejectAttribute("IDStr");
-        id = named->second;
+    // Positions in the element are in the movie's units.
+    const int kept_scale = settings.XMLCoordScale;
+    if (Movie() != nullptr) settings.XMLCoordScale = Movie()->UnitFactor();
+    try {
+        Tag().ReadFromXML(node, settings);
+    } catch (...) {
+        settings.XMLCoordScale = kept_scale;
+        throw;
     }
+    settings.XMLCoordScale = kept_scale;
+    if (Movie() == nullptr) return;
+    const uint16_t id = node.Has("IDStr")
+                            ? static_cast<uint16_t>(std::max(Movie()->FindNamedId(node.GetString("IDStr")), 0))
+                            : Tag().CharacterId.value_or(0);
     video_ = Movie()->Videos().FindById(id);
-    if (video_ == nullptr) throw EInvalidOperation("No video has the id " + std::to_string(id));
-    Placement.CharacterId = id;
+    if (video_ == nullptr) {
+        if (node.Has("IDStr")) node.RejectAttribute("IDStr");
+        throw EInvalidOperation("No video has the id " + std::to_string(id));
+    }
+    SetCharacterId(id);
 }
 
 void TFlashPlaceVideo::WriteFrame(TBitsEngine& engine, int movie_frame) {
@@ -120,14 +122,15 @@ void TFlashPlaceVideo::WriteFrame(TBitsEngine& engine, int movie_frame) {
     TFLVData& flv = video_->Data();
     const uint16_t count = flv.VideoFrameCount();
     int n = uint16_t(movie_frame - StartFrame);
-    const TVideoFrameInfo info{uint16_t(n), GetCharacterId(), Placement.Depth};
+    const TVideoFrameInfo info{uint16_t(n), GetCharacterId(), GetDepth()};
     if (!Loop && n >= count) return;
     n %= std::max<int>(1, count);
     if (OnWriteFrame) return OnWriteFrame(engine, info);
 
-    TSWFPlaceObject2 placement;
-    placement.Assign(Placement);
-    placement.CharacterId = GetCharacterId();
+    TFlashPlaceObject placement(Movie(), GetDepth(), video_);
+    placement.Assign(*this);
+    placement.SetCharacterId(GetCharacterId());
+    if (Movie() != nullptr) placement.SetSWFVersion(Movie()->Version());
     const bool first = movie_frame == StartFrame;
     if (first) {
         placement.SetRatio(0);
@@ -136,7 +139,7 @@ void TFlashPlaceVideo::WriteFrame(TBitsEngine& engine, int movie_frame) {
         seek_carry_ = 0;
         if (WithSound) WriteSoundHead(engine);
     } else {
-        placement.Move = true;
+        placement.SetMove(true);
         placement.SetRatio(uint16_t(n));
     }
     if (WithSound && next_audio_frame_ < flv.AudioFrameCount()) WriteSoundBlock(engine, n);

@@ -3,23 +3,23 @@
 #include <functional>
 #include <memory>
 
-#include "movie/flash_object.h"
+#include "movie/edges.h"
 #include "movie/media/flv_data.h"
-#include "swf/tags/placement_tags.h"
+#include "movie/place_object.h"
 
 namespace reelpost::movie {
 
 /// A video character: the frames of an FLV file, written as the movie's frames go by.
-class TFlashVideo : public TFlashIDObject {
+class TFlashVideo : public TFlashVisualObject {
 public:
     TFlashVideo(TFlashMovie* movie, const std::string& file_name);
 
-    /// The copy reads its own file.
+    /// The visual-object part and the id; the copy reads its own file.
     void Assign(const TBasedSWFObject& source) override;
     int MinVersion() const override;
     /// The DefineVideoStream.
     void WriteToStream(swf::TBitsEngine& engine) override;
-    /// With "Depth", the video is placed there, at ("X", "Y").
+    /// With "Depth", the video is placed there, at ("X", "Y"), which are then required.
     void ReadFromXML(const XmlNode& node, swf::TXMLReadWriteSettings& settings) override;
 
     /// The data of the VideoFrame tag whose frame number names an FLV frame.
@@ -40,25 +40,26 @@ struct TVideoFrameInfo {
 
 /// A video at a depth. At every movie frame from its start on it writes the FLV frame that belongs there, the FLV's
 /// sound as stream blocks when asked, and a placement whose ratio selects the frame.
-class TFlashPlaceVideo : public TFlashObject {
+class TFlashPlaceVideo : public TFlashPlaceObject {
 public:
     TFlashPlaceVideo(TFlashMovie* movie, uint16_t depth, TFlashVideo* video);
 
+    /// The placement, its flags and start frame, and the events that the source has.
     void Assign(const TBasedSWFObject& source) override;
-    int MinVersion() const override { return 3; }
-    /// A placement writes through `WriteFrame`, frame by frame; it has nothing to write on its own.
-    void WriteToStream(swf::TBitsEngine& engine) override;
+    int MinVersion() const override { return std::max(3, TFlashPlaceObject::MinVersion()); }
+    /// The placement in the movie's units; "IDStr" names the video, else the element's character id does.
     void ReadFromXML(const XmlNode& node, swf::TXMLReadWriteSettings& settings) override;
+    /// The placed video's id.
+    uint16_t GetCharacterId() const override;
 
     TFlashVideo* GetVideo() const { return video_; }
-    uint16_t GetCharacterId() const;
+    /// The tags of one movie frame: stream sound, the video frame and the placement that selects it.
     void WriteFrame(swf::TBitsEngine& engine, int movie_frame);
 
-    /// The placement that each frame's tag copies: depth, matrix, colour transform, name.
-    swf::TSWFPlaceObject2 Placement;
     bool Loop = true;
     bool WithSound = false;
-    std::function<void(swf::TBitsEngine& engine, const TVideoFrameInfo& info, swf::TSWFPlaceObject2& placement)>
+    /// Called before each frame's placement is written, with that placement.
+    std::function<void(swf::TBitsEngine& engine, const TVideoFrameInfo& info, TFlashPlaceObject& placement)>
         OnPlaceFrame;
     uint16_t StartFrame = 0;
     /// Writes the whole frame in place of the placement.

@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "movie/dashed_outline.h"
+#include "movie/definition_order.h"
+#include "movie/flash_image.h"
 #include "movie/flash_movie.h"
 #include "movie/gradient_matrix.h"
 #include "platform/base/rounding.h"
@@ -178,6 +180,37 @@ TSWFGradientFill& TFlashShape::AddRadialGradient(uint32_t from, uint32_t to, uin
     return AddRadialGradientColors(colors, center_x, center_y);
 }
 
+TSWFImageFill& TFlashShape::AddImageFill(TFlashImage& image, uint8_t mode, float scale_x, float scale_y) {
+    auto fill = std::make_unique<TSWFImageFill>();
+    fill->ImageId = image.GetCharacterId();
+    // Players before version 8 draw a bitmap fill shifted and a little small.
+    const bool corrected = Movie() != nullptr && Movie()->BitmapFillCorrection();
+    const int shift = corrected ? 5 : 0;
+    const double growth = corrected ? 0.003662109375 : 0;
+    const TRect& b = bounds_.GetRect();
+    fill->Matrix.SetTranslate(b.Left - shift, b.Top - shift);
+    constexpr double kMostScale = 16383.0;
+    switch (mode) {
+        case 0:
+        case 2:
+            fill->FillType = mode == 0 ? kClipBitmapFill : kTileBitmapFill;
+            fill->Matrix.SetScale(scale_x * 20, scale_y * 20);
+            break;
+        case 1:
+            if (image.Width() == 0 || image.Height() == 0)
+                throw EInvalidOperation("An image without pixels cannot be fitted to a shape");
+            fill->FillType = kClipBitmapFill;
+            fill->Matrix.SetScale(
+                static_cast<float>(std::min(double(GetWidth(true)) / image.Width() + growth, kMostScale)),
+                static_cast<float>(std::min(double(GetHeight(true)) / image.Height() + growth, kMostScale)));
+            break;
+        default: break;
+    }
+    auto& added = static_cast<TSWFImageFill&>(AddFillStyle(std::move(fill)));
+    if (Movie() != nullptr) MoveDefinitionAhead(Movie()->ObjectList(), image, *this);
+    return added;
+}
+
 TFlashLineStyle& TFlashShape::DashPattern() { return dash_pattern_ ? *dash_pattern_ : dash_pattern_.emplace(); }
 
 TSWFRGBA& TFlashShape::GapColor() { return gap_color_ ? *gap_color_ : gap_color_.emplace(true); }
@@ -286,6 +319,30 @@ void TFlashShape::ReadLineStyle(const XmlNode& node) {
     }
 }
 
+void TFlashShape::ReadImageFill(const XmlNode& node) {
+    if (Movie() == nullptr) throw EInvalidOperation("An image fill needs a movie that holds the image");
+    uint8_t mode = 1;
+    if (node.Has("Type")) {
+        constexpr std::string_view kModes[] = {"Clip", "Fit", "Tile"};
+        const std::string& type = node.GetString("Type");
+        const auto found = std::ranges::find_if(kModes, [&](std::string_view name) { return SameText(name, type); });
+        if (found == std::end(kModes)) throw EConvertError("\"" + type + "\" is not a way of filling with an image");
+        mode = static_cast<uint8_t>(found - std::begin(kModes));
+    }
+    TFlashImage* image = nullptr;
+    if (node.Has("File")) {
+        image = &Movie()->AddImage(node.GetString("File"));
+    } else {
+        const uint16_t id = node.Has("IDStr")
+                                ? static_cast<uint16_t>(std::max(Movie()->FindNamedId(node.GetString("IDStr")), 0))
+                                : Narrow<uint16_t>(node.GetInt("ID", 0));
+        image = Movie()->Images().FindById(id);
+        if (image == nullptr) throw EInvalidOperation("The movie has no image " + std::to_string(id) + " to fill with");
+    }
+    AddImageFill(*image, mode, static_cast<float>(node.GetFloat("ScaleX", 1.0)),
+                 static_cast<float>(node.GetFloat("ScaleY", 1.0)));
+}
+
 void TFlashShape::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settings) {
     TFlashVisualObject::ReadFromXML(node, settings);
     const bool given_bounds = node.Has("XMax");
@@ -313,7 +370,7 @@ void TFlashShape::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settin
         } else if (Named(child, "SolidColor")) {
             AddSolidFill(ReadRGBAAttribute(child, "Color"));
         } else if (Named(child, "ImageFill")) {
-            throw EInvalidOperation("A shape cannot be filled with an image yet");
+            ReadImageFill(child);
         } else if (Named(child, "LineStyle")) {
             ReadLineStyle(child);
         }

@@ -5,6 +5,8 @@
 
 namespace reelpost::movie {
 
+class TFlashImage;
+
 /// The lengths of the dashes and gaps of an outline, alternating, in pixels; the pattern repeats.
 class TFlashLineStyle {
 public:
@@ -77,6 +79,10 @@ public:
                                                    uint8_t center_y);
     swf::TSWFGradientFill& AddRadialGradient(uint32_t from, uint32_t to, uint8_t center_x, uint8_t center_y);
 
+    /// Mode 0 clips the image at its size times the scales, 1 fits it to the bounds, 2 tiles it. The image moves
+    /// ahead of the shape in the movie, to be defined first.
+    swf::TSWFImageFill& AddImageFill(TFlashImage& image, uint8_t mode, float scale_x, float scale_y);
+
     /// Makes the outline dashed.
     TFlashLineStyle& DashPattern();
     bool IsDashed() const { return dash_pattern_.has_value(); }
@@ -100,6 +106,7 @@ private:
     void WriteDashed(swf::TSWFDefineShape& tag);
     void ReadGradientStops(const XmlNode& node, swf::TSWFGradientFill& fill);
     void ReadLineStyle(const XmlNode& node);
+    void ReadImageFill(const XmlNode& node);
 
     swf::ShapeRecords records_;
     swf::TSWFRect bounds_;

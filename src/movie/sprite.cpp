@@ -1,6 +1,12 @@
 #include "movie/sprite.h"
 
+#include "movie/button.h"
+#include "movie/definition_order.h"
 #include "movie/flash_movie.h"
+#include "movie/flash_sound.h"
+#include "movie/flash_text.h"
+#include "movie/flash_video.h"
+#include "movie/shape.h"
 #include "platform/base/rounding.h"
 #include "platform/base/text.h"
 #include "swf/tags/control_tags.h"
@@ -43,6 +49,28 @@ std::unique_ptr<TBasedSWFObject> CopyOfEntry(const TBasedSWFObject& entry, TFlas
 
 TFlashSprite::TFlashSprite(TFlashMovie* movie) : TFlashVisualObject(movie) {}
 
+TFlashSprite::~TFlashSprite() = default;
+
+TFlashSound& TFlashSprite::GetBackgroundSound() {
+    if (!background_sound_) background_sound_ = std::make_unique<TFlashSound>(Movie());
+    return *background_sound_;
+}
+
+bool TFlashSprite::Streams() const { return StreamSound && background_sound_ && background_sound_->HasSound(); }
+
+TFlashPlaceVideo& TFlashSprite::PlaceVideo(TFlashVideo* video, uint16_t depth) {
+    auto& placement = *video_placements_.emplace_back(std::make_unique<TFlashPlaceVideo>(Movie(), depth, video));
+    placement.StartFrame = tag_.FrameCount;
+    // The sprite's frames hold the video's frames, which need the video defined first.
+    if (video != nullptr) MoveAheadOfSprite(*video);
+    RaiseDepth(depth);
+    return placement;
+}
+
+TFlashPlaceVideo* TFlashSprite::GetVideoPlacement(int index) const {
+    return index >= 0 && index < VideoPlacementCount() ? video_placements_[index].get() : nullptr;
+}
+
 void TFlashSprite::SetCharacterId(uint16_t id) {
     TFlashVisualObject::SetCharacterId(id);
     tag_.SpriteId = id;
@@ -60,6 +88,13 @@ void TFlashSprite::Assign(const TBasedSWFObject& source) {
     if (sprite->frame_actions_) GetFrameActions().Assign(*sprite->frame_actions_);
     current_frame_ = sprite->current_frame_;
     max_depth_ = sprite->max_depth_;
+    StreamSound = sprite->StreamSound;
+    if (sprite->background_sound_) GetBackgroundSound().Assign(*sprite->background_sound_);
+    for (const auto& placement : sprite->video_placements_) {
+        auto copy = std::make_unique<TFlashPlaceVideo>(Movie(), placement->GetDepth(), placement->GetVideo());
+        copy->Assign(*placement);
+        video_placements_.push_back(std::move(copy));
+    }
     FrameLabel = sprite->FrameLabel;
 }
 
@@ -67,6 +102,8 @@ int TFlashSprite::MinVersion() const {
     int version = kSpriteVersion;
     for (const auto& entry : tag_.ControlTags) version = std::max(version, entry->MinVersion());
     if (init_actions_) version = std::max({version, init_actions_->MinVersion(), TSWFDoInitAction().MinVersion()});
+    if (Streams()) version = std::max(version, background_sound_->MinVersion());
+    for (const auto& placement : video_placements_) version = std::max(version, placement->MinVersion());
     return version;
 }
 
@@ -86,20 +123,47 @@ TBasedSWFObject& TFlashSprite::AddObject(std::unique_ptr<TBasedSWFObject> object
 
 namespace {
 
-/// Moves `character` in front of `anchor` when it stands after it, and first whatever the character places.
+/// The builder object of the list that defines the character id, if any.
+const TBasedSWFObject* DefinitionOf(const swf::ObjectList& objects, uint16_t id) {
+    for (const auto& object : objects)
+        if (const auto* defined = dynamic_cast<const TFlashIDObject*>(object.get());
+            defined != nullptr && defined->GetCharacterId() == id)
+            return object.get();
+    return nullptr;
+}
+
+/// What a character draws with: a sprite's placed characters, a text's font, a shape's bitmaps, a button's faces.
+std::vector<const TBasedSWFObject*> UsedBy(const swf::ObjectList& objects, const TBasedSWFObject& character) {
+    std::vector<const TBasedSWFObject*> used;
+    if (const auto* sprite = dynamic_cast<const TFlashSprite*>(&character)) {
+        for (const auto& entry : sprite->ObjectList())
+            if (const auto* place = dynamic_cast<const TFlashPlaceObject*>(entry.get()); place && place->Character())
+                used.push_back(place->Character());
+    } else if (const auto* text = dynamic_cast<const TFlashText*>(&character)) {
+        used.push_back(text->Font());
+    } else if (const auto* shape = dynamic_cast<const TFlashShape*>(&character)) {
+        for (const auto& fill : shape->FillStyles())
+            if (const auto* bitmap = dynamic_cast<const TSWFImageFill*>(&*fill))
+                used.push_back(DefinitionOf(objects, bitmap->ImageId));
+    } else if (const auto* button = dynamic_cast<const TFlashButton*>(&character)) {
+        for (const TSWFButtonRecord& record : button->GetButton().Records)
+            used.push_back(DefinitionOf(objects, record.CharacterId));
+    }
+    std::erase(used, nullptr);
+    return used;
+}
+
+/// Moves `character` in front of `anchor` when it stands after it, and first whatever the character uses.
 void MoveAhead(swf::ObjectList& objects, const TBasedSWFObject& character, const TBasedSWFObject& anchor, int depth) {
     if (depth > kMaxNesting) throw ESWFError("Sprites are nested too deeply");
     const auto at = [&](const TBasedSWFObject* wanted) {
         return std::ranges::find_if(objects, [&](const auto& object) { return object.get() == wanted; });
     };
-    if (at(&character) == objects.end() || at(&anchor) == objects.end() || at(&character) < at(&anchor)) return;
-    if (const auto* sprite = dynamic_cast<const TFlashSprite*>(&character)) {
-        for (const auto& entry : sprite->ObjectList())
-            if (const auto* place = dynamic_cast<const TFlashPlaceObject*>(entry.get()); place && place->Character())
-                MoveAhead(objects, *place->Character(), anchor, depth + 1);
-    }
-    const auto definition = at(&character);
-    std::rotate(at(&anchor), definition, definition + 1);
+    if (&character == &anchor || at(&character) == objects.end() || at(&anchor) == objects.end() ||
+        at(&character) < at(&anchor))
+        return;
+    for (const TBasedSWFObject* used : UsedBy(objects, character)) MoveAhead(objects, *used, anchor, depth + 1);
+    MoveDefinitionAhead(objects, character, anchor);
 }
 
 }  // namespace
@@ -157,11 +221,38 @@ void TFlashSprite::WriteToStream(TBitsEngine& engine) {
     if (tag_.FrameCount == 0) ShowFrame(1);
     const uint8_t version = Movie() != nullptr ? Movie()->Version() : 0;
     if (version != 0) tag_.SetSWFVersion(version);
-    tag_.WriteToStream(engine);
+    if (Streams() || !video_placements_.empty()) {
+        WriteWithMedia(engine);
+    } else {
+        tag_.WriteToStream(engine);
+    }
     if (!init_actions_) return;
     TSWFDoInitAction init(init_actions_->Actions());
     init.SpriteID = tag_.SpriteId;
     init.WriteToStream(engine);
+}
+
+void TFlashSprite::WriteWithMedia(TBitsEngine& engine) {
+    TMemoryStream body(BytesWrittenBy([&](TBitsEngine& inner) {
+        inner.WriteWord(tag_.SpriteId);
+        inner.WriteWord(tag_.FrameCount);
+        if (Streams()) {
+            TSWFSoundStreamHead2 head;
+            background_sound_->FillStreamHead(head, Movie() != nullptr ? Movie()->GetFPS() : 12);
+            head.WriteToStream(inner);
+        }
+        int frame = 0;
+        for (const auto& entry : tag_.ControlTags) {
+            if (CodeOf(*entry) == tagShowFrame) {
+                for (const auto& placement : video_placements_) placement->WriteFrame(inner, frame);
+                if (Streams() && background_sound_->StartFrame <= frame) background_sound_->WriteStreamBlock(inner);
+                ++frame;
+            }
+            entry->WriteToStream(inner);
+        }
+        if (tag_.ControlTags.empty() || CodeOf(*tag_.ControlTags.back()) != tagEnd) inner.WriteWord(0);
+    }));
+    WriteRawTag(engine.Stream(), tagDefineSprite, body);
 }
 
 TFlashActionScript& TFlashSprite::GetFrameActions() {
@@ -203,15 +294,18 @@ void TFlashSprite::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
             if (depth != 0) RemoveObject(depth);
         } else if (Named(child, "StartSound")) {
             const uint16_t id = child.Has("IDStr") && Movie() != nullptr
-                                    ? Movie()->FindNamedId(child.GetString("IDStr"))
+                                    ? static_cast<uint16_t>(std::max(Movie()->FindNamedId(child.GetString("IDStr")), 0))
                                     : static_cast<uint16_t>(child.GetInt("ID", 0));
             StartSound(id).ReadFromXML(child, settings);
         } else if (Named(child, "Actions")) {
             GetFrameActions().ReadFromXML(child, settings);
         } else if (Named(child, "InitActions")) {
             GetInitActions().ReadFromXML(child, settings);
-        } else if (Named(child, "BackgroundSound") || Named(child, "PlaceVideo")) {
-            throw EInvalidOperation("A sprite cannot hold sounds or video yet");
+        } else if (Named(child, "BackgroundSound")) {
+            GetBackgroundSound().ReadFromXML(child, settings);
+            StreamSound = true;
+        } else if (Named(child, "PlaceVideo")) {
+            PlaceVideo(nullptr, 0).ReadFromXML(child, settings);
         }
     }
 }

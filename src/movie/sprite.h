@@ -7,10 +7,15 @@
 
 namespace reelpost::movie {
 
+class TFlashSound;
+class TFlashVideo;
+class TFlashPlaceVideo;
+
 /// A movie clip built like the movie: definitions, placements and frames on a timeline of its own.
 class TFlashSprite : public TFlashVisualObject {
 public:
     explicit TFlashSprite(TFlashMovie* movie);
+    ~TFlashSprite() override;
     TFlashSprite(const TFlashSprite&) = delete;
     TFlashSprite& operator=(const TFlashSprite&) = delete;
 
@@ -36,6 +41,13 @@ public:
     TFlashPlaceObject& PlaceWithMask(TFlashVisualObject& character, TFlashVisualObject& mask, uint16_t depth);
     void RemoveObject(uint16_t depth, const TFlashVisualObject* character = nullptr);
     swf::TSWFStartSound& StartSound(uint16_t sound_id);
+    /// The sprite's stream sound, made on first use; it is written when `StreamSound` is set.
+    TFlashSound& GetBackgroundSound();
+    bool StreamSound = false;
+    /// Places the video from the sprite's present frame on; the placement writes a frame at every later frame.
+    TFlashPlaceVideo& PlaceVideo(TFlashVideo* video, uint16_t depth);
+    int VideoPlacementCount() const { return static_cast<int>(video_placements_.size()); }
+    TFlashPlaceVideo* GetVideoPlacement(int index) const;
     /// Closes the frame; 0 counts as 1.
     void ShowFrame(uint16_t count = 1);
 
@@ -53,6 +65,12 @@ public:
 private:
     void MoveAheadOfSprite(const TFlashVisualObject& character);
     void RaiseDepth(uint16_t depth) { max_depth_ = std::max(max_depth_, depth); }
+    bool Streams() const;
+    /// The body with the video frames and sound blocks that go before each frame's end.
+    void WriteWithMedia(swf::TBitsEngine& engine);
+
+    std::unique_ptr<TFlashSound> background_sound_;
+    std::vector<std::unique_ptr<TFlashPlaceVideo>> video_placements_;
 
     int current_frame_ = 0;
     std::unique_ptr<TFlashActionScript> frame_actions_;

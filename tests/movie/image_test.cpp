@@ -3,13 +3,18 @@
 
 #include "movie/flash_image.h"
 #include "movie/flash_movie.h"
+#include "movie/flash_sound.h"
 #include "movie/media/jpeg_baseline.h"
+#include "movie/shape.h"
 #include "platform/base/file_stream.h"
+#include "platform/base/xml_document.h"
 #include "platform/base/zlib_stream.h"
 #include "saved_movie.h"
 #include "support/command.h"
 #include "support/locations.h"
 #include "support/temp_folder.h"
+#include "swf/tags/define_shape.h"
+#include "swf/tags/placement_tags.h"
 
 namespace reelpost::movie {
 namespace {
@@ -211,6 +216,74 @@ TEST(Image, UnknownFormatsAreRefusedByName) {
     }
     TFlashImage image(&movie);
     EXPECT_THROW(image.LoadAlphaFromFile("alpha.png"), EInvalidOperation);
+}
+
+TEST(Image, ImagesAndSoundsMoveToTheStartWithTheOtherDefinitions) {
+    TFlashMovie movie(0, 0, 8, 8, 12, scPix);
+    movie.StartSound(1);
+    movie.ShowFrame();
+    TFlashImage& image = movie.AddImage("");
+    movie.ShowFrame();
+    TFlashSound& sound = movie.AddSound("");
+    movie.ShowFrame();
+    movie.MoveResources(0, 0, -1);
+    const swf::ObjectList& objects = movie.ObjectList();
+    ASSERT_EQ(objects.size(), 6u);
+    EXPECT_EQ(objects[0].get(), &image);
+    EXPECT_EQ(objects[1].get(), &sound);
+    EXPECT_EQ(swf::CodeOf(*objects[2]), swf::tagStartSound);
+    EXPECT_EQ(swf::CodeOf(*objects[3]), swf::tagShowFrame);
+}
+
+TEST(Image, PlacedFromItsDescriptionAsAShapeThatItFills) {
+    TempFolder folder;
+    TBMPReader picture;
+    picture.SetSize(6, 4, 24);
+    picture.FillColor(0x204060);
+    TMemoryStream bytes;
+    picture.SaveToStream(bytes);
+    const Path bmp = folder.Write("picture.bmp", std::string(bytes.Data().begin(), bytes.Data().end()));
+
+    TFlashMovie movie(0, 0, 40, 30, 12, scPix);
+    movie.SetCompressed(false);
+    TFlashImage& image = movie.AddImage(bmp.string());
+    swf::TXMLReadWriteSettings settings;
+    image.ReadFromXML(ParseXml(R"(<Image Depth="2" XMin="10" YMin="4"/>)"), settings);
+    movie.ShowFrame();
+    const MovieTags tags(movie);
+    std::vector<int> codes;
+    for (const swf::TSWFTagInfo& entry : tags.Tags()) codes.push_back(entry.Code);
+    ASSERT_EQ(tags.All<swf::TSWFDefineShape>().size(), 1u);
+    ASSERT_EQ(tags.All<swf::TSWFPlaceObject2>().size(), 1u);
+    const swf::TSWFDefineShape* shape = tags.All<swf::TSWFDefineShape>()[0];
+    const swf::TSWFPlaceObject2* placement = tags.All<swf::TSWFPlaceObject2>()[0];
+    EXPECT_THAT(codes, testing::ElementsAre(swf::tagDefineBitsLossless, shape->TagCode, swf::tagPlaceObject2,
+                                            swf::tagShowFrame, swf::tagEnd));
+    ASSERT_EQ(shape->FillStyles.size(), 1u);
+    const auto* fill = dynamic_cast<const swf::TSWFImageFill*>(shape->FillStyles[0].get());
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->ImageId, image.GetCharacterId());
+    // Twenty twips a pixel, and the correction that players before version 8 need.
+    EXPECT_NEAR(fill->Matrix.GetScaleX(), 20.0037, 1e-4);
+    EXPECT_NEAR(fill->Matrix.GetScaleY(), 20.0037, 1e-4);
+    EXPECT_EQ(fill->Matrix.GetRec().TranslateX, -5);
+    EXPECT_EQ(fill->Matrix.GetRec().TranslateY, -5);
+    EXPECT_EQ(placement->Depth, 2);
+    EXPECT_EQ(placement->CharacterId, shape->ShapeId);
+    ASSERT_TRUE(placement->Matrix.has_value());
+    EXPECT_EQ(placement->Matrix->GetRec().TranslateX, 200);
+    EXPECT_EQ(placement->Matrix->GetRec().TranslateY, 80);
+
+    // An image defined after its shape moves in front of it.
+    TFlashMovie later(0, 0, 40, 30, 12, scPix);
+    TFlashShape& first = later.AddShape();
+    TFlashImage& second = later.AddImage(bmp.string());
+    TFlashShape& filled = later.AddShapeImage(second);
+    EXPECT_EQ(later.ObjectList()[0].get(), &first);
+    EXPECT_EQ(later.ObjectList()[1].get(), &second);
+    EXPECT_EQ(later.ObjectList()[2].get(), &filled);
+    TFlashImage empty(&later);
+    EXPECT_THROW(later.AddShapeImage(empty), EInvalidOperation);
 }
 
 }  // namespace

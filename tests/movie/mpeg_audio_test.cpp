@@ -206,5 +206,33 @@ TEST(Mp3File, RefusesFreeFormatAndFindsNothingInNoise) {
     EXPECT_EQ(mpeg.FrameCount(), 0);
 }
 
+/// An ID3v2.3 tag holding a track number frame, followed by a few bytes that are not MPEG audio.
+Bytes TaggedNoise(const std::string& track) {
+    const std::string text = std::string(1, '\0') + track;
+    std::string frame = "TRCK" + std::string{'\0', '\0', '\0', char(text.size()), '\0', '\0'} + text;
+    const std::string header = std::string("ID3\x03\0\0\0\0\0", 9) + char(frame.size());
+    const std::string tag = header + frame + std::string(200, 'x');
+    return Bytes(tag.begin(), tag.end());
+}
+
+TEST(Mp3File, TrackNumbersAreWholeIntegersAndTagsGoWithNoSound) {
+    const std::pair<std::string, uint32_t> kTracks[] = {{"7/9", 7},  {"12", 12}, {" 3 ", 3},
+                                                        {"7abc", 0}, {"-1", 0},  {"x/2", 0}};
+    for (const auto& [text, track] : kTracks) {
+        TMemoryStream stream(TaggedNoise(text));
+        TID3v2 tag;
+        tag.LoadFromStream(stream);
+        EXPECT_TRUE(tag.Exists);
+        EXPECT_EQ(tag.Track, track) << text;
+    }
+    // Without a frame the file is described as nothing at all.
+    TMemoryStream stream(TaggedNoise("1"));
+    TMPEGaudio mpeg;
+    EXPECT_TRUE(mpeg.LoadFromStream(stream));
+    EXPECT_FALSE(mpeg.FirstFrame().Found);
+    EXPECT_FALSE(mpeg.ID3v2().Exists);
+    EXPECT_EQ(mpeg.FileLength(), 0u);
+}
+
 }  // namespace
 }  // namespace reelpost::movie

@@ -5,9 +5,11 @@
 #include "movie/flash_movie.h"
 #include "movie/flash_video.h"
 #include "platform/base/file_stream.h"
+#include "platform/base/xml_document.h"
 #include "saved_movie.h"
 #include "support/command.h"
 #include "support/temp_folder.h"
+#include "swf/tags/placement_tags.h"
 
 namespace reelpost::movie {
 namespace {
@@ -208,6 +210,72 @@ TEST(FLVData, OnlyOnMetaDataDescribesTheFile) {
     EXPECT_EQ(cut.VideoFrame(0).Size, 4u);
     TFLVData not_flv(folder.Write("not.flv", "FLX").string());
     EXPECT_EQ(not_flv.VideoFrameCount(), 0);
+}
+
+/// A Screen video FLV of two frames, the second an inter frame.
+std::string TwoFrameScreenVideo() {
+    const std::string key = std::string("\x13\x00\x20\x00\x20", 5), inter = std::string("\x23\x00\x20\x00\x20", 5);
+    return std::string("FLV\x01\x01\0\0\0\x09\0\0\0\0", 13) + Tag(9, key) + Tag(9, inter, 83);
+}
+
+TEST(FlvVideo, PlacedFromItsDescriptionAndFoundByName) {
+    TempFolder folder;
+    const Path flv = folder.Write("screen.flv", TwoFrameScreenVideo());
+    TFlashMovie movie(0, 0, 32, 32, 12, swf::scPix);
+    TFlashVideo& video = movie.AddVideo(flv.string());
+    swf::TXMLReadWriteSettings settings;
+    video.ReadFromXML(ParseXml(R"(<Video IDStr="clip" Depth="3" X="5" Y="7"/>)"), settings);
+    ASSERT_EQ(movie.VideoPlacementCount(), 1);
+    TFlashPlaceVideo& placed = *movie.GetVideoPlacement(0);
+    EXPECT_EQ(placed.GetDepth(), 3);
+    EXPECT_EQ(placed.Character(), &video);
+    EXPECT_EQ(placed.Tag().GetMatrix().GetRec().TranslateX, 5 * 20);
+    EXPECT_EQ(placed.Tag().GetMatrix().GetRec().TranslateY, 7 * 20);
+    // Without a position there is nowhere to move the placement to.
+    EXPECT_THROW(video.ReadFromXML(ParseXml(R"(<Video Depth="4"/>)"), settings), Exception);
+
+    // A name that a placement has already met carries its depth beside the id.
+    movie.NameList["clip"] = uint32_t{9} << 16 | video.GetCharacterId();
+    TFlashPlaceVideo by_name(&movie, 2, nullptr);
+    by_name.ReadFromXML(ParseXml(R"(<PlaceObject2 Depth="2" IDStr="clip"><Matrix X="1" Y="2"/></PlaceObject2>)"),
+                        settings);
+    EXPECT_EQ(by_name.GetVideo(), &video);
+    EXPECT_EQ(by_name.GetCharacterId(), video.GetCharacterId());
+    EXPECT_EQ(by_name.Tag().GetMatrix().GetRec().TranslateX, 20);
+    TFlashPlaceVideo unknown(&movie, 2, nullptr);
+    EXPECT_THROW(unknown.ReadFromXML(ParseXml(R"(<PlaceObject2 Depth="2" IDStr="other"/>)"), settings), Exception);
+
+    // Each frame is a placement of its own at that position: ratio 0 first, then moves to the frame's ratio.
+    movie.ShowFrame(2);
+    const MovieTags tags(movie);
+    const std::vector<const swf::TSWFPlaceObject2*> placements = tags.All<swf::TSWFPlaceObject2>();
+    ASSERT_EQ(placements.size(), 2u);
+    EXPECT_FALSE(placements[0]->Move);
+    EXPECT_EQ(placements[0]->Ratio, 0);
+    EXPECT_TRUE(placements[1]->Move);
+    EXPECT_EQ(placements[1]->Ratio, 1);
+    for (const auto* tag : placements) {
+        EXPECT_EQ(tag->Depth, 3);
+        ASSERT_TRUE(tag->Matrix.has_value());
+        EXPECT_EQ(tag->Matrix->GetRec().TranslateX, 100);
+    }
+}
+
+TEST(FlvVideo, ClearingTheMovieForgetsItsMedia) {
+    TempFolder folder;
+    TFlashMovie movie(0, 0, 32, 32, 12, swf::scPix);
+    TFlashVideo& video = movie.AddVideo(folder.Write("screen.flv", TwoFrameScreenVideo()).string());
+    movie.PlaceVideo(video, 1);
+    movie.AddImage("");
+    movie.AddSound("");
+    movie.Clear();
+    EXPECT_EQ(movie.Videos().Count(), 0);
+    EXPECT_EQ(movie.Images().Count(), 0);
+    EXPECT_EQ(movie.Sounds().Count(), 0);
+    EXPECT_EQ(movie.VideoPlacementCount(), 0);
+    movie.ShowFrame();
+    movie.MakeStream();
+    EXPECT_EQ(movie.FrameCount, 1);
 }
 
 }  // namespace

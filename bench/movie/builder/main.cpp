@@ -1,7 +1,9 @@
+#include <functional>
 #include <random>
 #include <vector>
 
 #include "movie/flash_movie.h"
+#include "movie/flash_text.h"
 #include "movie/shape.h"
 #include "platform/base/file_stream.h"
 #include "platform/base/zlib_stream.h"
@@ -11,6 +13,9 @@ namespace reelpost::movie {
 namespace {
 
 constexpr int kEdgesPerShape = 100;
+constexpr std::u16string_view kWords[] = {
+    u"Reelpost ",           u"video ",     u"player ", u"\u0436\u0438\u0432\u043E ",
+    u"\u03C6\u03C9\u03C2 ", u"published ", u"frame ",  u"Quartz "};
 
 /// Coordinates drawn in advance, so that the timing leaves out the random numbers.
 const std::vector<int>& Deltas() {
@@ -23,7 +28,21 @@ const std::vector<int>& Deltas() {
     return deltas;
 }
 
-/// A compressed movie of `shapes` shapes of lines and curves, built and saved.
+/// A static text of a few words for each shape.
+void AddTexts(TFlashMovie& movie, int count, const std::function<int()>& delta) {
+    TFlashFont& font = movie.AddFont();
+    font.Name = "DejaVu Sans";
+    font.Device = false;
+    font.SetSize(240);
+    for (int t = 0; t < count; ++t) {
+        std::u16string text;
+        for (int w = 0; w < 3; ++w) text += kWords[(delta() + 600) % std::size(kWords)];
+        TFlashText& added = movie.AddText(text, 0xFF000000, &font, TPoint{5000 + delta(), 5000 + delta()}, 0);
+        movie.PlaceObject(added, static_cast<uint16_t>(t + 1));
+    }
+}
+
+/// A compressed movie of `shapes` shapes of lines and curves and as many texts, built and saved.
 Bytes Build(int shapes) {
     const std::vector<int>& deltas = Deltas();
     size_t next = 0;
@@ -45,8 +64,9 @@ Bytes Build(int shapes) {
             }
         }
         shape.CalcBounds();
-        movie.PlaceObject(shape, static_cast<uint16_t>(s + 1));
+        movie.PlaceObject(shape, static_cast<uint16_t>(shapes + s + 1));
     }
+    AddTexts(movie, shapes, delta);
     movie.ShowFrame();
     movie.MakeStream();
     TMemoryStream file;
@@ -75,7 +95,8 @@ int main(int argc, char** argv) {
     return reelpost::bench::RunComparisons(
         argc, argv,
         {
-            {"movie: building 100,000 edges in 1,000 shapes, compressed / zlib alone", 1.5, AgainstZlib},
-            {"movie: time per shape, 10 times as many / as few", 1.25, Growth},
+            {"movie: building 100,000 edges in 1,000 shapes and 1,000 texts, compressed / zlib alone", 1.5,
+             AgainstZlib},
+            {"movie: time per shape and text, 10 times as many / as few", 1.25, Growth},
         });
 }

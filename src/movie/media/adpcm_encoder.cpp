@@ -43,21 +43,25 @@ void TSWFADPCMEncoder::WriteHeader(std::span<const int16_t> first, std::span<con
 }
 
 template <int kBits>
-void TSWFADPCMEncoder::WriteCode(Channel& channel, int sample) {
-    int difference = sample - channel.Predictor;
+[[gnu::always_inline]] inline void TSWFADPCMEncoder::WriteCode(Channel& channel, int sample) {
+    // Signs and code bits of sound are a coin toss for branch prediction, so every decision here is arithmetic.
     constexpr int kSignBit = 1 << (kBits - 1);
-    int sign = 0;
-    if (difference < 0) sign = kSignBit, difference = -difference;
+    const int signed_difference = sample - channel.Predictor;
+    const int negative = -int(signed_difference < 0);
+    int difference = (signed_difference ^ negative) - negative;
     int step = kSteps[channel.Index];
     int delta = step >> (kBits - 1);
     int code = 0;
     for (int bit = kSignBit >> 1; bit > 0; bit >>= 1, step >>= 1) {
-        if (difference >= step) code |= bit, delta += step, difference -= step;
+        const int taken = -int(difference >= step);
+        code |= bit & taken;
+        delta += step & taken;
+        difference -= step & taken;
     }
-    channel.Predictor = std::clamp(sign ? channel.Predictor - delta : channel.Predictor + delta, -32768, 32767);
+    channel.Predictor = std::clamp(channel.Predictor + ((delta ^ negative) - negative), -32768, 32767);
     channel.Index = std::clamp(channel.Index + kAdjust[kBits - 2][code], 0, 88);
     // Codes gather in a word of their own, which the engine takes a few dozen bits at a time.
-    pending_ = pending_ << kBits | (sign | code);
+    pending_ = pending_ << kBits | uint64_t((kSignBit & negative) | code);
     pending_bits_ += kBits;
     if (pending_bits_ > 48) WritePending();
 }

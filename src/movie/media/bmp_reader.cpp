@@ -245,6 +245,37 @@ void TBMPReader::LoadFromFile(const std::filesystem::path& path) {
     LoadFromStream(file);
 }
 
+void TBMPReader::LoadFromHandle(const TBitmap& bitmap) {
+    BitmapInfo info;
+    BitmapInfoHeader& header = info.Header;
+    header.Width = bitmap.Width();
+    header.Height = bitmap.Height();
+    header.BitCount = uint16_t(bitmap.BitCount());
+    if (bitmap.PixelFormat() == pf16bit) {
+        header.Compression = biBitFields;
+        info.Colors[0] = 0xF800, info.Colors[1] = 0x07E0, info.Colors[2] = 0x001F;
+    }
+    const std::vector<TColor>& palette = bitmap.Palette();
+    for (size_t i = 0; i < palette.size() && i < info.Colors.size(); ++i)
+        info.Colors[i] = uint32_t{GetBValue(palette[i])} | GetGValue(palette[i]) << 8 | GetRValue(palette[i]) << 16;
+    SetFormat(info);
+    const size_t bytes = std::min<size_t>(size_t(stride_), bitmap.RowLength());
+    for (int y = 0; y < row_count_; ++y) std::memcpy(ScanLine(RowFromTop(y)), bitmap.ScanLine(y), bytes);
+    // A fourth byte that is not alpha holds whatever drawing left there; zero is what says "no alpha" here.
+    if (bitmap.PixelFormat() == pf32bit && !bitmap.HasAlpha()) SetAlpha(0);
+}
+
+int TBMPReader::ApplyPalette(TBitmap& section) const {
+    if (BitCount() > 8 || section.Palette().size() != size_t{1} << BitCount()) return 0;
+    std::vector<TColor> colors(section.Palette().size());
+    for (size_t i = 0; i < colors.size(); ++i) {
+        const uint32_t entry = info_.Colors[i];
+        colors[i] = RGB(uint8_t(entry >> 16), uint8_t(entry >> 8), uint8_t(entry));
+    }
+    section.SetPalette(colors);
+    return int(colors.size());
+}
+
 void TBMPReader::DecodeRLE(ByteSpan data, bool four_bits) {
     int row = 0, column = 0;
     const int width = Width();
@@ -503,12 +534,13 @@ int TBMPReader::ColorCount() {
             int count = 0;
             for (int i = 0; i < full; ++i) {
                 if (!used[i]) continue;
-                if (transparent_index_ == i) transparent_index_ = count;
                 renumbered[i] = count;
                 info_.Colors[count++] = info_.Colors[i];
             }
-            if (transparent_index_ >= 0 && !used[transparent_index_] && transparent_index_ >= count)
-                transparent_index_ = -1;
+            // A transparent entry that no pixel uses would otherwise name the colour that took its place.
+            if (transparent_index_ >= 0)
+                transparent_index_ =
+                    transparent_index_ < full && used[transparent_index_] ? renumbered[transparent_index_] : -1;
             for (int row = 0; row < row_count_; ++row)
                 for (int column = 0; column < width; ++column)
                     SetRawPixel(row, column, renumbered[RawPixel(row, column)]);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/memory_stream.h"
+#include "platform/graphics/bitmap.h"
 
 namespace reelpost::movie {
 
@@ -82,7 +83,13 @@ public:
     /// Throws for data shorter than its headers; pixel data that ends early leaves the rest of the rows black.
     void LoadFromStream(TStream& stream);
     void LoadFromFile(const std::filesystem::path& path);
+    /// Takes the format, palette and pixels of a platform bitmap, which is device-independent on every platform
+    /// this runs on. The rows are stored bottom-up, as a bitmap section's are.
+    void LoadFromHandle(const TBitmap& bitmap);
     void SaveToStream(TMemoryStream& stream) const;
+    /// Copies the 2^bit count palette entries into a platform bitmap's colour table; answers how many it copied,
+    /// which is 0 when the bitmap has a colour table of another size, or none.
+    int ApplyPalette(TBitmap& section) const;
 
     TBGR GetPixelColor(int row, int column) const;
     /// `color` is blue in the low byte; palette bitmaps take the nearest entry.

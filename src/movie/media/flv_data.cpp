@@ -219,7 +219,7 @@ void TFLVData::Scan() {
         const uint32_t frame_size = available > 0 ? available - 1 : 0;
         if (type == kAudioTag && !audio_unsupported && d > 0 && got > 11) {
             if (!audio_) {
-                audio_ = std::make_unique<std::vector<TVFrame>>();
+                audio_ = std::make_unique<std::deque<TVFrame>>();
                 TSHeader& sound = GetSoundHeader();
                 sound.Flags = tag[11];
                 if (sound.Format() == kMp3Sound && got >= 16)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,8 +174,9 @@ private:
 
     std::unique_ptr<TStream> stream_;
     std::string file_name_;
-    std::vector<TVFrame> video_;
-    std::unique_ptr<std::vector<TVFrame>> audio_;
+    // The index grows with the file; in pieces, it never holds an old copy beside a larger new one.
+    std::deque<TVFrame> video_;
+    std::unique_ptr<std::deque<TVFrame>> audio_;
     uint8_t codec_id_ = 0, frame_type_ = 0;
     uint16_t width_ = 0, height_ = 0;
     std::unique_ptr<TSHeader> sound_header_;

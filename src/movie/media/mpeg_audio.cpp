@@ -1,6 +1,7 @@
 #include "movie/media/mpeg_audio.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "movie/media/window_reader.h"
@@ -161,11 +162,9 @@ bool TID3v2::LoadFromStream(TStream& stream) {
     auto text = [&](int i) { return texts[i].empty() ? std::string() : Trimmed(std::string_view(texts[i]).substr(1)); };
     Title = text(0), Artist = text(1), Album = text(2), Year = text(4);
     const std::string track = text(3);
-    try {
-        Track = uint32_t(std::stoul(track.substr(0, track.find('/'))));
-    } catch (const std::exception&) {
-        Track = 0;
-    }
+    const std::string number = track.substr(0, track.find('/'));
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), Track);
+    if (error != std::errc() || end != number.data() + number.size()) Track = 0;
     Genre = text(5);
     if (const size_t close = Genre.rfind(')'); close != std::string::npos) Genre = Genre.substr(close + 1);
     Comment = texts[6].size() > 4 ? Trimmed(std::string_view(texts[6]).substr(4)) : std::string();
@@ -198,11 +197,7 @@ bool TMPEGaudio::LoadFromStream(TStream& stream) {
         LocateFirstFrame(block, middle);
     }
     if (!first_.Found) {
-        const TID3v1 v1 = id3v1_;
-        const TID3v2 v2 = id3v2_;
-        const uint32_t length = file_length_;
         ClearInfo();
-        id3v1_ = v1, id3v2_ = v2, file_length_ = length;
         return true;
     }
     try {

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
+#include "bmp_picture.h"
 #include "built_movie.h"
+#include "movie/flash_image.h"
 #include "movie/shape.h"
 #include "platform/base/xml_document.h"
 
@@ -245,6 +247,62 @@ TEST(Shape, ReadsItselfFromXml) {
     TFlashShape& broken = AddShape(movie, 5);
     EXPECT_THROW(broken.ReadFromXML(ParseXml(R"(<Shape><LineStyle Width="1" Ext="4,x"/></Shape>)"), settings),
                  Exception);
+}
+
+TFlashImage& AddPicture(TFlashMovie& movie) {
+    TFlashImage& image = movie.AddImage("");
+    TMemoryStream picture(test::BmpPicture(4, 2, [](int x, int) { return x < 2 ? 0xFF0000u : 0x0000FFu; }));
+    image.LoadFromStream(picture);
+    return image;
+}
+
+TEST(Shape, FillsWithAnImageThatIsDefinedFirst) {
+    struct Case {
+        uint8_t version, mode;
+        uint8_t type;
+        float scale_x, scale_y;
+        int translate;
+    };
+    // Players before version 8 need the fill shifted by 5 twips and grown a little.
+    const Case cases[] = {
+        {5, 1, kClipBitmapFill, 100.003662f, 100.003662f, -5},
+        {8, 1, kClipBitmapFill, 100, 100, 0},
+        {8, 0, kClipBitmapFill, 40, 20, 0},
+        {8, 2, kTileBitmapFill, 40, 20, 0},
+    };
+    for (const Case& c : cases) {
+        TFlashMovie movie(0, 0, 2000, 2000, 12, scTwips);
+        movie.SetVersion(c.version);
+        TFlashShape& shape = movie.AddRectangle(0, 0, 400, 200);
+        TFlashImage& image = AddPicture(movie);
+        TSWFImageFill& fill = shape.AddImageFill(image, c.mode, 2, 1);
+        EXPECT_EQ(fill.FillType, c.type);
+        EXPECT_EQ(fill.ImageId, image.GetCharacterId());
+        EXPECT_NEAR(fill.Matrix.GetScaleX(), c.scale_x, 1e-4) << int(c.mode);
+        EXPECT_NEAR(fill.Matrix.GetScaleY(), c.scale_y, 1e-4) << int(c.mode);
+        EXPECT_EQ(fill.Matrix.GetRec().TranslateX, c.translate);
+        EXPECT_EQ(movie.ObjectList().front().get(), &image);
+        auto reader = test::ReadBack(movie);
+        std::vector<int> codes;
+        for (const TSWFTagInfo& entry : reader->Tags) codes.push_back(entry.Code);
+        EXPECT_THAT(codes, testing::ElementsAre(tagDefineBitsLossless, tagDefineShape2, tagEnd));
+    }
+}
+
+TEST(Shape, ReadsAnImageFill) {
+    TFlashMovie movie(0, 0, 400, 400, 12, scPix);
+    TFlashImage& image = AddPicture(movie);
+    TXMLReadWriteSettings settings;
+    TFlashShape& shape = movie.AddShapeImage(image);
+    EXPECT_EQ(shape.Bounds().GetRect(), (TRect{0, 0, 80, 40}));
+    shape.ReadFromXML(ParseXml(R"(<Shape><ImageFill Type="tile" ID="1" ScaleX="3"/></Shape>)"), settings);
+    ASSERT_EQ(shape.FillStyles().size(), 2u);
+    const auto& tiled = static_cast<const TSWFImageFill&>(*shape.FillStyles()[1]);
+    EXPECT_EQ(tiled.FillType, kTileBitmapFill);
+    EXPECT_NEAR(tiled.Matrix.GetScaleX(), 60, 1e-4);
+    EXPECT_THROW(shape.ReadFromXML(ParseXml(R"(<Shape><ImageFill ID="7"/></Shape>)"), settings), EInvalidOperation);
+    EXPECT_THROW(shape.ReadFromXML(ParseXml(R"(<Shape><ImageFill Type="Stretch" ID="1"/></Shape>)"), settings),
+                 EConvertError);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 
+#include "bmp_picture.h"
 #include "built_movie.h"
+#include "movie/button.h"
+#include "movie/flash_image.h"
+#include "movie/flash_text.h"
 #include "movie/shape.h"
 #include "movie/sprite.h"
 #include "platform/base/xml_document.h"
@@ -39,6 +43,40 @@ TEST(Movie, GivesOutIdsAndClosesFrames) {
     movie.Clear();
     EXPECT_EQ(movie.AddEllipse(0, 0, 10, 10).GetCharacterId(), 1);
     EXPECT_EQ(movie.Shapes().Count(), 1);
+}
+
+TEST(Sprite, KeepsWhatItsCharactersUseDefinedBeforeIt) {
+    TFlashMovie movie(0, 0, 4000, 4000, 12, scTwips);
+    TFlashSprite& sprite = movie.AddSprite();
+    TFlashFont& font = movie.AddFont();
+    font.Name = "DejaVu Sans";
+    font.Device = false;
+    font.SetSize(240);
+    TFlashText& text = movie.AddText(u"Hi", 0xFF000000, &font, TRect{0, 0, 1000, 300});
+    TFlashImage& image = movie.AddImage("");
+    TMemoryStream picture(test::BmpPicture(4, 2, [](int x, int) { return x < 2 ? 0xFF0000u : 0x0000FFu; }));
+    image.LoadFromStream(picture);
+    TFlashShape& picture_shape = movie.AddShapeImage(image);
+    TFlashButton& button = movie.AddButton(false, false);
+    TFlashShape& face = movie.AddRectangle(0, 0, 10, 10);
+    face.AddSolidFill(0xFF00FF00);
+    TSWFButtonRecord& record = button.GetButton().Records.emplace_back(face.GetCharacterId());
+    record.State = {bsUp, bsHitTest};
+    record.Depth = 1;
+    sprite.PlaceObject(text, 1);
+    sprite.PlaceObject(picture_shape, 2);
+    sprite.PlaceObject(button, 3);
+    movie.PlaceObject(sprite, 1);
+    movie.ShowFrame();
+
+    auto reader = test::ReadBack(movie);
+    // Every id that a tag refers to is defined by a tag before it.
+    std::set<int> defined;
+    for (const TSWFTagInfo& entry : reader->Tags) {
+        entry.TagObject->VisitReferencedIds([&](uint16_t& id) { EXPECT_TRUE(defined.contains(id)) << id; });
+        entry.TagObject->VisitDefinedIds([&](uint16_t& id) { defined.insert(id); });
+    }
+    EXPECT_EQ(defined.size(), 7u);
 }
 
 TEST(Movie, WritesAFrameForPlacementsWithoutOne) {
@@ -163,14 +201,17 @@ TEST(Sprite, ReadsItsFramesFromXml) {
     TFlashSprite& sprite = movie.AddSprite();
     TXMLReadWriteSettings settings;
     sprite.ReadFromXML(ParseXml(R"(<Sprite Depth="5">
-        <Place IDStr="box" Depth="2"><Matrix X="10" Y="20"/></Place>
+        <Place IDStr="Box" Depth="2"><Matrix X="10" Y="20"/></Place>
         <Frame Time="50" Label="half"/>
-        <Remove IDStr="box"/>
+        <Remove IDStr="BOX"/>
         <Frame Repeat="2"/>
     </Sprite>)"),
                        settings);
     EXPECT_EQ(sprite.GetFrameCount(), 14);
     EXPECT_EQ(movie.NameList.at("box"), (2u << 16) | shape.GetCharacterId());
+    // Names are compared without regard to case, and an unknown one is -1.
+    EXPECT_EQ(movie.FindNamedId("bOx"), shape.GetCharacterId());
+    EXPECT_EQ(movie.FindNamedId("crate"), -1);
     auto* place = dynamic_cast<TFlashPlaceObject*>(sprite.ObjectList()[0].get());
     ASSERT_NE(place, nullptr);
     EXPECT_EQ(place->GetCharacterId(), shape.GetCharacterId());

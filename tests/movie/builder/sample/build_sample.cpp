@@ -1,8 +1,11 @@
 // Builds the movie that the player test looks at: build-sample OUT.swf
 #include <iostream>
 
+#include "../bmp_picture.h"
 #include "movie/button.h"
+#include "movie/flash_image.h"
 #include "movie/flash_movie.h"
+#include "movie/flash_text.h"
 #include "movie/morph_shape.h"
 #include "movie/shape.h"
 #include "movie/sprite.h"
@@ -158,6 +161,29 @@ void AddButton(TFlashMovie& movie) {
     movie.PlaceObject(button, 50).SetPosition(350, 250);
 }
 
+// A picture of an orange and a purple half, stretched over a rectangle.
+void AddBitmapFill(TFlashMovie& movie) {
+    TFlashImage& image = movie.AddImage("");
+    TMemoryStream picture(test::BmpPicture(8, 4, [](int x, int) { return x < 4 ? 0xFF8800u : 0x8800FFu; }));
+    image.LoadFromStream(picture);
+    TFlashShape& shape = movie.AddRectangle(10, 300, 90, 340);
+    shape.AddImageFill(image, 1, 1, 1);
+    Place(movie, shape, 60);
+}
+
+// A static and a dynamic text, both drawn from the outlines of the font.
+void AddTexts(TFlashMovie& movie) {
+    TFlashFont& font = movie.AddFont();
+    font.Name = "DejaVu Sans";
+    font.Device = false;
+    font.SetSize(30);
+    Place(movie, movie.AddText(u"Reel", Opaque(0x20C020), &font, TPoint{100, 305}, TFlashText::taLeft), 61);
+    TFlashText& field =
+        movie.AddDynamicText("", u"\u0416\u0443\u043A", Opaque(0xC02080), &font, TRect{220, 300, 390, 350});
+    field.SetTextHeight(30);
+    Place(movie, field, 62);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,7 +192,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        TFlashMovie movie(0, 0, 400, 300, 24, scPix);
+        TFlashMovie movie(0, 0, 400, 360, 24, scPix);
         movie.SetVersion(8);
         movie.GetBackgroundColor().SetRGB({0, 0, 0});
         AddFills(movie);
@@ -175,6 +201,8 @@ int main(int argc, char** argv) {
         AddSprites(movie);
         AddScript(movie);
         AddButton(movie);
+        AddBitmapFill(movie);
+        AddTexts(movie);
         movie.ShowFrame();
         movie.MakeStream();
         TFileStream file(argv[1], fmCreate);

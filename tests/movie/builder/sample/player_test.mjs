@@ -8,7 +8,7 @@ import {FlashPage} from "../../../support/web/flash_page.mjs";
 import {buildFolder, tempFolder} from "../../../support/web/locations.mjs";
 import {serve} from "../../../support/web/server.mjs";
 
-// Where the sample movie draws what, in pixels of its 400 by 300 stage. The page's canvas renderer draws no filters,
+// Where the sample movie draws what, in pixels of its 400 by 360 stage. The page's canvas renderer draws no filters,
 // so the drop shadow of the second sprite goes unseen here.
 const RED = 0xff0000, GREEN = 0x00ff00, BLUE = 0x0000ff, WHITE = 0xffffff, YELLOW = 0xffff00;
 const SEEN = [
@@ -30,6 +30,13 @@ const SEEN = [
     ["a sprite with a colour transform", 0xff8080, [210, 190, 20, 20]],
     ["a sprite as it is", 0x808080, [290, 190, 20, 20]],
     ["a clip where its frame script moved it", 0x00a000, [310, 260, 20, 20]],
+    ["the left of a bitmap fill", 0xff8800, [15, 305, 20, 30]],
+    ["the right of a bitmap fill", 0x8800ff, [65, 305, 20, 30]],
+];
+// The ink of each text lies in its area, about a line high, and covers only part of the box around it.
+const TEXTS = [
+    ["a static text", 0x20c020, [100, 300, 110, 55]],
+    ["a dynamic text", 0xc02080, [220, 300, 170, 55]],
 ];
 const UNSEEN = [
     ["a gap between dashes", YELLOW, [23, 86, 4, 8]],
@@ -46,7 +53,7 @@ let page;
 before(async () => {
     execFileSync(path.join(buildFolder, "tests/movie-builder-sample"), [path.join(folder, "sample.swf")]);
     page = await FlashPage.open(browser, site);
-    await page.show("sample.swf", 400, 300);
+    await page.show("sample.swf", 400, 360);
     await page.waitFor(RED, [20, 20, 30, 30]);
     await page.settle();
 });
@@ -61,6 +68,17 @@ it("comes back through its XML form unchanged", () => {
 
 for (const [what, colour, area] of SEEN) {
     it(`shows ${what}`, async () => assert.ok(await page.find(colour, area), what));
+}
+
+for (const [what, colour, area] of TEXTS) {
+    it(`shows ${what} in its glyphs`, async () => {
+        const ink = await page.find(colour, area);
+        assert.ok(ink, what);
+        const [width, height] = [ink.right - ink.left + 1, ink.bottom - ink.top + 1];
+        assert.ok(width > 40 && height > 15 && height < 40, `${what}: ${width} by ${height}`);
+        assert.ok(ink.count > 0.1 * width * height && ink.count < 0.7 * width * height, `${what}: ${ink.count}`);
+        assert.equal(await page.find(colour, [0, 0, 400, 295]), null, `${what} elsewhere`);
+    });
 }
 
 it("shows each state of a button", async () => {

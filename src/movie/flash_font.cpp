@@ -1,0 +1,345 @@
+#include "movie/flash_font.h"
+
+#include "movie/flash_movie.h"
+#include "movie/glyph_outline.h"
+#include "platform/base/code_page.h"
+#include "platform/base/file_stream.h"
+#include "platform/base/text.h"
+#include "swf/io/stream_reader.h"
+
+namespace reelpost::movie {
+
+using namespace swf;
+
+namespace {
+
+constexpr uint8_t kLanguageOther = 64;
+
+/// The character that an 8-bit code stands for in the Western code page.
+char16_t UnicodeOf(uint8_t code) {
+    static const std::u16string table = [] {
+        std::string bytes(256, '\0');
+        for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);
+        return DecodeCodePage(bytes, kWindows1252);
+    }();
+    return table[code];
+}
+
+struct CharsetRule {
+    uint8_t char_set;
+    uint8_t language;
+    std::optional<TFlashFont::TEncoding> encoding;
+};
+constexpr CharsetRule kCharsetRules[] = {
+    {0, 0, TFlashFont::feANSI},       {2, 0, TFlashFont::feANSI}, {1, 0, TFlashFont::feUnicode},
+    {128, 2, TFlashFont::feShiftJIS}, {129, 3, std::nullopt},     {134, 4, std::nullopt},
+    {136, 5, std::nullopt},
+};
+
+bool StartsMovie(TStream& stream) {
+    std::array<uint8_t, 3> signature{};
+    const PositionRestorer restorer(stream);
+    if (stream.Read(signature.data(), signature.size()) != signature.size()) return false;
+    return (signature[0] == 'F' || signature[0] == 'C') && signature[1] == 'W' && signature[2] == 'S';
+}
+
+}  // namespace
+
+TFlashChar::TFlashChar(uint16_t code, bool wide) : edges_(records_), wide_(wide) { SetCode(code); }
+
+void TFlashChar::SetCode(uint16_t code) {
+    code_ = code;
+    unicode_code_ = code > 255 || wide_ ? code : UnicodeOf(static_cast<uint8_t>(code));
+}
+
+void TFlashChar::Assign(const TFlashChar& source) {
+    wide_ = source.wide_;
+    SetCode(source.code_);
+    HasOutline = source.HasOutline;
+    if (!source.HasOutline) return;
+    Advance = source.Advance;
+    Kerning = source.Kerning;
+    records_ = source.records_;
+}
+
+TFlashFont::TFlashFont(TFlashMovie* movie) : TFlashIDObject(movie) {}
+
+bool TFlashFont::AddChar(uint16_t code) {
+    if (code > 255) wide_ = true;
+    bool added = true;
+    if (chars_.empty()) {
+        chars_.push_back(std::make_unique<TFlashChar>(code, wide_));
+    } else {
+        const uint16_t key = wide_ ? code : UnicodeOf(static_cast<uint8_t>(code));
+        auto it = chars_.begin();
+        for (; it != chars_.end(); ++it) {
+            const uint16_t value = code >= 128 ? (*it)->UnicodeCode() : (*it)->Code();
+            if (value == key) {
+                (*it)->Used = true;
+                added = false;
+                break;
+            }
+            if (key < value) break;
+        }
+        if (added) chars_.insert(it, std::make_unique<TFlashChar>(code, wide_));
+    }
+    if (wide_ && Movie() != nullptr && Movie()->Version() < 6) Movie()->SetVersion(6);
+    return added;
+}
+
+void TFlashFont::AddChars(std::string_view text) {
+    for (const char byte : text) AddChar(static_cast<uint8_t>(byte));
+}
+
+void TFlashFont::AddCharsW(std::u16string_view text) {
+    if (text.empty()) return;
+    wide_ = true;
+    for (const char16_t code : text) AddChar(code);
+}
+
+TFlashChar* TFlashFont::FindChar(uint16_t code) const {
+    const auto found = std::ranges::find_if(chars_, [&](const auto& character) { return character->Code() == code; });
+    return found == chars_.end() ? nullptr : found->get();
+}
+
+bool TFlashFont::IsWide() const {
+    if (wide_) return true;
+    return !Device && std::ranges::any_of(chars_, [](const auto& character) { return character->IsWide(); });
+}
+
+bool TFlashFont::WritesGlyphs() const { return (!Device || (Usage & fuStaticText) != 0) && !chars_.empty(); }
+
+std::vector<const TFlashChar*> TFlashFont::WrittenChars(bool wide_codes) const {
+    std::vector<const TFlashChar*> written;
+    for (const auto& character : chars_)
+        if (character->Used) written.push_back(character.get());
+    // 8-bit codes are written in their own order, which is not that of the characters they stand for.
+    if (!wide_codes)
+        std::ranges::stable_sort(written,
+                                 [](const TFlashChar* a, const TFlashChar* b) { return a->Code() < b->Code(); });
+    return written;
+}
+
+void TFlashFont::SetCharset(uint8_t char_set) {
+    if (char_set == char_set_) return;
+    char_set_ = char_set;
+    const auto rule = std::ranges::find(kCharsetRules, char_set, &CharsetRule::char_set);
+    if (rule == std::end(kCharsetRules)) {
+        LanguageCode = kLanguageOther;
+        Encoding = feUnicode;
+        return;
+    }
+    LanguageCode = rule->language;
+    if (rule->encoding) Encoding = *rule->encoding;
+}
+
+void TFlashFont::SetFontInfo(const TLogFont& record) {
+    face_record_ = record;
+    Bold = record.Weight == 700;
+    Name = record.FaceName;
+    Italic = record.Italic != 0;
+    SetSize(static_cast<uint16_t>(std::min<int64_t>(std::abs(int64_t{record.Height}), UINT16_MAX)));
+    SetCharset(record.CharSet);
+    face_record_.Height = -1024;
+    face_record_.Orientation = face_record_.Escapement = face_record_.Width = 0;
+}
+
+void TFlashFont::SetSize(uint16_t size) {
+    const int factor = Movie() != nullptr ? Movie()->UnitFactor() : 1;
+    size_ = static_cast<uint16_t>(std::min(size * factor, int{UINT16_MAX}));
+}
+
+uint16_t TFlashFont::GetSize() const {
+    const int factor = Movie() != nullptr ? Movie()->UnitFactor() : 1;
+    return static_cast<uint16_t>(size_ / factor);
+}
+
+void TFlashFont::SetHasLayout(bool has_layout) {
+    if (has_layout && !has_layout_) ReadFontMetrics(*this);
+    has_layout_ = has_layout;
+}
+
+void TFlashFont::BuildOutlines() {
+    if (chars_.empty()) return;
+    const bool missing = std::ranges::any_of(chars_, [](const auto& c) { return c->Used && !c->HasOutline; });
+    if (!missing && (Ascent | Descent | Leading) != 0) return;
+    ReadFontMetrics(*this);
+    const TInstalledFont font(FaceRecordOf(*this));
+    for (const auto& character : chars_)
+        if (character->Used && !character->HasOutline) BuildCharGlyph(font, *character);
+}
+
+std::unique_ptr<TSWFDefineFont2> TFlashFont::MakeTag() {
+    auto tag = std::make_unique<TSWFDefineFont2>();
+    tag->FontId = GetCharacterId();
+    tag->HasLayout = has_layout_ || (Usage & fuEditText) != 0;
+    tag->ShiftJIS = Encoding == feShiftJIS;
+    tag->SmallText = SmallText;
+    tag->ANSI = Encoding == feANSI;
+    tag->WideCodes = WideCodes();
+    tag->Italic = Italic;
+    tag->Bold = Bold;
+    tag->LanguageCode = LanguageCode;
+    tag->FontName = Name;
+    return tag;
+}
+
+void TFlashFont::WriteToStream(TBitsEngine& engine) {
+    const std::unique_ptr<TSWFDefineFont2> tag = MakeTag();
+    if ((tag->HasLayout || !chars_.empty()) && (Ascent | Descent | Leading) == 0) ReadFontMetrics(*this);
+    if (tag->HasLayout) {
+        tag->Ascent = Ascent;
+        tag->Descent = Descent;
+        tag->Leading = Leading;
+    }
+    if (WritesGlyphs()) {
+        BuildOutlines();
+        for (const TFlashChar* character : WrittenChars(tag->WideCodes)) {
+            tag->GlyphShapes.push_back(character->ShapeRecords());
+            tag->CodeTable.push_back(tag->WideCodes ? character->UnicodeCode() : character->Code());
+            if (!tag->HasLayout) continue;
+            tag->AdvanceTable.push_back(static_cast<int16_t>(std::clamp(character->Advance, -32768, 32767)));
+            tag->BoundsTable.emplace_back();
+            if (Kerning) tag->KerningTable.push_back(character->Kerning);
+        }
+    }
+    tag->WriteToStream(engine);
+}
+
+void TFlashFont::LoadFromDefineFont2(const TSWFDefineFont2& tag) {
+    // The tag brings its own metrics, so none are measured.
+    has_layout_ = tag.HasLayout;
+    if (tag.ShiftJIS) Encoding = feShiftJIS;
+    if (tag.ANSI) Encoding = feANSI;
+    if (tag.WideCodes) Encoding = feUnicode;
+    SmallText = tag.SmallText;
+    Italic = tag.Italic;
+    Bold = tag.Bold;
+    LanguageCode = tag.LanguageCode;
+    Name = tag.FontName;
+    if (tag.HasLayout) {
+        Ascent = tag.Ascent;
+        Descent = tag.Descent;
+        Leading = tag.Leading;
+    }
+    const size_t count = std::min(tag.CodeTable.size(), tag.GlyphShapes.size());
+    for (size_t i = 0; i < count; ++i) {
+        const uint16_t code = tag.CodeTable[i];
+        // A character that a text has put into the font stays written; the others wait for a text to use them.
+        const TFlashChar* present = FindChar(code);
+        const bool used = present != nullptr && present->Used;
+        AddChar(code);
+        // The list is in the order of the characters, which is not that of 8-bit codes: each glyph goes to its code.
+        TFlashChar* character = FindChar(code);
+        if (character == nullptr) continue;
+        character->ShapeRecords() = tag.GlyphShapes[i];
+        character->Used = used;
+        character->HasOutline = true;
+        if (tag.HasLayout && i < tag.AdvanceTable.size()) character->Advance = tag.AdvanceTable[i];
+        if (tag.HasLayout && Kerning && i < tag.KerningTable.size()) character->Kerning = tag.KerningTable[i];
+    }
+}
+
+void TFlashFont::LoadFromFile(const std::string& file_name) {
+    TFileStream file(file_name, fmOpenRead);
+    LoadFromStream(file);
+}
+
+void TFlashFont::LoadFromStream(TStream& stream) {
+    if (!StartsMovie(stream)) {
+        TSWFDefineFont2 tag;
+        tag.BodyLength = static_cast<uint32_t>(stream.Size() - stream.Position());
+        TBitsEngine engine(stream);
+        tag.ReadFromStream(engine);
+        return LoadFromDefineFont2(tag);
+    }
+    TSWFStreamReader reader(stream);
+    reader.ScanTags(true, true);
+    for (const TSWFTagInfo& entry : reader.Tags) {
+        const auto* tag = dynamic_cast<const TSWFDefineFont2*>(entry.TagObject.get());
+        if (tag == nullptr || entry.Code != tagDefineFont2) continue;
+        if (Name.empty() || (tag->FontName == Name && tag->Italic == Italic && tag->Bold == Bold))
+            return LoadFromDefineFont2(*tag);
+    }
+}
+
+void TFlashFont::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settings) {
+    TFlashIDObject::ReadFromXML(node, settings);
+    if (node.GetBool("SWFFormat", false)) {
+        TSWFDefineFont2 tag;
+        tag.ReadFromXML(node, settings);
+        return LoadFromDefineFont2(tag);
+    }
+    Device = node.GetBool("Device", true);
+    Name = node.GetString("Name", "Arial");
+    SetSize(static_cast<uint16_t>(std::clamp<int64_t>(node.GetInt("Size", 12), 0, UINT16_MAX)));
+    Bold = node.GetBool("Bold", false);
+    Italic = node.GetBool("Italic", false);
+    LanguageCode = Narrow<uint8_t>(node.GetInt("LanguageCode", 1));
+    Encoding = feUnicode;
+    if (node.Has("EncodingType")) {
+        const std::string& type = node.GetString("EncodingType");
+        constexpr std::pair<std::string_view, TEncoding> kNames[] = {
+            {"ANSI", feANSI}, {"ShiftJIS", feShiftJIS}, {"Unicode", feUnicode}};
+        const auto named = std::ranges::find_if(kNames, [&](const auto& name) { return SameText(name.first, type); });
+        if (named == std::end(kNames)) throw EConvertError("\"" + type + "\" is not an encoding of fonts");
+        Encoding = named->second;
+    }
+    if (node.Has("File")) LoadFromFile(node.GetString("File"));
+}
+
+void TFlashFont::Assign(const TBasedSWFObject& source) {
+    TFlashIDObject::Assign(source);
+    const auto* font = dynamic_cast<const TFlashFont*>(&source);
+    if (font == nullptr || font == this) return;
+    Device = font->Device;
+    Bold = font->Bold;
+    Encoding = font->Encoding;
+    Ascent = font->Ascent;
+    SetCharset(font->char_set_);
+    Descent = font->Descent;
+    Leading = font->Leading;
+    // The metrics were copied; measuring them again would replace them.
+    has_layout_ = font->has_layout_;
+    Kerning = font->Kerning;
+    Italic = font->Italic;
+    LanguageCode = font->LanguageCode;
+    Name = font->Name;
+    size_ = font->size_;
+    SmallText = font->SmallText;
+    Usage = font->Usage;
+    chars_.clear();
+    for (const auto& character : font->chars_) {
+        auto copy = std::make_unique<TFlashChar>(character->Code(), character->IsWide());
+        copy->Assign(*character);
+        chars_.push_back(std::move(copy));
+    }
+}
+
+TSize TFlashFont::GetTextExtent(std::string_view text) const {
+    return GetTextExtentW(DecodeCodePage(text, kWindows1252));
+}
+
+TSize TFlashFont::MeasureText(std::u16string_view text) const {
+    return TInstalledFont(FaceRecordOf(*this)).TextExtent(text);
+}
+
+TSize TFlashFont::GetTextExtentW(std::u16string_view text) const {
+    const TSize extent = MeasureText(text);
+    return {ScaleToSize(extent.Width), ScaleToSize(extent.Height)};
+}
+
+int TFlashFont::ScaleToSize(int value) const { return Round(value / 1024.0 * size_); }
+
+TFlashFont* TFlashFontList::FindFont(const TFont& font, bool compare_size) const {
+    const std::string name = ToUtf8(font.Name);
+    for (uint16_t i = 0; i < Count(); ++i) {
+        TFlashFont& candidate = GetItem(i);
+        if (candidate.Name == name && candidate.Bold == font.Style.Has(fsBold) &&
+            candidate.Italic == font.Style.Has(fsItalic) && (!compare_size || candidate.GetSize() == font.Size()))
+            return &candidate;
+    }
+    return nullptr;
+}
+
+}  // namespace reelpost::movie

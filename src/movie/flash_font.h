@@ -1,0 +1,138 @@
+#pragma once
+
+#include "movie/edges.h"
+#include "movie/flash_object_list.h"
+#include "movie/installed_fonts.h"
+#include "platform/graphics/font.h"
+#include "swf/tags/font_tags.h"
+
+namespace reelpost::movie {
+
+/// One character of a builder font: its code, and the outline and advance of its glyph in a 1024-unit em square.
+class TFlashChar {
+public:
+    TFlashChar(uint16_t code, bool wide);
+    TFlashChar(const TFlashChar&) = delete;
+    TFlashChar& operator=(const TFlashChar&) = delete;
+
+    /// The code, and the outline with its advance and kerning when the source has one.
+    void Assign(const TFlashChar& source);
+
+    uint16_t Code() const { return code_; }
+    /// Also settles the Unicode code: an 8-bit code stands for a character of the Western code page.
+    void SetCode(uint16_t code);
+    uint16_t UnicodeCode() const { return unicode_code_; }
+    bool IsWide() const { return wide_; }
+
+    TFlashEdges& Edges() { return edges_; }
+    swf::ShapeRecords& ShapeRecords() { return records_; }
+    const swf::ShapeRecords& ShapeRecords() const { return records_; }
+
+    int32_t Advance = 0;
+    /// Written with the font.
+    bool Used = true;
+    swf::TSWFKerningRecord Kerning;
+    bool HasOutline = false;
+
+private:
+    uint16_t code_ = 0;
+    swf::ShapeRecords records_;
+    TFlashEdges edges_;
+    bool wide_;
+    uint16_t unicode_code_ = 0;
+};
+
+/// A font of the movie: an installed font, or one taken from a movie file, and the characters that texts use.
+/// It is written as one DefineFont2, with outlines when a static text needs them.
+class TFlashFont : public TFlashIDObject {
+public:
+    enum TEncoding : uint8_t { feANSI = 0, feShiftJIS = 1, feUnicode = 2 };
+    enum TUsage : uint8_t { fuStaticText = 1, fuEditText = 2 };
+
+    explicit TFlashFont(TFlashMovie* movie);
+
+    /// Everything but the face record and whether a character was added wide.
+    void Assign(const swf::TBasedSWFObject& source) override;
+    int MinVersion() const override { return 3; }
+    void WriteToStream(swf::TBitsEngine& engine) override;
+    void ReadFromXML(const XmlNode& node, swf::TXMLReadWriteSettings& settings) override;
+
+    /// The characters, sorted as `AddChar` sorts them.
+    const std::vector<std::unique_ptr<TFlashChar>>& CharList() const { return chars_; }
+    /// False when the character was there already, which marks it used.
+    bool AddChar(uint16_t code);
+    /// Each byte is a character of the Western code page.
+    void AddChars(std::string_view text);
+    void AddCharsW(std::u16string_view text);
+    TFlashChar* FindChar(uint16_t code) const;
+    TFlashChar& GetChar(int index) const { return *chars_.at(index); }
+    /// The characters that the font writes glyphs for, in the order it writes them.
+    std::vector<const TFlashChar*> GlyphOrder() const { return WrittenChars(WideCodes()); }
+
+    /// Takes the record as the face to draw, and the font's name, size, style and character set from it.
+    void SetFontInfo(const TLogFont& record);
+    const TLogFont& FaceRecord() const { return face_record_; }
+    uint8_t Charset() const { return char_set_; }
+    void SetCharset(uint8_t char_set);
+    /// In the movie's units.
+    void SetSize(uint16_t size);
+    uint16_t GetSize() const;
+    /// In twips.
+    uint16_t Size() const { return size_; }
+    bool HasLayout() const { return has_layout_; }
+    /// Turning it on reads the font's metrics.
+    void SetHasLayout(bool has_layout);
+    bool IsWide() const;
+    bool IsAntialiased() const { return !SmallText; }
+    /// Outlines for the used characters that have none.
+    void BuildOutlines();
+
+    void LoadFromDefineFont2(const swf::TSWFDefineFont2& tag);
+    /// A movie file, whose first DefineFont2 of the font's name and style is taken, or a DefineFont2 body.
+    void LoadFromFile(const std::string& file_name);
+    void LoadFromStream(TStream& stream);
+
+    /// In the 1024-unit em square.
+    TSize MeasureText(std::u16string_view text) const;
+    /// Scaled to the font's size.
+    TSize GetTextExtent(std::string_view text) const;
+    TSize GetTextExtentW(std::u16string_view text) const;
+    /// From the 1024-unit em square to the font's size.
+    int ScaleToSize(int value) const;
+
+    uint16_t Ascent = 0, Descent = 0, Leading = 0;
+    /// Used as the player's font of that name, without outlines.
+    bool Device = true;
+    bool Bold = false, Italic = false;
+    TEncoding Encoding = feANSI;
+    /// One kerning record for each character.
+    bool Kerning = false;
+    uint8_t LanguageCode = 0;
+    std::string Name;
+    bool SmallText = false;
+    uint8_t Usage = 0;
+
+private:
+    /// The characters that the font writes, in the order it writes them.
+    std::vector<const TFlashChar*> WrittenChars(bool wide_codes) const;
+    bool WritesGlyphs() const;
+    bool WideCodes() const { return Encoding == feUnicode || IsWide(); }
+    std::unique_ptr<swf::TSWFDefineFont2> MakeTag();
+
+    std::vector<std::unique_ptr<TFlashChar>> chars_;
+    uint8_t char_set_ = 0;
+    TLogFont face_record_;
+    bool has_layout_ = false;
+    uint16_t size_ = 0;
+    bool wide_ = false;
+};
+
+/// The movie's fonts.
+class TFlashFontList : public TFlashObjectList<TFlashFont> {
+public:
+    TFlashFont* GetFont(uint16_t id) const { return FindById(id); }
+    /// The first of the platform font's name and style, and with `compare_size` of its size in points.
+    TFlashFont* FindFont(const TFont& font, bool compare_size) const;
+};
+
+}  // namespace reelpost::movie

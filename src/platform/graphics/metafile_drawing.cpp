@@ -151,6 +151,8 @@ void TMetafilePlayer::Render(const QPainterPath& device, bool fill, bool stroke)
             painter.fillPath(device, fixed ? QBrush(*fixed) : brush);
         }
         if (stroke && !s.Pen.IsNull()) {
+            // A line at a whole coordinate covers the pixels that start there, as on the format's screens.
+            const QPainterPath outline = device.translated(0.5, 0.5);
             const double scale = std::sqrt(std::abs(DeviceTransform().determinant()));
             const bool geometric = (s.Pen.Style & PS_GEOMETRIC) || s.Pen.Width > 1;
             const double width = geometric ? std::max(1.0, s.Pen.Width * scale) : 1.0;
@@ -175,10 +177,10 @@ void TMetafilePlayer::Render(const QPainterPath& device, bool fill, bool stroke)
                 if (s.BkMode == OPAQUE && !geometric) {
                     QPen gaps(Opaque(s.BkColor), width);
                     gaps.setCosmetic(true);
-                    painter.strokePath(device, gaps);
+                    painter.strokePath(outline, gaps);
                 }
             }
-            painter.strokePath(device, pen);
+            painter.strokePath(outline, pen);
         }
     });
 }

@@ -150,8 +150,9 @@ TMetafilePlayer::TMetafilePlayer(const TMetafile& metafile, TCanvas* target, con
     // The frame, in the reference device's pixels, is fitted to the destination.
     const double px_x = double(h.Device.Width) / (h.Millimeters.Width * 100.0);
     const double px_y = double(h.Device.Height) / (h.Millimeters.Height * 100.0);
-    const double frame_w = std::max(1.0, (h.Frame.Right - h.Frame.Left + 1) * px_x);
-    const double frame_h = std::max(1.0, (h.Frame.Bottom - h.Frame.Top + 1) * px_y);
+    // The frame's size in whole pixels, as the metafile reports it.
+    const double frame_w = std::max(1, metafile.Width());
+    const double frame_h = std::max(1, metafile.Height());
     fit_[0] = destination.Width() / frame_w;
     fit_[1] = destination.Left - h.Frame.Left * px_x * fit_[0];
     fit_[2] = destination.Height() / frame_h;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 #include "platform/base/byte_reader.h"
 #include "platform/base/geometry.h"
 
@@ -24,6 +26,13 @@ inline TRect ReadRect(ByteReader& in) {
     r.Right = in.Read<int32_t>();
     r.Bottom = in.Read<int32_t>();
     return r;
+}
+
+/// The nearest whole number, kept far within an `int` so that arithmetic on it cannot overflow; 0 for what is
+/// no number.
+inline int RoundClamped(double value) {
+    if (!std::isfinite(value)) return 0;
+    return int(std::lround(std::clamp(value, -1e9, 1e9)));
 }
 
 }  // namespace reelpost::inline platform

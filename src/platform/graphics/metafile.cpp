@@ -17,6 +17,17 @@ constexpr size_t kMaxDescriptionCharacters = 1 << 16;
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic("Metafile is not valid"); }
 
+/// An inclusive stretch of the frame; none when it runs backwards.
+int FrameLength(int first, int last) {
+    return int(std::clamp<int64_t>(int64_t(last) - first + 1, 0, std::numeric_limits<int>::max()));
+}
+
+/// Hundredths of a millimetre on the reference device, in its pixels.
+int ToPixels(int hundredths, int pixels, int millimeters) {
+    const double value = std::round(double(hundredths) * pixels / (double(millimeters) * 100));
+    return int(std::clamp(value, 0.0, double(std::numeric_limits<int>::max())));
+}
+
 }  // namespace
 
 EmfHeader ReadEmfHeader(ByteSpan record) try {
@@ -38,8 +49,12 @@ EmfHeader ReadEmfHeader(ByteSpan record) try {
     in.Skip(4);  // palette entries
     header.Device = {in.Read<int32_t>(), in.Read<int32_t>()};
     header.Millimeters = {in.Read<int32_t>(), in.Read<int32_t>()};
-    if (header.Device.Width <= 0 || header.Device.Height <= 0 || header.Millimeters.Width <= 0 ||
-        header.Millimeters.Height <= 0) {
+    // A reference device of no size, or of one beyond any screen, stands for the usual one.
+    constexpr int kLargest = 1 << 20;
+    auto unusable = [](TSize size) {
+        return size.Width <= 0 || size.Height <= 0 || size.Width > kLargest || size.Height > kLargest;
+    };
+    if (unusable(header.Device) || unusable(header.Millimeters)) {
         header.Device = kReferencePixels;
         header.Millimeters = kReferenceMillimeters;
     }
@@ -93,12 +108,15 @@ ByteSpan TMetafile::Record(size_t index) const {
     return ByteSpan(emf_).subspan(offset, Load<uint32_t>(&emf_[offset + 4], std::endian::little));
 }
 
+int TMetafile::MMWidth() const { return FrameLength(header_.Frame.Left, header_.Frame.Right); }
+int TMetafile::MMHeight() const { return FrameLength(header_.Frame.Top, header_.Frame.Bottom); }
+
 int TMetafile::Width() const {
-    return Empty() ? 0 : MulDiv(MMWidth(), header_.Device.Width, header_.Millimeters.Width * 100);
+    return Empty() ? 0 : ToPixels(MMWidth(), header_.Device.Width, header_.Millimeters.Width);
 }
 
 int TMetafile::Height() const {
-    return Empty() ? 0 : MulDiv(MMHeight(), header_.Device.Height, header_.Millimeters.Height * 100);
+    return Empty() ? 0 : ToPixels(MMHeight(), header_.Device.Height, header_.Millimeters.Height);
 }
 
 void TMetafile::Draw(TCanvas& canvas, const TRect& rect) const {

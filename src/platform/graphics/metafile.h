@@ -37,8 +37,8 @@ public:
     int Width() const override;
     int Height() const override;
     /// In hundredths of a millimetre.
-    int MMWidth() const { return header_.Frame.Right - header_.Frame.Left + 1; }
-    int MMHeight() const { return header_.Frame.Bottom - header_.Frame.Top + 1; }
+    int MMWidth() const;
+    int MMHeight() const;
     bool Empty() const override { return offsets_.empty(); }
 
     /// False for an old-style metafile, which then saves as it was loaded.

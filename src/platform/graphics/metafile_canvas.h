@@ -23,6 +23,8 @@ public:
     TMetafileCanvas(const TMetafileCanvas&) = delete;
 
     TSize Size() const { return size_; }
+    /// Recorded so far, the header and end not counted.
+    size_t RecordCount() const { return writer_.RecordCount(); }
     /// Used instead of `Font` when set, for what the canvas's font cannot say: angles, widths, weights.
     std::optional<LogFont> LogicalFont;
 

@@ -8,7 +8,9 @@ namespace {
 
 constexpr uint32_t BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3;
 /// Pixels that a record's bitmap may claim; larger ones are refused before anything is allocated.
-constexpr int64_t kMaxPixels = int64_t(1) << 28;
+constexpr int64_t kMaxPixels = int64_t(1) << 25;
+/// The most pixels that a byte of run-length data can stand for.
+constexpr int64_t kMaxPixelsPerRunByte = 128;
 
 struct DibInfo {
     int32_t width = 0;
@@ -86,6 +88,14 @@ QImage ReadRecordDib(ByteSpan record, uint32_t info_offset, uint32_t info_size, 
     if (info.compression != BI_RGB && info.compression != BI_RLE8 && info.compression != BI_RLE4 &&
         info.compression != BI_BITFIELDS)
         return {};
+    // The pixels must be there before the reader makes room for them.
+    const int64_t pixels = int64_t(info.width) * std::abs(int64_t(info.height));
+    if (info.compression == BI_RLE8 || info.compression == BI_RLE4) {
+        if (pixels > int64_t(bits.size()) * kMaxPixelsPerRunByte + 256) return {};
+    } else {
+        const uint64_t stride = (uint64_t(info.width) * info.bit_count + 31) / 32 * 4;
+        if (info.bit_count == 0 || stride * uint64_t(std::abs(int64_t(info.height))) > bits.size()) return {};
+    }
     return ReadThroughFile(record.subspan(info_offset, info_size), bits);
 } catch (const EReadError&) {
     return {};

@@ -22,6 +22,10 @@ namespace {
 
 /// Text longer than this is damaged.
 constexpr uint32_t kMaxTextLength = 1 << 16;
+/// Glyphs taller than this in pixels are not drawn: nothing of them would fit on a surface.
+constexpr double kMaxGlyphPixels = 16384;
+/// A broken line that reaches further than this is drawn whole, since its dashes alone would take too long.
+constexpr double kMaxDashedExtent = 1 << 16;
 
 /// The composition that stands for each binary raster operation, from R2_BLACK (1) to R2_WHITE (16).
 constexpr QPainter::CompositionMode kRop2Modes[] = {
@@ -147,7 +151,8 @@ void TMetafilePlayer::Render(const QPainterPath& device, bool fill, bool stroke)
     PaintOn(target_, s, [&](QPainter& painter) {
         if (fill && !s.Brush.IsNull()) {
             const QBrush brush = MakeBrush(s.Brush, s.TextColor, s.BkColor, s.BkMode == OPAQUE);
-            painter.setBrushOrigin(ToDevice(s.BrushOrg.X, s.BrushOrg.Y).X, ToDevice(s.BrushOrg.X, s.BrushOrg.Y).Y);
+            painter.setBrushOrigin(RoundClamped(ToDevice(s.BrushOrg.X, s.BrushOrg.Y).X),
+                                   RoundClamped(ToDevice(s.BrushOrg.X, s.BrushOrg.Y).Y));
             painter.fillPath(device, fixed ? QBrush(*fixed) : brush);
         }
         if (stroke && !s.Pen.IsNull()) {
@@ -170,6 +175,8 @@ void TMetafilePlayer::Render(const QPainterPath& device, bool fill, bool stroke)
             QList<qreal> dashes = DashPattern(s.Pen.Style);
             if ((s.Pen.Style & PS_STYLE_MASK) == PS_USERSTYLE)
                 for (const uint32_t d : s.Pen.Dashes) dashes.push_back(std::max(1.0, d * scale));
+            const QRectF extent = outline.controlPointRect();
+            if (extent.width() > kMaxDashedExtent || extent.height() > kMaxDashedExtent) dashes.clear();
             if (dashes.size() % 2 == 0 && !dashes.empty()) {
                 for (qreal& d : dashes) d /= width;
                 pen.setDashPattern(dashes);
@@ -189,7 +196,8 @@ void TMetafilePlayer::FillRegion(const TRegion& region, const LogBrush& brush) {
     const MetafileState& s = state_;
     PaintOn(target_, s, [&](QPainter& painter) {
         painter.setClipRegion(ToQRegion(region), Qt::IntersectClip);
-        painter.setBrushOrigin(ToDevice(s.BrushOrg.X, s.BrushOrg.Y).X, ToDevice(s.BrushOrg.X, s.BrushOrg.Y).Y);
+        painter.setBrushOrigin(RoundClamped(ToDevice(s.BrushOrg.X, s.BrushOrg.Y).X),
+                               RoundClamped(ToDevice(s.BrushOrg.X, s.BrushOrg.Y).Y));
         painter.fillRect(ToQRect(region.Bounds()), MakeBrush(brush, s.TextColor, s.BkColor, s.BkMode == OPAQUE));
     });
 }
@@ -324,7 +332,9 @@ void TMetafilePlayer::DrawTextRun(const std::u16string& chars, TPoint reference,
     // The font's size and angle follow the mapping of its logical units.
     const double y_scale = std::hypot(to_device.m21(), to_device.m22());
     const double x_scale = std::hypot(to_device.m11(), to_device.m12());
-    const QFont font = MakeFont(s.Font, (s.Font.Height == 0 ? 16 : s.Font.Height) * y_scale);
+    const double pixel_height = (s.Font.Height == 0 ? 16 : s.Font.Height) * y_scale;
+    if (!std::isfinite(pixel_height) || std::abs(pixel_height) > kMaxGlyphPixels) return;
+    const QFont font = MakeFont(s.Font, pixel_height);
     const QFontMetricsF metrics(font);
     const double mapping_angle = std::atan2(to_device.m12(), to_device.m11()) * 180 / std::numbers::pi;
     const bool flipped = to_device.determinant() < 0;
@@ -365,7 +375,7 @@ void TMetafilePlayer::DrawTextRun(const std::u16string& chars, TPoint reference,
         // The current position moves along the baseline by the text's width, in logical units.
         const double logical = x_scale > 0 ? width / x_scale : 0;
         const int sign = (s.TextAlign & TA_CENTER) == TA_CENTER ? 0 : (s.TextAlign & TA_RIGHT) ? -1 : 1;
-        s.CurrentPosition.X += int(std::lround(sign * logical));
+        s.CurrentPosition.X = RoundClamped(s.CurrentPosition.X + sign * logical);
     }
     if (s.PathOpen || !target_) return;
 
@@ -471,8 +481,11 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
         image = ReadRecordDib(record, off_bmi, cb_bmi, off_bits, cb_bits, type == EMR_ALPHABLEND);
         if (image.isNull()) return;
         // The source rectangle counts rows from the top of the picture.
-        const QRect wanted = QRect(source.Left, source.Top, source.Right, source.Bottom).normalized();
-        const QRect part = wanted.intersected(image.rect());
+        const TRect wanted = TRect{source.Left, source.Top, RoundClamped(double(source.Left) + source.Right),
+                                   RoundClamped(double(source.Top) + source.Bottom)}
+                                 .Normalized()
+                                 .Intersected({0, 0, image.width(), image.height()});
+        const QRect part = ToQRect(wanted);
         if (part.isEmpty()) return;
         image = image.copy(part);
         if (transparent) {
@@ -508,14 +521,17 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
     // Any other operation combines source, brush and destination pixel by pixel.
     TBitmap* bitmap = target_->Bitmap();
     if (!bitmap) return;
-    const QRect device =
-        to_device.mapRect(box).toAlignedRect().translated(-target_->WindowOrigin.X, -target_->WindowOrigin.Y);
-    TRegion area = TRegion(ToRect(device)).Intersected(bitmap->Bounds());
+    const QRectF mapped = to_device.mapRect(box);
+    const TRect reach = TRect{RoundClamped(std::floor(mapped.left())), RoundClamped(std::floor(mapped.top())),
+                              RoundClamped(std::ceil(mapped.right())), RoundClamped(std::ceil(mapped.bottom()))}
+                            .Moved(-target_->WindowOrigin.X, -target_->WindowOrigin.Y);
+    const QRect device(QPoint(reach.Left, reach.Top), QPoint(reach.Right - 1, reach.Bottom - 1));
+    TRegion area = TRegion(reach).Intersected(bitmap->Bounds());
     if (state_.Clip) area = area.Intersected(state_.Clip->Moved(-target_->WindowOrigin.X, -target_->WindowOrigin.Y));
     const QImage pattern = BrushImage(state_.Brush, state_.TextColor, state_.BkColor, state_.BkMode == OPAQUE);
     const DevicePoint origin = ToDevice(state_.BrushOrg.X, state_.BrushOrg.Y);
-    ApplyTernaryRop(*bitmap, area, device, image, pattern, TPoint{int(origin.X), int(origin.Y)} - target_->WindowOrigin,
-                    rop);
+    ApplyTernaryRop(*bitmap, area, device, image, pattern,
+                    TPoint{RoundClamped(origin.X), RoundClamped(origin.Y)} - target_->WindowOrigin, rop);
 }
 
 void TMetafilePlayer::GradientFill(ByteSpan record) {

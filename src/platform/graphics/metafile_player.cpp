@@ -13,6 +13,7 @@
 #include "platform/graphics/emf_fields.h"
 #include "platform/graphics/metafile_dib.h"
 #include "platform/graphics/qt_bridge.h"
+#include "platform/graphics/raster_operation.h"
 
 namespace reelpost::inline platform {
 namespace {
@@ -120,6 +121,18 @@ std::pair<TSize, TSize> FixedExtents(int mode, const EmfHeader& header) {
     }
 }
 
+/// The pixels that a path in the target's pixels covers, by its fill rule. Points far beyond any surface are
+/// brought nearer first, so that whole numbers hold them.
+TRegion AreaOf(const QPainterPath& device) {
+    constexpr double kFar = 1 << 28;
+    QPolygonF polygon = device.toFillPolygon();
+    for (QPointF& p : polygon) {
+        p.setX(std::isfinite(p.x()) ? std::clamp(p.x(), -kFar, kFar) : 0);
+        p.setY(std::isfinite(p.y()) ? std::clamp(p.y(), -kFar, kFar) : 0);
+    }
+    return ToRegion(QRegion(polygon.toPolygon(), device.fillRule()));
+}
+
 }  // namespace
 
 XForm XForm::Then(const XForm& n) const {
@@ -135,12 +148,12 @@ TRegion ReadRegionData(ByteSpan data) {
     in.Skip(4);
     ReadRect(in);  // bounds
     in.Require(count, 16);
-    TRegion region;
+    std::vector<TRect> rects;
     for (uint32_t i = 0; i < count; ++i) {
         const TRect r = ReadRect(in).Normalized();
-        if (!r.IsEmpty()) region = region.United(r);
+        if (!r.IsEmpty()) rects.push_back(r);
     }
-    return region;
+    return RegionOfRects(rects);
 }
 
 TMetafilePlayer::TMetafilePlayer(const TMetafile& metafile, TCanvas* target, const TRect& destination)
@@ -221,7 +234,7 @@ DevicePoint TMetafilePlayer::ToDevice(double x, double y) const {
 
 TPoint TMetafilePlayer::ToDevicePixel(TPoint logical) const {
     const DevicePoint p = ToDevice(logical.X, logical.Y);
-    return {int(std::lround(std::clamp(p.X, -1e9, 1e9))), int(std::lround(std::clamp(p.Y, -1e9, 1e9)))};
+    return {RoundClamped(p.X), RoundClamped(p.Y)};
 }
 
 double TMetafilePlayer::LengthToDevice(double length, bool vertical) const {
@@ -355,8 +368,9 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
             if (x_denom == 0 || y_denom == 0) break;
             if (s.MapMode != MM_ISOTROPIC && s.MapMode != MM_ANISOTROPIC) break;
             TSize& ext = type == EMR_SCALEWINDOWEXTEX ? s.WindowExt : s.ViewportExt;
-            const TSize scaled{int(int64_t(ext.Width) * x_num / x_denom), int(int64_t(ext.Height) * y_num / y_denom)};
-            if (scaled.Width == 0 || scaled.Height == 0) break;
+            const int64_t width = int64_t(ext.Width) * x_num / x_denom, height = int64_t(ext.Height) * y_num / y_denom;
+            if (width == 0 || height == 0 || !std::in_range<int>(width) || !std::in_range<int>(height)) break;
+            const TSize scaled{int(width), int(height)};
             ext = scaled;
             UpdateTransform();
             break;
@@ -491,16 +505,15 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
             const TRect r = ReadRect(in);
             QPainterPath path;
             path.addRect(QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)).normalized());
-            const QPolygon polygon = DeviceTransform().map(path).toFillPolygon().toPolygon();
-            CombineClip(ToRegion(QRegion(polygon)), type == EMR_INTERSECTCLIPRECT ? RGN_AND : RGN_DIFF);
+            CombineClip(AreaOf(DeviceTransform().map(path)), type == EMR_INTERSECTCLIPRECT ? RGN_AND : RGN_DIFF);
             break;
         }
         case EMR_OFFSETCLIPRGN: {
             const TPoint offset = ReadPoint(in);
             if (!s.Clip) break;
             const double dx = LengthToDevice(offset.X, false), dy = LengthToDevice(offset.Y, true);
-            s.Clip =
-                s.Clip->Moved(int(std::lround(std::clamp(dx, -1e6, 1e6))), int(std::lround(std::clamp(dy, -1e6, 1e6))));
+            s.Clip = s.Clip->Moved(std::clamp(RoundClamped(dx), -1 << 20, 1 << 20),
+                                   std::clamp(RoundClamped(dy), -1 << 20, 1 << 20));
             break;
         }
         case EMR_EXTSELECTCLIPRGN: {
@@ -512,11 +525,14 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
             }
             // The region is in the reference device's pixels.
             const TRegion device = ReadRegionData(in.ReadBytes(size));
-            QRegion mapped;
+            std::vector<TRect> mapped;
             const QTransform fit(fit_[0], 0, 0, fit_[2], fit_[1], fit_[3]);
-            for (const TRect& r : device.Rects())
-                mapped += fit.mapRect(QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom))).toAlignedRect();
-            CombineClip(ToRegion(mapped), mode);
+            for (const TRect& r : device.Rects()) {
+                const QRectF box = fit.mapRect(QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)));
+                mapped.push_back({RoundClamped(box.left()), RoundClamped(box.top()), RoundClamped(box.right()),
+                                  RoundClamped(box.bottom())});
+            }
+            CombineClip(RegionOfRects(mapped), mode);
             break;
         }
         case EMR_SELECTCLIPPATH: {
@@ -524,7 +540,7 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
             if (!s.PathClosed) break;
             QPainterPath path = DeviceTransform().map(CurrentPath());
             path.setFillRule(s.PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-            CombineClip(ToRegion(QRegion(path.toFillPolygon().toPolygon(), path.fillRule())), mode);
+            CombineClip(AreaOf(path), mode);
             EndPathUse();
             break;
         }
@@ -605,7 +621,7 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
             }
             if (to) {
                 const QPointF end = path.currentPosition();
-                s.CurrentPosition = {int(end.x()), int(end.y())};
+                s.CurrentPosition = {RoundClamped(end.x()), RoundClamped(end.y())};
                 ContinueFigure(path);
             } else {
                 const bool polygon = type == EMR_POLYGON || type == EMR_POLYGON16;
@@ -661,7 +677,7 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
                 if (kinds[std::min(i, count - 1)] & PT_CLOSEFIGURE) path.closeSubpath();
             }
             const QPointF end = path.currentPosition();
-            s.CurrentPosition = {int(end.x()), int(end.y())};
+            s.CurrentPosition = {RoundClamped(end.x()), RoundClamped(end.y())};
             ContinueFigure(path);
             break;
         }
@@ -718,7 +734,7 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
                 path.moveTo(s.CurrentPosition.X, s.CurrentPosition.Y);
                 path.arcTo(box, a0, sweep);
                 const QPointF last = path.currentPosition();
-                s.CurrentPosition = {int(std::lround(last.x())), int(std::lround(last.y()))};
+                s.CurrentPosition = {RoundClamped(last.x()), RoundClamped(last.y())};
                 ContinueFigure(path);
             } else {
                 path.arcMoveTo(box, a0);
@@ -736,7 +752,7 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
             QPainterPath path(QPointF(s.CurrentPosition.X, s.CurrentPosition.Y));
             path.arcTo(box, start, std::clamp(sweep, -3600.0, 3600.0));
             const QPointF last = path.currentPosition();
-            s.CurrentPosition = {int(std::lround(last.x())), int(std::lround(last.y()))};
+            s.CurrentPosition = {RoundClamped(last.x()), RoundClamped(last.y())};
             ContinueFigure(path);
             break;
         }
@@ -767,8 +783,8 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
             QPainterPath path;
             for (const TRect& r : logical.Rects())
                 path.addRect(QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)));
-            const TRegion device =
-                ToRegion(QRegion(DeviceTransform().map(path).toFillPolygon().toPolygon(), Qt::WindingFill));
+            path.setFillRule(Qt::WindingFill);
+            const TRegion device = AreaOf(DeviceTransform().map(path));
             LogBrush brush = s.Brush;
             if (type == EMR_FILLRGN || type == EMR_FRAMERGN) {
                 std::optional<MetafileObject> stock = StockObject(brush_index);
@@ -781,8 +797,8 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
             if (type == EMR_INVERTRGN) {
                 InvertRegion(device);
             } else if (type == EMR_FRAMERGN) {
-                const int w = std::max(1, int(std::lround(std::abs(LengthToDevice(stroke.Width, false)))));
-                const int h = std::max(1, int(std::lround(std::abs(LengthToDevice(stroke.Height, true)))));
+                const int w = std::clamp(RoundClamped(std::abs(LengthToDevice(stroke.Width, false))), 1, 1 << 16);
+                const int h = std::clamp(RoundClamped(std::abs(LengthToDevice(stroke.Height, true))), 1, 1 << 16);
                 const TRegion inner = device.Moved(w, 0)
                                           .Intersected(device.Moved(-w, 0))
                                           .Intersected(device.Moved(0, h))

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <deque>
 
+#include "platform/graphics/emf_fields.h"
 #include "platform/graphics/qt_bridge.h"
 
 namespace reelpost::inline platform {
@@ -21,7 +22,17 @@ constexpr BrushPattern kHatches[] = {
 
 int Wrap(int value, int size) { return ((value % size) + size) % size; }
 
+QRegion Unite(std::span<const TRect> rects) {
+    if (rects.size() == 1) return ToQRegion(rects[0]);
+    if (rects.empty()) return {};
+    // Halves at a time, so that each rectangle takes part in few unions.
+    const size_t half = rects.size() / 2;
+    return Unite(rects.first(half)) | Unite(rects.subspan(half));
+}
+
 }  // namespace
+
+TRegion RegionOfRects(std::span<const TRect> rects) { return ToRegion(Unite(rects)); }
 
 BrushPattern HatchPattern(uint32_t hatch) { return kHatches[hatch <= HS_DIAGCROSS ? hatch : 0]; }
 
@@ -130,17 +141,16 @@ TRegion FloodRegion(const TBitmap& bitmap, const TRect& area, TPoint seed, TColo
         }
         runs.push_back({box.Left + left, box.Top + p.Y, box.Left + right + 1, box.Top + p.Y + 1});
     }
-    TRegion region;
-    for (const TRect& run : runs) region = region.United(run);
-    return region;
+    return RegionOfRects(runs);
 }
 
 void FillGradientTriangle(TBitmap& bitmap, const TRegion& clip, GradientVertex a, GradientVertex b, GradientVertex c) {
     const double area = (b.X - a.X) * (c.Y - a.Y) - (c.X - a.X) * (b.Y - a.Y);
     if (area == 0 || !std::isfinite(area)) return;
     const TRect bounds =
-        TRect{int(std::floor(std::min({a.X, b.X, c.X}))), int(std::floor(std::min({a.Y, b.Y, c.Y}))),
-              int(std::ceil(std::max({a.X, b.X, c.X}))) + 1, int(std::ceil(std::max({a.Y, b.Y, c.Y}))) + 1}
+        TRect{RoundClamped(std::floor(std::min({a.X, b.X, c.X}))), RoundClamped(std::floor(std::min({a.Y, b.Y, c.Y}))),
+              RoundClamped(std::ceil(std::max({a.X, b.X, c.X}))) + 1,
+              RoundClamped(std::ceil(std::max({a.Y, b.Y, c.Y}))) + 1}
             .Intersected(bitmap.Bounds());
     const TRegion region = clip.Intersected(bounds);
     std::vector<uint32_t> row;

@@ -13,6 +13,9 @@ namespace reelpost::inline platform {
 // The raster work that a metafile's records need beyond what a painter offers: hatches and pattern brushes,
 // ternary raster operations, flood fills and shaded triangles.
 
+/// The union of any number of rectangles, in time that grows little faster than their number.
+TRegion RegionOfRects(std::span<const TRect> rects);
+
 /// The eight rows of a hatch, most significant bit leftmost; a 1 bit is drawn in the brush's colour.
 BrushPattern HatchPattern(uint32_t hatch);
 

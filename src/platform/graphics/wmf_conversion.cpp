@@ -11,6 +11,9 @@ namespace {
 
 [[noreturn]] void Invalid() { throw EInvalidGraphic("Metafile is not valid"); }
 
+/// How many times its own size an old-style metafile may become.
+constexpr size_t kMaxGrowth = 16;
+
 // The old format's record functions.
 enum WmfFunction : uint16_t {
     META_EOF = 0x0000,
@@ -300,8 +303,8 @@ void Converter::Record(uint16_t function, ByteReader& in) {
         case META_OFFSETVIEWPORTORG: {
             // The enhanced format has no offsets: the origin they reach is set instead.
             TPoint& org = function == META_OFFSETWINDOWORG ? window_org : viewport_org;
-            org.Y += S16(in);
-            org.X += S16(in);
+            org.Y = std::clamp(org.Y + S16(in), -(1 << 30), 1 << 30);
+            org.X = std::clamp(org.X + S16(in), -(1 << 30), 1 << 30);
             out.Add(function == META_OFFSETWINDOWORG ? EMR_SETWINDOWORGEX : EMR_SETVIEWPORTORGEX, {org.X, org.Y});
             break;
         }
@@ -599,6 +602,8 @@ Bytes ConvertWmfToEmf(ByteSpan wmf) try {
         } catch (const EReadError&) {
             // A record shorter than its function needs is left out.
         }
+        // Regions are written out whole wherever they are used, so a small file could otherwise grow without end.
+        if (converter.out.Out().Size() > wmf.size() * kMaxGrowth + (1 << 20)) Invalid();
     }
     const TRect frame{0, 0, MulDiv(frame_pixels.Width(), 2540, 96) - 1, MulDiv(frame_pixels.Height(), 2540, 96) - 1};
     converter.out.IncludeBounds({0, 0, frame_pixels.Width() - 1, frame_pixels.Height() - 1});

@@ -208,7 +208,8 @@ TEST(MetafilePlayer, ReadsSmallTextByItsFlags) {
             font.Write<uint32_t>(1);
             for (const int v : {-40, 0, 0, 0, 700}) font.Write<int32_t>(v);
             font.WriteZeros(8);
-            for (const char16_t ch : std::u16string(u"DejaVu Sans").append(32 - 11, u'\0')) font.Write<uint16_t>(ch);
+            const std::u16string face = u"DejaVu Sans";
+            for (size_t i = 0; i < 32; ++i) font.Write<uint16_t>(i < face.size() ? face[i] : 0);
             w.End();
             w.Add(EMR_SELECTOBJECT, {1});
             w.Add(EMR_SETBKMODE, {TRANSPARENT});
@@ -316,6 +317,9 @@ TEST(MetafileLoading, RefusesDamagedFilesAndSurvivesDamagedRecords) {
         {"not a metafile", [](Bytes& b) { b[0] = 7; }, false},
         {"a header with no device", [](Bytes& b) { std::fill(b.begin() + 72, b.begin() + 88, 0); }, true},
         {"more handles than anything", [](Bytes& b) { Store<uint16_t>(&b[56], 0xFFFF); }, true},
+        {"a frame wider than any number", [](Bytes& b) { Store<int32_t>(&b[32], INT32_MAX); }, true},
+        {"a frame that runs backwards", [](Bytes& b) { Store<int32_t>(&b[24], INT32_MIN); }, true},
+        {"a device of millions of millimetres", [](Bytes& b) { Store<int32_t>(&b[80], 1 << 30); }, true},
     };
     for (const Damage& damage : cases) {
         Bytes bytes = valid;
@@ -343,8 +347,18 @@ TEST(MetafileLoading, RecordsThatLieAboutTheirContentChangeNothing) {
             w.Add(EMR_POLYLINE, {0, 0, 0, 0, 1000000});           // a million points, none there
             w.Add(EMR_POLYPOLYGON, {0, 0, 0, 0, 2, 3, 1, 1});     // counts that do not add up
             w.Add(EMR_RESTOREDC, {5});                            // nothing saved
+            w.Add(EMR_SETBRUSHORGEX, {INT32_MAX, INT32_MIN});     // beyond any pixel
+            w.Add(EMR_SCALEWINDOWEXTEX, {INT32_MAX, 1, INT32_MIN, -1});
             w.Add(EMR_SETWINDOWEXTEX, {0, 0});
             w.Add(EMR_SETMAPMODE, {99});
+            // Clips and blits that the transform throws beyond any whole number of pixels.
+            const int32_t huge = std::bit_cast<int32_t>(1e12f);
+            w.Add(EMR_SETWORLDTRANSFORM, {huge, 0, 0, huge, 0, 0});
+            w.Add(EMR_EXCLUDECLIPRECT, {-5, -5, 5, 5});
+            w.Add(EMR_BITBLT,
+                  {0, 0, 0, 0, -5, -5, 10, 10, int32_t(DSTINVERT), 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+            w.Add(EMR_MODIFYWORLDTRANSFORM, {0, 0, 0, 0, 0, 0, MWT_IDENTITY});
+            w.Add(EMR_EXTSELECTCLIPRGN, {0, RGN_COPY});
             w.Add(EMR_STRETCHDIBITS, {0, 0, 0, 0, 0, 0, 0, 0, 10, 10, 80, 40000, 120, 0, 0, int32_t(SRCCOPY), 10, 10});
             w.Add(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 5, 5, 1 << 30, 76, 0, 0, 0, 0, 0, 0});
             w.Add(EMR_RECTANGLE, {10, 10, 20, 20});

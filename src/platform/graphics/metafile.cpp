@@ -22,7 +22,7 @@ int FrameLength(int first, int last) {
     return int(std::clamp<int64_t>(int64_t(last) - first + 1, 0, std::numeric_limits<int>::max()));
 }
 
-/// Hundredths of a millimetre on the reference device, in its pixels.
+/// Hundredths of a millimetre, in pixels of a device of that many pixels to that many millimetres.
 int ToPixels(int hundredths, int pixels, int millimeters) {
     const double value = std::round(double(hundredths) * pixels / (double(millimeters) * 100));
     return int(std::clamp(value, 0.0, double(std::numeric_limits<int>::max())));
@@ -111,13 +111,9 @@ ByteSpan TMetafile::Record(size_t index) const {
 int TMetafile::MMWidth() const { return FrameLength(header_.Frame.Left, header_.Frame.Right); }
 int TMetafile::MMHeight() const { return FrameLength(header_.Frame.Top, header_.Frame.Bottom); }
 
-int TMetafile::Width() const {
-    return Empty() ? 0 : ToPixels(MMWidth(), header_.Device.Width, header_.Millimeters.Width);
-}
-
-int TMetafile::Height() const {
-    return Empty() ? 0 : ToPixels(MMHeight(), header_.Device.Height, header_.Millimeters.Height);
-}
+// The screen has 96 dots per inch, whatever device the metafile was recorded for.
+int TMetafile::Width() const { return Empty() ? 0 : ToPixels(MMWidth(), kPixelsPerInch * 10, 254); }
+int TMetafile::Height() const { return Empty() ? 0 : ToPixels(MMHeight(), kPixelsPerInch * 10, 254); }
 
 void TMetafile::Draw(TCanvas& canvas, const TRect& rect) const {
     if (Empty()) return;

@@ -337,8 +337,8 @@ void TMetafilePlayer::DrawTextRun(const std::u16string& chars, TPoint reference,
     const QFont font = MakeFont(s.Font, pixel_height);
     const QFontMetricsF metrics(font);
     const double mapping_angle = std::atan2(to_device.m12(), to_device.m11()) * 180 / std::numbers::pi;
-    const bool flipped = to_device.determinant() < 0;
-    const double angle = mapping_angle + (flipped ? 1 : -1) * s.Font.Escapement / 10.0 * (flipped ? -1 : 1);
+    // The escapement turns the baseline counter-clockwise as the target shows it; a painter turns clockwise.
+    const double angle = mapping_angle - s.Font.Escapement / 10.0;
 
     QRawFont raw = QRawFont::fromFont(font);
     QList<quint32> glyphs;

@@ -163,9 +163,9 @@ TMetafilePlayer::TMetafilePlayer(const TMetafile& metafile, TCanvas* target, con
     // The frame, in the reference device's pixels, is fitted to the destination.
     const double px_x = double(h.Device.Width) / (h.Millimeters.Width * 100.0);
     const double px_y = double(h.Device.Height) / (h.Millimeters.Height * 100.0);
-    // The frame's size in whole pixels, as the metafile reports it.
-    const double frame_w = std::max(1, metafile.Width());
-    const double frame_h = std::max(1, metafile.Height());
+    // The frame's size in whole pixels of the reference device.
+    const double frame_w = std::max(1.0, std::round(metafile.MMWidth() * px_x));
+    const double frame_h = std::max(1.0, std::round(metafile.MMHeight() * px_y));
     fit_[0] = destination.Width() / frame_w;
     fit_[1] = destination.Left - h.Frame.Left * px_x * fit_[0];
     fit_[2] = destination.Height() / frame_h;

@@ -100,17 +100,35 @@ void ExpectAgreement(const QImage& ours, const QImage& theirs, const std::string
     EXPECT_GT(a.matching, 0.98) << what;
 }
 
+/// Each file as we play it and as LibreOffice renders it.
+void ExpectSameAsLibreOffice(const test::TempFolder& folder, const std::vector<std::string>& names) {
+    std::vector<Path> files;
+    for (const std::string& name : names) files.push_back(folder / name);
+    RenderWithLibreOffice(folder, files);
+    for (const std::string& name : names)
+        ExpectAgreement(PlayThroughOurs(folder / name), Judged(folder, Path(name).stem().string()), name);
+}
+
 TEST(MetafileJudged, LibreOfficeExportsPlayAsLibreOfficeRendersThem) {
     const test::TempFolder folder;
     const Path svg = folder / "drawing.svg";
     std::filesystem::copy_file(Fixture("drawing.svg"), svg);
     RunLibreOffice(folder, {"--convert-to", "emf", "--outdir", folder.Root().string(), svg.string()});
     RunLibreOffice(folder, {"--convert-to", "wmf", "--outdir", folder.Root().string(), svg.string()});
-    // The judge names each picture after its file.
+    // The judge names each picture after its file, whatever its extension.
     std::filesystem::rename(folder / "drawing.wmf", folder / "old_style.wmf");
-    RenderWithLibreOffice(folder, {folder / "drawing.emf", folder / "old_style.wmf"});
-    ExpectAgreement(PlayThroughOurs(folder / "drawing.emf"), Judged(folder, "drawing"), "EMF");
-    ExpectAgreement(PlayThroughOurs(folder / "old_style.wmf"), Judged(folder, "old_style"), "WMF");
+    ExpectSameAsLibreOffice(folder, {"drawing.emf", "old_style.wmf"});
+}
+
+TEST(MetafileJudged, InkscapeExportsPlayAsLibreOfficeRendersThem) {
+    const test::TempFolder folder;
+    const std::string svg = Fixture("drawing.svg").string();
+    for (const char* type : {"emf", "wmf"}) {
+        const std::string name = std::string("inkscape_") + type + "." + type;
+        test::OutputOf(
+            {"inkscape", svg, std::string("--export-type=") + type, "--export-filename=" + (folder / name).string()});
+    }
+    ExpectSameAsLibreOffice(folder, {"inkscape_emf.emf", "inkscape_wmf.wmf"});
 }
 
 /// A drawing of every kind of call, in logical units of a fifth of a pixel.

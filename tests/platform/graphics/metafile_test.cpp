@@ -358,6 +358,11 @@ TEST(MetafileLoading, RecordsThatLieAboutTheirContentChangeNothing) {
             w.Add(EMR_BITBLT,
                   {0, 0, 0, 0, -5, -5, 10, 10, int32_t(DSTINVERT), 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0});
             w.Add(EMR_MODIFYWORLDTRANSFORM, {0, 0, 0, 0, 0, 0, MWT_IDENTITY});
+            // A font turned by the most negative angle there is.
+            w.Add(EMR_EXTCREATEFONTINDIRECTW,
+                  {1, -20, 0, INT32_MIN, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+            w.Add(EMR_SELECTOBJECT, {1});
+            w.Add(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 10, 10, 1, 76, 0, 0, 0, 0, 0, 0, 'A'});
             w.Add(EMR_EXTSELECTCLIPRGN, {0, RGN_COPY});
             w.Add(EMR_STRETCHDIBITS, {0, 0, 0, 0, 0, 0, 0, 0, 10, 10, 80, 40000, 120, 0, 0, int32_t(SRCCOPY), 10, 10});
             w.Add(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 5, 5, 1 << 30, 76, 0, 0, 0, 0, 0, 0});

@@ -254,6 +254,13 @@ QFont MakeFont(const LogFont& logical, double pixel_height) {
     return font;
 }
 
+/// From the font's table of maximum profile; none when it lacks one.
+uint32_t GlyphCount(const QRawFont& font) {
+    const QByteArray table = font.fontTable("maxp");
+    if (table.size() < 6) return 0;
+    return uint32_t(uint8_t(table[4])) << 8 | uint8_t(table[5]);
+}
+
 }  // namespace
 
 void TMetafilePlayer::DrawText(ByteSpan record, bool wide, size_t text_offset) {
@@ -341,9 +348,12 @@ void TMetafilePlayer::DrawTextRun(const std::u16string& chars, TPoint reference,
     const double angle = mapping_angle - s.Font.Escapement / 10.0;
 
     QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid()) return;
     QList<quint32> glyphs;
     if (glyph_indexes) {
-        for (const char16_t c : chars) glyphs.push_back(c);
+        // Indexes that the font does not have show as its missing glyph.
+        const uint32_t glyph_count = GlyphCount(raw);
+        for (const char16_t c : chars) glyphs.push_back(c < glyph_count ? c : 0);
     } else {
         const QString qtext = ToQString(std::u16string_view(chars));
         glyphs = raw.glyphIndexesForString(qtext);
@@ -393,6 +403,8 @@ void TMetafilePlayer::DrawTextRun(const std::u16string& chars, TPoint reference,
         painter.translate(at.X, at.Y);
         painter.rotate(angle);
         painter.translate(dx, dy);
+        // Text of no characters only fills its rectangle.
+        if (glyphs.isEmpty()) return;
         if (s.BkMode == OPAQUE && !(options & ETO_OPAQUE))
             painter.fillRect(QRectF(0, -metrics.ascent(), width, metrics.height()), Opaque(s.BkColor));
         QGlyphRun run;

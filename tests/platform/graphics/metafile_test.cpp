@@ -234,6 +234,19 @@ TEST(MetafilePlayer, ReadsSmallTextByItsFlags) {
     }
 }
 
+TEST(MetafilePlayer, TextOfNoCharactersOnlyFillsItsRectangle) {
+    TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
+        // Underlined, which gives a run of no glyphs a line of its own to draw.
+        w.Add(EMR_EXTCREATEFONTINDIRECTW,
+              {1, -20, 0, 0, 0, 400, 0x0101, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        w.Add(EMR_SELECTOBJECT, {1});
+        w.Add(EMR_SETBKCOLOR, {0x0000FF});
+        w.Add(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 10, 10, 0, 0, int32_t(ETO_OPAQUE), 10, 10, 30, 30, 0});
+    }));
+    EXPECT_EQ(PixelAt(bitmap, 20, 20), clRed);
+    EXPECT_EQ(PixelAt(bitmap, 35, 35), clWhite);
+}
+
 TEST(MetafilePlayer, ClipsToRegionsAndPathsAndRestoresTheClip) {
     TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
         w.Add(EMR_SELECTOBJECT, {int32_t(BLACK_BRUSH)});

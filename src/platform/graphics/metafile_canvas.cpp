@@ -477,6 +477,90 @@ void TMetafileCanvas::StretchDraw(const TRect& rect, const TBitmap& bitmap, uint
     End();
 }
 
+void TMetafileCanvas::StretchDraw(const TRect& rect, const TGraphic& graphic) {
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic)) return StretchDraw(rect, *bitmap);
+    const TRect box = rect.Normalized();
+    if (graphic.Empty() || box.IsEmpty()) return;
+    TBitmap picture(box.Width(), box.Height(), pf24bit);
+    picture.Canvas().FillRect(picture.Bounds());
+    graphic.Draw(picture.Canvas(), picture.Bounds());
+    StretchDraw(rect, picture);
+}
+
+void TMetafileCanvas::Draw(int x, int y, const TGraphic& graphic) {
+    StretchDraw(TRect::At({x, y}, {graphic.Width(), graphic.Height()}), graphic);
+}
+
+void TMetafileCanvas::CopyRect(const TRect& target, const TBitmap& source, const TRect& source_rect) {
+    constexpr uint32_t kOperations[] = {SRCCOPY, 0x00330008, DSTINVERT, SRCINVERT, SRCAND, SRCPAINT};
+    const TRect part = source_rect.Normalized().Intersected(source.Bounds());
+    if (part.IsEmpty()) return;
+    TBitmap copy(part.Width(), part.Height(), pf24bit);
+    std::vector<uint32_t> row(static_cast<size_t>(part.Width()));
+    for (int y = 0; y < part.Height(); ++y) {
+        source.ReadArgb(part.Left, part.Top + y, row);
+        copy.WriteArgb(0, y, row);
+    }
+    StretchDraw(target, copy, kOperations[CopyMode]);
+}
+
+void TMetafileCanvas::FrameRect(const TRect& rect) {
+    const TRect box = rect.Normalized();
+    if (box.IsEmpty()) return;
+    PrepareDrawing(false, true);
+    const TPoint corners[] = {box.TopLeft(), box.BottomRight()};
+    IncludeLogical(corners);
+    ByteWriter& out = Begin(EMR_FRAMERGN);
+    out.Write<uint32_t>(48);
+    out.Write<uint32_t>(brush_object_);
+    out.Write<int32_t>(1);
+    out.Write<int32_t>(1);
+    for (const uint32_t v : {32u, 1u, 1u, 16u}) out.Write<uint32_t>(v);
+    writer_.WriteRect(box);
+    writer_.WriteRect(box);
+    End();
+}
+
+void TMetafileCanvas::InvertRect(const TRect& rect) {
+    const TRect box = rect.Normalized();
+    const TPoint corners[] = {box.TopLeft(), box.BottomRight()};
+    IncludeLogical(corners);
+    ByteWriter& out = Begin(EMR_BITBLT);
+    for (const int v : {box.Left, box.Top, box.Width(), box.Height()}) out.Write<int32_t>(v);
+    out.Write<uint32_t>(DSTINVERT);
+    out.WriteZeros(8);    // the source's corner
+    out.Write<float>(1);  // its transform
+    out.Write<float>(0);
+    out.Write<float>(0);
+    out.Write<float>(1);
+    out.Write<float>(0);
+    out.Write<float>(0);
+    out.WriteZeros(24);  // background, usage and no bitmap
+    End();
+}
+
+void TMetafileCanvas::TextRect(const TRect& rect, int x, int y, std::u16string_view text) {
+    uint32_t options = ETO_CLIPPED;
+    if (Brush.Style == bsSolid) {
+        options |= ETO_OPAQUE;
+        if (recorded_bk_color_ != ColorToRGB(Brush.Color)) SetBkColor(ColorToRGB(Brush.Color));
+    }
+    if (recorded_bk_mode_ != TRANSPARENT) SetBkMode(TRANSPARENT);
+    ExtTextOut(x, y, options, rect, text);
+}
+
+TSize TMetafileCanvas::TextExtent(std::u16string_view text) const {
+    TCanvas measuring;
+    measuring.Font = Font;
+    return measuring.TextExtent(text);
+}
+
+TTextMetrics TMetafileCanvas::TextMetrics() const {
+    TCanvas measuring;
+    measuring.Font = Font;
+    return measuring.TextMetrics();
+}
+
 // Paths and clipping.
 
 void TMetafileCanvas::BeginPath() { Emit(EMR_BEGINPATH, {}); }
@@ -495,29 +579,16 @@ std::vector<TPoint> PathCorners(const MetafileState& state) {
 
 }  // namespace
 
-void TMetafileCanvas::FillPath() {
-    PrepareDrawing(false, true);
-    IncludeLogical(PathCorners(follower_->State()));
-    ByteWriter& out = Begin(EMR_FILLPATH);
-    (void)out;
+void TMetafileCanvas::PathRecord(uint32_t type, bool pen, bool brush) {
+    PrepareDrawing(pen, brush);
+    IncludeLogical(PathCorners(follower_->State()), pen ? Pen.Width : 0);
+    Begin(type);
     End();
 }
 
-void TMetafileCanvas::StrokePath() {
-    PrepareDrawing(true, false);
-    IncludeLogical(PathCorners(follower_->State()), Pen.Width);
-    ByteWriter& out = Begin(EMR_STROKEPATH);
-    (void)out;
-    End();
-}
-
-void TMetafileCanvas::StrokeAndFillPath() {
-    PrepareDrawing(true, true);
-    IncludeLogical(PathCorners(follower_->State()), Pen.Width);
-    ByteWriter& out = Begin(EMR_STROKEANDFILLPATH);
-    (void)out;
-    End();
-}
+void TMetafileCanvas::FillPath() { PathRecord(EMR_FILLPATH, false, true); }
+void TMetafileCanvas::StrokePath() { PathRecord(EMR_STROKEPATH, true, false); }
+void TMetafileCanvas::StrokeAndFillPath() { PathRecord(EMR_STROKEANDFILLPATH, true, true); }
 
 void TMetafileCanvas::SelectClipPath(EmfRegionMode mode) { Emit(EMR_SELECTCLIPPATH, {mode}); }
 

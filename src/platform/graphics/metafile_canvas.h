@@ -73,6 +73,22 @@ public:
     void ExtTextOut(int x, int y, uint32_t options, const TRect& rect, std::u16string_view text,
                     std::span<const int> advances = {});
     void StretchDraw(const TRect& rect, const TBitmap& bitmap, uint32_t rop = SRCCOPY);
+    /// Any other graphic is recorded as the bitmap that it draws, over white.
+    void StretchDraw(const TRect& rect, const TGraphic& graphic);
+    void Draw(int x, int y, const TGraphic& graphic);
+    /// Under `CopyMode`.
+    void CopyRect(const TRect& target, const TBitmap& source, const TRect& source_rect);
+    /// A frame one pixel wide in the brush.
+    void FrameRect(const TRect& rect);
+    void InvertRect(const TRect& rect);
+    /// Fills `rect` with the brush and draws the text clipped to it.
+    void TextRect(const TRect& rect, int x, int y, std::u16string_view text);
+
+    // Measuring, with the canvas's font.
+    TSize TextExtent(std::u16string_view text) const;
+    int TextWidth(std::u16string_view text) const { return TextExtent(text).Width; }
+    int TextHeight(std::u16string_view text) const { return TextExtent(text).Height; }
+    TTextMetrics TextMetrics() const;
 
     // Paths and clipping.
     void BeginPath();
@@ -106,6 +122,8 @@ private:
     uint32_t NewObject();
     void Poly(uint32_t type, std::span<const TPoint> points);
     void ArcRecord(uint32_t type, const TRect& bounds, TPoint start, TPoint end, bool fills);
+    /// Fills, strokes or does both to the path.
+    void PathRecord(uint32_t type, bool pen, bool brush);
     void IncludeLogical(std::span<const TPoint> points, int margin = 0);
     void Reset();
 

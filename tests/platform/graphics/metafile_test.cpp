@@ -109,6 +109,41 @@ TEST(MetafilePlayer, FollowsTheDrawingStateAfterEachRecord) {
     EXPECT_FALSE(player.PlayNext() && player.PlayNext());
 }
 
+TEST(MetafileCanvas, RecordsTheCanvasCallsThatPlayBackAsDrawn) {
+    TMetafileCanvas canvas({100, 100});
+    canvas.Brush.Color = clBlue;
+    canvas.FrameRect({10, 10, 40, 40});
+    canvas.InvertRect({50, 10, 60, 20});
+    canvas.Brush.Color = clRed;
+    canvas.Font.Height = -10;
+    canvas.TextRect({10, 50, 40, 60}, 10, 50, u"");
+    TBitmap source(2, 1, pf24bit);
+    source.Canvas().SetPixel(0, 0, clLime);
+    source.Canvas().SetPixel(1, 0, clWhite);
+    canvas.CopyMode = cmSrcInvert;
+    canvas.CopyRect({60, 60, 80, 70}, source, {0, 0, 2, 1});
+    // Another metafile, recorded as the picture it draws.
+    canvas.Draw(80, 80, [] {
+        TMetafileCanvas inner({10, 10});
+        inner.Brush.Color = clYellow;
+        inner.Pen.Style = psClear;
+        inner.Rectangle({0, 0, 10, 10});
+        return inner.Finish();
+    }());
+    EXPECT_GT(canvas.TextWidth(u"Reel"), 10);
+    EXPECT_GT(canvas.TextMetrics().Ascent, 5);
+
+    TBitmap bitmap = Play(canvas.Finish());
+    EXPECT_EQ(PixelAt(bitmap, 10, 25), clBlue);
+    EXPECT_EQ(PixelAt(bitmap, 39, 25), clBlue);
+    EXPECT_EQ(PixelAt(bitmap, 25, 25), clWhite);
+    EXPECT_EQ(PixelAt(bitmap, 55, 15), clBlack);
+    EXPECT_EQ(PixelAt(bitmap, 20, 55), clRed);
+    EXPECT_EQ(PixelAt(bitmap, 65, 65), RGB(255, 0, 255));  // lime turns white into its complement
+    EXPECT_EQ(PixelAt(bitmap, 75, 65), clBlack);           // white turns white black
+    EXPECT_EQ(PixelAt(bitmap, 85, 85), clYellow);
+}
+
 TEST(MetafilePlayer, FixedMappingModesCountInTheirUnitsWithYUp) {
     struct Case {
         int mode;

@@ -121,16 +121,46 @@ std::pair<TSize, TSize> FixedExtents(int mode, const EmfHeader& header) {
     }
 }
 
-/// The pixels that a path in the target's pixels covers, by its fill rule. Points far beyond any surface are
-/// brought nearer first, so that whole numbers hold them.
-TRegion AreaOf(const QPainterPath& device) {
-    constexpr double kFar = 1 << 28;
-    QPolygonF polygon = device.toFillPolygon();
-    for (QPointF& p : polygon) {
-        p.setX(std::isfinite(p.x()) ? std::clamp(p.x(), -kFar, kFar) : 0);
-        p.setY(std::isfinite(p.y()) ? std::clamp(p.y(), -kFar, kFar) : 0);
+/// The polygon cut to a rectangle around the surface, so that whole numbers hold it and the region's scan stays
+/// short. The rectangle is convex, so cutting at one side after another keeps the shape within it.
+QPolygonF CutToReach(const QPolygonF& polygon, const TRect& reach) {
+    struct Side {
+        bool vertical;
+        double at;
+        bool keep_below;
+    };
+    const Side kSides[] = {{true, double(reach.Left), false},
+                           {true, double(reach.Right), true},
+                           {false, double(reach.Top), false},
+                           {false, double(reach.Bottom), true}};
+    QPolygonF cut;
+    for (const QPointF& p : polygon) cut << QPointF(std::isfinite(p.x()) ? p.x() : 0, std::isfinite(p.y()) ? p.y() : 0);
+    for (const Side& side : kSides) {
+        const auto value = [&](const QPointF& p) { return side.vertical ? p.x() : p.y(); };
+        const auto inside = [&](const QPointF& p) {
+            return side.keep_below ? value(p) <= side.at : value(p) >= side.at;
+        };
+        QPolygonF kept;
+        for (qsizetype i = 0; i < cut.size(); ++i) {
+            const QPointF a = cut[i], b = cut[(i + 1) % cut.size()];
+            if (inside(a)) kept << a;
+            if (inside(a) != inside(b)) {
+                const double t = (side.at - value(a)) / (value(b) - value(a));
+                kept << a + (b - a) * t;
+            }
+        }
+        cut = kept;
     }
-    return ToRegion(QRegion(polygon.toPolygon(), device.fillRule()));
+    return cut;
+}
+
+/// The pixels within `reach` that a polygon in the target's pixels covers.
+TRegion AreaOf(const QPolygonF& device, Qt::FillRule rule, const TRect& reach) {
+    return ToRegion(QRegion(CutToReach(device, reach).toPolygon(), rule));
+}
+
+TRegion AreaOf(const QPainterPath& device, const TRect& reach) {
+    return AreaOf(device.toFillPolygon(), device.fillRule(), reach);
 }
 
 }  // namespace
@@ -305,6 +335,11 @@ void TMetafilePlayer::RestoreState(int which) {
     state_ = saved_[size_t(index)];
     saved_.resize(size_t(index));
     UpdateTransform();
+}
+
+TRect TMetafilePlayer::Reach() const {
+    const TRect surface = target_ ? target_->ClipRect().United(destination_) : destination_;
+    return surface.Inflated(16, 16);
 }
 
 void TMetafilePlayer::CombineClip(const TRegion& region, int mode) {
@@ -503,9 +538,12 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
         case EMR_EXCLUDECLIPRECT:
         case EMR_INTERSECTCLIPRECT: {
             const TRect r = ReadRect(in);
-            QPainterPath path;
-            path.addRect(QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)).normalized());
-            CombineClip(AreaOf(DeviceTransform().map(path)), type == EMR_INTERSECTCLIPRECT ? RGN_AND : RGN_DIFF);
+            QPolygonF corners;
+            for (const TPoint p : {r.TopLeft(), TPoint{r.Right, r.Top}, r.BottomRight(), TPoint{r.Left, r.Bottom}}) {
+                const DevicePoint d = ToDevice(p.X, p.Y);
+                corners << QPointF(d.X, d.Y);
+            }
+            CombineClip(AreaOf(corners, Qt::OddEvenFill, Reach()), type == EMR_INTERSECTCLIPRECT ? RGN_AND : RGN_DIFF);
             break;
         }
         case EMR_OFFSETCLIPRGN: {
@@ -540,7 +578,7 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
             if (!s.PathClosed) break;
             QPainterPath path = DeviceTransform().map(CurrentPath());
             path.setFillRule(s.PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-            CombineClip(AreaOf(path), mode);
+            CombineClip(AreaOf(path, Reach()), mode);
             EndPathUse();
             break;
         }
@@ -784,7 +822,7 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
             for (const TRect& r : logical.Rects())
                 path.addRect(QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)));
             path.setFillRule(Qt::WindingFill);
-            const TRegion device = AreaOf(DeviceTransform().map(path));
+            const TRegion device = AreaOf(DeviceTransform().map(path), Reach());
             LogBrush brush = s.Brush;
             if (type == EMR_FILLRGN || type == EMR_FRAMERGN) {
                 std::optional<MetafileObject> stock = StockObject(brush_index);

@@ -69,6 +69,8 @@ private:
     void SaveState();
     void RestoreState(int relative);
     void CombineClip(const TRegion& region, int mode);
+    /// What drawing could reach on the target, and a little more.
+    TRect Reach() const;
 
     // Figures, in logical units: they go to the open path, or are drawn.
     void Figure(const QPainterPath& logical, bool closed, bool fill, bool stroke);

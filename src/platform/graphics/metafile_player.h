@@ -11,6 +11,7 @@ class QTransform;
 
 namespace reelpost::inline platform {
 
+class ByteReader;
 class TCanvas;
 
 /// A point in pixels of the target, not rounded.
@@ -59,6 +60,10 @@ public:
 
 private:
     void Dispatch(uint32_t type, ByteSpan record);
+    // Each answers whether the record was one of its kind.
+    bool PlayObjectRecord(uint32_t type, ByteReader& in, ByteSpan record);
+    bool PlayClipOrPathRecord(uint32_t type, ByteReader& in);
+    bool PlayFigureRecord(uint32_t type, ByteReader& in);
     void UpdateTransform();
     QTransform DeviceTransform() const;
     QTransform PageTransform() const;

@@ -75,6 +75,9 @@ struct LogPalette {
 
 using MetafileObject = std::variant<std::monostate, LogPen, LogBrush, LogFont, LogPalette>;
 
+/// The stock object that a metafile selects by its number; none for a number of no stock object.
+std::optional<MetafileObject> StockObject(uint32_t handle);
+
 /// Kinds of path points, as the format counts them.
 enum PathPointType : uint8_t { PT_CLOSEFIGURE = 1, PT_LINETO = 2, PT_BEZIERTO = 4, PT_MOVETO = 6 };
 

@@ -1,5 +1,6 @@
 // Metafiles made by LibreOffice, and ones that we record, play as LibreOffice renders them.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -187,6 +188,23 @@ TEST(MetafileJudged, RecordedDrawingRendersAsDrawn) {
     RecordDrawing().SaveToFile(folder / "recorded.emf");
     RenderWithLibreOffice(folder, {folder / "recorded.emf"});
     ExpectAgreement(PlayThroughOurs(folder / "recorded.emf"), Judged(folder, "recorded"), "recorded");
+}
+
+TEST(MetafileConvert, PlaysIntoPicturesAndRefusesWhatItCannotDo) {
+    const test::TempFolder folder;
+    RecordDrawing().SaveToFile(folder / "drawing.emf");
+    const std::string tool = (test::BuildFolder() / "tools/metafile-convert").string();
+    const std::string picture = (folder / "drawing.png").string();
+    ASSERT_EQ(test::RunCommand({tool, "--width", "200", (folder / "drawing.emf").string(), picture}).status, 0);
+    EXPECT_EQ(QImage(QString::fromStdString(picture)).size(), QSize(200, 150));
+
+    const test::CommandResult movie = test::RunCommand({tool, (folder / "drawing.emf").string(), picture + ".swf"});
+    EXPECT_EQ(movie.status, 1);
+    EXPECT_THAT(movie.errors, testing::HasSubstr("movies"));
+    const test::CommandResult damaged =
+        test::RunCommand({tool, folder.Write("damaged.emf", "not a metafile").string(), picture});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_THAT(damaged.errors, testing::HasSubstr("not valid"));
 }
 
 }  // namespace

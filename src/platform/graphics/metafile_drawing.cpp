@@ -160,7 +160,10 @@ void TMetafilePlayer::Render(const QPainterPath& device, bool fill, bool stroke)
             const QPainterPath outline = device.translated(0.5, 0.5);
             const double scale = std::sqrt(std::abs(DeviceTransform().determinant()));
             const bool geometric = (s.Pen.Style & PS_GEOMETRIC) || s.Pen.Width > 1;
-            const double width = geometric ? std::max(1.0, s.Pen.Width * scale) : 1.0;
+            // A pen wider than any surface draws as one just wider than that.
+            const double width = geometric && std::isfinite(s.Pen.Width * scale)
+                                     ? std::clamp(s.Pen.Width * scale, 1.0, kMaxDashedExtent)
+                                     : 1.0;
             QPen pen(fixed ? *fixed : Opaque(s.Pen.Color));
             pen.setWidthF(width);
             pen.setCosmetic(!geometric);
@@ -174,7 +177,8 @@ void TMetafilePlayer::Render(const QPainterPath& device, bool fill, bool stroke)
             pen.setMiterLimit(s.MiterLimit);
             QList<qreal> dashes = DashPattern(s.Pen.Style);
             if ((s.Pen.Style & PS_STYLE_MASK) == PS_USERSTYLE)
-                for (const uint32_t d : s.Pen.Dashes) dashes.push_back(std::max(1.0, d * scale));
+                for (const uint32_t d : s.Pen.Dashes)
+                    dashes.push_back(std::isfinite(d * scale) ? std::clamp(d * scale, 1.0, kMaxDashedExtent) : 1.0);
             const QRectF extent = outline.controlPointRect();
             if (extent.width() > kMaxDashedExtent || extent.height() > kMaxDashedExtent) dashes.clear();
             if (dashes.size() % 2 == 0 && !dashes.empty()) {

@@ -180,6 +180,23 @@ TMetafile RecordDrawing() {
     const TPoint triangle[] = {{100, 1400}, {500, 1000}, {900, 1400}};
     canvas.Polygon(triangle);
 
+    // Arcs, chords and pies, a turned square, and a second mapping.
+    canvas.Pen.Width = 5;
+    canvas.Brush.Color = clTeal;
+    canvas.Chord({750, 750, 1000, 950}, {1000, 850}, {750, 850});
+    canvas.Brush.Color = clOlive;
+    canvas.Pie({950, 1000, 1150, 1200}, {1150, 1100}, {1050, 1000});
+    canvas.Arc({950, 1200, 1150, 1400}, {1150, 1300}, {950, 1300});
+    canvas.SaveDC();
+    canvas.SetWorldTransform({0.7071f, 0.7071f, -0.7071f, 0.7071f, 1850, 100});
+    canvas.Brush.Color = clNavy;
+    canvas.Rectangle({0, 0, 100, 100});
+    canvas.RestoreDC();
+    canvas.SetMapMode(MM_LOMETRIC);
+    canvas.SetViewportOrg({0, 300});
+    canvas.Brush.Color = clGray;
+    canvas.Ellipse({900, 50, 1000, 150});
+
     return canvas.Finish();
 }
 

@@ -480,6 +480,27 @@ TEST(RasterOperation, HatchesRunInTheirDirectionsOverTheBackgroundWhenOpaque) {
     EXPECT_EQ(PixelAt(backward, 16, 16), clRed);  // the gaps show the background
 }
 
+TEST(RasterOperation, PatternBrushesTileTheirBitsInTheFontAndBrushColours) {
+    TMetafileCanvas canvas({100, 100});
+    canvas.Pen.Style = psClear;
+    canvas.Brush.Style = bsPattern;
+    canvas.Brush.Color = clRed;
+    canvas.Font.Color = clBlue;
+    // A checkerboard of four-pixel squares, the top left one set.
+    canvas.Brush.Pattern = {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F};
+    canvas.Rectangle({0, 0, 64, 64});
+    TBitmap bitmap = Play(canvas.Finish());
+    for (const auto& [x, y, color] : {std::tuple{1, 1, clRed},
+                                      {5, 1, clBlue},
+                                      {1, 5, clBlue},
+                                      {5, 5, clRed},
+                                      {9, 9, clRed},
+                                      {13, 9, clBlue},
+                                      {60, 60, clRed}})
+        EXPECT_EQ(PixelAt(bitmap, x, y), color) << x << ", " << y;
+    EXPECT_EQ(PixelAt(bitmap, 70, 70), clWhite);
+}
+
 /// A placeable old-style metafile of 300 x 200 units at 96 a inch, with the given records.
 Bytes WmfOf(const std::function<void(ByteWriter&)>& records) {
     ByteWriter body;

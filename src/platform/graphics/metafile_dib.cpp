@@ -96,7 +96,11 @@ QImage ReadRecordDib(ByteSpan record, uint32_t info_offset, uint32_t info_size, 
         const uint64_t stride = (uint64_t(info.width) * info.bit_count + 31) / 32 * 4;
         if (info.bit_count == 0 || stride * uint64_t(std::abs(int64_t(info.height))) > bits.size()) return {};
     }
-    return ReadThroughFile(record.subspan(info_offset, info_size), bits);
+    // A palette larger than the pixels can index means no more than the ones they can.
+    Bytes header(record.begin() + info_offset, record.begin() + info_offset + info_size);
+    if (info.header_size >= 40 && info.bit_count <= 8 && info.colors_used > (1u << info.bit_count))
+        Store<uint32_t>(&header[32], 1u << info.bit_count);
+    return ReadThroughFile(header, bits);
 } catch (const EReadError&) {
     return {};
 }

@@ -433,6 +433,7 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
     uint32_t off_bmi = 0, cb_bmi = 0, off_bits = 0, cb_bits = 0;
     uint32_t blend = 0;
     std::optional<TColor> transparent;
+    QImage mask;
     switch (type) {
         case EMR_STRETCHDIBITS:
         case EMR_SETDIBITSTODEVICE: {
@@ -479,6 +480,13 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
                 source.Right = in.Read<int32_t>();
                 source.Bottom = in.Read<int32_t>();
             }
+            if (type == EMR_MASKBLT) {
+                // The mask's corner, its colour usage, and its bitmap, all within this record.
+                in.Skip(8 + 4);
+                const uint32_t off_mask = in.Read<uint32_t>(), cb_mask = in.Read<uint32_t>();
+                const uint32_t off_mask_bits = in.Read<uint32_t>(), cb_mask_bits = in.Read<uint32_t>();
+                if (cb_mask) mask = ReadRecordDib(record, off_mask, cb_mask, off_mask_bits, cb_mask_bits);
+            }
             if (type == EMR_ALPHABLEND) {
                 blend = rop;
                 rop = SRCCOPY;
@@ -520,7 +528,7 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
     const bool uses_source = RopUsesSource(rop);
     if (uses_source && image.isNull()) return;
 
-    if (rop == SRCCOPY || type == EMR_ALPHABLEND || type == EMR_TRANSPARENTBLT || !simple) {
+    if ((rop == SRCCOPY && mask.isNull()) || type == EMR_ALPHABLEND || type == EMR_TRANSPARENTBLT || !simple) {
         if (image.isNull()) return;
         MetafileState copy = state_;
         copy.Rop2 = R2_COPYPEN;
@@ -547,7 +555,7 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
     const QImage pattern = BrushImage(state_.Brush, state_.TextColor, state_.BkColor, state_.BkMode == OPAQUE);
     const DevicePoint origin = ToDevice(state_.BrushOrg.X, state_.BrushOrg.Y);
     ApplyTernaryRop(*bitmap, area, device, image, pattern,
-                    TPoint{RoundClamped(origin.X), RoundClamped(origin.Y)} - target_->WindowOrigin, rop);
+                    TPoint{RoundClamped(origin.X), RoundClamped(origin.Y)} - target_->WindowOrigin, rop, mask);
 }
 
 void TMetafilePlayer::GradientFill(ByteSpan record) {

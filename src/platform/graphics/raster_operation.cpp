@@ -85,9 +85,12 @@ uint32_t TernaryRop(uint32_t rop, uint32_t p, uint32_t s, uint32_t d) {
 }
 
 void ApplyTernaryRop(TBitmap& bitmap, const TRegion& area, const QRect& destination, const QImage& source,
-                     const QImage& pattern, TPoint brush_origin, uint32_t rop) {
+                     const QImage& pattern, TPoint brush_origin, uint32_t rop, const QImage& mask) {
     if (destination.isEmpty() || pattern.isNull()) return;
     const QImage src = source.isNull() ? QImage() : source.convertToFormat(QImage::Format_RGB32);
+    const QImage chooser = mask.isNull() ? QImage() : mask.convertToFormat(QImage::Format_RGB32);
+    // The background operation stands in the top byte, where a mask's dark pixels choose it.
+    const uint32_t background_rop = rop >> 8 & 0xFF0000;
     std::vector<uint32_t> row;
     for (const TRect& r : area.Rects()) {
         row.resize(size_t(r.Width()));
@@ -104,8 +107,16 @@ void ApplyTernaryRop(TBitmap& bitmap, const TRegion& area, const QRect& destinat
                         src.constScanLine(std::clamp(sy, 0, src.height() - 1)))[std::clamp(sx, 0, src.width() - 1)];
                 }
                 const uint32_t p = pattern_row[Wrap(x - brush_origin.X, pattern.width())];
+                uint32_t operation = rop;
+                if (!chooser.isNull()) {
+                    const int mx = int(int64_t(x - destination.left()) * chooser.width() / destination.width());
+                    const int my = int(int64_t(y - destination.top()) * chooser.height() / destination.height());
+                    const QRgb m = reinterpret_cast<const QRgb*>(chooser.constScanLine(
+                        std::clamp(my, 0, chooser.height() - 1)))[std::clamp(mx, 0, chooser.width() - 1)];
+                    if (qGray(m) < 128) operation = background_rop;
+                }
                 uint32_t& d = row[size_t(x - r.Left)];
-                d = 0xFF000000 | (TernaryRop(rop, p, s, d) & 0xFFFFFF);
+                d = 0xFF000000 | (TernaryRop(operation, p, s, d) & 0xFFFFFF);
             }
             bitmap.WriteArgb(r.Left, y, row);
         }

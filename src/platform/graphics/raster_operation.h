@@ -30,9 +30,10 @@ bool RopUsesSource(uint32_t rop);
 uint32_t TernaryRop(uint32_t rop, uint32_t pattern, uint32_t source, uint32_t destination);
 
 /// Combines `source`, stretched to `destination` (in the bitmap's pixels), the tiled `pattern` starting at
-/// `brush_origin`, and the bitmap's pixels under `rop`, within `area`. A null source reads as black.
+/// `brush_origin`, and the bitmap's pixels under `rop`, within `area`. A null source reads as black. With a
+/// `mask`, stretched like the source, its dark pixels take the background operation in the top byte of `rop`.
 void ApplyTernaryRop(TBitmap& bitmap, const TRegion& area, const QRect& destination, const QImage& source,
-                     const QImage& pattern, TPoint brush_origin, uint32_t rop);
+                     const QImage& pattern, TPoint brush_origin, uint32_t rop, const QImage& mask = {});
 
 /// The pixels connected to `seed` within `area`: of colour `color` when `surface`, else up to a border of
 /// that colour.

@@ -459,6 +459,44 @@ TEST(RasterOperation, BlitsUnderAnyOperationWithTheBrushAsPattern) {
     EXPECT_EQ(PixelAt(bitmap, 5, 5), clWhite);
 }
 
+/// A bitmap's header for a record: `width` x 1, bottom up, with a black and white palette at one bit.
+void WriteDibHeader(ByteWriter& out, int width, int bits) {
+    out.Write<uint32_t>(40);
+    out.Write<int32_t>(width);
+    out.Write<int32_t>(1);
+    out.Write<uint16_t>(1);
+    out.Write<uint16_t>(uint16_t(bits));
+    out.WriteZeros(24);
+    if (bits == 1) {
+        out.Write<uint32_t>(0x000000);
+        out.Write<uint32_t>(0xFFFFFF);
+    }
+}
+
+TEST(RasterOperation, MasksChooseBetweenTheForegroundAndBackgroundOperations) {
+    TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
+        ByteWriter& out = w.Begin(EMR_MASKBLT);
+        w.WriteRect({});
+        for (const int v : {0, 0, 20, 10}) out.Write<int32_t>(v);
+        out.Write<uint32_t>(0xAA000000 | SRCCOPY);  // copy where the mask is set, keep the rest
+        out.WriteZeros(8);
+        for (const float v : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) out.Write<float>(v);
+        out.WriteZeros(8);
+        constexpr uint32_t kFixed = 128, kSourceInfo = 40, kSourceBits = 8, kMaskInfo = 48, kMaskBits = 4;
+        for (const uint32_t v : {kFixed, kSourceInfo, kFixed + kSourceInfo, kSourceBits}) out.Write<uint32_t>(v);
+        out.WriteZeros(12);  // the mask's corner and colour usage
+        const uint32_t mask_at = kFixed + kSourceInfo + kSourceBits;
+        for (const uint32_t v : {mask_at, kMaskInfo, mask_at + kMaskInfo, kMaskBits}) out.Write<uint32_t>(v);
+        WriteDibHeader(out, 2, 24);
+        for (const uint8_t byte : {0, 255, 0, 0, 255, 0, 0, 0}) out.Write<uint8_t>(byte);  // two green pixels
+        WriteDibHeader(out, 2, 1);
+        out.Write<uint32_t>(0x80);  // the left pixel set
+        w.End();
+    }));
+    EXPECT_EQ(PixelAt(bitmap, 5, 5), clLime);
+    EXPECT_EQ(PixelAt(bitmap, 15, 5), clWhite);
+}
+
 TEST(RasterOperation, HatchesRunInTheirDirectionsOverTheBackgroundWhenOpaque) {
     auto hatch = [](uint32_t style, int mode) {
         return Play(MetafileOf([&](EmfWriter& w) {

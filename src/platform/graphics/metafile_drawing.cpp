@@ -458,7 +458,7 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
             }
             break;
         }
-        case EMR_PLGBLT: return;  // parallelograms are only followed, not drawn
+        case EMR_PLGBLT: return Parallelogram(record);
         default: {
             dest.Left = in.Read<int32_t>();
             dest.Top = in.Read<int32_t>();
@@ -556,6 +556,52 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
     const DevicePoint origin = ToDevice(state_.BrushOrg.X, state_.BrushOrg.Y);
     ApplyTernaryRop(*bitmap, area, device, image, pattern,
                     TPoint{RoundClamped(origin.X), RoundClamped(origin.Y)} - target_->WindowOrigin, rop, mask);
+}
+
+void TMetafilePlayer::Parallelogram(ByteSpan record) {
+    ByteReader in(record);
+    in.Skip(8 + 16);
+    // The corners that the source's top left, top right and bottom left go to.
+    const TPoint corners[3] = {ReadPoint(in), ReadPoint(in), ReadPoint(in)};
+    const TRect source = ReadRect(in);  // x, y, width and height
+    in.Skip(24 + 4 + 4);                // the source's transform, background and colour usage
+    const uint32_t off_bmi = in.Read<uint32_t>(), cb_bmi = in.Read<uint32_t>();
+    const uint32_t off_bits = in.Read<uint32_t>(), cb_bits = in.Read<uint32_t>();
+    in.Skip(12);  // the mask's corner and colour usage
+    const uint32_t off_mask = in.Read<uint32_t>(), cb_mask = in.Read<uint32_t>();
+    const uint32_t off_mask_bits = in.Read<uint32_t>(), cb_mask_bits = in.Read<uint32_t>();
+    if (state_.PathOpen || !target_ || source.Right <= 0 || source.Bottom <= 0) return;
+    QImage image = ReadRecordDib(record, off_bmi, cb_bmi, off_bits, cb_bits);
+    if (image.isNull()) return;
+    const TRect part = TRect{source.Left, source.Top, RoundClamped(double(source.Left) + source.Right),
+                             RoundClamped(double(source.Top) + source.Bottom)}
+                           .Intersected({0, 0, image.width(), image.height()});
+    if (part.IsEmpty()) return;
+    image = image.copy(ToQRect(part)).convertToFormat(QImage::Format_ARGB32);
+    // Where a mask is given, only its light pixels are drawn.
+    if (cb_mask) {
+        const QImage mask = ReadRecordDib(record, off_mask, cb_mask, off_mask_bits, cb_mask_bits);
+        if (!mask.isNull()) {
+            const QImage chooser = mask.convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < image.height(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+                const auto* mask_row = reinterpret_cast<const QRgb*>(
+                    chooser.constScanLine(int(int64_t(y) * chooser.height() / image.height())));
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(mask_row[int64_t(x) * chooser.width() / image.width()]) < 128) row[x] = 0;
+            }
+        }
+    }
+    const double w = image.width(), h = image.height();
+    const QTransform place((corners[1].X - corners[0].X) / w, (corners[1].Y - corners[0].Y) / w,
+                           (corners[2].X - corners[0].X) / h, (corners[2].Y - corners[0].Y) / h, corners[0].X,
+                           corners[0].Y);
+    MetafileState copy = state_;
+    copy.Rop2 = R2_COPYPEN;
+    PaintOn(target_, copy, [&](QPainter& painter) {
+        painter.setTransform(place * DeviceTransform(), true);
+        painter.drawImage(QPointF(0, 0), image);
+    });
 }
 
 void TMetafilePlayer::GradientFill(ByteSpan record) {

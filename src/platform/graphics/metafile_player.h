@@ -96,6 +96,7 @@ private:
     void DrawTextRun(const std::u16string& chars, TPoint reference, uint32_t options, const TRect& rect,
                      const std::vector<double>& advances, bool glyph_indexes);
     void BlockTransfer(ByteSpan record, uint32_t type);
+    void Parallelogram(ByteSpan record);
     void GradientFill(ByteSpan record);
     void FloodFill(TPoint logical, TColor color, uint32_t mode);
 

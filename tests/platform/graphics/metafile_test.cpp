@@ -497,6 +497,30 @@ TEST(RasterOperation, MasksChooseBetweenTheForegroundAndBackgroundOperations) {
     EXPECT_EQ(PixelAt(bitmap, 15, 5), clWhite);
 }
 
+TEST(RasterOperation, ParallelogramsCarryTheSourceAndItsMask) {
+    TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
+        ByteWriter& out = w.Begin(EMR_PLGBLT);
+        w.WriteRect({});
+        // Top left at (10, 10), top right at (50, 10), bottom left at (30, 50): a slanted parallelogram.
+        for (const int v : {10, 10, 50, 10, 30, 50, 0, 0, 2, 1}) out.Write<int32_t>(v);
+        for (const float v : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) out.Write<float>(v);
+        out.WriteZeros(8);
+        constexpr uint32_t kFixed = 140, kSourceInfo = 40, kSourceBits = 8, kMaskInfo = 48, kMaskBits = 4;
+        for (const uint32_t v : {kFixed, kSourceInfo, kFixed + kSourceInfo, kSourceBits}) out.Write<uint32_t>(v);
+        out.WriteZeros(12);
+        const uint32_t mask_at = kFixed + kSourceInfo + kSourceBits;
+        for (const uint32_t v : {mask_at, kMaskInfo, mask_at + kMaskInfo, kMaskBits}) out.Write<uint32_t>(v);
+        WriteDibHeader(out, 2, 24);
+        for (const uint8_t byte : {0, 255, 0, 0, 255, 0, 0, 0}) out.Write<uint8_t>(byte);
+        WriteDibHeader(out, 2, 1);
+        out.Write<uint32_t>(0x80);
+        w.End();
+    }));
+    EXPECT_EQ(PixelAt(bitmap, 22, 20), clLime);   // the left half, slanted
+    EXPECT_EQ(PixelAt(bitmap, 12, 40), clWhite);  // left of the slant
+    EXPECT_EQ(PixelAt(bitmap, 45, 20), clWhite);  // the masked right half
+}
+
 TEST(RasterOperation, HatchesRunInTheirDirectionsOverTheBackgroundWhenOpaque) {
     auto hatch = [](uint32_t style, int mode) {
         return Play(MetafileOf([&](EmfWriter& w) {

@@ -4,6 +4,7 @@
 #include "image/codecs/ico/ico.h"
 #include "image/codecs/jpeg/jpeg.h"
 #include "image/codecs/jpeg2000/jpeg2000.h"
+#include "image/codecs/metafile/metafile_probes.h"
 #include "image/codecs/pcx/pcx.h"
 #include "image/codecs/png/png.h"
 #include "image/codecs/pxm/pxm.h"
@@ -60,6 +61,8 @@ constexpr ContentTest kContentTests[] = {
     {ioJ2K, 0, "", IsJ2KStream},
     {ioAVI, 0, "", IsAVIStream},
     {ioDCX, 0, "", IsDCXStream},
+    {ioWMF, 0, "", IsWMFStream},
+    {ioEMF, 0, "", IsEMFStream},
     {ioLayers, 0, "", IsLayersStream},
 };
 

@@ -9,6 +9,7 @@
 #include "image/io/worker_group.h"
 
 namespace reelpost::inline platform {
+class TMetafile;
 class TPicture;
 }
 
@@ -87,6 +88,12 @@ public:
     virtual void LoadFromStream(TStream& stream);
     virtual void LoadFromStreamFormat(TStream& stream, TIOFileType id);
     virtual void LoadFromBuffer(ByteSpan buffer, TIOFileType id = ioUnknown);
+
+    /// Draws a metafile over `Background` into a target of `width` x `height`. A negative side follows the other
+    /// in the metafile's proportions; both negative keep its size. Sides stay within 8000 pixels. With `with_alpha`,
+    /// what the metafile leaves undrawn is transparent. The file form reports its finish.
+    void ImportMetafile(const TMetafile& metafile, int width, int height, bool with_alpha);
+    void ImportMetafileFromFile(const std::u16string& file_name, int width, int height, bool with_alpha);
 
     // These fill `FormatParams` alone, always on the calling thread. A failure gives the type `ioUnknown`.
 

@@ -152,6 +152,11 @@ void TImageIO::LoadFromBuffer(ByteSpan buffer, TIOFileType id) {
 }
 
 int TImageIO::LoadFile(const std::u16string& file_name, TIOFileType id, const FileFormatPtr& added) {
+    if ((id == ioWMF || id == ioEMF) && !added) {
+        // A metafile keeps its own size, and what it leaves undrawn stays clear.
+        ImportMetafileFromFile(file_name, -1, -1, /*with_alpha=*/true);
+        return 0;
+    }
     if (id == ioLayers && !added) {
         TRasterWideFileStream file(file_name, fmOpenRead | fmShareDenyWrite);
         LoadLayers(*this, file, file_name);

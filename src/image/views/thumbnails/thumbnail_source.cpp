@@ -3,6 +3,7 @@
 #include "image/core/resample/resample.h"
 #include "image/core/support/placement.h"
 #include "image/io/image_io.h"
+#include "platform/base/text.h"
 
 namespace reelpost::image {
 
@@ -36,6 +37,15 @@ void LoadFrame(TImageIO& io, const std::u16string& file_name) {
     io.LoadFromFileAuto(file_name);
 }
 
+/// A metafile is drawn as wide as a thumbnail, in its own proportions; anything else goes by its content.
+void LoadFile(TImageIO& io, const LoadRequest& request) {
+    const std::u16string extension = LowerCase(ExtensionOf(request.file_name));
+    if (extension == u".emf" || extension == u".wmf")
+        io.ImportMetafileFromFile(request.file_name, request.storage.ThumbWidth, -1, /*with_alpha=*/true);
+    else
+        io.LoadFromFileAuto(request.file_name);
+}
+
 LoadedImage Load(const LoadRequest& request, TImageIO& io, std::stop_token stop) {
     LoadedImage loaded{.background = request.background};
     try {
@@ -50,7 +60,7 @@ LoadedImage Load(const LoadRequest& request, TImageIO& io, std::stop_token stop)
         } else if (request.frame) {
             LoadFrame(io, request.file_name);
         } else {
-            io.LoadFromFileAuto(request.file_name);
+            LoadFile(io, request);
         }
         const TIOParamsVals& params = io.FormatParams();
         loaded.params->Assign(params);

@@ -1,0 +1,228 @@
+// Metafiles made by LibreOffice, and ones that we record, play as LibreOffice renders them.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "platform/base/file_stream.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/metafile.h"
+#include "platform/graphics/metafile_canvas.h"
+#include "platform/graphics/qt_bridge.h"
+#include "support/command.h"
+#include "support/locations.h"
+#include "support/temp_folder.h"
+
+namespace reelpost {
+namespace {
+
+Path Fixture(const char* name) { return test::SourceFolder() / "tests/platform/graphics/metafile_fixtures" / name; }
+
+/// Runs LibreOffice without a display, with a profile of its own in the folder.
+void RunLibreOffice(const test::TempFolder& folder, std::vector<std::string> arguments) {
+    std::vector<std::string> command{"soffice", "-env:UserInstallation=file://" + (folder / "profile").string(),
+                                     "--headless", "--norestore"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    test::OutputOf(command);
+}
+
+/// LibreOffice's own rendering of each file, named after it with ".png".
+void RenderWithLibreOffice(const test::TempFolder& folder, const std::vector<Path>& files) {
+    std::vector<std::string> arguments{"--convert-to", "png", "--outdir", (folder / "judge").string()};
+    for (const Path& file : files) arguments.push_back(file.string());
+    RunLibreOffice(folder, arguments);
+}
+
+QImage Judged(const test::TempFolder& folder, const std::string& name) {
+    return QImage(QString::fromStdString((folder / "judge" / (name + ".png")).string()));
+}
+
+QImage PlayThroughOurs(const Path& file) {
+    TMetafile metafile;
+    metafile.LoadFromFile(file);
+    TBitmap bitmap(metafile.Width(), metafile.Height(), pf24bit);
+    bitmap.Canvas().FillRect(bitmap.Bounds());
+    metafile.Draw(bitmap.Canvas(), bitmap.Bounds());
+    return ToQImage(bitmap).convertToFormat(QImage::Format_RGB32);
+}
+
+int Distance(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+/// The smallest rectangle around every pixel that is not white.
+QRect Drawn(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (Distance(image.pixel(x, y), qRgb(255, 255, 255)) > 30) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+struct Agreement {
+    QSize ours;
+    QSize theirs;
+    /// Of the pixels that lie three or more pixels away from any edge in their rendering.
+    double matching = 0;
+    int compared = 0;
+};
+
+/// Compares what both drew, each cut to its drawn area: edges may differ by a few pixels, areas may not.
+Agreement Compare(const QImage& ours_full, const QImage& theirs_full) {
+    const QImage theirs_rgb = theirs_full.convertToFormat(QImage::Format_RGB32);
+    const QImage ours = ours_full.copy(Drawn(ours_full));
+    const QImage theirs = theirs_rgb.copy(Drawn(theirs_rgb));
+    Agreement result{ours.size(), theirs.size()};
+    int matching = 0;
+    for (int y = 3; y + 3 < theirs.height() && y + 3 < ours.height(); ++y) {
+        for (int x = 3; x + 3 < theirs.width() && x + 3 < ours.width(); ++x) {
+            const QRgb centre = theirs.pixel(x, y);
+            bool uniform = true;
+            for (int dy = -3; dy <= 3 && uniform; ++dy)
+                for (int dx = -3; dx <= 3 && uniform; ++dx)
+                    uniform = Distance(theirs.pixel(x + dx, y + dy), centre) < 30;
+            if (!uniform) continue;
+            ++result.compared;
+            if (Distance(ours.pixel(x, y), centre) < 60) ++matching;
+        }
+    }
+    result.matching = result.compared ? double(matching) / result.compared : 0;
+    return result;
+}
+
+void ExpectAgreement(const QImage& ours, const QImage& theirs, const std::string& what) {
+    ASSERT_FALSE(theirs.isNull()) << what;
+    const Agreement a = Compare(ours, theirs);
+    EXPECT_NEAR(a.ours.width(), a.theirs.width(), 3) << what;
+    EXPECT_NEAR(a.ours.height(), a.theirs.height(), 3) << what;
+    EXPECT_GT(a.compared, 5000) << what;
+    EXPECT_GT(a.matching, 0.98) << what;
+}
+
+/// Each file as we play it and as LibreOffice renders it.
+void ExpectSameAsLibreOffice(const test::TempFolder& folder, const std::vector<std::string>& names) {
+    std::vector<Path> files;
+    for (const std::string& name : names) files.push_back(folder / name);
+    RenderWithLibreOffice(folder, files);
+    for (const std::string& name : names)
+        ExpectAgreement(PlayThroughOurs(folder / name), Judged(folder, Path(name).stem().string()), name);
+}
+
+TEST(MetafileJudged, LibreOfficeExportsPlayAsLibreOfficeRendersThem) {
+    const test::TempFolder folder;
+    const Path svg = folder / "drawing.svg";
+    std::filesystem::copy_file(Fixture("drawing.svg"), svg);
+    RunLibreOffice(folder, {"--convert-to", "emf", "--outdir", folder.Root().string(), svg.string()});
+    RunLibreOffice(folder, {"--convert-to", "wmf", "--outdir", folder.Root().string(), svg.string()});
+    // The judge names each picture after its file, whatever its extension.
+    std::filesystem::rename(folder / "drawing.wmf", folder / "old_style.wmf");
+    ExpectSameAsLibreOffice(folder, {"drawing.emf", "old_style.wmf"});
+}
+
+TEST(MetafileJudged, InkscapeExportsPlayAsLibreOfficeRendersThem) {
+    const test::TempFolder folder;
+    const std::string svg = Fixture("drawing.svg").string();
+    for (const char* type : {"emf", "wmf"}) {
+        const std::string name = std::string("inkscape_") + type + "." + type;
+        test::OutputOf(
+            {"inkscape", svg, std::string("--export-type=") + type, "--export-filename=" + (folder / name).string()});
+    }
+    ExpectSameAsLibreOffice(folder, {"inkscape_emf.emf", "inkscape_wmf.wmf"});
+}
+
+/// A drawing of every kind of call, in logical units of a fifth of a pixel.
+TMetafile RecordDrawing() {
+    TMetafileCanvas canvas({400, 300});
+    canvas.SetMapMode(MM_ANISOTROPIC);
+    canvas.SetWindowExt({2000, 1500});
+    canvas.SetViewportExt({400, 300});
+
+    canvas.Brush.Color = clRed;
+    canvas.Pen.Width = 10;
+    canvas.Rectangle({100, 100, 700, 500});
+
+    canvas.BeginPath();
+    canvas.MoveTo(800, 500);
+    const TPoint curve[] = {{900, 50}, {1100, 50}, {1200, 500}};
+    canvas.PolyBezierTo(curve);
+    canvas.LineTo(1000, 700);
+    canvas.CloseFigure();
+    canvas.EndPath();
+    canvas.Brush.Color = clBlue;
+    canvas.Pen.Color = clPurple;
+    canvas.StrokeAndFillPath();
+
+    canvas.SaveDC();
+    canvas.IntersectClipRect({1400, 100, 1700, 700});
+    canvas.Brush.Color = clLime;
+    canvas.Pen.Style = psClear;
+    canvas.Ellipse({1300, 50, 1950, 700});
+    canvas.RestoreDC();
+
+    canvas.Font.Name = u"DejaVu Sans";
+    canvas.Font.Height = -120;
+    canvas.Font.Color = clNavy;
+    canvas.Brush.Style = bsClear;
+    canvas.TextOut(150, 800, u"Reelpost");
+
+    TBitmap quadrants(4, 4, pf24bit);
+    const TColor colors[] = {clRed, clLime, clBlue, clYellow};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) quadrants.Canvas().SetPixel(x, y, colors[(y / 2) * 2 + x / 2]);
+    canvas.StretchDraw({1200, 800, 1800, 1400}, quadrants);
+
+    canvas.Brush.Style = bsSolid;
+    canvas.Brush.Color = clFuchsia;
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Color = clBlack;
+    const TPoint triangle[] = {{100, 1400}, {500, 1000}, {900, 1400}};
+    canvas.Polygon(triangle);
+
+    // Arcs, chords and pies, a turned square, and a second mapping.
+    canvas.Pen.Width = 5;
+    canvas.Brush.Color = clTeal;
+    canvas.Chord({750, 750, 1000, 950}, {1000, 850}, {750, 850});
+    canvas.Brush.Color = clOlive;
+    canvas.Pie({950, 1000, 1150, 1200}, {1150, 1100}, {1050, 1000});
+    canvas.Arc({950, 1200, 1150, 1400}, {1150, 1300}, {950, 1300});
+    canvas.SaveDC();
+    canvas.SetWorldTransform({0.7071f, 0.7071f, -0.7071f, 0.7071f, 1850, 100});
+    canvas.Brush.Color = clNavy;
+    canvas.Rectangle({0, 0, 100, 100});
+    canvas.RestoreDC();
+    canvas.SetMapMode(MM_LOMETRIC);
+    canvas.SetViewportOrg({0, 300});
+    canvas.Brush.Color = clGray;
+    canvas.Ellipse({900, 50, 1000, 150});
+
+    return canvas.Finish();
+}
+
+TEST(MetafileJudged, RecordedDrawingRendersAsDrawn) {
+    const test::TempFolder folder;
+    RecordDrawing().SaveToFile(folder / "recorded.emf");
+    RenderWithLibreOffice(folder, {folder / "recorded.emf"});
+    ExpectAgreement(PlayThroughOurs(folder / "recorded.emf"), Judged(folder, "recorded"), "recorded");
+}
+
+TEST(MetafileConvert, PlaysIntoPicturesAndRefusesWhatItCannotDo) {
+    const test::TempFolder folder;
+    RecordDrawing().SaveToFile(folder / "drawing.emf");
+    const std::string tool = (test::BuildFolder() / "tools/metafile-convert").string();
+    const std::string picture = (folder / "drawing.png").string();
+    ASSERT_EQ(test::RunCommand({tool, "--width", "200", (folder / "drawing.emf").string(), picture}).status, 0);
+    EXPECT_EQ(QImage(QString::fromStdString(picture)).size(), QSize(200, 150));
+
+    const test::CommandResult movie = test::RunCommand({tool, (folder / "drawing.emf").string(), picture + ".swf"});
+    EXPECT_EQ(movie.status, 1);
+    EXPECT_THAT(movie.errors, testing::HasSubstr("movies"));
+    const test::CommandResult damaged =
+        test::RunCommand({tool, folder.Write("damaged.emf", "not a metafile").string(), picture});
+    EXPECT_EQ(damaged.status, 1);
+    EXPECT_THAT(damaged.errors, testing::HasSubstr("not valid"));
+}
+
+}  // namespace
+}  // namespace reelpost

@@ -1,0 +1,677 @@
+#include "platform/graphics/metafile.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "platform/base/byte_writer.h"
+#include "platform/base/memory_stream.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/emf_writer.h"
+#include "platform/graphics/metafile_canvas.h"
+#include "platform/graphics/metafile_player.h"
+#include "platform/graphics/qt_bridge.h"
+#include "platform/graphics/raster_operation.h"
+#include "platform/graphics/wmf_conversion.h"
+#include "support/command.h"
+#include "support/temp_folder.h"
+
+namespace reelpost {
+namespace {
+
+TBitmap WhiteBitmap(int width, int height) {
+    TBitmap bitmap(width, height, pf24bit);
+    bitmap.Canvas().FillRect(bitmap.Bounds());
+    return bitmap;
+}
+
+TColor PixelAt(TBitmap& bitmap, int x, int y) { return bitmap.Canvas().Pixel(x, y); }
+
+/// A metafile of a 100 x 100 pixel frame holding the given records between its header and end.
+TMetafile MetafileOf(const std::function<void(EmfWriter&)>& records, uint16_t handles = 4) {
+    EmfWriter writer;
+    records(writer);
+    return TMetafile(writer.Finish({0, 0, 2645, 2645}, handles));
+}
+
+TBitmap Play(const TMetafile& metafile) {
+    TBitmap bitmap = WhiteBitmap(100, 100);
+    metafile.Draw(bitmap.Canvas(), bitmap.Bounds());
+    return bitmap;
+}
+
+/// Plays records one by one until after the `count`th one past the header.
+TMetafilePlayer& Advance(TMetafilePlayer& player, size_t count) {
+    for (size_t i = 0; i <= count; ++i) player.PlayNext();
+    return player;
+}
+
+TEST(MetafilePlayer, FollowsTheDrawingStateAfterEachRecord) {
+    TMetafileCanvas canvas({200, 100});
+    canvas.SetMapMode(MM_ANISOTROPIC);               // 1
+    canvas.SetWindowOrg({100, 100});                 // 2
+    canvas.SetWindowExt({1000, 500});                // 3
+    canvas.SetViewportExt({200, 100});               // 4
+    canvas.SaveDC();                                 // 5
+    canvas.SetWorldTransform({2, 0, 0, 2, 10, 0});   // 6
+    canvas.MoveTo(150, 120);                         // 7
+    canvas.SetTextAlign(TA_BASELINE | TA_CENTER);    // 8
+    canvas.SetBkMode(TRANSPARENT);                   // 9
+    canvas.SetTextColor(clRed);                      // 10
+    canvas.BeginPath();                              // 11
+    canvas.LineTo(300, 120);                         // creates and selects a pen first: 12, 13, then 14
+    canvas.CloseFigure();                            // 15
+    canvas.EndPath();                                // 16
+    canvas.IntersectClipRect({100, 100, 600, 350});  // 17
+    canvas.RestoreDC();                              // 18
+    const TMetafile metafile = canvas.Finish();
+
+    TBitmap bitmap = WhiteBitmap(200, 100);
+    TMetafilePlayer player(metafile, bitmap.Canvas(), bitmap.Bounds());
+    Advance(player, 4);
+    EXPECT_EQ(player.State().MapMode, MM_ANISOTROPIC);
+    EXPECT_EQ(player.State().WindowOrg, (TPoint{100, 100}));
+    EXPECT_EQ(player.State().WindowExt, (TSize{1000, 500}));
+    const DevicePoint corner = player.ToDevice(600, 350);
+    EXPECT_NEAR(corner.X, 100, 1e-6);
+    EXPECT_NEAR(corner.Y, 50, 1e-6);
+
+    Advance(player, 0);
+    ASSERT_EQ(player.SavedStates().size(), 1u);
+    Advance(player, 0);
+    EXPECT_EQ(player.State().WorldTransform, (XForm{2, 0, 0, 2, 10, 0}));
+    EXPECT_NEAR(player.ToDevice(100, 100).X, (2 * 100 + 10 - 100) * 0.2, 1e-6);
+
+    Advance(player, 3);
+    EXPECT_EQ(player.State().CurrentPosition, (TPoint{150, 120}));
+    EXPECT_EQ(player.State().TextAlign, TA_BASELINE | TA_CENTER);
+    EXPECT_EQ(player.State().BkMode, TRANSPARENT);
+    EXPECT_EQ(player.State().TextColor, clRed);
+
+    Advance(player, 5);
+    EXPECT_TRUE(player.State().PathOpen);
+    const std::vector<PathPoint> expected{{150, 120, PT_MOVETO}, {300, 120, PT_LINETO | PT_CLOSEFIGURE}};
+    EXPECT_EQ(player.State().Path, expected);
+    EXPECT_EQ(player.State().SelectedPen, 1u);
+    EXPECT_EQ(player.State().Pen.Color, clBlack);
+
+    Advance(player, 1);
+    EXPECT_FALSE(player.State().PathOpen);
+    ASSERT_TRUE(player.State().Clip.has_value());
+    // (100, 100)-(600, 350) through the transform: (22, 20)-(222, 120), within the surface.
+    EXPECT_EQ(player.State().Clip->Bounds(), (TRect{22, 20, 200, 100}));
+
+    Advance(player, 0);
+    EXPECT_TRUE(player.SavedStates().empty());
+    EXPECT_EQ(player.State().WorldTransform, XForm{});
+    EXPECT_FALSE(player.State().Clip.has_value());
+    EXPECT_FALSE(player.PlayNext() && player.PlayNext());
+}
+
+TEST(MetafileCanvas, RecordsTheCanvasCallsThatPlayBackAsDrawn) {
+    TMetafileCanvas canvas({100, 100});
+    canvas.Brush.Color = clBlue;
+    canvas.FrameRect({10, 10, 40, 40});
+    canvas.InvertRect({50, 10, 60, 20});
+    canvas.Brush.Color = clRed;
+    canvas.Font.Height = -10;
+    canvas.TextRect({10, 50, 40, 60}, 10, 50, u"");
+    TBitmap source(2, 1, pf24bit);
+    source.Canvas().SetPixel(0, 0, clLime);
+    source.Canvas().SetPixel(1, 0, clWhite);
+    canvas.CopyMode = cmSrcInvert;
+    canvas.CopyRect({60, 60, 80, 70}, source, {0, 0, 2, 1});
+    // Another metafile, recorded as the picture it draws.
+    canvas.Draw(80, 80, [] {
+        TMetafileCanvas inner({10, 10});
+        inner.Brush.Color = clYellow;
+        inner.Pen.Style = psClear;
+        inner.Rectangle({0, 0, 10, 10});
+        return inner.Finish();
+    }());
+    EXPECT_GT(canvas.TextWidth(u"Reel"), 10);
+    EXPECT_GT(canvas.TextMetrics().Ascent, 5);
+
+    TBitmap bitmap = Play(canvas.Finish());
+    EXPECT_EQ(PixelAt(bitmap, 10, 25), clBlue);
+    EXPECT_EQ(PixelAt(bitmap, 39, 25), clBlue);
+    EXPECT_EQ(PixelAt(bitmap, 25, 25), clWhite);
+    EXPECT_EQ(PixelAt(bitmap, 55, 15), clBlack);
+    EXPECT_EQ(PixelAt(bitmap, 20, 55), clRed);
+    EXPECT_EQ(PixelAt(bitmap, 65, 65), RGB(255, 0, 255));  // lime turns white into its complement
+    EXPECT_EQ(PixelAt(bitmap, 75, 65), clBlack);           // white turns white black
+    EXPECT_EQ(PixelAt(bitmap, 85, 85), clYellow);
+}
+
+TEST(MetafilePlayer, FixedMappingModesCountInTheirUnitsWithYUp) {
+    struct Case {
+        int mode;
+        double units_per_inch;
+    };
+    for (const Case c : {Case{MM_LOMETRIC, 254}, Case{MM_HIMETRIC, 2540}, Case{MM_LOENGLISH, 100},
+                         Case{MM_HIENGLISH, 1000}, Case{MM_TWIPS, 1440}}) {
+        const TMetafile metafile = MetafileOf([&](EmfWriter& w) { w.Add(EMR_SETMAPMODE, {c.mode}); });
+        TMetafilePlayer player(metafile, nullptr, {0, 0, 100, 100});
+        player.PlayAll();
+        const DevicePoint inch = player.ToDevice(c.units_per_inch, c.units_per_inch);
+        EXPECT_NEAR(inch.X, 96, 1.0) << c.mode;
+        EXPECT_NEAR(inch.Y, -96, 1.0) << c.mode;
+    }
+}
+
+TEST(MetafilePlayer, DefaultsToAWhiteBrushAndABlackPen) {
+    const TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
+        w.Add(EMR_SETBKCOLOR, {0x0000FF});
+        w.Add(EMR_SELECTOBJECT, {int32_t(BLACK_BRUSH)});
+        w.Add(EMR_RECTANGLE, {0, 0, 50, 50});
+        w.Add(EMR_SELECTOBJECT, {-1});  // nothing of that number: the selection stays
+        w.Add(EMR_SELECTOBJECT, {int32_t(WHITE_BRUSH)});
+        w.Add(EMR_RECTANGLE, {10, 10, 40, 40});
+    }));
+    TBitmap copy = bitmap;
+    EXPECT_EQ(PixelAt(copy, 25, 25), clWhite);
+    EXPECT_EQ(PixelAt(copy, 10, 25), clBlack);
+    EXPECT_EQ(PixelAt(copy, 5, 5), clBlack);
+}
+
+void AddPoints(EmfWriter& w, uint32_t type, std::initializer_list<TPoint> points) {
+    ByteWriter& out = w.Begin(type);
+    w.WriteRect({});
+    out.Write<uint32_t>(uint32_t(points.size()));
+    for (const TPoint p : points) {
+        out.Write<int32_t>(p.X);
+        out.Write<int32_t>(p.Y);
+    }
+    w.End();
+}
+
+TEST(MetafilePlayer, LinesThatContinueFromTheCurrentPositionDrawTheirFirstStretch) {
+    TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
+        w.Add(EMR_MOVETOEX, {10, 10});
+        AddPoints(w, EMR_POLYLINETO, {{60, 10}, {60, 60}});
+        w.Add(EMR_MOVETOEX, {10, 80});
+        w.Add(EMR_ARCTO, {40, 70, 60, 90, 60, 80, 40, 80});
+    }));
+    EXPECT_EQ(PixelAt(bitmap, 30, 10), clBlack);
+    EXPECT_EQ(PixelAt(bitmap, 60, 30), clBlack);
+    // The stretch from (10, 80) to the arc's start at (60, 80).
+    EXPECT_EQ(PixelAt(bitmap, 25, 80), clBlack);
+}
+
+TEST(MetafilePlayer, BeziersStrokeWholeSegmentsWithoutFilling) {
+    TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
+        w.Add(EMR_SELECTOBJECT, {int32_t(BLACK_BRUSH)});
+        // Six points: one segment, and two points left over that must not make a second one.
+        AddPoints(w, EMR_POLYBEZIER, {{10, 10}, {10, 90}, {90, 90}, {90, 10}, {10, 50}, {50, 50}});
+    }));
+    EXPECT_EQ(PixelAt(bitmap, 50, 50), clWhite);  // not filled, and no segment to (50, 50)
+    EXPECT_EQ(PixelAt(bitmap, 30, 50), clWhite);
+    EXPECT_EQ(PixelAt(bitmap, 50, 70), clBlack);  // the curve's lowest point lies at y = 70
+}
+
+TEST(MetafilePlayer, SweepsAngleArcsClockwiseWhenNegative) {
+    auto arc = [](float sweep) {
+        return Play(MetafileOf([&](EmfWriter& w) {
+            w.Add(EMR_MOVETOEX, {90, 50});
+            ByteWriter& out = w.Begin(EMR_ANGLEARC);
+            out.Write<int32_t>(50);
+            out.Write<int32_t>(50);
+            out.Write<uint32_t>(40);
+            out.Write<float>(0);
+            out.Write<float>(sweep);
+            w.End();
+        }));
+    };
+    TBitmap up = arc(90), down = arc(-90);
+    EXPECT_EQ(PixelAt(up, 50, 10), clBlack);
+    EXPECT_EQ(PixelAt(up, 50, 90), clWhite);
+    EXPECT_EQ(PixelAt(down, 50, 90), clBlack);
+    EXPECT_EQ(PixelAt(down, 50, 10), clWhite);
+}
+
+TEST(MetafilePlayer, ReadsSmallTextByItsFlags) {
+    struct Case {
+        uint32_t options;
+        bool has_rect;
+        bool small;
+    };
+    for (const Case c : {Case{0, true, false}, Case{ETO_NO_RECT, false, false}, Case{ETO_SMALL_CHARS, true, true},
+                         Case{ETO_NO_RECT | ETO_SMALL_CHARS, false, true}}) {
+        TBitmap bitmap = Play(MetafileOf([&](EmfWriter& w) {
+            ByteWriter& font = w.Begin(EMR_EXTCREATEFONTINDIRECTW);
+            font.Write<uint32_t>(1);
+            for (const int v : {-40, 0, 0, 0, 700}) font.Write<int32_t>(v);
+            font.WriteZeros(8);
+            const std::u16string face = u"DejaVu Sans";
+            for (size_t i = 0; i < 32; ++i) font.Write<uint16_t>(i < face.size() ? face[i] : 0);
+            w.End();
+            w.Add(EMR_SELECTOBJECT, {1});
+            w.Add(EMR_SETBKMODE, {TRANSPARENT});
+            ByteWriter& out = w.Begin(EMR_SMALLTEXTOUT);
+            out.Write<int32_t>(5);
+            out.Write<int32_t>(20);
+            out.Write<uint32_t>(3);
+            out.Write<uint32_t>(c.options);
+            out.Write<uint32_t>(1);
+            out.Write<float>(1);
+            out.Write<float>(1);
+            if (c.has_rect) w.WriteRect({0, 0, 100, 100});
+            for (const char ch : std::string("HHH")) c.small ? out.Write<uint8_t>(ch) : out.Write<uint16_t>(ch);
+            w.End();
+        }));
+        int dark = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) dark += PixelAt(bitmap, x, y) == clBlack;
+        // Three bold letters "H", forty pixels high.
+        EXPECT_GT(dark, 500) << c.options;
+        EXPECT_EQ(PixelAt(bitmap, 50, 90), clWhite) << c.options;
+    }
+}
+
+TEST(MetafilePlayer, TextOfNoCharactersOnlyFillsItsRectangle) {
+    TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
+        // Underlined, which gives a run of no glyphs a line of its own to draw.
+        w.Add(EMR_EXTCREATEFONTINDIRECTW,
+              {1, -20, 0, 0, 0, 400, 0x0101, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        w.Add(EMR_SELECTOBJECT, {1});
+        w.Add(EMR_SETBKCOLOR, {0x0000FF});
+        w.Add(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 10, 10, 0, 0, int32_t(ETO_OPAQUE), 10, 10, 30, 30, 0});
+    }));
+    EXPECT_EQ(PixelAt(bitmap, 20, 20), clRed);
+    EXPECT_EQ(PixelAt(bitmap, 35, 35), clWhite);
+}
+
+TEST(MetafilePlayer, ClipsToRegionsAndPathsAndRestoresTheClip) {
+    TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
+        w.Add(EMR_SELECTOBJECT, {int32_t(BLACK_BRUSH)});
+        w.Add(EMR_SAVEDC, {});
+        w.Add(EMR_BEGINPATH, {});
+        w.Add(EMR_ELLIPSE, {0, 0, 50, 50});
+        w.Add(EMR_ENDPATH, {});
+        w.Add(EMR_SELECTCLIPPATH, {RGN_COPY});
+        w.Add(EMR_RECTANGLE, {0, 0, 100, 100});
+        w.Add(EMR_RESTOREDC, {-1});
+        ByteWriter& out = w.Begin(EMR_EXTSELECTCLIPRGN);
+        out.Write<uint32_t>(48);
+        out.Write<uint32_t>(RGN_COPY);
+        for (const uint32_t v : {32u, 1u, 1u, 16u}) out.Write<uint32_t>(v);
+        w.WriteRect({60, 60, 80, 80});
+        w.WriteRect({60, 60, 80, 80});
+        w.End();
+        w.Add(EMR_EXCLUDECLIPRECT, {70, 70, 75, 75});
+        w.Add(EMR_RECTANGLE, {0, 0, 100, 100});
+    }));
+    EXPECT_EQ(PixelAt(bitmap, 25, 25), clBlack);
+    EXPECT_EQ(PixelAt(bitmap, 3, 3), clWhite);  // outside the circle
+    EXPECT_EQ(PixelAt(bitmap, 65, 65), clBlack);
+    EXPECT_EQ(PixelAt(bitmap, 72, 72), clWhite);  // excluded
+    EXPECT_EQ(PixelAt(bitmap, 90, 90), clWhite);
+}
+
+TEST(MetafilePlayer, FillsRegionsWithTheRecordsBrush) {
+    TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
+        w.Add(EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, 0x0000FF, 0});
+        w.Add(EMR_SETBKCOLOR, {0x00FF00});
+        ByteWriter& out = w.Begin(EMR_FILLRGN);
+        w.WriteRect({});
+        out.Write<uint32_t>(48);
+        out.Write<uint32_t>(2);
+        for (const uint32_t v : {32u, 1u, 1u, 16u}) out.Write<uint32_t>(v);
+        w.WriteRect({10, 10, 30, 30});
+        w.WriteRect({10, 10, 30, 30});
+        w.End();
+    }));
+    EXPECT_EQ(PixelAt(bitmap, 20, 20), clRed);
+    EXPECT_EQ(PixelAt(bitmap, 40, 40), clWhite);
+}
+
+TEST(MetafilePlayer, SkipsExtendedRecordsAndNotesThem) {
+    const TMetafile metafile = MetafileOf([](EmfWriter& w) {
+        ByteWriter& out = w.Begin(EMR_GDICOMMENT);
+        out.Write<uint32_t>(16);
+        out.WriteText("EMF+");
+        out.WriteZeros(12);
+        w.End();
+        w.Add(EMR_RECTANGLE, {10, 10, 20, 20});
+    });
+    TBitmap bitmap = WhiteBitmap(100, 100);
+    TMetafilePlayer player(metafile, bitmap.Canvas(), bitmap.Bounds());
+    player.PlayAll();
+    EXPECT_TRUE(player.ExtendedRecordsSeen());
+    EXPECT_EQ(PixelAt(bitmap, 10, 15), clBlack);
+}
+
+// Hostile input.
+
+Bytes ValidBytes() {
+    const TMetafile metafile = MetafileOf([](EmfWriter& w) { w.Add(EMR_RECTANGLE, {0, 0, 10, 10}); });
+    return Bytes(metafile.Data().begin(), metafile.Data().end());
+}
+
+TEST(MetafileLoading, RefusesDamagedFilesAndSurvivesDamagedRecords) {
+    const Bytes valid = ValidBytes();
+    struct Damage {
+        const char* what;
+        std::function<void(Bytes&)> apply;
+        bool loads;
+    };
+    const Damage cases[] = {
+        {"truncated inside the header", [](Bytes& b) { b.resize(40); }, false},
+        {"truncated inside a record", [](Bytes& b) { b.resize(b.size() - 30); }, false},
+        {"a record claims more than the file holds", [](Bytes& b) { Store<uint32_t>(&b[4], 0xFFFFFFF0); }, false},
+        {"a record size that is not a multiple of four", [](Bytes& b) { Store<uint32_t>(&b[4], 110); }, false},
+        {"a record of no size", [](Bytes& b) { Store<uint32_t>(&b[b.size() - 20 + 4], 0); }, false},
+        {"not a metafile", [](Bytes& b) { b[0] = 7; }, false},
+        {"a header with no device", [](Bytes& b) { std::fill(b.begin() + 72, b.begin() + 88, 0); }, true},
+        {"more handles than anything", [](Bytes& b) { Store<uint16_t>(&b[56], 0xFFFF); }, true},
+        {"a frame wider than any number", [](Bytes& b) { Store<int32_t>(&b[32], INT32_MAX); }, true},
+        {"a frame that runs backwards", [](Bytes& b) { Store<int32_t>(&b[24], INT32_MIN); }, true},
+        {"a device of millions of millimetres", [](Bytes& b) { Store<int32_t>(&b[80], 1 << 30); }, true},
+    };
+    for (const Damage& damage : cases) {
+        Bytes bytes = valid;
+        damage.apply(bytes);
+        TMemoryStream stream;
+        stream.WriteBytes(bytes);
+        stream.SetPosition(0);
+        TMetafile metafile;
+        if (!damage.loads) {
+            EXPECT_THROW(metafile.LoadFromStream(stream), EInvalidGraphic) << damage.what;
+            continue;
+        }
+        ASSERT_NO_THROW(metafile.LoadFromStream(stream)) << damage.what;
+        TBitmap bitmap = WhiteBitmap(20, 20);
+        metafile.Draw(bitmap.Canvas(), bitmap.Bounds());
+    }
+}
+
+TEST(MetafileLoading, RecordsThatLieAboutTheirContentChangeNothing) {
+    const TMetafile metafile = MetafileOf(
+        [](EmfWriter& w) {
+            w.Add(EMR_SELECTOBJECT, {3000});  // beyond the table
+            w.Add(EMR_DELETEOBJECT, {-5});
+            w.Add(EMR_CREATEPEN, {60000, PS_SOLID, 5, 0, 0xFF});  // beyond the table
+            w.Add(EMR_POLYLINE, {0, 0, 0, 0, 1000000});           // a million points, none there
+            w.Add(EMR_POLYPOLYGON, {0, 0, 0, 0, 2, 3, 1, 1});     // counts that do not add up
+            w.Add(EMR_RESTOREDC, {5});                            // nothing saved
+            w.Add(EMR_SETBRUSHORGEX, {INT32_MAX, INT32_MIN});     // beyond any pixel
+            w.Add(EMR_SCALEWINDOWEXTEX, {INT32_MAX, 1, INT32_MIN, -1});
+            w.Add(EMR_SETWINDOWEXTEX, {0, 0});
+            w.Add(EMR_SETMAPMODE, {99});
+            // Clips and blits that the transform throws beyond any whole number of pixels.
+            const int32_t huge = std::bit_cast<int32_t>(1e12f);
+            w.Add(EMR_SETWORLDTRANSFORM, {huge, 0, 0, huge, 0, 0});
+            w.Add(EMR_EXCLUDECLIPRECT, {-5, -5, 5, 5});
+            w.Add(EMR_BITBLT,
+                  {0, 0, 0, 0, -5, -5, 10, 10, int32_t(DSTINVERT), 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+            w.Add(EMR_MODIFYWORLDTRANSFORM, {0, 0, 0, 0, 0, 0, MWT_IDENTITY});
+            // A font turned by the most negative angle there is.
+            w.Add(EMR_EXTCREATEFONTINDIRECTW,
+                  {1, -20, 0, INT32_MIN, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+            w.Add(EMR_SELECTOBJECT, {1});
+            w.Add(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 10, 10, 1, 76, 0, 0, 0, 0, 0, 0, 'A'});
+            w.Add(EMR_EXTSELECTCLIPRGN, {0, RGN_COPY});
+            w.Add(EMR_STRETCHDIBITS, {0, 0, 0, 0, 0, 0, 0, 0, 10, 10, 80, 40000, 120, 0, 0, int32_t(SRCCOPY), 10, 10});
+            w.Add(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 5, 5, 1 << 30, 76, 0, 0, 0, 0, 0, 0});
+            w.Add(EMR_RECTANGLE, {10, 10, 20, 20});
+        },
+        2);
+    TBitmap bitmap = WhiteBitmap(100, 100);
+    TMetafilePlayer player(metafile, bitmap.Canvas(), bitmap.Bounds());
+    player.PlayAll();
+    EXPECT_EQ(player.State().Pen, LogPen{});
+    EXPECT_EQ(player.State().MapMode, MM_TEXT);
+    EXPECT_EQ(PixelAt(bitmap, 10, 15), clBlack);
+}
+
+// Raster work.
+
+TEST(RasterOperation, CombinesPatternSourceAndDestinationByTheOperationsCode) {
+    const uint32_t p = 0xF0F0F0, s = 0xCCCCCC, d = 0xAAAAAA;
+    struct Case {
+        uint32_t rop;
+        uint32_t expected;
+    };
+    for (const Case c : {Case{SRCCOPY, s}, Case{PATCOPY, p}, Case{DSTINVERT, ~d}, Case{SRCINVERT, s ^ d},
+                         Case{SRCAND, s & d}, Case{SRCPAINT, s | d}, Case{0x005A0049, p ^ d}, Case{0x00C000CA, p & s},
+                         Case{BLACKNESS, 0}, Case{WHITENESS, ~0u}, Case{0x00B8074A, (p & ~s) | (d & s)}}) {
+        EXPECT_EQ(TernaryRop(c.rop, p, s, d) & 0xFFFFFF, c.expected & 0xFFFFFF) << std::hex << c.rop;
+    }
+    EXPECT_TRUE(RopUsesSource(SRCCOPY));
+    EXPECT_FALSE(RopUsesSource(PATCOPY));
+    EXPECT_FALSE(RopUsesSource(DSTINVERT));
+}
+
+TEST(RasterOperation, BlitsUnderAnyOperationWithTheBrushAsPattern) {
+    TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
+        w.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, 0x00FF00, 0});
+        w.Add(EMR_SELECTOBJECT, {1});
+        // A pattern blit with no source: inverts what lies under it and the green pattern together.
+        ByteWriter& out = w.Begin(EMR_BITBLT);
+        w.WriteRect({});
+        for (const int v : {10, 10, 30, 30}) out.Write<int32_t>(v);
+        out.Write<uint32_t>(0x005A0049);
+        out.WriteZeros(8 + 24 + 8 + 16);
+        w.End();
+    }));
+    EXPECT_EQ(PixelAt(bitmap, 20, 20), RGB(255, 0, 255));
+    EXPECT_EQ(PixelAt(bitmap, 5, 5), clWhite);
+}
+
+/// A bitmap's header for a record: `width` x 1, bottom up, with a black and white palette at one bit.
+void WriteDibHeader(ByteWriter& out, int width, int bits) {
+    out.Write<uint32_t>(40);
+    out.Write<int32_t>(width);
+    out.Write<int32_t>(1);
+    out.Write<uint16_t>(1);
+    out.Write<uint16_t>(uint16_t(bits));
+    out.WriteZeros(24);
+    if (bits == 1) {
+        out.Write<uint32_t>(0x000000);
+        out.Write<uint32_t>(0xFFFFFF);
+    }
+}
+
+TEST(RasterOperation, MasksChooseBetweenTheForegroundAndBackgroundOperations) {
+    TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
+        ByteWriter& out = w.Begin(EMR_MASKBLT);
+        w.WriteRect({});
+        for (const int v : {0, 0, 20, 10}) out.Write<int32_t>(v);
+        out.Write<uint32_t>(0xAA000000 | SRCCOPY);  // copy where the mask is set, keep the rest
+        out.WriteZeros(8);
+        for (const float v : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) out.Write<float>(v);
+        out.WriteZeros(8);
+        constexpr uint32_t kFixed = 128, kSourceInfo = 40, kSourceBits = 8, kMaskInfo = 48, kMaskBits = 4;
+        for (const uint32_t v : {kFixed, kSourceInfo, kFixed + kSourceInfo, kSourceBits}) out.Write<uint32_t>(v);
+        out.WriteZeros(12);  // the mask's corner and colour usage
+        const uint32_t mask_at = kFixed + kSourceInfo + kSourceBits;
+        for (const uint32_t v : {mask_at, kMaskInfo, mask_at + kMaskInfo, kMaskBits}) out.Write<uint32_t>(v);
+        WriteDibHeader(out, 2, 24);
+        for (const uint8_t byte : {0, 255, 0, 0, 255, 0, 0, 0}) out.Write<uint8_t>(byte);  // two green pixels
+        WriteDibHeader(out, 2, 1);
+        out.Write<uint32_t>(0x80);  // the left pixel set
+        w.End();
+    }));
+    EXPECT_EQ(PixelAt(bitmap, 5, 5), clLime);
+    EXPECT_EQ(PixelAt(bitmap, 15, 5), clWhite);
+}
+
+TEST(RasterOperation, ParallelogramsCarryTheSourceAndItsMask) {
+    TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
+        ByteWriter& out = w.Begin(EMR_PLGBLT);
+        w.WriteRect({});
+        // Top left at (10, 10), top right at (50, 10), bottom left at (30, 50): a slanted parallelogram.
+        for (const int v : {10, 10, 50, 10, 30, 50, 0, 0, 2, 1}) out.Write<int32_t>(v);
+        for (const float v : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) out.Write<float>(v);
+        out.WriteZeros(8);
+        constexpr uint32_t kFixed = 140, kSourceInfo = 40, kSourceBits = 8, kMaskInfo = 48, kMaskBits = 4;
+        for (const uint32_t v : {kFixed, kSourceInfo, kFixed + kSourceInfo, kSourceBits}) out.Write<uint32_t>(v);
+        out.WriteZeros(12);
+        const uint32_t mask_at = kFixed + kSourceInfo + kSourceBits;
+        for (const uint32_t v : {mask_at, kMaskInfo, mask_at + kMaskInfo, kMaskBits}) out.Write<uint32_t>(v);
+        WriteDibHeader(out, 2, 24);
+        for (const uint8_t byte : {0, 255, 0, 0, 255, 0, 0, 0}) out.Write<uint8_t>(byte);
+        WriteDibHeader(out, 2, 1);
+        out.Write<uint32_t>(0x80);
+        w.End();
+    }));
+    EXPECT_EQ(PixelAt(bitmap, 22, 20), clLime);   // the left half, slanted
+    EXPECT_EQ(PixelAt(bitmap, 12, 40), clWhite);  // left of the slant
+    EXPECT_EQ(PixelAt(bitmap, 45, 20), clWhite);  // the masked right half
+}
+
+TEST(RasterOperation, HatchesRunInTheirDirectionsOverTheBackgroundWhenOpaque) {
+    auto hatch = [](uint32_t style, int mode) {
+        return Play(MetafileOf([&](EmfWriter& w) {
+            w.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_HATCHED, 0x000000, int32_t(style)});
+            w.Add(EMR_SELECTOBJECT, {1});
+            w.Add(EMR_SELECTOBJECT, {int32_t(NULL_PEN)});
+            w.Add(EMR_SETBKMODE, {mode});
+            w.Add(EMR_SETBKCOLOR, {0x0000FF});
+            w.Add(EMR_RECTANGLE, {0, 0, 64, 64});
+        }));
+    };
+    // Downward from left to right, then upward.
+    TBitmap forward = hatch(HS_FDIAGONAL, TRANSPARENT), backward = hatch(HS_BDIAGONAL, OPAQUE);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(PixelAt(forward, 16 + i, 16 + i), clBlack);
+        EXPECT_EQ(PixelAt(forward, 16 + i, 19 - i + 8), i == 1 || i == 5 ? PixelAt(forward, 16 + i, 27 - i) : clWhite);
+        EXPECT_EQ(PixelAt(backward, 16 + i, 23 - i), clBlack);
+    }
+    EXPECT_EQ(PixelAt(backward, 16, 16), clRed);  // the gaps show the background
+}
+
+TEST(RasterOperation, PatternBrushesTileTheirBitsInTheFontAndBrushColours) {
+    TMetafileCanvas canvas({100, 100});
+    canvas.Pen.Style = psClear;
+    canvas.Brush.Style = bsPattern;
+    canvas.Brush.Color = clRed;
+    canvas.Font.Color = clBlue;
+    // A checkerboard of four-pixel squares, the top left one set.
+    canvas.Brush.Pattern = {0xF0, 0xF0, 0xF0, 0xF0, 0x0F, 0x0F, 0x0F, 0x0F};
+    canvas.Rectangle({0, 0, 64, 64});
+    TBitmap bitmap = Play(canvas.Finish());
+    for (const auto& [x, y, color] : {std::tuple{1, 1, clRed},
+                                      {5, 1, clBlue},
+                                      {1, 5, clBlue},
+                                      {5, 5, clRed},
+                                      {9, 9, clRed},
+                                      {13, 9, clBlue},
+                                      {60, 60, clRed}})
+        EXPECT_EQ(PixelAt(bitmap, x, y), color) << x << ", " << y;
+    EXPECT_EQ(PixelAt(bitmap, 70, 70), clWhite);
+}
+
+/// A placeable old-style metafile of 300 x 200 units at 96 a inch, with the given records.
+Bytes WmfOf(const std::function<void(ByteWriter&)>& records) {
+    ByteWriter body;
+    records(body);
+    body.Write<uint32_t>(3);
+    body.Write<uint16_t>(0);
+    ByteWriter file;
+    const uint16_t key[] = {0xCDD7, 0x9AC6, 0, 0, 0, 300, 200, 96, 0, 0};
+    uint16_t checksum = 0;
+    for (const uint16_t word : key) {
+        file.Write<uint16_t>(word);
+        checksum ^= word;
+    }
+    file.Write<uint16_t>(checksum);
+    for (const uint16_t word : {1, 9, 0x300}) file.Write<uint16_t>(word);
+    file.Write<uint32_t>(uint32_t((18 + body.Size()) / 2));
+    file.Write<uint16_t>(4);
+    file.Write<uint32_t>(64);
+    file.Write<uint16_t>(0);
+    file.WriteBytes(body.Data());
+    return file.Take();
+}
+
+void WmfRecord(ByteWriter& out, uint16_t function, std::initializer_list<int> words) {
+    out.Write<uint32_t>(uint32_t(3 + words.size()));
+    out.Write<uint16_t>(function);
+    for (const int word : words) out.Write<uint16_t>(uint16_t(word));
+}
+
+/// How often each of the 8 x 8 places of a tile is dark within a box, as a string of counts that does not
+/// depend on where the tile starts.
+std::string FoldedPattern(const QImage& image, QRect box) {
+    int counts[8][8] = {};
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 100) ++counts[y % 8][x % 8];
+    // Every shift of the tile, the smallest spelling taken.
+    std::string best;
+    for (int sy = 0; sy < 8; ++sy) {
+        for (int sx = 0; sx < 8; ++sx) {
+            std::string spelled;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) spelled += counts[(y + sy) % 8][(x + sx) % 8] > 8 ? '#' : '.';
+            if (best.empty() || spelled < best) best = spelled;
+        }
+    }
+    return best;
+}
+
+TEST(MetafileJudged, OldStyleHatchesMatchLibwmf) {
+    // Horizontal, vertical, cross and diagonal cross: the judge turns the single diagonals the other way.
+    const int hatches[] = {HS_HORIZONTAL, HS_VERTICAL, HS_CROSS, HS_DIAGCROSS};
+    const Bytes wmf = WmfOf([&](ByteWriter& out) {
+        WmfRecord(out, 0x020B, {0, 0});
+        WmfRecord(out, 0x020C, {200, 300});
+        WmfRecord(out, 0x0102, {OPAQUE});
+        WmfRecord(out, 0x0201, {0xFFFF, 0x00});  // yellow background
+        for (int i = 0; i < 4; ++i) {
+            WmfRecord(out, 0x02FC, {BS_HATCHED, 0x0000, 0x80, hatches[i]});
+            WmfRecord(out, 0x012D, {0});
+            const int x = (i % 2) * 150, y = (i / 2) * 100;
+            WmfRecord(out, 0x041B, {y + 90, x + 140, y + 10, x + 10});
+            WmfRecord(out, 0x01F0, {0});
+        }
+    });
+    const test::TempFolder folder;
+    const Path file = folder.Write("hatches.wmf", AsText(wmf));
+    test::OutputOf({"wmf2gd", "--maxwidth=300", "--maxheight=200", "--maxsize", "-o", (folder / "judge.png").string(),
+                    file.string()});
+    const QImage theirs =
+        QImage(QString::fromStdString((folder / "judge.png").string())).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(theirs.size(), QSize(300, 200));
+
+    TMetafile metafile;
+    metafile.LoadFromFile(file);
+    EXPECT_FALSE(metafile.Enhanced());
+    TBitmap bitmap = WhiteBitmap(300, 200);
+    metafile.Draw(bitmap.Canvas(), bitmap.Bounds());
+    const QImage ours = ToQImage(bitmap).convertToFormat(QImage::Format_RGB32);
+    for (int i = 0; i < 4; ++i) {
+        const int x = (i % 2) * 150, y = (i / 2) * 100;
+        // Well inside each rectangle, where the two differ in neither outline nor edge.
+        const QRect inside(x + 30, y + 30, 80, 40);
+        EXPECT_EQ(FoldedPattern(ours, inside), FoldedPattern(theirs, inside)) << hatches[i];
+        EXPECT_EQ(ours.pixel(inside.center()) == theirs.pixel(inside.center()) ||
+                      qGray(ours.pixel(inside.center())) < 100 || qGray(theirs.pixel(inside.center())) < 100,
+                  true);
+    }
+}
+
+TEST(MetafileConversion, KeepsTheOldStyleBytesAndTheirSize) {
+    const Bytes wmf = WmfOf([](ByteWriter& out) { WmfRecord(out, 0x041B, {190, 290, 10, 10}); });
+    ASSERT_TRUE(IsWmfData(wmf));
+    TMemoryStream in;
+    in.WriteBytes(wmf);
+    in.SetPosition(0);
+    TMetafile metafile;
+    metafile.LoadFromStream(in);
+    EXPECT_EQ(metafile.Width(), 300);
+    EXPECT_EQ(metafile.Height(), 200);
+    TMemoryStream out;
+    metafile.SaveToStream(out);
+    EXPECT_EQ(out.Size(), int64_t(wmf.size()));
+    metafile.SetEnhanced(true);
+    TMemoryStream enhanced;
+    metafile.SaveToStream(enhanced);
+    enhanced.SetPosition(0);
+    EXPECT_TRUE(IsEmfData(enhanced.ReadToEnd()));
+}
+
+}  // namespace
+}  // namespace reelpost

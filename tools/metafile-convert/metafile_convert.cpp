@@ -1,0 +1,62 @@
+// Plays an enhanced or old-style metafile into a picture: metafile-convert [--width N] IN OUT.png
+// The picture has the metafile's own size at 96 dots per inch unless a width is given; white shows where
+// nothing draws.
+
+#include <QImage>
+#include <cstdio>
+#include <string>
+
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/metafile.h"
+#include "platform/graphics/qt_bridge.h"
+
+using namespace reelpost;
+
+namespace {
+
+/// Pictures larger than this on a side are refused: they are damaged or hostile.
+constexpr int kMaxSide = 16000;
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+int Convert(int argc, char** argv) {
+    int width = 0;
+    int first = 1;
+    if (argc == 5 && std::string(argv[1]) == "--width") {
+        width = std::stoi(argv[2]);
+        first = 3;
+    } else if (argc != 3) {
+        std::fprintf(stderr, "usage: metafile-convert [--width N] IN OUT.png\n");
+        return 2;
+    }
+    const std::string output = argv[first + 1];
+    if (EndsWith(output, ".swf")) throw Exception("Converting metafiles to movies is not available yet");
+    if (!EndsWith(output, ".png")) throw Exception("The output must be a .png file");
+    TMetafile metafile;
+    metafile.LoadFromFile(argv[first]);
+    if (metafile.Width() <= 0 || metafile.Height() <= 0) throw Exception("The metafile has no size");
+    const int w = width > 0 ? width : metafile.Width();
+    const int h =
+        width > 0 ? std::max(1, int(int64_t(metafile.Height()) * width / metafile.Width())) : metafile.Height();
+    if (w > kMaxSide || h > kMaxSide) throw Exception("The metafile is too large to play");
+    TBitmap bitmap(w, h, pf24bit);
+    bitmap.Canvas().Brush.Color = clWhite;
+    bitmap.Canvas().FillRect(bitmap.Bounds());
+    metafile.Draw(bitmap.Canvas(), bitmap.Bounds());
+    if (!ToQImage(bitmap).save(QString::fromStdString(output), "PNG")) throw Exception("Cannot write " + output);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Convert(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "metafile-convert: %s\n", error.what());
+        return 1;
+    }
+}

@@ -11,6 +11,7 @@
 
 namespace reelpost::movie {
 
+class TCompileContext;
 class TFlashButton;
 class TFlashExternalMovie;
 class TFlashMorphShape;
@@ -46,6 +47,9 @@ public:
     bool HasMetadata() const { return file_attributes_.HasMetadata; }
     /// Where compiling a script leaves its messages.
     TMemoryStream& GetErrorStream() { return errors_; }
+    /// The script compiler, made on first use. The folders of a movie description's settings, when given then,
+    /// become its include paths.
+    TCompileContext& GetCompileContext(const swf::TXMLReadWriteSettings* settings = nullptr);
 
     /// Whether the matrices of bitmap fills are corrected for players below version 8.
     bool BitmapFillCorrection() const { return bitmap_fill_correction_; }
@@ -170,6 +174,8 @@ private:
     TFlashObjectList<TFlashMorphShape> morph_shapes_;
     TFlashObjectList<TFlashSprite> sprites_;
     std::unique_ptr<TFlashActionScript> frame_actions_;
+    // Last, so that it goes first: its classes' units point into the movie.
+    std::unique_ptr<TCompileContext> compile_context_;
 };
 
 }  // namespace reelpost::movie

@@ -1,0 +1,449 @@
+#include "movie/ascompiler/compile_context.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "movie/action_script.h"
+#include "movie/ascompiler/parser.h"
+#include "movie/button.h"
+#include "movie/flash_movie.h"
+#include "movie/place_object.h"
+#include "movie/sprite.h"
+#include "platform/base/file_stream.h"
+#include "platform/base/number_text.h"
+
+namespace reelpost::movie {
+
+using namespace swf;
+
+namespace {
+
+constexpr uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+// Counts and lengths that the action format stores in 16 bits.
+constexpr int64_t kActionFieldLimit = 0xFFFF;
+constexpr int kClassDepthLimit = 256;
+
+std::string ReadAll(TStream& stream) {
+    stream.SetPosition(0);
+    std::string text(size_t(stream.Size()), '\0');
+    stream.ReadBuffer(text.data(), text.size());
+    return text;
+}
+
+std::string WithoutMark(std::string text) {
+    if (text.size() >= 3 && std::equal(std::begin(kUtf8Mark), std::end(kUtf8Mark), text.begin(),
+                                       [](uint8_t a, char b) { return a == uint8_t(b); }))
+        text.erase(0, 3);
+    return text;
+}
+
+bool IsFunction(const TSWFAction& action) {
+    return action.Code == TSWFActionDefineFunction::kCode || action.Code == TSWFActionDefineFunction2::kCode;
+}
+
+// A branch, a function body or a block of more bytes than its 16-bit field holds would wrap around.
+void CheckDistances(TSWFActionList& list, size_t from) {
+    std::unordered_map<const TSWFAction*, int64_t> positions;
+    int64_t position = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        positions[list[i].get()] = position;
+        position += list[i]->TotalSize();
+    }
+    for (size_t i = from; i < list.size(); ++i) {
+        BranchAction* branch = list[i]->AsBranch();
+        if (branch == nullptr) continue;
+        const int64_t end = positions[list[i].get()] + list[i]->TotalSize();
+        for (BranchTarget* target : branch->Targets()) {
+            if (target == nullptr || !target->Label) continue;
+            const auto found = positions.find(target->Label.get());
+            if (found == positions.end()) continue;
+            const int64_t distance = found->second - end;
+            if (distance > INT16_MAX || distance < INT16_MIN)
+                throw EActionCompileError("A branch or a block of code spans more than 32767 bytes.");
+        }
+    }
+}
+
+}  // namespace
+
+int TConstantPool::IndexOf(TStrId id) {
+    const auto [it, added] = index_.try_emplace(id, int(ids_.size()));
+    if (added) ids_.push_back(id);
+    return it->second;
+}
+
+TCompileContext::TCompileContext(TFlashMovie& owner)
+    : TBaseCompileContext(owner), classes_(std::make_unique<TClassTable>(strings_)) {}
+
+TCompileContext::~TCompileContext() = default;
+
+int TCompileContext::SwfVersion() const { return Owner().Version(); }
+
+void TCompileContext::AddClassPath(const std::filesystem::path& folder) {
+    classes_->ScanFolder(folder, "", SwfVersion(),
+                         [this](const std::filesystem::path& found) { AddIncludePath(found); });
+}
+
+void TCompileContext::AddIncludePath(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        throw EActionCompileError("Include path \"" + folder.string() + "\" not found.");
+    if (std::find(include_paths_.begin(), include_paths_.end(), folder) == include_paths_.end())
+        include_paths_.push_back(folder);
+}
+
+std::pair<std::string, std::filesystem::path> TCompileContext::OpenIncludeFile(const std::string& name) {
+    std::string normal = name;
+    std::replace(normal.begin(), normal.end(), '\\', '/');
+    const std::filesystem::path relative(normal);
+    std::error_code error;
+    std::vector<std::filesystem::path> candidates;
+    if (relative.is_absolute()) {
+        candidates.push_back(relative);
+    } else {
+        for (const auto& folder : include_paths_) candidates.push_back(folder / relative);
+    }
+    for (const auto& candidate : candidates) {
+        if (!std::filesystem::is_regular_file(candidate, error)) continue;
+        const Bytes bytes = ReadFileBytes(candidate);
+        std::filesystem::path identity = std::filesystem::weakly_canonical(candidate, error);
+        return {WithoutMark(std::string(bytes.begin(), bytes.end())), identity.empty() ? candidate : identity};
+    }
+    throw EActionCompileError("Include file \"" + normal + "\" not found.");
+}
+
+// Scopes and owners.
+
+TIdentTable* TCompileContext::PushScope(TScopeKind kind) {
+    TIdentTable* parent = scopes_.empty() ? classes_.get() : scopes_.back();
+    TIdentTable* scope = unit_->MakeScope(kind, parent);
+    scopes_.push_back(scope);
+    return scope;
+}
+
+void TCompileContext::PopScope() { scopes_.pop_back(); }
+
+TFlashButton* TCompileContext::OwnerButton() const { return dynamic_cast<TFlashButton*>(unit_->Owner); }
+
+TFlashPlaceObject* TCompileContext::OwnerPlaceObject() const { return dynamic_cast<TFlashPlaceObject*>(unit_->Owner); }
+
+// Emitting.
+
+TFlashActionScript& TCompileContext::Script() {
+    if (script_ == nullptr) throw EActionCompileError("Statements outside an event handler have no script to go to.");
+    return *script_;
+}
+
+void TCompileContext::PushStr(TStrId id) {
+    if (Flash4()) return PushLiteral(Text(id));
+    const int index = unit_->Pool.IndexOf(id);
+    if (index > kActionFieldLimit) throw EActionCompileError("The constant pool holds more than 65535 strings.");
+    Script().PushConstant(uint16_t(index));
+}
+
+void TCompileContext::PushLiteral(const std::string& text) {
+    static constexpr PushType kType[] = {PushType::kString};
+    const PushValue value = text;
+    Script().Push({&value, 1}, kType);
+}
+
+void TCompileContext::PushInt(int64_t value) {
+    if (Flash4()) return PushLiteral(std::to_string(value));
+    static constexpr PushType kType[] = {PushType::kInteger};
+    const PushValue pushed = value;
+    Script().Push({&pushed, 1}, kType);
+}
+
+void TCompileContext::PushNumber(double value) {
+    // Whole numbers go as integers when they fit the integer's 32 bits, else as doubles.
+    if (value == std::trunc(value) && value >= INT32_MIN && value <= INT32_MAX && !(value == 0 && std::signbit(value)))
+        return PushInt(int64_t(value));
+    if (Flash4()) return PushLiteral(FloatToStr(value));
+    static constexpr PushType kType[] = {PushType::kDouble};
+    const PushValue pushed = value;
+    Script().Push({&pushed, 1}, kType);
+}
+
+void TCompileContext::PushBool(bool value) {
+    if (Flash4()) return PushLiteral(value ? "1" : "0");
+    static constexpr PushType kType[] = {PushType::kBoolean};
+    const PushValue pushed = value;
+    Script().Push({&pushed, 1}, kType);
+}
+
+void TCompileContext::PushNull() {
+    static constexpr PushType kType[] = {PushType::kNull};
+    const PushValue pushed = nullptr;
+    Script().Push({&pushed, 1}, kType);
+}
+
+void TCompileContext::PushUndefined() {
+    static constexpr PushType kType[] = {PushType::kUndefined};
+    const PushValue pushed = std::monostate{};
+    Script().Push({&pushed, 1}, kType);
+}
+
+void TCompileContext::PushRegister(int number) {
+    static constexpr PushType kType[] = {PushType::kRegister};
+    const PushValue pushed = int64_t(number);
+    Script().Push({&pushed, 1}, kType);
+}
+
+void TCompileContext::StoreRegister(int number) { Script().StoreRegister(uint8_t(number)); }
+
+void TCompileContext::Place(const std::shared_ptr<TSWFOffsetMarker>& label) { Script().SetMarker(label); }
+
+std::shared_ptr<TSWFOffsetMarker> TCompileContext::PlaceNew() { return Script().SetMarker(); }
+
+void TCompileContext::JumpTo(const std::shared_ptr<TSWFOffsetMarker>& label) {
+    Script().Jump().Targets()[0]->Label = label;
+}
+
+void TCompileContext::IfTo(const std::shared_ptr<TSWFOffsetMarker>& label) {
+    Script().If().Targets()[0]->Label = label;
+}
+
+void TCompileContext::EmitConstantPool(TConstantPool& pool) {
+    if (Flash4() || pool.Ids().empty()) return;
+    std::vector<std::string> texts;
+    int64_t bytes = 2;
+    for (const TStrId id : pool.Ids()) {
+        texts.push_back(Text(id));
+        bytes += int64_t(texts.back().size()) + 1;
+    }
+    if (bytes > kActionFieldLimit) throw EActionCompileError("The constant pool holds more than 65535 bytes.");
+    TSWFActionList& list = Script().Actions();
+    Script().ConstantPool(texts);
+    // The pool goes in front of this compilation's actions, behind those of any earlier one.
+    std::rotate(list.begin() + pool_at_, list.end() - 1, list.end());
+}
+
+void TCompileContext::OptimizeActions(TSWFActionList& list, size_t from) {
+    if (list.size() > from + 1) {
+        size_t insert = from;
+        for (size_t i = from; i < list.size(); ++i) {
+            if (list[i]->Code == TSWFActionConstantPool::kCode) {
+                ++insert;
+                continue;
+            }
+            if (!IsFunction(*list[i])) continue;
+            const auto& label = list[i]->AsBranch()->GetLabel();
+            const auto end = std::find(list.begin() + i, list.end(), label);
+            if (end == list.end()) continue;
+            const size_t e = size_t(end - list.begin());
+            const bool consumed = e + 1 < list.size() && (list[e + 1]->Code == TSWFActionDefineLocal::kCode ||
+                                                          list[e + 1]->Code == TSWFActionSetMember::kCode);
+            if (insert < i && !consumed) {
+                std::rotate(list.begin() + insert, list.begin() + i, list.begin() + e + 1);
+                insert += e + 1 - i;
+            } else if (insert == i) {
+                insert = e + 1;
+            }
+            i = e;
+        }
+    }
+    for (size_t i = std::max<size_t>(from, 1); i < list.size();) {
+        const auto* push = list[i - 1]->Code == TSWFActionPush::kCode
+                               ? static_cast<const TSWFActionPush*>(list[i - 1].get())
+                               : nullptr;
+        if (i > from && list[i]->Code == TSWFActionPop::kCode && push != nullptr && push->Values.size() == 1) {
+            list.erase(list.begin() + i - 1, list.begin() + i + 1);
+            i = std::max(i - 1, std::max<size_t>(from, 1));
+        } else {
+            ++i;
+        }
+    }
+}
+
+// Compiling.
+
+void TCompileContext::ParseSource(std::string source) {
+    std::string echo;
+    TScanner scanner(strings_, std::move(source), Flash4(), &echo,
+                     [this](const std::string& name) { return OpenIncludeFile(name); });
+    auto write_echo = [&] {
+        if (!echo.empty()) (void)Owner().GetErrorStream().Write(echo.data(), echo.size());
+    };
+    try {
+        ParseProgram(*this, scanner);
+    } catch (...) {
+        write_echo();
+        throw;
+    }
+    write_echo();
+    BindUnit(*unit_);
+}
+
+void TCompileContext::BindUnit(TCompileUnit& unit) {
+    // Nodes made while binding are bound as they are made.
+    for (size_t i = 0; i < unit.Nodes().size(); ++i) unit.Nodes()[i]->Bind(*this);
+}
+
+void TCompileContext::ResolveUnit(TCompileUnit& unit) {
+    for (size_t i = 0; i < unit.Nodes().size(); ++i) {
+        TParseTreeNode* node = unit.Nodes()[i].get();
+        if (auto* lvalue = dynamic_cast<TLvalueNode*>(node)) lvalue->ResolveMember(*this);
+        if (auto* call = dynamic_cast<TFuncCallNode*>(node)) call->ResolveMember(*this);
+    }
+}
+
+void TCompileContext::LoadReferencedClasses() {
+    TCompileUnit* main = unit_;
+    for (bool loaded = true; loaded;) {
+        loaded = false;
+        for (size_t i = 0; i < classes_->Idents.size(); ++i) {
+            TClassInfo* info = dynamic_cast<TClassInfo*>(classes_->Idents[i].get());
+            if (info == nullptr || (info->ClassFlags & (cfReferenced | cfStandard)) != cfReferenced || info->Unit ||
+                info->File.empty())
+                continue;
+            const Bytes bytes = ReadFileBytes(info->File);
+            info->Unit = std::make_unique<TCompileUnit>(nullptr);
+            unit_ = info->Unit.get();
+            scopes_.clear();
+            try {
+                ParseSource(WithoutMark(std::string(bytes.begin(), bytes.end())));
+            } catch (...) {
+                // A class that did not parse is read again by the next compilation, not generated half-made.
+                unit_ = main;
+                info->Unit.reset();
+                throw;
+            }
+            for (TParseTreeNode* item : info->Unit->Root->Items)
+                if (auto* definition = dynamic_cast<TClassDefNode*>(item)) {
+                    info->Definition = definition;
+                    break;
+                }
+            loaded = true;
+        }
+    }
+    unit_ = main;
+}
+
+void TCompileContext::GenerateClass(TClassInfo& info, int depth) {
+    if (info.Definition == nullptr) {
+        info.ClassFlags |= cfGenerated;
+        return;
+    }
+    if (depth > kClassDepthLimit || generating_.count(&info) != 0)
+        throw EActionCompileError("Class " + Text(info.Name) + " inherits from itself.");
+    generating_.insert(&info);
+    TCompileUnit* saved_unit = unit_;
+    TFlashActionScript* saved_script = script_;
+    unit_ = info.Unit.get();
+    info.Definition->LinkSuperScope(*this);
+    for (const TStrId dependency : info.Definition->DependencyList(*this)) {
+        TClassInfo* needed = classes_->FindClass(dependency);
+        if (needed != nullptr && (needed->ClassFlags & (cfGenerated | cfStandard)) == 0 && needed->Unit)
+            GenerateClass(*needed, depth + 1);
+    }
+    unit_ = info.Unit.get();
+    ResolveUnit(*unit_);
+    TFlashActionScript& init = Owner().AddSprite().GetInitActions();
+    script_ = &init;
+    pool_at_ = init.Actions().size();
+    unit_->Root->Generate(*this);
+    EmitConstantPool(unit_->Pool);
+    CheckDistances(init.Actions(), 0);
+    info.ClassFlags |= cfGenerated;
+    generating_.erase(&info);
+    unit_ = saved_unit;
+    script_ = saved_script;
+}
+
+void TCompileContext::GenerateClasses() {
+    for (bool generated = true; generated;) {
+        generated = false;
+        for (size_t i = 0; i < classes_->Idents.size(); ++i) {
+            TClassInfo* info = dynamic_cast<TClassInfo*>(classes_->Idents[i].get());
+            if (info == nullptr || info->ClassFlags != cfReferenced || !info->Unit) continue;
+            GenerateClass(*info, 0);
+            generated = true;
+        }
+    }
+}
+
+void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Generator& generate) {
+    auto unit = std::make_unique<TCompileUnit>(&owner);
+    unit_ = unit.get();
+    scopes_.clear();
+    breakables_.clear();
+    generating_.clear();
+    Depth = 0;
+    struct Finish {
+        ~Finish() {
+            c.unit_ = nullptr;
+            c.script_ = nullptr;
+            c.scopes_.clear();
+            c.breakables_.clear();
+        }
+        TCompileContext& c;
+    } finish{*this};
+    ParseSource(WithoutMark(ReadAll(source)));
+    LoadReferencedClasses();
+    GenerateClasses();
+    ResolveUnit(*unit_);
+    generate();
+}
+
+void TCompileContext::CompileFrameActions(TStream& source, TFlashActionScript& script) {
+    TSWFActionList& list = script.Actions();
+    const size_t start = list.size();
+    try {
+        Compile(source, script, [&] {
+            script_ = &script;
+            pool_at_ = start;
+            unit_->Root->Generate(*this);
+            EmitConstantPool(unit_->Pool);
+            OptimizeActions(list, start);
+            CheckDistances(list, start);
+        });
+    } catch (...) {
+        list.erase(list.begin() + std::min(start, list.size()), list.end());
+        throw;
+    }
+}
+
+void TCompileContext::CompileButtonActions(TStream& source, TFlashButton& button) {
+    auto* tag = dynamic_cast<TSWFDefineButton2*>(&button.GetButton());
+    const std::vector<TSWFButtonCondAction> saved = tag ? tag->CondActions : std::vector<TSWFButtonCondAction>{};
+    try {
+        Compile(source, button, [&] {
+            unit_->Root->Generate(*this);
+            for (int event = bcIdleToOverUp; event <= bcOverDownToIdle; ++event)
+                if (TSWFButtonCondAction* action = button.FindCondAction(TButtonCondition(event), false))
+                    OptimizeActions(*action, 0);
+        });
+    } catch (...) {
+        if (auto* now = dynamic_cast<TSWFDefineButton2*>(&button.GetButton())) now->CondActions = saved;
+        throw;
+    }
+}
+
+void TCompileContext::CompileClipActions(TStream& source, TFlashPlaceObject& placement) {
+    const std::optional<TSWFClipActions> saved = placement.Tag().ClipActions;
+    try {
+        Compile(source, placement, [&] {
+            unit_->Root->Generate(*this);
+            for (int event = ceKeyUp; event <= ceDragOut; ++event)
+                if (TSWFClipActionRecord* record = placement.FindClipEvent(TClipEvent(event), false))
+                    OptimizeActions(*record, 0);
+        });
+    } catch (...) {
+        placement.Tag().ClipActions = saved;
+        throw;
+    }
+}
+
+bool ReportCompileErrors(TFlashMovie* movie, const std::function<void()>& compile) {
+    if (movie == nullptr) return false;
+    try {
+        compile();
+        return true;
+    } catch (const std::exception& error) {
+        const std::string message = std::string(error.what()) + "\n";
+        (void)movie->GetErrorStream().Write(message.data(), message.size());
+        return false;
+    }
+}
+
+}  // namespace reelpost::movie

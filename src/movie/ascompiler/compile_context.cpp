@@ -10,7 +10,9 @@
 #include "movie/place_object.h"
 #include "movie/sprite.h"
 #include "platform/base/file_stream.h"
+#include "platform/base/memory_stream.h"
 #include "platform/base/number_text.h"
+#include "swf/io/bits_engine.h"
 
 namespace reelpost::movie {
 
@@ -22,6 +24,7 @@ constexpr uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
 // Counts and lengths that the action format stores in 16 bits.
 constexpr int64_t kActionFieldLimit = 0xFFFF;
 constexpr int kClassDepthLimit = 256;
+constexpr const char* kTooLong = "A branch, a function body or a block of code is too long for its 16-bit field.";
 
 std::string ReadAll(TStream& stream) {
     stream.SetPosition(0);
@@ -43,6 +46,14 @@ bool IsFunction(const TSWFAction& action) {
 
 // A branch, a function body or a block of more bytes than its 16-bit field holds would wrap around.
 void CheckDistances(TSWFActionList& list, size_t from) {
+    // Writing the list once gives every action its length.
+    TMemoryStream scratch;
+    TBitsEngine engine(scratch);
+    try {
+        list.WriteToStream(engine);
+    } catch (const ESWFError&) {
+        throw EActionCompileError(kTooLong);
+    }
     std::unordered_map<const TSWFAction*, int64_t> positions;
     int64_t position = 0;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -58,8 +69,7 @@ void CheckDistances(TSWFActionList& list, size_t from) {
             const auto found = positions.find(target->Label.get());
             if (found == positions.end()) continue;
             const int64_t distance = found->second - end;
-            if (distance > INT16_MAX || distance < INT16_MIN)
-                throw EActionCompileError("A branch or a block of code spans more than 32767 bytes.");
+            if (distance > INT16_MAX || distance < INT16_MIN) throw EActionCompileError(kTooLong);
         }
     }
 }
@@ -306,6 +316,9 @@ void TCompileContext::LoadReferencedClasses() {
                 // A class that did not parse is read again by the next compilation, not generated half-made.
                 unit_ = main;
                 info->Unit.reset();
+                info->Scope = nullptr;
+                info->Definition = nullptr;
+                info->ClassFlags &= uint8_t(~cfReferenced);
                 throw;
             }
             for (TParseTreeNode* item : info->Unit->Root->Items)

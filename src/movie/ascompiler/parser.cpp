@@ -247,7 +247,10 @@ private:
     }
 
     TIdentInfo* Parameter() {
+        const int line = Line();
         const TStrId name = ExpectIdent();
+        if (Scope()->Find(name, srThisOnly) != nullptr)
+            throw EActionCompileError("Duplicate parameter " + c_.Text(name) + " in line " + std::to_string(line));
         TIdentInfo* ident = Scope()->Declare(name, Type());
         ident->Flags |= ifDeclared;
         return ident;

@@ -24,6 +24,8 @@ constexpr uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
 // Counts and lengths that the action format stores in 16 bits.
 constexpr int64_t kActionFieldLimit = 0xFFFF;
 constexpr int kClassDepthLimit = 256;
+// Each level may double the code.
+constexpr int kRepeatingLimit = 8;
 constexpr const char* kTooLong = "A branch, a function body or a block of code is too long for its 16-bit field.";
 
 std::string ReadAll(TStream& stream) {
@@ -75,6 +77,11 @@ void CheckDistances(TSWFActionList& list, size_t from) {
 }
 
 }  // namespace
+
+TCompileContext::Repeating::Repeating(TCompileContext& c) : c_(c) {
+    if (++c_.repeating_ > kRepeatingLimit)
+        throw EActionCompileError("An expression nests too many operators that the first version's mode repeats.");
+}
 
 int TConstantPool::IndexOf(TStrId id) {
     const auto [it, added] = index_.try_emplace(id, int(ids_.size()));
@@ -382,6 +389,7 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
     breakables_.clear();
     generating_.clear();
     Depth = 0;
+    repeating_ = 0;
     struct Finish {
         ~Finish() {
             c.unit_ = nullptr;

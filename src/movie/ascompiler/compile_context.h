@@ -130,6 +130,17 @@ public:
     /// Recursion depth of the parser and the generator, bounded so that deep nesting is an error.
     int Depth = 0;
 
+    /// The first version's mode generates some operands twice; nested, the copies multiply, so their nesting
+    /// is bounded.
+    class Repeating {
+    public:
+        explicit Repeating(TCompileContext& c);
+        ~Repeating() { --c_.repeating_; }
+
+    private:
+        TCompileContext& c_;
+    };
+
 private:
     struct SavedState;
     using Generator = std::function<void()>;
@@ -151,6 +162,7 @@ private:
     TFlashActionScript* script_ = nullptr;
     /// Where the current script's constant pool goes: in front of what this compilation added.
     size_t pool_at_ = 0;
+    int repeating_ = 0;
     std::unordered_set<TClassInfo*> generating_;
     std::vector<std::filesystem::path> include_paths_;
 };

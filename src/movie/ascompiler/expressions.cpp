@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "movie/action_script.h"
 #include "movie/ascompiler/compile_context.h"
@@ -277,7 +278,10 @@ void TAssignNode::GeneratePrefix(TCompileContext& c, int copies) {
 void TAssignNode::Generate(TCompileContext& c) {
     Target->ResolveMember(c);
     Target->MakeFlash4Path(c);
-    if (c.Flash4()) return GenerateFlash4(c);
+    if (c.Flash4()) {
+        TCompileContext::Repeating repeating(c);
+        return GenerateFlash4(c);
+    }
     const bool used = !Has(nfDiscarded);
     if (Operator == tkIncrement || Operator == tkDecrement) {
         GeneratePrefix(c, 2);
@@ -376,6 +380,8 @@ void TAssignNode::GenerateFlash4(TCompileContext& c) {
 void TBinOpNode::Generate(TCompileContext& c) {
     TFlashActionScript& s = c.Script();
     const bool flash4 = c.Flash4();
+    std::optional<TCompileContext::Repeating> repeating;
+    if (flash4 && (Operator == tkAnd || Operator == tkOr || Operator == opModulo)) repeating.emplace(c);
     if (Operator == tkAnd || Operator == tkOr) {
         Left->Generate(c);
         if (flash4)

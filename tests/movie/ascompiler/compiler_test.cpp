@@ -236,6 +236,16 @@ TEST_F(Compiler, FillsButtonsAndPlacementsWithHandlers) {
     EXPECT_EQ(placement.Tag().ClipActions->Records.size(), 1u);
 }
 
+TEST_F(Compiler, BoundsTheCopiesOfTheFirstVersionsMode) {
+    movie_.GetCompileContext().GetOptions().Flash4 = true;
+    // Each "%" generates its left operand twice.
+    std::string nested = "a";
+    for (int i = 0; i < 40; ++i) nested += " % b";
+    EXPECT_EQ(Error("x = " + nested + ";"),
+              "An expression nests too many operators that the first version's mode repeats.\n");
+    EXPECT_EQ(Compile("x = a % b % c;").Actions.find("ConstantPool"), std::string::npos);
+}
+
 TEST_F(Compiler, GoesToFramesByNumberBelowVersionFive) {
     movie_.SetVersion(4);
     EXPECT_EQ(Compile("gotoAndStop(10);").Actions, "GotoFrame 9");

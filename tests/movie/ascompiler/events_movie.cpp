@@ -19,7 +19,7 @@ namespace {
 
 // Frame 1 goes to frame 3 by a number written in the source, frame 3 to frame 5 by one worked out at run time.
 constexpr const char* kFrames[] = {
-    "trace('frame 1'); gotoAndPlay(3);",
+    "trace('frame 1'); clicks = 0; gotoAndPlay(3);",
     "trace('frame 2 is skipped');",
     "trace('frame 3'); var target = 2 + 3; gotoAndStop(target);",
     "trace('frame 4 is skipped');",

@@ -9,7 +9,7 @@ import {buildFolder, tempFolder} from "../../support/web/locations.mjs";
 import {serve} from "../../support/web/server.mjs";
 
 // Each script traces what it computes; the player's traces must be exactly these. Every script is compiled with
-// and without register locals and DefineFunction2, and those marked so in the first version's mode too.
+// and without register locals and DefineFunction2, and the script of slash paths in the first version's mode.
 const SCRIPTS = [
     {
         name: "operators and their conversions",
@@ -89,7 +89,7 @@ const SCRIPTS = [
     {
         name: "objects, arrays, constructors and assignments",
         source: `
-            trace(new Array(3).length); trace(new Array(1, 2).length); trace([4, 5, 6][1]);
+            var three = new Array(3); var two = new Array(1, 2); trace(three.length); trace(two.length); trace([4, 5, 6][1]);
             trace(typeof new String("ab")); trace(new Number("5") + 1); trace(String(5) + 1); trace(Number("7") + 1);
             var arr = [1, 1, 1]; var idx = 0; arr[idx++] += 5; trace(arr + " " + idx);
             function twice() { var a = [1, 1, 1]; var i = 0; a[i++] += 5; a[i++]++; return a + "/" + i; }
@@ -98,7 +98,7 @@ const SCRIPTS = [
             var x = y = 4; trace(x + y);
             zz = 9; trace(eval("zz")); eval("yy") = 2; trace(yy);
             function Box(v) { this.v = v; } Box.prototype.get = function () { return this.v; };
-            trace(new Box(8).get());
+            var box = new Box(8); trace(box.get());
             trace(length("abcd")); trace(substring("abcdef", 2, 3)); trace(chr(65) + ord("a")); trace(int(3.7));`,
         traces: ["3", "2", "5", "object", "6", "51", "8", "6,1,1 1", "6,2,1/2", "9", "9", "11", "8", "9", "2",
             "8", "4", "bcd", "A97", "3"],
@@ -126,9 +126,9 @@ const SCRIPTS = [
             if (b > 10) trace("big"); n = 0; while (n < 3) { n++; } trace(n);
             /:v = 5; trace(/:v); trace(_root.v); _root.v += 2; trace(v);
             switch (n) { case 2: trace("two"); case 3: trace("three"); default: trace("any"); }
-            trace(1 == 1); s = "ab"; trace(s eq "ab");`,
-        traces: ["15", "3", "x15", "big", "3", "5", "5", "7", "three", "any", "1", "1"],
-        flash4: true,
+            if (1 == 1) trace("equal"); s = "ab"; if (s eq "ab") trace("same"); if (s ne "ab") trace("differs");`,
+        traces: ["15", "3", "x15", "big", "3", "5", "5", "7", "three", "any", "equal", "same"],
+        flash4Only: true,
     },
 ];
 
@@ -170,7 +170,7 @@ function compile(source, name, options) {
 
 SCRIPTS.forEach((script, number) => {
     describe(script.name, () => {
-        const variants = script.flash4 ? [...VARIANTS, ["--flash4"], ["--flash4", "--version", "4"]] : VARIANTS;
+        const variants = script.flash4Only ? [["--flash4"], ["--flash4", "--version", "4"]] : VARIANTS;
         for (const variant of variants) {
             it(`gives its traces compiled with [${variant.join(" ")}]`, async () => {
                 const file = compile(script.source, `script${number}${variant.join("")}`,

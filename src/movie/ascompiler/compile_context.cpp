@@ -235,41 +235,71 @@ void TCompileContext::EmitConstantPool(TConstantPool& pool) {
     std::rotate(list.begin() + pool_at_, list.end() - 1, list.end());
 }
 
+namespace {
+
+// Named functions push nothing, so they can go first; any other definition leaves a value that its neighbours use.
+bool IsDeclaredFunction(const TSWFAction& action) {
+    if (action.Code == TSWFActionDefineFunction::kCode)
+        return !static_cast<const TSWFActionDefineFunction&>(action).FunctionName.empty();
+    if (action.Code == TSWFActionDefineFunction2::kCode)
+        return !static_cast<const TSWFActionDefineFunction2&>(action).FunctionName.empty();
+    return false;
+}
+
+void HoistFunctions(TSWFActionList& list, size_t from) {
+    std::unordered_map<const TSWFAction*, size_t> markers;
+    for (size_t i = from; i < list.size(); ++i)
+        if (list[i]->Code == TSWFOffsetMarker::kCode) markers.emplace(list[i].get(), i);
+    std::vector<std::shared_ptr<TSWFAction>> pools, hoisted, rest;
+    size_t i = from;
+    for (; i < list.size() && list[i]->Code == TSWFActionConstantPool::kCode; ++i) pools.push_back(list[i]);
+    while (i < list.size()) {
+        const auto end = IsFunction(*list[i]) ? markers.find(list[i]->AsBranch()->GetLabel().get()) : markers.end();
+        if (end == markers.end() || end->second < i) {
+            rest.push_back(list[i++]);
+            continue;
+        }
+        const size_t e = end->second;
+        const bool consumed = e + 1 < list.size() && (list[e + 1]->Code == TSWFActionDefineLocal::kCode ||
+                                                      list[e + 1]->Code == TSWFActionSetMember::kCode);
+        auto& target = IsDeclaredFunction(*list[i]) && !consumed ? hoisted : rest;
+        target.insert(target.end(), list.begin() + i, list.begin() + e + 1);
+        i = e + 1;
+    }
+    list.resize(from);
+    for (auto* part : {&pools, &hoisted, &rest}) list.insert(list.end(), part->begin(), part->end());
+}
+
+// A lone value pushed only to be popped goes, and so do both; the neighbours then meet in turn. The actions that
+// a WaitForFrame skips are counted, so they stay as they are.
+void DropPushedAndPopped(TSWFActionList& list, size_t from) {
+    std::vector<std::shared_ptr<TSWFAction>> kept(list.begin(), list.begin() + from);
+    std::vector<bool> fixed(from, true);
+    int skipped = 0;
+    for (size_t i = from; i < list.size(); ++i) {
+        const auto& action = list[i];
+        const bool in_skip = skipped > 0 && action->Code != TSWFOffsetMarker::kCode;
+        if (in_skip) --skipped;
+        if (action->Code == TSWFActionPop::kCode && !in_skip && kept.size() > std::max<size_t>(from, 1) &&
+            !fixed.back() && kept.back()->Code == TSWFActionPush::kCode &&
+            static_cast<const TSWFActionPush&>(*kept.back()).Values.size() == 1) {
+            kept.pop_back();
+            fixed.pop_back();
+            continue;
+        }
+        kept.push_back(action);
+        fixed.push_back(in_skip);
+        if (action->Code == TSWFActionWaitForFrame::kCode)
+            skipped = static_cast<const TSWFActionWaitForFrame&>(*action).SkipCount;
+    }
+    list.assign(kept.begin(), kept.end());
+}
+
+}  // namespace
+
 void TCompileContext::OptimizeActions(TSWFActionList& list, size_t from) {
-    if (list.size() > from + 1) {
-        size_t insert = from;
-        for (size_t i = from; i < list.size(); ++i) {
-            if (list[i]->Code == TSWFActionConstantPool::kCode) {
-                ++insert;
-                continue;
-            }
-            if (!IsFunction(*list[i])) continue;
-            const auto& label = list[i]->AsBranch()->GetLabel();
-            const auto end = std::find(list.begin() + i, list.end(), label);
-            if (end == list.end()) continue;
-            const size_t e = size_t(end - list.begin());
-            const bool consumed = e + 1 < list.size() && (list[e + 1]->Code == TSWFActionDefineLocal::kCode ||
-                                                          list[e + 1]->Code == TSWFActionSetMember::kCode);
-            if (insert < i && !consumed) {
-                std::rotate(list.begin() + insert, list.begin() + i, list.begin() + e + 1);
-                insert += e + 1 - i;
-            } else if (insert == i) {
-                insert = e + 1;
-            }
-            i = e;
-        }
-    }
-    for (size_t i = std::max<size_t>(from, 1); i < list.size();) {
-        const auto* push = list[i - 1]->Code == TSWFActionPush::kCode
-                               ? static_cast<const TSWFActionPush*>(list[i - 1].get())
-                               : nullptr;
-        if (i > from && list[i]->Code == TSWFActionPop::kCode && push != nullptr && push->Values.size() == 1) {
-            list.erase(list.begin() + i - 1, list.begin() + i + 1);
-            i = std::max(i - 1, std::max<size_t>(from, 1));
-        } else {
-            ++i;
-        }
-    }
+    if (list.size() > from + 1) HoistFunctions(list, from);
+    if (list.size() >= 2) DropPushedAndPopped(list, from);
 }
 
 // Compiling.

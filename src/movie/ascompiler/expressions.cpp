@@ -33,6 +33,7 @@ int SpecialKind(TStrId name) {
 
 // A variable of an enclosing function that a nested one uses stays a named variable in both.
 void MakeNamed(TIdentInfo& ident) {
+    if (ident.Register < 0) return;
     for (auto& other : ident.Table->Idents)
         if (other->Name == ident.Name && other->AsClass() == nullptr) other->Register = -1;
 }

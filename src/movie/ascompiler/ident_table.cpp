@@ -123,28 +123,47 @@ TIdentTable::TIdentTable(TScopeKind kind, TIdentTable* parent, const TStringTabl
 
 TIdentTable::~TIdentTable() = default;
 
-bool TIdentTable::SameName(const TIdentInfo& ident, TStrId name) const { return ident.Name == name; }
-
-bool TClassTable::SameName(const TIdentInfo& ident, TStrId name) const {
-    return ident.Name == name || Upper(strings_->Text(ident.Name)) == Upper(strings_->Text(name));
+TIdentInfo* TIdentTable::Append(std::unique_ptr<TIdentInfo> ident) {
+    TIdentInfo* added = Idents.emplace_back(std::move(ident)).get();
+    Index(*added);
+    return added;
 }
 
-TIdentInfo* TIdentTable::Declare(TStrId name, TStrId type) {
-    return Idents.emplace_back(std::make_unique<TIdentInfo>(name, type, this)).get();
+void TIdentTable::Index(TIdentInfo& ident) {
+    latest_[ident.Name] = &ident;
+    if (TClassInfo* info = ident.AsClass()) classes_[ident.Name] = info;
 }
+
+TIdentInfo* TIdentTable::FindHere(TStrId name) const {
+    const auto found = latest_.find(name);
+    if (found == latest_.end()) return nullptr;
+    if (auto* alias = dynamic_cast<TAliasInfo*>(found->second)) return alias->Target;
+    return found->second;
+}
+
+TClassInfo* TIdentTable::FindClassHere(TStrId name) const {
+    const auto found = classes_.find(name);
+    return found == classes_.end() ? nullptr : found->second;
+}
+
+void TClassTable::Index(TIdentInfo& ident) {
+    if (TClassInfo* info = ident.AsClass()) by_upper_name_[Upper(strings_->Text(ident.Name))] = info;
+}
+
+TIdentInfo* TClassTable::FindHere(TStrId name) const {
+    const auto found = by_upper_name_.find(Upper(strings_->Text(name)));
+    return found == by_upper_name_.end() ? nullptr : found->second;
+}
+
+TIdentInfo* TIdentTable::Declare(TStrId name, TStrId type) { return Append(std::make_unique<TIdentInfo>(name, type, this)); }
 
 TIdentInfo* TIdentTable::Find(TStrId name, uint8_t search) {
     for (TIdentTable* table = this; table != nullptr;) {
-        for (auto it = table->Idents.rbegin(); it != table->Idents.rend(); ++it) {
-            if (!table->SameName(**it, name)) continue;
-            if (auto* alias = dynamic_cast<TAliasInfo*>(it->get())) return alias->Target;
-            return it->get();
-        }
+        if (TIdentInfo* found = table->FindHere(name)) return found;
         if ((search & srInherited) != 0) {
             // Superclass scopes, each with its own superclasses.
             for (TIdentTable* inherited = table->Inherited; inherited != nullptr; inherited = inherited->Inherited)
-                for (auto it = inherited->Idents.rbegin(); it != inherited->Idents.rend(); ++it)
-                    if (inherited->SameName(**it, name)) return it->get();
+                if (TIdentInfo* found = inherited->FindHere(name)) return found;
         }
         if ((search & srParents) == 0) break;
         table = table->Parent;
@@ -154,22 +173,18 @@ TIdentInfo* TIdentTable::Find(TStrId name, uint8_t search) {
 
 TClassInfo* TIdentTable::FindClass(TStrId name) {
     for (TIdentTable* table = this; table != nullptr; table = table->Parent)
-        for (auto it = table->Idents.rbegin(); it != table->Idents.rend(); ++it)
-            if (table->SameName(**it, name))
-                if (TClassInfo* found = (*it)->AsClass()) return found;
+        if (TClassInfo* found = table->FindClassHere(name)) return found;
     return nullptr;
 }
 
 TClassInfo* TIdentTable::FindOrAddClass(TStrId name) {
     if (TClassInfo* found = FindClass(name)) return found;
-    auto info = std::make_unique<TClassInfo>(name, -1, this);
-    TClassInfo* added = info.get();
-    Idents.push_back(std::move(info));
-    return added;
+    return static_cast<TClassInfo*>(Append(std::make_unique<TClassInfo>(name, -1, this)));
 }
 
 void TIdentTable::AddAlias(TStrId name, TClassInfo* target) {
-    Idents.push_back(std::make_unique<TAliasInfo>(name, target, this));
+    Append(std::make_unique<TAliasInfo>(name, target, this));
+    classes_[name] = target;
 }
 
 TIdentInfo* TIdentTable::UseSpecial(int kind) {
@@ -186,13 +201,22 @@ void TIdentTable::AssignRegisters(bool register_locals) {
     for (const int kind : {0, 2, 1})
         if (special_[kind] != nullptr && special_[kind]->Register == 0) special_[kind]->Register = NextRegister++;
     if (register_locals) {
-        for (size_t i = 0; i < Idents.size() && NextRegister <= kLastRegister; ++i) {
-            TIdentInfo& ident = *Idents[i];
-            if (ident.Register != 0 || ident.AsClass() != nullptr) continue;
-            const auto earlier = std::find_if(Idents.begin(), Idents.begin() + i, [&](const auto& other) {
-                return other->Name == ident.Name && other->Register > 0;
-            });
-            ident.Register = earlier != Idents.begin() + i ? (*earlier)->Register : NextRegister++;
+        // A name that must stay a named variable anywhere in the scope stays one everywhere in it.
+        std::unordered_map<TStrId, int> given;
+        for (const auto& ident : Idents)
+            if (ident->Register < 0) given[ident->Name] = -1;
+        for (const auto& ident : Idents) {
+            if (ident->Register != 0 || ident->AsClass() != nullptr) {
+                if (ident->Register > 0) given.try_emplace(ident->Name, ident->Register);
+                continue;
+            }
+            const auto earlier = given.find(ident->Name);
+            if (earlier != given.end()) {
+                ident->Register = earlier->second;
+            } else if (NextRegister <= kLastRegister) {
+                ident->Register = NextRegister++;
+                given.emplace(ident->Name, ident->Register);
+            }
         }
     }
     if (NeedsTemps && NextRegister + 1 <= kLastRegister + 1) {

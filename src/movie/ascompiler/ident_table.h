@@ -108,10 +108,16 @@ public:
     std::vector<std::unique_ptr<TIdentInfo>> Idents;
 
 protected:
-    virtual bool SameName(const TIdentInfo& ident, TStrId name) const;
+    /// The latest identifier of that name in this table alone, and the latest class or alias of it.
+    virtual TIdentInfo* FindHere(TStrId name) const;
+    virtual TClassInfo* FindClassHere(TStrId name) const;
+    virtual void Index(TIdentInfo& ident);
+    TIdentInfo* Append(std::unique_ptr<TIdentInfo> ident);
     const TStringTable* strings_;
 
 private:
+    std::unordered_map<TStrId, TIdentInfo*> latest_;
+    std::unordered_map<TStrId, TClassInfo*> classes_;
     TIdentInfo* special_[3] = {};
     int temps_ = 0;
 };
@@ -125,7 +131,12 @@ public:
                     const std::function<void(const std::filesystem::path&)>& on_folder);
 
 protected:
-    bool SameName(const TIdentInfo& ident, TStrId name) const override;
+    TIdentInfo* FindHere(TStrId name) const override;
+    TClassInfo* FindClassHere(TStrId name) const override { return dynamic_cast<TClassInfo*>(FindHere(name)); }
+    void Index(TIdentInfo& ident) override;
+
+private:
+    std::unordered_map<std::string, TClassInfo*> by_upper_name_;
 };
 
 /// Whether a class name is one of the player's own, which are never compiled.

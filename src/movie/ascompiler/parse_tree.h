@@ -51,8 +51,6 @@ public:
     void ClearFlag(TNodeFlag flag) { flags_ &= uint16_t(~(1u << flag)); }
     void EmitDiscard(TCompileContext& c);
 
-    TSourcePos Pos;
-
 private:
     uint16_t flags_ = 0;
 };
@@ -200,6 +198,7 @@ public:
     TIdentInfo* Ident = nullptr;
     TIdentTable* Scope;
     bool Resolved = false;
+    TSourcePos Pos;
 };
 
 class TVarDeclNode : public TParseTreeNode {
@@ -255,6 +254,7 @@ public:
     uint16_t ButtonEvents = 0;
     uint32_t ClipEvents = 0;
     std::string KeyText;
+    TSourcePos Pos;
 };
 
 class TProgramNode : public TParseTreeNode {

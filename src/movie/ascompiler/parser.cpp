@@ -98,8 +98,8 @@ private:
     }
     [[noreturn]] void Fail() {
         const TSourcePos& at = ahead_.front().After;
-        if (!at.File.empty())
-            throw EActionCompileError("Parse Error in file: \"" + at.File + "\" line: " + std::to_string(at.Line) +
+        if (at.File && !at.File->empty())
+            throw EActionCompileError("Parse Error in file: \"" + *at.File + "\" line: " + std::to_string(at.Line) +
                                       " pos: " + std::to_string(at.Column + 1));
         throw EActionCompileError("Parse Error in line: " + std::to_string(at.Line) +
                                   " pos: " + std::to_string(at.Column + 1));

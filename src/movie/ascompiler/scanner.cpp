@@ -263,7 +263,7 @@ bool TScanner::TryInclude() {
         if (!open.File.empty() && open.File == file)
             throw EActionCompileError("Include file \"" + name + "\" includes itself.");
     Source next{std::move(bytes)};
-    next.Name = std::move(name);
+    next.Name = std::make_shared<const std::string>(std::move(name));
     next.File = std::move(file);
     sources_.push_back(std::move(next));
     return true;

@@ -94,7 +94,7 @@ enum Token : int {
 /// Where a token ended: the file as its directive named it (empty for the main source), the line from 1, and
 /// the characters read on that line.
 struct TSourcePos {
-    std::string File;
+    std::shared_ptr<const std::string> File;
     int Line = 1;
     int Column = 0;
 };
@@ -121,7 +121,7 @@ public:
     /// Where the scanner stands now.
     TSourcePos Position() const;
     /// The file being read, as its directive named it; empty in the main source.
-    const std::string& FileName() const { return top().Name; }
+    const std::string& FileName() const { return *top().Name; }
 
 private:
     struct Source {
@@ -129,7 +129,7 @@ private:
         size_t Offset = 0;
         int Line = 1;
         int Column = 0;
-        std::string Name;
+        std::shared_ptr<const std::string> Name = std::make_shared<const std::string>();
         std::filesystem::path File;
         bool LineStart = true;
     };

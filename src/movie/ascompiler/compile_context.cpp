@@ -24,6 +24,7 @@ constexpr uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
 // Counts and lengths that the action format stores in 16 bits.
 constexpr int64_t kActionFieldLimit = 0xFFFF;
 constexpr int kClassDepthLimit = 256;
+constexpr size_t kNodeBlockSize = 64 * 1024;
 // Each level may double the code.
 constexpr int kRepeatingLimit = 8;
 constexpr const char* kTooLong = "A branch, a function body or a block of code is too long for its 16-bit field.";
@@ -46,33 +47,15 @@ bool IsFunction(const TSWFAction& action) {
     return action.Code == TSWFActionDefineFunction::kCode || action.Code == TSWFActionDefineFunction2::kCode;
 }
 
-// A branch, a function body or a block of more bytes than its 16-bit field holds would wrap around.
-void CheckDistances(TSWFActionList& list, size_t from) {
-    // Writing the list once gives every action its length.
+// A branch, a function body or a block of more bytes than its 16-bit field holds would wrap around: the writer
+// refuses it, and a trial writing finds that out now rather than when the movie is saved.
+void CheckDistances(TSWFActionList& list) {
     TMemoryStream scratch;
     TBitsEngine engine(scratch);
     try {
         list.WriteToStream(engine);
     } catch (const ESWFError&) {
         throw EActionCompileError(kTooLong);
-    }
-    std::unordered_map<const TSWFAction*, int64_t> positions;
-    int64_t position = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
-        positions[list[i].get()] = position;
-        position += list[i]->TotalSize();
-    }
-    for (size_t i = from; i < list.size(); ++i) {
-        BranchAction* branch = list[i]->AsBranch();
-        if (branch == nullptr) continue;
-        const int64_t end = positions[list[i].get()] + list[i]->TotalSize();
-        for (BranchTarget* target : branch->Targets()) {
-            if (target == nullptr || !target->Label) continue;
-            const auto found = positions.find(target->Label.get());
-            if (found == positions.end()) continue;
-            const int64_t distance = found->second - end;
-            if (distance > INT16_MAX || distance < INT16_MIN) throw EActionCompileError(kTooLong);
-        }
     }
 }
 
@@ -81,6 +64,22 @@ void CheckDistances(TSWFActionList& list, size_t from) {
 TCompileContext::Repeating::Repeating(TCompileContext& c) : c_(c) {
     if (++c_.repeating_ > kRepeatingLimit)
         throw EActionCompileError("An expression nests too many operators that the first version's mode repeats.");
+}
+
+TCompileUnit::~TCompileUnit() {
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) (*it)->~TParseTreeNode();
+}
+
+void* TCompileUnit::Allocate(size_t size, size_t alignment) {
+    used_ = (used_ + alignment - 1) / alignment * alignment;
+    if (blocks_.empty() || used_ + size > capacity_) {
+        capacity_ = std::max(kNodeBlockSize, size);
+        blocks_.push_back(std::make_unique<std::byte[]>(capacity_));
+        used_ = 0;
+    }
+    void* at = blocks_.back().get() + used_;
+    used_ += size;
+    return at;
 }
 
 int TConstantPool::IndexOf(TStrId id) {
@@ -247,52 +246,60 @@ bool IsDeclaredFunction(const TSWFAction& action) {
 }
 
 void HoistFunctions(TSWFActionList& list, size_t from) {
-    std::unordered_map<const TSWFAction*, size_t> markers;
-    for (size_t i = from; i < list.size(); ++i)
-        if (list[i]->Code == TSWFOffsetMarker::kCode) markers.emplace(list[i].get(), i);
-    std::vector<std::shared_ptr<TSWFAction>> pools, hoisted, rest;
     size_t i = from;
-    for (; i < list.size() && list[i]->Code == TSWFActionConstantPool::kCode; ++i) pools.push_back(list[i]);
+    while (i < list.size() && list[i]->Code == TSWFActionConstantPool::kCode) ++i;
+    const size_t insert = i;
+    // The rest is compacted in place; a body is searched for its end label once, as the walk then skips it.
+    std::vector<std::shared_ptr<TSWFAction>> hoisted;
+    size_t kept = i;
     while (i < list.size()) {
-        const auto end = IsFunction(*list[i]) ? markers.find(list[i]->AsBranch()->GetLabel().get()) : markers.end();
-        if (end == markers.end() || end->second < i) {
-            rest.push_back(list[i++]);
+        if (!IsFunction(*list[i])) {
+            list[kept++] = std::move(list[i++]);
             continue;
         }
-        const size_t e = end->second;
+        const TSWFAction* label = list[i]->AsBranch()->GetLabel().get();
+        size_t e = i + 1;
+        while (e < list.size() && list[e].get() != label) ++e;
+        if (e == list.size()) {
+            list[kept++] = std::move(list[i++]);
+            continue;
+        }
         const bool consumed = e + 1 < list.size() && (list[e + 1]->Code == TSWFActionDefineLocal::kCode ||
                                                       list[e + 1]->Code == TSWFActionSetMember::kCode);
-        auto& target = IsDeclaredFunction(*list[i]) && !consumed ? hoisted : rest;
-        target.insert(target.end(), list.begin() + i, list.begin() + e + 1);
-        i = e + 1;
+        const bool hoist = IsDeclaredFunction(*list[i]) && !consumed;
+        for (; i <= e; ++i) {
+            if (hoist)
+                hoisted.push_back(std::move(list[i]));
+            else
+                list[kept++] = std::move(list[i]);
+        }
     }
-    list.resize(from);
-    for (auto* part : {&pools, &hoisted, &rest}) list.insert(list.end(), part->begin(), part->end());
+    list.resize(kept);
+    list.insert(list.begin() + insert, std::make_move_iterator(hoisted.begin()),
+                std::make_move_iterator(hoisted.end()));
 }
 
 // A lone value pushed only to be popped goes, and so do both; the neighbours then meet in turn. The actions that
 // a WaitForFrame skips are counted, so they stay as they are.
 void DropPushedAndPopped(TSWFActionList& list, size_t from) {
-    std::vector<std::shared_ptr<TSWFAction>> kept(list.begin(), list.begin() + from);
-    std::vector<bool> fixed(from, true);
+    std::vector<bool> fixed(list.size(), false);
+    size_t kept = from;
     int skipped = 0;
     for (size_t i = from; i < list.size(); ++i) {
-        const auto& action = list[i];
-        const bool in_skip = skipped > 0 && action->Code != TSWFOffsetMarker::kCode;
+        const bool in_skip = skipped > 0 && list[i]->Code != TSWFOffsetMarker::kCode;
         if (in_skip) --skipped;
-        if (action->Code == TSWFActionPop::kCode && !in_skip && kept.size() > std::max<size_t>(from, 1) &&
-            !fixed.back() && kept.back()->Code == TSWFActionPush::kCode &&
-            static_cast<const TSWFActionPush&>(*kept.back()).Values.size() == 1) {
-            kept.pop_back();
-            fixed.pop_back();
+        if (list[i]->Code == TSWFActionPop::kCode && !in_skip && kept > std::max<size_t>(from, 1) && !fixed[kept - 1] &&
+            list[kept - 1]->Code == TSWFActionPush::kCode &&
+            static_cast<const TSWFActionPush&>(*list[kept - 1]).Values.size() == 1) {
+            --kept;
             continue;
         }
-        kept.push_back(action);
-        fixed.push_back(in_skip);
-        if (action->Code == TSWFActionWaitForFrame::kCode)
-            skipped = static_cast<const TSWFActionWaitForFrame&>(*action).SkipCount;
+        if (list[i]->Code == TSWFActionWaitForFrame::kCode)
+            skipped = static_cast<const TSWFActionWaitForFrame&>(*list[i]).SkipCount;
+        fixed[kept] = in_skip;
+        list[kept++] = std::move(list[i]);
     }
-    list.assign(kept.begin(), kept.end());
+    list.resize(kept);
 }
 
 }  // namespace
@@ -328,7 +335,7 @@ void TCompileContext::BindUnit(TCompileUnit& unit) {
 
 void TCompileContext::ResolveUnit(TCompileUnit& unit) {
     for (size_t i = 0; i < unit.Nodes().size(); ++i) {
-        TParseTreeNode* node = unit.Nodes()[i].get();
+        TParseTreeNode* node = unit.Nodes()[i];
         if (auto* lvalue = dynamic_cast<TLvalueNode*>(node)) lvalue->ResolveMember(*this);
         if (auto* call = dynamic_cast<TFuncCallNode*>(node)) call->ResolveMember(*this);
     }
@@ -393,7 +400,7 @@ void TCompileContext::GenerateClass(TClassInfo& info, int depth) {
     pool_at_ = init.Actions().size();
     unit_->Root->Generate(*this);
     EmitConstantPool(unit_->Pool);
-    CheckDistances(init.Actions(), 0);
+    CheckDistances(init.Actions());
     info.ClassFlags |= cfGenerated;
     generating_.erase(&info);
     unit_ = saved_unit;
@@ -412,7 +419,7 @@ void TCompileContext::GenerateClasses() {
     }
 }
 
-void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Generator& generate) {
+void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Generator& generate, const Generator& tidy) {
     auto unit = std::make_unique<TCompileUnit>(&owner);
     unit_ = unit.get();
     scopes_.clear();
@@ -434,20 +441,28 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
     GenerateClasses();
     ResolveUnit(*unit_);
     generate();
+    // The tree has done its work: the tidying runs without it.
+    unit_ = nullptr;
+    unit.reset();
+    tidy();
 }
 
 void TCompileContext::CompileFrameActions(TStream& source, TFlashActionScript& script) {
     TSWFActionList& list = script.Actions();
     const size_t start = list.size();
     try {
-        Compile(source, script, [&] {
-            script_ = &script;
-            pool_at_ = start;
-            unit_->Root->Generate(*this);
-            EmitConstantPool(unit_->Pool);
-            OptimizeActions(list, start);
-            CheckDistances(list, start);
-        });
+        Compile(
+            source, script,
+            [&] {
+                script_ = &script;
+                pool_at_ = start;
+                unit_->Root->Generate(*this);
+                EmitConstantPool(unit_->Pool);
+            },
+            [&] {
+                OptimizeActions(list, start);
+                CheckDistances(list);
+            });
     } catch (...) {
         list.erase(list.begin() + std::min(start, list.size()), list.end());
         throw;
@@ -458,12 +473,13 @@ void TCompileContext::CompileButtonActions(TStream& source, TFlashButton& button
     auto* tag = dynamic_cast<TSWFDefineButton2*>(&button.GetButton());
     const std::vector<TSWFButtonCondAction> saved = tag ? tag->CondActions : std::vector<TSWFButtonCondAction>{};
     try {
-        Compile(source, button, [&] {
-            unit_->Root->Generate(*this);
-            for (int event = bcIdleToOverUp; event <= bcOverDownToIdle; ++event)
-                if (TSWFButtonCondAction* action = button.FindCondAction(TButtonCondition(event), false))
-                    OptimizeActions(*action, 0);
-        });
+        Compile(
+            source, button, [&] { unit_->Root->Generate(*this); },
+            [&] {
+                for (int event = bcIdleToOverUp; event <= bcOverDownToIdle; ++event)
+                    if (TSWFButtonCondAction* action = button.FindCondAction(TButtonCondition(event), false))
+                        OptimizeActions(*action, 0);
+            });
     } catch (...) {
         if (auto* now = dynamic_cast<TSWFDefineButton2*>(&button.GetButton())) now->CondActions = saved;
         throw;
@@ -473,12 +489,13 @@ void TCompileContext::CompileButtonActions(TStream& source, TFlashButton& button
 void TCompileContext::CompileClipActions(TStream& source, TFlashPlaceObject& placement) {
     const std::optional<TSWFClipActions> saved = placement.Tag().ClipActions;
     try {
-        Compile(source, placement, [&] {
-            unit_->Root->Generate(*this);
-            for (int event = ceKeyUp; event <= ceDragOut; ++event)
-                if (TSWFClipActionRecord* record = placement.FindClipEvent(TClipEvent(event), false))
-                    OptimizeActions(*record, 0);
-        });
+        Compile(
+            source, placement, [&] { unit_->Root->Generate(*this); },
+            [&] {
+                for (int event = ceKeyUp; event <= ceDragOut; ++event)
+                    if (TSWFClipActionRecord* record = placement.FindClipEvent(TClipEvent(event), false))
+                        OptimizeActions(*record, 0);
+            });
     } catch (...) {
         placement.Tag().ClipActions = saved;
         throw;

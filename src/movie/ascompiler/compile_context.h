@@ -28,30 +28,37 @@ private:
     std::unordered_map<TStrId, int> index_;
 };
 
-/// One compiled source: the main script or a class file, with every node and scope made for it.
+/// One compiled source: the main script or a class file, with every node and scope made for it. Nodes live in
+/// blocks of their own, freed together with the unit.
 class TCompileUnit {
 public:
     explicit TCompileUnit(TFlashObject* owner) : Owner(owner) {}
+    TCompileUnit(const TCompileUnit&) = delete;
+    TCompileUnit& operator=(const TCompileUnit&) = delete;
+    ~TCompileUnit();
 
     template <typename Node, typename... Args>
     Node* Make(Args&&... args) {
-        auto node = std::make_unique<Node>(std::forward<Args>(args)...);
-        Node* made = node.get();
-        nodes_.push_back(std::move(node));
+        Node* made = new (Allocate(sizeof(Node), alignof(Node))) Node(std::forward<Args>(args)...);
+        nodes_.push_back(made);
         return made;
     }
     TIdentTable* MakeScope(TScopeKind kind, TIdentTable* parent) {
         return scopes_.emplace_back(std::make_unique<TIdentTable>(kind, parent)).get();
     }
     /// Every node, in the order made: the parser makes inner nodes before outer ones.
-    const std::vector<std::unique_ptr<TParseTreeNode>>& Nodes() const { return nodes_; }
+    const std::vector<TParseTreeNode*>& Nodes() const { return nodes_; }
 
     TProgramNode* Root = nullptr;
     TFlashObject* Owner;
     TConstantPool Pool;
 
 private:
-    std::vector<std::unique_ptr<TParseTreeNode>> nodes_;
+    void* Allocate(size_t size, size_t alignment);
+
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    size_t used_ = 0, capacity_ = 0;
+    std::vector<TParseTreeNode*> nodes_;
     std::vector<std::unique_ptr<TIdentTable>> scopes_;
 };
 
@@ -144,7 +151,7 @@ public:
 private:
     struct SavedState;
     using Generator = std::function<void()>;
-    void Compile(TStream& source, TFlashObject& owner, const Generator& generate);
+    void Compile(TStream& source, TFlashObject& owner, const Generator& generate, const Generator& tidy);
     void ParseSource(std::string source);
     void BindUnit(TCompileUnit& unit);
     void ResolveUnit(TCompileUnit& unit);

@@ -122,11 +122,11 @@ bool TLvalueNode::HasSideEffects() const {
 
 void TLvalueNode::Bind(TCompileContext& c) {
     if (IsPath()) {
-        const std::string& text = c.Text(Path.Whole);
+        const std::string& text = c.Text(Path->Whole);
         const size_t colon = text.rfind(':');
-        Path.Target = text.substr(0, colon);
+        Path->Target = text.substr(0, colon);
         const auto found = std::find(kProperties.begin(), kProperties.end(), Lower(text.substr(colon + 1)));
-        Path.Property = found == kProperties.end() ? -1 : int(found - kProperties.begin());
+        Path->Property = found == kProperties.end() ? -1 : int(found - kProperties.begin());
         return;
     }
     if (Object != nullptr) {
@@ -185,10 +185,11 @@ void TLvalueNode::MakeFlash4Path(TCompileContext& c) {
         target += c.Text(chain->Part(i));
     }
     const std::string last = c.Text(chain->LastPart());
-    Path.Whole = c.Intern(target + ":" + last);
-    Path.Target = target;
+    Path = std::make_unique<TFl4VarPath>();
+    Path->Whole = c.Intern(target + ":" + last);
+    Path->Target = target;
     const auto found = std::find(kProperties.begin(), kProperties.end(), Lower(last));
-    Path.Property = found == kProperties.end() ? -1 : int(found - kProperties.begin());
+    Path->Property = found == kProperties.end() ? -1 : int(found - kProperties.begin());
     Object = nullptr;
 }
 
@@ -198,12 +199,12 @@ void TLvalueNode::Generate(TCompileContext& c) {
     const bool target = Has(nfTarget);
     if (IsPath()) {
         if (Has(nfDiscarded) && !target) return;
-        if (Path.Property < 0) {
-            c.PushLiteral(c.Text(Path.Whole));
+        if (Path->Property < 0) {
+            c.PushLiteral(c.Text(Path->Whole));
             if (!target) c.Script().GetVariable();
         } else {
-            c.PushLiteral(Path.Target);
-            c.PushInt(Path.Property);
+            c.PushLiteral(Path->Target);
+            c.PushInt(Path->Property);
             if (!target) c.Script().GetProperty();
         }
         return;
@@ -232,7 +233,7 @@ void TLvalueNode::Generate(TCompileContext& c) {
 
 void TLvalueNode::EmitGet(TCompileContext& c) {
     ResolveMember(c);
-    if (IsPath()) return Path.Property < 0 ? c.Script().GetVariable() : c.Script().GetProperty();
+    if (IsPath()) return Path->Property < 0 ? c.Script().GetVariable() : c.Script().GetProperty();
     if (Object != nullptr) return c.Script().GetMember();
     if (InRegister()) return c.PushRegister(Ident->Register);
     c.Script().GetVariable();
@@ -240,7 +241,7 @@ void TLvalueNode::EmitGet(TCompileContext& c) {
 
 void TLvalueNode::EmitSet(TCompileContext& c) {
     ResolveMember(c);
-    if (IsPath()) return Path.Property < 0 ? c.Script().SetVariable() : c.Script().SetProperty();
+    if (IsPath()) return Path->Property < 0 ? c.Script().SetVariable() : c.Script().SetProperty();
     if (Object != nullptr) return c.Script().SetMember();
     if (InRegister()) {
         c.StoreRegister(Ident->Register);

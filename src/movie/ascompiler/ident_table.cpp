@@ -155,7 +155,9 @@ TIdentInfo* TClassTable::FindHere(TStrId name) const {
     return found == by_upper_name_.end() ? nullptr : found->second;
 }
 
-TIdentInfo* TIdentTable::Declare(TStrId name, TStrId type) { return Append(std::make_unique<TIdentInfo>(name, type, this)); }
+TIdentInfo* TIdentTable::Declare(TStrId name, TStrId type) {
+    return Append(std::make_unique<TIdentInfo>(name, type, this));
+}
 
 TIdentInfo* TIdentTable::Find(TStrId name, uint8_t search) {
     for (TIdentTable* table = this; table != nullptr;) {

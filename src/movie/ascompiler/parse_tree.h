@@ -120,14 +120,14 @@ public:
     TCompoundName* DottedName(TCompileContext& c);
     /// A plain name without object: its id, else -1.
     TStrId PlainName() const;
-    bool IsPath() const { return Path.Whole >= 0; }
+    bool IsPath() const { return Path != nullptr; }
     bool InRegister() const { return Ident != nullptr && Ident->Register > 0; }
     /// Whether generating its object and name twice could change anything.
     bool HasSideEffects() const;
     /// Rewritten, in the first version's mode, as a path.
     void MakeFlash4Path(TCompileContext& c);
 
-    TFl4VarPath Path;
+    std::unique_ptr<TFl4VarPath> Path;
     TParseTreeNode* Object;
     TParseTreeNode* Name;
     TIdentInfo* Ident = nullptr;

@@ -713,16 +713,19 @@ private:
     }
 
     // Expressions.
-    TParseTreeNode* Expression() {
+    /// A single expression stands for itself, and in parentheses for a list of one, which no assignment takes.
+    TParseTreeNode* Expression(bool parenthesized = false) {
         if (Tok() == tkFunction) {
             TFuncDefNode* function = FunctionExpression();
             // A list needs a list on its left; a function is none.
             if (Tok() == ',') throw EActionCompileError("Invalid class typecast");
             return function;
         }
+        TParseTreeNode* first = Assignment(false);
+        if (Tok() != ',' && !(parenthesized && dynamic_cast<TLvalueNode*>(first) != nullptr)) return first;
         auto* list = Make<TExprListNode>();
         list->SetFlag(nfCommaList);
-        list->Add(Assignment(false));
+        list->Add(first);
         ExpressionRest(list);
         return list;
     }
@@ -892,7 +895,8 @@ private:
             }
             case tkPath: {
                 auto* lvalue = Make<TLvalueNode>(nullptr, nullptr, Scope());
-                lvalue->Path.Whole = Val().Id;
+                lvalue->Path = std::make_unique<TFl4VarPath>();
+                lvalue->Path->Whole = Val().Id;
                 node = lvalue;
                 Next();
                 break;
@@ -918,7 +922,7 @@ private:
             case '{': node = ObjectLiteral(); break;
             case '(': {
                 Next();
-                node = Expression();
+                node = Expression(true);
                 Expect(')');
                 break;
             }

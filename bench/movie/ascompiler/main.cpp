@@ -12,26 +12,44 @@ std::string Source(int lines) {
     std::string source;
     for (int block = 0; block * 20 < lines; ++block) {
         const std::string n = std::to_string(block % 300);
-        source += "function step" + n + "(list, limit) {\n"
+        source += "function step" + n +
+                  "(list, limit) {\n"
                   "    var total = 0;\n"
                   "    for (var i = 0; i < list.length && i < limit; i++) {\n"
                   "        if (list[i] > total) total += list[i]; else total -= 1;\n"
                   "    }\n"
                   "    return total * 2 + limit;\n"
                   "}\n"
-                  "var shape" + n + " = {x: 10, y: 20, label: \"shape " + n + "\"};\n"
-                  "shape" + n + ".x += step" + n + "([1, 2, 3], 2);\n"
-                  "switch (shape" + n + ".x % 3) {\n"
+                  "var shape" +
+                  n + " = {x: 10, y: 20, label: \"shape " + n +
+                  "\"};\n"
+                  "shape" +
+                  n + ".x += step" + n +
+                  "([1, 2, 3], 2);\n"
+                  "switch (shape" +
+                  n +
+                  ".x % 3) {\n"
                   "    case 0: trace(\"zero\"); break;\n"
-                  "    case 1: trace(shape" + n + ".label + \" one\"); break;\n"
+                  "    case 1: trace(shape" +
+                  n +
+                  ".label + \" one\"); break;\n"
                   "    default: trace(\"other\");\n"
                   "}\n"
-                  "while (shape" + n + ".y > 0) { shape" + n + ".y -= 5; }\n"
-                  "var keys" + n + " = \"\";\n"
-                  "for (var k in shape" + n + ") { keys" + n + " += k + \",\"; }\n"
-                  "if (keys" + n + ".length > 3 || shape" + n + ".x == 12) { gotoAndPlay(2); } else { stop(); }\n"
+                  "while (shape" +
+                  n + ".y > 0) { shape" + n +
+                  ".y -= 5; }\n"
+                  "var keys" +
+                  n +
+                  " = \"\";\n"
+                  "for (var k in shape" +
+                  n + ") { keys" + n +
+                  " += k + \",\"; }\n"
+                  "if (keys" +
+                  n + ".length > 3 || shape" + n +
+                  ".x == 12) { gotoAndPlay(2); } else { stop(); }\n"
                   "// a comment line\n"
-                  "trace(typeof shape" + n + " + keys" + n + ");\n";
+                  "trace(typeof shape" +
+                  n + " + keys" + n + ");\n";
     }
     return source;
 }

@@ -334,11 +334,7 @@ void TCompileContext::BindUnit(TCompileUnit& unit) {
 }
 
 void TCompileContext::ResolveUnit(TCompileUnit& unit) {
-    for (size_t i = 0; i < unit.Nodes().size(); ++i) {
-        TParseTreeNode* node = unit.Nodes()[i];
-        if (auto* lvalue = dynamic_cast<TLvalueNode*>(node)) lvalue->ResolveMember(*this);
-        if (auto* call = dynamic_cast<TFuncCallNode*>(node)) call->ResolveMember(*this);
-    }
+    for (size_t i = 0; i < unit.Nodes().size(); ++i) unit.Nodes()[i]->ResolveMember(*this);
 }
 
 void TCompileContext::LoadReferencedClasses() {

@@ -45,6 +45,8 @@ public:
     virtual void Generate(TCompileContext&) {}
     /// Finds the identifiers that the node names, once the whole source is parsed.
     virtual void Bind(TCompileContext&) {}
+    /// Turns a bare name of a class member into a member access, once the class's superclass is known.
+    virtual void ResolveMember(TCompileContext&) {}
 
     bool Has(TNodeFlag flag) const { return (flags_ & (1u << flag)) != 0; }
     void SetFlag(TNodeFlag flag) { flags_ |= uint16_t(1u << flag); }
@@ -115,7 +117,7 @@ public:
     void Bind(TCompileContext& c) override;
     void EmitGet(TCompileContext& c);
     void EmitSet(TCompileContext& c);
-    void ResolveMember(TCompileContext& c);
+    void ResolveMember(TCompileContext& c) override;
     /// The chain of plain names that it is, or null.
     TCompoundName* DottedName(TCompileContext& c);
     /// A plain name without object: its id, else -1.
@@ -185,7 +187,7 @@ public:
         : Object(object), Name(name), Args(args), Scope(scope) {}
     void Generate(TCompileContext& c) override;
     void Bind(TCompileContext& c) override;
-    void ResolveMember(TCompileContext& c);
+    void ResolveMember(TCompileContext& c) override;
     /// Whether a call of this name without object compiles to actions of its own.
     static bool IsBuiltin(const std::string& name);
     bool GenerateBuiltin(TCompileContext& c);

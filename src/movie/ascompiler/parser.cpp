@@ -54,9 +54,12 @@ constexpr std::array kBinaries{
 constexpr int kLowestLevel = 10;
 
 const Binary* FindBinary(int token) {
-    for (const Binary& binary : kBinaries)
-        if (binary.Token == token) return &binary;
-    return nullptr;
+    static const std::array<const Binary*, tkStrLe + 1> table = [] {
+        std::array<const Binary*, tkStrLe + 1> by_token{};
+        for (const Binary& binary : kBinaries) by_token[binary.Token] = &binary;
+        return by_token;
+    }();
+    return token >= 0 && token < int(table.size()) ? table[token] : nullptr;
 }
 
 class Parser {

@@ -383,7 +383,12 @@ int TScanner::ScanWord() {
 
 int TScanner::ScanOperator(int c) {
     const std::string& text = top().Text;
+    if (std::string_view("=!<>&|^+-*/%").find(char(c)) == std::string_view::npos) {
+        Get();
+        return c;
+    }
     for (const Operator& op : kOperators) {
+        if (op.Text[0] != c) continue;
         if (text.compare(top().Offset, op.Text.size(), op.Text) == 0) {
             Skip(op.Text.size());
             value_.Code = op.Code;

@@ -4,6 +4,7 @@
 
 #include "movie/action_script.h"
 #include "movie/ascompiler/compile_context.h"
+#include "movie/ascompiler/property_names.h"
 
 namespace reelpost::movie {
 
@@ -15,12 +16,6 @@ std::string Lower(std::string text) {
     for (char& ch : text) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     return text;
 }
-
-constexpr std::array<std::string_view, 22> kProperties{
-    "_x",          "_y",     "_xscale",      "_yscale",    "_currentframe", "_totalframes",  "_alpha",
-    "_visible",    "_width", "_height",      "_rotation",  "_target",       "_framesloaded", "_name",
-    "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "_quality",      "_xmouse",
-    "_ymouse"};
 
 /// A call of a built-in, with what its table row needs.
 class Builtin {
@@ -47,14 +42,13 @@ public:
     const TNumberNode* NumberLiteral(size_t n) const { return dynamic_cast<const TNumberNode*>(Arg(n)); }
     /// GET is 1, anything else POST.
     uint8_t Method(size_t n) const { return Lower(*StringLiteral(n)) == "get" ? 1 : 2; }
-    int PropertyIndex(const char* function) const {
+    int Property(const char* function) const {
         auto* lvalue = dynamic_cast<const TLvalueNode*>(Arg(2));
         const TStrId name = lvalue != nullptr ? lvalue->PlainName() : -1;
         if (name < 0) Fail(std::string("Invalid parameters list in \"") + function + "\" in line " + Line());
-        const auto found = std::find(kProperties.begin(), kProperties.end(), Lower(c.Text(name)));
-        if (found == kProperties.end())
-            Fail(std::string("Invalid property name in \"") + function + "\" in line " + Line());
-        return int(found - kProperties.begin());
+        const int index = movie::PropertyIndex(c.Text(name));
+        if (index < 0) Fail(std::string("Invalid property name in \"") + function + "\" in line " + Line());
+        return index;
     }
     void LoadUrl(const char* function, bool variables, bool level) {
         if (Count() != 2 && Count() != 3)
@@ -207,14 +201,14 @@ const std::vector<Entry>& Table() {
         Plain("gettimer", &S::GetTime, Leaves::kValue),
         {"getproperty", 2, Leaves::kValue,
          [](Builtin& b) {
-             const int index = b.PropertyIndex("getProperty");
+             const int index = b.Property("getProperty");
              b.Generate(1);
              b.c.PushInt(index);
              b.s.GetProperty();
          }},
         {"setproperty", 3, Leaves::kUndefined,
          [](Builtin& b) {
-             const int index = b.PropertyIndex("setProperty");
+             const int index = b.Property("setProperty");
              b.Generate(1);
              b.c.PushInt(index);
              b.Generate(3);

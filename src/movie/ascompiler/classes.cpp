@@ -61,6 +61,20 @@ void TClassDefNode::PushGlobalPath(TCompileContext& c, TCompoundName& name) {
     }
 }
 
+std::shared_ptr<TSWFOffsetMarker> TClassDefNode::GenerateDefinitionStart(TCompileContext& c) {
+    GeneratePackagePath(c);
+    // A class that already exists is left alone.
+    TFlashActionScript& s = c.Script();
+    c.PushStr(Name->LastPart());
+    s.GetMember();
+    s.Not();
+    s.Not();
+    const auto end = s.If().GetLabel();
+    c.PushRegister(1);
+    c.PushStr(Name->LastPart());
+    return end;
+}
+
 void TClassDefNode::GeneratePackagePath(TCompileContext& c) {
     TFlashActionScript& s = c.Script();
     c.PushStr(TStringTable::kGlobal);
@@ -178,14 +192,7 @@ bool IsStatic(const TFuncDefNode& method) { return method.Ident != nullptr && (m
 
 void TClassImplNode::Generate(TCompileContext& c) {
     TFlashActionScript& s = c.Script();
-    GeneratePackagePath(c);
-    c.PushStr(Name->LastPart());
-    s.GetMember();
-    s.Not();
-    s.Not();
-    const auto end = s.If().GetLabel();
-    c.PushRegister(1);
-    c.PushStr(Name->LastPart());
+    const auto end = GenerateDefinitionStart(c);
     Constructor->GenerateConstructor(c, Body->Variables, Super != nullptr);
     c.StoreRegister(1);
     s.SetMember();
@@ -227,14 +234,7 @@ void TClassImplNode::Generate(TCompileContext& c) {
 
 void TClassIntfNode::Generate(TCompileContext& c) {
     TFlashActionScript& s = c.Script();
-    GeneratePackagePath(c);
-    c.PushStr(Name->LastPart());
-    s.GetMember();
-    s.Not();
-    s.Not();
-    const auto end = s.If().GetLabel();
-    c.PushRegister(1);
-    c.PushStr(Name->LastPart());
+    const auto end = GenerateDefinitionStart(c);
     auto& function = s.DefineFunction("", {});
     c.PushUndefined();
     s.Return();

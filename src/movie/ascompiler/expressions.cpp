@@ -4,6 +4,7 @@
 
 #include "movie/action_script.h"
 #include "movie/ascompiler/compile_context.h"
+#include "movie/ascompiler/property_names.h"
 
 namespace reelpost::movie {
 
@@ -12,12 +13,6 @@ using namespace swf;
 namespace {
 
 constexpr int kFlash4PathParts = 25;
-
-constexpr std::array<std::string_view, 22> kProperties{
-    "_x",          "_y",     "_xscale",      "_yscale",    "_currentframe", "_totalframes",  "_alpha",
-    "_visible",    "_width", "_height",      "_rotation",  "_target",       "_framesloaded", "_name",
-    "_droptarget", "_url",   "_highquality", "_focusrect", "_soundbuftime", "_quality",      "_xmouse",
-    "_ymouse"};
 
 std::string Lower(std::string text) {
     for (char& ch : text) ch = char(std::tolower(static_cast<unsigned char>(ch)));
@@ -55,11 +50,31 @@ TLvalueNode* MakeName(TCompileContext& c, TParseTreeNode* object, TStrId name, T
 
 }  // namespace
 
+namespace {
+
 /// The lvalues that lead from the global object down the first `count` parts of a dotted name.
 TLvalueNode* MakeDottedPath(TCompileContext& c, TCompoundName& name, int count, TIdentTable* scope) {
     TLvalueNode* path = nullptr;
     for (int i = 0; i < count; ++i) path = MakeName(c, path, name.Part(i), scope);
     return path;
+}
+
+/// What a bare name inside a class stands for when it names a member: the class for a static one, "this" for any
+/// other; null when it names no member. The member's identifier is then no longer the name's.
+TParseTreeNode* MemberObject(TCompileContext& c, TIdentTable* scope, TStrId name, TIdentInfo*& ident) {
+    if (ident == nullptr || ident->ScopeKind == skGlobal) {
+        TIdentTable* start = scope->Kind == skFunction ? scope->Parent : scope->Kind == skClass ? scope : nullptr;
+        TIdentInfo* member = start != nullptr ? start->Find(name, srAll) : nullptr;
+        if (member != nullptr && member->ScopeKind == skClass) ident = member;
+    }
+    if (ident == nullptr || ident->ScopeKind != skClass || ident->AsClass() != nullptr) return nullptr;
+    TCompoundName* class_name = ident->Table->ClassName;
+    const bool is_static = (ident->Flags & ifStatic) != 0 && class_name != nullptr;
+    ident = nullptr;
+    if (is_static) return MakeDottedPath(c, *class_name, class_name->Count(), scope);
+    TLvalueNode* self = MakeName(c, nullptr, TStringTable::kThis, scope);
+    self->Ident = scope->UseSpecial(0);
+    return self;
 }
 
 /// Marks the classes that a chain of names begins with as used.
@@ -72,6 +87,8 @@ void MarkClassPrefixes(TCompileContext& c, TCompoundName* chain, TIdentTable* sc
         if (TClassInfo* info = scope->FindClass(c.Intern(text))) info->ClassFlags |= cfReferenced;
     }
 }
+
+}  // namespace
 
 void TNumberNode::Generate(TCompileContext& c) {
     if (!Has(nfDiscarded)) c.PushNumber(Value);
@@ -125,8 +142,7 @@ void TLvalueNode::Bind(TCompileContext& c) {
         const std::string& text = c.Text(Path->Whole);
         const size_t colon = text.rfind(':');
         Path->Target = text.substr(0, colon);
-        const auto found = std::find(kProperties.begin(), kProperties.end(), Lower(text.substr(colon + 1)));
-        Path->Property = found == kProperties.end() ? -1 : int(found - kProperties.begin());
+        Path->Property = PropertyIndex(std::string_view(text).substr(colon + 1));
         return;
     }
     if (Object != nullptr) {
@@ -156,20 +172,7 @@ void TLvalueNode::ResolveMember(TCompileContext& c) {
     const TStrId name = PlainName();
     if (name < 0 || Resolved) return;
     Resolved = true;
-    if (Ident == nullptr || Ident->ScopeKind == skGlobal) {
-        TIdentTable* start = Scope->Kind == skFunction ? Scope->Parent : Scope->Kind == skClass ? Scope : nullptr;
-        TIdentInfo* member = start != nullptr ? start->Find(name, srAll) : nullptr;
-        if (member != nullptr && member->ScopeKind == skClass) Ident = member;
-    }
-    if (Ident == nullptr || Ident->ScopeKind != skClass || Ident->AsClass() != nullptr) return;
-    if ((Ident->Flags & ifStatic) != 0 && Ident->Table->ClassName != nullptr) {
-        Object = MakeDottedPath(c, *Ident->Table->ClassName, Ident->Table->ClassName->Count(), Scope);
-    } else {
-        TLvalueNode* self = MakeName(c, nullptr, TStringTable::kThis, Scope);
-        self->Ident = Scope->UseSpecial(0);
-        Object = self;
-    }
-    Ident = nullptr;
+    Object = MemberObject(c, Scope, name, Ident);
 }
 
 void TLvalueNode::MakeFlash4Path(TCompileContext& c) {
@@ -188,8 +191,7 @@ void TLvalueNode::MakeFlash4Path(TCompileContext& c) {
     Path = std::make_unique<TFl4VarPath>();
     Path->Whole = c.Intern(target + ":" + last);
     Path->Target = target;
-    const auto found = std::find(kProperties.begin(), kProperties.end(), Lower(last));
-    Path->Property = found == kProperties.end() ? -1 : int(found - kProperties.begin());
+    Path->Property = PropertyIndex(last);
     Object = nullptr;
 }
 
@@ -559,20 +561,7 @@ void TFuncCallNode::ResolveMember(TCompileContext& c) {
     if (Object != nullptr || Resolved) return;
     Resolved = true;
     if ((!Has(nfNew) && IsBuiltin(c.Text(Name))) || Class != nullptr) return;
-    if (Ident == nullptr || Ident->ScopeKind == skGlobal) {
-        TIdentTable* start = Scope->Kind == skFunction ? Scope->Parent : Scope->Kind == skClass ? Scope : nullptr;
-        TIdentInfo* member = start != nullptr ? start->Find(Name, srAll) : nullptr;
-        if (member != nullptr && member->ScopeKind == skClass) Ident = member;
-    }
-    if (Ident == nullptr || Ident->ScopeKind != skClass || Ident->AsClass() != nullptr) return;
-    if ((Ident->Flags & ifStatic) != 0 && Ident->Table->ClassName != nullptr) {
-        Object = MakeDottedPath(c, *Ident->Table->ClassName, Ident->Table->ClassName->Count(), Scope);
-    } else {
-        TLvalueNode* self = MakeName(c, nullptr, TStringTable::kThis, Scope);
-        self->Ident = Scope->UseSpecial(0);
-        Object = self;
-    }
-    Ident = nullptr;
+    Object = MemberObject(c, Scope, Name, Ident);
 }
 
 bool TFuncCallNode::GenerateCast(TCompileContext& c) {

@@ -443,6 +443,9 @@ public:
 
 protected:
     void GeneratePackagePath(TCompileContext& c);
+    /// The package walk and the test for an existing definition; leaves the package and the name pushed, and
+    /// answers the label that skips the definition.
+    std::shared_ptr<swf::TSWFOffsetMarker> GenerateDefinitionStart(TCompileContext& c);
     /// Pushes _global and walks down a dotted name.
     static void PushGlobalPath(TCompileContext& c, TCompoundName& name);
 };

@@ -373,10 +373,7 @@ private:
             }
             case tkSwitch: return SwitchStatement();
             case tkWhile: {
-                Next();
-                Expect('(');
-                TParseTreeNode* condition = Expression();
-                Expect(')');
+                TParseTreeNode* condition = Parenthesized();
                 return Make<TLoopStmtNode>(condition, Statement());
             }
             case tkDo: {
@@ -420,10 +417,7 @@ private:
                 return Make<TWithStmtNode>(object, Statement());
             }
             case tkTellTarget: {
-                Next();
-                Expect('(');
-                TParseTreeNode* target = Expression();
-                Expect(')');
+                TParseTreeNode* target = Parenthesized();
                 return Make<TSetTargetNode>(target, Statement());
             }
             case tkTry: return TryStatement();
@@ -510,11 +504,17 @@ private:
         return list;
     }
 
-    TParseTreeNode* IfStatement() {
+    /// A keyword and the expression in parentheses after it.
+    TParseTreeNode* Parenthesized() {
         Next();
         Expect('(');
-        TParseTreeNode* condition = Expression();
+        TParseTreeNode* expression = Expression();
         Expect(')');
+        return expression;
+    }
+
+    TParseTreeNode* IfStatement() {
+        TParseTreeNode* condition = Parenthesized();
         TParseTreeNode* then_part = Statement();
         TParseTreeNode* else_part = nullptr;
         if (Tok() == tkElse) {
@@ -525,10 +525,7 @@ private:
     }
 
     TParseTreeNode* SwitchStatement() {
-        Next();
-        Expect('(');
-        TParseTreeNode* value = Expression();
-        Expect(')');
+        TParseTreeNode* value = Parenthesized();
         Expect('{');
         std::vector<TSwitchCaseNode*> cases;
         while (Tok() == tkCase || Tok() == tkDefault) {

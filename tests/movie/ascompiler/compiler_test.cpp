@@ -107,6 +107,13 @@ TEST_F(Compiler, GeneratesTheDescribedActions) {
         {"new Array(3, 4);", "Push 4 3 2; InitArray; Pop"},
         {"s = new String(t);", "ConstantPool s t String; Push c0 c1; GetVariable; Push 1 c2; NewObject; SetVariable"},
         {"s = String(t);", "ConstantPool s t; Push c0 c1; GetVariable; ToString; SetVariable"},
+        {"GetTimer();", "GetTime; Pop"},
+        {"getURL('a.html');", "ConstantPool a.html; Push c0 ''; GetURL2"},
+        {"loadMovieNum('a.swf', 2);", "ConstantPool a.swf; Push c0 '_level2'; GetURL2"},
+        {"startDrag('/mc', true, 0, 0, 100, 100);", "ConstantPool /mc; Push 0 0 100 100 1 true c0; StartDrag"},
+        {"fscommand('quit', '');", "GetURL"},
+        {"x = getProperty(mc, _alpha);",
+         "ConstantPool x mc; Push c0 c1; GetVariable; Push 6; GetProperty; SetVariable"},
         {"function f() { var x = 1; var x; return delete x; }",
          "DefineFunction2; Push 1; StoreRegister 1; Pop; Push false; Return; |"},
     };

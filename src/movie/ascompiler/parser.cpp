@@ -11,6 +11,8 @@ namespace {
 constexpr int kNestingLimit = 400;
 // Operators chained at one level build a tree as deep as the chain.
 constexpr int kChainLimit = 5000;
+// A chain of members or indexes builds an object as deep as the chain.
+constexpr int kMemberChainLimit = 1000;
 
 struct Binary {
     int Token;
@@ -928,7 +930,9 @@ private:
             }
             default: Fail();
         }
-        for (;;) {
+        for (int chain = 0;; ++chain) {
+            if (chain > kMemberChainLimit)
+                throw EActionCompileError("Nesting too deep in line " + std::to_string(Line()));
             if (Tok() == '.') {
                 Next();
                 const TStrId name = ExpectIdent();

@@ -186,8 +186,10 @@ TEST_F(Compiler, ReportsBadSourcesWhereTheyAre) {
 }
 
 TEST_F(Compiler, RefusesWhatItsFieldsCannotHold) {
-    EXPECT_NE(Error(std::string(5000, '(') + "1" + std::string(5000, ')') + ";").find("Nesting too deep"),
-              std::string::npos);
+    std::string members = "x = a";
+    for (int i = 0; i < 2000; ++i) members += ".b[c]";
+    for (const std::string& deep : {std::string(5000, '(') + "1" + std::string(5000, ')') + ";", members + ";"})
+        EXPECT_NE(Error(deep).find("Nesting too deep"), std::string::npos);
     std::string branch = "if (c) {";
     for (int i = 0; i < 4000; ++i) branch += " x = 1; y = 2;";
     EXPECT_EQ(Error(branch + " }"), "A branch, a function body or a block of code is too long for its 16-bit field.\n");

@@ -254,6 +254,27 @@ void TLvalueNode::EmitSet(TCompileContext& c) {
 
 // Assignments.
 
+namespace {
+
+/// The operator of a compound assignment, 2 for "+=" to 12 for ">>>=".
+void EmitCompoundOperator(TFlashActionScript& s, int code, bool flash4) {
+    switch (code) {
+        case 2: flash4 ? s.Add() : s.Add2(); break;
+        case 3: s.Subtract(); break;
+        case 4: s.Multiply(); break;
+        case 5: s.Divide(); break;
+        case 6: s.Modulo(); break;
+        case 7: s.BitAnd(); break;
+        case 8: s.BitXor(); break;
+        case 9: s.BitOr(); break;
+        case 10: s.BitLShift(); break;
+        case 11: s.BitRShift(); break;
+        default: s.BitURShift(); break;
+    }
+}
+
+}  // namespace
+
 void TAssignNode::Bind(TCompileContext& c) {
     if (Operator == opAssign || c.Flash4() || Target->Object == nullptr || !Target->HasSideEffects()) return;
     temps_ = true;
@@ -305,20 +326,7 @@ void TAssignNode::Generate(TCompileContext& c) {
         GeneratePrefix(c, 2);
         Target->EmitGet(c);
         Value->Generate(c);
-        TFlashActionScript& s = c.Script();
-        switch (Operator) {
-            case 2: s.Add2(); break;
-            case 3: s.Subtract(); break;
-            case 4: s.Multiply(); break;
-            case 5: s.Divide(); break;
-            case 6: s.Modulo(); break;
-            case 7: s.BitAnd(); break;
-            case 8: s.BitXor(); break;
-            case 9: s.BitOr(); break;
-            case 10: s.BitLShift(); break;
-            case 11: s.BitRShift(); break;
-            default: s.BitURShift(); break;
-        }
+        EmitCompoundOperator(c.Script(), Operator, false);
     }
     if (used) c.StoreRegister(0);
     Target->EmitSet(c);
@@ -362,18 +370,7 @@ void TAssignNode::GenerateFlash4(TCompileContext& c) {
         GeneratePrefix(c, 2);
         Target->EmitGet(c);
         Value->Generate(c);
-        switch (Operator) {
-            case 2: s.Add(); break;
-            case 3: s.Subtract(); break;
-            case 4: s.Multiply(); break;
-            case 5: s.Divide(); break;
-            case 7: s.BitAnd(); break;
-            case 8: s.BitXor(); break;
-            case 9: s.BitOr(); break;
-            case 10: s.BitLShift(); break;
-            case 11: s.BitRShift(); break;
-            default: s.BitURShift(); break;
-        }
+        EmitCompoundOperator(s, Operator, true);
     }
     Target->EmitSet(c);
     if (used) current();

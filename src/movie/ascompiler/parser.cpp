@@ -623,14 +623,17 @@ private:
         return name;
     }
 
-    TParseTreeNode* ClassDefinition() {
+    /// After "class" or "interface": the name and, after "extends", the name of what it extends.
+    std::pair<TCompoundName*, TCompoundName*> DefinitionName() {
         Next();
         TCompoundName* name = DottedName();
-        TCompoundName* super = nullptr;
-        if (Tok() == tkExtends) {
-            Next();
-            super = DottedName();
-        }
+        if (Tok() != tkExtends) return {name, nullptr};
+        Next();
+        return {name, DottedName()};
+    }
+
+    TParseTreeNode* ClassDefinition() {
+        auto [name, super] = DefinitionName();
         std::vector<TCompoundName*> interfaces;
         if (Tok() == tkImplements) {
             Next();
@@ -690,13 +693,7 @@ private:
     }
 
     TParseTreeNode* InterfaceDefinition() {
-        Next();
-        TCompoundName* name = DottedName();
-        TCompoundName* super = nullptr;
-        if (Tok() == tkExtends) {
-            Next();
-            super = DottedName();
-        }
+        auto [name, super] = DefinitionName();
         TIdentTable* scope = RegisterClass(c_, name, super);
         Expect('{');
         while (Tok() == tkFunction) {

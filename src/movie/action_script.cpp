@@ -1,5 +1,7 @@
 #include "movie/action_script.h"
 
+#include "movie/ascompiler/compile_context.h"
+#include "movie/flash_movie.h"
 #include "swf/tags/do_action.h"
 
 namespace reelpost::movie {
@@ -29,6 +31,22 @@ void TFlashActionScript::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings&
     if (IsForHandler(xml, {})) throw EInvalidOperation("Scripts in source form cannot be read yet");
     TSWFDoAction sender(*list_);
     MapActions(xml, *list_, sender, {});
+}
+
+bool TFlashActionScript::Compile(TStream& source) {
+    return ReportCompileErrors(Movie(), [&] { Movie()->GetCompileContext().CompileFrameActions(source, *this); });
+}
+
+bool TFlashActionScript::CompileFromString(std::string_view text) {
+    TMemoryStream source(Bytes(text.begin(), text.end()));
+    return Compile(source);
+}
+
+bool TFlashActionScript::CompileFromFile(const std::filesystem::path& file) {
+    return ReportCompileErrors(Movie(), [&] {
+        TFileStream source(file, fmOpenRead);
+        Movie()->GetCompileContext().CompileFrameActions(source, *this);
+    });
 }
 
 TSWFActionByteCode& TFlashActionScript::ByteCode(std::string_view hex) {

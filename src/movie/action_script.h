@@ -31,6 +31,12 @@ public:
     const swf::TSWFActionList& Actions() const { return *list_; }
     swf::TSWFAction& GetAction(int index) const { return list_->GetAction(index); }
 
+    /// Compiles ActionScript into this script. On an error the movie's error stream gets the message, the
+    /// script stays as it was and the answer is false.
+    bool Compile(TStream& source);
+    bool CompileFromString(std::string_view text);
+    bool CompileFromFile(const std::filesystem::path& file);
+
     void Add() { Append<swf::TSWFActionAdd>(); }
     void Add2() { Append<swf::TSWFActionAdd2>(); }
     void AsciiToChar() { Append<swf::TSWFActionAsciiToChar>(); }

@@ -1,5 +1,6 @@
 #include "movie/button.h"
 
+#include "movie/ascompiler/compile_context.h"
 #include "movie/flash_movie.h"
 #include "platform/base/text.h"
 
@@ -88,6 +89,22 @@ TSWFButtonCondAction* TFlashButton::FindCondAction(TButtonCondition condition, b
     for (TSWFButtonCondAction& action : Advanced().CondActions)
         if (action.Conditions.Has(condition)) return &action;
     return create ? &AddCondAction({condition}) : nullptr;
+}
+
+bool TFlashButton::CompileEvents(TStream& source) {
+    return ReportCompileErrors(Movie(), [&] { Movie()->GetCompileContext().CompileButtonActions(source, *this); });
+}
+
+bool TFlashButton::CompileEventsFromString(std::string_view text) {
+    TMemoryStream source(Bytes(text.begin(), text.end()));
+    return CompileEvents(source);
+}
+
+bool TFlashButton::CompileEventsFromFile(const std::filesystem::path& file) {
+    return ReportCompileErrors(Movie(), [&] {
+        TFileStream source(file, fmOpenRead);
+        Movie()->GetCompileContext().CompileButtonActions(source, *this);
+    });
 }
 
 TSWFStartSound& TFlashButton::Sound(int transition) {

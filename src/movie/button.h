@@ -25,6 +25,11 @@ public:
     /// Conditions beyond the nine transitions are dropped. Only an advanced button has them.
     swf::TSWFButtonCondAction& AddCondAction(FlagSet<swf::TButtonCondition> conditions);
     swf::TSWFButtonCondAction* FindCondAction(swf::TButtonCondition condition, bool create);
+    /// Compiles "on (...)" handlers into condition actions; on an error the movie's error stream gets the
+    /// message, the button keeps the actions it had and the answer is false.
+    bool CompileEvents(TStream& source);
+    bool CompileEventsFromString(std::string_view text);
+    bool CompileEventsFromFile(const std::filesystem::path& file);
 
     // Each marks its transition as sounding.
     swf::TSWFStartSound& GetPressSound() { return Sound(2); }

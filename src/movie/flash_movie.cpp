@@ -1,5 +1,7 @@
 #include "movie/flash_movie.h"
 
+#include "movie/ascompiler/compile_context.h"
+
 #include "movie/button.h"
 #include "movie/external_movie.h"
 #include "movie/flash_image.h"
@@ -87,6 +89,16 @@ TFlashPlaceVideo* TFlashMovie::GetVideoPlacement(int index) const {
 }
 
 TFlashMovie::~TFlashMovie() = default;
+
+TCompileContext& TFlashMovie::GetCompileContext(const TXMLReadWriteSettings* settings) {
+    if (!compile_context_) {
+        compile_context_ = std::make_unique<TCompileContext>(*this);
+        if (settings != nullptr && !settings->XMLFolder.empty()) compile_context_->AddIncludePath(settings->XMLFolder);
+        if (settings != nullptr && !settings->GetDataFolder(DataKind::kActions).empty())
+            compile_context_->AddIncludePath(settings->GetDataFolder(DataKind::kActions));
+    }
+    return *compile_context_;
+}
 
 bool TFlashMovie::Streams() const { return stream_sound_on_ && background_sound_->HasSound(); }
 

@@ -22,6 +22,7 @@ struct NameOrder {
     static char Fold(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 };
 
+class TCompileContext;
 class TFlashButton;
 class TFlashExternalMovie;
 class TFlashMorphShape;
@@ -58,6 +59,9 @@ public:
     bool HasMetadata() const { return file_attributes_.HasMetadata; }
     /// Where compiling a script leaves its messages.
     TMemoryStream& GetErrorStream() { return errors_; }
+    /// The script compiler, made on first use. The folders of a movie description's settings, when given then,
+    /// become its include paths.
+    TCompileContext& GetCompileContext(const swf::TXMLReadWriteSettings* settings = nullptr);
 
     /// Whether the matrices of bitmap fills are corrected for players below version 8.
     bool BitmapFillCorrection() const { return bitmap_fill_correction_; }
@@ -213,6 +217,8 @@ private:
     TFlashFontList fonts_;
     TFlashObjectList<TFlashText> texts_;
     std::unique_ptr<TFlashActionScript> frame_actions_;
+    // Last, so that it goes first: its classes' units point into the movie.
+    std::unique_ptr<TCompileContext> compile_context_;
 };
 
 }  // namespace reelpost::movie

@@ -1,5 +1,6 @@
 #include "movie/place_object.h"
 
+#include "movie/ascompiler/compile_context.h"
 #include "movie/flash_movie.h"
 #include "movie/sprite.h"
 
@@ -127,6 +128,26 @@ std::unique_ptr<TSWFObject> RemovalTag(uint16_t depth, const TFlashVisualObject*
     remove->CharacterId = character->GetCharacterId();
     remove->Depth = depth;
     return remove;
+}
+
+bool TFlashPlaceObject::CompileClipEvents(TStream& source) {
+    return ReportCompileErrors(Movie(), [&] {
+        Movie()->GetCompileContext().CompileClipActions(source, *this);
+        tag_.GetClipActions();
+    });
+}
+
+bool TFlashPlaceObject::CompileClipEventsFromString(std::string_view text) {
+    TMemoryStream source(Bytes(text.begin(), text.end()));
+    return CompileClipEvents(source);
+}
+
+bool TFlashPlaceObject::CompileClipEventsFromFile(const std::filesystem::path& file) {
+    return ReportCompileErrors(Movie(), [&] {
+        TFileStream source(file, fmOpenRead);
+        Movie()->GetCompileContext().CompileClipActions(source, *this);
+        tag_.GetClipActions();
+    });
 }
 
 }  // namespace reelpost::movie

@@ -47,6 +47,11 @@ public:
     swf::TSWFClipActionRecord& AddClipEvent(swf::TClipEvents events);
     /// Only a placed sprite has clip events.
     swf::TSWFClipActionRecord* FindClipEvent(swf::TClipEvent event, bool create);
+    /// Compiles "onClipEvent (...)" handlers into clip actions; on an error the movie's error stream gets the
+    /// message, the placement keeps the actions it had and the answer is false.
+    bool CompileClipEvents(TStream& source);
+    bool CompileClipEventsFromString(std::string_view text);
+    bool CompileClipEventsFromFile(const std::filesystem::path& file);
 
 private:
     bool NeedsPlaceObject3() const;

@@ -1,0 +1,2 @@
+on (release) { gotoAndPlay(2); }
+on (keyPress "<Left>") { x++; }

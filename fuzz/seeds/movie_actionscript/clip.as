@@ -1,0 +1,1 @@
+onClipEvent (load) { this._x = 5; }

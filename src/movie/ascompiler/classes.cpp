@@ -1,0 +1,253 @@
+#include <map>
+
+#include "movie/action_script.h"
+#include "movie/ascompiler/compile_context.h"
+#include "movie/ascompiler/parser.h"
+
+namespace reelpost::movie {
+
+using namespace swf;
+
+namespace {
+
+// The player's property dictionary has this many buckets; accessors are registered in its order.
+constexpr TStrId kPropertyBuckets = 113;
+constexpr int kInheritanceLimit = 1000;
+
+void LinkInherited(TCompileContext& c, TIdentTable* scope, TIdentTable* super, TStrId name) {
+    int steps = 0;
+    for (TIdentTable* t = super; t != nullptr; t = t->Inherited)
+        if (t == scope || ++steps > kInheritanceLimit)
+            throw EActionCompileError("Class " + c.Text(name) + " inherits from itself.");
+    scope->Inherited = super;
+}
+
+}  // namespace
+
+TIdentTable* RegisterClass(TCompileContext& c, TCompoundName* name, TCompoundName*& super) {
+    TClassInfo* super_info = nullptr;
+    if (super != nullptr) {
+        const TStrId written = super->FullName(c);
+        super_info = c.CurrentScope()->FindClass(written);
+        if (super_info == nullptr) throw EActionCompileError("Superclass " + c.Text(written) + " not found.");
+        if (super_info->Name != written) super = TCompoundName::CreateFromText(c, super_info->Name);
+        super_info->ClassFlags |= cfReferenced;
+    }
+    TClassInfo* info = c.CurrentScope()->FindOrAddClass(name->FullName(c));
+    TIdentTable* scope = c.PushScope(skClass);
+    info->Scope = scope;
+    scope->ClassName = name;
+    if (super_info != nullptr && super_info->Scope != nullptr) LinkInherited(c, scope, super_info->Scope, info->Name);
+    return scope;
+}
+
+std::vector<TStrId> TClassDefNode::DependencyList(TCompileContext& c) {
+    if (Super == nullptr) return {};
+    return {Super->FullName(c)};
+}
+
+void TClassDefNode::LinkSuperScope(TCompileContext& c) {
+    if (Super == nullptr || Scope->Inherited != nullptr) return;
+    TClassInfo* info = c.Classes().FindClass(Super->FullName(c));
+    if (info != nullptr && info->Scope != nullptr) LinkInherited(c, Scope, info->Scope, Name->FullName(c));
+}
+
+void TClassDefNode::PushGlobalPath(TCompileContext& c, TCompoundName& name) {
+    c.PushStr(TStringTable::kGlobal);
+    c.Script().GetVariable();
+    for (const TStrId part : name.Parts) {
+        c.PushStr(part);
+        c.Script().GetMember();
+    }
+}
+
+std::shared_ptr<TSWFOffsetMarker> TClassDefNode::GenerateDefinitionStart(TCompileContext& c) {
+    GeneratePackagePath(c);
+    // A class that already exists is left alone.
+    TFlashActionScript& s = c.Script();
+    c.PushStr(Name->LastPart());
+    s.GetMember();
+    s.Not();
+    s.Not();
+    const auto end = s.If().GetLabel();
+    c.PushRegister(1);
+    c.PushStr(Name->LastPart());
+    return end;
+}
+
+void TClassDefNode::GeneratePackagePath(TCompileContext& c) {
+    TFlashActionScript& s = c.Script();
+    c.PushStr(TStringTable::kGlobal);
+    s.GetVariable();
+    c.StoreRegister(1);
+    for (int i = 0; i + 1 < Name->Count(); ++i) {
+        const TStrId part = Name->Part(i);
+        c.PushStr(part);
+        s.GetMember();
+        s.Not();
+        s.Not();
+        const auto exists = s.If().GetLabel();
+        c.PushRegister(1);
+        c.PushStr(part);
+        c.PushInt(0);
+        c.PushStr(TStringTable::kObject);
+        s.NewObject();
+        s.SetMember();
+        c.Place(exists);
+        c.PushRegister(1);
+        c.PushStr(part);
+        s.GetMember();
+        c.StoreRegister(1);
+    }
+}
+
+void TClassBodyNode::AddMember(TParseTreeNode* member) {
+    member->SetFlag(nfMember);
+    if (auto* variables = dynamic_cast<TVarDeclListNode*>(member))
+        Variables.push_back(variables);
+    else
+        Methods.push_back(static_cast<TFuncDefNode*>(member));
+}
+
+TClassImplNode::TClassImplNode(TCompileContext& c, TCompoundName* name, TCompoundName* super, TIdentTable* scope,
+                               TClassBodyNode* body, std::vector<TCompoundName*> interfaces)
+    : TClassDefNode(name, super, scope), Body(body), Interfaces(std::move(interfaces)) {
+    auto& methods = Body->Methods;
+    const auto found = std::find_if(methods.begin(), methods.end(), [&](const TFuncDefNode* method) {
+        return method->Name == Name->LastPart() && !method->Has(nfGetter) && !method->Has(nfSetter);
+    });
+    if (found != methods.end()) {
+        Constructor = *found;
+        methods.erase(found);
+    } else {
+        TIdentTable* function_scope = c.Unit().MakeScope(skFunction, scope);
+        Constructor =
+            c.Unit().Make<TFuncDefNode>(TStringTable::kEmpty, TStringTable::kEmpty, c.Unit().Make<TArgDeclListNode>(),
+                                        c.Unit().Make<TStmtListNode>(), function_scope);
+        Constructor->SetFlag(nfMember);
+    }
+}
+
+std::vector<TStrId> TClassImplNode::DependencyList(TCompileContext& c) {
+    std::vector<TStrId> list = TClassDefNode::DependencyList(c);
+    for (TCompoundName* name : Interfaces) list.push_back(name->FullName(c));
+    return list;
+}
+
+namespace {
+
+struct Accessors {
+    TStrId Getter = TStringTable::kEmpty;
+    TStrId Setter = TStringTable::kEmpty;
+    int Order = 0;
+};
+using AccessorTable = std::map<TStrId, Accessors>;
+
+void Collect(TCompileContext& c, AccessorTable& table, TFuncDefNode& method) {
+    if (!method.Has(nfGetter) && !method.Has(nfSetter)) return;
+    const bool added = table.count(method.Name) == 0;
+    Accessors& entry = table[method.Name];
+    if (added) entry.Order = int(table.size());
+    (method.Has(nfGetter) ? entry.Getter : entry.Setter) = method.MemberName(c);
+}
+
+void PushAccessor(TCompileContext& c, TStrId member) {
+    if (member == TStringTable::kEmpty) return c.PushNull();
+    c.PushRegister(1);
+    c.PushStr(member);
+    c.Script().GetMember();
+}
+
+// Registers each property on the object in register 1, in the order of the player's own dictionary: by bucket,
+// and within a bucket the latest first.
+void AddProperties(TCompileContext& c, const AccessorTable& table) {
+    std::vector<std::pair<TStrId, const Accessors*>> order;
+    for (const auto& [name, entry] : table) order.emplace_back(name, &entry);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        const TStrId bucket_a = a.first % kPropertyBuckets, bucket_b = b.first % kPropertyBuckets;
+        return bucket_a != bucket_b ? bucket_a < bucket_b : a.second->Order > b.second->Order;
+    });
+    for (const auto& [name, entry] : order) {
+        PushAccessor(c, entry->Setter);
+        PushAccessor(c, entry->Getter);
+        c.PushStr(name);
+        c.PushInt(3);
+        c.PushRegister(1);
+        c.PushStr(c.Intern("addProperty"));
+        c.Script().CallMethod();
+        c.Script().Pop();
+    }
+}
+
+void GenerateMethod(TCompileContext& c, TFuncDefNode& method) {
+    c.PushRegister(1);
+    c.PushStr(method.MemberName(c));
+    method.Generate(c);
+    c.Script().SetMember();
+}
+
+bool IsStatic(const TFuncDefNode& method) { return method.Ident != nullptr && (method.Ident->Flags & ifStatic) != 0; }
+
+}  // namespace
+
+void TClassImplNode::Generate(TCompileContext& c) {
+    TFlashActionScript& s = c.Script();
+    const auto end = GenerateDefinitionStart(c);
+    Constructor->GenerateConstructor(c, Body->Variables, Super != nullptr);
+    c.StoreRegister(1);
+    s.SetMember();
+    if (Super != nullptr) {
+        c.PushRegister(1);
+        PushGlobalPath(c, *Super);
+        s.Extends();
+    }
+    if (!Interfaces.empty()) {
+        for (TCompoundName* name : Interfaces) PushGlobalPath(c, *name);
+        c.PushInt(int64_t(Interfaces.size()));
+        c.PushRegister(1);
+        s.ImplementsOp();
+    }
+    for (TVarDeclListNode* list : Body->Variables)
+        if (list->Static) list->Generate(c);
+    // Static accessors are properties of the constructor, which register 1 holds until the prototype replaces it.
+    AccessorTable statics;
+    for (TFuncDefNode* method : Body->Methods) {
+        if (!IsStatic(*method)) continue;
+        GenerateMethod(c, *method);
+        Collect(c, statics, *method);
+    }
+    AddProperties(c, statics);
+    c.PushRegister(1);
+    c.PushStr(TStringTable::kPrototype);
+    s.GetMember();
+    c.StoreRegister(1);
+    s.Pop();
+    AccessorTable instance;
+    for (TFuncDefNode* method : Body->Methods) {
+        if (IsStatic(*method)) continue;
+        GenerateMethod(c, *method);
+        Collect(c, instance, *method);
+    }
+    AddProperties(c, instance);
+    c.Place(end);
+}
+
+void TClassIntfNode::Generate(TCompileContext& c) {
+    TFlashActionScript& s = c.Script();
+    const auto end = GenerateDefinitionStart(c);
+    auto& function = s.DefineFunction("", {});
+    c.PushUndefined();
+    s.Return();
+    c.Place(function.GetLabel());
+    c.StoreRegister(1);
+    s.SetMember();
+    if (Super != nullptr) {
+        PushGlobalPath(c, *Super);
+        c.PushInt(1);
+        c.PushRegister(1);
+        s.ImplementsOp();
+    }
+    c.Place(end);
+}
+
+}  // namespace reelpost::movie

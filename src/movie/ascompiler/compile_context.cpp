@@ -1,0 +1,513 @@
+#include "movie/ascompiler/compile_context.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "movie/action_script.h"
+#include "movie/ascompiler/parser.h"
+#include "movie/button.h"
+#include "movie/flash_movie.h"
+#include "movie/place_object.h"
+#include "movie/sprite.h"
+#include "platform/base/file_stream.h"
+#include "platform/base/memory_stream.h"
+#include "platform/base/number_text.h"
+#include "swf/io/bits_engine.h"
+
+namespace reelpost::movie {
+
+using namespace swf;
+
+namespace {
+
+constexpr uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
+// Counts and lengths that the action format stores in 16 bits.
+constexpr int64_t kActionFieldLimit = 0xFFFF;
+constexpr int kClassDepthLimit = 256;
+constexpr size_t kNodeBlockSize = 64 * 1024;
+// Each level may double the code.
+constexpr int kRepeatingLimit = 8;
+constexpr const char* kTooLong = "A branch, a function body or a block of code is too long for its 16-bit field.";
+
+std::string ReadAll(TStream& stream) {
+    stream.SetPosition(0);
+    std::string text(size_t(stream.Size()), '\0');
+    stream.ReadBuffer(text.data(), text.size());
+    return text;
+}
+
+std::string WithoutMark(std::string text) {
+    if (text.size() >= 3 && std::equal(std::begin(kUtf8Mark), std::end(kUtf8Mark), text.begin(),
+                                       [](uint8_t a, char b) { return a == uint8_t(b); }))
+        text.erase(0, 3);
+    return text;
+}
+
+bool IsFunction(const TSWFAction& action) {
+    return action.Code == TSWFActionDefineFunction::kCode || action.Code == TSWFActionDefineFunction2::kCode;
+}
+
+// A branch, a function body or a block of more bytes than its 16-bit field holds would wrap around: the writer
+// refuses it, and a trial writing finds that out now rather than when the movie is saved.
+void CheckDistances(TSWFActionList& list) {
+    TMemoryStream scratch;
+    TBitsEngine engine(scratch);
+    try {
+        list.WriteToStream(engine);
+    } catch (const ESWFError&) {
+        throw EActionCompileError(kTooLong);
+    }
+}
+
+}  // namespace
+
+TCompileContext::Repeating::Repeating(TCompileContext& c) : c_(c) {
+    if (++c_.repeating_ > kRepeatingLimit)
+        throw EActionCompileError("An expression nests too many operators that the first version's mode repeats.");
+}
+
+TCompileUnit::~TCompileUnit() {
+    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) (*it)->~TParseTreeNode();
+}
+
+void* TCompileUnit::Allocate(size_t size, size_t alignment) {
+    used_ = (used_ + alignment - 1) / alignment * alignment;
+    if (blocks_.empty() || used_ + size > capacity_) {
+        capacity_ = std::max(kNodeBlockSize, size);
+        blocks_.push_back(std::make_unique<std::byte[]>(capacity_));
+        used_ = 0;
+    }
+    void* at = blocks_.back().get() + used_;
+    used_ += size;
+    return at;
+}
+
+int TConstantPool::IndexOf(TStrId id) {
+    const auto [it, added] = index_.try_emplace(id, int(ids_.size()));
+    if (added) ids_.push_back(id);
+    return it->second;
+}
+
+TCompileContext::TCompileContext(TFlashMovie& owner)
+    : TBaseCompileContext(owner), classes_(std::make_unique<TClassTable>(strings_)) {}
+
+TCompileContext::~TCompileContext() = default;
+
+int TCompileContext::SwfVersion() const { return Owner().Version(); }
+
+void TCompileContext::AddClassPath(const std::filesystem::path& folder) {
+    classes_->ScanFolder(folder, "", SwfVersion(),
+                         [this](const std::filesystem::path& found) { AddIncludePath(found); });
+}
+
+void TCompileContext::AddIncludePath(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        throw EActionCompileError("Include path \"" + folder.string() + "\" not found.");
+    if (std::find(include_paths_.begin(), include_paths_.end(), folder) == include_paths_.end())
+        include_paths_.push_back(folder);
+}
+
+std::pair<std::string, std::filesystem::path> TCompileContext::OpenIncludeFile(const std::string& name) {
+    std::string normal = name;
+    std::replace(normal.begin(), normal.end(), '\\', '/');
+    const std::filesystem::path relative(normal);
+    std::error_code error;
+    std::vector<std::filesystem::path> candidates;
+    if (relative.is_absolute()) {
+        candidates.push_back(relative);
+    } else {
+        for (const auto& folder : include_paths_) candidates.push_back(folder / relative);
+    }
+    for (const auto& candidate : candidates) {
+        if (!std::filesystem::is_regular_file(candidate, error)) continue;
+        const Bytes bytes = ReadFileBytes(candidate);
+        std::filesystem::path identity = std::filesystem::weakly_canonical(candidate, error);
+        return {WithoutMark(std::string(bytes.begin(), bytes.end())), identity.empty() ? candidate : identity};
+    }
+    throw EActionCompileError("Include file \"" + normal + "\" not found.");
+}
+
+// Scopes and owners.
+
+TIdentTable* TCompileContext::PushScope(TScopeKind kind) {
+    TIdentTable* parent = scopes_.empty() ? classes_.get() : scopes_.back();
+    TIdentTable* scope = unit_->MakeScope(kind, parent);
+    scopes_.push_back(scope);
+    return scope;
+}
+
+void TCompileContext::PopScope() { scopes_.pop_back(); }
+
+TFlashButton* TCompileContext::OwnerButton() const { return dynamic_cast<TFlashButton*>(unit_->Owner); }
+
+TFlashPlaceObject* TCompileContext::OwnerPlaceObject() const { return dynamic_cast<TFlashPlaceObject*>(unit_->Owner); }
+
+// Emitting.
+
+TFlashActionScript& TCompileContext::Script() {
+    if (script_ == nullptr) throw EActionCompileError("Statements outside an event handler have no script to go to.");
+    return *script_;
+}
+
+void TCompileContext::PushStr(TStrId id) {
+    if (Flash4()) return PushLiteral(Text(id));
+    const int index = unit_->Pool.IndexOf(id);
+    if (index > kActionFieldLimit) throw EActionCompileError("The constant pool holds more than 65535 strings.");
+    Script().PushConstant(uint16_t(index));
+}
+
+void TCompileContext::PushLiteral(const std::string& text) {
+    static constexpr PushType kType[] = {PushType::kString};
+    const PushValue value = text;
+    Script().Push({&value, 1}, kType);
+}
+
+void TCompileContext::PushInt(int64_t value) {
+    if (Flash4()) return PushLiteral(std::to_string(value));
+    static constexpr PushType kType[] = {PushType::kInteger};
+    const PushValue pushed = value;
+    Script().Push({&pushed, 1}, kType);
+}
+
+void TCompileContext::PushNumber(double value) {
+    // Whole numbers go as integers when they fit the integer's 32 bits, else as doubles.
+    if (value == std::trunc(value) && value >= INT32_MIN && value <= INT32_MAX && !(value == 0 && std::signbit(value)))
+        return PushInt(int64_t(value));
+    if (Flash4()) return PushLiteral(FloatToStr(value));
+    static constexpr PushType kType[] = {PushType::kDouble};
+    const PushValue pushed = value;
+    Script().Push({&pushed, 1}, kType);
+}
+
+void TCompileContext::PushBool(bool value) {
+    if (Flash4()) return PushLiteral(value ? "1" : "0");
+    static constexpr PushType kType[] = {PushType::kBoolean};
+    const PushValue pushed = value;
+    Script().Push({&pushed, 1}, kType);
+}
+
+void TCompileContext::PushNull() {
+    static constexpr PushType kType[] = {PushType::kNull};
+    const PushValue pushed = nullptr;
+    Script().Push({&pushed, 1}, kType);
+}
+
+void TCompileContext::PushUndefined() {
+    static constexpr PushType kType[] = {PushType::kUndefined};
+    const PushValue pushed = std::monostate{};
+    Script().Push({&pushed, 1}, kType);
+}
+
+void TCompileContext::PushRegister(int number) {
+    static constexpr PushType kType[] = {PushType::kRegister};
+    const PushValue pushed = int64_t(number);
+    Script().Push({&pushed, 1}, kType);
+}
+
+void TCompileContext::StoreRegister(int number) { Script().StoreRegister(uint8_t(number)); }
+
+void TCompileContext::Place(const std::shared_ptr<TSWFOffsetMarker>& label) { Script().SetMarker(label); }
+
+std::shared_ptr<TSWFOffsetMarker> TCompileContext::PlaceNew() { return Script().SetMarker(); }
+
+void TCompileContext::JumpTo(const std::shared_ptr<TSWFOffsetMarker>& label) {
+    Script().Jump().Targets()[0]->Label = label;
+}
+
+void TCompileContext::IfTo(const std::shared_ptr<TSWFOffsetMarker>& label) {
+    Script().If().Targets()[0]->Label = label;
+}
+
+void TCompileContext::EmitConstantPool(TConstantPool& pool) {
+    if (Flash4() || pool.Ids().empty()) return;
+    std::vector<std::string> texts;
+    int64_t bytes = 2;
+    for (const TStrId id : pool.Ids()) {
+        texts.push_back(Text(id));
+        bytes += int64_t(texts.back().size()) + 1;
+    }
+    if (bytes > kActionFieldLimit) throw EActionCompileError("The constant pool holds more than 65535 bytes.");
+    TSWFActionList& list = Script().Actions();
+    Script().ConstantPool(texts);
+    // The pool goes in front of this compilation's actions, behind those of any earlier one.
+    std::rotate(list.begin() + pool_at_, list.end() - 1, list.end());
+}
+
+namespace {
+
+// Named functions push nothing, so they can go first; any other definition leaves a value that its neighbours use.
+bool IsDeclaredFunction(const TSWFAction& action) {
+    if (action.Code == TSWFActionDefineFunction::kCode)
+        return !static_cast<const TSWFActionDefineFunction&>(action).FunctionName.empty();
+    if (action.Code == TSWFActionDefineFunction2::kCode)
+        return !static_cast<const TSWFActionDefineFunction2&>(action).FunctionName.empty();
+    return false;
+}
+
+void HoistFunctions(TSWFActionList& list, size_t from) {
+    size_t i = from;
+    while (i < list.size() && list[i]->Code == TSWFActionConstantPool::kCode) ++i;
+    const size_t insert = i;
+    // The rest is compacted in place; a body is searched for its end label once, as the walk then skips it.
+    std::vector<std::shared_ptr<TSWFAction>> hoisted;
+    size_t kept = i;
+    while (i < list.size()) {
+        if (!IsFunction(*list[i])) {
+            list[kept++] = std::move(list[i++]);
+            continue;
+        }
+        const TSWFAction* label = list[i]->AsBranch()->GetLabel().get();
+        size_t e = i + 1;
+        while (e < list.size() && list[e].get() != label) ++e;
+        if (e == list.size()) {
+            list[kept++] = std::move(list[i++]);
+            continue;
+        }
+        const bool consumed = e + 1 < list.size() && (list[e + 1]->Code == TSWFActionDefineLocal::kCode ||
+                                                      list[e + 1]->Code == TSWFActionSetMember::kCode);
+        const bool hoist = IsDeclaredFunction(*list[i]) && !consumed;
+        for (; i <= e; ++i) {
+            if (hoist)
+                hoisted.push_back(std::move(list[i]));
+            else
+                list[kept++] = std::move(list[i]);
+        }
+    }
+    list.resize(kept);
+    list.insert(list.begin() + insert, std::make_move_iterator(hoisted.begin()),
+                std::make_move_iterator(hoisted.end()));
+}
+
+// A lone value pushed only to be popped goes, and so do both; the neighbours then meet in turn. The actions that
+// a WaitForFrame skips are counted, so they stay as they are.
+void DropPushedAndPopped(TSWFActionList& list, size_t from) {
+    std::vector<bool> fixed(list.size(), false);
+    size_t kept = from;
+    int skipped = 0;
+    for (size_t i = from; i < list.size(); ++i) {
+        const bool in_skip = skipped > 0 && list[i]->Code != TSWFOffsetMarker::kCode;
+        if (in_skip) --skipped;
+        if (list[i]->Code == TSWFActionPop::kCode && !in_skip && kept > std::max<size_t>(from, 1) && !fixed[kept - 1] &&
+            list[kept - 1]->Code == TSWFActionPush::kCode &&
+            static_cast<const TSWFActionPush&>(*list[kept - 1]).Values.size() == 1) {
+            --kept;
+            continue;
+        }
+        if (list[i]->Code == TSWFActionWaitForFrame::kCode)
+            skipped = static_cast<const TSWFActionWaitForFrame&>(*list[i]).SkipCount;
+        fixed[kept] = in_skip;
+        list[kept++] = std::move(list[i]);
+    }
+    list.resize(kept);
+}
+
+}  // namespace
+
+void TCompileContext::OptimizeActions(TSWFActionList& list, size_t from) {
+    if (list.size() > from + 1) HoistFunctions(list, from);
+    if (list.size() >= 2) DropPushedAndPopped(list, from);
+}
+
+// Compiling.
+
+void TCompileContext::ParseSource(std::string source) {
+    std::string echo;
+    TScanner scanner(strings_, std::move(source), Flash4(), &echo,
+                     [this](const std::string& name) { return OpenIncludeFile(name); });
+    auto write_echo = [&] {
+        if (!echo.empty()) (void)Owner().GetErrorStream().Write(echo.data(), echo.size());
+    };
+    try {
+        ParseProgram(*this, scanner);
+    } catch (...) {
+        write_echo();
+        throw;
+    }
+    write_echo();
+    BindUnit(*unit_);
+}
+
+void TCompileContext::BindUnit(TCompileUnit& unit) {
+    // Nodes made while binding are bound as they are made.
+    for (size_t i = 0; i < unit.Nodes().size(); ++i) unit.Nodes()[i]->Bind(*this);
+}
+
+void TCompileContext::ResolveUnit(TCompileUnit& unit) {
+    for (size_t i = 0; i < unit.Nodes().size(); ++i) unit.Nodes()[i]->ResolveMember(*this);
+}
+
+void TCompileContext::LoadReferencedClasses() {
+    TCompileUnit* main = unit_;
+    for (bool loaded = true; loaded;) {
+        loaded = false;
+        for (size_t i = 0; i < classes_->Idents.size(); ++i) {
+            TClassInfo* info = dynamic_cast<TClassInfo*>(classes_->Idents[i].get());
+            if (info == nullptr || (info->ClassFlags & (cfReferenced | cfStandard)) != cfReferenced || info->Unit ||
+                info->File.empty())
+                continue;
+            const Bytes bytes = ReadFileBytes(info->File);
+            info->Unit = std::make_unique<TCompileUnit>(nullptr);
+            unit_ = info->Unit.get();
+            scopes_.clear();
+            try {
+                ParseSource(WithoutMark(std::string(bytes.begin(), bytes.end())));
+            } catch (...) {
+                // A class that did not parse is read again by the next compilation, not generated half-made.
+                unit_ = main;
+                info->Unit.reset();
+                info->Scope = nullptr;
+                info->Definition = nullptr;
+                info->ClassFlags &= uint8_t(~cfReferenced);
+                throw;
+            }
+            for (TParseTreeNode* item : info->Unit->Root->Items)
+                if (auto* definition = dynamic_cast<TClassDefNode*>(item)) {
+                    info->Definition = definition;
+                    break;
+                }
+            loaded = true;
+        }
+    }
+    unit_ = main;
+}
+
+void TCompileContext::GenerateClass(TClassInfo& info, int depth) {
+    if (info.Definition == nullptr) {
+        info.ClassFlags |= cfGenerated;
+        return;
+    }
+    if (depth > kClassDepthLimit || generating_.count(&info) != 0)
+        throw EActionCompileError("Class " + Text(info.Name) + " inherits from itself.");
+    generating_.insert(&info);
+    TCompileUnit* saved_unit = unit_;
+    TFlashActionScript* saved_script = script_;
+    unit_ = info.Unit.get();
+    info.Definition->LinkSuperScope(*this);
+    for (const TStrId dependency : info.Definition->DependencyList(*this)) {
+        TClassInfo* needed = classes_->FindClass(dependency);
+        if (needed != nullptr && (needed->ClassFlags & (cfGenerated | cfStandard)) == 0 && needed->Unit)
+            GenerateClass(*needed, depth + 1);
+    }
+    unit_ = info.Unit.get();
+    ResolveUnit(*unit_);
+    TFlashActionScript& init = Owner().AddSprite().GetInitActions();
+    script_ = &init;
+    pool_at_ = init.Actions().size();
+    unit_->Root->Generate(*this);
+    EmitConstantPool(unit_->Pool);
+    CheckDistances(init.Actions());
+    info.ClassFlags |= cfGenerated;
+    generating_.erase(&info);
+    unit_ = saved_unit;
+    script_ = saved_script;
+}
+
+void TCompileContext::GenerateClasses() {
+    for (bool generated = true; generated;) {
+        generated = false;
+        for (size_t i = 0; i < classes_->Idents.size(); ++i) {
+            TClassInfo* info = dynamic_cast<TClassInfo*>(classes_->Idents[i].get());
+            if (info == nullptr || info->ClassFlags != cfReferenced || !info->Unit) continue;
+            GenerateClass(*info, 0);
+            generated = true;
+        }
+    }
+}
+
+void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Generator& generate, const Generator& tidy) {
+    auto unit = std::make_unique<TCompileUnit>(&owner);
+    unit_ = unit.get();
+    scopes_.clear();
+    breakables_.clear();
+    generating_.clear();
+    Depth = 0;
+    repeating_ = 0;
+    struct Finish {
+        ~Finish() {
+            c.unit_ = nullptr;
+            c.script_ = nullptr;
+            c.scopes_.clear();
+            c.breakables_.clear();
+        }
+        TCompileContext& c;
+    } finish{*this};
+    ParseSource(WithoutMark(ReadAll(source)));
+    LoadReferencedClasses();
+    GenerateClasses();
+    ResolveUnit(*unit_);
+    generate();
+    // The tree has done its work: the tidying runs without it.
+    unit_ = nullptr;
+    unit.reset();
+    tidy();
+}
+
+void TCompileContext::CompileFrameActions(TStream& source, TFlashActionScript& script) {
+    TSWFActionList& list = script.Actions();
+    const size_t start = list.size();
+    try {
+        Compile(
+            source, script,
+            [&] {
+                script_ = &script;
+                pool_at_ = start;
+                unit_->Root->Generate(*this);
+                EmitConstantPool(unit_->Pool);
+            },
+            [&] {
+                OptimizeActions(list, start);
+                CheckDistances(list);
+            });
+    } catch (...) {
+        list.erase(list.begin() + std::min(start, list.size()), list.end());
+        throw;
+    }
+}
+
+void TCompileContext::CompileButtonActions(TStream& source, TFlashButton& button) {
+    auto* tag = dynamic_cast<TSWFDefineButton2*>(&button.GetButton());
+    const std::vector<TSWFButtonCondAction> saved = tag ? tag->CondActions : std::vector<TSWFButtonCondAction>{};
+    try {
+        Compile(
+            source, button, [&] { unit_->Root->Generate(*this); },
+            [&] {
+                for (int event = bcIdleToOverUp; event <= bcOverDownToIdle; ++event)
+                    if (TSWFButtonCondAction* action = button.FindCondAction(TButtonCondition(event), false))
+                        OptimizeActions(*action, 0);
+            });
+    } catch (...) {
+        if (auto* now = dynamic_cast<TSWFDefineButton2*>(&button.GetButton())) now->CondActions = saved;
+        throw;
+    }
+}
+
+void TCompileContext::CompileClipActions(TStream& source, TFlashPlaceObject& placement) {
+    const std::optional<TSWFClipActions> saved = placement.Tag().ClipActions;
+    try {
+        Compile(
+            source, placement, [&] { unit_->Root->Generate(*this); },
+            [&] {
+                for (int event = ceKeyUp; event <= ceDragOut; ++event)
+                    if (TSWFClipActionRecord* record = placement.FindClipEvent(TClipEvent(event), false))
+                        OptimizeActions(*record, 0);
+            });
+    } catch (...) {
+        placement.Tag().ClipActions = saved;
+        throw;
+    }
+}
+
+bool ReportCompileErrors(TFlashMovie* movie, const std::function<void()>& compile) {
+    if (movie == nullptr) return false;
+    try {
+        compile();
+        return true;
+    } catch (const std::exception& error) {
+        const std::string message = std::string(error.what()) + "\n";
+        (void)movie->GetErrorStream().Write(message.data(), message.size());
+        return false;
+    }
+}
+
+}  // namespace reelpost::movie

@@ -1,0 +1,177 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "movie/ascompiler/compile_error.h"
+#include "movie/ascompiler/ident_table.h"
+#include "movie/ascompiler/parse_tree.h"
+#include "movie/base_compile_context.h"
+#include "swf/actions/push_action.h"
+
+namespace reelpost::movie {
+
+class TFlashObject;
+
+/// The strings that one compiled source pushes by number, in order of first use.
+class TConstantPool {
+public:
+    int IndexOf(TStrId id);
+    const std::vector<TStrId>& Ids() const { return ids_; }
+
+private:
+    std::vector<TStrId> ids_;
+    std::unordered_map<TStrId, int> index_;
+};
+
+/// One compiled source: the main script or a class file, with every node and scope made for it. Nodes live in
+/// blocks of their own, freed together with the unit.
+class TCompileUnit {
+public:
+    explicit TCompileUnit(TFlashObject* owner) : Owner(owner) {}
+    TCompileUnit(const TCompileUnit&) = delete;
+    TCompileUnit& operator=(const TCompileUnit&) = delete;
+    ~TCompileUnit();
+
+    template <typename Node, typename... Args>
+    Node* Make(Args&&... args) {
+        Node* made = new (Allocate(sizeof(Node), alignof(Node))) Node(std::forward<Args>(args)...);
+        nodes_.push_back(made);
+        return made;
+    }
+    TIdentTable* MakeScope(TScopeKind kind, TIdentTable* parent) {
+        return scopes_.emplace_back(std::make_unique<TIdentTable>(kind, parent)).get();
+    }
+    /// Every node, in the order made: the parser makes inner nodes before outer ones.
+    const std::vector<TParseTreeNode*>& Nodes() const { return nodes_; }
+
+    TProgramNode* Root = nullptr;
+    TFlashObject* Owner;
+    TConstantPool Pool;
+
+private:
+    void* Allocate(size_t size, size_t alignment);
+
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    size_t used_ = 0, capacity_ = 0;
+    std::vector<TParseTreeNode*> nodes_;
+    std::vector<std::unique_ptr<TIdentTable>> scopes_;
+};
+
+/// Runs a compile call of a builder object: any error becomes text in the movie's error stream and the answer
+/// false.
+bool ReportCompileErrors(TFlashMovie* movie, const std::function<void()>& compile);
+
+/// Compiles ActionScript 1 and 2 into the actions of a movie's scripts, buttons and placements.
+class TCompileContext : public TBaseCompileContext {
+public:
+    struct Options {
+        bool RegisterLocals = true;
+        bool DefineFunction2 = true;
+        bool Flash4 = false;
+    };
+
+    explicit TCompileContext(TFlashMovie& owner);
+    ~TCompileContext() override;
+
+    void AddClassPath(const std::filesystem::path& folder) override;
+    void AddIncludePath(const std::filesystem::path& folder) override;
+    void CompileFrameActions(TStream& source, TFlashActionScript& script) override;
+    void CompileButtonActions(TStream& source, TFlashButton& button) override;
+    void CompileClipActions(TStream& source, TFlashPlaceObject& placement) override;
+
+    Options& GetOptions() { return options_; }
+    bool Flash4() const { return options_.Flash4; }
+    TStringTable& Strings() { return strings_; }
+    const std::string& Text(TStrId id) const { return strings_.Text(id); }
+    TStrId Intern(const std::string& text) { return strings_.Intern(text); }
+    TClassTable& Classes() { return *classes_; }
+    TCompileUnit& Unit() { return *unit_; }
+    int SwfVersion() const;
+
+    // Scopes and the break stack.
+    TIdentTable* PushScope(TScopeKind kind);
+    void PopScope();
+    TIdentTable* CurrentScope() const { return scopes_.empty() ? nullptr : scopes_.back(); }
+    void PushBreakable(TBreakable* node) { breakables_.push_back(node); }
+    void PopBreakable() { breakables_.pop_back(); }
+    /// Gives a function body a break stack of its own.
+    std::vector<TBreakable*> SwapBreakables(std::vector<TBreakable*> next) {
+        std::swap(next, breakables_);
+        return next;
+    }
+    TBreakable* CurrentBreakable() const { return breakables_.empty() ? nullptr : breakables_.back(); }
+    TFlashButton* OwnerButton() const;
+    TFlashPlaceObject* OwnerPlaceObject() const;
+
+    // Emitting into the current script.
+    TFlashActionScript& Script();
+    /// A handler's own script, whose pool goes first.
+    void SetScript(TFlashActionScript* script) {
+        script_ = script;
+        pool_at_ = 0;
+    }
+    void PushStr(TStrId id);
+    void PushLiteral(const std::string& text);
+    void PushInt(int64_t value);
+    void PushNumber(double value);
+    void PushBool(bool value);
+    void PushNull();
+    void PushUndefined();
+    void PushRegister(int number);
+    void StoreRegister(int number);
+    void Place(const std::shared_ptr<swf::TSWFOffsetMarker>& label);
+    /// A label placed here, for branches that come later.
+    std::shared_ptr<swf::TSWFOffsetMarker> PlaceNew();
+    void JumpTo(const std::shared_ptr<swf::TSWFOffsetMarker>& label);
+    void IfTo(const std::shared_ptr<swf::TSWFOffsetMarker>& label);
+    void EmitConstantPool(TConstantPool& pool);
+    /// Moves declared functions behind the constant pool and drops a lone value pushed only to be popped.
+    /// Works on the actions from `from` on: those of one compilation.
+    static void OptimizeActions(swf::TSWFActionList& list, size_t from);
+
+    /// Recursion depth of the parser and the generator, bounded so that deep nesting is an error.
+    int Depth = 0;
+
+    /// The first version's mode generates some operands twice; nested, the copies multiply, so their nesting
+    /// is bounded.
+    class Repeating {
+    public:
+        explicit Repeating(TCompileContext& c);
+        ~Repeating() { --c_.repeating_; }
+
+    private:
+        TCompileContext& c_;
+    };
+
+private:
+    struct SavedState;
+    using Generator = std::function<void()>;
+    void Compile(TStream& source, TFlashObject& owner, const Generator& generate, const Generator& tidy);
+    void ParseSource(std::string source);
+    void BindUnit(TCompileUnit& unit);
+    void ResolveUnit(TCompileUnit& unit);
+    void LoadReferencedClasses();
+    void GenerateClasses();
+    void GenerateClass(TClassInfo& info, int depth);
+    std::pair<std::string, std::filesystem::path> OpenIncludeFile(const std::string& name);
+
+    Options options_;
+    TStringTable strings_;
+    std::unique_ptr<TClassTable> classes_;
+    TCompileUnit* unit_ = nullptr;
+    std::vector<TBreakable*> breakables_;
+    std::vector<TIdentTable*> scopes_;
+    TFlashActionScript* script_ = nullptr;
+    /// Where the current script's constant pool goes: in front of what this compilation added.
+    size_t pool_at_ = 0;
+    int repeating_ = 0;
+    std::unordered_set<TClassInfo*> generating_;
+    std::vector<std::filesystem::path> include_paths_;
+};
+
+}  // namespace reelpost::movie

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace reelpost::movie {
+
+using TStrId = int32_t;
+
+/// Every identifier and string of a movie's scripts, by a small number.
+class TStringTable {
+public:
+    static constexpr TStrId kEmpty = 0, kThis = 1, kPrototype = 2, kSuper = 3, kArguments = 4, kGlobal = 5, kObject = 6;
+
+    TStringTable();
+    TStrId Intern(const std::string& text);
+    const std::string& Text(TStrId id) const { return texts_.at(id); }
+
+private:
+    std::vector<std::string> texts_;
+    std::unordered_map<std::string, TStrId> ids_;
+};
+
+class TIdentTable;
+class TClassInfo;
+class TCompileUnit;
+class TClassDefNode;
+class TCompoundName;
+
+enum TIdentFlag : uint8_t { ifDeclared = 1, ifFunction = 2, ifStatic = 4, ifPublic = 8, ifPrivate = 16 };
+enum TScopeKind : uint8_t { skFunction = 0, skClass = 1, skGlobal = 2 };
+
+/// A variable, parameter, function, class or import alias.
+class TIdentInfo {
+public:
+    TIdentInfo(TStrId name, TStrId type, TIdentTable* table);
+    virtual ~TIdentInfo() = default;
+    virtual TClassInfo* AsClass() { return nullptr; }
+
+    TStrId Name;
+    TStrId Type;
+    TScopeKind ScopeKind;
+    /// 0 not assigned, -1 never in a register, else the register.
+    int Register = 0;
+    uint8_t Flags = 0;
+    TIdentTable* Table;
+};
+
+enum TClassFlag : uint8_t { cfReferenced = 1, cfGenerated = 2, cfStandard = 4 };
+
+/// A class or interface, from the class path or from a script.
+class TClassInfo : public TIdentInfo {
+public:
+    using TIdentInfo::TIdentInfo;
+    TClassInfo* AsClass() override { return this; }
+
+    TIdentTable* Scope = nullptr;
+    std::filesystem::path File;
+    uint8_t ClassFlags = 0;
+    std::unique_ptr<TCompileUnit> Unit;
+    /// Its definition in the unit's tree, once parsed.
+    TClassDefNode* Definition = nullptr;
+};
+
+/// A short name that an import gives a class.
+class TAliasInfo : public TIdentInfo {
+public:
+    TAliasInfo(TStrId name, TClassInfo* target, TIdentTable* table) : TIdentInfo(name, -1, table), Target(target) {}
+    TClassInfo* AsClass() override { return Target; }
+
+    TClassInfo* Target;
+};
+
+enum TSearch : uint8_t { srThisOnly = 0, srParents = 1, srInherited = 2, srAll = 3 };
+
+/// A scope: the identifiers of a function, a class or a script.
+class TIdentTable {
+public:
+    TIdentTable(TScopeKind kind, TIdentTable* parent, const TStringTable* strings = nullptr);
+    virtual ~TIdentTable();
+
+    TIdentInfo* Declare(TStrId name, TStrId type);
+    TIdentInfo* Find(TStrId name, uint8_t search);
+    TClassInfo* FindClass(TStrId name);
+    TClassInfo* FindOrAddClass(TStrId name);
+    void AddAlias(TStrId name, TClassInfo* target);
+    /// 0 "this", 1 "super", 2 "arguments": declared the first time, and marked used.
+    TIdentInfo* UseSpecial(int kind);
+    bool SpecialUsed(int kind) const { return special_[kind] != nullptr; }
+    TIdentInfo* Special(int kind) const { return special_[kind]; }
+    /// Gives the function's specials, then (with register locals) its other identifiers, their registers.
+    void AssignRegisters(bool register_locals);
+    /// Two registers for a compound assignment whose object or name has side effects.
+    int TempRegister(int which);
+
+    TScopeKind Kind;
+    TIdentTable* Parent;
+    TIdentTable* Inherited = nullptr;
+    bool ImplicitSuper = true;
+    bool NeedsTemps = false;
+    int NextRegister = 1;
+    TCompoundName* ClassName = nullptr;
+    std::vector<std::unique_ptr<TIdentInfo>> Idents;
+
+protected:
+    /// The latest identifier of that name in this table alone, and the latest class or alias of it.
+    virtual TIdentInfo* FindHere(TStrId name) const;
+    virtual TClassInfo* FindClassHere(TStrId name) const;
+    virtual void Index(TIdentInfo& ident);
+    TIdentInfo* Append(std::unique_ptr<TIdentInfo> ident);
+    const TStringTable* strings_;
+
+private:
+    std::unordered_map<TStrId, TIdentInfo*> latest_;
+    std::unordered_map<TStrId, TClassInfo*> classes_;
+    TIdentInfo* special_[3] = {};
+    int temps_ = 0;
+};
+
+/// Every class of the class path; names compare without regard to case.
+class TClassTable : public TIdentTable {
+public:
+    explicit TClassTable(TStringTable& strings) : TIdentTable(skGlobal, nullptr, &strings) {}
+    /// Registers the "*.as" files of a folder tree; `on_folder` hears of each folder that holds one.
+    void ScanFolder(const std::filesystem::path& folder, const std::string& prefix, int swf_version,
+                    const std::function<void(const std::filesystem::path&)>& on_folder);
+
+protected:
+    TIdentInfo* FindHere(TStrId name) const override;
+    TClassInfo* FindClassHere(TStrId name) const override { return dynamic_cast<TClassInfo*>(FindHere(name)); }
+    void Index(TIdentInfo& ident) override;
+
+private:
+    std::unordered_map<std::string, TClassInfo*> by_upper_name_;
+};
+
+/// Whether a class name is one of the player's own, which are never compiled.
+bool IsStandardClass(const std::string& name);
+
+}  // namespace reelpost::movie

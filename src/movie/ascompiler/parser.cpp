@@ -1,0 +1,985 @@
+#include "movie/ascompiler/parser.h"
+
+#include <array>
+#include <deque>
+
+namespace reelpost::movie {
+
+namespace {
+
+// Deeper nesting is refused, so that neither the parser nor the generator can run out of stack.
+constexpr int kNestingLimit = 400;
+// Operators chained at one level build a tree as deep as the chain.
+constexpr int kChainLimit = 5000;
+// A chain of members or indexes builds an object as deep as the chain.
+constexpr int kMemberChainLimit = 1000;
+
+struct Binary {
+    int Token;
+    int Level;
+    int Code;
+    bool Swap;
+};
+
+// Level 1 binds tightest.
+constexpr std::array kBinaries{
+    Binary{'*', 1, opMultiply, false},
+    Binary{'/', 1, opDivide, false},
+    Binary{'%', 1, opModulo, false},
+    Binary{'+', 2, opPlus, false},
+    Binary{'-', 2, opMinus, false},
+    Binary{tkAdd, 2, tkAdd, false},
+    Binary{tkShl, 3, tkShl, false},
+    Binary{tkShr, 3, tkShr, false},
+    Binary{tkUShr, 3, tkUShr, false},
+    Binary{'<', 4, opLess, false},
+    Binary{'>', 4, opLess, true},
+    Binary{tkLe, 4, tkGe, true},
+    Binary{tkGe, 4, tkGe, false},
+    Binary{tkInstanceof, 4, tkInstanceof, false},
+    Binary{tkEq, 5, tkEq, false},
+    Binary{tkNe, 5, tkNe, false},
+    Binary{tkStrictEq, 5, tkStrictEq, false},
+    Binary{tkStrictNe, 5, tkStrictNe, false},
+    Binary{tkStrEq, 5, tkStrEq, false},
+    Binary{tkStrNe, 5, tkStrNe, false},
+    Binary{tkStrLt, 5, tkStrLt, false},
+    Binary{tkStrGt, 5, tkStrLt, true},
+    Binary{tkStrLe, 5, tkStrGe, true},
+    Binary{tkStrGe, 5, tkStrGe, false},
+    Binary{tkBitAnd, 6, tkBitAnd, false},
+    Binary{tkBitXor, 7, tkBitXor, false},
+    Binary{tkBitOr, 8, tkBitOr, false},
+    Binary{tkAnd, 9, tkAnd, false},
+    Binary{tkOr, 10, tkOr, false},
+};
+constexpr int kLowestLevel = 10;
+
+const Binary* FindBinary(int token) {
+    static const std::array<const Binary*, tkStrLe + 1> table = [] {
+        std::array<const Binary*, tkStrLe + 1> by_token{};
+        for (const Binary& binary : kBinaries) by_token[binary.Token] = &binary;
+        return by_token;
+    }();
+    return token >= 0 && token < int(table.size()) ? table[token] : nullptr;
+}
+
+class Parser {
+public:
+    Parser(TCompileContext& c, TScanner& scanner) : c_(c), scanner_(scanner) { Fill(0); }
+
+    void Program() {
+        TIdentTable* scope = c_.PushScope(skGlobal);
+        TProgramNode* program = ItemList(scope);
+        if (Tok() != tkEnd) Fail();
+        c_.Unit().Root = program;
+        c_.PopScope();
+    }
+
+private:
+    struct Lookahead {
+        int Token;
+        TTokenValue Value;
+        TSourcePos After;
+    };
+
+    // Tokens.
+    void Fill(size_t count) {
+        while (ahead_.size() <= count) {
+            const int token = scanner_.Next();
+            ahead_.push_back({token, scanner_.Value(), scanner_.Position()});
+        }
+    }
+    int Tok() { return ahead_.front().Token; }
+    int Peek(size_t n = 1) {
+        Fill(n);
+        return ahead_[n].Token;
+    }
+    const TTokenValue& Val() { return ahead_.front().Value; }
+    int Line() { return ahead_.front().After.Line; }
+    void Next() {
+        ahead_.pop_front();
+        Fill(0);
+    }
+    [[noreturn]] void Fail() {
+        const TSourcePos& at = ahead_.front().After;
+        if (at.File && !at.File->empty())
+            throw EActionCompileError("Parse Error in file: \"" + *at.File + "\" line: " + std::to_string(at.Line) +
+                                      " pos: " + std::to_string(at.Column + 1));
+        throw EActionCompileError("Parse Error in line: " + std::to_string(at.Line) +
+                                  " pos: " + std::to_string(at.Column + 1));
+    }
+    void Expect(int token) {
+        if (Tok() != token) Fail();
+        Next();
+    }
+    TStrId ExpectIdent() {
+        if (Tok() != tkIdent) Fail();
+        const TStrId id = Val().Id;
+        Next();
+        return id;
+    }
+    TSourcePos Here() { return ahead_.front().After; }
+
+    struct Nest {
+        explicit Nest(Parser& parser) : c(parser.c_) {
+            if (++c.Depth > kNestingLimit)
+                throw EActionCompileError("Nesting too deep in line " + std::to_string(parser.Line()));
+        }
+        ~Nest() { --c.Depth; }
+        TCompileContext& c;
+    };
+
+    template <typename Node, typename... Args>
+    Node* Make(Args&&... args) {
+        return c_.Unit().Make<Node>(std::forward<Args>(args)...);
+    }
+    TIdentTable* Scope() { return c_.CurrentScope(); }
+
+    // Items.
+    TProgramNode* ItemList(TIdentTable* scope) {
+        auto* program = Make<TProgramNode>(scope);
+        program->Add(Item());
+        while (Tok() != tkEnd && Tok() != '}') program->Add(Item());
+        return program;
+    }
+
+    TParseTreeNode* Item() {
+        Nest nest(*this);
+        switch (Tok()) {
+            case tkFunction:
+                if (Peek() == tkIdent) return FunctionDeclaration();
+                break;
+            case tkFunctionGet:
+            case tkFunctionSet: return FunctionDeclaration();
+            case tkClass: return ClassDefinition();
+            case tkInterface: return InterfaceDefinition();
+            case tkOn:
+            case tkOnClipEvent: return EventHandler();
+            case tkImport: return Import();
+            default: break;
+        }
+        return Statement();
+    }
+
+    TParseTreeNode* EventHandler() {
+        const TSourcePos pos = Here();
+        const bool clip = Tok() == tkOnClipEvent;
+        Next();
+        Expect('(');
+        auto* events = Make<TEventListNode>();
+        events->Pos = pos;
+        if (!clip && Tok() == tkKeyPress) {
+            Next();
+            if (Tok() != tkString) Fail();
+            events->Events.push_back(Make<TPairNode>(Make<TStrNode>(c_.Intern("keyPress")), Make<TStrNode>(Val().Id)));
+            events->EventKind = TEventListNode::kKey;
+            Next();
+        } else {
+            events->EventKind = clip ? TEventListNode::kClip : TEventListNode::kButton;
+            for (;;) {
+                auto* name = Make<TStrNode>(ExpectIdent());
+                TStrNode* parameter = nullptr;
+                if (Tok() == '(') {
+                    Next();
+                    if (Tok() != tkString) Fail();
+                    parameter = Make<TStrNode>(Val().Id);
+                    Next();
+                    Expect(')');
+                }
+                events->Events.push_back(Make<TPairNode>(name, parameter));
+                if (Tok() != ',') break;
+                Next();
+            }
+        }
+        Expect(')');
+        Expect('{');
+        TIdentTable* scope = c_.PushScope(skGlobal);
+        TProgramNode* handler = ItemList(scope);
+        Expect('}');
+        handler->AttachEvents(c_, events);
+        c_.PopScope();
+        return handler;
+    }
+
+    TParseTreeNode* Import() {
+        Next();
+        auto* name = Make<TCompoundName>(ExpectIdent());
+        bool wildcard = false;
+        while (Tok() == '.') {
+            Next();
+            if (Tok() == '*') {
+                Next();
+                Expect(';');
+                wildcard = true;
+                break;
+            }
+            name->Add(ExpectIdent());
+        }
+        ImportClasses(name, wildcard);
+        return Make<TImportNode>(name);
+    }
+
+    void ImportClasses(TCompoundName* name, bool wildcard) {
+        const TStrId full = name->FullName(c_);
+        if (!wildcard) {
+            TClassInfo* info = Scope()->FindClass(full);
+            if (info == nullptr) throw EActionCompileError("Class " + c_.Text(full) + " not found.");
+            Scope()->AddAlias(name->LastPart(), info);
+            return;
+        }
+        const std::string package = c_.Text(full) + ".";
+        auto upper = [](std::string text) {
+            for (char& ch : text) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+            return text;
+        };
+        const std::string wanted = upper(package);
+        for (const auto& ident : c_.Classes().Idents) {
+            TClassInfo* info = ident->AsClass();
+            const std::string& class_name = c_.Text(ident->Name);
+            if (info == nullptr || class_name.size() <= package.size()) continue;
+            const std::string rest = class_name.substr(package.size());
+            if (upper(class_name.substr(0, package.size())) != wanted || rest.find('.') != std::string::npos) continue;
+            Scope()->AddAlias(c_.Intern(rest), info);
+        }
+    }
+
+    // Functions.
+    TStrId Type() {
+        if (Tok() != ':') return TStringTable::kEmpty;
+        Next();
+        return ExpectIdent();
+    }
+
+    TIdentInfo* Parameter() {
+        const int line = Line();
+        const TStrId name = ExpectIdent();
+        if (Scope()->Find(name, srThisOnly) != nullptr)
+            throw EActionCompileError("Duplicate parameter " + c_.Text(name) + " in line " + std::to_string(line));
+        TIdentInfo* ident = Scope()->Declare(name, Type());
+        ident->Flags |= ifDeclared;
+        return ident;
+    }
+
+    TArgDeclListNode* ParameterList() {
+        auto* list = Make<TArgDeclListNode>();
+        if (Tok() == ')') return list;
+        if (Tok() != ',') list->Params.push_back(Parameter());
+        while (Tok() == ',') {
+            Next();
+            list->Params.push_back(Parameter());
+        }
+        return list;
+    }
+
+    std::pair<TStmtListNode*, bool> FunctionBody() {
+        Expect('{');
+        if (Tok() == '}') {
+            Next();
+            return {nullptr, true};
+        }
+        TStmtListNode* body = StatementList();
+        Expect('}');
+        return {body, true};
+    }
+
+    TFuncDefNode* FunctionDeclaration() {
+        const int kind = Tok();
+        Next();
+        const TStrId name = ExpectIdent();
+        TIdentTable* outer = Scope();
+        outer->Declare(name, -1);
+        TIdentTable* scope = c_.PushScope(skFunction);
+        Expect('(');
+        TArgDeclListNode* params;
+        if (kind == tkFunctionGet) {
+            params = Make<TArgDeclListNode>();
+        } else if (kind == tkFunctionSet) {
+            params = Make<TArgDeclListNode>();
+            params->Params.push_back(Parameter());
+        } else {
+            params = ParameterList();
+        }
+        Expect(')');
+        const TStrId type = Type();
+        TStmtListNode* body = FunctionBody().first;
+        auto* function = Make<TFuncDefNode>(name, type, params, body, scope);
+        c_.PopScope();
+        TIdentInfo* ident = outer->Find(name, srThisOnly);
+        function->Ident = ident;
+        ident->Type = type;
+        if (kind == tkFunction) {
+            ident->Flags |= ifFunction;
+            ident->Register = -1;
+        } else {
+            ident->Flags |= ifDeclared;
+            function->SetFlag(kind == tkFunctionGet ? nfGetter : nfSetter);
+        }
+        return function;
+    }
+
+    TFuncDefNode* FunctionExpression() {
+        Expect(tkFunction);
+        TIdentTable* scope = c_.PushScope(skFunction);
+        Expect('(');
+        TArgDeclListNode* params = ParameterList();
+        Expect(')');
+        const TStrId type = Type();
+        TStmtListNode* body = FunctionBody().first;
+        auto* function = Make<TFuncDefNode>(TStringTable::kEmpty, type, params, body, scope);
+        c_.PopScope();
+        return function;
+    }
+
+    // Statements.
+    TStmtListNode* StatementList() {
+        auto* list = Make<TStmtListNode>();
+        list->Add(Statement());
+        while (Tok() != '}' && Tok() != tkEnd && Tok() != tkCase && Tok() != tkDefault) list->Add(Statement());
+        return list;
+    }
+
+    TStmtListNode* OptionalStatements() {
+        if (Tok() == '}' || Tok() == tkCase || Tok() == tkDefault) return nullptr;
+        return StatementList();
+    }
+
+    TParseTreeNode* Statement() {
+        Nest nest(*this);
+        switch (Tok()) {
+            case ';': Next(); return Make<TNullStmtNode>();
+            case '{':
+                // A name and a colon after the brace make an object literal; an empty pair is an empty block.
+                if (Peek() == '}') {
+                    Next();
+                    Next();
+                    return Make<TNullStmtNode>();
+                }
+                if (!(Peek() == tkIdent && Peek(2) == ':')) {
+                    Next();
+                    TStmtListNode* list = StatementList();
+                    Expect('}');
+                    return list;
+                }
+                break;
+            case tkVar: return VarStatement();
+            case tkIf: return IfStatement();
+            case tkIfFrameLoaded: {
+                Next();
+                Expect('(');
+                if (Tok() != tkNumber) Fail();
+                const int frame = int(Val().Number);
+                Next();
+                Expect(')');
+                return Make<TWaitForFrameNode>(Statement(), frame);
+            }
+            case tkSwitch: return SwitchStatement();
+            case tkWhile: {
+                TParseTreeNode* condition = Parenthesized();
+                return Make<TLoopStmtNode>(condition, Statement());
+            }
+            case tkDo: {
+                Next();
+                Expect('{');
+                TParseTreeNode* body = OptionalStatements();
+                Expect('}');
+                Expect(tkWhile);
+                Expect('(');
+                TParseTreeNode* condition = Expression();
+                Expect(')');
+                Expect(';');
+                auto* loop = Make<TLoopStmtNode>(condition, body);
+                loop->SetFlag(nfDoWhile);
+                return loop;
+            }
+            case tkFor: return ForStatement();
+            case tkBreak:
+                Next();
+                Expect(';');
+                return Make<TBreakStmtNode>();
+            case tkContinue:
+                Next();
+                Expect(';');
+                return Make<TContinueStmtNode>();
+            case tkReturn: {
+                Next();
+                if (Tok() == ';') {
+                    Next();
+                    return Make<TReturnStmtNode>(nullptr);
+                }
+                TParseTreeNode* value = Expression();
+                Expect(';');
+                return Make<TReturnStmtNode>(value);
+            }
+            case tkWith: {
+                Next();
+                Expect('(');
+                TParseTreeNode* object = Operand();
+                Expect(')');
+                return Make<TWithStmtNode>(object, Statement());
+            }
+            case tkTellTarget: {
+                TParseTreeNode* target = Parenthesized();
+                return Make<TSetTargetNode>(target, Statement());
+            }
+            case tkTry: return TryStatement();
+            case tkThrow: {
+                Next();
+                TParseTreeNode* value = Expression();
+                Expect(';');
+                return Make<TThrowStmtNode>(value);
+            }
+            case tkListing: {
+                const std::string& text = Val().Text;
+                auto* listing = Make<TListingStmtNode>(Line(), text.size() > 3 ? text.substr(3, 252) : "");
+                Next();
+                return listing;
+            }
+            default: break;
+        }
+        return ExpressionStatement();
+    }
+
+    TParseTreeNode* ExpressionStatement() {
+        if (Tok() == tkFunction) {
+            TParseTreeNode* value = Expression();
+            Expect(';');
+            value->SetFlag(nfDiscarded);
+            return value;
+        }
+        auto* list = Make<TExprListNode>();
+        list->SetFlag(nfCommaList);
+        TParseTreeNode* first = Assignment(true);
+        if (first->Has(nfMember) && dynamic_cast<TAssignNode*>(first) != nullptr) {
+            // "x = function () {}" is a statement of its own, without a semicolon.
+            first->ClearFlag(nfMember);
+            first->SetFlag(nfDiscarded);
+            return first;
+        }
+        list->Add(first);
+        ExpressionRest(list);
+        Expect(';');
+        list->SetFlag(nfDiscarded);
+        return list;
+    }
+
+    TVarDeclNode* Declarator(bool* function_value) {
+        const TStrId name = ExpectIdent();
+        const TStrId type = Type();
+        TParseTreeNode* value = nullptr;
+        if (Tok() == '=') {
+            Next();
+            if (Tok() == tkFunction) {
+                value = FunctionExpression();
+                if (function_value) *function_value = true;
+            } else {
+                value = Assignment(false);
+            }
+        }
+        TIdentInfo* ident = Scope()->Declare(name, type);
+        ident->Flags |= ifDeclared;
+        if (dynamic_cast<TFuncDefNode*>(value) != nullptr) ident->Register = -1;
+        return Make<TVarDeclNode>(ident, value);
+    }
+
+    /// With `bare`, a lone declarator with a function value ends the statement without a semicolon.
+    TVarDeclListNode* DeclaratorList(bool* bare) {
+        auto* list = Make<TVarDeclListNode>();
+        bool function_value = false;
+        list->Items.push_back(Declarator(&function_value));
+        if (bare != nullptr && function_value && Tok() != ',') {
+            *bare = true;
+            return list;
+        }
+        while (Tok() == ',') {
+            Next();
+            list->Items.push_back(Declarator(nullptr));
+        }
+        return list;
+    }
+
+    TParseTreeNode* VarStatement() {
+        Expect(tkVar);
+        bool bare = false;
+        TVarDeclListNode* list = DeclaratorList(&bare);
+        if (!bare) Expect(';');
+        return list;
+    }
+
+    /// A keyword and the expression in parentheses after it.
+    TParseTreeNode* Parenthesized() {
+        Next();
+        Expect('(');
+        TParseTreeNode* expression = Expression();
+        Expect(')');
+        return expression;
+    }
+
+    TParseTreeNode* IfStatement() {
+        TParseTreeNode* condition = Parenthesized();
+        TParseTreeNode* then_part = Statement();
+        TParseTreeNode* else_part = nullptr;
+        if (Tok() == tkElse) {
+            Next();
+            else_part = Statement();
+        }
+        return Make<TIfStmtNode>(condition, then_part, else_part);
+    }
+
+    TParseTreeNode* SwitchStatement() {
+        TParseTreeNode* value = Parenthesized();
+        Expect('{');
+        std::vector<TSwitchCaseNode*> cases;
+        while (Tok() == tkCase || Tok() == tkDefault) {
+            TParseTreeNode* case_value = nullptr;
+            if (Tok() == tkCase) {
+                Next();
+                case_value = Expression();
+            } else {
+                Next();
+            }
+            Expect(':');
+            cases.push_back(Make<TSwitchCaseNode>(case_value, OptionalStatements()));
+        }
+        Expect('}');
+        return Make<TSwitchStmtNode>(value, std::move(cases));
+    }
+
+    TParseTreeNode* ForStatement() {
+        Next();
+        Expect('(');
+        const bool var = Tok() == tkVar;
+        if ((var && Peek() == tkIdent && Peek(2) == tkIn) || (!var && Tok() == tkIdent && Peek() == tkIn)) {
+            if (var) Next();
+            const TStrId name = ExpectIdent();
+            Next();
+            TParseTreeNode* object = Operand();
+            Expect(')');
+            TIdentInfo* ident = Scope()->Declare(name, -1);
+            ident->Flags |= ifDeclared;
+            auto* loop = Make<TForInStmtNode>(name, ident, object, Scope());
+            loop->Body = Statement();
+            return loop;
+        }
+        TParseTreeNode* init = nullptr;
+        if (var) {
+            Next();
+            init = DeclaratorList(nullptr);
+        } else if (Tok() != ';') {
+            init = Expression();
+            init->SetFlag(nfDiscarded);
+        }
+        Expect(';');
+        TParseTreeNode* condition = Tok() == ';' ? nullptr : Expression();
+        Expect(';');
+        TParseTreeNode* step = nullptr;
+        if (Tok() != ')') {
+            step = Expression();
+            step->SetFlag(nfDiscarded);
+        }
+        Expect(')');
+        auto* loop = Make<TForStmtNode>(init, step, condition);
+        loop->Body = Statement();
+        return loop;
+    }
+
+    TParseTreeNode* TryStatement() {
+        Next();
+        TParseTreeNode* body = Statement();
+        TCatchNode* catch_clause = nullptr;
+        if (Tok() == tkCatch) {
+            Next();
+            Expect('(');
+            const TStrId name = ExpectIdent();
+            Type();
+            Expect(')');
+            Expect('{');
+            TParseTreeNode* catch_body = OptionalStatements();
+            Expect('}');
+            catch_clause = Make<TCatchNode>(name, catch_body);
+        }
+        TParseTreeNode* finally_part = nullptr;
+        bool has_finally = false;
+        if (Tok() == tkFinally) {
+            Next();
+            Expect('{');
+            finally_part = OptionalStatements();
+            Expect('}');
+            has_finally = true;
+        }
+        if (catch_clause == nullptr && !has_finally) Fail();
+        auto* node = Make<TTryStmtNode>(body, catch_clause, finally_part);
+        node->HasFinally = has_finally;
+        return node;
+    }
+
+    // Classes.
+    TCompoundName* DottedName() {
+        auto* name = Make<TCompoundName>(ExpectIdent());
+        while (Tok() == '.') {
+            Next();
+            name->Add(ExpectIdent());
+        }
+        return name;
+    }
+
+    /// After "class" or "interface": the name and, after "extends", the name of what it extends.
+    std::pair<TCompoundName*, TCompoundName*> DefinitionName() {
+        Next();
+        TCompoundName* name = DottedName();
+        if (Tok() != tkExtends) return {name, nullptr};
+        Next();
+        return {name, DottedName()};
+    }
+
+    TParseTreeNode* ClassDefinition() {
+        auto [name, super] = DefinitionName();
+        std::vector<TCompoundName*> interfaces;
+        if (Tok() == tkImplements) {
+            Next();
+            for (;;) {
+                interfaces.push_back(InterfaceName(DottedName()));
+                if (Tok() != ',') break;
+                Next();
+            }
+        }
+        TIdentTable* scope = RegisterClass(c_, name, super);
+        Expect('{');
+        auto* body = Make<TClassBodyNode>();
+        body->AddMember(Member());
+        while (Tok() != '}') {
+            if (Tok() == ';') Next();
+            body->AddMember(Member());
+        }
+        Expect('}');
+        auto* node = Make<TClassImplNode>(c_, name, super, scope, body, std::move(interfaces));
+        c_.PopScope();
+        return node;
+    }
+
+    TCompoundName* InterfaceName(TCompoundName* name) {
+        const TStrId full = name->FullName(c_);
+        TClassInfo* info = Scope()->FindClass(full);
+        if (info == nullptr) throw EActionCompileError("Interface " + c_.Text(full) + " not found.");
+        info->ClassFlags |= cfReferenced;
+        if (info->Name != full) return TCompoundName::CreateFromText(c_, info->Name);
+        return name;
+    }
+
+    TParseTreeNode* Member() {
+        uint8_t modifiers = 0;
+        for (;;) {
+            if (Tok() == tkStatic)
+                modifiers |= ifStatic;
+            else if (Tok() == tkPublic)
+                modifiers |= ifPublic;
+            else if (Tok() == tkPrivate)
+                modifiers |= ifPrivate;
+            else
+                break;
+            Next();
+        }
+        if (Tok() == tkVar) {
+            auto* list = static_cast<TVarDeclListNode*>(VarStatement());
+            list->ApplyModifiers(modifiers);
+            return list;
+        }
+        if (Tok() == tkFunction || Tok() == tkFunctionGet || Tok() == tkFunctionSet) {
+            TFuncDefNode* function = FunctionDeclaration();
+            function->ApplyModifiers(modifiers);
+            return function;
+        }
+        Fail();
+    }
+
+    TParseTreeNode* InterfaceDefinition() {
+        auto [name, super] = DefinitionName();
+        TIdentTable* scope = RegisterClass(c_, name, super);
+        Expect('{');
+        while (Tok() == tkFunction) {
+            Next();
+            ExpectIdent();
+            Expect('(');
+            ParameterList();
+            Expect(')');
+            Type();
+            Expect(';');
+        }
+        Expect('}');
+        auto* node = Make<TClassIntfNode>(name, super, scope);
+        c_.PopScope();
+        return node;
+    }
+
+    // Expressions.
+    /// A single expression stands for itself, and in parentheses for a list of one, which no assignment takes.
+    TParseTreeNode* Expression(bool parenthesized = false) {
+        if (Tok() == tkFunction) {
+            TFuncDefNode* function = FunctionExpression();
+            // A list needs a list on its left; a function is none.
+            if (Tok() == ',') throw EActionCompileError("Invalid class typecast");
+            return function;
+        }
+        TParseTreeNode* first = Assignment(false);
+        if (Tok() != ',' && !(parenthesized && dynamic_cast<TLvalueNode*>(first) != nullptr)) return first;
+        auto* list = Make<TExprListNode>();
+        list->SetFlag(nfCommaList);
+        list->Add(first);
+        ExpressionRest(list);
+        return list;
+    }
+
+    void ExpressionRest(TExprListNode* list) {
+        while (Tok() == ',') {
+            Next();
+            list->Add(Tok() == tkFunction ? FunctionExpression() : Assignment(false));
+        }
+    }
+
+    /// With `statement`, "lvalue = function" is taken and comes back flagged as a member, which the caller clears.
+    TParseTreeNode* Assignment(bool statement) {
+        Nest nest(*this);
+        TParseTreeNode* left = Conditional();
+        auto* target = dynamic_cast<TLvalueNode*>(left);
+        if (target == nullptr) return left;
+        if (Tok() == '=') {
+            Next();
+            if (statement && Tok() == tkFunction) {
+                auto* assign = Make<TAssignNode>(target, opAssign, FunctionExpression(), Scope());
+                assign->SetFlag(nfMember);
+                return assign;
+            }
+            return Make<TAssignNode>(target, opAssign, Assignment(false), Scope());
+        }
+        if (Tok() == tkCompound) {
+            const int code = Val().Code;
+            Next();
+            return Make<TAssignNode>(target, code, Assignment(false), Scope());
+        }
+        return left;
+    }
+
+    TParseTreeNode* Conditional() {
+        TParseTreeNode* condition = BinaryExpression(kLowestLevel);
+        if (Tok() != '?') return condition;
+        Next();
+        TParseTreeNode* then_value = Assignment(false);
+        Expect(':');
+        TParseTreeNode* else_value = Assignment(false);
+        return Make<TIfStmtNode>(condition, then_value, else_value);
+    }
+
+    TParseTreeNode* BinaryExpression(int level) {
+        if (level == 0) return Unary();
+        TParseTreeNode* left = BinaryExpression(level - 1);
+        for (int chain = 0;; ++chain) {
+            const Binary* binary = FindBinary(Tok());
+            if (binary == nullptr || binary->Level != level) return left;
+            if (chain + c_.Depth > kChainLimit)
+                throw EActionCompileError("Nesting too deep in line " + std::to_string(Line()));
+            Next();
+            TParseTreeNode* right = BinaryExpression(level - 1);
+            left = binary->Swap ? Make<TBinOpNode>(binary->Code, right, left)
+                                : Make<TBinOpNode>(binary->Code, left, right);
+        }
+    }
+
+    TParseTreeNode* Unary() {
+        Nest nest(*this);
+        switch (Tok()) {
+            case tkIncrement:
+            case tkDecrement: {
+                const int op = Tok();
+                Next();
+                return Make<TAssignNode>(Lvalue(), op, nullptr, Scope());
+            }
+            case '-': Next(); return Make<TUnOpNode>(opMinus, Unary());
+            case tkNot: Next(); return Make<TUnOpNode>(tkNot, Unary());
+            case '~': Next(); return Make<TUnOpNode>(opBitNot, Unary());
+            case tkDelete: Next(); return Make<TUnOpNode>(tkDelete, Unary());
+            case tkTypeof: Next(); return Make<TUnOpNode>(tkTypeof, Unary());
+            case tkVoid: Next(); return Make<TUnOpNode>(tkVoid, Unary());
+            default: return Primary();
+        }
+    }
+
+    TLvalueNode* Lvalue() {
+        auto* target = dynamic_cast<TLvalueNode*>(Operand());
+        if (target == nullptr) Fail();
+        return target;
+    }
+
+    TParseTreeNode* Primary() {
+        switch (Tok()) {
+            case tkNumber: {
+                auto* node = Make<TNumberNode>(Val().Number);
+                Next();
+                return node;
+            }
+            case tkString: {
+                auto* node = Make<TStrNode>(Val().Id);
+                Next();
+                return node;
+            }
+            case tkNull: Next(); return Make<TStrNode>(TStrNode::kNull);
+            case tkUndefined: Next(); return Make<TStrNode>(TStrNode::kUndefined);
+            case tkTrue: Next(); return Make<TStrNode>(TStrNode::kTrue);
+            case tkFalse: Next(); return Make<TStrNode>(TStrNode::kFalse);
+            case tkNew: return NewExpression();
+            default: break;
+        }
+        TParseTreeNode* operand = Operand();
+        if (auto* target = dynamic_cast<TLvalueNode*>(operand);
+            target && (Tok() == tkIncrement || Tok() == tkDecrement)) {
+            auto* node = Make<TAssignNode>(target, Tok(), nullptr, Scope());
+            node->SetFlag(nfPostfix);
+            Next();
+            return node;
+        }
+        return operand;
+    }
+
+    TParseTreeNode* NewExpression() {
+        Next();
+        const TSourcePos pos = Here();
+        if (Tok() == tkIdent && Peek() != '(' && Peek() != '.' && Peek() != '[') {
+            auto* call = Make<TFuncCallNode>(nullptr, Val().Id, Make<TExprListNode>(), Scope());
+            call->Pos = pos;
+            call->SetFlag(nfNew);
+            Next();
+            return call;
+        }
+        auto* call = dynamic_cast<TFuncCallNode*>(Operand(true));
+        if (call == nullptr) Fail();
+        call->SetFlag(nfNew);
+        return call;
+    }
+
+    TExprListNode* ArgumentList() {
+        auto* list = Make<TExprListNode>();
+        if (Tok() == ')' || Tok() == ']') return list;
+        if (Tok() != ',') list->Add(Assignment(false));
+        while (Tok() == ',') {
+            Next();
+            list->Add(Assignment(false));
+        }
+        return list;
+    }
+
+    TFuncCallNode* Call(TParseTreeNode* object, TStrId name, const TSourcePos& pos) {
+        Expect('(');
+        TExprListNode* args = ArgumentList();
+        Expect(')');
+        auto* call = Make<TFuncCallNode>(object, name, args, Scope());
+        call->Pos = pos;
+        return call;
+    }
+
+    /// With `for_new`, ends at the first call, which the "new" then constructs.
+    TParseTreeNode* Operand(bool for_new = false) {
+        Nest nest(*this);
+        TParseTreeNode* node = nullptr;
+        switch (Tok()) {
+            case tkIdent: {
+                const TStrId name = Val().Id;
+                const TSourcePos pos = Here();
+                Next();
+                if (Tok() == '(') {
+                    node = Call(nullptr, name, pos);
+                    if (for_new) return node;
+                } else {
+                    node = Make<TLvalueNode>(nullptr, Make<TStrNode>(name), Scope());
+                }
+                break;
+            }
+            case tkPath: {
+                auto* lvalue = Make<TLvalueNode>(nullptr, nullptr, Scope());
+                lvalue->Path = std::make_unique<TFl4VarPath>();
+                lvalue->Path->Whole = Val().Id;
+                node = lvalue;
+                Next();
+                break;
+            }
+            case tkEval: {
+                Next();
+                Expect('(');
+                TParseTreeNode* name = Expression();
+                Expect(')');
+                auto* lvalue = Make<TLvalueNode>(nullptr, name, Scope());
+                lvalue->Computed = true;
+                node = lvalue;
+                break;
+            }
+            case '[': {
+                Next();
+                TExprListNode* list = ArgumentList();
+                Expect(']');
+                list->SetFlag(nfArrayLiteral);
+                node = list;
+                break;
+            }
+            case '{': node = ObjectLiteral(); break;
+            case '(': {
+                Next();
+                node = Expression(true);
+                Expect(')');
+                break;
+            }
+            default: Fail();
+        }
+        for (int chain = 0;; ++chain) {
+            if (chain > kMemberChainLimit)
+                throw EActionCompileError("Nesting too deep in line " + std::to_string(Line()));
+            if (Tok() == '.') {
+                Next();
+                const TStrId name = ExpectIdent();
+                const TSourcePos pos = Here();
+                if (Tok() == '(') {
+                    node = Call(node, name, pos);
+                    if (for_new) return node;
+                } else {
+                    node = Make<TLvalueNode>(node, Make<TStrNode>(name), Scope());
+                }
+            } else if (Tok() == '[') {
+                Next();
+                TParseTreeNode* index = Expression();
+                Expect(']');
+                auto* lvalue = Make<TLvalueNode>(node, index, Scope());
+                lvalue->Computed = true;
+                node = lvalue;
+            } else {
+                return node;
+            }
+        }
+    }
+
+    TParseTreeNode* ObjectLiteral() {
+        Expect('{');
+        auto* list = Make<TExprListNode>();
+        list->SetFlag(nfObjectLiteral);
+        if (Tok() == '}') {
+            Next();
+            return list;
+        }
+        for (;;) {
+            const TStrId name = ExpectIdent();
+            Expect(':');
+            list->Add(Assignment(false));
+            list->Add(Make<TStrNode>(name));
+            if (Tok() != ',') break;
+            Next();
+        }
+        Expect('}');
+        return list;
+    }
+
+    TCompileContext& c_;
+    TScanner& scanner_;
+    std::deque<Lookahead> ahead_;
+};
+
+}  // namespace
+
+void ParseProgram(TCompileContext& c, TScanner& scanner) { Parser(c, scanner).Program(); }
+
+}  // namespace reelpost::movie

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace reelpost::movie {
+
+class TStringTable;
+
+/// The parser's terminals; any other character is its own code.
+enum Token : int {
+    tkEnd = 0,
+    tkBreak = 257,
+    tkCase,
+    tkCatch,
+    tkClass,
+    tkContinue,
+    tkDefault,
+    tkDelete,
+    tkDo,
+    tkElse,
+    tkExtends,
+    tkEval,
+    tkFalse,
+    tkFinally,
+    tkFor,
+    tkFunction,
+    tkFunctionGet,
+    tkFunctionSet,
+    tkIf,
+    tkIfFrameLoaded,
+    tkImport,
+    tkIn,
+    tkInterface,
+    tkImplements,
+    tkKeyPress,
+    tkNew,
+    tkNull,
+    tkOn,
+    tkOnClipEvent,
+    tkPrivate,
+    tkPublic,
+    tkReturn,
+    tkStatic,
+    tkSwitch,
+    tkTellTarget,
+    tkThrow,
+    tkTrue,
+    tkTry,
+    tkTypeof,
+    tkUndefined,
+    tkVar,
+    tkVoid,
+    tkWhile,
+    tkWith,
+    tkListing,
+    tkBadNumber,
+    tkString,
+    tkIdent,
+    tkNumber,
+    tkCompound,
+    tkPath,
+    tkNot,
+    tkOr,
+    tkAnd,
+    tkBitOr,
+    tkBitAnd,
+    tkBitXor,
+    tkEq,
+    tkLe,
+    tkGe,
+    tkNe,
+    tkStrictEq,
+    tkStrictNe,
+    tkInstanceof,
+    tkIncrement,
+    tkDecrement,
+    tkShl,
+    tkShr,
+    tkUShr,
+    tkAdd,
+    tkStrEq,
+    tkStrNe = 329,
+    tkStrGt,
+    tkStrGe,
+    tkStrLt,
+    tkStrLe
+};
+
+/// Where a token ended: the file as its directive named it (empty for the main source), the line from 1, and
+/// the characters read on that line.
+struct TSourcePos {
+    std::shared_ptr<const std::string> File;
+    int Line = 1;
+    int Column = 0;
+};
+
+/// The value that comes with a token.
+struct TTokenValue {
+    int32_t Id = 0;
+    double Number = 0;
+    uint16_t Code = 0;
+    std::string Text;
+};
+
+/// Cuts source text into tokens, following include directives into other files and back.
+class TScanner {
+public:
+    /// Finds and reads the file that a directive names; answers its bytes and the path it was read from.
+    using IncludeOpener = std::function<std::pair<std::string, std::filesystem::path>(const std::string& name)>;
+
+    TScanner(TStringTable& strings, std::string source, bool flash4, std::string* echo, IncludeOpener opener);
+
+    /// The next token, 0 at the end of the input; its value is in `Value`.
+    int Next();
+    const TTokenValue& Value() const { return value_; }
+    /// Where the scanner stands now.
+    TSourcePos Position() const;
+    /// The file being read, as its directive named it; empty in the main source.
+    const std::string& FileName() const { return *top().Name; }
+
+private:
+    struct Source {
+        std::string Text;
+        size_t Offset = 0;
+        int Line = 1;
+        int Column = 0;
+        std::shared_ptr<const std::string> Name = std::make_shared<const std::string>();
+        std::filesystem::path File;
+        bool LineStart = true;
+    };
+
+    Source& top() { return sources_.back(); }
+    const Source& top() const { return sources_.back(); }
+    int Peek(size_t ahead = 0) const;
+    int Get();
+    void Skip(size_t count) {
+        while (count-- > 0) Get();
+    }
+    bool EndOfSource() const { return top().Offset >= top().Text.size(); }
+    int ScanOne();
+    bool TryInclude();
+    int ScanString(int quote);
+    int ScanNumber();
+    int ScanWord();
+    int ScanOperator(int c);
+    size_t PathLength(size_t start) const;
+
+    TStringTable& strings_;
+    bool flash4_;
+    std::string* echo_;
+    IncludeOpener opener_;
+    std::vector<Source> sources_;
+    TTokenValue value_;
+};
+
+}  // namespace reelpost::movie

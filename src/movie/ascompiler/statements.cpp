@@ -1,0 +1,228 @@
+#include "movie/action_script.h"
+#include "movie/ascompiler/compile_context.h"
+
+namespace reelpost::movie {
+
+using namespace swf;
+
+namespace {
+
+constexpr int kSkipCountLimit = 256;
+
+// Generates a part that may be absent.
+void Generate(TCompileContext& c, TParseTreeNode* node) {
+    if (node != nullptr) node->Generate(c);
+}
+
+void PlaceAll(TCompileContext& c, TBreakable& node) {
+    for (const auto& marker : node.BreakMarkers) c.Place(marker);
+}
+
+std::shared_ptr<TSWFOffsetMarker> LabelOf(BranchAction& branch) { return branch.GetLabel(); }
+
+}  // namespace
+
+void TStmtListNode::Generate(TCompileContext& c) {
+    for (TParseTreeNode* item : Items) item->Generate(c);
+}
+
+void TIfStmtNode::Generate(TCompileContext& c) {
+    Condition->Generate(c);
+    const auto then_label = LabelOf(c.Script().If());
+    movie::Generate(c, Else);
+    const auto end_label = LabelOf(c.Script().Jump());
+    c.Place(then_label);
+    movie::Generate(c, Then);
+    c.Place(end_label);
+    EmitDiscard(c);
+}
+
+void TLoopStmtNode::Generate(TCompileContext& c) {
+    c.PushBreakable(this);
+    std::shared_ptr<TSWFOffsetMarker> body_label;
+    if (Has(nfDoWhile)) body_label = LabelOf(c.Script().Jump());
+    Top = c.PlaceNew();
+    Condition->Generate(c);
+    c.Script().Not();
+    BreakMarkers.push_back(LabelOf(c.Script().If()));
+    if (body_label) c.Place(body_label);
+    movie::Generate(c, Body);
+    c.JumpTo(Top);
+    PlaceAll(c, *this);
+    c.PopBreakable();
+}
+
+void TForStmtNode::Generate(TCompileContext& c) {
+    movie::Generate(c, Init);
+    const auto condition_label = LabelOf(c.Script().Jump());
+    c.PushBreakable(this);
+    Top = c.PlaceNew();
+    movie::Generate(c, Step);
+    c.Place(condition_label);
+    if (Condition != nullptr) {
+        Condition->Generate(c);
+        c.Script().Not();
+        BreakMarkers.push_back(LabelOf(c.Script().If()));
+    }
+    movie::Generate(c, Body);
+    c.JumpTo(Top);
+    PlaceAll(c, *this);
+    c.PopBreakable();
+}
+
+void TForInStmtNode::Generate(TCompileContext& c) {
+    const bool in_register = Ident->Register > 0;
+    if (!in_register) {
+        c.PushStr(Name);
+        c.Script().DefineLocal2();
+    }
+    Object->Generate(c);
+    c.Script().Enumerate2();
+    c.PushBreakable(this);
+    Top = c.PlaceNew();
+    c.Script().PushDuplicate();
+    c.PushNull();
+    c.Script().Equals2();
+    BreakMarkers.push_back(LabelOf(c.Script().If()));
+    if (in_register) {
+        c.StoreRegister(Ident->Register);
+        c.Script().Pop();
+    } else {
+        c.PushStr(Name);
+        c.Script().StackSwap();
+        c.Script().SetVariable();
+    }
+    movie::Generate(c, Body);
+    c.JumpTo(Top);
+    PlaceAll(c, *this);
+    // Whatever names a "break" left, down to the null that ends them, are popped.
+    const auto drain = c.PlaceNew();
+    c.PushNull();
+    c.Script().Equals2();
+    c.Script().Not();
+    c.IfTo(drain);
+    c.PopBreakable();
+}
+
+void TSwitchStmtNode::Generate(TCompileContext& c) {
+    if (Cases.empty()) {
+        Value->Generate(c);
+        c.Script().Pop();
+        return;
+    }
+    c.PushBreakable(this);
+    const auto dispatch = LabelOf(c.Script().Jump());
+    // Bodies stay in source order, so that each falls through into the next one written.
+    TSwitchCaseNode* default_case = nullptr;
+    for (TSwitchCaseNode* item : Cases) {
+        item->Marker = c.PlaceNew();
+        movie::Generate(c, item->Statements);
+        if (item->Value == nullptr && default_case == nullptr) default_case = item;
+    }
+    BreakMarkers.push_back(LabelOf(c.Script().Jump()));
+    c.Place(dispatch);
+    if (!c.Flash4()) Value->Generate(c);
+    for (TSwitchCaseNode* item : Cases) {
+        if (item->Value == nullptr) continue;
+        if (c.Flash4()) {
+            Value->Generate(c);
+            item->Value->Generate(c);
+            c.Script().Equals();
+        } else {
+            c.Script().PushDuplicate();
+            item->Value->Generate(c);
+            c.Script().Equals2();
+        }
+        c.IfTo(item->Marker);
+    }
+    // Only the dispatch tries the default last.
+    if (default_case != nullptr) c.JumpTo(default_case->Marker);
+    PlaceAll(c, *this);
+    if (!c.Flash4()) c.Script().Pop();
+    c.PopBreakable();
+}
+
+void TWaitForFrameNode::Generate(TCompileContext& c) {
+    TSWFActionList& list = c.Script().Actions();
+    c.Script().WaitForFrame(uint16_t(Frame), 0);
+    const size_t at = list.size();
+    auto& wait = static_cast<TSWFActionWaitForFrame&>(*list[at - 1]);
+    movie::Generate(c, Statement);
+    int count = 0;
+    for (size_t i = at; i < list.size(); ++i)
+        if (list[i]->Code != TSWFOffsetMarker::kCode) ++count;
+    if (count >= kSkipCountLimit) throw EActionCompileError("ActionWaitForFrame: invalid SkipCount parameter.");
+    wait.SkipCount = uint8_t(count);
+}
+
+void TBreakStmtNode::Generate(TCompileContext& c) {
+    if (TBreakable* target = c.CurrentBreakable()) target->BreakMarkers.push_back(LabelOf(c.Script().Jump()));
+}
+
+void TContinueStmtNode::Generate(TCompileContext& c) {
+    // Inside a switch it continues the loop around it, dropping the value of every switch it leaves.
+    const std::vector<TBreakable*> stack = c.SwapBreakables({});
+    c.SwapBreakables(stack);
+    int switches = 0;
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (!(*it)->IsLoop()) {
+            ++switches;
+            continue;
+        }
+        if (!c.Flash4())
+            for (int i = 0; i < switches; ++i) c.Script().Pop();
+        c.JumpTo((*it)->Top);
+        return;
+    }
+}
+
+void TReturnStmtNode::Generate(TCompileContext& c) {
+    if (Value != nullptr)
+        Value->Generate(c);
+    else
+        c.PushUndefined();
+    c.Script().Return();
+}
+
+void TSetTargetNode::Generate(TCompileContext& c) {
+    Target->Generate(c);
+    c.Script().SetTarget2();
+    movie::Generate(c, Statement);
+    c.PushStr(TStringTable::kEmpty);
+    c.Script().SetTarget2();
+}
+
+void TWithStmtNode::Generate(TCompileContext& c) {
+    Object->Generate(c);
+    const auto end = LabelOf(c.Script().With());
+    movie::Generate(c, Statement);
+    c.Place(end);
+}
+
+void TTryStmtNode::Generate(TCompileContext& c) {
+    TSWFActionTry& action = c.Script().Try();
+    const auto try_label = action.GetTryLabel();
+    action.CatchBlock = Catch != nullptr;
+    action.FinallyBlock = HasFinally;
+    movie::Generate(c, Body);
+    c.Place(try_label);
+    if (Catch != nullptr) {
+        action.CatchInRegister = false;
+        action.CatchName = c.Text(Catch->Name);
+        const auto catch_label = action.GetCatchLabel();
+        movie::Generate(c, Catch->Body);
+        c.Place(catch_label);
+    }
+    if (HasFinally) {
+        const auto finally_label = action.GetFinallyLabel();
+        movie::Generate(c, Finally);
+        c.Place(finally_label);
+    }
+}
+
+void TThrowStmtNode::Generate(TCompileContext& c) {
+    Value->Generate(c);
+    c.Script().Throw();
+}
+
+}  // namespace reelpost::movie

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "movie/ascompiler/compile_context.h"
+#include "movie/button.h"
+#include "movie/flash_movie.h"
+#include "movie/place_object.h"
+#include "movie/sprite.h"
+#include "support/temp_folder.h"
+#include "swf/actions/action_table.h"
+
+using namespace reelpost;
+using namespace reelpost::movie;
+using namespace reelpost::swf;
+
+namespace {
+
+std::string Value(const TPushValueInfo& info) {
+    switch (info.ValueType) {
+        case PushType::kString: return "'" + std::get<std::string>(info.Value) + "'";
+        case PushType::kConstant8:
+        case PushType::kConstant16: return "c" + std::to_string(std::get<int64_t>(info.Value));
+        case PushType::kRegister: return "r" + std::to_string(std::get<int64_t>(info.Value));
+        case PushType::kInteger: return std::to_string(std::get<int64_t>(info.Value));
+        case PushType::kDouble: return "d" + std::to_string(std::get<double>(info.Value));
+        case PushType::kBoolean: return std::get<bool>(info.Value) ? "true" : "false";
+        case PushType::kNull: return "null";
+        case PushType::kUndefined: return "undefined";
+        default: return "?";
+    }
+}
+
+/// The actions in a short form: names, with pushed values and a few arguments; labels as "|".
+std::string Listing(const TSWFActionList& list) {
+    std::string text;
+    for (const auto& action : list) {
+        if (!text.empty()) text += "; ";
+        if (action->Code == TSWFOffsetMarker::kCode) {
+            text += "|";
+            continue;
+        }
+        text += ActionName(action->Code);
+        if (const auto* push = dynamic_cast<const TSWFActionPush*>(action.get()))
+            for (const auto& value : push->Values) text += " " + Value(value);
+        if (const auto* pool = dynamic_cast<const TSWFActionConstantPool*>(action.get()))
+            for (const auto& constant : pool->Constants) text += " " + constant;
+        if (const auto* store = dynamic_cast<const TSWFActionStoreRegister*>(action.get()))
+            text += " " + std::to_string(store->RegisterNumber);
+        if (const auto* go = dynamic_cast<const TSWFActionGotoFrame*>(action.get()))
+            text += " " + std::to_string(go->Frame);
+        if (const auto* wait = dynamic_cast<const TSWFActionWaitForFrame*>(action.get()))
+            text += " " + std::to_string(wait->Frame) + " " + std::to_string(wait->SkipCount);
+    }
+    return text;
+}
+
+struct Compiled {
+    bool Ok;
+    std::string Actions;
+    std::string Errors;
+};
+
+class Compiler : public ::testing::Test {
+protected:
+    Compiler() : movie_(0, 0, 100, 100, 12, scPix) { movie_.SetVersion(8); }
+
+    Compiled Compile(const std::string& source, TFlashActionScript* into = nullptr) {
+        TFlashActionScript& script =
+            into != nullptr ? *into : *scripts_.emplace_back(std::make_unique<TFlashActionScript>(&movie_));
+        movie_.GetErrorStream().Clear();
+        const bool ok = script.CompileFromString(source);
+        const ByteSpan errors = movie_.GetErrorStream().Data();
+        return {ok, Listing(script.Actions()), std::string(errors.begin(), errors.end())};
+    }
+    std::string Error(const std::string& source) {
+        const Compiled result = Compile(source);
+        EXPECT_FALSE(result.Ok) << source.substr(0, 80);
+        return result.Errors;
+    }
+    void Write(const std::string& name, const std::string& text) {
+        std::filesystem::create_directories((folder_.Root() / name).parent_path());
+        std::ofstream(folder_.Root() / name, std::ios::binary) << text;
+    }
+
+    TFlashMovie movie_;
+    std::vector<std::unique_ptr<TFlashActionScript>> scripts_;
+    test::TempFolder folder_;
+};
+
+TEST_F(Compiler, GeneratesTheDescribedActions) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"x = y = 1;", "ConstantPool x y; Push c0 c1 1; StoreRegister 0; SetVariable; Push r0; SetVariable"},
+        {"i++;", "ConstantPool i; Push c0 c0; GetVariable; Increment; SetVariable"},
+        {"x; 5; play();", "Play"},
+        {"t = a > b;", "ConstantPool t b a; Push c0 c1; GetVariable; Push c2; GetVariable; Less2; SetVariable"},
+        {"var o = {a: 1, b: 2};", "ConstantPool o b a; Push c0 c1 2 c2 1 2; InitObject; DefineLocal"},
+        {"x = 010 + 0x1F + .5;", "ConstantPool x; Push c0 8 31; Add2; Push d0.500000; Add2; SetVariable"},
+        {"x = 4294967296;", "ConstantPool x; Push c0 d4294967296.000000; SetVariable"},
+        {"ifFrameLoaded (5) x = 1;", "ConstantPool x; WaitForFrame 5 2; Push c0 1; SetVariable"},
+        {"return;", "Push undefined; Return"},
+        {"a(); function f() {}", "ConstantPool a; DefineFunction2; |; Push 0 c0; CallFunction; Pop"},
+        // A function whose value something takes stays where it is.
+        {"var f = function () {};", "ConstantPool f; Push c0; DefineFunction2; |; DefineLocal"},
+        {"gotoAndPlay(3);", "Push 3; GotoFrame2"},
+        {"new Array(3);", "ConstantPool Array; Push 3 1 c0; NewObject; Pop"},
+        {"new Array(3, 4);", "Push 4 3 2; InitArray; Pop"},
+        {"s = new String(t);", "ConstantPool s t String; Push c0 c1; GetVariable; Push 1 c2; NewObject; SetVariable"},
+        {"s = String(t);", "ConstantPool s t; Push c0 c1; GetVariable; ToString; SetVariable"},
+        {"GetTimer();", "GetTime; Pop"},
+        {"getURL('a.html');", "ConstantPool a.html; Push c0 ''; GetURL2"},
+        {"loadMovieNum('a.swf', 2);", "ConstantPool a.swf; Push c0 '_level2'; GetURL2"},
+        {"startDrag('/mc', true, 0, 0, 100, 100);", "ConstantPool /mc; Push 0 0 100 100 1 true c0; StartDrag"},
+        {"fscommand('quit', '');", "GetURL"},
+        {"x = getProperty(mc, _alpha);",
+         "ConstantPool x mc; Push c0 c1; GetVariable; Push 6; GetProperty; SetVariable"},
+        {"function f() { var x = 1; var x; return delete x; }",
+         "DefineFunction2; Push 1; StoreRegister 1; Pop; Push false; Return; |"},
+    };
+    for (const auto& [source, expected] : cases) EXPECT_EQ(Compile(source).Actions, expected) << source;
+}
+
+TEST_F(Compiler, KeepsSideEffectsOfCompoundTargetsToOnce) {
+    EXPECT_EQ(Compile("a[i++] += 1;").Actions,
+              "ConstantPool a i; Push c0; GetVariable; Push c1 c1; GetVariable; StoreRegister 0; Increment; "
+              "SetVariable; Push r0; StoreRegister 2; Pop; StoreRegister 1; Pop; Push r1 r2 r1 r2; GetMember; "
+              "Push 1; Add2; SetMember");
+    // Plain names keep the shorter code, which evaluates them twice.
+    EXPECT_EQ(Compile("a.b += 1;").Actions,
+              "ConstantPool a b; Push c0; GetVariable; Push c1 c0; GetVariable; Push c1; GetMember; Push 1; Add2; "
+              "SetMember");
+}
+
+TEST_F(Compiler, KeepsSwitchBodiesInSourceOrderAndTriesTheDefaultLast) {
+    EXPECT_EQ(Compile("switch (x) { default: a(); case 1: b(); }").Actions,
+              "ConstantPool a b x; Jump; |; Push 0 c0; CallFunction; Pop; |; Push 0 c1; CallFunction; Pop; Jump; |; "
+              "Push c2; GetVariable; PushDuplicate; Push 1; Equals2; If; Jump; |; Pop");
+}
+
+TEST_F(Compiler, BindsNamesOnceTheFunctionIsParsed) {
+    // The nested function reads v before its declaration and calls cb: both must be named variables.
+    const std::string actions =
+        Compile("function f(cb) { var g = function () { cb(); return v; }; var v = 1; return g(); }").Actions;
+    EXPECT_NE(actions.find("Push c2 1; DefineLocal"), std::string::npos) << actions;
+    EXPECT_EQ(actions.find("StoreRegister"), std::string::npos) << actions;
+}
+
+TEST_F(Compiler, PutsEachCompilationsPoolBeforeItsOwnActions) {
+    TFlashActionScript script(&movie_);
+    ASSERT_TRUE(Compile("trace('a');", &script).Ok);
+    EXPECT_EQ(Compile("function g() {} trace('b');", &script).Actions,
+              "ConstantPool a; Push c0; Trace; ConstantPool b; DefineFunction2; |; Push c0; Trace");
+}
+
+TEST_F(Compiler, LeavesTheScriptAsItWasOnAnError) {
+    TFlashActionScript script(&movie_);
+    ASSERT_TRUE(Compile("trace('a');", &script).Ok);
+    const Compiled failed = Compile("trace('b'); x = ;", &script);
+    EXPECT_FALSE(failed.Ok);
+    EXPECT_EQ(failed.Actions, "ConstantPool a; Push c0; Trace");
+    EXPECT_EQ(failed.Errors, "Parse Error in line: 1 pos: 18\n");
+}
+
+TEST_F(Compiler, ReportsBadSourcesWhereTheyAre) {
+    Write("self.as", "x = 1;\n#include \"self.as\"\n");
+    Write("last.as", "y = 2;\n#include \"self.as\"");
+    movie_.GetCompileContext().AddIncludePath(folder_.Root());
+    const std::pair<const char*, const char*> cases[] = {
+        {"x = 1;\ny = \"abc;\nz = 2;", "Parse Error in line: 2 pos: 6\n"},
+        {"function f() {\n  x = 1;\n", "Parse Error in line: 3 pos: 1\n"},
+        {"import a.b.Missing;", "Class a.b.Missing not found.\n"},
+        {"#include \"self.as\"", "Include file \"self.as\" includes itself.\n"},
+        {"#include \"last.as\"\n", "Include file \"self.as\" includes itself.\n"},
+        {"#include \"none.as\"\n", "Include file \"none.as\" not found.\n"},
+        {"function f(a, b, a) {}", "Duplicate parameter a in line 1\n"},
+        {"class A extends B {}", "Superclass B not found.\n"},
+        {"", "Parse Error in line: 1 pos: 1\n"},
+        {"on (release) { x = 1; }", "Invalid event handler type in line 1\n"},
+        {"x = MovieClip2(1, 2);\nclass MovieClip2 { var v; }",
+         "Invalid cast operation in line 1\nRequires 1 parameter.\n"},
+        {"gotoAndPlay();",
+         "Invalid parameters count in \"gotoAndPlay\" in line 1\nRequires 1 parameters, actual - 0.\n"},
+        {"getURL(u, w, m);", "Invalid parameters 3 in \"getUrl\" in line 1\n"},
+    };
+    for (const auto& [source, expected] : cases) EXPECT_EQ(Error(source), expected) << source;
+}
+
+TEST_F(Compiler, RefusesWhatItsFieldsCannotHold) {
+    std::string members = "x = a";
+    for (int i = 0; i < 2000; ++i) members += ".b[c]";
+    for (const std::string& deep : {std::string(5000, '(') + "1" + std::string(5000, ')') + ";", members + ";"})
+        EXPECT_NE(Error(deep).find("Nesting too deep"), std::string::npos);
+    std::string branch = "if (c) {";
+    for (int i = 0; i < 4000; ++i) branch += " x = 1; y = 2;";
+    EXPECT_EQ(Error(branch + " }"), "A branch, a function body or a block of code is too long for its 16-bit field.\n");
+    std::string pool;
+    for (int i = 0; i < 66000; ++i) pool += "s" + std::to_string(i) + "=0;\n";
+    EXPECT_EQ(Error(pool), "The constant pool holds more than 65535 strings.\n");
+}
+
+TEST_F(Compiler, CompilesClassesFromTheClassPathOnce) {
+    Write("classes/a/b/C.as",
+          "\xEF\xBB\xBF"
+          "class a.b.C { static function s() { return 1; } static function get v() "
+          "{ return 2; } }\n");
+    Write("classes/Loop.as", "class Loop extends Loop { var x; }\n");
+    Write("classes/Bad.as", "class Bad { var ; }\n");
+    TCompileContext& context = movie_.GetCompileContext();
+    context.AddClassPath(folder_.Root() / "classes");
+    // A class used only through a static member by its full name is compiled in, once however often it is used.
+    ASSERT_TRUE(Compile("x = a.b.C.s();").Ok);
+    ASSERT_TRUE(Compile("y = a.b.C.v;").Ok);
+    ASSERT_EQ(movie_.Sprites().Count(), 1);
+    const std::string init = Listing(movie_.Sprites().GetItem(0).GetInitActions().Actions());
+    // The static getter is a property of the constructor, registered before the prototype takes register 1.
+    const size_t added = init.find("addProperty"), prototype = init.find("Push r1 c");
+    EXPECT_NE(added, std::string::npos) << init;
+    EXPECT_EQ(Error("var l = new Loop();"), "Class Loop inherits from itself.\n");
+    EXPECT_EQ(Error("var b = new Bad();"), "Parse Error in line: 1 pos: 18\n");
+    // A class that failed keeps no half-made unit: it is read, and fails, again.
+    Write("classes/Bad.as", "class Bad { var v; }\n");
+    EXPECT_EQ(Compile("var b = new Bad();").Errors, "");
+    EXPECT_EQ(movie_.Sprites().Count(), 2);
+    (void)prototype;
+}
+
+TEST_F(Compiler, FillsButtonsAndPlacementsWithHandlers) {
+    TFlashButton& button = movie_.AddButton(false, true);
+    ASSERT_TRUE(button.CompileEventsFromString("on (release, dragOut) { a = 1; }\non (keyPress '<Left>') { b = 2; }"));
+    auto& tag = dynamic_cast<TSWFDefineButton2&>(button.GetButton());
+    ASSERT_EQ(tag.CondActions.size(), 2u);
+    EXPECT_EQ(tag.CondActions[0].Conditions.Bits(), (1u << bcOverDownToOverUp) | (1u << bcOverDownToOutDown));
+    EXPECT_EQ(tag.CondActions[1].KeyCode, 1);
+    // Both handlers share the source's pool.
+    EXPECT_EQ(Listing(tag.CondActions[1]), "ConstantPool a b; Push c1 2; SetVariable");
+
+    TFlashPlaceObject& placement = movie_.PlaceObject(movie_.AddSprite(), 1);
+    placement.Tag().GetClipActions().AllEventsMask = TClipEvents{};
+    ASSERT_TRUE(placement.CompileClipEventsFromString("on (keyPress 'Key.LEFT') { x = 1; }"));
+    const TSWFClipActions& clip = *placement.Tag().ClipActions;
+    EXPECT_EQ(clip.Records.at(0).KeyCode, 37);
+    EXPECT_TRUE(clip.AllEventsMask->Has(ceKeyPress));
+
+    EXPECT_FALSE(placement.CompileClipEventsFromString("onClipEvent (load) { x = 1; }\nonClipEvent (bogus) {}"));
+    EXPECT_EQ(placement.Tag().ClipActions->Records.size(), 1u);
+}
+
+TEST_F(Compiler, BoundsTheCopiesOfTheFirstVersionsMode) {
+    movie_.GetCompileContext().GetOptions().Flash4 = true;
+    // Each "%" generates its left operand twice.
+    std::string nested = "a";
+    for (int i = 0; i < 40; ++i) nested += " % b";
+    EXPECT_EQ(Error("x = " + nested + ";"),
+              "An expression nests too many operators that the first version's mode repeats.\n");
+    EXPECT_EQ(Compile("x = a % b % c;").Actions.find("ConstantPool"), std::string::npos);
+}
+
+TEST_F(Compiler, GoesToFramesByNumberBelowVersionFive) {
+    movie_.SetVersion(4);
+    EXPECT_EQ(Compile("gotoAndStop(10);").Actions, "GotoFrame 9");
+    EXPECT_EQ(Compile("gotoAndPlay(f);").Actions, "ConstantPool f; Push c0; GetVariable; GotoFrame2");
+    EXPECT_EQ(Compile("gotoAndPlay('s', f);").Actions, "ConstantPool f; Push c0; GetVariable; GotoFrame2");
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+import assert from "node:assert/strict";
+import {execFileSync} from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import {after, before, describe, it} from "node:test";
+import {launchBrowser, until} from "../../support/web/browser.mjs";
+import {FlashPage} from "../../support/web/flash_page.mjs";
+import {buildFolder, tempFolder} from "../../support/web/locations.mjs";
+import {serve} from "../../support/web/server.mjs";
+
+// Each script traces what it computes; the player's traces must be exactly these. Every script is compiled with
+// and without register locals and DefineFunction2, and the script of slash paths in the first version's mode.
+const SCRIPTS = [
+    {
+        name: "operators and their conversions",
+        source: `
+            trace(1 + 2 * 3); trace("3" + 4); trace("3" - 1); trace(7 % 3); trace(-7 / 2); trace(1 / 0);
+            trace(5 & 3); trace(5 | 3); trace(5 ^ 3); trace(~5); trace(1 << 4); trace(-16 >> 2); trace(-16 >>> 28);
+            trace("abc" < "abd"); trace(2 > 10); trace("2" > "10"); trace(null == undefined); trace(null === undefined);
+            trace("a" add "b"); trace("x" eq "x"); trace("b" gt "a"); trace(0x1F + 010); trace(.5 + 1e1);
+            trace(true && "yes"); trace(0 || "no"); trace(!0); trace(typeof "s"); trace(3 <> 4); trace(4294967296 + 1);
+            trace(1 > 2 ? "y" : "n"); trace(a - b - c); trace(10 - 4 - 3);`,
+        traces: ["7", "34", "2", "1", "-3.5", "Infinity", "1", "7", "6", "-6", "16", "-4", "15", "true", "false",
+            "true", "true", "false", "ab", "true", "true", "39", "10.5", "yes", "no", "true", "string", "true",
+            "4294967297", "n", "NaN", "3"],
+    },
+    {
+        name: "closures over locals and parameters, and nested functions",
+        source: `
+            function counter() { var n = 0; return function () { n++; return n; }; }
+            var next = counter(); next(); trace(next());
+            function adder(k) { return function (x) { return x + k; }; }
+            var add5 = adder(5); trace(add5(10));
+            function outer(a) { var inner = function (b) { return a * b; }; return inner(3) + inner(4); }
+            trace(outer(2));
+            function args() { return arguments.length + ":" + arguments[1]; }
+            trace(args("p", "q", "r"));`,
+        traces: ["2", "15", "14", "3:q"],
+    },
+    {
+        name: "switch with fall-through and default in the middle",
+        source: `
+            function sw(x) {
+                var out = "";
+                switch (x) { case 1: out += "1"; case 2: out += "2"; break; default: out += "d"; case 3: out += "3"; }
+                return out;
+            }
+            trace(sw(1)); trace(sw(2)); trace(sw(3)); trace(sw(9));
+            switch ("b") { case "a": trace("no"); break; case "b": trace("b matched"); }`,
+        traces: ["12", "2", "3", "d3", "b matched"],
+    },
+    {
+        name: "loops, break and continue",
+        source: `
+            var s = ""; for (var i = 0; i < 5; i++) { if (i == 1) continue; if (i == 4) break; s += i; } trace(s);
+            var o = {a: 1, b: 2, c: 3}; var sum = 0; for (var k in o) { sum += o[k]; } trace(sum);
+            var keys = 0; for (k in o) { keys++; break; } trace(keys);
+            var j = 0; do { j++; } while (j < 3); trace(j);
+            var w = 10; while (w > 7) w--; trace(w);
+            var t = 0;
+            for (var m = 0; m < 3; m++) { switch (m) { case 1: continue; default: t += 10; } t += 1; }
+            trace(t);
+            function countKeys(obj) { var n = 0; for (var key in obj) { if (key == "zz") continue; n++; } return n; }
+            trace(countKeys({x: 1, y: 2, zz: 3}));
+            function firstKey(obj) { for (var key in obj) { return "found"; } return "none"; }
+            trace(firstKey({}));`,
+        traces: ["023", "6", "1", "3", "7", "22", "2", "none"],
+    },
+    {
+        name: "try, catch, finally and throw",
+        source: `
+            function risky(v) { if (v > 1) throw "too big " + v; return v; }
+            try { trace(risky(1)); trace(risky(5)); trace("not here"); }
+            catch (e) { trace("caught " + e); }
+            finally { trace("finally"); }
+            try { throw {code: 7}; } catch (err:Object) { trace("code " + err.code); }`,
+        traces: ["1", "caught too big 5", "finally", "code 7"],
+    },
+    {
+        name: "with, delete, typeof and instanceof",
+        source: `
+            var p = {x: 1, y: 2}; with (p) { trace(x + y); x = 10; } trace(p.x);
+            delete p.x; trace(p.x); trace(typeof p.x);
+            function Pt() {} var q = new Pt(); trace(q instanceof Pt); trace(q instanceof Array);
+            trace(typeof q); trace(typeof Pt); trace(typeof undefined); trace(typeof void 0);`,
+        traces: ["3", "10", "undefined", "undefined", "true", "false", "object", "function", "undefined",
+            "undefined"],
+    },
+    {
+        name: "objects, arrays, constructors and assignments",
+        source: `
+            var three = new Array(3); var two = new Array(1, 2); trace(three.length); trace(two.length); trace([4, 5, 6][1]);
+            trace(typeof new String("ab")); trace(new Number("5") + 1); trace(String(5) + 1); trace(Number("7") + 1);
+            var arr = [1, 1, 1]; var idx = 0; arr[idx++] += 5; trace(arr + " " + idx);
+            function twice() { var a = [1, 1, 1]; var i = 0; a[i++] += 5; a[i++]++; return a + "/" + i; }
+            trace(twice());
+            var o = {v: 1}; o.v += 2; o.v *= 3; trace(o.v); trace(o.v++); trace(++o.v);
+            var x = y = 4; trace(x + y);
+            zz = 9; trace(eval("zz")); eval("yy") = 2; trace(yy);
+            function Box(v) { this.v = v; } Box.prototype.get = function () { return this.v; };
+            var box = new Box(8); trace(box.get());
+            trace(length("abcd")); trace(substring("abcdef", 2, 3)); trace(chr(65) + ord("a")); trace(int(3.7));`,
+        traces: ["3", "2", "5", "object", "6", "51", "8", "6,1,1 1", "6,2,1/2", "9", "9", "11", "8", "9", "2",
+            "8", "4", "bcd", "A97", "3"],
+    },
+    {
+        name: "a class hierarchy on a class path, with an interface, statics, accessors, an import and an include",
+        source: `
+            import zoo.*;
+            var d = new Dog("Rex"); trace(d.speak()); trace(d.title); d.title = "Max"; trace(d.speak());
+            trace(d instanceof Animal); trace(d instanceof zoo.Speaker); trace(Animal.total()); trace(Animal.census);
+            var a = new zoo.Animal("Cat"); trace(a.speak()); trace(zoo.Animal.count); trace(d.tricks());`,
+        traces: ["Rex makes woof", "the Rex", "Max makes woof", "true", "true", "1", "count=1",
+            "Cat makes a sound", "2", "3"],
+        args: ["--classpath", "classes"],
+    },
+    {
+        name: "an include that includes",
+        source: `#include "inc/first.as"\ntrace("main");`,
+        traces: ["first", "second", "first again", "main"],
+    },
+    {
+        name: "the first version's operators and paths",
+        source: `
+            a = 7; b = a * 2 + 1; trace(b); trace(b % 4); c = "x" add b; trace(c);
+            if (b > 10) trace("big"); n = 0; while (n < 3) { n++; } trace(n);
+            /:v = 5; trace(/:v); trace(_root.v); _root.v += 2; trace(v);
+            switch (n) { case 2: trace("two"); case 3: trace("three"); default: trace("any"); }
+            if (1 == 1) trace("equal"); s = "ab"; if (s eq "ab") trace("same"); if (s ne "ab") trace("differs");`,
+        traces: ["15", "3", "x15", "big", "3", "5", "5", "7", "three", "any", "equal", "same"],
+        flash4Only: true,
+    },
+];
+
+const VARIANTS = [[], ["--no-registers"], ["--function1"], ["--no-registers", "--function1"]];
+const END = "end of script";
+
+const folder = tempFolder();
+const site = await serve(folder);
+const browser = await launchBrowser();
+after(() => browser.close());
+let page;
+const traces = [];
+
+before(async () => {
+    fs.cpSync(path.join(import.meta.dirname, "scripts"), folder, {recursive: true});
+    page = await FlashPage.open(browser, site);
+    page.page.on("console", message => {
+        const found = /log_adapter\.rs:\d+%c ([\s\S]*) color: whitesmoke/.exec(message.text());
+        if (found) traces.push(found[1]);
+    });
+    await page.page.evaluate(() => { window.RufflePlayer.config = {logLevel: "info"}; });
+});
+
+/** Plays a movie and answers its traces up to the last one expected, `last`. */
+async function play(file, last) {
+    traces.length = 0;
+    await page.show(file, 200, 200);
+    await until(`"${last}" in ${file}`, () => traces.includes(last));
+    return traces.slice(0, traces.indexOf(last));
+}
+
+function compile(source, name, options) {
+    const input = path.join(folder, `${name}.as`);
+    fs.writeFileSync(input, `${source}\ntrace("${END}");\n`);
+    execFileSync(path.join(buildFolder, "tools/as-compile"), [...options, input, path.join(folder, `${name}.swf`)],
+        {cwd: folder});
+    return `${name}.swf`;
+}
+
+SCRIPTS.forEach((script, number) => {
+    describe(script.name, () => {
+        const variants = script.flash4Only ? [["--flash4"], ["--flash4", "--version", "4"]] : VARIANTS;
+        for (const variant of variants) {
+            it(`gives its traces compiled with [${variant.join(" ")}]`, async () => {
+                const file = compile(script.source, `script${number}${variant.join("")}`,
+                    [...variant, ...(script.args ?? [])]);
+                assert.deepEqual(await play(file, END), script.traces);
+            });
+        }
+    });
+});
+
+describe("frame scripts and event handlers", () => {
+    for (const version of ["4", "8"]) {
+        it(`go to literal and computed frames and answer clip and button events in version ${version}`, async () => {
+            execFileSync(path.join(buildFolder, "tests/ascompiler-events"), [version, path.join(folder, "events.swf")]);
+            traces.length = 0;
+            await page.show("events.swf", 200, 200);
+            await until("the clip's first frame", () => traces.includes("clip enterFrame"));
+            await page.mouse.move(150, 150);
+            await until("the roll over", () => traces.includes("button rollOver"));
+            await page.mouse.down();
+            await until("the press", () => traces.includes("button 1"));
+            await page.mouse.up();
+            await until("the release", () => traces.includes("button 2"));
+            assert.deepEqual(traces.filter(line => line.startsWith("frame")), ["frame 1", "frame 3", "frame 5"]);
+            assert.ok(traces.includes("clip load mover"));
+        });
+    }
+});

@@ -1,0 +1,3 @@
+interface zoo.Speaker {
+    function speak():String;
+}

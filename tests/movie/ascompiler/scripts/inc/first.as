@@ -1,0 +1,3 @@
+trace("first");
+#include "inc/second.as"
+trace("first again");

@@ -1,0 +1,1 @@
+trace("second"); // the last line has no line break

@@ -6,6 +6,7 @@
 #include "image/codecs/jpeg2000/jpeg2000.h"
 #include "image/codecs/pcx/pcx.h"
 #include "image/codecs/png/png.h"
+#include "image/codecs/psd/psd.h"
 #include "image/codecs/pxm/pxm.h"
 #include "image/codecs/targa/targa.h"
 #include "image/codecs/tiff/tiff.h"
@@ -60,6 +61,7 @@ constexpr ContentTest kContentTests[] = {
     {ioJ2K, 0, "", IsJ2KStream},
     {ioAVI, 0, "", IsAVIStream},
     {ioDCX, 0, "", IsDCXStream},
+    {ioPSD, 0, "", IsPSDStream},
     {ioLayers, 0, "", IsLayersStream},
 };
 

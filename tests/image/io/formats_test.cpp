@@ -59,6 +59,21 @@ TEST(ImageConvert, KeepsAlphaAndReportsFailures) {
     }
 }
 
+TEST(ImageConvert, TakesTheTransparencyOfADocumentsOnlyLayer) {
+    const test::TempFolder folder;
+    const std::string source = folder / "in.png", theirs = folder / "theirs.psd", ours = folder / "ours.psd";
+    OutputOf({"convert-im6", "-size", "21x20", "gradient:red-none", "png32:" + source});
+    OutputOf({"convert-im6", source, theirs});
+    ASSERT_EQ(Convert({source, ours}).status, 0);
+    for (const std::string& document : {theirs, ours}) {
+        SCOPED_TRACE(document);
+        const std::string back = folder / "back.png";
+        ASSERT_EQ(Convert({document, back}).status, 0);
+        EXPECT_TRUE(Pixels(back) == Pixels(source));
+    }
+    EXPECT_EQ(DetectFileFormat(Wide(ours)), ioPSD);
+}
+
 TEST(GifFrames, AreComposedAsAViewerShowsThem) {
     const test::TempFolder folder;
     const std::string gif = folder / "in.gif", frame = folder / "frame.png";

@@ -1,6 +1,7 @@
 #include "image/io/detection.h"
 
 #include "image/codecs/camera_raw/camera_raw.h"
+#include "image/codecs/dicom/dicom.h"
 #include "image/codecs/ico/ico.h"
 #include "image/codecs/jpeg/jpeg.h"
 #include "image/codecs/jpeg2000/jpeg2000.h"
@@ -52,6 +53,7 @@ constexpr ContentTest kContentTests[] = {
     {ioTIFF, 12, "TIFF\0"sv},
     {ioTIFF, 8, "", [](TStream& stream) { return IsTIFFStream(stream) && !IsCameraRAWTIFF(stream); }},
     {ioPNG, 8, "", IsPNGStream},
+    {ioDICOM, 0, "", IsDICOMStream},
     {ioICO, 0, "", IsICOStream},
     {ioCUR, 0, "", IsCURStream},
     {ioTGA, 0, "", IsTGAStream},

@@ -8,7 +8,7 @@ namespace {
 constexpr const FormatDriver* kDrivers[] = {
     &kJpegDriver,          &kGIFDriver, &kTIFFDriver, &kPNGDriver,       &kBMPDriver, &kPXMDriver,
     &kWBMPDriver,          &kPCXDriver, &kDCXDriver,  &kTGADriver,       &kICODriver, &kCURDriver,
-    &kHeaderlessRAWDriver, &kJP2Driver, &kJ2KDriver,  &kCameraRAWDriver, &kPSDDriver};
+    &kHeaderlessRAWDriver, &kJP2Driver, &kJ2KDriver,  &kCameraRAWDriver, &kPSDDriver, &kDICOMDriver};
 
 }  // namespace
 

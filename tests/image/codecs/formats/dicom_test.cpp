@@ -5,6 +5,7 @@
 #include "platform/base/byte_writer.h"
 #include "platform/base/memory_stream.h"
 #include "support/command.h"
+#include "support/locations.h"
 #include "support/temp_folder.h"
 
 namespace reelpost::image {
@@ -208,6 +209,148 @@ TEST(DICOM, ReadsEveryTransferSyntaxThatDcmtkWrites) {
                       allowed);
         }
     }
+}
+
+TEST(DICOM, DecodesTheFrameAskedFor) {
+    const test::TempFolder folder;
+    const Image image = Grey16(9, 4, 3);
+    const std::vector<std::pair<std::string, std::vector<std::string>>> transcoders{
+        {"uncompressed", {}},
+        {"run length", {"dcmcrle"}},
+        {"lossless, offset table", {"dcmcjpeg", "+e1"}},
+        {"lossless, empty offset table", {"dcmcjpeg", "+e1", "-ot"}},
+        {"lossless, small fragments", {"dcmcjpeg", "+e1", "-ot", "+fs", "1"}},
+    };
+    for (const auto& [name, transcoder] : transcoders) {
+        const Path file = Transcoded(folder, DicomFile(image), transcoder);
+        for (int index : {1, 5}) {
+            SCOPED_TRACE(name + " " + std::to_string(index));
+            Job job{TMemoryStream(ReadFile(file))};
+            Read(job, index);
+            EXPECT_FALSE(job.Aborted());
+            EXPECT_EQ(job.params.ImageCount, 3);
+            EXPECT_EQ(job.params.ImageIndex, std::min(index, 2));
+            EXPECT_LE(LargestSampleDifference(Decoded(job.bitmap),
+                                              JudgedByDcmtk(folder, file, image, std::min(index, 2)), true),
+                      1);
+        }
+    }
+}
+
+/// Stored samples as the reader leaves them, for a one-row image of `samples`.
+std::vector<int> Mapped(Image image, std::vector<int> samples) {
+    image.width = int(samples.size());
+    image.height = 1;
+    ByteWriter pixels;
+    for (int sample : samples) pixels.Write<uint16_t>(uint16_t(sample));
+    image.pixels = pixels.Take();
+    Job job{TMemoryStream(DicomFile(image))};
+    Read(job);
+    EXPECT_FALSE(job.Aborted());
+    std::vector<int> out;
+    const auto* row = reinterpret_cast<const uint16_t*>(job.bitmap.RowPointer(0));
+    for (size_t i = 0; i < samples.size(); ++i) out.push_back(row[i]);
+    return out;
+}
+
+TEST(DICOM, MapsGreysThroughRescaleWindowAndStretch) {
+    // Values up to 40 - 0.5 - 199.5 = -160 go black, from 239 white.
+    const Image windowed{.window_center = "40\\60", .window_width = "400", .intercept = "-1024"};
+    EXPECT_EQ(Mapped(windowed, {0, 1024 - 160, 1024 + 40, 1024 + 239, 4000}),
+              (std::vector<int>{0, 0, 32849, 65535, 65535}));
+    // Negative values are lifted by what the most negative one needs, wherever it stands.
+    const Image ct{.is_signed = true, .intercept = "0"};
+    EXPECT_EQ(Mapped(ct, {100, 100, -100, 100, 300}), (std::vector<int>{32767, 32767, 0, 32767, 65535}));
+    Image inverted = ct;
+    inverted.photometric = "MONOCHROME1";
+    EXPECT_EQ(Mapped(inverted, {100, -100, 300}), (std::vector<int>{65535 - 32767, 65535, 0}));
+    // All samples alike.
+    EXPECT_EQ(Mapped(Image{}, {7, 7}), (std::vector<int>{7, 7}));
+}
+
+TEST(DICOM, ReadsBareDataSetsAndParametersAlone) {
+    const test::TempFolder folder;
+    const Image image = Grey16(5, 3);
+    const Path file = Transcoded(folder, DicomFile(image), {"dcmconv", "-F", "+ti"});
+    const Bytes bytes = ReadFile(file);
+    ASSERT_NE(AsText(bytes).substr(128, 4), "DICM");
+    Job only{TMemoryStream(Copy(bytes)), Patchwork(2, 2, 2)};
+    ReadDICOMStream(only.stream, only.params, only.bitmap, only.progress, true);
+    EXPECT_FALSE(only.Aborted());
+    EXPECT_EQ(std::tuple(only.params.Width, only.params.Height, only.params.BitsPerSample, only.params.ImageCount),
+              std::tuple(5, 3, 16, 1));
+    EXPECT_GT(only.params.DICOMTags.Count(), 10);
+    EXPECT_EQ(only.Result(), PixelsOf(Patchwork(2, 2, 2)));
+
+    Job job{TMemoryStream(Copy(bytes))};
+    Read(job);
+    EXPECT_FALSE(job.Aborted());
+    EXPECT_EQ(Decoded(job.bitmap), JudgedByDcmtk(folder, file, image));
+}
+
+TEST(DICOM, LongElementsOfEveryKindKeepTheWalkInStep) {
+    const Image image = Grey16(4, 2);
+    const Bytes file = DicomFile(image, [](DataSet& set) {
+        set.Add(0x0028, 0x3006, "UT", AsBytes(std::string(70000, 'x')));
+        set.Add(0x0029, 0x0010, "UN", AsBytes(std::string_view("ab")));
+    });
+    Job job{TMemoryStream(Copy(file))};
+    Read(job);
+    EXPECT_FALSE(job.Aborted());
+    EXPECT_EQ(job.bitmap.Size(), (TSize{4, 2}));
+    const auto& tags = job.params.DICOMTags.Tags();
+    const auto text = std::ranges::find_if(tags, [](const TRasterDICOMTag& tag) { return tag.Element == 0x3006; });
+    ASSERT_NE(text, tags.end());
+    EXPECT_EQ(text->Data.size(), 70000u);
+}
+
+TEST(DICOM, RefusesWhatItCannotDecode) {
+    const test::TempFolder folder;
+    const Image grey = Grey16(6, 3);
+    Image deep = grey;
+    deep.bits = 32;
+    deep.pixels = Bytes(6 * 3 * 4);
+    const Bytes plain = DicomFile(grey);
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"JPEG-LS", ReadFile(Transcoded(folder, plain, {"dcmcjpls"}))},
+        {"32-bit samples", DicomFile(deep)},
+        {"cut pixels", Bytes(plain.begin(), plain.end() - 5)},
+        {"no pixels", Bytes(plain.begin(), plain.end() - 6 * 3 * 2 - 12)},
+        {"frame count not a number", DicomFile(grey, [](DataSet& set) { set.Text(0x0028, 0x0008, "IS", "x"); })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job job{TMemoryStream(Copy(c.file))};
+        Read(job);
+        EXPECT_TRUE(job.Aborted());
+    }
+    EXPECT_TRUE(IsDICOMStream(*std::make_unique<TMemoryStream>(Copy(plain))));
+}
+
+TEST(DICOM, ReadsTheSamplesAsDcmtkDoes) {
+    const test::TempFolder folder;
+    for (const Path& path : test::SampleFiles("dicom")) {
+        SCOPED_TRACE(path.filename().string());
+        Job job{TMemoryStream(ReadFile(path))};
+        Read(job);
+        EXPECT_FALSE(job.Aborted());
+        const Image shape{.samples = job.bitmap.PixelFormat() == ra24RGB ? 3 : 1,
+                          .bits = job.bitmap.PixelFormat() == ra16g ? 16 : 8};
+        EXPECT_LE(LargestSampleDifference(Decoded(job.bitmap), JudgedByDcmtk(folder, path, shape), shape.bits > 8), 1);
+    }
+}
+
+TEST(LosslessJPEG, RefusesShortAndOtherStreams) {
+    TRasterBitmap target(4, 4, ra8g);
+    TMemoryStream short_stream(HexToBytes("FFD8 FFC3 0011 08 0004 0004 01 011100 FFD9"));
+    EXPECT_FALSE(DecodeLosslessJPEG(short_stream, target, short_stream.Size()));
+    // A baseline frame is no lossless one.
+    TMemoryStream baseline(MadeByMagick(Patchwork(4, 4, 9), {"-colorspace", "gray"}, "jpeg"));
+    EXPECT_FALSE(DecodeLosslessJPEG(baseline, target, baseline.Size()));
 }
 
 }  // namespace

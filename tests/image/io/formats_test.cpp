@@ -74,6 +74,20 @@ TEST(ImageConvert, TakesTheTransparencyOfADocumentsOnlyLayer) {
     EXPECT_EQ(DetectFileFormat(Wide(ours)), ioPSD);
 }
 
+TEST(ImageConvert, SavesPostScriptAndPDFPages) {
+    const test::TempFolder folder;
+    const std::string source = folder / "in.png";
+    OutputOf({"convert-im6", "rose:", "-type", "Grayscale", source});
+    for (const std::string name : {"out.ps", "out.eps", "out.pdf"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(Convert({source, folder / name}).status, 0);
+        const std::string png = folder / "page.png";
+        OutputOf({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r10", "-o", png, folder / name});
+        // The picture shows on the page, which would otherwise be plain white.
+        EXPECT_GT(std::stod(OutputOf({"convert-im6", png, "-format", "%[fx:standard_deviation]", "info:"})), 0.05);
+    }
+}
+
 TEST(GifFrames, AreComposedAsAViewerShowsThem) {
     const test::TempFolder folder;
     const std::string gif = folder / "in.gif", frame = folder / "frame.png";

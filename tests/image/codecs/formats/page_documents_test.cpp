@@ -111,6 +111,25 @@ TEST(PostScript, GhostscriptRendersEveryCodingTheRightWayRound) {
     }
 }
 
+TEST(PageDocuments, JpegPagesAreCodedAsTheyDeclare) {
+    const test::TempFolder folder;
+    const TRasterBitmap image = Patchwork(37, 23, 40);
+    for (auto space : {jcGray, jcCMYK, jcYCCK}) {
+        SCOPED_TRACE(int{space});
+        TIOParamsVals params;
+        params.PSCompression = psJPEG;
+        params.PDFCompression = pdJPEG;
+        params.JPEGColorSpace = space;
+        FitPage(params, image);
+        EXPECT_LE(LargestDifference(RenderedByGhostscript(folder, WritePS(image, params), image), JpegOf(image)), 2);
+        EXPECT_EQ(params.JPEGColorSpace, space);
+        // A PDF page may be grey.
+        if (space == jcGray) continue;
+        EXPECT_LE(
+            LargestDifference(RenderedByGhostscript(folder, WritePDF(image, params), image, "pdf"), JpegOf(image)), 2);
+    }
+}
+
 TEST(PostScript, PlacesTheImageAtTheTopLeftOfThePage) {
     TIOParamsVals params;
     const Bytes document = WritePS(Patchwork(600, 300, 9), params);

@@ -3,6 +3,7 @@
 #include "image/codecs/common/read_target.h"
 #include "image/codecs/jpeg/jpeg.h"
 #include "image/codecs/ljpeg/lossless_jpeg.h"
+#include "image/codecs/tiff/pack_bits.h"
 #include "image/core/pixels/bits.h"
 #include "image/core/pixels/channels.h"
 #include "image/core/streams/mem_stream.h"
@@ -228,8 +229,8 @@ private:
         for (int plane = 0; plane < planes; ++plane) {
             const uint32_t offset = header.Read<uint32_t>();
             Bytes bytes(pixels);
-            whole = whole && offset < frame.size() &&
-                    UnpackSegment(frame.subspan(std::min<size_t>(offset, frame.size())), bytes);
+            const bool complete = offset < frame.size() && MakePackBitsDecoder(frame.subspan(offset))->ReadRow(bytes);
+            whole = whole && complete;
             for (int y = 0; y < image_.rows; ++y) {
                 uint8_t* out = target_.RowPointer(y);
                 const uint8_t* in = bytes.data() + size_t(y) * image_.columns;
@@ -246,25 +247,6 @@ private:
         }
         if (!whole) Fail();
         MapGrey(true);
-    }
-
-    static bool UnpackSegment(ByteSpan packed, std::span<uint8_t> out) {
-        size_t in = 0, filled = 0;
-        while (filled < out.size() && in < packed.size()) {
-            const auto control = static_cast<int8_t>(packed[in++]);
-            if (control == -128) continue;
-            if (control >= 0) {
-                const size_t count = std::min({size_t(control) + 1, packed.size() - in, out.size() - filled});
-                std::copy_n(packed.begin() + in, count, out.begin() + filled);
-                in += control + 1;
-                filled += count;
-            } else if (in < packed.size()) {
-                const size_t count = std::min<size_t>(1 - control, out.size() - filled);
-                std::fill_n(out.begin() + filled, count, packed[in++]);
-                filled += count;
-            }
-        }
-        return filled == out.size();
     }
 
     TStream& in_;

@@ -4,11 +4,7 @@
 
 namespace reelpost::image::psd {
 
-/// Unpacks one row into `row`, which is filled up to its size at most; the rest stays. Answers whether the packets
-/// filled it exactly.
-bool UnpackBits(ByteSpan packed, std::span<uint8_t> row);
-
-/// Appends the packed form of `row` to `out`.
+/// Appends the packed form of `row` to `out`: repeats of four bytes or more become runs, the rest literals.
 void PackBits(ByteSpan row, Bytes& out);
 
 }  // namespace reelpost::image::psd

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "image/codecs/psd/packbits.h"
+#include "image/codecs/tiff/pack_bits.h"
 #include "image/core/pixels/bits.h"
 #include "platform/base/byte_reader.h"
 
@@ -46,7 +46,7 @@ bool ChannelRows::Next(std::span<uint8_t>& row) {
             if (index >= counts_.size()) return false;
             packed_.resize(counts_[index]);
             const bool whole = in_.Read(packed_.data(), packed_.size()) == packed_.size();
-            return UnpackBits(packed_, row_) && whole;
+            return MakePackBitsDecoder(packed_)->ReadRow(row_) && whole;
         }
         case ccZip:
         case ccZipPredicted: {

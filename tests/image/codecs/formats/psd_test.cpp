@@ -1,7 +1,10 @@
 #include "image/codecs/psd/psd.h"
 
+#include <random>
+
 #include "image/codecs/psd/packbits.h"
 #include "image/codecs/psd/psd_layout.h"
+#include "image/codecs/tiff/pack_bits.h"
 #include "made_by_others.h"
 #include "platform/base/byte_reader.h"
 #include "platform/base/byte_writer.h"
@@ -313,15 +316,66 @@ TEST(PSD, PacksRowsAsTheFormatSays) {
         psd::PackBits(c.row, packed);
         EXPECT_EQ(packed, HexToBytes(c.packed));
         Bytes row(c.row.size());
-        EXPECT_TRUE(psd::UnpackBits(packed, row));
+        EXPECT_TRUE(MakePackBitsDecoder(packed)->ReadRow(row));
         EXPECT_EQ(row, c.row);
     }
-    // A header of -128 gives nothing; packets that run past the row or the data stop there.
-    Bytes row(3, 0xEE);
-    EXPECT_FALSE(psd::UnpackBits(HexToBytes("80 01 0A0B"), row));
-    EXPECT_EQ(row, HexToBytes("0A0BEE"));
-    EXPECT_TRUE(psd::UnpackBits(HexToBytes("FB 09"), row));
-    EXPECT_EQ(row, HexToBytes("090909"));
+}
+
+/// The packing rule step by step: a run of four or more equal bytes is a repeat, literals stop at 128.
+Bytes PackedStepByStep(ByteSpan row) {
+    Bytes out;
+    size_t p = 0, s = 0;
+    const auto literal = [&] {
+        if (p == s) return;
+        out.push_back(uint8_t(p - s - 1));
+        out.insert(out.end(), row.begin() + s, row.begin() + p);
+    };
+    while (p < row.size()) {
+        size_t run = 1;
+        while (run < 128 && p + run < row.size() && row[p + run] == row[p]) ++run;
+        if (run >= 4) {
+            literal();
+            out.insert(out.end(), {uint8_t(1 - int(run)), row[p]});
+            s = p += run;
+        } else if (p - s == 128) {
+            literal();
+            s = p;
+        } else {
+            ++p;
+        }
+    }
+    literal();
+    return out;
+}
+
+TEST(PSD, PacksRowsOfEveryMixOfRunsAndLiterals) {
+    std::minstd_rand random(7);
+    for (int i = 0; i < 2000; ++i) {
+        Bytes row(random() % 700);
+        for (size_t at = 0; at < row.size();) {
+            const size_t length = std::min<size_t>(row.size() - at, 1 + random() % (random() % 2 ? 3 : 300));
+            std::fill_n(row.begin() + at, length, uint8_t(random() % 3));
+            at += length;
+        }
+        Bytes packed;
+        psd::PackBits(row, packed);
+        ASSERT_EQ(packed, PackedStepByStep(row)) << i;
+    }
+}
+
+TEST(PSD, RowsThatUnpackShortOrLongStayInTheirRow) {
+    // Two rows of three: a header of -128 gives nothing, the first row falls a byte short, and the second row's run
+    // is cut at its end.
+    const Bytes file = Document(1, {3, 2}, 8, psd::kGreyMode, "", "", "");
+    Bytes packed = Joined({file, HexToBytes("0004 0002  80 01 0A0B  FB 09")});
+    Store<uint16_t>(&packed[file.size() - 2], 1, std::endian::big);
+    Job job{TMemoryStream(Copy(packed))};
+    job.params.NativePixelFormat = true;
+    Read(job);
+    EXPECT_TRUE(job.Aborted());
+    EXPECT_EQ(job.bitmap.RowPointer(0)[0], 0x0A);
+    EXPECT_EQ(job.bitmap.RowPointer(0)[2], 0);
+    EXPECT_EQ(job.bitmap.RowPointer(1)[2], 0x09);
 }
 
 }  // namespace

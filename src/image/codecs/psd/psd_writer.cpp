@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <functional>
+#include <thread>
 
 #include "image/codecs/common/codec_streams.h"
 #include "image/codecs/jpeg/jpeg.h"
@@ -308,18 +310,15 @@ private:
     }
 
     void WriteLayerChannels(const PreparedLayer& layer, const std::vector<ChannelEntry>& channels) {
-        RowSource image_rows(*layer.image, document_);
         for (const ChannelEntry& channel : channels) {
             if (progress_.Aborted()) return;
             const TRasterBitmap& plane = channel.id == kMaskChannel ? *layer.mask : *layer.image;
-            RowSource mask_rows(plane, document_);
-            const auto row = [&](int y) {
-                if (channel.id == kMaskChannel) return mask_rows.Plane(plane, y);
-                if (channel.id == kTransparencyChannel) return image_rows.Plane(*layer.image->AlphaChannel(), y);
-                return image_rows.Color(y, channel.id);
-            };
             const int64_t start = out_.Position();
-            WriteRows(plane.Width(), plane.Height(), 1, [&](int, int y) { return row(y); });
+            WriteRows(plane, 1, [&](RowSource& source, int, int y) {
+                if (channel.id == kMaskChannel) return source.Plane(plane, y);
+                if (channel.id == kTransparencyChannel) return source.Plane(*layer.image->AlphaChannel(), y);
+                return source.Color(y, channel.id);
+            });
             const int64_t end = out_.Position();
             out_.SetPosition(channel.length_position);
             out_.WriteValue<uint32_t>(end - start, std::endian::big);
@@ -328,38 +327,72 @@ private:
     }
 
     void WriteMergedImage(bool report) {
-        RowSource rows(bitmap_, document_);
         const int channels = ColorChannels(bitmap_);
-        WriteRows(bitmap_.Width(), bitmap_.Height(), channels, [&](int channel, int y) {
-            if (report && y == 0 && channel > 0) progress_.Report(Trunc(double(channel) / channels * 100));
-            return rows.Color(y, channel);
-        });
+        WriteRows(
+            bitmap_, channels, [](RowSource& source, int channel, int y) { return source.Color(y, channel); },
+            [&](int channel) {
+                if (report && channel > 0) progress_.Report(Trunc(double(channel) / channels * 100));
+            });
     }
 
-    /// Writes the compression, the row byte counts when run-length coded, then the rows of `planes` channels.
+    /// Rows packed by one worker.
+    struct Band {
+        Bytes bytes;
+        std::vector<uint16_t> counts;
+        std::exception_ptr failure;
+    };
+
+    /// Writes the compression, the row byte counts when run-length coded, then the rows of `planes` channels of
+    /// `image`. Bands of rows are packed on several threads and written in order.
     template <typename Rows>
-    void WriteRows(int width, int height, int planes, Rows&& rows) {
-        const bool runs = FitsRunLength(Header{.depth = document_.depth}.RowBytes(width));
+    void WriteRows(const TRasterBitmap& image, int planes, Rows rows,
+                   const std::function<void(int plane)>& on_plane = {}) {
+        const int height = image.Height();
+        const bool runs = FitsRunLength(Header{.depth = document_.depth}.RowBytes(image.Width()));
         out_.WriteValue<uint16_t>(runs ? ccRunLength : ccRaw, std::endian::big);
         const int64_t table = out_.Position();
-        const int64_t count = int64_t(planes) * height;
-        if (runs) out_.WriteBytes(Bytes(count * 2));
+        if (runs) out_.WriteBytes(Bytes(int64_t(planes) * height * 2));
         ByteWriter counts(std::endian::big);
-        Bytes packed;
-        for (int plane = 0; plane < planes && !progress_.Aborted(); ++plane) {
-            for (int y = 0; y < height; ++y) {
-                const ByteSpan row = rows(plane, y);
-                if (!runs) {
-                    packed.insert(packed.end(), row.begin(), row.end());
-                    continue;
+        const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers));
+        std::vector<Band> bands(workers);
+        const auto pack = [&](Band& band, int plane, int first, int last) {
+            try {
+                RowSource source(image, document_);
+                for (int y = first; y < last; ++y) {
+                    const ByteSpan row = rows(source, plane, y);
+                    if (!runs) {
+                        band.bytes.insert(band.bytes.end(), row.begin(), row.end());
+                        continue;
+                    }
+                    const size_t before = band.bytes.size();
+                    PackBits(row, band.bytes);
+                    band.counts.push_back(uint16_t(band.bytes.size() - before));
                 }
-                const size_t before = packed.size();
-                PackBits(row, packed);
-                counts.Write<uint16_t>(packed.size() - before);
-                if (packed.size() >= kFlushSize) out_.WriteBytes(std::exchange(packed, {}));
+            } catch (...) {
+                band.failure = std::current_exception();
+            }
+        };
+        for (int plane = 0; plane < planes && !progress_.Aborted(); ++plane) {
+            if (on_plane) on_plane(plane);
+            for (int y = 0; y < height && !progress_.Aborted(); y += workers * kBandRows) {
+                std::vector<std::thread> threads;
+                for (int w = 0; w < workers; ++w) {
+                    bands[w].bytes.clear();
+                    bands[w].counts.clear();
+                    const int first = std::min(height, y + w * kBandRows);
+                    const int last = std::min(height, first + kBandRows);
+                    if (w == 0 || first == last) continue;
+                    threads.emplace_back(pack, std::ref(bands[w]), plane, first, last);
+                }
+                pack(bands[0], plane, y, std::min(height, y + kBandRows));
+                for (std::thread& thread : threads) thread.join();
+                for (Band& band : bands) {
+                    if (band.failure) std::rethrow_exception(std::exchange(band.failure, {}));
+                    out_.WriteBytes(band.bytes);
+                    for (uint16_t count : band.counts) counts.Write<uint16_t>(count);
+                }
             }
         }
-        out_.WriteBytes(packed);
         if (!runs || progress_.Aborted()) return;
         const int64_t end = out_.Position();
         out_.SetPosition(table);
@@ -374,7 +407,8 @@ private:
         out_.SetPosition(end);
     }
 
-    static constexpr size_t kFlushSize = 1 << 20;
+    static constexpr unsigned kMostWorkers = 4;
+    static constexpr int kBandRows = 64;
 
     TStream& out_;
     TIOParamsVals& params_;

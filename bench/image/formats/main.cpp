@@ -3,11 +3,13 @@
 #include <random>
 
 #include "image/codecs/dicom/dicom.h"
+#include "image/codecs/jpeg2000/jpeg2000.h"
 #include "image/codecs/pcx/pcx.h"
 #include "image/codecs/psd/psd.h"
 #include "image/codecs/pxm/pxm.h"
 #include "image/codecs/targa/targa.h"
 #include "image/core/support/nul_stream.h"
+#include "openjpeg_peer.h"
 #include "platform/base/byte_writer.h"
 #include "platform/base/memory_stream.h"
 #include "support/command.h"
@@ -221,6 +223,34 @@ double DicomReadMemory() {
     return bench::PeakMemoryOf([&] { DecodeDicom(file); }) / (2.0 * kWidth * kHeight);
 }
 
+/// Lossless, as OpenJPEG's own defaults have it.
+Bytes J2000Scene() {
+    TMemoryStream out;
+    TIOParamsVals params;
+    TProgressRecord progress;
+    WriteJ2000Stream(out, SharedFiles().scene, params, progress, j2FileFormat);
+    if (progress.Aborted()) throw Exception("Writing failed");
+    return out.Take();
+}
+
+void DecodeJ2000(ByteSpan file) {
+    ViewStream in(file);
+    TRasterBitmap image;
+    TIOParamsVals params;
+    TProgressRecord progress;
+    ReadJ2000Stream(in, image, params, progress);
+    if (progress.Aborted()) throw Exception("Reading failed");
+}
+
+double J2000ReadRatio() {
+    const Bytes file = J2000Scene();
+    return BestSeconds([&] { DecodeJ2000(file); }) / BestSeconds([&] { peer::ReadJ2000(file); });
+}
+
+double J2000WriteRatio() {
+    return BestSeconds([] { J2000Scene(); }) / BestSeconds([] { peer::WriteJ2000(SharedFiles().scene); });
+}
+
 std::vector<bench::Comparison> Comparisons() {
     const Format formats[] = {
         {"PCX", "pcx",
@@ -246,6 +276,12 @@ std::vector<bench::Comparison> Comparisons() {
         add("read: peak memory / pixels", 1.25, ReadMemory);
         add("write: peak memory / pixels", 1.25, WriteMemory);
     }
+    list.push_back({"JPEG 2000, 24 megapixels, read: time / OpenJPEG", 1.1, J2000ReadRatio});
+    list.push_back({"JPEG 2000, 24 megapixels, write: time / OpenJPEG", 1.1, J2000WriteRatio});
+    list.push_back({"JPEG 2000, 24 megapixels, read: peak memory / pixels", 1.25, [] {
+                        const Bytes file = J2000Scene();
+                        return bench::PeakMemoryOf([&] { DecodeJ2000(file); }) / (3.0 * kWidth * kHeight);
+                    }});
     list.push_back({"DICOM, 24 megapixels of 16 bits, read: time / dcm2pnm", 1.0, DicomReadRatio});
     list.push_back({"DICOM, 24 megapixels of 16 bits, read: peak memory / pixels", 1.25, DicomReadMemory});
     return list;

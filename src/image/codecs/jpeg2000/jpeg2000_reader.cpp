@@ -107,7 +107,39 @@ void ReportImage(const opj_image_t& image, ColorModel model, TIOParamsVals& para
     params.Height = image.y1 - image.y0;
 }
 
+/// Full-size unsigned 8-bit components, the common case, need no mapping or scaling.
+bool IsPlainRGB(const opj_image_t& image, ColorModel model) {
+    if (model != ColorModel::kRGB) return false;
+    for (int c = 0; c < 3; ++c) {
+        const opj_image_comp_t& component = image.comps[c];
+        if (component.dx != 1 || component.dy != 1 || component.prec != 8 || component.sgnd ||
+            component.x0 != image.x0 || component.y0 != image.y0 || component.w != image.x1 - image.x0 ||
+            component.h != image.y1 - image.y0)
+            return false;
+    }
+    return true;
+}
+
+void PutPlainRGB(const opj_image_t& image, TRasterBitmap& bitmap, TProgressRecord& progress) {
+    const size_t width = bitmap.Width();
+    RowProgress rows(progress, bitmap.Height());
+    for (int i = 0; i < bitmap.Height(); ++i) {
+        const size_t at = i * width;
+        const OPJ_INT32 *red = image.comps[0].data + at, *green = image.comps[1].data + at,
+                        *blue = image.comps[2].data + at;
+        uint8_t* row = bitmap.RowToOverwrite(i);
+        for (size_t j = 0; j < width; ++j) {
+            row[3 * j] = uint8_t(std::clamp(blue[j], 0, 255));
+            row[3 * j + 1] = uint8_t(std::clamp(green[j], 0, 255));
+            row[3 * j + 2] = uint8_t(std::clamp(red[j], 0, 255));
+        }
+        rows.Step();
+        if (progress.Aborted()) return;
+    }
+}
+
 void PutPixels(const opj_image_t& image, ColorModel model, TRasterBitmap& bitmap, TProgressRecord& progress) {
+    if (bitmap.PixelFormat() == ra24RGB && IsPlainRGB(image, model)) return PutPlainRGB(image, bitmap, progress);
     std::vector<ComponentView> views;
     const int used = model == ColorModel::kGray ? 1 : 3;
     for (int c = 0; c < used; ++c) views.emplace_back(image, image.comps[c]);
@@ -170,8 +202,9 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
     opj_set_default_decoder_parameters(&settings);
     const Stream input = BindStream(stream, /*input=*/true);
     opj_image_t* header = nullptr;
-    if (!opj_setup_decoder(codec.get(), &settings) || !opj_read_header(input.get(), codec.get(), &header))
-        return progress.Abort();
+    if (!opj_setup_decoder(codec.get(), &settings)) return progress.Abort();
+    UseAllCores(codec.get());
+    if (!opj_read_header(input.get(), codec.get(), &header)) return progress.Abort();
     const Image image(header);
     // A file's colour space, and the colours of a palette, are known only once the image is decoded.
     const std::optional<ColorModel> counted = ModelByCount(*image);

@@ -114,8 +114,9 @@ void WriteJ2000Stream(TStream& stream, const TRasterBitmap& bitmap, TIOParamsVal
     opj_cparameters_t settings = EncoderSettings(bitmap, params);
     bool short_write = false;
     const Stream output = BindStream(stream, /*input=*/false, &short_write);
-    const bool encoded = opj_setup_encoder(codec.get(), &settings, image.get()) &&
-                         opj_start_compress(codec.get(), image.get(), output.get()) &&
+    const bool set_up = opj_setup_encoder(codec.get(), &settings, image.get());
+    if (set_up) UseAllCores(codec.get());
+    const bool encoded = set_up && opj_start_compress(codec.get(), image.get(), output.get()) &&
                          opj_encode(codec.get(), output.get()) && opj_end_compress(codec.get(), output.get());
     if (!encoded || short_write) progress.Abort();
 }

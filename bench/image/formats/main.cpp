@@ -242,13 +242,14 @@ void DecodeJ2000(ByteSpan file) {
     if (progress.Aborted()) throw Exception("Reading failed");
 }
 
+// Both use every core, so they take turns, each going first as often, on a machine whose load changes.
 double J2000ReadRatio() {
     const Bytes file = J2000Scene();
-    return BestSeconds([&] { DecodeJ2000(file); }) / BestSeconds([&] { peer::ReadJ2000(file); });
+    return bench::AlternatingTimeRatio([&] { DecodeJ2000(file); }, [&] { peer::ReadJ2000(file); }, 6, [] {});
 }
 
 double J2000WriteRatio() {
-    return BestSeconds([] { J2000Scene(); }) / BestSeconds([] { peer::WriteJ2000(SharedFiles().scene); });
+    return bench::AlternatingTimeRatio([] { J2000Scene(); }, [] { peer::WriteJ2000(SharedFiles().scene); }, 6, [] {});
 }
 
 std::vector<bench::Comparison> Comparisons() {

@@ -1,6 +1,8 @@
 #include <array>
 #include <cmath>
 
+#include <thread>
+
 #include "image/codecs/common/read_target.h"
 #include "image/codecs/common/row_progress.h"
 #include "image/codecs/jpeg2000/jpeg2000.h"
@@ -122,19 +124,34 @@ bool IsPlainRGB(const opj_image_t& image, ColorModel model) {
 
 void PutPlainRGB(const opj_image_t& image, TRasterBitmap& bitmap, TProgressRecord& progress) {
     const size_t width = bitmap.Width();
-    RowProgress rows(progress, bitmap.Height());
-    for (int i = 0; i < bitmap.Height(); ++i) {
-        const size_t at = i * width;
-        const OPJ_INT32 *red = image.comps[0].data + at, *green = image.comps[1].data + at,
-                        *blue = image.comps[2].data + at;
-        uint8_t* row = bitmap.RowToOverwrite(i);
-        for (size_t j = 0; j < width; ++j) {
-            row[3 * j] = uint8_t(std::clamp(blue[j], 0, 255));
-            row[3 * j + 1] = uint8_t(std::clamp(green[j], 0, 255));
-            row[3 * j + 2] = uint8_t(std::clamp(red[j], 0, 255));
+    const int height = bitmap.Height();
+    const auto copy_rows = [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const size_t at = i * width;
+            const OPJ_INT32 *red = image.comps[0].data + at, *green = image.comps[1].data + at,
+                            *blue = image.comps[2].data + at;
+            uint8_t* row = bitmap.RowToOverwrite(i);
+            for (size_t j = 0; j < width; ++j) {
+                row[3 * j] = uint8_t(std::clamp(blue[j], 0, 255));
+                row[3 * j + 1] = uint8_t(std::clamp(green[j], 0, 255));
+                row[3 * j + 2] = uint8_t(std::clamp(red[j], 0, 255));
+            }
         }
-        rows.Step();
-        if (progress.Aborted()) return;
+    };
+    RowProgress rows(progress, height);
+    // Rows in memory may be filled side by side; those of a file or a platform bitmap go through one mapping.
+    const int workers =
+        bitmap.Location() == raMemory ? int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
+    constexpr int kBandRows = 256;
+    for (int first = 0; first < height && !progress.Aborted(); first += workers * kBandRows) {
+        std::vector<std::thread> threads;
+        for (int w = 1; w < workers; ++w) {
+            const int start = std::min(height, first + w * kBandRows);
+            threads.emplace_back(copy_rows, start, std::min(height, start + kBandRows));
+        }
+        copy_rows(first, std::min(height, first + kBandRows));
+        for (std::thread& thread : threads) thread.join();
+        rows.Reach(std::min(height, first + workers * kBandRows));
     }
 }
 

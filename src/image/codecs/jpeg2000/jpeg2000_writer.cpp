@@ -58,6 +58,19 @@ void FillComponents(const TRasterBitmap& bitmap, opj_image_t& image, bool gray, 
             for (size_t x = 0; x < width; ++x) image.comps[0].data[at + x] = TestBitMSB(bitmap.RowPointer(y), x);
         } else {
             const std::span<const TRGB> row = colors.Row(y);
+            if (!gray && maximum == 255) {
+                // Eight-bit samples go in as they are.
+                OPJ_INT32 *red = image.comps[0].data + at, *green = image.comps[1].data + at,
+                          *blue = image.comps[2].data + at;
+                for (size_t x = 0; x < width; ++x) red[x] = row[x].R, green[x] = row[x].G, blue[x] = row[x].B;
+                if (alpha) {
+                    const uint8_t* levels = alpha->RowPointer(y);
+                    for (size_t x = 0; x < width; ++x) image.comps[3].data[at + x] = levels[x];
+                }
+                rows.Step();
+                if (progress.Aborted()) return;
+                continue;
+            }
             for (size_t x = 0; x < width; ++x) {
                 if (gray) {
                     image.comps[0].data[at + x] = Scaled(RGBToGray(row[x]), maximum);

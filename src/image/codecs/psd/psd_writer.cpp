@@ -353,7 +353,10 @@ private:
         const int64_t table = out_.Position();
         if (runs) out_.WriteBytes(Bytes(int64_t(planes) * height * 2));
         ByteWriter counts(std::endian::big);
-        const int workers = int(std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers));
+        // Rows in memory may be read side by side; those of a file or a platform bitmap go through one mapping.
+        const bool in_memory =
+            image.Location() == raMemory && (!image.AlphaChannel() || image.AlphaChannel()->Location() == raMemory);
+        const int workers = in_memory ? int(std::clamp(std::thread::hardware_concurrency(), 1u, kMostWorkers)) : 1;
         std::vector<Band> bands(workers);
         const auto pack = [&](Band& band, int plane, int first, int last) {
             try {

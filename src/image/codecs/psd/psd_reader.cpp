@@ -355,11 +355,15 @@ void ReadPSDStream(TStream& stream, TRasterBitmap* bitmap, TIOParamsVals& params
         progress.Abort();
         return;
     }
+    // A caller's platform bitmap cannot hold every format, so the document is read apart and copied in.
+    std::optional<TRasterBitmap> work;
+    if (bitmap && bitmap->Location() == raTBitmap) work.emplace();
     try {
-        DocumentReader(in, bitmap, params, progress, options, *header).Read();
+        DocumentReader(in, work ? &*work : bitmap, params, progress, options, *header).Read();
     } catch (const EReadError&) {
         progress.Abort();
     }
+    if (work && !work->HasNoImage()) bitmap->Assign(*work);
 }
 
 }  // namespace reelpost::image

@@ -141,6 +141,16 @@ TEST(PSD, WritesEveryPixelFormatThatImageMagickReadsBack) {
     }
 }
 
+TEST(PSD, ReadsIntoAPlatformBitmap) {
+    const TRasterBitmap image = Patchwork(7, 5, 30);
+    Job job{TMemoryStream(Write(image))};
+    job.bitmap.SetLocation(raTBitmap);
+    Read(job);
+    EXPECT_FALSE(job.Aborted());
+    EXPECT_EQ(job.bitmap.Location(), raTBitmap);
+    EXPECT_EQ(job.Result(), PixelsOf(image));
+}
+
 TEST(PSD, UnusedByteOfThirtyTwoBitColourIsNoChannel) {
     TRasterBitmap image = Patchwork(4, 2, 9, ra32RGB);
     const Bytes file = Write(image);

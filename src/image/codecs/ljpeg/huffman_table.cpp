@@ -17,6 +17,8 @@ bool HuffmanTable::Define(std::span<const uint8_t, 16> counts, ByteSpan symbols)
         first_code_[length] = code;
         first_index_[length] = index;
         for (int i = 0; i < counts[length - 1]; ++i, ++code, ++index) {
+            // More codes than the length has room for.
+            if (code >= 1 << length) return false;
             longest_ = length;
             if (length > kLookupBits) continue;
             const int shift = kLookupBits - length;

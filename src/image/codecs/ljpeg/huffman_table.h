@@ -12,7 +12,7 @@ public:
     static constexpr int kLookupBits = 9;
     static constexpr int kMostSymbols = 17;
 
-    /// False for more than 17 codes or a category above 16.
+    /// False for more than 17 codes, more codes of a length than it has room for, or a category above 16.
     bool Define(std::span<const uint8_t, 16> counts, ByteSpan symbols);
 
     /// The category that the bits (most significant first) start with, and the code's length. When no code matches

@@ -348,6 +348,11 @@ TEST(LosslessJPEG, RefusesShortAndOtherStreams) {
     TRasterBitmap target(4, 4, ra8g);
     TMemoryStream short_stream(HexToBytes("FFD8 FFC3 0011 08 0004 0004 01 011100 FFD9"));
     EXPECT_FALSE(DecodeLosslessJPEG(short_stream, target, short_stream.Size()));
+    // Three codes of one bit.
+    TMemoryStream crowded(
+        HexToBytes("FFD8 FFC3 000B 08 0004 0004 01 011100 FFC4 0017 00 0300000000000000 0000000000000000"
+                   "000102 FFDA 0008 01 0100 01 00 00 00000000000000000000"));
+    EXPECT_FALSE(DecodeLosslessJPEG(crowded, target, crowded.Size()));
     // A baseline frame is no lossless one.
     TMemoryStream baseline(MadeByMagick(Patchwork(4, 4, 9), {"-colorspace", "gray"}, "jpeg"));
     EXPECT_FALSE(DecodeLosslessJPEG(baseline, target, baseline.Size()));

@@ -202,12 +202,11 @@ Bytes DicomScene() {
 }
 
 void DecodeDicom(ByteSpan file) {
-    ViewStream in(file);
-    TRasterBitmap image;
-    TIOParamsVals params;
-    TProgressRecord progress;
-    ReadDICOMStream(in, params, image, progress);
-    if (progress.Aborted()) throw Exception("Reading failed");
+    const Format dicom{
+        "DICOM", "dcm",
+        [](auto& in, auto& image, auto& params, auto& progress) { ReadDICOMStream(in, params, image, progress); },
+        nullptr};
+    dicom.Decode(file);
 }
 
 double DicomReadRatio() {
@@ -234,12 +233,8 @@ Bytes J2000Scene() {
 }
 
 void DecodeJ2000(ByteSpan file) {
-    ViewStream in(file);
-    TRasterBitmap image;
-    TIOParamsVals params;
-    TProgressRecord progress;
-    ReadJ2000Stream(in, image, params, progress);
-    if (progress.Aborted()) throw Exception("Reading failed");
+    const Format j2000{"JPEG 2000", "jp2", [](auto&... all) { ReadJ2000Stream(all...); }, nullptr};
+    j2000.Decode(file);
 }
 
 // Both use every core, so they take turns, each going first as often, on a machine whose load changes.

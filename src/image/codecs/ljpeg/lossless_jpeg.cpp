@@ -158,10 +158,14 @@ public:
         return value;
     }
 
+    /// Whether bits were taken that the data does not hold.
+    bool Exhausted() const { return padding_ * 8 > bits_; }
+
     /// Goes on after the next restart marker, at a byte boundary.
     void Restart() {
         buffer_ = 0;
         bits_ = 0;
+        padding_ = 0;
         at_marker_ = false;
         while (position_ + 1 < data_.size() &&
                !(data_[position_] == 0xFF && data_[position_ + 1] >= kRST0 && data_[position_ + 1] <= kRST7))
@@ -173,7 +177,8 @@ private:
     void Fill() {
         while (bits_ <= 56) {
             uint8_t byte = 0;
-            if (!at_marker_ && position_ < data_.size()) {
+            const bool padded = at_marker_ || position_ >= data_.size();
+            if (!padded) {
                 byte = data_[position_];
                 if (byte != 0xFF) {
                     ++position_;
@@ -184,6 +189,7 @@ private:
                     byte = 0;
                 }
             }
+            if (padded || at_marker_) ++padding_;
             buffer_ |= uint64_t(byte) << (56 - bits_);
             bits_ += 8;
         }
@@ -193,6 +199,8 @@ private:
     size_t position_;
     uint64_t buffer_ = 0;
     int bits_ = 0;
+    /// Of the bytes in the buffer, how many are zeros put there for want of data.
+    int padding_ = 0;
     bool at_marker_ = false;
 };
 
@@ -223,12 +231,14 @@ public:
           initial_(1 << std::max(0, frame_.precision - scan_.point_transform - 1)),
           mask_(target.PixelFormat() == ra16g ? 0xFFFF : 0xFF) {}
 
-    void Decode() {
+    /// False when the data ends before the rows that the target takes.
+    bool Decode() {
         const int width = std::min(frame_.width, target_.Width());
         const int height = std::min(frame_.height, target_.Height());
         int64_t in_interval = 0;
         int interval_row = 0, interval_column = 0;
-        for (int y = 0; y < frame_.height; ++y) {
+        // Rows below the target's would not be kept.
+        for (int y = 0; y < height; ++y) {
             for (int x = 0; x < frame_.width; ++x) {
                 if (headers_.restart_interval > 0 && in_interval == headers_.restart_interval) {
                     bits_.Restart();
@@ -254,9 +264,11 @@ public:
                 }
                 ++in_interval;
             }
-            if (y < height) Store(y, width);
+            if (bits_.Exhausted()) return false;
+            Store(y, width);
             std::swap(row_, above_);
         }
+        return true;
     }
 
 private:
@@ -314,8 +326,7 @@ bool DecodeLosslessJPEG(TStream& stream, TRasterBitmap& target, int64_t size) {
         frame.components != (channels == 3 ? 3 : 1) || headers->scan.predictor < 1 || headers->scan.predictor > 7 ||
         frame.precision < 2 || frame.precision > 16)
         return false;
-    ScanDecoder(data, *headers, target).Decode();
-    return true;
+    return ScanDecoder(data, *headers, target).Decode();
 }
 
 }  // namespace reelpost::image

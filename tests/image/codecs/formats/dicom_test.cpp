@@ -344,6 +344,20 @@ TEST(DICOM, ReadsTheSamplesAsDcmtkDoes) {
     }
 }
 
+TEST(LosslessJPEG, AStreamCutShortIsNoImage) {
+    const test::TempFolder folder;
+    const Bytes file = ReadFile(Transcoded(folder, DicomFile(Grey16(40, 30)), {"dcmcjpeg", "+e1"}));
+    const std::string_view text = AsText(file);
+    const size_t start = text.find("\xFF\xD8"), end = text.rfind("\xFF\xD9");
+    ASSERT_TRUE(start != std::string_view::npos && end != std::string_view::npos);
+    const Bytes whole(file.begin() + start, file.begin() + end + 2);
+    for (size_t size : {whole.size(), whole.size() * 3 / 5}) {
+        TMemoryStream stream(Bytes(whole.begin(), whole.begin() + size));
+        TRasterBitmap target(40, 30, ra16g);
+        EXPECT_EQ(DecodeLosslessJPEG(stream, target, stream.Size()), size == whole.size()) << size;
+    }
+}
+
 TEST(LosslessJPEG, RefusesShortAndOtherStreams) {
     TRasterBitmap target(4, 4, ra8g);
     TMemoryStream short_stream(HexToBytes("FFD8 FFC3 0011 08 0004 0004 01 011100 FFD9"));

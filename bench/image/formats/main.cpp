@@ -22,7 +22,7 @@ namespace {
 using namespace std::literals;
 
 constexpr int kWidth = 6000, kHeight = 4000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 /// Gradients with some grain, as in a photograph.
 TRasterBitmap Scene() {

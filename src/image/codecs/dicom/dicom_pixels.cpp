@@ -68,8 +68,24 @@ private:
     /// The rescale and window for grey images, then the inversion of MONOCHROME1.
     void MapGrey(bool rescale) {
         if (target_.PixelFormat() == ra24RGB) return;
+        if (target_.PixelFormat() == ra16g) KeepStoredBits();
         if (rescale) RescaleWindowAndStretch(target_, image_.mapping);
         if (UpperCase(image_.photometric) == "MONOCHROME1") InvertSamples(target_);
+    }
+
+    /// The bits above the stored ones may hold overlays; signed samples take the sign of their top stored bit.
+    void KeepStoredBits() {
+        const int stored = image_.bits_stored;
+        if (stored <= 0 || stored >= 16) return;
+        const uint16_t mask = uint16_t((1u << stored) - 1), sign = uint16_t(1u << (stored - 1));
+        for (int y = 0; y < target_.Height(); ++y) {
+            auto* words = reinterpret_cast<uint16_t*>(target_.RowPointer(y));
+            for (int x = 0; x < target_.Width(); ++x) {
+                uint16_t word = words[x] & mask;
+                if (image_.mapping.is_signed && (word & sign) != 0) word |= uint16_t(~mask);
+                words[x] = word;
+            }
+        }
     }
 
     // Uncompressed frames, which follow each other.

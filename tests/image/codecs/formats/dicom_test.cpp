@@ -53,6 +53,8 @@ private:
 struct Image {
     int width = 0, height = 0, frames = 1;
     int samples = 1, bits = 16;
+    /// Bits stored, when fewer than those allocated.
+    int stored = 0;
     bool is_signed = false;
     std::string photometric = "MONOCHROME2";
     std::string window_center, window_width, intercept = "0", slope = "1";
@@ -72,8 +74,9 @@ Bytes DicomFile(const Image& image, const std::function<void(DataSet&)>& before_
     set.Short(0x0028, 0x0010, image.height);
     set.Short(0x0028, 0x0011, image.width);
     set.Short(0x0028, 0x0100, image.bits);
-    set.Short(0x0028, 0x0101, image.bits);
-    set.Short(0x0028, 0x0102, image.bits - 1);
+    const int stored = image.stored != 0 ? image.stored : image.bits;
+    set.Short(0x0028, 0x0101, stored);
+    set.Short(0x0028, 0x0102, stored - 1);
     set.Short(0x0028, 0x0103, image.is_signed ? 1 : 0);
     if (!image.window_center.empty()) {
         set.Text(0x0028, 0x1050, "DS", image.window_center);
@@ -184,8 +187,15 @@ Path Transcoded(const test::TempFolder& folder, ByteSpan file, std::vector<std::
 
 TEST(DICOM, ReadsEveryTransferSyntaxThatDcmtkWrites) {
     const test::TempFolder folder;
+    // Samples of 12 stored bits with noise above them, unsigned and signed.
+    Image overlaid = Grey16(37, 11);
+    overlaid.stored = 12;
+    Image overlaid_signed = overlaid;
+    overlaid_signed.is_signed = true;
     const Image images[] = {
         Grey16(37, 11),
+        overlaid,
+        overlaid_signed,
         {.width = 37, .height = 11, .bits = 8, .pixels = Samples(37 * 11, 8, 5)},
         {.width = 37,
          .height = 11,

@@ -59,23 +59,22 @@ public:
     /// Answers whether the walk reached the pixel data.
     bool Walk(TRasterBitmap& target) {
         SkipPreamble();
-        int depth = 0;
         while (in_.Remaining() >= 8 && !progress_.Aborted()) {
             const Element element = ReadElementHeader();
-            if (element.group == kPixelDataGroup && element.element == kPixelDataElement && depth == 0) {
+            if (element.group == kPixelDataGroup && element.element == kPixelDataElement && depth_ == 0) {
                 ReportImage();
                 if (!params_only_) DecodePixelData(in_, element.length, image_, params_, target, progress_);
                 return true;
             }
             if (element.group == kItemGroup &&
                 (element.element == kItemDelimitation || element.element == kSequenceDelimitation)) {
-                depth = std::max(0, depth - 1);
+                depth_ = std::max(0, depth_ - 1);
                 params_.DICOMTags.AddTag(element.group, element.element, element.vr);
                 continue;
             }
             if (element.length == kUndefinedLength) {
                 // A sequence or item whose end is marked: its elements follow.
-                ++depth;
+                ++depth_;
                 params_.DICOMTags.AddTag(element.group, element.element, element.vr);
                 continue;
             }
@@ -149,7 +148,9 @@ private:
             image_.transfer_syntax = Trimmed(text.substr(0, text.find('\0')));
             if (image_.transfer_syntax == kExplicitBigEndian) image_.little_endian = false;
         }
-        if (element.group == kImageGroup) HandleImageAttribute(element.element, number.value_or(0), text);
+        // An icon inside a sequence has attributes of its own.
+        if (element.group == kImageGroup && depth_ == 0)
+            HandleImageAttribute(element.element, number.value_or(0), text);
     }
 
     void HandleImageAttribute(uint16_t element, uint32_t number, std::string_view text) {
@@ -200,6 +201,8 @@ private:
     TProgressRecord& progress_;
     const bool params_only_;
     ImageAttributes image_;
+    /// How many sequences and items of undefined length the walk is inside.
+    int depth_ = 0;
 };
 
 }  // namespace

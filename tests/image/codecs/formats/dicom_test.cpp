@@ -33,6 +33,11 @@ public:
         if (text.size() % 2 != 0) text += vr == "UI" ? '\0' : ' ';
         return Add(group, element, vr, AsBytes(text));
     }
+    /// Bytes as they stand, for item and delimitation tags.
+    DataSet& Raw(std::string_view hex) {
+        out_.WriteBytes(HexToBytes(hex));
+        return *this;
+    }
     DataSet& Short(uint16_t group, uint16_t element, uint16_t value) {
         ByteWriter bytes;
         bytes.Write<uint16_t>(value);
@@ -303,11 +308,18 @@ TEST(DICOM, LongElementsOfEveryKindKeepTheWalkInStep) {
     const Bytes file = DicomFile(image, [](DataSet& set) {
         set.Add(0x0028, 0x3006, "UT", AsBytes(std::string(70000, 'x')));
         set.Add(0x0029, 0x0010, "UN", AsBytes(std::string_view("ab")));
+        // An icon in a sequence and an item of undefined length, with its own size, depth and pixels.
+        set.Raw("8800 0002 5351 0000 FFFFFFFF  FEFF 00E0 FFFFFFFF");
+        set.Short(0x0028, 0x0010, 1).Short(0x0028, 0x0011, 3).Short(0x0028, 0x0100, 8).Short(0x0028, 0x0101, 8);
+        set.Add(0x7FE0, 0x0010, "OB", HexToBytes("010203 00"));
+        set.Raw("FEFF 0DE0 00000000  FEFF DDE0 00000000");
     });
     Job job{TMemoryStream(Copy(file))};
     Read(job);
     EXPECT_FALSE(job.Aborted());
     EXPECT_EQ(job.bitmap.Size(), (TSize{4, 2}));
+    EXPECT_EQ(job.bitmap.PixelFormat(), ra16g);
+    EXPECT_EQ(job.params.BitsPerSample, 16);
     const auto& tags = job.params.DICOMTags.Tags();
     const auto text = std::ranges::find_if(tags, [](const TRasterDICOMTag& tag) { return tag.Element == 0x3006; });
     ASSERT_NE(text, tags.end());

@@ -1,12 +1,14 @@
 #include "image/io/detection.h"
 
 #include "image/codecs/camera_raw/camera_raw.h"
+#include "image/codecs/dicom/dicom.h"
 #include "image/codecs/ico/ico.h"
 #include "image/codecs/jpeg/jpeg.h"
 #include "image/codecs/jpeg2000/jpeg2000.h"
 #include "image/codecs/metafile/metafile_probes.h"
 #include "image/codecs/pcx/pcx.h"
 #include "image/codecs/png/png.h"
+#include "image/codecs/psd/psd.h"
 #include "image/codecs/pxm/pxm.h"
 #include "image/codecs/targa/targa.h"
 #include "image/codecs/tiff/tiff.h"
@@ -52,6 +54,7 @@ constexpr ContentTest kContentTests[] = {
     {ioTIFF, 12, "TIFF\0"sv},
     {ioTIFF, 8, "", [](TStream& stream) { return IsTIFFStream(stream) && !IsCameraRAWTIFF(stream); }},
     {ioPNG, 8, "", IsPNGStream},
+    {ioDICOM, 0, "", IsDICOMStream},
     {ioICO, 0, "", IsICOStream},
     {ioCUR, 0, "", IsCURStream},
     {ioTGA, 0, "", IsTGAStream},
@@ -63,6 +66,7 @@ constexpr ContentTest kContentTests[] = {
     {ioDCX, 0, "", IsDCXStream},
     {ioWMF, 0, "", IsWMFStream},
     {ioEMF, 0, "", IsEMFStream},
+    {ioPSD, 0, "", IsPSDStream},
     {ioLayers, 0, "", IsLayersStream},
 };
 

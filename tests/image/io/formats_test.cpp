@@ -59,6 +59,35 @@ TEST(ImageConvert, KeepsAlphaAndReportsFailures) {
     }
 }
 
+TEST(ImageConvert, TakesTheTransparencyOfADocumentsOnlyLayer) {
+    const test::TempFolder folder;
+    const std::string source = folder / "in.png", theirs = folder / "theirs.psd", ours = folder / "ours.psd";
+    OutputOf({"convert-im6", "-size", "21x20", "gradient:red-none", "png32:" + source});
+    OutputOf({"convert-im6", source, theirs});
+    ASSERT_EQ(Convert({source, ours}).status, 0);
+    for (const std::string& document : {theirs, ours}) {
+        SCOPED_TRACE(document);
+        const std::string back = folder / "back.png";
+        ASSERT_EQ(Convert({document, back}).status, 0);
+        EXPECT_TRUE(Pixels(back) == Pixels(source));
+    }
+    EXPECT_EQ(DetectFileFormat(Wide(ours)), ioPSD);
+}
+
+TEST(ImageConvert, SavesPostScriptAndPDFPages) {
+    const test::TempFolder folder;
+    const std::string source = folder / "in.png";
+    OutputOf({"convert-im6", "rose:", "-type", "Grayscale", source});
+    for (const std::string name : {"out.ps", "out.eps", "out.pdf"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(Convert({source, folder / name}).status, 0);
+        const std::string png = folder / "page.png";
+        OutputOf({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r10", "-o", png, folder / name});
+        // The picture shows on the page, which would otherwise be plain white.
+        EXPECT_GT(std::stod(OutputOf({"convert-im6", png, "-format", "%[fx:standard_deviation]", "info:"})), 0.05);
+    }
+}
+
 TEST(GifFrames, AreComposedAsAViewerShowsThem) {
     const test::TempFolder folder;
     const std::string gif = folder / "in.gif", frame = folder / "frame.png";

@@ -1,6 +1,8 @@
 #include <array>
 #include <cmath>
 
+#include <thread>
+
 #include "image/codecs/common/read_target.h"
 #include "image/codecs/common/row_progress.h"
 #include "image/codecs/jpeg2000/jpeg2000.h"
@@ -107,7 +109,54 @@ void ReportImage(const opj_image_t& image, ColorModel model, TIOParamsVals& para
     params.Height = image.y1 - image.y0;
 }
 
+/// Full-size unsigned 8-bit components, the common case, need no mapping or scaling.
+bool IsPlainRGB(const opj_image_t& image, ColorModel model) {
+    if (model != ColorModel::kRGB) return false;
+    for (int c = 0; c < 3; ++c) {
+        const opj_image_comp_t& component = image.comps[c];
+        if (component.dx != 1 || component.dy != 1 || component.prec != 8 || component.sgnd ||
+            component.x0 != image.x0 || component.y0 != image.y0 || component.w != image.x1 - image.x0 ||
+            component.h != image.y1 - image.y0)
+            return false;
+    }
+    return true;
+}
+
+void PutPlainRGB(const opj_image_t& image, TRasterBitmap& bitmap, TProgressRecord& progress) {
+    const size_t width = bitmap.Width();
+    const int height = bitmap.Height();
+    const auto copy_rows = [&](int first, int last) {
+        for (int i = first; i < last; ++i) {
+            const size_t at = i * width;
+            const OPJ_INT32 *red = image.comps[0].data + at, *green = image.comps[1].data + at,
+                            *blue = image.comps[2].data + at;
+            uint8_t* row = bitmap.RowToOverwrite(i);
+            for (size_t j = 0; j < width; ++j) {
+                row[3 * j] = uint8_t(std::clamp(blue[j], 0, 255));
+                row[3 * j + 1] = uint8_t(std::clamp(green[j], 0, 255));
+                row[3 * j + 2] = uint8_t(std::clamp(red[j], 0, 255));
+            }
+        }
+    };
+    RowProgress rows(progress, height);
+    // Rows in memory may be filled side by side; those of a file or a platform bitmap go through one mapping.
+    const int workers =
+        bitmap.Location() == raMemory ? int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
+    constexpr int kBandRows = 256;
+    for (int first = 0; first < height && !progress.Aborted(); first += workers * kBandRows) {
+        std::vector<std::thread> threads;
+        for (int w = 1; w < workers; ++w) {
+            const int start = std::min(height, first + w * kBandRows);
+            threads.emplace_back(copy_rows, start, std::min(height, start + kBandRows));
+        }
+        copy_rows(first, std::min(height, first + kBandRows));
+        for (std::thread& thread : threads) thread.join();
+        rows.Reach(std::min(height, first + workers * kBandRows));
+    }
+}
+
 void PutPixels(const opj_image_t& image, ColorModel model, TRasterBitmap& bitmap, TProgressRecord& progress) {
+    if (bitmap.PixelFormat() == ra24RGB && IsPlainRGB(image, model)) return PutPlainRGB(image, bitmap, progress);
     std::vector<ComponentView> views;
     const int used = model == ColorModel::kGray ? 1 : 3;
     for (int c = 0; c < used; ++c) views.emplace_back(image, image.comps[c]);
@@ -170,8 +219,9 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
     opj_set_default_decoder_parameters(&settings);
     const Stream input = BindStream(stream, /*input=*/true);
     opj_image_t* header = nullptr;
-    if (!opj_setup_decoder(codec.get(), &settings) || !opj_read_header(input.get(), codec.get(), &header))
-        return progress.Abort();
+    if (!opj_setup_decoder(codec.get(), &settings)) return progress.Abort();
+    UseAllCores(codec.get());
+    if (!opj_read_header(input.get(), codec.get(), &header)) return progress.Abort();
     const Image image(header);
     // A file's colour space, and the colours of a palette, are known only once the image is decoded.
     const std::optional<ColorModel> counted = ModelByCount(*image);

@@ -58,6 +58,19 @@ void FillComponents(const TRasterBitmap& bitmap, opj_image_t& image, bool gray, 
             for (size_t x = 0; x < width; ++x) image.comps[0].data[at + x] = TestBitMSB(bitmap.RowPointer(y), x);
         } else {
             const std::span<const TRGB> row = colors.Row(y);
+            if (!gray && maximum == 255) {
+                // Eight-bit samples go in as they are.
+                OPJ_INT32 *red = image.comps[0].data + at, *green = image.comps[1].data + at,
+                          *blue = image.comps[2].data + at;
+                for (size_t x = 0; x < width; ++x) red[x] = row[x].R, green[x] = row[x].G, blue[x] = row[x].B;
+                if (alpha) {
+                    const uint8_t* levels = alpha->RowPointer(y);
+                    for (size_t x = 0; x < width; ++x) image.comps[3].data[at + x] = levels[x];
+                }
+                rows.Step();
+                if (progress.Aborted()) return;
+                continue;
+            }
             for (size_t x = 0; x < width; ++x) {
                 if (gray) {
                     image.comps[0].data[at + x] = Scaled(RGBToGray(row[x]), maximum);
@@ -114,8 +127,9 @@ void WriteJ2000Stream(TStream& stream, const TRasterBitmap& bitmap, TIOParamsVal
     opj_cparameters_t settings = EncoderSettings(bitmap, params);
     bool short_write = false;
     const Stream output = BindStream(stream, /*input=*/false, &short_write);
-    const bool encoded = opj_setup_encoder(codec.get(), &settings, image.get()) &&
-                         opj_start_compress(codec.get(), image.get(), output.get()) &&
+    const bool set_up = opj_setup_encoder(codec.get(), &settings, image.get());
+    if (set_up) UseAllCores(codec.get());
+    const bool encoded = set_up && opj_start_compress(codec.get(), image.get(), output.get()) &&
                          opj_encode(codec.get(), output.get()) && opj_end_compress(codec.get(), output.get());
     if (!encoded || short_write) progress.Abort();
 }

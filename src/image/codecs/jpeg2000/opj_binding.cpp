@@ -1,5 +1,7 @@
 #include "image/codecs/jpeg2000/opj_binding.h"
 
+#include <thread>
+
 namespace reelpost::image::j2k {
 namespace {
 
@@ -57,6 +59,11 @@ void Silence(opj_codec_t* codec) {
     opj_set_info_handler(codec, Quiet, nullptr);
     opj_set_warning_handler(codec, Quiet, nullptr);
     opj_set_error_handler(codec, Quiet, nullptr);
+}
+
+void UseAllCores(opj_codec_t* codec) {
+    // A library built without threads declines, and goes on with one.
+    opj_codec_set_threads(codec, int(std::max(1u, std::thread::hardware_concurrency())));
 }
 
 }  // namespace reelpost::image::j2k

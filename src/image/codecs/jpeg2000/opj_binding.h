@@ -28,4 +28,7 @@ Stream BindStream(TStream& stream, bool input, bool* short_write = nullptr);
 /// Keeps the library's messages off the console.
 void Silence(opj_codec_t* codec);
 
+/// Lets the codec code blocks on every core. Call it after the setup.
+void UseAllCores(opj_codec_t* codec);
+
 }  // namespace reelpost::image::j2k

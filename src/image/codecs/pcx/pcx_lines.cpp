@@ -7,8 +7,19 @@ namespace {
 
 constexpr uint8_t kRunFlags = 0xC0;
 constexpr size_t kLongestRun = 63;
+constexpr size_t kBlockSize = 64 * 1024;
 
 }  // namespace
+
+bool LineDecoder::Available() {
+    if (at_ < block_.size()) return true;
+    block_start_ += block_.size();
+    at_ = 0;
+    block_.resize(size_t(std::min<int64_t>(unread_, kBlockSize)));
+    block_.resize(stream_.Read(block_.data(), block_.size()));
+    unread_ = block_.empty() ? 0 : unread_ - int64_t(block_.size());
+    return !block_.empty();
+}
 
 bool LineDecoder::Decode(std::span<uint8_t> line) {
     size_t filled = 0;
@@ -20,23 +31,23 @@ bool LineDecoder::Decode(std::span<uint8_t> line) {
             pending_ -= count;
             continue;
         }
-        if (position_ >= data_.size()) {
+        if (!Available()) {
             std::fill(line.begin() + filled, line.end(), 0);
             return false;
         }
         if (!run_length_) {
-            const size_t count = std::min(line.size() - filled, data_.size() - position_);
-            std::copy_n(&data_[position_], count, &line[filled]);
-            position_ += count;
+            const size_t count = std::min(line.size() - filled, block_.size() - at_);
+            std::copy_n(&block_[at_], count, &line[filled]);
+            at_ += count;
             filled += count;
             continue;
         }
-        const uint8_t byte = data_[position_++];
+        const uint8_t byte = block_[at_++];
         if ((byte & kRunFlags) != kRunFlags) {
             line[filled++] = byte;
-        } else if (position_ < data_.size()) {
+        } else if (Available()) {
             pending_ = byte & ~kRunFlags;
-            pending_value_ = data_[position_++];
+            pending_value_ = block_[at_++];
         }
     }
     return true;

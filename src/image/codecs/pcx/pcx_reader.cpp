@@ -40,8 +40,8 @@ void ReportHeader(const Header& header, std::span<const TRGB> trailing_palette, 
 
 class PixelReader {
 public:
-    PixelReader(ByteSpan data, const Header& header, TRasterBitmap& bitmap, TProgressRecord& progress)
-        : lines_(data, header.RunLength),
+    PixelReader(TStream& stream, int64_t length, const Header& header, TRasterBitmap& bitmap, TProgressRecord& progress)
+        : lines_(stream, length, header.RunLength),
           header_(header),
           bitmap_(bitmap),
           progress_(progress),
@@ -129,9 +129,9 @@ private:
     Bytes line_;
 };
 
-/// The bytes that `lines` lines take in `data`.
-size_t CodedLength(ByteSpan data, const Header& header) {
-    LineDecoder lines(data, header.RunLength);
+/// The bytes that the image's lines take from the stream's position.
+size_t CodedLength(TStream& stream, int64_t length, const Header& header) {
+    LineDecoder lines(stream, length, header.RunLength);
     Bytes line(header.BytesPerLine);
     for (int64_t i = 0; i < int64_t{header.Height} * header.Planes && lines.Decode(line); ++i) {
     }
@@ -141,16 +141,29 @@ size_t CodedLength(ByteSpan data, const Header& header) {
 struct TrailingPalette {
     std::vector<TRGB> colors;
     /// Where the image ends, from the start of the pixels.
-    size_t end = 0;
+    int64_t end = 0;
 };
 
-/// Right after the pixels, behind its marker, or else in the last bytes of the image.
-TrailingPalette FindTrailingPalette(ByteSpan data, const Header& header) {
-    const size_t coded = CodedLength(data, header);
-    if (data.size() - coded > kPaletteSize && data[coded] == kPaletteMarker)
-        return {ReadPalette(data.subspan(coded + 1, kPaletteSize)), coded + 1 + kPaletteSize};
-    if (data.size() < kPaletteSize) return {{}, data.size()};
-    return {ReadPalette(data.last(kPaletteSize)), data.size()};
+/// Reads `count` bytes at `position`; nothing when the stream holds fewer.
+Bytes BytesAt(TStream& stream, int64_t position, size_t count) {
+    Bytes bytes(count);
+    stream.SetPosition(position);
+    if (stream.Read(bytes.data(), count) != count) return {};
+    return bytes;
+}
+
+/// Right after the `length` bytes of pixels that start at `pixels`, behind its marker, or else in their last bytes.
+TrailingPalette FindTrailingPalette(TStream& stream, int64_t pixels, int64_t length, const Header& header) {
+    stream.SetPosition(pixels);
+    const int64_t coded = int64_t(CodedLength(stream, length, header));
+    if (length - coded > int64_t(kPaletteSize)) {
+        const Bytes marked = BytesAt(stream, pixels + coded, 1 + kPaletteSize);
+        if (!marked.empty() && marked[0] == kPaletteMarker)
+            return {ReadPalette(ByteSpan(marked).subspan(1)), coded + 1 + int64_t(kPaletteSize)};
+    }
+    if (length < int64_t(kPaletteSize)) return {{}, length};
+    const Bytes last = BytesAt(stream, pixels + length - int64_t(kPaletteSize), kPaletteSize);
+    return {last.empty() ? std::vector<TRGB>{} : ReadPalette(last), length};
 }
 
 /// `length` counts from the start of the header. Answers the image's length.
@@ -169,25 +182,24 @@ int64_t ReadImage(TStream& stream, int64_t length, TRasterBitmap& bitmap, TIOPar
         progress.Abort();
         return length;
     }
-    Bytes data(length - kHeaderSize);
-    stream.SetPosition(start + kHeaderSize);
-    data.resize(stream.Read(data.data(), data.size()));
+    const int64_t pixels = start + kHeaderSize, pixels_length = length - kHeaderSize;
     TrailingPalette trailing;
-    if (header->HasTrailingPalette()) trailing = FindTrailingPalette(data, *header);
+    if (header->HasTrailingPalette()) trailing = FindTrailingPalette(stream, pixels, pixels_length, *header);
     ReportHeader(*header, trailing.colors, params);
     if (params_only) return length;
 
     const TRasterPixelFormat format = header->BitsPerPixel == 1 && header->Planes == 1 ? ra1g : ra24RGB;
     if (!header->IsSupported() || (header->HasTrailingPalette() && trailing.colors.empty()) ||
-        !IsPlausibleSize(header->Width, header->Height, data.size() * kMostBitsPerByte) ||
+        !IsPlausibleSize(header->Width, header->Height, pixels_length * kMostBitsPerByte) ||
         !AllocateReadTarget(bitmap, header->Width, header->Height, format)) {
         progress.Abort();
         return length;
     }
     const std::span<const TRGB> palette =
         header->HasTrailingPalette() ? std::span<const TRGB>(trailing.colors) : std::span<const TRGB>(header->Palette);
-    PixelReader reader(data, *header, bitmap, progress);
-    const size_t coded = reader.Read(palette);
+    stream.SetPosition(pixels);
+    PixelReader reader(stream, pixels_length, *header, bitmap, progress);
+    const int64_t coded = int64_t(reader.Read(palette));
     return kHeaderSize + std::max(trailing.end, coded);
 }
 

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "image/codecs/common/codec_streams.h"
 #include "image/codecs/common/row_progress.h"
 #include "image/codecs/common/source_rows.h"
@@ -58,17 +60,21 @@ Header HeaderFor(const TRasterBitmap& bitmap, const TIOParamsVals& params, int d
 
 namespace targa {
 
-/// Runs of equal pixels and packets of others, never across the end of `line`.
-void EncodeTGALine(ByteSpan line, size_t pixel_bytes, Bytes& out) {
-    const size_t count = line.size() / pixel_bytes;
-    const auto pixel = [&](size_t i) { return line.subspan(i * pixel_bytes, pixel_bytes); };
-    const auto same = [&](size_t a, size_t b) { return std::ranges::equal(pixel(a), pixel(b)); };
+namespace {
+
+/// Pixels of a size known when compiling compare without a call.
+template <size_t kPixelBytes>
+void EncodeLine(ByteSpan line, size_t pixel_bytes, Bytes& out) {
+    const size_t size = kPixelBytes != 0 ? kPixelBytes : pixel_bytes;
+    const size_t count = line.size() / size;
+    const uint8_t* pixels = line.data();
+    const auto same = [&](size_t a, size_t b) { return std::memcmp(pixels + a * size, pixels + b * size, size) == 0; };
     for (size_t i = 0; i < count;) {
         size_t run = 1;
         while (run < kLongestRun && i + run < count && same(i, i + run)) ++run;
         if (run >= 2) {
             out.push_back(0x80 | (run - 1));
-            out.insert(out.end(), pixel(i).begin(), pixel(i).end());
+            out.insert(out.end(), pixels + i * size, pixels + (i + 1) * size);
             i += run;
             continue;
         }
@@ -76,7 +82,19 @@ void EncodeTGALine(ByteSpan line, size_t pixel_bytes, Bytes& out) {
         while (i + 1 < count && !same(i, i + 1) && i - first < kLongestRun - 1) ++i;
         if (i + 1 == count) ++i;
         out.push_back(i - first - 1);
-        out.insert(out.end(), line.begin() + first * pixel_bytes, line.begin() + i * pixel_bytes);
+        out.insert(out.end(), pixels + first * size, pixels + i * size);
+    }
+}
+
+}  // namespace
+
+/// Runs of equal pixels and packets of others, never across the end of `line`.
+void EncodeTGALine(ByteSpan line, size_t pixel_bytes, Bytes& out) {
+    switch (pixel_bytes) {
+        case 1: return EncodeLine<1>(line, pixel_bytes, out);
+        case 3: return EncodeLine<3>(line, pixel_bytes, out);
+        case 4: return EncodeLine<4>(line, pixel_bytes, out);
+        default: return EncodeLine<0>(line, pixel_bytes, out);
     }
 }
 
@@ -176,10 +194,15 @@ private:
         WriteRows(depth_ / 8, [&](int y, Bytes& line) {
             const std::span<const TRGB> colors = image.Row(y);
             const uint8_t* alphas = alpha ? alpha->RowPointer(y) : nullptr;
-            for (size_t x = 0; x < colors.size(); ++x) {
-                line.insert(line.end(), {colors[x].B, colors[x].G, colors[x].R});
-                if (alphas) line.push_back(alphas[x]);
+            if (!alphas) {
+                // Stored as the image holds them: blue, green, red.
+                static_assert(sizeof(TRGB) == 3);
+                const auto* bytes = reinterpret_cast<const uint8_t*>(colors.data());
+                line.assign(bytes, bytes + colors.size() * sizeof(TRGB));
+                return;
             }
+            for (size_t x = 0; x < colors.size(); ++x)
+                line.insert(line.end(), {colors[x].B, colors[x].G, colors[x].R, alphas[x]});
         });
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/base/stream.h"
@@ -77,6 +78,10 @@ class TRasterPDFDictionaryObject final : public TRasterPDFObject {
 public:
     /// Keys are written as they are and in this order, also one that is there already.
     void Add(std::string key, PDFObjectPtr value) { entries_.emplace_back(std::move(key), std::move(value)); }
+    /// Puts a key at `index` among those there, or last.
+    void Insert(size_t index, std::string key, PDFObjectPtr value) {
+        entries_.emplace(entries_.begin() + std::min(index, entries_.size()), std::move(key), std::move(value));
+    }
     /// Replaces the value of a key, or adds it.
     void Set(std::string key, PDFObjectPtr value);
 

@@ -5,10 +5,11 @@
 namespace reelpost::image {
 namespace {
 
-constexpr const FormatDriver* kDrivers[] = {&kJpegDriver,          &kGIFDriver, &kTIFFDriver, &kPNGDriver,
-                                            &kBMPDriver,           &kPXMDriver, &kWBMPDriver, &kPCXDriver,
-                                            &kDCXDriver,           &kTGADriver, &kICODriver,  &kCURDriver,
-                                            &kHeaderlessRAWDriver, &kJP2Driver, &kJ2KDriver,  &kCameraRAWDriver};
+constexpr const FormatDriver* kDrivers[] = {&kJpegDriver,          &kGIFDriver,   &kTIFFDriver, &kPNGDriver,
+                                            &kBMPDriver,           &kPXMDriver,   &kWBMPDriver, &kPCXDriver,
+                                            &kDCXDriver,           &kTGADriver,   &kICODriver,  &kCURDriver,
+                                            &kHeaderlessRAWDriver, &kJP2Driver,   &kJ2KDriver,  &kCameraRAWDriver,
+                                            &kPSDDriver,           &kDICOMDriver, &kPSDriver,   &kPDFDriver};
 
 }  // namespace
 

@@ -38,6 +38,7 @@ struct FormatDriver {
 
 extern const FormatDriver kBMPDriver, kGIFDriver, kJpegDriver, kPNGDriver, kTIFFDriver, kPXMDriver, kWBMPDriver,
     kPCXDriver, kDCXDriver, kTGADriver, kICODriver, kCURDriver, kHeaderlessRAWDriver, kJP2Driver, kJ2KDriver;
+extern const FormatDriver kPSDDriver, kDICOMDriver, kPSDriver, kPDFDriver;
 extern const FormatDriver kCameraRAWDriver;
 
 /// Null for a format without a codec.

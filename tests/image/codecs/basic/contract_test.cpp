@@ -6,6 +6,7 @@
 #include "image/codecs/jpeg/jpeg.h"
 #include "image/codecs/pcx/pcx.h"
 #include "image/codecs/png/png.h"
+#include "image/codecs/psd/psd.h"
 #include "image/codecs/targa/targa.h"
 #include "pictures.h"
 #include "support/command.h"
@@ -20,6 +21,10 @@ struct Codec {
     const char* name;
     void (*read)(Job& job, bool params_only);
     void (*write)(TStream& stream, Job& job);
+    /// Otherwise a writer keeps every pixel format that the format has.
+    bool writes_colors = true;
+    /// Otherwise a writer reports only between layers and channels.
+    bool reports_rows_written = true;
 };
 
 void PrintTo(const Codec& codec, std::ostream* out) { *out << codec.name; }
@@ -48,6 +53,9 @@ const Codec kCodecs[] = {
          ReadTGAStream(j.stream, j.bitmap, j.params, j.progress, {.ParamsOnly = only, .AlphaMask = &j.mask});
      },
      [](TStream& out, Job& j) { WriteTGAStream(out, j.bitmap, j.params, j.progress); }},
+    {"psd", [](Job& j, bool only) { ReadPSDStream(j.stream, &j.bitmap, j.params, j.progress, {.ParamsOnly = only}); },
+     [](TStream& out, Job& j) { WritePSDStream(out, j.params, j.progress, {}, j.bitmap); }, /*writes_colors=*/false,
+     /*reports_rows_written=*/false},
 };
 
 class EveryCodec : public testing::TestWithParam<Codec> {
@@ -119,6 +127,7 @@ TEST_P(EveryCodec, ReadsSamplesAsImageMagickDoesOrRefusesThem) {
 }
 
 TEST_P(EveryCodec, WritesEveryPixelFormatLikeItsColors) {
+    if (!GetParam().writes_colors) GTEST_SKIP();
     for (auto format : {ra1g, ra8p, ra8g, ra16g, ra32f, raCMYK, raRGB48, raCIELab, ra32RGB}) {
         TRasterBitmap image = Patchwork(19, 7, 40, format), colors(image);
         colors.ChangePixelFormat(ra24RGB);
@@ -163,6 +172,7 @@ TEST_P(EveryCodec, NeverPassesOffACutFileAsWhole) {
 
 TEST_P(EveryCodec, StopsWhenTheProgressHandlerAsks) {
     for (bool writing : {false, true}) {
+        if (writing && !GetParam().reports_rows_written) continue;
         Job job{TMemoryStream(Encode(Patchwork(20, 200, 9))), Patchwork(20, 200, 9)};
         std::vector<int> reported;
         job.progress.OnProgress = [&](TComponent*, int percent) {

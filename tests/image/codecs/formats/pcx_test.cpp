@@ -29,11 +29,13 @@ Bytes Pcx(int bits, int planes, TSize size, int bytes_per_line, bool run_length,
 }
 
 TEST(Pcx, ReadsWhatImageMagickWrites) {
-    for (int width : {1, 13, 64}) {
+    // The widest is coded in more bytes than the reader takes from the stream at once.
+    for (TSize size : {TSize{1, 7}, {13, 7}, {64, 7}, {517, 301}}) {
+        const int width = size.Width;
         for (const std::vector<std::string>& options :
              {std::vector<std::string>{}, {"-type", "palette"}, {"-compress", "none"}}) {
             SCOPED_TRACE(testing::Message() << width << " " << (options.empty() ? "" : options.back()));
-            const Bytes file = MadeByMagick(Patchwork(width, 7, width == 1 ? 2 : 40), options, "pcx");
+            const Bytes file = MadeByMagick(Patchwork(width, size.Height, width == 1 ? 2 : 40), options, "pcx");
             Job job{TMemoryStream(Copy(file))};
             Read(job);
             EXPECT_FALSE(job.Aborted());

@@ -1,0 +1,148 @@
+#include "image/codecs/psd/psd_channels.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "image/codecs/tiff/pack_bits.h"
+#include "image/core/pixels/bits.h"
+#include "platform/base/byte_reader.h"
+
+namespace reelpost::image::psd {
+
+ChannelRows::ChannelRows(TStream& in, const Header& header, int width, int rows, int compression, int64_t data_length)
+    : in_(in), header_(header), compression_(compression), row_(header.RowBytes(width)) {
+    if (compression == ccRunLength) {
+        const int64_t table = int64_t(rows) * 2;
+        if (table > in.Remaining()) {
+            complete_ = false;
+            return;
+        }
+        const Bytes bytes = in.ReadBytes(table);
+        ByteReader counts(bytes, std::endian::big);
+        counts_.resize(rows);
+        for (uint16_t& count : counts_) count = counts.Read<uint16_t>();
+    } else if (compression == ccZip || compression == ccZipPredicted) {
+        const Bytes packed = in.ReadBytes(std::clamp<int64_t>(data_length, 0, in.Remaining()));
+        const uint64_t size = uint64_t(row_.size()) * rows;
+        // Deflate expands at most about a thousand times.
+        if (size > packed.size() * uint64_t{1032} + 64) {
+            complete_ = false;
+            return;
+        }
+        inflated_.resize(size);
+        uLongf length = size;
+        complete_ = uncompress(inflated_.data(), &length, packed.data(), packed.size()) == Z_OK && length == size;
+    }
+}
+
+bool ChannelRows::Next(std::span<uint8_t>& row) {
+    std::ranges::fill(row_, 0);
+    row = row_;
+    const size_t index = next_++;
+    switch (compression_) {
+        case ccRaw: return in_.Read(row_.data(), row_.size()) == row_.size();
+        case ccRunLength: {
+            if (index >= counts_.size()) return false;
+            packed_.resize(counts_[index]);
+            const bool whole = in_.Read(packed_.data(), packed_.size()) == packed_.size();
+            return MakePackBitsDecoder(packed_)->ReadRow(row_) && whole;
+        }
+        case ccZip:
+        case ccZipPredicted: {
+            if (!complete_ || (index + 1) * row_.size() > inflated_.size()) return false;
+            std::copy_n(inflated_.begin() + index * row_.size(), row_.size(), row_.begin());
+            if (compression_ == ccZipPredicted) Unpredict();
+            return true;
+        }
+        default: return false;
+    }
+}
+
+void ChannelRows::Unpredict() {
+    if (header_.depth == 16) {
+        for (size_t i = 2; i + 1 < row_.size(); i += 2) {
+            const uint16_t sum = ((row_[i - 2] << 8 | row_[i - 1]) + (row_[i] << 8 | row_[i + 1])) & 0xFFFF;
+            row_[i] = sum >> 8;
+            row_[i + 1] = sum & 0xFF;
+        }
+    } else {
+        for (size_t i = 1; i < row_.size(); ++i) row_[i] += row_[i - 1];
+    }
+}
+
+bool ChannelRows::Skip(int count) {
+    if (compression_ == ccRaw) {
+        const int64_t bytes = int64_t(row_.size()) * count;
+        const bool whole = bytes <= in_.Remaining();
+        in_.Seek(std::min(bytes, in_.Remaining()), soCurrent);
+        return whole;
+    }
+    if (compression_ == ccRunLength) {
+        int64_t bytes = 0;
+        for (int i = 0; i < count && next_ < counts_.size(); ++i) bytes += counts_[next_++];
+        const bool whole = bytes <= in_.Remaining();
+        in_.Seek(std::min(bytes, in_.Remaining()), soCurrent);
+        return whole;
+    }
+    next_ += count;
+    return complete_;
+}
+
+namespace {
+
+/// Rows written directly, so the channel no longer counts as opaque throughout.
+uint8_t* AlphaRow(TRasterBitmap& bitmap, int y) {
+    TRasterBitmap& alpha = *bitmap.GetAlphaChannel();
+    alpha.Full = false;
+    return alpha.RowPointer(y);
+}
+
+uint16_t WordAt(ByteSpan row, int x) { return uint16_t(row[2 * x] << 8 | row[2 * x + 1]); }
+
+/// The byte of each pixel that a colour channel goes to at depth 8.
+int BytePosition(const Layout& layout, int id) { return layout.format == ra24RGB ? 2 - id : id; }
+
+void SpreadColor(ByteSpan row, int id, uint8_t* pixels, const Layout& layout, const Header& header, int width) {
+    const int step = BitCountOf(layout.format) / 8;
+    if (layout.format == ra16g || layout.format == raRGB48) {
+        auto* words = reinterpret_cast<uint16_t*>(pixels);
+        for (int x = 0; x < width; ++x) words[x * layout.colors + id] = WordAt(row, x);
+        return;
+    }
+    const int wide = header.depth == 16 ? 2 : 1;
+    const uint8_t offset = layout.format == raCIELab && id > 0 ? 128 : 0;
+    uint8_t* out = pixels + BytePosition(layout, id);
+    for (int x = 0; x < width; ++x) out[x * step] = row[x * wide] - offset;
+}
+
+}  // namespace
+
+void SpreadRow(ByteSpan row, int id, int y, const Layout& layout, const Header& header, TRasterBitmap& bitmap,
+               int transparent_index) {
+    const int width = bitmap.Width();
+    if (layout.format == ra1g) {
+        if (id != 0) return;
+        uint8_t* out = bitmap.RowPointer(y);
+        const size_t bytes = (width + 7) / 8;
+        std::copy_n(row.begin(), bytes, out);
+        InvertBytes(out, bytes);
+        return;
+    }
+    if (layout.IsAlpha(id)) {
+        uint8_t* alpha = AlphaRow(bitmap, y);
+        const int wide = header.depth == 16 ? 2 : 1;
+        for (int x = 0; x < width; ++x) alpha[x] = row[x * wide];
+        return;
+    }
+    if (!layout.IsColor(id)) return;
+    SpreadColor(row, id, bitmap.RowPointer(y), layout, header, width);
+    if (layout.format == ra8p && transparent_index >= 0) {
+        uint8_t* alpha = AlphaRow(bitmap, y);
+        // An alpha channel of the layer, read before, stays where the index does not say otherwise.
+        for (int x = 0; x < width; ++x)
+            if (row[x] == transparent_index) alpha[x] = 0;
+    }
+}
+
+}  // namespace reelpost::image::psd

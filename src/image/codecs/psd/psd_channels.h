@@ -1,0 +1,36 @@
+#pragma once
+
+#include "image/codecs/psd/psd_layout.h"
+
+namespace reelpost::image::psd {
+
+/// The stored rows of one or more channels of the same size, in file order.
+class ChannelRows {
+public:
+    /// Reads the row byte counts of run-length data, or inflates zip data of `data_length` bytes.
+    ChannelRows(TStream& in, const Header& header, int width, int rows, int compression, int64_t data_length = 0);
+
+    /// The next row, unpacked; false when the file holds less, which leaves the rest of the row zero.
+    bool Next(std::span<uint8_t>& row);
+    /// Passes over the next `count` rows.
+    bool Skip(int count);
+    bool IsKnownCompression() const { return compression_ <= ccZipPredicted; }
+
+private:
+    void Unpredict();
+
+    TStream& in_;
+    const Header& header_;
+    const int compression_;
+    Bytes row_, packed_;
+    std::vector<uint16_t> counts_;
+    size_t next_ = 0;
+    Bytes inflated_;
+    bool complete_ = true;
+};
+
+/// Spreads one unpacked channel row into row `y` of `bitmap`, whose format is that of the layout.
+void SpreadRow(ByteSpan row, int id, int y, const Layout& layout, const Header& header, TRasterBitmap& bitmap,
+               int transparent_index);
+
+}  // namespace reelpost::image::psd

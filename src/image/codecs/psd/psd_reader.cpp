@@ -1,0 +1,369 @@
+#include <algorithm>
+#include <array>
+#include <map>
+
+#include "image/codecs/common/codec_streams.h"
+#include "image/codecs/common/read_target.h"
+#include "image/codecs/common/row_progress.h"
+#include "image/codecs/jpeg/jpeg.h"
+#include "image/codecs/psd/psd.h"
+#include "image/codecs/psd/psd_channels.h"
+#include "image/core/streams/mem_stream.h"
+#include "platform/base/byte_reader.h"
+
+namespace reelpost::image {
+namespace {
+
+using namespace psd;
+
+/// The least that a layer record takes: the rectangle, no channels, the blend fields and an empty extra block.
+constexpr int64_t kSmallestRecord = 16 + 2 + 12 + 4;
+/// What a stored byte can give at most, in pixels: a run of 128 bytes of 8 pixels each from two bytes.
+constexpr int64_t kMostPixelsPerByte = 512;
+constexpr size_t kThumbnailHeaderSize = 28;
+
+struct Channel {
+    int16_t id = 0;
+    int64_t length = 0;
+};
+
+struct LayerRecord {
+    TPSDLayer layer;
+    std::vector<Channel> channels;
+    TRect bounds, mask_bounds;
+};
+
+TRect ReadRect(ByteReader& in) {
+    TRect rect;
+    rect.Top = in.Read<int32_t>();
+    rect.Left = in.Read<int32_t>();
+    rect.Bottom = in.Read<int32_t>();
+    rect.Right = in.Read<int32_t>();
+    return rect;
+}
+
+int64_t RectWidth(const TRect& rect) { return int64_t(rect.Right) - rect.Left; }
+int64_t RectHeight(const TRect& rect) { return int64_t(rect.Bottom) - rect.Top; }
+
+class DocumentReader {
+public:
+    DocumentReader(TStream& in, TRasterBitmap* bitmap, TIOParamsVals& params, TProgressRecord& progress,
+                   const PSDReadOptions& options, const Header& header)
+        : in_(in),
+          bitmap_(bitmap),
+          params_(params),
+          progress_(progress),
+          options_(options),
+          header_(header),
+          layout_(LayoutOf(header.mode, header.depth)),
+          load_layers_(options.LoadLayers) {}
+
+    void Read() {
+        ReportHeader();
+        ReadColorModeData();
+        ReadResources();
+        if (options_.ParamsOnly) return;
+        ReadLayerSection();
+        if (ShouldReadMerged()) ReadMergedImage();
+        if (!params_.NativePixelFormat) ConvertToColors();
+        if (missing_) progress_.Abort();
+    }
+
+private:
+    void ReportHeader() {
+        params_.Width = header_.width;
+        params_.Height = header_.height;
+        params_.BitsPerSample = header_.depth;
+        params_.SamplesPerPixel = header_.channels;
+        params_.SetDpiX(96);
+        params_.SetDpiY(96);
+    }
+
+    Bytes ReadSection() {
+        const int64_t length = in_.ReadValue<uint32_t>(std::endian::big);
+        if (length > in_.Remaining()) missing_ = true;
+        return in_.ReadBytes(std::min(length, in_.Remaining()));
+    }
+
+    void ReadColorModeData() {
+        const Bytes data = ReadSection();
+        if (data.size() == kPaletteSize) std::ranges::copy(data, palette_.emplace().begin());
+    }
+
+    void ReadResources() {
+        const Bytes section = ReadSection();
+        ByteReader in(section, std::endian::big);
+        try {
+            while (in.Remaining() >= 4 && in.ReadText(4) == "8BIM") {
+                const uint16_t id = in.Read<uint16_t>();
+                const uint8_t name_length = in.Read<uint8_t>();
+                in.Skip(name_length + (name_length % 2 == 0 ? 1 : 0));
+                const uint32_t size = in.Read<uint32_t>();
+                // An empty resource is valid and says nothing.
+                if (size > in.Remaining()) break;
+                const ByteSpan data = in.ReadBytes(size);
+                if (size % 2 != 0 && !in.AtEnd()) in.Skip(1);
+                if (size > 0) HandleResource(id, data);
+            }
+        } catch (const EReadError&) {
+            // A block that runs past the section ends the resources.
+        }
+    }
+
+    void HandleResource(uint16_t id, ByteSpan data) {
+        ByteReader in(data, std::endian::big);
+        switch (id) {
+            case riResolution:
+                if (data.size() < 12) return;
+                params_.SetDpiX(in.Read<uint32_t>() / 65536);
+                in.Seek(8);
+                params_.SetDpiY(in.Read<uint32_t>() / 65536);
+                return;
+            case riIPTC: params_.IPTCInfo.LoadFromBuffer(data); return;
+            case riThumbnail: ReadThumbnail(data); return;
+            case riICCProfile: params_.GetImageICCProfile().LoadFromBuffer(data); return;
+            case riTransparencyIndex:
+                if (data.size() >= 2) transparent_index_ = in.Read<uint16_t>();
+                return;
+            case riXMP: params_.XMPPacket.assign(AsText(data)); return;
+            default: return;
+        }
+    }
+
+    void ReadThumbnail(ByteSpan data) {
+        if (data.size() <= kThumbnailHeaderSize) return;
+        TRasterMemStream jpeg(data.subspan(kThumbnailHeaderSize));
+        TIOParamsVals params;
+        TProgressRecord progress;
+        TRasterBitmap& thumbnail = params_.EXIFThumbnail ? *params_.EXIFThumbnail : params_.EXIFThumbnail.emplace();
+        try {
+            ReadJpegStream(jpeg, thumbnail, params, progress);
+        } catch (const Exception&) {
+            progress.Abort();
+        }
+        if (progress.Aborted() || thumbnail.HasNoImage()) return;
+        if (params_.GetThumbnail && bitmap_) {
+            load_layers_ = false;
+            bitmap_->Assign(thumbnail);
+            thumbnail_taken_ = true;
+        }
+    }
+
+    void ReadLayerSection() {
+        const int64_t length = in_.ReadValue<uint32_t>(std::endian::big);
+        const int64_t start = in_.Position(), end = start + length;
+        if (length == 0) return;
+        if (end > in_.Size()) missing_ = true;
+        if (options_.Layers && length >= 6) {
+            const int64_t info_length = in_.ReadValue<uint32_t>(std::endian::big);
+            const int count = info_length >= 2 ? std::abs(in_.ReadValue<int16_t>(std::endian::big)) : 0;
+            if (count > 0 && (count == 1 || load_layers_)) ReadLayers(count, std::min(end, in_.Size()));
+        }
+        in_.SetPosition(std::min(end, in_.Size()));
+    }
+
+    void ReadLayers(int count, int64_t end) {
+        if (count > (end - in_.Position()) / kSmallestRecord) {
+            missing_ = true;
+            return;
+        }
+        std::vector<LayerRecord> records(count);
+        for (LayerRecord& record : records) ReadRecord(record, end);
+        for (int i = 0; i < count && !progress_.Aborted(); ++i) {
+            for (const Channel& channel : records[i].channels) ReadLayerChannel(records[i], channel, end);
+            progress_.Report(Trunc(double(i) / count * 100));
+        }
+        for (LayerRecord& record : records) KeepLayer(record);
+    }
+
+    void ReadRecord(LayerRecord& record, int64_t end) {
+        const auto fixed = [&](int64_t size) {
+            if (size > end - in_.Position()) throw EReadError("Stream read error");
+            return in_.ReadBytes(size);
+        };
+        Bytes bytes = fixed(18);
+        ByteReader in(bytes, std::endian::big);
+        record.bounds = ReadRect(in);
+        const int channels = in.Read<uint16_t>();
+        bytes = fixed(int64_t(channels) * 6 + 16);
+        in = ByteReader(bytes, std::endian::big);
+        for (int i = 0; i < channels; ++i) {
+            Channel& channel = record.channels.emplace_back();
+            channel.id = in.Read<int16_t>();
+            channel.length = in.Read<uint32_t>();
+        }
+        in.Skip(8);
+        TPSDLayer& layer = record.layer;
+        layer.Opacity = in.Read<uint8_t>();
+        layer.CropToBackground = in.Read<uint8_t>() == 0;
+        layer.Visible = (in.Read<uint8_t>() & 2) == 0;
+        in.Skip(1);
+        const Bytes extra = fixed(in.Read<uint32_t>());
+        ReadExtraData(ByteReader(extra, std::endian::big), record);
+        layer.PosX = record.bounds.Left;
+        layer.PosY = record.bounds.Top;
+    }
+
+    static void ReadExtraData(ByteReader in, LayerRecord& record) {
+        ByteReader mask = in.ReadBlock(in.Read<uint32_t>());
+        if (mask.Remaining() >= 16) record.mask_bounds = ReadRect(mask);
+        in.Skip(in.Read<uint32_t>());
+        record.layer.Name.assign(in.ReadText(in.Read<uint8_t>()));
+    }
+
+    /// Each channel starts where the lengths of those before it say, whatever was read of them.
+    void ReadLayerChannel(LayerRecord& record, const Channel& channel, int64_t end) {
+        const int64_t start = in_.Position();
+        if (channel.length > end - start) missing_ = true;
+        const bool is_mask = channel.id == kMaskChannel;
+        const TRect& bounds = is_mask ? record.mask_bounds : record.bounds;
+        TRasterBitmap& target = is_mask ? Mask(record).Bitmap : record.layer.Bitmap;
+        const Layout layout = is_mask ? Layout{ra8g, 1, false} : layout_;
+        const bool placed = is_mask ? true : layout.IsColor(channel.id) || layout.IsAlpha(channel.id);
+        if (channel.length >= 2 && placed && Prepare(target, bounds, layout.format, end - start))
+            ReadChannelRows(target, channel, layout, channel.length - 2);
+        in_.SetPosition(std::min(start + channel.length, end));
+    }
+
+    TPSDLayer& Mask(LayerRecord& record) {
+        if (!mask_of_.contains(&record)) {
+            TPSDLayer& mask = *mask_of_.emplace(&record, std::make_unique<TPSDLayer>()).first->second;
+            mask.PosX = record.mask_bounds.Left;
+            mask.PosY = record.mask_bounds.Top;
+            mask.IsMask = true;
+            mask.Visible = false;
+        }
+        return *mask_of_[&record];
+    }
+
+    /// Allocates the channels' image on its first channel.
+    bool Prepare(TRasterBitmap& target, const TRect& bounds, TRasterPixelFormat format, int64_t bytes_left) {
+        const int64_t width = RectWidth(bounds), height = RectHeight(bounds);
+        if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return false;
+        if (target.Width() == width && target.Height() == height && target.PixelFormat() == format) return true;
+        if (!IsPlausibleSize(width, height, bytes_left * kMostPixelsPerByte) ||
+            !AllocateReadTarget(target, int(width), int(height), format)) {
+            missing_ = true;
+            return false;
+        }
+        if (format == ra8p) SetPalette(target);
+        return true;
+    }
+
+    void ReadChannelRows(TRasterBitmap& target, const Channel& channel, const Layout& layout, int64_t data_length) {
+        const int compression = in_.ReadValue<uint16_t>(std::endian::big);
+        ChannelRows rows(in_, header_, target.Width(), target.Height(), compression, data_length);
+        if (!rows.IsKnownCompression()) {
+            missing_ = true;
+            return;
+        }
+        std::span<uint8_t> row;
+        for (int y = 0; y < target.Height(); ++y) {
+            if (!rows.Next(row)) missing_ = true;
+            SpreadRow(row, channel.id == kMaskChannel ? 0 : channel.id, y, layout, header_, target, transparent_index_);
+        }
+    }
+
+    void KeepLayer(LayerRecord& record) {
+        const auto keep = [&](TPSDLayer& layer) {
+            if (layer.Bitmap.HasNoImage()) return false;
+            options_.Layers->push_back(std::move(layer));
+            return true;
+        };
+        const bool kept = keep(record.layer);
+        if (kept && mask_of_.contains(&record)) keep(*mask_of_[&record]);
+    }
+
+    bool ShouldReadMerged() const {
+        const bool layers_loaded = load_layers_ && options_.Layers && !options_.Layers->empty();
+        return !layers_loaded && bitmap_ && !(params_.GetThumbnail && thumbnail_taken_);
+    }
+
+    void ReadMergedImage() {
+        const int compression = in_.ReadValue<uint16_t>(std::endian::big);
+        if (!layout_.IsRead() || compression > ccRunLength) {
+            missing_ = true;
+            return;
+        }
+        const int64_t most_pixels = in_.Remaining() * kMostPixelsPerByte / std::max(1, header_.channels);
+        if (!IsPlausibleSize(header_.width, header_.height, most_pixels) ||
+            !AllocateReadTarget(*bitmap_, header_.width, header_.height, layout_.format)) {
+            missing_ = true;
+            return;
+        }
+        if (layout_.format == ra8p) SetPalette(*bitmap_);
+        ChannelRows rows(in_, header_, header_.width, header_.channels * header_.height, compression);
+        RowProgress progress(progress_, header_.channels * header_.height);
+        std::span<uint8_t> row;
+        for (int id = 0; id < header_.channels; ++id) {
+            const bool placed = layout_.IsColor(id) || layout_.IsAlpha(id);
+            if (!placed) {
+                if (!rows.Skip(header_.height)) missing_ = true;
+                progress.Reach(progress_.Counter + header_.height);
+                continue;
+            }
+            for (int y = 0; y < header_.height; ++y) {
+                if (progress_.Aborted()) return;
+                if (!rows.Next(row)) missing_ = true;
+                SpreadRow(row, id, y, layout_, header_, *bitmap_, transparent_index_);
+                progress.Step();
+            }
+        }
+    }
+
+    /// Without a palette in the file, the indexes show as greys.
+    void SetPalette(TRasterBitmap& target) const {
+        for (int i = 0; i < 256; ++i)
+            target.SetPaletteEntry(
+                i, palette_ ? MakeRGB((*palette_)[i], (*palette_)[i + 256], (*palette_)[i + 512]) : MakeGray(i));
+    }
+
+    void ConvertToColors() {
+        const auto convert = [](TRasterBitmap& image) {
+            if (!image.HasNoImage() && image.PixelFormat() != ra24RGB && image.PixelFormat() != ra1g)
+                image.ChangePixelFormat(ra24RGB);
+        };
+        if (options_.Layers)
+            for (TPSDLayer& layer : *options_.Layers)
+                if (!layer.IsMask) convert(layer.Bitmap);
+        if (bitmap_ && !thumbnail_taken_) convert(*bitmap_);
+    }
+
+    TStream& in_;
+    TRasterBitmap* bitmap_;
+    TIOParamsVals& params_;
+    TProgressRecord& progress_;
+    const PSDReadOptions& options_;
+    const Header header_;
+    const Layout layout_;
+    std::optional<std::array<uint8_t, kPaletteSize>> palette_;
+    int transparent_index_ = -1;
+    bool load_layers_;
+    bool thumbnail_taken_ = false;
+    bool missing_ = false;
+    std::map<const LayerRecord*, std::unique_ptr<TPSDLayer>> mask_of_;
+};
+
+}  // namespace
+
+void ReadPSDStream(TStream& stream, TRasterBitmap* bitmap, TIOParamsVals& params, TProgressRecord& progress,
+                   const PSDReadOptions& options) {
+    progress.Report(0);
+    ReadAhead in(stream);
+    const std::optional<Header> header = ReadHeader(in);
+    if (!header) {
+        progress.Abort();
+        return;
+    }
+    // A caller's platform bitmap cannot hold every format, so the document is read apart and copied in.
+    std::optional<TRasterBitmap> work;
+    if (bitmap && bitmap->Location() == raTBitmap) work.emplace();
+    try {
+        DocumentReader(in, work ? &*work : bitmap, params, progress, options, *header).Read();
+    } catch (const EReadError&) {
+        progress.Abort();
+    }
+    if (work && !work->HasNoImage()) bitmap->Assign(*work);
+}
+
+}  // namespace reelpost::image

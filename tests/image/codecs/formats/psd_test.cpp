@@ -1,0 +1,392 @@
+#include "image/codecs/psd/psd.h"
+
+#include <random>
+
+#include "image/codecs/psd/packbits.h"
+#include "image/codecs/psd/psd_layout.h"
+#include "image/codecs/tiff/pack_bits.h"
+#include "made_by_others.h"
+#include "platform/base/byte_reader.h"
+#include "platform/base/byte_writer.h"
+#include "platform/base/memory_stream.h"
+#include "support/command.h"
+
+namespace reelpost::image {
+namespace {
+
+using namespace std::literals;
+
+void Read(Job& job, std::vector<TPSDLayer>* layers = nullptr, bool load_layers = false) {
+    ReadPSDStream(job.stream, &job.bitmap, job.params, job.progress, {.Layers = layers, .LoadLayers = load_layers});
+}
+
+Bytes Write(const TRasterBitmap& image, std::span<const TPSDLayer> layers = {}, TIOParamsVals* given = nullptr) {
+    TMemoryStream out;
+    TIOParamsVals own;
+    TIOParamsVals& params = given ? *given : own;
+    TProgressRecord progress;
+    WritePSDStream(out, params, progress, layers, image);
+    EXPECT_FALSE(progress.Aborted());
+    return out.Take();
+}
+
+/// The pixels of a merged image with the alpha that a single layer gives it, as the I/O component does.
+Pixels WithLayerAlpha(Job& job, const std::vector<TPSDLayer>& layers) {
+    if (layers.size() == 1 && layers[0].Bitmap.HasAlphaChannel())
+        job.bitmap.GetAlphaChannel()->Assign(*layers[0].Bitmap.AlphaChannel());
+    return job.Result();
+}
+
+/// What ImageMagick sees in the only layer of a file, which holds the transparency that the merged image lacks.
+Pixels JudgedLayer(ByteSpan file) {
+    const test::CommandResult result = test::RunCommand(
+        {"convert-im6", "psd:-[1]", "-colorspace", "sRGB", "-depth", "16", "-endian", "MSB", "rgba:-"}, AsText(file));
+    Pixels pixels;
+    for (size_t i = 0; i < result.output.size() && result.status == 0; i += 2) pixels.push_back(result.output[i]);
+    return pixels;
+}
+
+/// A document of `channels` channels of `mode` and `depth`, without resources or layers, holding `pixels` raw.
+Bytes Document(int channels, TSize size, int depth, int mode, std::string_view color_data, std::string_view resources,
+               std::string_view pixels) {
+    ByteWriter out(std::endian::big);
+    out.WriteBytes(psd::HeaderBytes({channels, size.Height, size.Width, depth, mode}));
+    for (std::string_view hex : {color_data, resources}) {
+        const Bytes bytes = HexToBytes(hex);
+        out.Write<uint32_t>(bytes.size());
+        out.WriteBytes(bytes);
+    }
+    out.Write<uint32_t>(0);
+    out.Write<uint16_t>(0);
+    out.WriteBytes(HexToBytes(pixels));
+    return out.Take();
+}
+
+TEST(PSD, ReadsWhatImageMagickWrites) {
+    const std::vector<std::string> alpha{"-alpha", "set", "-channel", "A", "-fx", "(i+j)%2", "+channel"};
+    const auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), alpha.begin(), alpha.end());
+        return more;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {"colour, runs", {}},
+        {"colour, raw", {"-compress", "none"}},
+        {"colour and alpha", alpha},
+        {"zipped layer", with({"-compress", "zip"})},
+        {"zipped 16-bit layer", with({"-compress", "zip", "-depth", "16"})},
+        {"16-bit colour", {"-depth", "16"}},
+        {"palette", {"-type", "palette"}},
+        {"grey", {"-colorspace", "gray"}},
+        {"16-bit grey", {"-colorspace", "gray", "-depth", "16"}},
+        {"bitmap", {"-monochrome"}},
+        {"cmyk", {"-colorspace", "cmyk"}},
+    };
+    for (const Case& c : cases) {
+        for (bool native : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (native ? " native" : ""));
+            const Bytes file = MadeByMagick(Patchwork(17, 6, 30), c.options, "psd");
+            Job job{TMemoryStream(Copy(file))};
+            job.params.NativePixelFormat = native;
+            EXPECT_TRUE(IsPSDStream(job.stream));
+            std::vector<TPSDLayer> layers;
+            Read(job, &layers);
+            EXPECT_FALSE(job.Aborted());
+            EXPECT_EQ(job.stream.Remaining(), 0);
+            // ImageMagick cannot read its own indexed documents; their colours are those of the picture.
+            const Pixels judged = c.options == std::vector<std::string>{"-type", "palette"}
+                                      ? PixelsOf(Patchwork(17, 6, 30))
+                                      : JudgedPixels("psd", file);
+            EXPECT_LE(LargestDifference(WithLayerAlpha(job, layers), judged), c.name == "cmyk"sv ? 1 : 0);
+        }
+    }
+}
+
+TEST(PSD, KeepsTheFormatOfTheFileOnlyWhenAskedTo) {
+    const Bytes file = MadeByMagick(Patchwork(5, 3, 30), {"-depth", "16"}, "psd");
+    for (bool native : {false, true}) {
+        Job job{TMemoryStream(Copy(file))};
+        job.params.NativePixelFormat = native;
+        Read(job);
+        EXPECT_EQ(job.bitmap.PixelFormat(), native ? raRGB48 : ra24RGB);
+        EXPECT_EQ(job.params.BitsPerSample, 16);
+    }
+}
+
+TEST(PSD, WritesEveryPixelFormatThatImageMagickReadsBack) {
+    for (auto format : {ra1g, ra8p, ra8g, ra16g, ra24RGB, raCMYK, raRGB48, raCIELab, ra32RGB}) {
+        for (bool alpha : {false, true}) {
+            if (alpha && format == ra1g) continue;
+            SCOPED_TRACE(testing::Message() << int{format} << (alpha ? " alpha" : ""));
+            TRasterBitmap image = Patchwork(19, 7, 40, format);
+            if (alpha) AddAlpha(image, true);
+            const Bytes file = Write(image);
+            Job back{TMemoryStream(Copy(file))};
+            back.params.NativePixelFormat = true;
+            std::vector<TPSDLayer> layers;
+            Read(back, &layers);
+            EXPECT_FALSE(back.Aborted());
+            EXPECT_EQ(back.stream.Remaining(), 0);
+            EXPECT_EQ(back.bitmap.PixelFormat(), format == ra32RGB ? ra24RGB : format);
+            const Pixels ours = WithLayerAlpha(back, layers);
+            EXPECT_EQ(ours, PixelsOf(image));
+            // ImageMagick converts Lab on its own terms, and reads no indexed documents, not even its own.
+            if (format == raCIELab || format == ra8p) continue;
+            const Pixels judged = alpha ? JudgedLayer(file) : JudgedPixels("psd", file);
+            EXPECT_LE(LargestDifference(judged, ours), format == raCMYK ? 1 : 0);
+        }
+    }
+}
+
+TEST(PSD, ReadsIntoAPlatformBitmap) {
+    const TRasterBitmap image = Patchwork(7, 5, 30);
+    Job job{TMemoryStream(Write(image))};
+    job.bitmap.SetLocation(raTBitmap);
+    Read(job);
+    EXPECT_FALSE(job.Aborted());
+    EXPECT_EQ(job.bitmap.Location(), raTBitmap);
+    EXPECT_EQ(job.Result(), PixelsOf(image));
+}
+
+TEST(PSD, UnusedByteOfThirtyTwoBitColourIsNoChannel) {
+    TRasterBitmap image = Patchwork(4, 2, 9, ra32RGB);
+    const Bytes file = Write(image);
+    ByteReader header(file, std::endian::big);
+    header.Seek(12);
+    EXPECT_EQ(header.Read<uint16_t>(), 3);
+    Job back{TMemoryStream(Copy(file))};
+    Read(back);
+    EXPECT_FALSE(back.bitmap.HasAlphaChannel());
+}
+
+TEST(PSD, LayersWithMasksGoBothWays) {
+    std::vector<TPSDLayer> layers(3);
+    layers[0].Bitmap = Patchwork(6, 4, 9);
+    layers[0].Name = "Sky";
+    layers[0].PosX = 2;
+    layers[0].PosY = 1;
+    layers[0].Opacity = 128;
+    layers[1].Bitmap = Patchwork(3, 3, 5, ra8g);
+    layers[1].IsMask = true;
+    layers[1].PosX = 3;
+    layers[1].PosY = 2;
+    layers[2].Bitmap = Patchwork(5, 5, 9, ra8g);
+    layers[2].Visible = false;
+    // Shown at twice its size, which the file is to hold.
+    layers[2].Width = 10;
+    layers[2].Height = 10;
+    const TRasterBitmap merged = Patchwork(12, 12, 9);
+    const Bytes file = Write(merged, layers);
+    // The caller's layers stay as they were.
+    EXPECT_EQ(layers[2].Bitmap.PixelFormat(), ra8g);
+    EXPECT_EQ(layers[2].Bitmap.Width(), 5);
+
+    // The extra data of a masked layer with a three-letter name needs no padding: 4 + 20 + 4 + 1 + 3.
+    const std::string text(AsText(file));
+    const size_t norm = text.find("8BIMnorm");
+    ASSERT_NE(norm, std::string::npos);
+    ByteReader record(ByteSpan(file).subspan(norm + 12), std::endian::big);
+    EXPECT_EQ(record.Read<uint32_t>(), 32u);
+    EXPECT_EQ(record.Read<uint32_t>(), 20u);
+    EXPECT_EQ(text.substr(norm + 12 + 4 + 24 + 4, 4), "\3Sky");
+
+    Job back{TMemoryStream(Copy(file))};
+    std::vector<TPSDLayer> read;
+    Read(back, &read, true);
+    EXPECT_FALSE(back.Aborted());
+    ASSERT_EQ(read.size(), 3u);
+    EXPECT_EQ(std::tuple(read[0].PosX, read[0].PosY, read[0].Opacity, read[0].Name, read[0].Visible),
+              std::tuple(2, 1, 128, std::string("Sky"), true));
+    EXPECT_EQ(PixelsOf(read[0].Bitmap), PixelsOf(layers[0].Bitmap));
+    EXPECT_TRUE(read[1].IsMask);
+    EXPECT_EQ(std::pair(read[1].PosX, read[1].PosY), std::pair(3, 2));
+    EXPECT_EQ(PixelsOf(read[1].Bitmap), PixelsOf(layers[1].Bitmap));
+    EXPECT_FALSE(read[2].Visible);
+    EXPECT_EQ(read[2].Bitmap.Size(), (TSize{10, 10}));
+    // With layers loaded, the merged image is not read.
+    EXPECT_TRUE(back.bitmap.HasNoImage());
+
+    // Without layer loading, several layers are passed over and the merged image is read.
+    Job merged_only{TMemoryStream(Copy(file))};
+    std::vector<TPSDLayer> none;
+    Read(merged_only, &none);
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(merged_only.Result(), PixelsOf(merged));
+    EXPECT_EQ(JudgedPixels("psd", file), PixelsOf(merged));
+}
+
+TEST(PSD, ResourcesGoBothWays) {
+    TRasterBitmap image = Patchwork(8, 8, 9);
+    TIOParamsVals params;
+    params.SetDpiX(300);
+    params.SetDpiY(150);
+    params.XMPPacket = "<x:xmpmeta/>";
+    params.EXIFThumbnail.emplace(Patchwork(4, 4, 3));
+    const Bytes file = Write(image, {}, &params);
+    const std::string text(AsText(file));
+    // 300 and 150 in 16.16 fixed point.
+    EXPECT_NE(text.find("\x01\x2C\x00\x00\x00\x01\x00\x01\x00\x96\x00\x00"s), std::string::npos);
+    Job back{TMemoryStream(Copy(file))};
+    Read(back);
+    EXPECT_EQ(std::pair(back.params.DpiX, back.params.DpiY), std::pair(300, 150));
+    EXPECT_EQ(back.params.XMPPacket, std::string("<x:xmpmeta/>\0", 13));
+    ASSERT_TRUE(back.params.EXIFThumbnail.has_value());
+    EXPECT_EQ(back.params.EXIFThumbnail->Size(), (TSize{4, 4}));
+
+    Job thumbnail{TMemoryStream(Copy(file))};
+    thumbnail.params.GetThumbnail = true;
+    Read(thumbnail);
+    EXPECT_EQ(thumbnail.bitmap.Size(), (TSize{4, 4}));
+
+    Job plain{TMemoryStream(Document(1, {1, 1}, 8, psd::kGreyMode, "", "", "01"))};
+    Read(plain);
+    EXPECT_EQ(std::pair(plain.params.DpiX, plain.params.DpiY), std::pair(96, 96));
+}
+
+TEST(PSD, EmptyResourceDoesNotEndTheResources) {
+    // An empty resource, then the transparency index 1.
+    const Bytes file = Document(1, {2, 1}, 8, psd::kIndexedMode, std::string(1536, '0'),
+                                "3842494D 0400 0000 00000000  3842494D 0417 0000 00000002 0001", "0102");
+    Job job{TMemoryStream(Copy(file))};
+    job.params.NativePixelFormat = true;
+    Read(job);
+    EXPECT_FALSE(job.Aborted());
+    ASSERT_TRUE(job.bitmap.HasAlphaChannel());
+    EXPECT_EQ(job.bitmap.AlphaChannel()->RowPointer(0)[0], 0);
+    EXPECT_EQ(job.bitmap.AlphaChannel()->RowPointer(0)[1], 255);
+}
+
+TEST(PSD, MarksIndexTwoHundredFiftyFiveTransparentOnlyWhereNoShownPixelUsesIt) {
+    TRasterBitmap image(3, 1, ra8p);
+    image.RowPointer(0)[0] = 255;
+    const std::string used(AsText(Write(image)));
+    EXPECT_EQ(used.find("8BIM\x04\x17"), std::string::npos);
+    image.GetAlphaChannel()->RowPointer(0)[0] = 0;
+    Job back{TMemoryStream(Write(image))};
+    back.params.NativePixelFormat = true;
+    Read(back);
+    ASSERT_TRUE(back.bitmap.HasAlphaChannel());
+    EXPECT_EQ(back.bitmap.AlphaChannel()->RowPointer(0)[0], 0);
+}
+
+TEST(PSD, RefusesWhatItCannotReadOrWrite) {
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"multichannel", Document(1, {2, 1}, 8, psd::kMultichannelMode, "", "", "0102")},
+        {"four bits", Document(1, {2, 1}, 4, psd::kGreyMode, "", "", "01")},
+        {"cut pixels", Document(3, {2, 1}, 8, psd::kRGBMode, "", "", "0102 0304")},
+        {"cut resources", Bytes(Document(1, {2, 1}, 8, psd::kGreyMode, "", "3842494D 03ED 0000 00000010", ""))},
+        {"bad signature", HexToBytes("38425053 0002")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job job{TMemoryStream(Copy(c.file))};
+        Read(job);
+        EXPECT_TRUE(job.Aborted());
+    }
+    for (auto format : {raNone, ra32f}) {
+        TMemoryStream out;
+        TIOParamsVals params;
+        TProgressRecord progress;
+        WritePSDStream(out, params, progress, {}, TRasterBitmap(format == raNone ? 0 : 2, 2, format));
+        EXPECT_TRUE(progress.Aborted());
+        EXPECT_EQ(out.Size(), 0);
+    }
+}
+
+TEST(PSD, BitmapModeRowsAreInverted) {
+    const Bytes file = Document(1, {10, 1}, 1, psd::kBitmapMode, "", "", "8040");
+    Job job{TMemoryStream(Copy(file))};
+    Read(job);
+    EXPECT_FALSE(job.Aborted());
+    EXPECT_EQ(job.bitmap.PixelFormat(), ra1g);
+    EXPECT_EQ(job.bitmap.RowPointer(0)[0], 0x7F);
+    EXPECT_EQ(job.bitmap.RowPointer(0)[1] & 0xC0, 0x80);
+    EXPECT_EQ(job.Result(), JudgedPixels("psd", file));
+}
+
+TEST(PSD, PacksRowsAsTheFormatSays) {
+    struct Case {
+        Bytes row;
+        std::string packed;
+    };
+    const Case cases[] = {
+        {Bytes(200, 7), "81 07 B9 07"},
+        {HexToBytes("05050501020304 09"), "07 0505050102030409"},
+        {HexToBytes("01 02020202 03"), "00 01 FD 02 00 03"},
+    };
+    for (const Case& c : cases) {
+        Bytes packed;
+        psd::PackBits(c.row, packed);
+        EXPECT_EQ(packed, HexToBytes(c.packed));
+        Bytes row(c.row.size());
+        EXPECT_TRUE(MakePackBitsDecoder(packed)->ReadRow(row));
+        EXPECT_EQ(row, c.row);
+    }
+}
+
+/// The packing rule step by step: a run of four or more equal bytes is a repeat, literals stop at 128.
+Bytes PackedStepByStep(ByteSpan row) {
+    Bytes out;
+    size_t p = 0, s = 0;
+    const auto literal = [&] {
+        if (p == s) return;
+        out.push_back(uint8_t(p - s - 1));
+        out.insert(out.end(), row.begin() + s, row.begin() + p);
+    };
+    while (p < row.size()) {
+        size_t run = 1;
+        while (run < 128 && p + run < row.size() && row[p + run] == row[p]) ++run;
+        if (run >= 4) {
+            literal();
+            out.insert(out.end(), {uint8_t(1 - int(run)), row[p]});
+            s = p += run;
+        } else if (p - s == 128) {
+            literal();
+            s = p;
+        } else {
+            ++p;
+        }
+    }
+    literal();
+    return out;
+}
+
+TEST(PSD, PacksRowsOfEveryMixOfRunsAndLiterals) {
+    std::minstd_rand random(7);
+    for (int i = 0; i < 2000; ++i) {
+        Bytes row(random() % 700);
+        for (size_t at = 0; at < row.size();) {
+            const size_t length = std::min<size_t>(row.size() - at, 1 + random() % (random() % 2 ? 3 : 300));
+            std::fill_n(row.begin() + at, length, uint8_t(random() % 3));
+            at += length;
+        }
+        Bytes packed;
+        psd::PackBits(row, packed);
+        ASSERT_EQ(packed, PackedStepByStep(row)) << i;
+    }
+}
+
+TEST(PSD, RowsThatUnpackShortOrLongStayInTheirRow) {
+    // Two rows of three: a header of -128 gives nothing, the first row falls a byte short, and the second row's run
+    // is cut at its end.
+    const Bytes file = Document(1, {3, 2}, 8, psd::kGreyMode, "", "", "");
+    Bytes packed = Joined({file, HexToBytes("0004 0002  80 01 0A0B  FB 09")});
+    Store<uint16_t>(&packed[file.size() - 2], 1, std::endian::big);
+    Job job{TMemoryStream(Copy(packed))};
+    job.params.NativePixelFormat = true;
+    Read(job);
+    EXPECT_TRUE(job.Aborted());
+    EXPECT_EQ(job.bitmap.RowPointer(0)[0], 0x0A);
+    EXPECT_EQ(job.bitmap.RowPointer(0)[2], 0);
+    EXPECT_EQ(job.bitmap.RowPointer(1)[2], 0x09);
+}
+
+}  // namespace
+}  // namespace reelpost::image

@@ -536,7 +536,23 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
             painter.setTransform(to_device, true);
             if (type == EMR_ALPHABLEND) {
                 painter.setOpacity(((blend >> 16) & 0xFF) / 255.0);
-                if (!((blend >> 24) & 1)) image = image.convertToFormat(QImage::Format_RGB32);
+                if (!((blend >> 24) & 1)) {
+                    image = image.convertToFormat(QImage::Format_RGB32);
+                } else {
+                    // A source with its own alpha holds colours already multiplied by it.
+                    image = image.convertToFormat(QImage::Format_ARGB32);
+                    QImage premultiplied(image.size(), QImage::Format_ARGB32_Premultiplied);
+                    for (int y = 0; y < image.height(); ++y) {
+                        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                        auto* to = reinterpret_cast<QRgb*>(premultiplied.scanLine(y));
+                        for (int x = 0; x < image.width(); ++x) {
+                            const int a = qAlpha(from[x]);
+                            to[x] = qRgba(std::min(qRed(from[x]), a), std::min(qGreen(from[x]), a),
+                                          std::min(qBlue(from[x]), a), a);
+                        }
+                    }
+                    image = std::move(premultiplied);
+                }
             }
             painter.drawImage(box, image);
         });

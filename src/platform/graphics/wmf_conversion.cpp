@@ -59,10 +59,12 @@ enum WmfFunction : uint16_t {
     META_INTERSECTCLIPRECT = 0x0416,
     META_ELLIPSE = 0x0418,
     META_RECTANGLE = 0x041B,
+    META_FLOODFILL = 0x0419,
     META_SETPIXEL = 0x041F,
     META_FRAMEREGION = 0x0429,
     META_TEXTOUT = 0x0521,
     META_POLYPOLYGON = 0x0538,
+    META_EXTFLOODFILL = 0x0548,
     META_ROUNDRECT = 0x061C,
     META_PATBLT = 0x061D,
     META_ESCAPE = 0x0626,
@@ -212,7 +214,9 @@ void Converter::Text(ByteReader& in, bool extended) {
 }
 
 void Converter::Bitmap(uint16_t function, ByteReader& in) {
-    // Fields come last first; the bitmap info and pixels follow them.
+    // Fields come last first; the bitmap info and pixels follow them. A block transfer without a source has a
+    // record of exactly the words its function's high byte counts, with a reserved word before the destination.
+    const bool has_bitmap = function == META_STRETCHDIB || in.Remaining() != size_t((function >> 8) + 3) * 2 - 6;
     uint32_t rop = in.Read<uint32_t>();
     int src_h = 0, src_w = 0, src_x = 0, src_y = 0, dst_w = 0, dst_h = 0, dst_x = 0, dst_y = 0;
     if (function == META_STRETCHDIB) {
@@ -223,8 +227,7 @@ void Converter::Bitmap(uint16_t function, ByteReader& in) {
     } else {
         src_y = S16(in), src_x = S16(in);
     }
-    const bool has_bitmap = function == META_DIBBITBLT ? in.Remaining() > 8 : true;
-    if (function == META_DIBBITBLT && !has_bitmap) in.Skip(2);
+    if (!has_bitmap) in.Skip(2);
     dst_h = S16(in), dst_w = S16(in), dst_y = S16(in), dst_x = S16(in);
     if (function == META_DIBBITBLT) src_w = dst_w, src_h = dst_h;
     const ByteSpan dib = in.ReadRest();
@@ -314,6 +317,15 @@ void Converter::Record(uint16_t function, ByteReader& in) {
             const uint32_t c = in.Read<uint32_t>() & 0xFFFFFF;
             const int y = S16(in);
             out.Add(EMR_SETPIXELV, {S16(in), y, int32_t(c)});
+            break;
+        }
+        case META_FLOODFILL:
+        case META_EXTFLOODFILL: {
+            // The plain form fills up to a border of the colour.
+            const int mode = function == META_EXTFLOODFILL ? in.Read<uint16_t>() : 0;
+            const uint32_t c = in.Read<uint32_t>() & 0xFFFFFF;
+            const int y = S16(in);
+            out.Add(EMR_EXTFLOODFILL, {S16(in), y, int32_t(c), mode});
             break;
         }
         case META_EXCLUDECLIPRECT: Shape(EMR_EXCLUDECLIPRECT, in, 4); break;
@@ -478,6 +490,9 @@ void Converter::Record(uint16_t function, ByteReader& in) {
             const uint16_t slot = in.Read<uint16_t>();
             if (slot < slots.size() && slots[slot] == Slot::Object)
                 out.Add(function == META_SELECTOBJECT ? EMR_SELECTOBJECT : EMR_SELECTPALETTE, {slot + 1});
+            // Selecting a region makes it the clip.
+            else if (function == META_SELECTOBJECT && slot < slots.size() && slots[slot] == Slot::Region)
+                RegionRecord(EMR_EXTSELECTCLIPRGN, 0, regions[slot], RGN_COPY);
             break;
         }
         case META_DELETEOBJECT: {

@@ -326,6 +326,29 @@ TEST(MetafilePlayer, FillsRegionsWithTheRecordsBrush) {
     EXPECT_EQ(PixelAt(bitmap, 40, 40), clWhite);
 }
 
+TEST(MetafilePlayer, BlendsSourcesWhoseColoursCarryTheirAlpha) {
+    // A 2 x 2 source of half-covering red, its colour multiplied by its alpha as blending expects.
+    TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
+        ByteWriter& out = w.Begin(EMR_ALPHABLEND);
+        w.WriteRect({});
+        for (const int32_t v : {10, 10, 20, 20}) out.Write<int32_t>(v);
+        out.Write<uint32_t>(0x01FF0000);  // over, full constant alpha, the source's own alpha
+        out.Write<int32_t>(0);
+        out.Write<int32_t>(0);
+        for (const float v : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) out.Write<float>(v);
+        for (const uint32_t v : {0u, 0u, 108u, 40u, 148u, 16u}) out.Write<uint32_t>(v);
+        out.Write<int32_t>(2);
+        out.Write<int32_t>(2);
+        for (const uint32_t v : {40u, 2u, 2u, 0x200001u, 0u, 16u, 0u, 0u, 0u, 0u}) out.Write<uint32_t>(v);
+        for (int i = 0; i < 4; ++i) out.Write<uint32_t>(0x80800000);
+        w.End();
+    }));
+    const TColor blended = PixelAt(bitmap, 20, 20);
+    EXPECT_NEAR(GetRValue(blended), 255, 2);
+    EXPECT_NEAR(GetGValue(blended), 127, 2);
+    EXPECT_NEAR(GetBValue(blended), 127, 2);
+}
+
 TEST(MetafilePlayer, SkipsExtendedRecordsAndNotesThem) {
     const TMetafile metafile = MetafileOf([](EmfWriter& w) {
         ByteWriter& out = w.Begin(EMR_GDICOMMENT);
@@ -651,6 +674,41 @@ TEST(MetafileJudged, OldStyleHatchesMatchLibwmf) {
                       qGray(ours.pixel(inside.center())) < 100 || qGray(theirs.pixel(inside.center())) < 100,
                   true);
     }
+}
+
+TEST(MetafileConversion, OldStyleRecordsPlayByTheirLayouts) {
+    const Bytes wmf = WmfOf([](ByteWriter& out) {
+        // Block transfers without a source carry a reserved word before their destination.
+        WmfRecord(out, 0x0940, {0x0042, 0x0000, 0, 0, 0, 40, 40, 10, 10});
+        WmfRecord(out, 0x0B41, {0x0042, 0x0000, 40, 40, 0, 0, 0, 40, 40, 10, 100});
+        // A flood fill within an outline drawn without a brush.
+        WmfRecord(out, 0x02FC, {BS_NULL, 0, 0, 0});
+        WmfRecord(out, 0x012D, {0});
+        WmfRecord(out, 0x041B, {180, 280, 100, 200});
+        WmfRecord(out, 0x02FC, {BS_SOLID, 0x0000, 0xFF, 0});
+        WmfRecord(out, 0x012D, {1});
+        WmfRecord(out, 0x0419, {0, 0, 140, 240});
+        // Selecting a region makes it the clip.
+        WmfRecord(out, 0x06FF, {0, 6, 0, 0, 40, 1, 4, 10, 100, 60, 150, 2, 100, 150, 10, 60, 2});
+        WmfRecord(out, 0x012D, {2});
+        WmfRecord(out, 0x041B, {195, 150, 90, 0});
+    });
+    TMetafile metafile;
+    TMemoryStream in;
+    in.WriteBytes(wmf);
+    in.SetPosition(0);
+    metafile.LoadFromStream(in);
+    TBitmap bitmap = WhiteBitmap(300, 200);
+    metafile.Draw(bitmap.Canvas(), bitmap.Bounds());
+    for (const auto& [x, y, color] : std::initializer_list<std::tuple<int, int, TColor>>{{30, 30, clBlack},
+                                                                                         {120, 30, clBlack},
+                                                                                         {60, 30, clWhite},
+                                                                                         {240, 140, clBlue},
+                                                                                         {290, 190, clWhite},
+                                                                                         {30, 120, clBlue},
+                                                                                         {100, 120, clWhite},
+                                                                                         {5, 95, clWhite}})
+        EXPECT_EQ(PixelAt(bitmap, x, y), color) << x << ", " << y;
 }
 
 TEST(MetafileConversion, KeepsTheOldStyleBytesAndTheirSize) {

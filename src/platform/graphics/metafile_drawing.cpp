@@ -434,6 +434,8 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
     uint32_t blend = 0;
     std::optional<TColor> transparent;
     QImage mask;
+    // The band of rows that a transfer to the device carries.
+    uint32_t first_scan = 0, scans = 0;
     switch (type) {
         case EMR_STRETCHDIBITS:
         case EMR_SETDIBITSTODEVICE: {
@@ -455,6 +457,8 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
             } else {
                 dest.Right = source.Right;
                 dest.Bottom = source.Bottom;
+                first_scan = in.Read<uint32_t>();
+                scans = in.Read<uint32_t>();
             }
             break;
         }
@@ -501,16 +505,32 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
     if (state_.PathOpen || !target_ || dest.Right == 0 || dest.Bottom == 0) return;
 
     QImage image;
+    QRectF box(dest.Left, dest.Top, dest.Right, dest.Bottom);
     if (cb_bmi) {
-        image = ReadRecordDib(record, off_bmi, cb_bmi, off_bits, cb_bits, type == EMR_ALPHABLEND);
+        const bool band = type == EMR_SETDIBITSTODEVICE;
+        if (band && (scans == 0 || scans > uint32_t(INT32_MAX) || first_scan > uint32_t(INT32_MAX))) return;
+        image =
+            ReadRecordDib(record, off_bmi, cb_bmi, off_bits, cb_bits, type == EMR_ALPHABLEND, band ? int(scans) : 0);
         if (image.isNull()) return;
-        // The source rectangle counts rows from the top of the picture.
-        const TRect wanted = TRect{source.Left, source.Top, RoundClamped(double(source.Left) + source.Right),
-                                   RoundClamped(double(source.Top) + source.Bottom)}
-                                 .Normalized()
-                                 .Intersected({0, 0, image.width(), image.height()});
-        const QRect part = ToQRect(wanted);
+        // The source rectangle counts rows from the top of the picture; a transfer to the device counts them as
+        // the picture stores them, from the bottom unless it is stored top down, and its pixels hold only the
+        // band of rows that starts at its first scan.
+        int64_t top = source.Top;
+        if (band) {
+            const int64_t rows = image.height();
+            top = BottomUpDib(record, off_bmi) ? int64_t(first_scan) + rows - source.Top - source.Bottom
+                                               : int64_t(source.Top) - first_scan;
+        }
+        const TRect wanted =
+            TRect{source.Left, RoundClamped(double(top)), RoundClamped(double(source.Left) + source.Right),
+                  RoundClamped(double(top) + source.Bottom)}
+                .Normalized();
+        const QRect part = ToQRect(wanted.Intersected({0, 0, image.width(), image.height()}));
         if (part.isEmpty()) return;
+        // Pixel for pixel, what the band lacks is left out rather than stretched over.
+        if (band)
+            box = QRectF(dest.Left + part.left() - wanted.Left, dest.Top + part.top() - wanted.Top, part.width(),
+                         part.height());
         image = image.copy(part);
         if (transparent) {
             image = image.convertToFormat(QImage::Format_ARGB32);
@@ -522,7 +542,6 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
             }
         }
     }
-    const QRectF box(dest.Left, dest.Top, dest.Right, dest.Bottom);
     const QTransform to_device = DeviceTransform();
     const bool simple = to_device.type() <= QTransform::TxScale;
     const bool uses_source = RopUsesSource(rop);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <array>
 
 #include "platform/base/byte_writer.h"
 #include "platform/base/memory_stream.h"
@@ -347,6 +348,27 @@ TEST(MetafilePlayer, BlendsSourcesWhoseColoursCarryTheirAlpha) {
     EXPECT_NEAR(GetRValue(blended), 255, 2);
     EXPECT_NEAR(GetGValue(blended), 127, 2);
     EXPECT_NEAR(GetBValue(blended), 127, 2);
+}
+
+TEST(MetafilePlayer, TransfersToTheDeviceDrawTheBandOfRowsTheyCarry) {
+    // A picture 4 x 40 stored from the bottom up, of which the record holds rows 10 to 29 counted from the
+    // bottom: red, then blue. Row 0 goes to the bottom of the destination, rows 10 to 29 to its lines 29 to 10.
+    TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
+        ByteWriter& out = w.Begin(EMR_SETDIBITSTODEVICE);
+        w.WriteRect({});
+        for (const int32_t v : {10, 0, 0, 0, 4, 40}) out.Write<int32_t>(v);
+        for (const uint32_t v : {76u, 40u, 116u, 240u, 0u, 10u, 20u}) out.Write<uint32_t>(v);
+        for (const uint32_t v : {40u, 4u, 40u, 0x180001u, 0u, 0u, 0u, 0u, 0u, 0u}) out.Write<uint32_t>(v);
+        for (int row = 0; row < 20; ++row)
+            for (int x = 0; x < 4; ++x)
+                for (const uint8_t byte :
+                     row < 10 ? std::array<uint8_t, 3>{0, 0, 255} : std::array<uint8_t, 3>{255, 0, 0})
+                    out.Write<uint8_t>(byte);
+        w.End();
+    }));
+    for (const auto& [y, color] :
+         std::initializer_list<std::pair<int, TColor>>{{5, clWhite}, {15, clBlue}, {25, clRed}, {35, clWhite}})
+        EXPECT_EQ(PixelAt(bitmap, 11, y), color) << y;
 }
 
 TEST(MetafilePlayer, SkipsExtendedRecordsAndNotesThem) {

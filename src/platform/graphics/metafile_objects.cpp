@@ -83,7 +83,8 @@ bool TMetafilePlayer::PlayObjectRecord(uint32_t type, ByteReader& in, ByteSpan r
             LogPen pen;
             pen.Style = in.Read<uint32_t>();
             pen.Width = int(in.Read<uint32_t>());
-            in.Skip(4);  // brush style
+            // A pen of no brush draws nothing.
+            if (in.Read<uint32_t>() == BS_NULL) pen.Style = (pen.Style & ~PS_STYLE_MASK) | PS_NULL;
             pen.Color = in.Read<uint32_t>() & 0xFFFFFF;
             in.Skip(4);  // hatch
             const uint32_t entries = in.Read<uint32_t>();

@@ -169,11 +169,16 @@ TEST(MetafilePlayer, DefaultsToAWhiteBrushAndABlackPen) {
         w.Add(EMR_SELECTOBJECT, {-1});  // nothing of that number: the selection stays
         w.Add(EMR_SELECTOBJECT, {int32_t(WHITE_BRUSH)});
         w.Add(EMR_RECTANGLE, {10, 10, 40, 40});
+        // A wide pen whose brush is none draws nothing.
+        w.Add(EMR_EXTCREATEPEN, {1, 0, 0, 0, 0, int32_t(PS_GEOMETRIC), 5, BS_NULL, 0x0000FF, 0, 0});
+        w.Add(EMR_SELECTOBJECT, {1});
+        w.Add(EMR_RECTANGLE, {60, 60, 90, 90});
     }));
     TBitmap copy = bitmap;
     EXPECT_EQ(PixelAt(copy, 25, 25), clWhite);
     EXPECT_EQ(PixelAt(copy, 10, 25), clBlack);
     EXPECT_EQ(PixelAt(copy, 5, 5), clBlack);
+    EXPECT_EQ(PixelAt(copy, 60, 75), clWhite);
 }
 
 void AddPoints(EmfWriter& w, uint32_t type, std::initializer_list<TPoint> points) {

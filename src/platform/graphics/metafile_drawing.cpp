@@ -415,10 +415,14 @@ void TMetafilePlayer::DrawTextRun(const std::u16string& chars, TPoint reference,
         run.setRawFont(raw);
         run.setGlyphIndexes(glyphs);
         run.setPositions(positions);
-        run.setUnderline(s.Font.Underline);
         run.setStrikeOut(s.Font.StrikeOut);
         painter.setPen(Opaque(s.TextColor));
         painter.drawGlyphRun(QPointF(0, 0), run);
+        // The painter leaves out the underline of a run of glyphs: it goes below the baseline, the text's width.
+        if (s.Font.Underline) {
+            const double thickness = std::max(1.0, metrics.lineWidth());
+            painter.fillRect(QRectF(0, metrics.underlinePos(), width, thickness), Opaque(s.TextColor));
+        }
     });
 }
 

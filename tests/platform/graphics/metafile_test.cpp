@@ -275,6 +275,27 @@ TEST(MetafilePlayer, ReadsSmallTextByItsFlags) {
     }
 }
 
+TEST(MetafilePlayer, DrawsTheLinesOfUnderlinedAndStruckOutFonts) {
+    for (const int decoration : {0x0100, 0x010000}) {
+        TBitmap bitmap = Play(MetafileOf([&](EmfWriter& w) {
+            w.Add(EMR_EXTCREATEFONTINDIRECTW,
+                  {1, -30, 0, 0, 0, 400, decoration, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+            w.Add(EMR_SELECTOBJECT, {1});
+            w.Add(EMR_SETBKMODE, {TRANSPARENT});
+            w.Add(EMR_SETTEXTALIGN, {int32_t(TA_BASELINE)});
+            ByteWriter& out = w.Begin(EMR_EXTTEXTOUTW);
+            for (const int32_t v : {0, 0, 0, 0, 1, 0, 0, 10, 60, 4, 76, 0, 0, 0, 0, 0, 0}) out.Write<int32_t>(v);
+            for (const char ch : std::string("IIII")) out.Write<uint16_t>(ch);
+            w.End();
+        }));
+        // Rows below the baseline, or halfway up the letters, where only the line reaches between them.
+        int dark = 0;
+        for (int y = decoration == 0x0100 ? 61 : 45; y < (decoration == 0x0100 ? 68 : 56); ++y)
+            for (int x = 10; x < 70; ++x) dark += PixelAt(bitmap, x, y) != clWhite;
+        EXPECT_GT(dark, 40) << decoration;
+    }
+}
+
 TEST(MetafilePlayer, TextOfNoCharactersOnlyFillsItsRectangle) {
     TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
         // Underlined, which gives a run of no glyphs a line of its own to draw.

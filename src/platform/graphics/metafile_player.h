@@ -64,6 +64,8 @@ private:
     bool PlayObjectRecord(uint32_t type, ByteReader& in, ByteSpan record);
     bool PlayClipOrPathRecord(uint32_t type, ByteReader& in);
     bool PlayFigureRecord(uint32_t type, ByteReader& in);
+    /// In the isotropic mode, narrows the viewport's extent on one axis so that both axes keep one scale.
+    void FixIsotropic();
     void UpdateTransform();
     QTransform DeviceTransform() const;
     QTransform PageTransform() const;

@@ -161,6 +161,26 @@ TEST(MetafilePlayer, FixedMappingModesCountInTheirUnitsWithYUp) {
     }
 }
 
+TEST(MetafilePlayer, KeepsIsotropicExtentsToOneScaleOnBothAxes) {
+    // Each extent that is set narrows the viewport on the axis that would be the larger in scale.
+    const TMetafile metafile = MetafileOf([](EmfWriter& w) {
+        w.Add(EMR_SETMAPMODE, {MM_ISOTROPIC});
+        w.Add(EMR_SETWINDOWEXTEX, {1000, 500});
+        w.Add(EMR_SETVIEWPORTEXTEX, {100, -100});
+        w.Add(EMR_SCALEWINDOWEXTEX, {1, 1, 1, 5});
+    });
+    TMetafilePlayer player(metafile, nullptr, {0, 0, 100, 100});
+    Advance(player, 3);
+    EXPECT_EQ(player.State().ViewportExt.Width, 100);
+    EXPECT_NEAR(player.State().ViewportExt.Height, -50, 1);
+    const DevicePoint corner = player.ToDevice(1000, 500);
+    EXPECT_NEAR(corner.X, -2 * corner.Y, 2);
+    Advance(player, 0);
+    // A window of 1000 x 100 now: the height gives way again.
+    EXPECT_EQ(player.State().ViewportExt.Width, 100);
+    EXPECT_NEAR(player.State().ViewportExt.Height, -10, 1);
+}
+
 TEST(MetafilePlayer, DefaultsToAWhiteBrushAndABlackPen) {
     const TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
         w.Add(EMR_SETBKCOLOR, {0x0000FF});

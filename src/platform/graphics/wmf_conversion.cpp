@@ -1,6 +1,7 @@
 #include "platform/graphics/wmf_conversion.h"
 
 #include "platform/base/byte_reader.h"
+#include "platform/base/code_page.h"
 #include "platform/base/rounding.h"
 #include "platform/graphics/emf_records.h"
 #include "platform/graphics/emf_writer.h"
@@ -426,7 +427,8 @@ void Converter::Record(uint16_t function, ByteReader& in) {
                 if (c == 0) break;
                 name.push_back(c);
             }
-            for (size_t i = 0; i < 32; ++i) w.Write<uint16_t>(i < name.size() ? uint8_t(name[i]) : 0);
+            const std::u16string wide = DecodeCodePage(name, kWindows1252);
+            for (size_t i = 0; i < 32; ++i) w.Write<uint16_t>(i < wide.size() ? uint16_t(wide[i]) : 0);
             out.End();
             break;
         }

@@ -760,6 +760,9 @@ TEST(MetafileConversion, OldStyleRecordsPlayByTheirLayouts) {
         WmfRecord(out, 0x06FF, {0, 6, 0, 0, 40, 1, 4, 10, 100, 60, 150, 2, 100, 150, 10, 60, 2});
         WmfRecord(out, 0x012D, {2});
         WmfRecord(out, 0x041B, {195, 150, 90, 0});
+        // A face name of the 8-bit code page: "A" and the euro sign.
+        WmfRecord(out, 0x02FB, {-20, 0, 0, 0, 400, 0, 0, 0, 0, 'A' | 0x80 << 8, 0});
+        WmfRecord(out, 0x012D, {3});
     });
     TMetafile metafile;
     TMemoryStream in;
@@ -777,6 +780,9 @@ TEST(MetafileConversion, OldStyleRecordsPlayByTheirLayouts) {
                                                                                          {100, 120, clWhite},
                                                                                          {5, 95, clWhite}})
         EXPECT_EQ(PixelAt(bitmap, x, y), color) << x << ", " << y;
+    TMetafilePlayer player(metafile, nullptr, {0, 0, 300, 200});
+    player.PlayAll();
+    EXPECT_EQ(player.State().Font.FaceName, u"A\u20AC");
 }
 
 TEST(MetafileConversion, KeepsTheOldStyleBytesAndTheirSize) {

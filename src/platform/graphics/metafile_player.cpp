@@ -351,8 +351,8 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
         }
         case EMR_SETSTRETCHBLTMODE: s.StretchMode = in.Read<int32_t>(); break;
         case EMR_SETTEXTALIGN: s.TextAlign = in.Read<uint32_t>(); break;
-        case EMR_SETTEXTCOLOR: s.TextColor = in.Read<uint32_t>() & 0xFFFFFF; break;
-        case EMR_SETBKCOLOR: s.BkColor = in.Read<uint32_t>() & 0xFFFFFF; break;
+        case EMR_SETTEXTCOLOR: s.TextColor = ColorOf(in.Read<uint32_t>()); break;
+        case EMR_SETBKCOLOR: s.BkColor = ColorOf(in.Read<uint32_t>()); break;
         case EMR_SETARCDIRECTION:
             s.ArcDirection = in.Read<int32_t>() == AD_CLOCKWISE ? AD_CLOCKWISE : AD_COUNTERCLOCKWISE;
             break;

@@ -275,7 +275,8 @@ void Converter::Record(uint16_t function, ByteReader& in) {
         const int y_denom = S16(in), y_num = S16(in), x_denom = S16(in);
         out.Add(type, {S16(in), x_denom, y_num, y_denom});
     };
-    auto color = [&](uint32_t type) { out.Add(type, {int32_t(in.Read<uint32_t>() & 0xFFFFFF)}); };
+    // Colours pass whole, so that a palette index keeps its high byte.
+    auto color = [&](uint32_t type) { out.Add(type, {int32_t(in.Read<uint32_t>())}); };
     switch (function) {
         case META_SAVEDC: out.Add(EMR_SAVEDC, {}); break;
         case META_RESTOREDC: out.Add(EMR_RESTOREDC, {S16(in)}); break;
@@ -315,7 +316,7 @@ void Converter::Record(uint16_t function, ByteReader& in) {
         case META_MOVETO: point(EMR_MOVETOEX); break;
         case META_LINETO: point(EMR_LINETO); break;
         case META_SETPIXEL: {
-            const uint32_t c = in.Read<uint32_t>() & 0xFFFFFF;
+            const uint32_t c = in.Read<uint32_t>();
             const int y = S16(in);
             out.Add(EMR_SETPIXELV, {S16(in), y, int32_t(c)});
             break;
@@ -324,7 +325,7 @@ void Converter::Record(uint16_t function, ByteReader& in) {
         case META_EXTFLOODFILL: {
             // The plain form fills up to a border of the colour.
             const int mode = function == META_EXTFLOODFILL ? in.Read<uint16_t>() : 0;
-            const uint32_t c = in.Read<uint32_t>() & 0xFFFFFF;
+            const uint32_t c = in.Read<uint32_t>();
             const int y = S16(in);
             out.Add(EMR_EXTFLOODFILL, {S16(in), y, int32_t(c), mode});
             break;
@@ -370,13 +371,13 @@ void Converter::Record(uint16_t function, ByteReader& in) {
             const uint16_t style = in.Read<uint16_t>();
             const int width = S16(in);
             in.Skip(2);
-            const uint32_t c = in.Read<uint32_t>() & 0xFFFFFF;
+            const uint32_t c = in.Read<uint32_t>();
             out.Add(EMR_CREATEPEN, {int32_t(Take(Slot::Object) + 1), style, width, 0, int32_t(c)});
             break;
         }
         case META_CREATEBRUSHINDIRECT: {
             const uint16_t style = in.Read<uint16_t>();
-            const uint32_t c = in.Read<uint32_t>() & 0xFFFFFF;
+            const uint32_t c = in.Read<uint32_t>();
             const uint16_t hatch = in.Read<uint16_t>();
             out.Add(EMR_CREATEBRUSHINDIRECT, {int32_t(Take(Slot::Object) + 1), style, int32_t(c), hatch});
             break;

@@ -181,6 +181,29 @@ TEST(MetafilePlayer, KeepsIsotropicExtentsToOneScaleOnBothAxes) {
     EXPECT_NEAR(player.State().ViewportExt.Height, -10, 1);
 }
 
+TEST(MetafilePlayer, TakesPaletteIndexesFromTheSelectedPalette) {
+    const TMetafile metafile = MetafileOf([](EmfWriter& w) {
+        w.Add(EMR_SETTEXTCOLOR, {0x0100000D});  // the default palette's red
+        ByteWriter& out = w.Begin(EMR_CREATEPALETTE);
+        out.Write<uint32_t>(1);
+        out.Write<uint16_t>(0x300);
+        out.Write<uint16_t>(2);
+        out.Write<uint32_t>(0x00FF00);
+        out.Write<uint32_t>(0x808000);
+        w.End();
+        w.Add(EMR_SELECTPALETTE, {1});
+        w.Add(EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, 0x01000001, 0});
+        w.Add(EMR_SELECTOBJECT, {2});
+        w.Add(EMR_SETBKCOLOR, {0x01000007});  // beyond the palette: its first entry
+    });
+    TMetafilePlayer player(metafile, nullptr, {0, 0, 100, 100});
+    Advance(player, 1);
+    EXPECT_EQ(player.State().TextColor, clRed);
+    player.PlayAll();
+    EXPECT_EQ(player.State().Brush.Color, TColor(0x808000));
+    EXPECT_EQ(player.State().BkColor, TColor(0x00FF00));
+}
+
 TEST(MetafilePlayer, DefaultsToAWhiteBrushAndABlackPen) {
     const TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
         w.Add(EMR_SETBKCOLOR, {0x0000FF});

@@ -362,13 +362,18 @@ void TMetafilePlayer::DrawTextRun(const std::u16string& chars, TPoint reference,
         const QString qtext = ToQString(std::u16string_view(chars));
         glyphs = raw.glyphIndexesForString(qtext);
     }
-    // Positions along the baseline in device pixels, from the reference point.
+    // A font of a width of its own is the font of its height, stretched until its characters are that wide on
+    // average.
+    double stretch = 1;
+    if (s.Font.Width != 0 && metrics.averageCharWidth() > 0)
+        stretch = std::clamp(std::abs(double(s.Font.Width)) * x_scale / metrics.averageCharWidth(), 0.01, 100.0);
+    // Positions along the baseline in device pixels, from the reference point, before the stretch.
     QList<QPointF> positions;
     double pen = 0;
     const QList<QPointF> natural = raw.advancesForGlyphIndexes(glyphs);
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        positions.push_back(QPointF(pen, 0));
-        pen += size_t(i) < advances.size() ? advances[size_t(i)] * x_scale : natural.value(i).x();
+        positions.push_back(QPointF(pen / stretch, 0));
+        pen += size_t(i) < advances.size() ? advances[size_t(i)] * x_scale : natural.value(i).x() * stretch;
     }
     const double width = pen;
     double dx = 0;
@@ -417,7 +422,10 @@ void TMetafilePlayer::DrawTextRun(const std::u16string& chars, TPoint reference,
         run.setPositions(positions);
         run.setStrikeOut(s.Font.StrikeOut);
         painter.setPen(Opaque(s.TextColor));
+        painter.save();
+        painter.scale(stretch, 1);
         painter.drawGlyphRun(QPointF(0, 0), run);
+        painter.restore();
         // The painter leaves out the underline of a run of glyphs: it goes below the baseline, the text's width.
         if (s.Font.Underline) {
             const double thickness = std::max(1.0, metrics.lineWidth());

@@ -339,6 +339,30 @@ TEST(MetafilePlayer, DrawsTheLinesOfUnderlinedAndStruckOutFonts) {
     }
 }
 
+TEST(MetafilePlayer, StretchesFontsOfAWidthOfTheirOwn) {
+    // How far the ink of "MMM" reaches across, with characters of the given average width.
+    const auto extent = [](int width) {
+        TBitmap bitmap = Play(MetafileOf([&](EmfWriter& w) {
+            w.Add(EMR_EXTCREATEFONTINDIRECTW,
+                  {1, -20, width, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+            w.Add(EMR_SELECTOBJECT, {1});
+            w.Add(EMR_SETBKMODE, {TRANSPARENT});
+            ByteWriter& out = w.Begin(EMR_EXTTEXTOUTW);
+            for (const int32_t v : {0, 0, 0, 0, 1, 0, 0, 5, 40, 3, 76, 0, 0, 0, 0, 0, 0}) out.Write<int32_t>(v);
+            for (const char ch : std::string("MMM")) out.Write<uint16_t>(ch);
+            w.End();
+        }));
+        int left = 100, right = -1;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (PixelAt(bitmap, x, y) != clWhite) left = std::min(left, x), right = std::max(right, x);
+        return right - left;
+    };
+    const int narrow = extent(5), wide = extent(10);
+    ASSERT_GT(narrow, 5);
+    EXPECT_NEAR(double(wide) / narrow, 2.0, 0.25);
+}
+
 TEST(MetafilePlayer, TextOfNoCharactersOnlyFillsItsRectangle) {
     TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
         // Underlined, which gives a run of no glyphs a line of its own to draw.

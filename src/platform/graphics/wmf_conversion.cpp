@@ -22,6 +22,7 @@ enum WmfFunction : uint16_t {
     META_REALIZEPALETTE = 0x0035,
     META_SETPALENTRIES = 0x0037,
     META_CREATEPALETTE = 0x00F7,
+    META_CREATEBRUSH = 0x00F8,
     META_SETBKMODE = 0x0102,
     META_SETMAPMODE = 0x0103,
     META_SETROP2 = 0x0104,
@@ -52,6 +53,7 @@ enum WmfFunction : uint16_t {
     META_CREATEPENINDIRECT = 0x02FA,
     META_CREATEFONTINDIRECT = 0x02FB,
     META_CREATEBRUSHINDIRECT = 0x02FC,
+    META_CREATEBITMAPINDIRECT = 0x02FD,
     META_POLYGON = 0x0324,
     META_POLYLINE = 0x0325,
     META_SCALEWINDOWEXT = 0x0410,
@@ -69,6 +71,7 @@ enum WmfFunction : uint16_t {
     META_ROUNDRECT = 0x061C,
     META_PATBLT = 0x061D,
     META_ESCAPE = 0x0626,
+    META_CREATEBITMAP = 0x06FE,
     META_CREATEREGION = 0x06FF,
     META_ARC = 0x0817,
     META_PIE = 0x081A,
@@ -79,8 +82,9 @@ enum WmfFunction : uint16_t {
     META_STRETCHDIB = 0x0F43,
 };
 
-/// Objects that the old format keeps in its table, so that indexes match; regions are played by value.
-enum class Slot { Free, Object, Region };
+/// Objects that the old format keeps in its table, so that indexes match; regions are played by value, and
+/// the objects of its first versions that no screen draws with only hold their place.
+enum class Slot { Free, Object, Region, Placeholder };
 
 struct Converter {
     EmfWriter out;
@@ -445,6 +449,9 @@ void Converter::Record(uint16_t function, ByteReader& in) {
             out.End();
             break;
         }
+        case META_CREATEBRUSH:
+        case META_CREATEBITMAPINDIRECT:
+        case META_CREATEBITMAP: Take(Slot::Placeholder); break;
         case META_CREATEREGION: {
             // Chain, object type, object count and size, then the scans, their largest and the bounds.
             in.Skip(10);

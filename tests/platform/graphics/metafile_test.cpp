@@ -800,16 +800,18 @@ TEST(MetafileConversion, OldStyleRecordsPlayByTheirLayouts) {
         WmfRecord(out, 0x02FC, {BS_NULL, 0, 0, 0});
         WmfRecord(out, 0x012D, {0});
         WmfRecord(out, 0x041B, {180, 280, 100, 200});
+        // A bitmap object of the first versions holds its place in the table: the brush goes to the next.
+        WmfRecord(out, 0x02FD, {2, 2, 2, 1, 1, 0, 0});
         WmfRecord(out, 0x02FC, {BS_SOLID, 0x0000, 0xFF, 0});
-        WmfRecord(out, 0x012D, {1});
+        WmfRecord(out, 0x012D, {2});
         WmfRecord(out, 0x0419, {0, 0, 140, 240});
         // Selecting a region makes it the clip.
         WmfRecord(out, 0x06FF, {0, 6, 0, 0, 40, 1, 4, 10, 100, 60, 150, 2, 100, 150, 10, 60, 2});
-        WmfRecord(out, 0x012D, {2});
+        WmfRecord(out, 0x012D, {3});
         WmfRecord(out, 0x041B, {195, 150, 90, 0});
         // A face name of the 8-bit code page: "A" and the euro sign.
         WmfRecord(out, 0x02FB, {-20, 0, 0, 0, 400, 0, 0, 0, 0, 'A' | 0x80 << 8, 0});
-        WmfRecord(out, 0x012D, {3});
+        WmfRecord(out, 0x012D, {4});
     });
     TMetafile metafile;
     TMemoryStream in;

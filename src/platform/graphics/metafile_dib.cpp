@@ -59,7 +59,7 @@ QImage ReadThroughFile(ByteSpan header_and_colors, ByteSpan bits) {
 }  // namespace
 
 QImage ReadRecordDib(ByteSpan record, uint32_t info_offset, uint32_t info_size, uint32_t bits_offset,
-                     uint32_t bits_size, bool keep_alpha) try {
+                     uint32_t bits_size, bool keep_alpha, int rows) try {
     if (info_size < 12 || info_offset > record.size() || info_size > record.size() - info_offset) return {};
     if (bits_offset > record.size() || bits_size > record.size() - bits_offset) return {};
     ByteReader in(record.subspan(info_offset, info_size));
@@ -81,6 +81,7 @@ QImage ReadRecordDib(ByteSpan record, uint32_t info_offset, uint32_t info_size, 
         info.colors_used = in.Read<uint32_t>();
     }
     if (info.width <= 0 || info.height == 0 || info.height == INT32_MIN) return {};
+    if (rows > 0 && rows < std::abs(info.height)) info.height = info.height < 0 ? -rows : rows;
     if (int64_t(info.width) * std::abs(int64_t(info.height)) > kMaxPixels) return {};
     const ByteSpan bits = record.subspan(bits_offset, bits_size);
     if (info.compression == BI_RGB && (info.bit_count == 24 || info.bit_count == 32))
@@ -98,11 +99,21 @@ QImage ReadRecordDib(ByteSpan record, uint32_t info_offset, uint32_t info_size, 
     }
     // A palette larger than the pixels can index means no more than the ones they can.
     Bytes header(record.begin() + info_offset, record.begin() + info_offset + info_size);
+    if (info.header_size == 12)
+        Store<uint16_t>(&header[6], uint16_t(info.height));
+    else
+        Store<int32_t>(&header[8], info.height);
     if (info.header_size >= 40 && info.bit_count <= 8 && info.colors_used > (1u << info.bit_count))
         Store<uint32_t>(&header[32], 1u << info.bit_count);
     return ReadThroughFile(header, bits);
 } catch (const EReadError&) {
     return {};
+}
+
+bool BottomUpDib(ByteSpan record, uint32_t info_offset) {
+    if (info_offset > record.size() || record.size() - info_offset < 12) return true;
+    const uint8_t* info = record.data() + info_offset;
+    return Load<uint32_t>(info, std::endian::little) == 12 || Load<int32_t>(info + 8, std::endian::little) >= 0;
 }
 
 }  // namespace reelpost::inline platform

@@ -362,13 +362,18 @@ void TMetafilePlayer::DrawTextRun(const std::u16string& chars, TPoint reference,
         const QString qtext = ToQString(std::u16string_view(chars));
         glyphs = raw.glyphIndexesForString(qtext);
     }
-    // Positions along the baseline in device pixels, from the reference point.
+    // A font of a width of its own is the font of its height, stretched until its characters are that wide on
+    // average.
+    double stretch = 1;
+    if (s.Font.Width != 0 && metrics.averageCharWidth() > 0)
+        stretch = std::clamp(std::abs(double(s.Font.Width)) * x_scale / metrics.averageCharWidth(), 0.01, 100.0);
+    // Positions along the baseline in device pixels, from the reference point, before the stretch.
     QList<QPointF> positions;
     double pen = 0;
     const QList<QPointF> natural = raw.advancesForGlyphIndexes(glyphs);
     for (qsizetype i = 0; i < glyphs.size(); ++i) {
-        positions.push_back(QPointF(pen, 0));
-        pen += size_t(i) < advances.size() ? advances[size_t(i)] * x_scale : natural.value(i).x();
+        positions.push_back(QPointF(pen / stretch, 0));
+        pen += size_t(i) < advances.size() ? advances[size_t(i)] * x_scale : natural.value(i).x() * stretch;
     }
     const double width = pen;
     double dx = 0;
@@ -415,10 +420,17 @@ void TMetafilePlayer::DrawTextRun(const std::u16string& chars, TPoint reference,
         run.setRawFont(raw);
         run.setGlyphIndexes(glyphs);
         run.setPositions(positions);
-        run.setUnderline(s.Font.Underline);
         run.setStrikeOut(s.Font.StrikeOut);
         painter.setPen(Opaque(s.TextColor));
+        painter.save();
+        painter.scale(stretch, 1);
         painter.drawGlyphRun(QPointF(0, 0), run);
+        painter.restore();
+        // The painter leaves out the underline of a run of glyphs: it goes below the baseline, the text's width.
+        if (s.Font.Underline) {
+            const double thickness = std::max(1.0, metrics.lineWidth());
+            painter.fillRect(QRectF(0, metrics.underlinePos(), width, thickness), Opaque(s.TextColor));
+        }
     });
 }
 
@@ -434,6 +446,8 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
     uint32_t blend = 0;
     std::optional<TColor> transparent;
     QImage mask;
+    // The band of rows that a transfer to the device carries.
+    uint32_t first_scan = 0, scans = 0;
     switch (type) {
         case EMR_STRETCHDIBITS:
         case EMR_SETDIBITSTODEVICE: {
@@ -455,6 +469,8 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
             } else {
                 dest.Right = source.Right;
                 dest.Bottom = source.Bottom;
+                first_scan = in.Read<uint32_t>();
+                scans = in.Read<uint32_t>();
             }
             break;
         }
@@ -501,16 +517,32 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
     if (state_.PathOpen || !target_ || dest.Right == 0 || dest.Bottom == 0) return;
 
     QImage image;
+    QRectF box(dest.Left, dest.Top, dest.Right, dest.Bottom);
     if (cb_bmi) {
-        image = ReadRecordDib(record, off_bmi, cb_bmi, off_bits, cb_bits, type == EMR_ALPHABLEND);
+        const bool band = type == EMR_SETDIBITSTODEVICE;
+        if (band && (scans == 0 || scans > uint32_t(INT32_MAX) || first_scan > uint32_t(INT32_MAX))) return;
+        image =
+            ReadRecordDib(record, off_bmi, cb_bmi, off_bits, cb_bits, type == EMR_ALPHABLEND, band ? int(scans) : 0);
         if (image.isNull()) return;
-        // The source rectangle counts rows from the top of the picture.
-        const TRect wanted = TRect{source.Left, source.Top, RoundClamped(double(source.Left) + source.Right),
-                                   RoundClamped(double(source.Top) + source.Bottom)}
-                                 .Normalized()
-                                 .Intersected({0, 0, image.width(), image.height()});
-        const QRect part = ToQRect(wanted);
+        // The source rectangle counts rows from the top of the picture; a transfer to the device counts them as
+        // the picture stores them, from the bottom unless it is stored top down, and its pixels hold only the
+        // band of rows that starts at its first scan.
+        int64_t top = source.Top;
+        if (band) {
+            const int64_t rows = image.height();
+            top = BottomUpDib(record, off_bmi) ? int64_t(first_scan) + rows - source.Top - source.Bottom
+                                               : int64_t(source.Top) - first_scan;
+        }
+        const TRect wanted =
+            TRect{source.Left, RoundClamped(double(top)), RoundClamped(double(source.Left) + source.Right),
+                  RoundClamped(double(top) + source.Bottom)}
+                .Normalized();
+        const QRect part = ToQRect(wanted.Intersected({0, 0, image.width(), image.height()}));
         if (part.isEmpty()) return;
+        // Pixel for pixel, what the band lacks is left out rather than stretched over.
+        if (band)
+            box = QRectF(dest.Left + part.left() - wanted.Left, dest.Top + part.top() - wanted.Top, part.width(),
+                         part.height());
         image = image.copy(part);
         if (transparent) {
             image = image.convertToFormat(QImage::Format_ARGB32);
@@ -522,7 +554,6 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
             }
         }
     }
-    const QRectF box(dest.Left, dest.Top, dest.Right, dest.Bottom);
     const QTransform to_device = DeviceTransform();
     const bool simple = to_device.type() <= QTransform::TxScale;
     const bool uses_source = RopUsesSource(rop);
@@ -536,7 +567,23 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
             painter.setTransform(to_device, true);
             if (type == EMR_ALPHABLEND) {
                 painter.setOpacity(((blend >> 16) & 0xFF) / 255.0);
-                if (!((blend >> 24) & 1)) image = image.convertToFormat(QImage::Format_RGB32);
+                if (!((blend >> 24) & 1)) {
+                    image = image.convertToFormat(QImage::Format_RGB32);
+                } else {
+                    // A source with its own alpha holds colours already multiplied by it.
+                    image = image.convertToFormat(QImage::Format_ARGB32);
+                    QImage premultiplied(image.size(), QImage::Format_ARGB32_Premultiplied);
+                    for (int y = 0; y < image.height(); ++y) {
+                        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+                        auto* to = reinterpret_cast<QRgb*>(premultiplied.scanLine(y));
+                        for (int x = 0; x < image.width(); ++x) {
+                            const int a = qAlpha(from[x]);
+                            to[x] = qRgba(std::min(qRed(from[x]), a), std::min(qGreen(from[x]), a),
+                                          std::min(qBlue(from[x]), a), a);
+                        }
+                    }
+                    image = std::move(premultiplied);
+                }
             }
             painter.drawImage(box, image);
         });

@@ -348,12 +348,12 @@ bool TMetafilePlayer::PlayFigureRecord(uint32_t type, ByteReader& in) {
         }
         case EMR_SETPIXELV: {
             const TPoint at = ReadPoint(in);
-            SetPixel(at, in.Read<uint32_t>() & 0xFFFFFF);
+            SetPixel(at, ColorOf(in.Read<uint32_t>()));
             break;
         }
         case EMR_EXTFLOODFILL: {
             const TPoint at = ReadPoint(in);
-            const TColor color = in.Read<uint32_t>() & 0xFFFFFF;
+            const TColor color = ColorOf(in.Read<uint32_t>());
             FloodFill(at, color, in.Read<uint32_t>());
             break;
         }

@@ -60,7 +60,22 @@ std::optional<MetafileObject> StockObject(uint32_t handle) {
     }
 }
 
-/// The extents that a fixed mapping mode gives, for a device of the header's size.
+TColor TMetafilePlayer::ColorOf(uint32_t color) const {
+    if (color >> 24 != 1) return color & 0xFFFFFF;
+    // The twenty colours that every screen's palette holds.
+    static const LogPalette kDefault{{RGB(0, 0, 0),       RGB(128, 0, 0),     RGB(0, 128, 0),     RGB(128, 128, 0),
+                                      RGB(0, 0, 128),     RGB(128, 0, 128),   RGB(0, 128, 128),   RGB(192, 192, 192),
+                                      RGB(192, 220, 192), RGB(166, 202, 240), RGB(255, 251, 240), RGB(160, 160, 164),
+                                      RGB(128, 128, 128), RGB(255, 0, 0),     RGB(0, 255, 0),     RGB(255, 255, 0),
+                                      RGB(0, 0, 255),     RGB(255, 0, 255),   RGB(0, 255, 255),   RGB(255, 255, 255)}};
+    const MetafileObject* object = Object(state_.SelectedPalette);
+    const auto* selected = object ? std::get_if<LogPalette>(object) : nullptr;
+    const LogPalette& palette = selected ? *selected : kDefault;
+    if (palette.Colors.empty()) return clBlack;
+    // An index beyond the palette stands for its first entry.
+    const uint32_t index = color & 0xFFFF;
+    return palette.Colors[index < palette.Colors.size() ? index : 0];
+}
 
 bool TMetafilePlayer::PlayObjectRecord(uint32_t type, ByteReader& in, ByteSpan record) {
     switch (type) {
@@ -73,7 +88,7 @@ bool TMetafilePlayer::PlayObjectRecord(uint32_t type, ByteReader& in, ByteSpan r
             LogPen pen;
             pen.Style = in.Read<uint32_t>();
             pen.Width = ReadPoint(in).X;
-            pen.Color = in.Read<uint32_t>() & 0xFFFFFF;
+            pen.Color = ColorOf(in.Read<uint32_t>());
             StoreObject(index, pen);
             break;
         }
@@ -83,8 +98,9 @@ bool TMetafilePlayer::PlayObjectRecord(uint32_t type, ByteReader& in, ByteSpan r
             LogPen pen;
             pen.Style = in.Read<uint32_t>();
             pen.Width = int(in.Read<uint32_t>());
-            in.Skip(4);  // brush style
-            pen.Color = in.Read<uint32_t>() & 0xFFFFFF;
+            // A pen of no brush draws nothing.
+            if (in.Read<uint32_t>() == BS_NULL) pen.Style = (pen.Style & ~PS_STYLE_MASK) | PS_NULL;
+            pen.Color = ColorOf(in.Read<uint32_t>());
             in.Skip(4);  // hatch
             const uint32_t entries = in.Read<uint32_t>();
             if ((pen.Style & PS_STYLE_MASK) == PS_USERSTYLE) {
@@ -99,7 +115,7 @@ bool TMetafilePlayer::PlayObjectRecord(uint32_t type, ByteReader& in, ByteSpan r
             const uint32_t index = in.Read<uint32_t>();
             LogBrush brush;
             brush.Style = in.Read<uint32_t>();
-            brush.Color = in.Read<uint32_t>() & 0xFFFFFF;
+            brush.Color = ColorOf(in.Read<uint32_t>());
             brush.Hatch = in.Read<uint32_t>();
             if (brush.Style != BS_SOLID && brush.Style != BS_NULL && brush.Style != BS_HATCHED) brush.Style = BS_SOLID;
             if (brush.Style == BS_HATCHED && brush.Hatch > HS_DIAGCROSS) brush.Style = BS_SOLID;

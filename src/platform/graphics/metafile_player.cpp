@@ -127,18 +127,29 @@ const MetafileObject* TMetafilePlayer::Object(uint32_t index) const {
 
 QTransform TMetafilePlayer::PageTransform() const {
     const MetafileState& s = state_;
-    double sx = double(s.ViewportExt.Width) / (s.WindowExt.Width ? s.WindowExt.Width : 1);
-    double sy = double(s.ViewportExt.Height) / (s.WindowExt.Height ? s.WindowExt.Height : 1);
-    if (s.MapMode == MM_ISOTROPIC) {
-        const double scale = std::min(std::abs(sx), std::abs(sy));
-        sx = std::copysign(scale, sx);
-        sy = std::copysign(scale, sy);
-    }
+    const double sx = double(s.ViewportExt.Width) / (s.WindowExt.Width ? s.WindowExt.Width : 1);
+    const double sy = double(s.ViewportExt.Height) / (s.WindowExt.Height ? s.WindowExt.Height : 1);
     return QTransform(sx, 0, 0, sy, s.ViewportOrg.X - s.WindowOrg.X * sx, s.ViewportOrg.Y - s.WindowOrg.Y * sy);
 }
 
 QTransform TMetafilePlayer::DeviceTransform() const {
     return QTransform(transform_[0], transform_[1], transform_[2], transform_[3], transform_[4], transform_[5]);
+}
+
+void TMetafilePlayer::FixIsotropic() {
+    MetafileState& s = state_;
+    if (s.MapMode != MM_ISOTROPIC || !s.WindowExt.Width || !s.WindowExt.Height) return;
+    // A logical unit spans as many millimetres across as down: the viewport's longer side gives way.
+    const EmfHeader& h = metafile_.Header();
+    const double across =
+        std::abs(double(s.ViewportExt.Width) * h.Millimeters.Width / (double(h.Device.Width) * s.WindowExt.Width));
+    const double down =
+        std::abs(double(s.ViewportExt.Height) * h.Millimeters.Height / (double(h.Device.Height) * s.WindowExt.Height));
+    if (across == down || across == 0 || down == 0) return;
+    int& side = across > down ? s.ViewportExt.Width : s.ViewportExt.Height;
+    const int least = side < 0 ? -1 : 1;
+    side = RoundClamped(side * (across > down ? down / across : across / down));
+    if (side == 0) side = least;
 }
 
 void TMetafilePlayer::UpdateTransform() {
@@ -178,6 +189,7 @@ void TMetafilePlayer::SetMapMode(int mode) {
         // An isotropic mode starts from metric units, as its devices expect.
         std::tie(state_.WindowExt, state_.ViewportExt) = FixedExtents(MM_LOMETRIC, metafile_.Header());
     }
+    FixIsotropic();
     UpdateTransform();
 }
 
@@ -278,6 +290,7 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
             if (size.Width == 0 || size.Height == 0) break;
             if (s.MapMode != MM_ISOTROPIC && s.MapMode != MM_ANISOTROPIC) break;
             (type == EMR_SETWINDOWEXTEX ? s.WindowExt : s.ViewportExt) = size;
+            FixIsotropic();
             UpdateTransform();
             break;
         }
@@ -300,6 +313,7 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
             if (width == 0 || height == 0 || !std::in_range<int>(width) || !std::in_range<int>(height)) break;
             const TSize scaled{int(width), int(height)};
             ext = scaled;
+            FixIsotropic();
             UpdateTransform();
             break;
         }
@@ -337,8 +351,8 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
         }
         case EMR_SETSTRETCHBLTMODE: s.StretchMode = in.Read<int32_t>(); break;
         case EMR_SETTEXTALIGN: s.TextAlign = in.Read<uint32_t>(); break;
-        case EMR_SETTEXTCOLOR: s.TextColor = in.Read<uint32_t>() & 0xFFFFFF; break;
-        case EMR_SETBKCOLOR: s.BkColor = in.Read<uint32_t>() & 0xFFFFFF; break;
+        case EMR_SETTEXTCOLOR: s.TextColor = ColorOf(in.Read<uint32_t>()); break;
+        case EMR_SETBKCOLOR: s.BkColor = ColorOf(in.Read<uint32_t>()); break;
         case EMR_SETARCDIRECTION:
             s.ArcDirection = in.Read<int32_t>() == AD_CLOCKWISE ? AD_CLOCKWISE : AD_COUNTERCLOCKWISE;
             break;

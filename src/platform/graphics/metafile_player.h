@@ -64,7 +64,12 @@ private:
     bool PlayObjectRecord(uint32_t type, ByteReader& in, ByteSpan record);
     bool PlayClipOrPathRecord(uint32_t type, ByteReader& in);
     bool PlayFigureRecord(uint32_t type, ByteReader& in);
+    /// In the isotropic mode, narrows the viewport's extent on one axis so that both axes keep one scale.
+    void FixIsotropic();
     void UpdateTransform();
+    /// A colour as a record gives it: red, green and blue, or with a high byte of 1 an index into the selected
+    /// palette.
+    TColor ColorOf(uint32_t color) const;
     QTransform DeviceTransform() const;
     QTransform PageTransform() const;
     void SetMapMode(int mode);

@@ -1,6 +1,7 @@
 #include "platform/graphics/wmf_conversion.h"
 
 #include "platform/base/byte_reader.h"
+#include "platform/base/code_page.h"
 #include "platform/base/rounding.h"
 #include "platform/graphics/emf_records.h"
 #include "platform/graphics/emf_writer.h"
@@ -21,6 +22,7 @@ enum WmfFunction : uint16_t {
     META_REALIZEPALETTE = 0x0035,
     META_SETPALENTRIES = 0x0037,
     META_CREATEPALETTE = 0x00F7,
+    META_CREATEBRUSH = 0x00F8,
     META_SETBKMODE = 0x0102,
     META_SETMAPMODE = 0x0103,
     META_SETROP2 = 0x0104,
@@ -51,6 +53,7 @@ enum WmfFunction : uint16_t {
     META_CREATEPENINDIRECT = 0x02FA,
     META_CREATEFONTINDIRECT = 0x02FB,
     META_CREATEBRUSHINDIRECT = 0x02FC,
+    META_CREATEBITMAPINDIRECT = 0x02FD,
     META_POLYGON = 0x0324,
     META_POLYLINE = 0x0325,
     META_SCALEWINDOWEXT = 0x0410,
@@ -59,13 +62,16 @@ enum WmfFunction : uint16_t {
     META_INTERSECTCLIPRECT = 0x0416,
     META_ELLIPSE = 0x0418,
     META_RECTANGLE = 0x041B,
+    META_FLOODFILL = 0x0419,
     META_SETPIXEL = 0x041F,
     META_FRAMEREGION = 0x0429,
     META_TEXTOUT = 0x0521,
     META_POLYPOLYGON = 0x0538,
+    META_EXTFLOODFILL = 0x0548,
     META_ROUNDRECT = 0x061C,
     META_PATBLT = 0x061D,
     META_ESCAPE = 0x0626,
+    META_CREATEBITMAP = 0x06FE,
     META_CREATEREGION = 0x06FF,
     META_ARC = 0x0817,
     META_PIE = 0x081A,
@@ -76,8 +82,9 @@ enum WmfFunction : uint16_t {
     META_STRETCHDIB = 0x0F43,
 };
 
-/// Objects that the old format keeps in its table, so that indexes match; regions are played by value.
-enum class Slot { Free, Object, Region };
+/// Objects that the old format keeps in its table, so that indexes match; regions are played by value, and
+/// the objects of its first versions that no screen draws with only hold their place.
+enum class Slot { Free, Object, Region, Placeholder };
 
 struct Converter {
     EmfWriter out;
@@ -212,7 +219,9 @@ void Converter::Text(ByteReader& in, bool extended) {
 }
 
 void Converter::Bitmap(uint16_t function, ByteReader& in) {
-    // Fields come last first; the bitmap info and pixels follow them.
+    // Fields come last first; the bitmap info and pixels follow them. A block transfer without a source has a
+    // record of exactly the words its function's high byte counts, with a reserved word before the destination.
+    const bool has_bitmap = function == META_STRETCHDIB || in.Remaining() != size_t((function >> 8) + 3) * 2 - 6;
     uint32_t rop = in.Read<uint32_t>();
     int src_h = 0, src_w = 0, src_x = 0, src_y = 0, dst_w = 0, dst_h = 0, dst_x = 0, dst_y = 0;
     if (function == META_STRETCHDIB) {
@@ -223,8 +232,7 @@ void Converter::Bitmap(uint16_t function, ByteReader& in) {
     } else {
         src_y = S16(in), src_x = S16(in);
     }
-    const bool has_bitmap = function == META_DIBBITBLT ? in.Remaining() > 8 : true;
-    if (function == META_DIBBITBLT && !has_bitmap) in.Skip(2);
+    if (!has_bitmap) in.Skip(2);
     dst_h = S16(in), dst_w = S16(in), dst_y = S16(in), dst_x = S16(in);
     if (function == META_DIBBITBLT) src_w = dst_w, src_h = dst_h;
     const ByteSpan dib = in.ReadRest();
@@ -271,7 +279,8 @@ void Converter::Record(uint16_t function, ByteReader& in) {
         const int y_denom = S16(in), y_num = S16(in), x_denom = S16(in);
         out.Add(type, {S16(in), x_denom, y_num, y_denom});
     };
-    auto color = [&](uint32_t type) { out.Add(type, {int32_t(in.Read<uint32_t>() & 0xFFFFFF)}); };
+    // Colours pass whole, so that a palette index keeps its high byte.
+    auto color = [&](uint32_t type) { out.Add(type, {int32_t(in.Read<uint32_t>())}); };
     switch (function) {
         case META_SAVEDC: out.Add(EMR_SAVEDC, {}); break;
         case META_RESTOREDC: out.Add(EMR_RESTOREDC, {S16(in)}); break;
@@ -311,9 +320,18 @@ void Converter::Record(uint16_t function, ByteReader& in) {
         case META_MOVETO: point(EMR_MOVETOEX); break;
         case META_LINETO: point(EMR_LINETO); break;
         case META_SETPIXEL: {
-            const uint32_t c = in.Read<uint32_t>() & 0xFFFFFF;
+            const uint32_t c = in.Read<uint32_t>();
             const int y = S16(in);
             out.Add(EMR_SETPIXELV, {S16(in), y, int32_t(c)});
+            break;
+        }
+        case META_FLOODFILL:
+        case META_EXTFLOODFILL: {
+            // The plain form fills up to a border of the colour.
+            const int mode = function == META_EXTFLOODFILL ? in.Read<uint16_t>() : 0;
+            const uint32_t c = in.Read<uint32_t>();
+            const int y = S16(in);
+            out.Add(EMR_EXTFLOODFILL, {S16(in), y, int32_t(c), mode});
             break;
         }
         case META_EXCLUDECLIPRECT: Shape(EMR_EXCLUDECLIPRECT, in, 4); break;
@@ -357,13 +375,13 @@ void Converter::Record(uint16_t function, ByteReader& in) {
             const uint16_t style = in.Read<uint16_t>();
             const int width = S16(in);
             in.Skip(2);
-            const uint32_t c = in.Read<uint32_t>() & 0xFFFFFF;
+            const uint32_t c = in.Read<uint32_t>();
             out.Add(EMR_CREATEPEN, {int32_t(Take(Slot::Object) + 1), style, width, 0, int32_t(c)});
             break;
         }
         case META_CREATEBRUSHINDIRECT: {
             const uint16_t style = in.Read<uint16_t>();
-            const uint32_t c = in.Read<uint32_t>() & 0xFFFFFF;
+            const uint32_t c = in.Read<uint32_t>();
             const uint16_t hatch = in.Read<uint16_t>();
             out.Add(EMR_CREATEBRUSHINDIRECT, {int32_t(Take(Slot::Object) + 1), style, int32_t(c), hatch});
             break;
@@ -414,7 +432,8 @@ void Converter::Record(uint16_t function, ByteReader& in) {
                 if (c == 0) break;
                 name.push_back(c);
             }
-            for (size_t i = 0; i < 32; ++i) w.Write<uint16_t>(i < name.size() ? uint8_t(name[i]) : 0);
+            const std::u16string wide = DecodeCodePage(name, kWindows1252);
+            for (size_t i = 0; i < 32; ++i) w.Write<uint16_t>(i < wide.size() ? uint16_t(wide[i]) : 0);
             out.End();
             break;
         }
@@ -430,6 +449,9 @@ void Converter::Record(uint16_t function, ByteReader& in) {
             out.End();
             break;
         }
+        case META_CREATEBRUSH:
+        case META_CREATEBITMAPINDIRECT:
+        case META_CREATEBITMAP: Take(Slot::Placeholder); break;
         case META_CREATEREGION: {
             // Chain, object type, object count and size, then the scans, their largest and the bounds.
             in.Skip(10);
@@ -478,6 +500,9 @@ void Converter::Record(uint16_t function, ByteReader& in) {
             const uint16_t slot = in.Read<uint16_t>();
             if (slot < slots.size() && slots[slot] == Slot::Object)
                 out.Add(function == META_SELECTOBJECT ? EMR_SELECTOBJECT : EMR_SELECTPALETTE, {slot + 1});
+            // Selecting a region makes it the clip.
+            else if (function == META_SELECTOBJECT && slot < slots.size() && slots[slot] == Slot::Region)
+                RegionRecord(EMR_EXTSELECTCLIPRGN, 0, regions[slot], RGN_COPY);
             break;
         }
         case META_DELETEOBJECT: {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <array>
 
 #include "platform/base/byte_writer.h"
 #include "platform/base/memory_stream.h"
@@ -160,6 +161,49 @@ TEST(MetafilePlayer, FixedMappingModesCountInTheirUnitsWithYUp) {
     }
 }
 
+TEST(MetafilePlayer, KeepsIsotropicExtentsToOneScaleOnBothAxes) {
+    // Each extent that is set narrows the viewport on the axis that would be the larger in scale.
+    const TMetafile metafile = MetafileOf([](EmfWriter& w) {
+        w.Add(EMR_SETMAPMODE, {MM_ISOTROPIC});
+        w.Add(EMR_SETWINDOWEXTEX, {1000, 500});
+        w.Add(EMR_SETVIEWPORTEXTEX, {100, -100});
+        w.Add(EMR_SCALEWINDOWEXTEX, {1, 1, 1, 5});
+    });
+    TMetafilePlayer player(metafile, nullptr, {0, 0, 100, 100});
+    Advance(player, 3);
+    EXPECT_EQ(player.State().ViewportExt.Width, 100);
+    EXPECT_NEAR(player.State().ViewportExt.Height, -50, 1);
+    const DevicePoint corner = player.ToDevice(1000, 500);
+    EXPECT_NEAR(corner.X, -2 * corner.Y, 2);
+    Advance(player, 0);
+    // A window of 1000 x 100 now: the height gives way again.
+    EXPECT_EQ(player.State().ViewportExt.Width, 100);
+    EXPECT_NEAR(player.State().ViewportExt.Height, -10, 1);
+}
+
+TEST(MetafilePlayer, TakesPaletteIndexesFromTheSelectedPalette) {
+    const TMetafile metafile = MetafileOf([](EmfWriter& w) {
+        w.Add(EMR_SETTEXTCOLOR, {0x0100000D});  // the default palette's red
+        ByteWriter& out = w.Begin(EMR_CREATEPALETTE);
+        out.Write<uint32_t>(1);
+        out.Write<uint16_t>(0x300);
+        out.Write<uint16_t>(2);
+        out.Write<uint32_t>(0x00FF00);
+        out.Write<uint32_t>(0x808000);
+        w.End();
+        w.Add(EMR_SELECTPALETTE, {1});
+        w.Add(EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, 0x01000001, 0});
+        w.Add(EMR_SELECTOBJECT, {2});
+        w.Add(EMR_SETBKCOLOR, {0x01000007});  // beyond the palette: its first entry
+    });
+    TMetafilePlayer player(metafile, nullptr, {0, 0, 100, 100});
+    Advance(player, 1);
+    EXPECT_EQ(player.State().TextColor, clRed);
+    player.PlayAll();
+    EXPECT_EQ(player.State().Brush.Color, TColor(0x808000));
+    EXPECT_EQ(player.State().BkColor, TColor(0x00FF00));
+}
+
 TEST(MetafilePlayer, DefaultsToAWhiteBrushAndABlackPen) {
     const TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
         w.Add(EMR_SETBKCOLOR, {0x0000FF});
@@ -168,11 +212,16 @@ TEST(MetafilePlayer, DefaultsToAWhiteBrushAndABlackPen) {
         w.Add(EMR_SELECTOBJECT, {-1});  // nothing of that number: the selection stays
         w.Add(EMR_SELECTOBJECT, {int32_t(WHITE_BRUSH)});
         w.Add(EMR_RECTANGLE, {10, 10, 40, 40});
+        // A wide pen whose brush is none draws nothing.
+        w.Add(EMR_EXTCREATEPEN, {1, 0, 0, 0, 0, int32_t(PS_GEOMETRIC), 5, BS_NULL, 0x0000FF, 0, 0});
+        w.Add(EMR_SELECTOBJECT, {1});
+        w.Add(EMR_RECTANGLE, {60, 60, 90, 90});
     }));
     TBitmap copy = bitmap;
     EXPECT_EQ(PixelAt(copy, 25, 25), clWhite);
     EXPECT_EQ(PixelAt(copy, 10, 25), clBlack);
     EXPECT_EQ(PixelAt(copy, 5, 5), clBlack);
+    EXPECT_EQ(PixelAt(copy, 60, 75), clWhite);
 }
 
 void AddPoints(EmfWriter& w, uint32_t type, std::initializer_list<TPoint> points) {
@@ -269,6 +318,51 @@ TEST(MetafilePlayer, ReadsSmallTextByItsFlags) {
     }
 }
 
+TEST(MetafilePlayer, DrawsTheLinesOfUnderlinedAndStruckOutFonts) {
+    for (const int decoration : {0x0100, 0x010000}) {
+        TBitmap bitmap = Play(MetafileOf([&](EmfWriter& w) {
+            w.Add(EMR_EXTCREATEFONTINDIRECTW,
+                  {1, -30, 0, 0, 0, 400, decoration, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+            w.Add(EMR_SELECTOBJECT, {1});
+            w.Add(EMR_SETBKMODE, {TRANSPARENT});
+            w.Add(EMR_SETTEXTALIGN, {int32_t(TA_BASELINE)});
+            ByteWriter& out = w.Begin(EMR_EXTTEXTOUTW);
+            for (const int32_t v : {0, 0, 0, 0, 1, 0, 0, 10, 60, 4, 76, 0, 0, 0, 0, 0, 0}) out.Write<int32_t>(v);
+            for (const char ch : std::string("IIII")) out.Write<uint16_t>(ch);
+            w.End();
+        }));
+        // Rows below the baseline, or halfway up the letters, where only the line reaches between them.
+        int dark = 0;
+        for (int y = decoration == 0x0100 ? 61 : 45; y < (decoration == 0x0100 ? 68 : 56); ++y)
+            for (int x = 10; x < 70; ++x) dark += PixelAt(bitmap, x, y) != clWhite;
+        EXPECT_GT(dark, 40) << decoration;
+    }
+}
+
+TEST(MetafilePlayer, StretchesFontsOfAWidthOfTheirOwn) {
+    // How far the ink of "MMM" reaches across, with characters of the given average width.
+    const auto extent = [](int width) {
+        TBitmap bitmap = Play(MetafileOf([&](EmfWriter& w) {
+            w.Add(EMR_EXTCREATEFONTINDIRECTW,
+                  {1, -20, width, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+            w.Add(EMR_SELECTOBJECT, {1});
+            w.Add(EMR_SETBKMODE, {TRANSPARENT});
+            ByteWriter& out = w.Begin(EMR_EXTTEXTOUTW);
+            for (const int32_t v : {0, 0, 0, 0, 1, 0, 0, 5, 40, 3, 76, 0, 0, 0, 0, 0, 0}) out.Write<int32_t>(v);
+            for (const char ch : std::string("MMM")) out.Write<uint16_t>(ch);
+            w.End();
+        }));
+        int left = 100, right = -1;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (PixelAt(bitmap, x, y) != clWhite) left = std::min(left, x), right = std::max(right, x);
+        return right - left;
+    };
+    const int narrow = extent(5), wide = extent(10);
+    ASSERT_GT(narrow, 5);
+    EXPECT_NEAR(double(wide) / narrow, 2.0, 0.25);
+}
+
 TEST(MetafilePlayer, TextOfNoCharactersOnlyFillsItsRectangle) {
     TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
         // Underlined, which gives a run of no glyphs a line of its own to draw.
@@ -324,6 +418,50 @@ TEST(MetafilePlayer, FillsRegionsWithTheRecordsBrush) {
     }));
     EXPECT_EQ(PixelAt(bitmap, 20, 20), clRed);
     EXPECT_EQ(PixelAt(bitmap, 40, 40), clWhite);
+}
+
+TEST(MetafilePlayer, BlendsSourcesWhoseColoursCarryTheirAlpha) {
+    // A 2 x 2 source of half-covering red, its colour multiplied by its alpha as blending expects.
+    TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
+        ByteWriter& out = w.Begin(EMR_ALPHABLEND);
+        w.WriteRect({});
+        for (const int32_t v : {10, 10, 20, 20}) out.Write<int32_t>(v);
+        out.Write<uint32_t>(0x01FF0000);  // over, full constant alpha, the source's own alpha
+        out.Write<int32_t>(0);
+        out.Write<int32_t>(0);
+        for (const float v : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) out.Write<float>(v);
+        for (const uint32_t v : {0u, 0u, 108u, 40u, 148u, 16u}) out.Write<uint32_t>(v);
+        out.Write<int32_t>(2);
+        out.Write<int32_t>(2);
+        for (const uint32_t v : {40u, 2u, 2u, 0x200001u, 0u, 16u, 0u, 0u, 0u, 0u}) out.Write<uint32_t>(v);
+        for (int i = 0; i < 4; ++i) out.Write<uint32_t>(0x80800000);
+        w.End();
+    }));
+    const TColor blended = PixelAt(bitmap, 20, 20);
+    EXPECT_NEAR(GetRValue(blended), 255, 2);
+    EXPECT_NEAR(GetGValue(blended), 127, 2);
+    EXPECT_NEAR(GetBValue(blended), 127, 2);
+}
+
+TEST(MetafilePlayer, TransfersToTheDeviceDrawTheBandOfRowsTheyCarry) {
+    // A picture 4 x 40 stored from the bottom up, of which the record holds rows 10 to 29 counted from the
+    // bottom: red, then blue. Row 0 goes to the bottom of the destination, rows 10 to 29 to its lines 29 to 10.
+    TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
+        ByteWriter& out = w.Begin(EMR_SETDIBITSTODEVICE);
+        w.WriteRect({});
+        for (const int32_t v : {10, 0, 0, 0, 4, 40}) out.Write<int32_t>(v);
+        for (const uint32_t v : {76u, 40u, 116u, 240u, 0u, 10u, 20u}) out.Write<uint32_t>(v);
+        for (const uint32_t v : {40u, 4u, 40u, 0x180001u, 0u, 0u, 0u, 0u, 0u, 0u}) out.Write<uint32_t>(v);
+        for (int row = 0; row < 20; ++row)
+            for (int x = 0; x < 4; ++x)
+                for (const uint8_t byte :
+                     row < 10 ? std::array<uint8_t, 3>{0, 0, 255} : std::array<uint8_t, 3>{255, 0, 0})
+                    out.Write<uint8_t>(byte);
+        w.End();
+    }));
+    for (const auto& [y, color] :
+         std::initializer_list<std::pair<int, TColor>>{{5, clWhite}, {15, clBlue}, {25, clRed}, {35, clWhite}})
+        EXPECT_EQ(PixelAt(bitmap, 11, y), color) << y;
 }
 
 TEST(MetafilePlayer, SkipsExtendedRecordsAndNotesThem) {
@@ -651,6 +789,49 @@ TEST(MetafileJudged, OldStyleHatchesMatchLibwmf) {
                       qGray(ours.pixel(inside.center())) < 100 || qGray(theirs.pixel(inside.center())) < 100,
                   true);
     }
+}
+
+TEST(MetafileConversion, OldStyleRecordsPlayByTheirLayouts) {
+    const Bytes wmf = WmfOf([](ByteWriter& out) {
+        // Block transfers without a source carry a reserved word before their destination.
+        WmfRecord(out, 0x0940, {0x0042, 0x0000, 0, 0, 0, 40, 40, 10, 10});
+        WmfRecord(out, 0x0B41, {0x0042, 0x0000, 40, 40, 0, 0, 0, 40, 40, 10, 100});
+        // A flood fill within an outline drawn without a brush.
+        WmfRecord(out, 0x02FC, {BS_NULL, 0, 0, 0});
+        WmfRecord(out, 0x012D, {0});
+        WmfRecord(out, 0x041B, {180, 280, 100, 200});
+        // A bitmap object of the first versions holds its place in the table: the brush goes to the next.
+        WmfRecord(out, 0x02FD, {2, 2, 2, 1, 1, 0, 0});
+        WmfRecord(out, 0x02FC, {BS_SOLID, 0x0000, 0xFF, 0});
+        WmfRecord(out, 0x012D, {2});
+        WmfRecord(out, 0x0419, {0, 0, 140, 240});
+        // Selecting a region makes it the clip.
+        WmfRecord(out, 0x06FF, {0, 6, 0, 0, 40, 1, 4, 10, 100, 60, 150, 2, 100, 150, 10, 60, 2});
+        WmfRecord(out, 0x012D, {3});
+        WmfRecord(out, 0x041B, {195, 150, 90, 0});
+        // A face name of the 8-bit code page: "A" and the euro sign.
+        WmfRecord(out, 0x02FB, {-20, 0, 0, 0, 400, 0, 0, 0, 0, 'A' | 0x80 << 8, 0});
+        WmfRecord(out, 0x012D, {4});
+    });
+    TMetafile metafile;
+    TMemoryStream in;
+    in.WriteBytes(wmf);
+    in.SetPosition(0);
+    metafile.LoadFromStream(in);
+    TBitmap bitmap = WhiteBitmap(300, 200);
+    metafile.Draw(bitmap.Canvas(), bitmap.Bounds());
+    for (const auto& [x, y, color] : std::initializer_list<std::tuple<int, int, TColor>>{{30, 30, clBlack},
+                                                                                         {120, 30, clBlack},
+                                                                                         {60, 30, clWhite},
+                                                                                         {240, 140, clBlue},
+                                                                                         {290, 190, clWhite},
+                                                                                         {30, 120, clBlue},
+                                                                                         {100, 120, clWhite},
+                                                                                         {5, 95, clWhite}})
+        EXPECT_EQ(PixelAt(bitmap, x, y), color) << x << ", " << y;
+    TMetafilePlayer player(metafile, nullptr, {0, 0, 300, 200});
+    player.PlayAll();
+    EXPECT_EQ(player.State().Font.FaceName, u"A\u20AC");
 }
 
 TEST(MetafileConversion, KeepsTheOldStyleBytesAndTheirSize) {

@@ -2,6 +2,8 @@
 
 #include "image/io/image_io.h"
 
+#include "image/io/media_reader.h"
+#include "image/io/raster_wia.h"
 #include "image/io/resolution.h"
 #include "platform/graphics/picture.h"
 
@@ -122,6 +124,17 @@ void TImageIO::SetBackground(TColor color) {
 void TImageIO::SetDitherMethod(TBilevelMethod method) {
     dither_method_ = method;
     if (target_) target_->BilevelMethod = method;
+}
+
+TRasterWia& TImageIO::GetWIA() {
+    if (!wia_) {
+        wia_ = std::make_unique<TRasterWia>(this);
+        wia_->ProgressHook = [this](int percent) {
+            DoProgress(percent);
+            return !AbortFlag();
+        };
+    }
+    return *wia_;
 }
 
 void TImageIO::FixDPI() { image::FixDPI(params_); }

@@ -15,6 +15,8 @@ class TPicture;
 namespace reelpost::image {
 
 struct ImageJob;
+class MediaReader;
+class TRasterWia;
 
 struct TIOPrintPreviewParams {
     double MarginTop = 1, MarginLeft = 1, MarginRight = 1, MarginBottom = 1;
@@ -87,6 +89,29 @@ public:
     virtual void LoadFromStream(TStream& stream);
     virtual void LoadFromStreamFormat(TStream& stream, TIOFileType id);
     virtual void LoadFromBuffer(ByteSpan buffer, TIOFileType id = ioUnknown);
+
+    // Images from outside.
+
+    /// An http, https or ftp URL, which `LoadFromFile` also takes. Whatever goes wrong, the target stays as it was.
+    void LoadFromURL(const std::u16string& url);
+    /// Empty for a direct connection.
+    std::u16string InternetProxy, InternetProxyUser, InternetProxyPassword;
+
+    /// The frames of an AVI file. `LoadFromFile` opens one, loads frame `ImageIndex` and closes it again.
+    /// Answers the number of frames; 0 when the file cannot be read.
+    int OpenAVIFile(const std::u16string& file_name);
+    void LoadFromAVIFrame(int index);
+    void CloseAVIFile();
+
+    /// The frames of any local media file, each read at once on the calling thread and without a finish report.
+    /// Answers the number of frames; 0 when the file cannot be read, which also sets the flag.
+    int OpenMediaFile(const std::u16string& file_name);
+    void LoadFromMediaFile(int index);
+    void CloseMediaFile();
+    bool IsMediaFileOpen() const;
+
+    /// Made on first use.
+    virtual TRasterWia& GetWIA();
 
     // These fill `FormatParams` alone, always on the calling thread. A failure gives the type `ioUnknown`.
 
@@ -186,6 +211,7 @@ private:
     int Read(TStream& stream, const std::u16string& file_name, TIOFileType id, const FileFormatPtr& added);
     void Write(TStream& stream, bool is_file, TIOFileType id, const FileFormatPtr& added);
     void ReadParams(TIOFileType id, const std::function<TStream&()>& open);
+    void LoadAVIFile(const std::u16string& file_name);
 
     std::unique_ptr<TRasterBitmap> own_target_;
     TRasterBitmap* target_ = nullptr;
@@ -208,6 +234,10 @@ private:
     bool synchronous_ = false;
     /// Queued calls watch this, to be dropped once the component is gone.
     std::shared_ptr<void> alive_ = std::make_shared<bool>();
+    std::unique_ptr<MediaReader> avi_;
+    std::unique_ptr<MediaReader> media_;
+    double media_ms_per_frame_ = 0;
+    std::unique_ptr<TRasterWia> wia_;
     WorkerGroup workers_;
 };
 

@@ -1,0 +1,242 @@
+// Frame-exact reading over the FFmpeg libraries, which stand in for the system's video services.
+
+#include "image/io/media_reader.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+
+namespace reelpost::image {
+namespace {
+
+/// Where a decoder is given a file whose index was never finished, it stops here.
+constexpr int64_t kMaxFrames = int64_t{1} << 24;
+
+template <auto Free>
+struct Deleter {
+    template <typename T>
+    void operator()(T* pointer) const {
+        Free(&pointer);
+    }
+};
+
+void CloseInput(AVFormatContext** context) { avformat_close_input(context); }
+
+using FormatPtr = std::unique_ptr<AVFormatContext, Deleter<CloseInput>>;
+using CodecPtr = std::unique_ptr<AVCodecContext, Deleter<avcodec_free_context>>;
+using FramePtr = std::unique_ptr<AVFrame, Deleter<av_frame_free>>;
+using PacketPtr = std::unique_ptr<AVPacket, Deleter<av_packet_free>>;
+
+struct ScalerDeleter {
+    void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+
+int BitCountOf(const AVCodecParameters& codec) {
+    switch (codec.format) {
+        case AV_PIX_FMT_MONOBLACK:
+        case AV_PIX_FMT_MONOWHITE: return 1;
+        case AV_PIX_FMT_PAL8: return 8;
+        case AV_PIX_FMT_RGB555LE:
+        case AV_PIX_FMT_BGR555LE: return 15;
+        case AV_PIX_FMT_RGB565LE:
+        case AV_PIX_FMT_BGR565LE: return 16;
+        case AV_PIX_FMT_BGRA:
+        case AV_PIX_FMT_BGR0:
+        case AV_PIX_FMT_RGBA:
+        case AV_PIX_FMT_ARGB:
+        case AV_PIX_FMT_ABGR: return 32;
+        default: return 24;
+    }
+}
+
+int64_t TimestampOf(const AVPacket& packet) { return packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts; }
+
+}  // namespace
+
+struct MediaReader::State {
+    FormatPtr format;
+    CodecPtr decoder;
+    AVStream* stream = nullptr;
+    PacketPtr packet{av_packet_alloc()};
+    FramePtr frame{av_frame_alloc()};
+    std::unique_ptr<SwsContext, ScalerDeleter> scaler;
+
+    /// The time stamps of the frames in display order, and of the key frames.
+    std::vector<int64_t> frames;
+    std::vector<int64_t> keys;
+
+    /// The time stamp of the frame decoded last; nothing when the decoder has to be put in place first.
+    std::optional<int64_t> decoded;
+    bool draining = false;
+
+    bool OpenDecoder();
+    bool BuildIndex();
+    int64_t KeyBefore(int64_t timestamp) const;
+    void SeekTo(int64_t key);
+    /// The next frame that the decoder gives, or false at the end of the stream or on an error.
+    bool Decode();
+    bool Convert(TRasterBitmap& bitmap);
+};
+
+bool MediaReader::State::OpenDecoder() {
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec) return false;
+    decoder.reset(avcodec_alloc_context3(codec));
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) return false;
+    decoder->thread_count = 0;
+    decoder->pkt_timebase = stream->time_base;
+    return avcodec_open2(decoder.get(), codec, nullptr) >= 0;
+}
+
+bool MediaReader::State::BuildIndex() {
+    while (av_read_frame(format.get(), packet.get()) >= 0) {
+        const bool ours = packet->stream_index == stream->index;
+        const int64_t timestamp = TimestampOf(*packet);
+        if (ours && timestamp != AV_NOPTS_VALUE && frames.size() < size_t(kMaxFrames)) {
+            frames.push_back(timestamp);
+            if (packet->flags & AV_PKT_FLAG_KEY) keys.push_back(timestamp);
+        }
+        av_packet_unref(packet.get());
+    }
+    std::ranges::sort(frames);
+    std::ranges::sort(keys);
+    // A stream whose first packet is not marked still has to start somewhere.
+    if (!frames.empty() && (keys.empty() || keys.front() > frames.front())) keys.insert(keys.begin(), frames.front());
+    return !frames.empty();
+}
+
+int64_t MediaReader::State::KeyBefore(int64_t timestamp) const {
+    const auto after = std::ranges::upper_bound(keys, timestamp);
+    return after == keys.begin() ? keys.front() : *std::prev(after);
+}
+
+void MediaReader::State::SeekTo(int64_t key) {
+    av_seek_frame(format.get(), stream->index, key, AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(decoder.get());
+    draining = false;
+    decoded.reset();
+}
+
+bool MediaReader::State::Decode() {
+    for (;;) {
+        const int received = avcodec_receive_frame(decoder.get(), frame.get());
+        if (received >= 0) {
+            decoded = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
+            return true;
+        }
+        if (received != AVERROR(EAGAIN) || draining) return false;
+        if (av_read_frame(format.get(), packet.get()) < 0) {
+            draining = true;
+            avcodec_send_packet(decoder.get(), nullptr);
+            continue;
+        }
+        if (packet->stream_index == stream->index) avcodec_send_packet(decoder.get(), packet.get());
+        av_packet_unref(packet.get());
+    }
+}
+
+bool MediaReader::State::Convert(TRasterBitmap& bitmap) {
+    const int width = frame->width, height = frame->height;
+    if (width <= 0 || height <= 0) return false;
+    scaler.reset(sws_getCachedContext(scaler.release(), width, height, AVPixelFormat(frame->format), width, height,
+                                      AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!scaler) return false;
+    if (bitmap.Width() != width || bitmap.Height() != height || bitmap.PixelFormat() != ra24RGB ||
+        bitmap.Location() == raTBitmap)
+        bitmap.Reallocate(width, height, ra24RGB);
+    // Rows in memory lie evenly spaced, so the scaler can write them all at once.
+    uint8_t* first = bitmap.RowToOverwrite(0);
+    const ptrdiff_t step = height > 1 ? bitmap.RowToOverwrite(1) - first : 0;
+    const bool even = height == 1 || (bitmap.Location() == raMemory &&
+                                      bitmap.RowToOverwrite(height - 1) == first + step * (height - 1));
+    if (even) {
+        uint8_t* planes[4] = {first};
+        int strides[4] = {int(step != 0 ? step : bitmap.RowLength())};
+        return sws_scale(scaler.get(), frame->data, frame->linesize, 0, height, planes, strides) == height;
+    }
+    const int stride = FFALIGN(width * 3, 32);
+    std::vector<uint8_t> rows(size_t(stride) * height);
+    uint8_t* planes[4] = {rows.data()};
+    int strides[4] = {stride};
+    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, height, planes, strides) != height) return false;
+    for (int y = 0; y < height; ++y) std::copy_n(&rows[size_t(y) * stride], width * 3, bitmap.RowToOverwrite(y));
+    return true;
+}
+
+MediaReader::MediaReader() = default;
+MediaReader::~MediaReader() = default;
+
+bool MediaReader::Open(const std::string& file_name) {
+    Close();
+    auto state = std::make_unique<State>();
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext* opened = nullptr;
+    // The prefix keeps a name that looks like another protocol a file name.
+    const std::string url = "file:" + file_name;
+    const int result = avformat_open_input(&opened, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (result < 0) return false;
+    state->format.reset(opened);
+    if (avformat_find_stream_info(opened, nullptr) < 0) return false;
+    for (unsigned i = 0; i < opened->nb_streams && !state->stream; ++i)
+        if (opened->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(opened->streams[i]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            state->stream = opened->streams[i];
+    if (!state->stream || !state->packet || !state->frame || !state->OpenDecoder() || !state->BuildIndex())
+        return false;
+    state->SeekTo(state->keys.front());
+    state_ = std::move(state);
+    return true;
+}
+
+void MediaReader::Close() { state_.reset(); }
+bool MediaReader::IsOpen() const { return state_ != nullptr; }
+int64_t MediaReader::FrameCount() const { return state_ ? int64_t(state_->frames.size()) : 0; }
+int MediaReader::Width() const { return state_ ? state_->stream->codecpar->width : 0; }
+int MediaReader::Height() const { return state_ ? state_->stream->codecpar->height : 0; }
+
+int MediaReader::RateNumerator() const {
+    if (!state_) return 0;
+    const AVRational rate =
+        state_->stream->avg_frame_rate.num > 0 ? state_->stream->avg_frame_rate : state_->stream->r_frame_rate;
+    return rate.den > 0 ? rate.num : 0;
+}
+
+int MediaReader::RateDenominator() const {
+    if (!state_ || RateNumerator() == 0) return 1;
+    const AVRational rate =
+        state_->stream->avg_frame_rate.num > 0 ? state_->stream->avg_frame_rate : state_->stream->r_frame_rate;
+    return rate.den;
+}
+
+double MediaReader::Duration() const {
+    if (!state_) return 0;
+    const AVStream& stream = *state_->stream;
+    if (stream.duration > 0) return double(stream.duration) * av_q2d(stream.time_base);
+    return state_->format->duration > 0 ? double(state_->format->duration) / AV_TIME_BASE : 0;
+}
+
+int MediaReader::SourceBitCount() const { return state_ ? BitCountOf(*state_->stream->codecpar) : 0; }
+
+bool MediaReader::ReadFrame(int64_t index, TRasterBitmap& bitmap) {
+    if (!state_ || index < 0 || index >= FrameCount()) return false;
+    State& state = *state_;
+    const int64_t wanted = state.frames[size_t(index)];
+    const int64_t key = state.KeyBefore(wanted);
+    // Going on from where the decoder is saves a seek when the frame lies ahead in the same run of frames.
+    if (!state.decoded || *state.decoded >= wanted || key > *state.decoded) state.SeekTo(key);
+    while (state.Decode()) {
+        if (*state.decoded < wanted) continue;
+        return state.Convert(bitmap);
+    }
+    state.decoded.reset();
+    return false;
+}
+
+}  // namespace reelpost::image

@@ -54,6 +54,21 @@ int BitCountOf(const AVCodecParameters& codec) {
     }
 }
 
+/// The full-range twins of the planar formats, which the scaler takes as the plain ones with a flag.
+AVPixelFormat PlainFormat(AVPixelFormat format, bool& full_range) {
+    constexpr std::pair<AVPixelFormat, AVPixelFormat> kTwins[] = {{AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV420P},
+                                                                  {AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV422P},
+                                                                  {AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV444P},
+                                                                  {AV_PIX_FMT_YUVJ440P, AV_PIX_FMT_YUV440P},
+                                                                  {AV_PIX_FMT_YUVJ411P, AV_PIX_FMT_YUV411P}};
+    for (const auto& [twin, plain] : kTwins)
+        if (format == twin) {
+            full_range = true;
+            return plain;
+        }
+    return format;
+}
+
 int64_t TimestampOf(const AVPacket& packet) { return packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts; }
 
 }  // namespace
@@ -65,6 +80,7 @@ struct MediaReader::State {
     PacketPtr packet{av_packet_alloc()};
     FramePtr frame{av_frame_alloc()};
     std::unique_ptr<SwsContext, ScalerDeleter> scaler;
+    std::vector<uint8_t> rows;
 
     /// The time stamps of the frames in display order, and of the key frames.
     std::vector<int64_t> frames;
@@ -143,27 +159,27 @@ bool MediaReader::State::Decode() {
 bool MediaReader::State::Convert(TRasterBitmap& bitmap) {
     const int width = frame->width, height = frame->height;
     if (width <= 0 || height <= 0) return false;
-    scaler.reset(sws_getCachedContext(scaler.release(), width, height, AVPixelFormat(frame->format), width, height,
-                                      AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    bool full_range = frame->color_range == AVCOL_RANGE_JPEG;
+    const AVPixelFormat source = PlainFormat(AVPixelFormat(frame->format), full_range);
+    scaler.reset(sws_getCachedContext(scaler.release(), width, height, source, width, height, AV_PIX_FMT_BGR24,
+                                      SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler) return false;
-    if (bitmap.Width() != width || bitmap.Height() != height || bitmap.PixelFormat() != ra24RGB ||
-        bitmap.Location() == raTBitmap)
-        bitmap.Reallocate(width, height, ra24RGB);
-    // Rows in memory lie evenly spaced, so the scaler can write them all at once.
-    uint8_t* first = bitmap.RowToOverwrite(0);
-    const ptrdiff_t step = height > 1 ? bitmap.RowToOverwrite(1) - first : 0;
-    const bool even = height == 1 || (bitmap.Location() == raMemory &&
-                                      bitmap.RowToOverwrite(height - 1) == first + step * (height - 1));
-    if (even) {
-        uint8_t* planes[4] = {first};
-        int strides[4] = {int(step != 0 ? step : bitmap.RowLength())};
-        return sws_scale(scaler.get(), frame->data, frame->linesize, 0, height, planes, strides) == height;
-    }
-    const int stride = FFALIGN(width * 3, 32);
-    std::vector<uint8_t> rows(size_t(stride) * height);
+    int* table = nullptr;
+    int* unused = nullptr;
+    int source_range = 0, target_range = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(scaler.get(), &table, &source_range, &unused, &target_range, &brightness, &contrast,
+                                 &saturation) >= 0 &&
+        source_range != int(full_range))
+        sws_setColorspaceDetails(scaler.get(), table, full_range, unused, target_range, brightness, contrast,
+                                 saturation);
+    // The scaler may write a little beyond the end of a row, so it fills rows with room to spare.
+    const int stride = FFALIGN(width * 3 + 64, 64);
+    rows.resize(size_t(stride) * height);
     uint8_t* planes[4] = {rows.data()};
     int strides[4] = {stride};
     if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, height, planes, strides) != height) return false;
+    if (bitmap.Width() != width || bitmap.Height() != height || bitmap.PixelFormat() != ra24RGB)
+        bitmap.Reallocate(width, height, ra24RGB);
     for (int y = 0; y < height; ++y) std::copy_n(&rows[size_t(y) * stride], width * 3, bitmap.RowToOverwrite(y));
     return true;
 }

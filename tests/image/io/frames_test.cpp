@@ -1,0 +1,122 @@
+#include "fixtures.h"
+#include "support/command.h"
+#include "support/locations.h"
+#include "support/temp_folder.h"
+#include "video_clips.h"
+
+namespace reelpost::image {
+namespace {
+
+class Frames : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new test::TempFolder;
+        MakeClip(*folder_ / "mjpeg.avi", {"-c:v", "mjpeg"});
+        MakeClip(*folder_ / "raw.avi", {"-c:v", "rawvideo", "-pix_fmt", "bgr24"});
+        MakeClip(*folder_ / "raw555.avi", {"-c:v", "rawvideo", "-pix_fmt", "rgb555le"});
+        // Key frames every ten frames, and frames that come before others that they refer to.
+        MakeClip(*folder_ / "h264.mp4", {"-c:v", "libx264", "-g", "10", "-bf", "2", "-pix_fmt", "yuv420p"});
+    }
+    static void TearDownTestSuite() { delete std::exchange(folder_, nullptr); }
+    static std::string Clip(const char* name) { return *folder_ / name; }
+
+    TImageIO io_;
+    static inline test::TempFolder* folder_ = nullptr;
+};
+
+// Forward, back across key frames, and twice the same.
+constexpr int kOrder[] = {0, 7, 13, 12, 29, 3, 3, 20, 21};
+
+TEST_F(Frames, EachFrameIsFfmpegsOwnWhateverTheOrder) {
+    for (const char* name : {"mjpeg.avi", "raw.avi", "raw555.avi", "h264.mp4"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(io_.OpenMediaFile(Wide(Clip(name))), 30);
+        EXPECT_EQ(io_.FormatParams().Width, 48);
+        for (const int index : kOrder) {
+            io_.LoadFromMediaFile(index);
+            ASSERT_FALSE(io_.AbortFlag()) << index;
+            EXPECT_EQ(io_.FormatParams().ImageIndex, index);
+            EXPECT_TRUE(RowsOf(*io_.TargetBitmap()) == FfmpegFrame(Clip(name), index)) << index;
+        }
+        EXPECT_EQ(io_.FormatParams().MediaFrameDelay, 67);
+        io_.LoadFromMediaFile(30);
+        EXPECT_TRUE(io_.AbortFlag());
+    }
+}
+
+TEST_F(Frames, AviFramesReportTheirDelayAndDepth) {
+    int finishes = 0;
+    io_.OnFinishWork = [&](TComponent*) { ++finishes; };
+    struct Case {
+        const char* name;
+        int bits_per_sample;
+    };
+    for (const auto& [name, bits_per_sample] : {Case{"raw.avi", 8}, Case{"raw555.avi", 5}, Case{"mjpeg.avi", 8}}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(io_.OpenAVIFile(Wide(Clip(name))), 30);
+        io_.LoadFromAVIFrame(13);
+        EXPECT_FALSE(io_.AbortFlag());
+        EXPECT_TRUE(RowsOf(*io_.TargetBitmap()) == FfmpegFrame(Clip(name), 13));
+        EXPECT_EQ(io_.FormatParams().AVIFrameDelay, 67);
+        EXPECT_EQ(io_.FormatParams().AVIFrameCount, 30);
+        EXPECT_EQ(io_.FormatParams().BitsPerSample, bits_per_sample);
+        EXPECT_EQ(io_.FormatParams().SamplesPerPixel, 3);
+    }
+    EXPECT_EQ(finishes, 3);
+
+    // The extension alone leads LoadFromFile to the frame of the image index.
+    io_.FormatParams().SetImageIndex(21);
+    io_.LoadFromFile(Wide(Clip("raw.avi")));
+    EXPECT_EQ(io_.FormatParams().FileType, ioAVI);
+    EXPECT_TRUE(RowsOf(*io_.TargetBitmap()) == FfmpegFrame(Clip("raw.avi"), 21));
+    io_.FormatParams().SetImageIndex(0);
+    io_.LoadFromFileAuto(Wide(Clip("mjpeg.avi")));
+    EXPECT_TRUE(RowsOf(*io_.TargetBitmap()) == FfmpegFrame(Clip("mjpeg.avi"), 0));
+}
+
+TEST_F(Frames, WhatIsNotThereFinishesWithTheFlagAndLeavesTheImage) {
+    int finishes = 0;
+    io_.OnFinishWork = [&](TComponent*) { ++finishes; };
+    io_.TargetBitmap()->Assign(Solid(3, 2, clLime));
+    const test::TempFolder folder;
+    const std::string broken = folder.Write("broken.avi", "RIFF\x10\0\0\0AVI LIST");
+    const std::string truncated = folder.Write("cut.avi", test::OutputOf({"head", "-c", "3000", Clip("raw.avi")}));
+    const auto fails = [&](const std::function<void()>& load) {
+        finishes = 0;
+        load();
+        EXPECT_TRUE(io_.AbortFlag());
+        EXPECT_EQ(finishes, 1);
+        EXPECT_EQ(io_.TargetBitmap()->Size(), (TSize{3, 2}));
+    };
+    fails([&] { io_.LoadFromAVIFrame(0); });
+    fails([&] { io_.LoadFromFile(Wide(broken)); });
+    fails([&] { io_.LoadFromFile(Wide(truncated)); });
+    fails([&] { io_.LoadFromFile(Wide(folder / "missing.avi")); });
+    ASSERT_EQ(io_.OpenAVIFile(Wide(Clip("raw.avi"))), 30);
+    for (const int index : {30, -1}) fails([&] { io_.LoadFromAVIFrame(index); });
+
+    EXPECT_EQ(io_.OpenMediaFile(Wide(broken)), 0);
+    EXPECT_TRUE(io_.AbortFlag());
+    // Another protocol's name is still only the name of a file.
+    EXPECT_EQ(io_.OpenMediaFile(u"lavfi:testsrc2"), 0);
+    io_.LoadFromMediaFile(0);
+    EXPECT_TRUE(io_.AbortFlag());
+    EXPECT_EQ(io_.TargetBitmap()->Size(), (TSize{3, 2}));
+}
+
+TEST_F(Frames, ImageConvertTakesAFrameOfAMediaFile) {
+    const test::TempFolder out;
+    const auto convert = [&](const std::string& input) {
+        return test::RunCommand({test::BuildFolder() / "tools/image-convert", input, out / "frame.bmp"});
+    };
+    ASSERT_EQ(convert(Clip("h264.mp4") + "::17").status, 0);
+    TImageIO judge;
+    judge.LoadFromFile(Wide(out / "frame.bmp"));
+    EXPECT_TRUE(RowsOf(*judge.TargetBitmap()) == FfmpegFrame(Clip("h264.mp4"), 17));
+    const test::CommandResult failed = convert(Clip("h264.mp4") + "::30");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_THAT(failed.errors, testing::HasSubstr("Cannot load"));
+}
+
+}  // namespace
+}  // namespace reelpost::image

@@ -17,6 +17,7 @@ namespace reelpost::image {
 struct ImageJob;
 class MediaReader;
 class TRasterWia;
+class TRasterDirectShow;
 
 struct TIOPrintPreviewParams {
     double MarginTop = 1, MarginLeft = 1, MarginRight = 1, MarginBottom = 1;
@@ -112,6 +113,13 @@ public:
 
     /// Made on first use.
     virtual TRasterWia& GetWIA();
+    /// Made on first use, and with a view attached it tells the view of new frames and graph events.
+    virtual TRasterDirectShow& GetDShow();
+    /// For the view, when it has to be told anew.
+    void UpdateDShowNotifyWindow();
+    static constexpr uint32_t kNewFrameMessage = 8025, kGraphEventMessage = 8026;
+    /// Null until `GetDShow`.
+    TRasterDirectShow* DShow() const { return dshow_.get(); }
 
     // These fill `FormatParams` alone, always on the calling thread. A failure gives the type `ioUnknown`.
 
@@ -238,6 +246,7 @@ private:
     std::unique_ptr<MediaReader> media_;
     double media_ms_per_frame_ = 0;
     std::unique_ptr<TRasterWia> wia_;
+    std::unique_ptr<TRasterDirectShow> dshow_;
     WorkerGroup workers_;
 };
 

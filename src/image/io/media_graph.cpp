@@ -3,6 +3,8 @@
 
 #include "image/io/media_graph.h"
 
+#include "image/io/ffmpeg_scaler.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavdevice/avdevice.h>
@@ -30,14 +32,12 @@ struct Deleter {
 };
 
 void CloseInput(AVFormatContext** context) { avformat_close_input(context); }
-void FreeScaler(SwsContext** context) { sws_freeContext(*context); }
 void FreeFifo(AVAudioFifo** fifo) { av_audio_fifo_free(*fifo); }
 
 using InputPtr = std::unique_ptr<AVFormatContext, Deleter<CloseInput>>;
 using CodecPtr = std::unique_ptr<AVCodecContext, Deleter<avcodec_free_context>>;
 using FramePtr = std::unique_ptr<AVFrame, Deleter<av_frame_free>>;
 using PacketPtr = std::unique_ptr<AVPacket, Deleter<av_packet_free>>;
-using ScalerPtr = std::unique_ptr<SwsContext, Deleter<FreeScaler>>;
 using ResamplerPtr = std::unique_ptr<SwrContext, Deleter<swr_free>>;
 using FifoPtr = std::unique_ptr<AVAudioFifo, Deleter<FreeFifo>>;
 
@@ -206,14 +206,13 @@ struct Writer {
         const std::lock_guard guard(lock);
         if (!video) return;
         AVCodecContext& encoder = *video_encoder;
-        scaler.reset(sws_getCachedContext(scaler.release(), decoded.width, decoded.height,
-                                          AVPixelFormat(decoded.format), encoder.width, encoder.height, encoder.pix_fmt,
-                                          SWS_BICUBIC, nullptr, nullptr, nullptr));
+        const bool prepared = PrepareScaler(scaler, decoded.width, decoded.height, AVPixelFormat(decoded.format),
+                                            decoded.color_range == AVCOL_RANGE_JPEG, encoder.pix_fmt);
         av_frame_unref(frame.get());
         frame->format = encoder.pix_fmt;
         frame->width = encoder.width;
         frame->height = encoder.height;
-        if (!scaler || av_frame_get_buffer(frame.get(), 0) < 0) return void(failed = true);
+        if (!prepared || av_frame_get_buffer(frame.get(), 0) < 0) return void(failed = true);
         sws_scale(scaler.get(), decoded.data, decoded.linesize, 0, decoded.height, frame->data, frame->linesize);
         frame->pts = frames_written++;
         if (avcodec_send_frame(&encoder, frame.get()) < 0) failed = true;
@@ -338,10 +337,9 @@ struct MediaGraph::Streams {
         const int stride = FFALIGN(decoded.width * 3, 4);
         // Room beyond the last row, which the scaler may write into.
         result.rows.resize(size_t(stride) * decoded.height + 64);
-        scaler.reset(sws_getCachedContext(scaler.release(), decoded.width, decoded.height,
-                                          AVPixelFormat(decoded.format), decoded.width, decoded.height,
-                                          AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr));
-        if (!scaler) return {};
+        if (!PrepareScaler(scaler, decoded.width, decoded.height, AVPixelFormat(decoded.format),
+                           decoded.color_range == AVCOL_RANGE_JPEG, AV_PIX_FMT_BGR24))
+            return {};
         // Bottom-up: the top row goes last.
         uint8_t* planes[4] = {result.rows.data() + size_t(stride) * (decoded.height - 1)};
         int strides[4] = {-stride};

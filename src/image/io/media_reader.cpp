@@ -2,6 +2,8 @@
 
 #include "image/io/media_reader.h"
 
+#include "image/io/ffmpeg_scaler.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -32,10 +34,6 @@ using CodecPtr = std::unique_ptr<AVCodecContext, Deleter<avcodec_free_context>>;
 using FramePtr = std::unique_ptr<AVFrame, Deleter<av_frame_free>>;
 using PacketPtr = std::unique_ptr<AVPacket, Deleter<av_packet_free>>;
 
-struct ScalerDeleter {
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
-};
-
 int BitCountOf(const AVCodecParameters& codec) {
     switch (codec.format) {
         case AV_PIX_FMT_MONOBLACK:
@@ -54,21 +52,6 @@ int BitCountOf(const AVCodecParameters& codec) {
     }
 }
 
-/// The full-range twins of the planar formats, which the scaler takes as the plain ones with a flag.
-AVPixelFormat PlainFormat(AVPixelFormat format, bool& full_range) {
-    constexpr std::pair<AVPixelFormat, AVPixelFormat> kTwins[] = {{AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV420P},
-                                                                  {AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV422P},
-                                                                  {AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV444P},
-                                                                  {AV_PIX_FMT_YUVJ440P, AV_PIX_FMT_YUV440P},
-                                                                  {AV_PIX_FMT_YUVJ411P, AV_PIX_FMT_YUV411P}};
-    for (const auto& [twin, plain] : kTwins)
-        if (format == twin) {
-            full_range = true;
-            return plain;
-        }
-    return format;
-}
-
 int64_t TimestampOf(const AVPacket& packet) { return packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts; }
 
 }  // namespace
@@ -79,7 +62,7 @@ struct MediaReader::State {
     AVStream* stream = nullptr;
     PacketPtr packet{av_packet_alloc()};
     FramePtr frame{av_frame_alloc()};
-    std::unique_ptr<SwsContext, ScalerDeleter> scaler;
+    ScalerPtr scaler;
     std::vector<uint8_t> rows;
 
     /// The time stamps of the frames in display order, and of the key frames.
@@ -159,19 +142,9 @@ bool MediaReader::State::Decode() {
 bool MediaReader::State::Convert(TRasterBitmap& bitmap) {
     const int width = frame->width, height = frame->height;
     if (width <= 0 || height <= 0) return false;
-    bool full_range = frame->color_range == AVCOL_RANGE_JPEG;
-    const AVPixelFormat source = PlainFormat(AVPixelFormat(frame->format), full_range);
-    scaler.reset(sws_getCachedContext(scaler.release(), width, height, source, width, height, AV_PIX_FMT_BGR24,
-                                      SWS_BICUBIC, nullptr, nullptr, nullptr));
-    if (!scaler) return false;
-    int* table = nullptr;
-    int* unused = nullptr;
-    int source_range = 0, target_range = 0, brightness = 0, contrast = 0, saturation = 0;
-    if (sws_getColorspaceDetails(scaler.get(), &table, &source_range, &unused, &target_range, &brightness, &contrast,
-                                 &saturation) >= 0 &&
-        source_range != int(full_range))
-        sws_setColorspaceDetails(scaler.get(), table, full_range, unused, target_range, brightness, contrast,
-                                 saturation);
+    if (!PrepareScaler(scaler, width, height, AVPixelFormat(frame->format), frame->color_range == AVCOL_RANGE_JPEG,
+                       AV_PIX_FMT_BGR24))
+        return false;
     // The scaler may write a little beyond the end of a row, so it fills rows with room to spare.
     const int stride = FFALIGN(width * 3 + 64, 64);
     rows.resize(size_t(stride) * height);

@@ -1,0 +1,45 @@
+#include "image/io/ffmpeg_scaler.h"
+
+#include <utility>
+
+namespace reelpost::image {
+namespace {
+
+AVPixelFormat PlainFormat(AVPixelFormat format, bool& full_range) {
+    constexpr std::pair<AVPixelFormat, AVPixelFormat> kTwins[] = {{AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUV420P},
+                                                                  {AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV422P},
+                                                                  {AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUV444P},
+                                                                  {AV_PIX_FMT_YUVJ440P, AV_PIX_FMT_YUV440P},
+                                                                  {AV_PIX_FMT_YUVJ411P, AV_PIX_FMT_YUV411P}};
+    for (const auto& [twin, plain] : kTwins)
+        if (format == twin) {
+            full_range = true;
+            return plain;
+        }
+    return format;
+}
+
+}  // namespace
+
+bool PrepareScaler(ScalerPtr& scaler, int width, int height, AVPixelFormat from, bool from_full_range,
+                   AVPixelFormat to) {
+    bool to_full_range = false;
+    from = PlainFormat(from, from_full_range);
+    to = PlainFormat(to, to_full_range);
+    scaler.reset(sws_getCachedContext(scaler.release(), width, height, from, width, height, to, SWS_BICUBIC, nullptr,
+                                      nullptr, nullptr));
+    if (!scaler) return false;
+    int* source_table = nullptr;
+    int* target_table = nullptr;
+    int source_range = 0, target_range = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(scaler.get(), &source_table, &source_range, &target_table, &target_range, &brightness,
+                                 &contrast, &saturation) < 0)
+        return true;
+    // RGB targets are always full range, and the scaler refuses to be told otherwise.
+    if (source_range != int(from_full_range) || (to_full_range && target_range != 1))
+        sws_setColorspaceDetails(scaler.get(), source_table, from_full_range, target_table,
+                                 to_full_range ? 1 : target_range, brightness, contrast, saturation);
+    return true;
+}
+
+}  // namespace reelpost::image

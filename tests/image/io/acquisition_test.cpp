@@ -142,6 +142,14 @@ TEST(RasterWia, WithoutTheServiceIsUsableAndSubscribesToNothing) {
     io.SetAbortFlag(true);
     EXPECT_FALSE(wia.ProgressHook(50));
     EXPECT_EQ(progress, (std::vector{40, 50}));
+
+    TImageMultiIO multi;
+    TRasterWia& multi_wia = multi.GetWIA();
+    EXPECT_EQ(&multi.GetWIA(), &multi_wia);
+    EXPECT_EQ(multi_wia.Owner(), &multi);
+    EXPECT_TRUE(multi_wia.ProgressHook(10));
+    multi.AbortFlag = true;
+    EXPECT_FALSE(multi_wia.ProgressHook(20));
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ void TRasterDirectShow::BuildCaptureGraph() {
     plan.writer = CaptureFileName.empty() ? GraphPlan::Writer::kNone : WriterFor(CaptureFileName);
     plan.grabber = UseSampleGrabber && !VideoCompressorFilter;
     plan.renderer = ShowVideo;
+    plan.play_audio = PlayAudio;
     // The clocks that the graph lacks give none, and without a clock frames come as fast as they are made.
     const bool has_clock[] = {true, false, true, bool(VideoInputFilter), ShowVideo, bool(AudioInputFilter), PlayAudio};
     plan.paced = ClockSource > 6 ? false : has_clock[ClockSource];

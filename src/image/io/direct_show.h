@@ -107,6 +107,7 @@ public:
     bool UseSampleGrabber = false;
     /// Keeps each frame for `RepaintVMRVideo`.
     bool ShowVideo = false;
+    /// Plays the sound of the source file on the default output, where the platform has one.
     bool PlayAudio = false;
     /// 0 and 2 to 6 pace frames by their times; 1 (no clock) runs as fast as the frames come.
     uint8_t ClockSource = 0;

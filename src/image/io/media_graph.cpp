@@ -118,6 +118,7 @@ struct Writer {
     PacketPtr packet{av_packet_alloc()};
     int64_t frames_written = 0, samples_written = 0;
     bool failed = false;
+    bool speakers = false;
     std::mutex lock;
 
     ~Writer() {
@@ -133,7 +134,7 @@ struct Writer {
         const char* muxer = plan.writer == GraphPlan::Writer::kAvi ? "avi" : "asf";
         if (avformat_alloc_output_context2(&format, nullptr, muxer, nullptr) < 0) return false;
         if (video_input && !OpenVideo(plan, *video_input)) return false;
-        if (audio_input && !OpenAudio(plan, *audio_input)) return false;
+        if (audio_input && !OpenAudio(plan, *audio_input->decoder)) return false;
         if (!video && !audio) return false;
         if (avio_open(&format->pb, partial_name.c_str(), AVIO_FLAG_WRITE) < 0) return false;
         return avformat_write_header(format, nullptr) >= 0;
@@ -163,25 +164,29 @@ struct Writer {
         return avcodec_parameters_from_context(video->codecpar, video_encoder.get()) >= 0;
     }
 
-    bool OpenAudio(const GraphPlan& plan, const Input& input) {
+    bool OpenAudio(const GraphPlan& plan, const AVCodecContext& decoder) {
         const std::string name = plan.audio_codec                         ? plan.audio_codec->Format
                                  : plan.writer == GraphPlan::Writer::kAvi ? "pcm_s16le"
                                                                           : "wmav2";
+        return OpenAudioEncoder(name, plan.audio_codec ? &*plan.audio_codec : nullptr, decoder);
+    }
+
+    bool OpenAudioEncoder(const std::string& name, const TMediaFilter* settings, const AVCodecContext& decoder) {
         const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
         if (!codec) return false;
         audio_encoder.reset(avcodec_alloc_context3(codec));
-        audio_encoder->sample_rate = input.decoder->sample_rate;
-        if (av_channel_layout_copy(&audio_encoder->ch_layout, &input.decoder->ch_layout) < 0) return false;
+        audio_encoder->sample_rate = decoder.sample_rate;
+        if (av_channel_layout_copy(&audio_encoder->ch_layout, &decoder.ch_layout) < 0) return false;
         audio_encoder->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-        audio_encoder->time_base = {1, input.decoder->sample_rate};
-        AVDictionary* options = OptionsOf(plan.audio_codec ? &*plan.audio_codec : nullptr);
+        audio_encoder->time_base = {1, decoder.sample_rate};
+        AVDictionary* options = OptionsOf(settings);
         const int opened = avcodec_open2(audio_encoder.get(), codec, &options);
         av_dict_free(&options);
         if (opened < 0) return false;
         SwrContext* resampler_context = nullptr;
         if (swr_alloc_set_opts2(&resampler_context, &audio_encoder->ch_layout, audio_encoder->sample_fmt,
-                                audio_encoder->sample_rate, &input.decoder->ch_layout, input.decoder->sample_fmt,
-                                input.decoder->sample_rate, 0, nullptr) < 0 ||
+                                audio_encoder->sample_rate, const_cast<AVChannelLayout*>(&decoder.ch_layout),
+                                decoder.sample_fmt, decoder.sample_rate, 0, nullptr) < 0 ||
             swr_init(resampler_context) < 0) {
             swr_free(&resampler_context);
             return false;
@@ -260,6 +265,22 @@ struct Writer {
         }
     }
 
+    /// The default sound output of the platform, for the sound of a file: what its server is, or else its first card.
+    bool OpenSpeakers(const AVCodecContext& decoder) {
+        RegisterDevicesOnce();
+        for (const char* device : {"pulse", "alsa"}) {
+            const AVOutputFormat* output = av_guess_format(device, nullptr, nullptr);
+            if (!output || avformat_alloc_output_context2(&format, output, nullptr, "default") < 0) continue;
+            if (OpenAudioEncoder("pcm_s16le", nullptr, decoder) && avformat_write_header(format, nullptr) >= 0) {
+                speakers = true;
+                return true;
+            }
+            avformat_free_context(std::exchange(format, nullptr));
+            audio = nullptr;
+        }
+        return false;
+    }
+
     /// Flushes the encoders and finishes the file; a file that could not be completed is removed.
     void Close() {
         const std::lock_guard guard(lock);
@@ -273,6 +294,7 @@ struct Writer {
             Drain(*video_encoder, *video);
         }
         if (av_write_trailer(format) < 0) failed = true;
+        if (speakers) return;
         avio_closep(&format->pb);
         std::error_code error;
         if (failed) return void(std::filesystem::remove(partial_name, error));
@@ -287,6 +309,10 @@ struct MediaGraph::Streams {
     GraphPlan plan;
     std::optional<Input> video, audio;
     std::unique_ptr<Writer> writer;
+    /// The sound of the source, and where it is played.
+    AVStream* sound = nullptr;
+    CodecPtr sound_decoder;
+    std::unique_ptr<Writer> speakers;
 
     mutable std::mutex lock;
     std::condition_variable wake;
@@ -302,6 +328,7 @@ struct MediaGraph::Streams {
     std::mutex file_lock;
     ScalerPtr scaler;
     FramePtr frame{av_frame_alloc()};
+    FramePtr sound_frame{av_frame_alloc()};
     PacketPtr packet{av_packet_alloc()};
     std::thread video_thread, audio_thread;
 
@@ -363,7 +390,7 @@ struct MediaGraph::Streams {
     }
 
     /// Reads and decodes until one frame is out. False at the end, or on an error.
-    bool NextFrame(Input& input) {
+    bool NextFrame(Input& input, bool play) {
         for (;;) {
             const int received = avcodec_receive_frame(input.decoder.get(), frame.get());
             if (received >= 0) return true;
@@ -373,7 +400,29 @@ struct MediaGraph::Streams {
                 continue;
             }
             if (packet->stream_index == input.stream->index) avcodec_send_packet(input.decoder.get(), packet.get());
+            if (play && sound && packet->stream_index == sound->index) PlaySound();
             av_packet_unref(packet.get());
+        }
+    }
+
+    void PlaySound() {
+        if (avcodec_send_packet(sound_decoder.get(), packet.get()) < 0) return;
+        while (avcodec_receive_frame(sound_decoder.get(), sound_frame.get()) >= 0) speakers->WriteAudio(*sound_frame);
+    }
+
+    /// The first sound stream of the source, when the platform has somewhere to play it.
+    void OpenSound() {
+        AVFormatContext& source = *video->format;
+        for (unsigned i = 0; i < source.nb_streams && !sound; ++i)
+            if (source.streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) sound = source.streams[i];
+        if (!sound) return;
+        const AVCodec* codec = avcodec_find_decoder(sound->codecpar->codec_id);
+        sound_decoder.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
+        speakers = std::make_unique<Writer>();
+        if (!sound_decoder || avcodec_parameters_to_context(sound_decoder.get(), sound->codecpar) < 0 ||
+            avcodec_open2(sound_decoder.get(), codec, nullptr) < 0 || !speakers->OpenSpeakers(*sound_decoder)) {
+            sound = nullptr;
+            speakers.reset();
         }
     }
 
@@ -384,7 +433,7 @@ struct MediaGraph::Streams {
                 if (!WaitForRun(held)) return;
             }
             std::unique_lock reading(file_lock);
-            if (!NextFrame(*video)) {
+            if (!NextFrame(*video, true)) {
                 reading.unlock();
                 if (events.on_event) events.on_event();
                 std::unique_lock held(lock);
@@ -432,6 +481,7 @@ MediaGraph::MediaGraph(const GraphPlan& plan, Events events) : state_(std::make_
         if (!state.writer->Open(plan, state.video ? &*state.video : nullptr, state.audio ? &*state.audio : nullptr))
             state.writer.reset();
     }
+    if (plan.play_audio && state.video) state.OpenSound();
     if (state.video) state.video_thread = std::thread([&state] { state.StreamVideo(); });
     if (state.audio) state.audio_thread = std::thread([&state] { state.StreamAudio(); });
 }
@@ -445,6 +495,7 @@ MediaGraph::~MediaGraph() {
     if (state_->video_thread.joinable()) state_->video_thread.join();
     if (state_->audio_thread.joinable()) state_->audio_thread.join();
     if (state_->writer) state_->writer->Close();
+    if (state_->speakers) state_->speakers->Close();
 }
 
 void MediaGraph::Run() {
@@ -530,7 +581,7 @@ bool MediaGraph::Seek(int64_t time) {
     av_seek_frame(input.format.get(), input.stream->index, stamp, AVSEEK_FLAG_BACKWARD);
     avcodec_flush_buffers(input.decoder.get());
     // Decoding goes on from the key frame to the frame that is shown at that time.
-    while (state.NextFrame(input)) {
+    while (state.NextFrame(input, false)) {
         const int64_t at = state.TimeOf(*state.frame, *input.stream);
         if (at + AverageFrameTime() / 2 < time) continue;
         state.Deliver(*state.frame, at, true);

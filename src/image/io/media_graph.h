@@ -18,6 +18,8 @@ struct GraphPlan {
     std::string capture_file;
     Writer writer = Writer::kNone;
     bool grabber = false, renderer = false;
+    /// The source's own sound goes to the platform's default output.
+    bool play_audio = false;
     /// Frames are handed on at their times, rather than as fast as they come.
     bool paced = true;
 };

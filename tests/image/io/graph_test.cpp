@@ -199,5 +199,29 @@ TEST(CaptureGraph, RecordsVideoAndSoundFromDevicesAsFastAsTheyComeWithoutAClock)
     }
 }
 
+TEST(CaptureGraph, PlaysAFileToItsEndAlsoWithItsSound) {
+    const test::TempFolder folder;
+    const std::string clip = folder / "sound.mp4";
+    test::OutputOf({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=32x24:rate=10:duration=1", "-f",
+                    "lavfi", "-i", "sine=duration=1", "-c:v", "libx264", "-c:a", "aac", "-shortest", clip});
+    for (const bool sound : {false, true}) {
+        SCOPED_TRACE(sound);
+        Receiver receiver;
+        TRasterDirectShow graph;
+        graph.SourceFileName = clip;
+        graph.UseSampleGrabber = true;
+        graph.PlayAudio = sound;
+        graph.ClockSource = 1;
+        graph.SetNotifyTarget(&receiver, 8025, 8026);
+        graph.OpenGraph();
+        graph.RunGraph();
+        receiver.RunUntil([&] { return receiver.messages[8026] > 0; });
+        EXPECT_EQ(receiver.messages[8025], 10);
+        TRasterBitmap bitmap;
+        graph.GrabFrame(bitmap);
+        EXPECT_TRUE(RowsOf(bitmap) == FfmpegFrame(clip, 9));
+    }
+}
+
 }  // namespace
 }  // namespace reelpost::image

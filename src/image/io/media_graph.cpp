@@ -3,7 +3,7 @@
 
 #include "image/io/media_graph.h"
 
-#include "image/io/ffmpeg_scaler.h"
+#include "image/io/ffmpeg_handles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -23,23 +23,10 @@ extern "C" {
 namespace reelpost::image {
 namespace {
 
-template <auto Free>
-struct Deleter {
-    template <typename T>
-    void operator()(T* pointer) const {
-        Free(&pointer);
-    }
-};
-
-void CloseInput(AVFormatContext** context) { avformat_close_input(context); }
 void FreeFifo(AVAudioFifo** fifo) { av_audio_fifo_free(*fifo); }
 
-using InputPtr = std::unique_ptr<AVFormatContext, Deleter<CloseInput>>;
-using CodecPtr = std::unique_ptr<AVCodecContext, Deleter<avcodec_free_context>>;
-using FramePtr = std::unique_ptr<AVFrame, Deleter<av_frame_free>>;
-using PacketPtr = std::unique_ptr<AVPacket, Deleter<av_packet_free>>;
-using ResamplerPtr = std::unique_ptr<SwrContext, Deleter<swr_free>>;
-using FifoPtr = std::unique_ptr<AVAudioFifo, Deleter<FreeFifo>>;
+using ResamplerPtr = std::unique_ptr<SwrContext, FfmpegDeleter<swr_free>>;
+using FifoPtr = std::unique_ptr<AVAudioFifo, FfmpegDeleter<FreeFifo>>;
 
 constexpr AVRational k100ns{1, 10'000'000};
 constexpr AVRational kDefaultRate{25, 1};
@@ -105,7 +92,6 @@ std::optional<Input> OpenFile(const std::string& file_name) {
 
 /// The capture file, written under another name and renamed into place when it is complete.
 struct Writer {
-    InputPtr unused;
     AVFormatContext* format = nullptr;
     std::string file_name, partial_name;
     AVStream* video = nullptr;

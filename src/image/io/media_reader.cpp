@@ -2,7 +2,7 @@
 
 #include "image/io/media_reader.h"
 
-#include "image/io/ffmpeg_scaler.h"
+#include "image/io/ffmpeg_handles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -18,21 +18,6 @@ namespace {
 
 /// Where a decoder is given a file whose index was never finished, it stops here.
 constexpr int64_t kMaxFrames = int64_t{1} << 24;
-
-template <auto Free>
-struct Deleter {
-    template <typename T>
-    void operator()(T* pointer) const {
-        Free(&pointer);
-    }
-};
-
-void CloseInput(AVFormatContext** context) { avformat_close_input(context); }
-
-using FormatPtr = std::unique_ptr<AVFormatContext, Deleter<CloseInput>>;
-using CodecPtr = std::unique_ptr<AVCodecContext, Deleter<avcodec_free_context>>;
-using FramePtr = std::unique_ptr<AVFrame, Deleter<av_frame_free>>;
-using PacketPtr = std::unique_ptr<AVPacket, Deleter<av_packet_free>>;
 
 int BitCountOf(const AVCodecParameters& codec) {
     switch (codec.format) {
@@ -57,7 +42,7 @@ int64_t TimestampOf(const AVPacket& packet) { return packet.pts != AV_NOPTS_VALU
 }  // namespace
 
 struct MediaReader::State {
-    FormatPtr format;
+    InputPtr format;
     CodecPtr decoder;
     AVStream* stream = nullptr;
     PacketPtr packet{av_packet_alloc()};

@@ -1,4 +1,4 @@
-#include "image/io/ffmpeg_scaler.h"
+#include "image/io/ffmpeg_handles.h"
 
 #include <utility>
 

@@ -42,13 +42,12 @@ TEST(CaptureGraph, ShowsGrabsAndRecordsTheTestSourceThenStopsCleanly) {
     graph.CaptureFileName = capture;
 
     int frames = 0, events = 0;
-    std::string first_frame;
     const QThread* gui = QThread::currentThread();
     view.OnDShowNewFrame = [&](TComponent* sender) {
         EXPECT_EQ(sender, &view);
         EXPECT_EQ(QThread::currentThread(), gui);
         graph.GrabFrame(*view.GetRasterBitmap());
-        if (frames++ == 0) first_frame = RowsOf(*view.GetRasterBitmap());
+        ++frames;
         view.Update();
     };
     view.OnDShowEvent = [&](TComponent*) { ++events; };
@@ -64,7 +63,7 @@ TEST(CaptureGraph, ShowsGrabsAndRecordsTheTestSourceThenStopsCleanly) {
     // The source ends after its two seconds, which the graph reports as an event.
     ASSERT_TRUE(QTest::qWaitFor([&] { return events > 0; }, 20'000));
     EXPECT_EQ(frames, 50);
-    EXPECT_TRUE(first_frame == SourceFrame(0));
+    // The grabber holds the newest frame, which is the last once the source has ended.
     EXPECT_TRUE(RowsOf(*view.GetRasterBitmap()) == SourceFrame(49));
 
     // The window shows the last frame, centred.

@@ -314,7 +314,10 @@ struct MediaGraph::Streams {
     std::mutex file_lock;
     ScalerPtr scaler;
     FramePtr frame{av_frame_alloc()};
+    FramePtr streamed{av_frame_alloc()};
     FramePtr sound_frame{av_frame_alloc()};
+    /// The grabber's conversion serves both the streaming thread and seeks.
+    std::mutex convert_lock;
     PacketPtr packet{av_packet_alloc()};
     std::thread video_thread, audio_thread;
 
@@ -346,6 +349,7 @@ struct MediaGraph::Streams {
     }
 
     GrabbedFrame Convert(const AVFrame& decoded) {
+        const std::lock_guard converting(convert_lock);
         GrabbedFrame result{decoded.width, decoded.height, {}};
         const int stride = FFALIGN(decoded.width * 3, 4);
         // Room beyond the last row, which the scaler may write into.
@@ -428,9 +432,16 @@ struct MediaGraph::Streams {
                 continue;
             }
             const int64_t time = TimeOf(*frame, *video->stream);
+            // A seek may decode into the shared frame as soon as the file is free.
+            av_frame_move_ref(streamed.get(), frame.get());
             reading.unlock();
-            if (!Pace(time)) continue;
-            Deliver(*frame, time, false);
+            // A pause holds the frame back until the graph runs again.
+            while (!Pace(time)) {
+                std::unique_lock held(lock);
+                if (!WaitForRun(held)) return;
+            }
+            Deliver(*streamed, time, false);
+            av_frame_unref(streamed.get());
         }
     }
 

@@ -199,6 +199,28 @@ TEST(CaptureGraph, RecordsVideoAndSoundFromDevicesAsFastAsTheyComeWithoutAClock)
     }
 }
 
+TEST_F(FileGraph, APauseHoldsFramesBackAndLosesNone) {
+    Receiver receiver;
+    TRasterDirectShow graph;
+    graph.SourceFileName = Clip();
+    graph.UseSampleGrabber = true;
+    graph.ClockSource = 1;
+    graph.SetNotifyTarget(&receiver, 8025, 8026);
+    graph.OpenGraph();
+    graph.RunGraph();
+    receiver.RunUntil([&] { return receiver.messages[8025] >= 5; });
+    graph.PauseGraph();
+    EXPECT_EQ(graph.GetState(), 1);
+    receiver.RunQueued();
+    graph.RunGraph();
+    receiver.RunUntil([&] { return receiver.messages[8026] > 0; });
+    EXPECT_EQ(receiver.messages[8025], 30);
+    // At its end a file stays paused on its last frame.
+    EXPECT_EQ(graph.GetState(), 1);
+    graph.SetTimeUnit(1);
+    EXPECT_EQ(graph.QueryPosition(), 29);
+}
+
 TEST(CaptureGraph, PlaysAFileToItsEndAlsoWithItsSound) {
     const test::TempFolder folder;
     const std::string clip = folder / "sound.mp4";

@@ -1,0 +1,60 @@
+// Opening devices and files for a graph.
+
+#include "image/io/media_input.h"
+
+extern "C" {
+#include <libavdevice/avdevice.h>
+}
+
+#include <mutex>
+
+namespace reelpost::image {
+
+void RegisterDevicesOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { avdevice_register_all(); });
+}
+
+AVDictionary* OptionsOf(const TMediaFilter* filter) {
+    AVDictionary* options = nullptr;
+    if (filter)
+        for (const auto& [name, value] : filter->Options) av_dict_set(&options, name.c_str(), value.c_str(), 0);
+    return options;
+}
+
+std::optional<MediaInput> OpenDeviceInput(const TMediaFilter& filter, AVMediaType type) {
+    RegisterDevicesOnce();
+    const AVInputFormat* kind = av_find_input_format(filter.Format.c_str());
+    if (!kind) return std::nullopt;
+    MediaInput input;
+    if (!input.Open(filter.Device.c_str(), kind, OptionsOf(&filter), type)) return std::nullopt;
+    return input;
+}
+
+std::optional<MediaInput> OpenFileInput(const std::string& file_name) {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    MediaInput input;
+    // The prefix keeps a name that looks like another protocol a file name.
+    if (!input.Open(("file:" + file_name).c_str(), nullptr, options, AVMEDIA_TYPE_VIDEO)) return std::nullopt;
+    return input;
+}
+
+bool MediaInput::Open(const char* url, const AVInputFormat* kind, AVDictionary* options, AVMediaType type) {
+    AVFormatContext* opened = nullptr;
+    const int result = avformat_open_input(&opened, url, kind, &options);
+    av_dict_free(&options);
+    if (result < 0) return false;
+    format.reset(opened);
+    if (avformat_find_stream_info(opened, nullptr) < 0) return false;
+    for (unsigned i = 0; i < opened->nb_streams && !stream; ++i)
+        if (opened->streams[i]->codecpar->codec_type == type) stream = opened->streams[i];
+    if (!stream) return false;
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    decoder.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0) return false;
+    decoder->pkt_timebase = stream->time_base;
+    return avcodec_open2(decoder.get(), codec, nullptr) >= 0;
+}
+
+}  // namespace reelpost::image

@@ -51,7 +51,10 @@ void Convert(const std::string& input, const std::string& output, int frame) {
 int main(int argc, char** argv) {
     const bool has_frame = argc > 2 && std::string_view(argv[1]) == "--frame";
     if (argc != 3 + 2 * has_frame) {
-        std::fputs("usage: image-convert [--frame N] IN OUT\n", stderr);
+        std::fputs(
+            "usage: image-convert [--frame N] IN OUT\n  IN may be a file, an http, https or ftp URL, or FILE::N for "
+            "frame N of a video\n",
+            stderr);
         return 2;
     }
     try {

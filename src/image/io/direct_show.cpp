@@ -274,8 +274,9 @@ void TRasterDirectShow::RepaintVMRVideo(AttachableView*, TCanvas& canvas) {
     CopyRows(frame->rows.data(), frame->width, frame->height, video);
     const TRect whole{0, 0, frame->width, frame->height};
     const TRect source = video_source_.IsEmpty() ? whole : video_source_.Intersected(whole);
-    const TRect target = video_destination_.IsEmpty() ? whole : video_destination_;
-    if (source.IsEmpty()) return;
+    // Until it is given a place, the video is nowhere.
+    const TRect target = video_destination_;
+    if (source.IsEmpty() || target.IsEmpty()) return;
     TRasterBitmap part(source.Width(), source.Height(), ra24RGB);
     for (int y = 0; y < part.Height(); ++y)
         std::copy_n(video.RowPointer(source.Top + y) + source.Left * 3, part.Width() * 3, part.RowToOverwrite(y));

@@ -156,7 +156,8 @@ public:
     void SetNotifyTarget(AttachableView* window, uint32_t frame_message, uint32_t event_message);
     void SetVMRVideoPosition(const TRect& source, const TRect& destination);
     void GetVMRNativeVideoSize(int& width, int& height) const;
-    /// Paints the renderer's last frame into its destination rectangle.
+    /// Paints the renderer's last frame, its source rectangle of it (all of it when empty), into its destination
+    /// rectangle. Nothing before `SetVMRVideoPosition` gave it one.
     void RepaintVMRVideo(AttachableView* window, TCanvas& canvas);
     bool RendersVideo() const;
 

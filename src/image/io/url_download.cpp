@@ -44,6 +44,8 @@ struct Transfer {
     const std::shared_ptr<std::atomic<bool>>& aborting;
     CURL* curl;
     int64_t received = 0;
+    /// Once a request of the chain of redirects went out secured, none may go out in the clear.
+    bool secured = false;
 };
 
 bool Stopped(const Transfer& transfer) { return transfer.aborting && *transfer.aborting; }
@@ -64,6 +66,17 @@ size_t OnBody(char* data, size_t size, size_t count, void* context) {
 /// Also stops a transfer that waits for its first byte.
 int OnTick(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return Stopped(*static_cast<Transfer*>(context)) ? 1 : 0;
+}
+
+/// Runs before each request of a chain of redirects, once its connection stands.
+int OnRequest(void* context, char*, char*, int, int) {
+    auto& transfer = *static_cast<Transfer*>(context);
+    const char* scheme = nullptr;
+    curl_easy_getinfo(transfer.curl, CURLINFO_SCHEME, &scheme);
+    const bool secure = scheme && curl_strequal(scheme, "https");
+    if (transfer.secured && !secure) return CURL_PREREQFUNC_ABORT;
+    transfer.secured = transfer.secured || secure;
+    return CURL_PREREQFUNC_OK;
 }
 
 void InitCurlOnce() {
@@ -115,7 +128,7 @@ void SetConnection(CURL* curl, const UrlTarget& target, const ProxySettings& pro
     if (target.service != UrlTarget::kFtp) {
         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-        // A secure request never goes on in the clear.
+        // A secure request never goes on in the clear; nor does one that a redirect made secure (see OnRequest).
         curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
                          target.service == UrlTarget::kHttps ? "https" : "http,https");
         curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
@@ -193,6 +206,8 @@ bool DownloadUrl(std::u16string_view url, TStream& stream, const ProxySettings& 
     curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, OnTick);
     curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl.get(), CURLOPT_PREREQFUNCTION, OnRequest);
+    curl_easy_setopt(curl.get(), CURLOPT_PREREQDATA, &transfer);
 
     const CURLcode result = curl_easy_perform(curl.get());
     type_hint = TypeHint(curl.get(), *target);

@@ -136,6 +136,9 @@ TEST_F(Url, TrustsOnlyCertificatesThatNameTheirHost) {
     EXPECT_TRUE(Loads(secure.At("https", "/redirect/" + secure.At("https", "/image.png", "localhost"), "localhost")));
     EXPECT_FALSE(Loads(secure.At("https", "/redirect/" + plain.At("http", "/image.png"), "localhost")));
     EXPECT_TRUE(Loads(plain.At("http", "/redirect/" + secure.At("https", "/image.png", "localhost"))));
+    // Nor down again, once a redirect went secure.
+    const std::string down_again = secure.At("https", "/redirect/" + plain.At("http", "/image.png"), "localhost");
+    EXPECT_FALSE(Loads(plain.At("http", "/redirect/" + down_again)));
 
     const LoopbackServer self_signed({"tls", Files(), Certs("self.pem"), Certs("self.key")});
     EXPECT_FALSE(Loads(self_signed.At("https", "/image.png", "localhost")));

@@ -19,7 +19,23 @@ AVPixelFormat PlainFormat(AVPixelFormat format, bool& full_range) {
     return format;
 }
 
+/// The containers of video that hold their streams themselves.
+constexpr char kMediaContainers[] =
+    "avi,mov,matroska,asf,mpeg,mpegts,flv,ogg,mxf,rm,nut,dv,wtv,ivf,yuv4mpegpipe,h264,hevc,m4v,mpegvideo,mjpeg,vc1,"
+    "obu,av1,flic,smk,bink,nsv,swf,gif";
+
 }  // namespace
+
+int OpenLocalMediaFile(AVFormatContext*& opened, const std::string& file_name) {
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kMediaContainers, 0);
+    opened = nullptr;
+    // The prefix keeps a name that looks like another protocol a file name.
+    const int result = avformat_open_input(&opened, ("file:" + file_name).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    return result;
+}
 
 bool PrepareScaler(ScalerPtr& scaler, int width, int height, AVPixelFormat from, bool from_full_range,
                    AVPixelFormat to) {

@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <memory>
+#include <string>
 
 // Owners of the FFmpeg libraries' objects, and the one conversion that all frames go through.
 
@@ -29,6 +30,11 @@ using CodecPtr = std::unique_ptr<AVCodecContext, FfmpegDeleter<avcodec_free_cont
 using FramePtr = std::unique_ptr<AVFrame, FfmpegDeleter<av_frame_free>>;
 using PacketPtr = std::unique_ptr<AVPacket, FfmpegDeleter<av_packet_free>>;
 using ScalerPtr = std::unique_ptr<SwsContext, FfmpegDeleter<FreeFfmpegScaler>>;
+
+/// Opens a local media file through the file protocol alone, whatever its name says, and only with a container that
+/// holds its streams itself: lists and playlists, which would go on to open whatever they name, are refused.
+/// Answers `avformat_open_input`'s result; `opened` is set on success.
+int OpenLocalMediaFile(AVFormatContext*& opened, const std::string& file_name);
 
 /// Makes `scaler` convert between two formats of one size, kept from the last call where it can be. The full-range
 /// twins of the planar formats are taken as the plain ones with a full range, as the scaler wants them.

@@ -32,11 +32,10 @@ std::optional<MediaInput> OpenDeviceInput(const TMediaFilter& filter, AVMediaTyp
 }
 
 std::optional<MediaInput> OpenFileInput(const std::string& file_name) {
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext* opened = nullptr;
+    if (OpenLocalMediaFile(opened, file_name) < 0) return std::nullopt;
     MediaInput input;
-    // The prefix keeps a name that looks like another protocol a file name.
-    if (!input.Open(("file:" + file_name).c_str(), nullptr, options, AVMEDIA_TYPE_VIDEO)) return std::nullopt;
+    if (!input.Adopt(opened, AVMEDIA_TYPE_VIDEO)) return std::nullopt;
     return input;
 }
 
@@ -44,7 +43,10 @@ bool MediaInput::Open(const char* url, const AVInputFormat* kind, AVDictionary* 
     AVFormatContext* opened = nullptr;
     const int result = avformat_open_input(&opened, url, kind, &options);
     av_dict_free(&options);
-    if (result < 0) return false;
+    return result >= 0 && Adopt(opened, type);
+}
+
+bool MediaInput::Adopt(AVFormatContext* opened, AVMediaType type) {
     format.reset(opened);
     if (avformat_find_stream_info(opened, nullptr) < 0) return false;
     for (unsigned i = 0; i < opened->nb_streams && !stream; ++i)

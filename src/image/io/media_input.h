@@ -23,6 +23,8 @@ struct MediaInput {
 
     /// False when it cannot be opened, or has no stream of that kind that can be decoded.
     bool Open(const char* url, const AVInputFormat* kind, AVDictionary* options, AVMediaType type);
+    /// The same for an input that is open already, which it then owns.
+    bool Adopt(AVFormatContext* opened, AVMediaType type);
 
     AVRational Rate() const {
         const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;

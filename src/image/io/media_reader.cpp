@@ -148,14 +148,8 @@ MediaReader::~MediaReader() = default;
 bool MediaReader::Open(const std::string& file_name) {
     Close();
     auto state = std::make_unique<State>();
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* opened = nullptr;
-    // The prefix keeps a name that looks like another protocol a file name.
-    const std::string url = "file:" + file_name;
-    const int result = avformat_open_input(&opened, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (result < 0) return false;
+    if (OpenLocalMediaFile(opened, file_name) < 0) return false;
     state->format.reset(opened);
     if (avformat_find_stream_info(opened, nullptr) < 0) return false;
     for (unsigned i = 0; i < opened->nb_streams && !state->stream; ++i)

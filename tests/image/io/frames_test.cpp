@@ -1,4 +1,5 @@
 #include "fixtures.h"
+#include "loopback_server.h"
 #include "support/command.h"
 #include "support/locations.h"
 #include "support/temp_folder.h"
@@ -102,6 +103,29 @@ TEST_F(Frames, WhatIsNotThereFinishesWithTheFlagAndLeavesTheImage) {
     io_.LoadFromMediaFile(0);
     EXPECT_TRUE(io_.AbortFlag());
     EXPECT_EQ(io_.TargetBitmap()->Size(), (TSize{3, 2}));
+}
+
+TEST_F(Frames, AMediaFileNeverOpensWhatItNames) {
+    const test::TempFolder folder;
+    folder.Write("segment.ts",
+                 test::OutputOf({"ffmpeg", "-v", "error", "-i", Clip("h264.mp4"), "-c", "copy", "-f", "mpegts", "-"}));
+    std::filesystem::copy(Clip("mjpeg.avi"), folder / "clip.avi");
+    const LoopbackServer server({"http", folder.Root(), folder / "headers.log"});
+    folder.Write("remote.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\n" +
+                                    server.At("http", "/segment.ts", "user:secret@127.0.0.1") + "\n#EXT-X-ENDLIST\n");
+    folder.Write("local.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\nsegment.ts\n#EXT-X-ENDLIST\n");
+    // A list of files that widens what the files in it may open.
+    const std::string list = "ffconcat version 1.0\nfile remote.m3u8\noption protocol_whitelist file,http,tcp\n";
+    folder.Write("list.avi", list);
+    folder.Write("local.avi", "ffconcat version 1.0\nfile clip.avi\n");
+    for (const char* name : {"list.avi", "local.avi", "local.m3u8", "remote.m3u8"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(io_.OpenMediaFile(Wide(folder / name)), 0);
+        EXPECT_EQ(io_.OpenAVIFile(Wide(folder / name)), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "headers.log"));
+    // The segment itself is a media file like any other.
+    EXPECT_EQ(io_.OpenMediaFile(Wide(folder / "segment.ts")), 30);
 }
 
 TEST_F(Frames, ImageConvertTakesAFrameOfAMediaFile) {

@@ -123,6 +123,7 @@ TEST_F(Frames, AMediaFileNeverOpensWhatItNames) {
         EXPECT_EQ(io_.OpenMediaFile(Wide(folder / name)), 0);
         EXPECT_EQ(io_.OpenAVIFile(Wide(folder / name)), 0);
     }
+    // The server logs every request it gets.
     EXPECT_FALSE(std::filesystem::exists(folder / "headers.log"));
     // The segment itself is a media file like any other.
     EXPECT_EQ(io_.OpenMediaFile(Wide(folder / "segment.ts")), 30);

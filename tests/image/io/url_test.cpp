@@ -170,6 +170,14 @@ TEST_F(Url, GivesEachSetOfCredentialsOnlyToItsOwnServer) {
     EXPECT_THAT(headers, testing::Not(testing::HasSubstr("origin Proxy-Authorization")));
     EXPECT_THAT(headers, testing::Not(testing::HasSubstr("cHVzZXI6cHBhc3M= ")));
 
+    // A redirect to another server takes the URL's credentials no further.
+    io_.InternetProxy.clear();
+    const test::TempFolder other_log;
+    const LoopbackServer other({"http", Files(), other_log / "headers.log"});
+    EXPECT_TRUE(
+        Loads(origin.At("http", "/redirect/" + other.At("http", "/image.png", "localhost"), "user:secret@127.0.0.1")));
+    EXPECT_THAT(other_log.Read("headers.log"), testing::Not(testing::HasSubstr("Authorization")));
+
     // Without a proxy of its own the component goes direct, whatever the environment names.
     io_.InternetProxy.clear();
     ::setenv("http_proxy", "http://127.0.0.1:1", 1);

@@ -25,7 +25,8 @@ AVDictionary* OptionsOf(const TMediaFilter* filter) {
 std::optional<MediaInput> OpenDeviceInput(const TMediaFilter& filter, AVMediaType type) {
     RegisterDevicesOnce();
     const AVInputFormat* kind = av_find_input_format(filter.Format.c_str());
-    if (!kind) return std::nullopt;
+    // Only a device: a demuxer would read whatever the name leads to, through any protocol.
+    if (!kind || !kind->priv_class || !AV_IS_INPUT_DEVICE(kind->priv_class->category)) return std::nullopt;
     MediaInput input;
     if (!input.Open(filter.Device.c_str(), kind, OptionsOf(&filter), type)) return std::nullopt;
     return input;

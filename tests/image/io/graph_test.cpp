@@ -34,6 +34,22 @@ TEST(MediaGraph, DoesNothingBeforeItIsBuilt) {
     EXPECT_EQ(bitmap.Size(), (TSize{2, 2}));
 }
 
+TEST(MediaGraph, TakesOnlyDevicesAsInputs) {
+    const test::TempFolder folder;
+    const std::string clip = MakeClip(folder / "clip.mp4", {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    for (const char* format : {"mov", "concat", "hls", "nonesuch"}) {
+        SCOPED_TRACE(format);
+        TRasterDirectShow graph;
+        graph.VideoInputFilter = TMediaFilter{format, clip};
+        graph.UseSampleGrabber = true;
+        graph.OpenGraph();
+        int width = 0, height = 0;
+        std::string subtype;
+        graph.QueryVideoSize(width, height, subtype);
+        EXPECT_EQ(width, 0);
+    }
+}
+
 class FileGraph : public testing::Test {
 protected:
     static void SetUpTestSuite() {

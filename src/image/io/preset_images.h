@@ -24,7 +24,7 @@ struct TRasterPresetImage {
 /// `BuildPresetImages` and after `FreePresetImages`.
 extern std::vector<std::unique_ptr<TRasterPresetImage>>* PresetImages;
 
-/// Draws and encodes the pictures, once however often it is called. The program's start-up calls it.
+/// Draws and encodes the pictures, once however often it is called; nothing in the library calls it for itself.
 void BuildPresetImages();
 void FreePresetImages();
 

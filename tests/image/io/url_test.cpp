@@ -144,6 +144,11 @@ TEST_F(Url, TrustsOnlyCertificatesThatNameTheirHost) {
     EXPECT_FALSE(Loads(self_signed.At("https", "/image.png", "localhost")));
     const LoopbackServer signed_by_ca({"tls", Files(), Certs("server.pem"), Certs("server.key")});
     EXPECT_TRUE(Loads(signed_by_ca.At("https", "/image.png", "localhost")));
+    for (const char* refused : {"expired.pem", "client.pem"}) {
+        SCOPED_TRACE(refused);
+        const LoopbackServer server({"tls", Files(), Certs(refused), Certs("server.key")});
+        EXPECT_FALSE(Loads(server.At("https", "/image.png", "localhost")));
+    }
     ::unsetenv("SSL_CERT_FILE");
     EXPECT_FALSE(Loads(signed_by_ca.At("https", "/image.png", "localhost")));
 }

@@ -6,7 +6,8 @@
   proxy LOG                 a forwarding proxy; headers go to LOG
   ftp DIR                   anonymous, or user "user" with password "secret"
   tls DIR CERT KEY          openssl s_server serving DIR
-  certs DIR                 a test authority, a server certificate it signed and a self-signed one
+  certs DIR                 a test authority, server certificates it signed (one expired, one for clients only)
+                            and a self-signed one
 """
 import http.server
 import os
@@ -165,6 +166,13 @@ def make_certs(folder):
         ext.write("subjectAltName=DNS:localhost\nextendedKeyUsage=serverAuth\n")
     run("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
         "-out", "server.pem", "-days", "2", "-extfile", "server.ext")
+    # Signed by the authority for the right name, but out of date, or for clients only.
+    run("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+        "-out", "expired.pem", "-days", "-1", "-extfile", "server.ext")
+    with open(os.path.join(folder, "client.ext"), "w") as ext:
+        ext.write("subjectAltName=DNS:localhost\nextendedKeyUsage=clientAuth\n")
+    run("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+        "-out", "client.pem", "-days", "2", "-extfile", "client.ext")
     run("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "self.key", "-out", "self.pem", "-days", "2",
         "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1")
     print("DONE", flush=True)

@@ -22,7 +22,7 @@ AVPixelFormat PlainFormat(AVPixelFormat format, bool& full_range) {
 /// The containers of video that hold their streams themselves.
 constexpr char kMediaContainers[] =
     "avi,mov,matroska,asf,mpeg,mpegts,flv,ogg,mxf,rm,nut,dv,wtv,ivf,yuv4mpegpipe,h264,hevc,m4v,mpegvideo,mjpeg,vc1,"
-    "obu,av1,flic,smk,bink,nsv,swf,gif";
+    "obu,av1,h263,h261,cavsvideo,avs2,avs3,mpjpeg,gxf,lxf,nuv,flic,smk,bink,nsv,swf,gif";
 
 }  // namespace
 

@@ -52,7 +52,13 @@ struct MediaReader::State {
 
     /// The time stamps of the frames in display order, and of the key frames.
     std::vector<int64_t> frames;
-    std::vector<int64_t> keys;
+    /// The time a key frame is shown, and the time to seek to for it: its decoding time where that is earlier, as
+    /// containers that seek by decoding times would otherwise land just after it.
+    struct Key {
+        int64_t shown, seek;
+        friend auto operator<=>(const Key&, const Key&) = default;
+    };
+    std::vector<Key> keys;
 
     /// The time stamp of the frame decoded last; nothing when the decoder has to be put in place first.
     std::optional<int64_t> decoded;
@@ -60,7 +66,7 @@ struct MediaReader::State {
 
     bool OpenDecoder();
     bool BuildIndex();
-    int64_t KeyBefore(int64_t timestamp) const;
+    const Key& KeyBefore(int64_t timestamp) const;
     void SeekTo(int64_t key);
     /// The next frame that the decoder gives, or false at the end of the stream or on an error.
     bool Decode();
@@ -83,19 +89,22 @@ bool MediaReader::State::BuildIndex() {
         const int64_t timestamp = TimestampOf(*packet);
         if (ours && timestamp != AV_NOPTS_VALUE && frames.size() < size_t(kMaxFrames)) {
             frames.push_back(timestamp);
-            if (packet->flags & AV_PKT_FLAG_KEY) keys.push_back(timestamp);
+            if (packet->flags & AV_PKT_FLAG_KEY)
+                keys.push_back(
+                    {timestamp, packet->dts != AV_NOPTS_VALUE ? std::min(timestamp, packet->dts) : timestamp});
         }
         av_packet_unref(packet.get());
     }
     std::ranges::sort(frames);
     std::ranges::sort(keys);
     // A stream whose first packet is not marked still has to start somewhere.
-    if (!frames.empty() && (keys.empty() || keys.front() > frames.front())) keys.insert(keys.begin(), frames.front());
+    if (!frames.empty() && (keys.empty() || keys.front().shown > frames.front()))
+        keys.insert(keys.begin(), {frames.front(), frames.front()});
     return !frames.empty();
 }
 
-int64_t MediaReader::State::KeyBefore(int64_t timestamp) const {
-    const auto after = std::ranges::upper_bound(keys, timestamp);
+const MediaReader::State::Key& MediaReader::State::KeyBefore(int64_t timestamp) const {
+    const auto after = std::ranges::upper_bound(keys, timestamp, {}, &Key::shown);
     return after == keys.begin() ? keys.front() : *std::prev(after);
 }
 
@@ -151,6 +160,9 @@ bool MediaReader::Open(const std::string& file_name) {
     AVFormatContext* opened = nullptr;
     if (OpenLocalMediaFile(opened, file_name) < 0) return false;
     state->format.reset(opened);
+    // Containers that stamp only some packets with their time of display, as MPEG program streams do, get the
+    // others' made up, so that each frame has a time of its own and the decoder gives it the same.
+    opened->flags |= AVFMT_FLAG_GENPTS;
     if (avformat_find_stream_info(opened, nullptr) < 0) return false;
     for (unsigned i = 0; i < opened->nb_streams && !state->stream; ++i)
         if (opened->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
@@ -158,7 +170,7 @@ bool MediaReader::Open(const std::string& file_name) {
             state->stream = opened->streams[i];
     if (!state->stream || !state->packet || !state->frame || !state->OpenDecoder() || !state->BuildIndex())
         return false;
-    state->SeekTo(state->keys.front());
+    state->SeekTo(state->keys.front().seek);
     state_ = std::move(state);
     return true;
 }
@@ -196,9 +208,9 @@ bool MediaReader::ReadFrame(int64_t index, TRasterBitmap& bitmap) {
     if (!state_ || index < 0 || index >= FrameCount()) return false;
     State& state = *state_;
     const int64_t wanted = state.frames[size_t(index)];
-    const int64_t key = state.KeyBefore(wanted);
+    const auto& key = state.KeyBefore(wanted);
     // Going on from where the decoder is saves a seek when the frame lies ahead in the same run of frames.
-    if (!state.decoded || *state.decoded >= wanted || key > *state.decoded) state.SeekTo(key);
+    if (!state.decoded || *state.decoded >= wanted || key.shown > *state.decoded) state.SeekTo(key.seek);
     while (state.Decode()) {
         if (*state.decoded < wanted) continue;
         return state.Convert(bitmap);

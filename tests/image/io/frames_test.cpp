@@ -45,6 +45,29 @@ TEST_F(Frames, EachFrameIsFfmpegsOwnWhateverTheOrder) {
     }
 }
 
+// Among them containers that stamp only some packets with their time, or seek by the time of decoding.
+TEST_F(Frames, ReadsTheUsualContainers) {
+    const test::TempFolder folder;
+    const std::pair<const char*, std::vector<std::string>> clips[] = {
+        {"clip.mkv", {"-c:v", "libx264", "-pix_fmt", "yuv420p"}},
+        {"clip.wmv", {"-c:v", "wmv2"}},
+        {"clip.mpg", {"-c:v", "mpeg2video"}},
+        {"clip.flv", {"-c:v", "flv"}},
+        {"clip.ts", {"-c:v", "mpeg2video"}},
+        {"h264.ts", {"-c:v", "libx264", "-g", "10", "-bf", "2", "-pix_fmt", "yuv420p"}},
+    };
+    for (const auto& [name, codec] : clips) {
+        SCOPED_TRACE(name);
+        const std::string clip = MakeClip(folder / name, codec);
+        ASSERT_EQ(io_.OpenMediaFile(Wide(clip)), 30);
+        for (const int index : kOrder) {
+            io_.LoadFromMediaFile(index);
+            ASSERT_FALSE(io_.AbortFlag()) << index;
+            EXPECT_TRUE(RowsOf(*io_.TargetBitmap()) == FfmpegFrame(clip, index)) << index;
+        }
+    }
+}
+
 TEST_F(Frames, AviFramesReportTheirDelayAndDepth) {
     int finishes = 0;
     io_.OnFinishWork = [&](TComponent*) { ++finishes; };

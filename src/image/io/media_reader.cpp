@@ -52,10 +52,10 @@ struct MediaReader::State {
 
     /// The time stamps of the frames in display order, and of the key frames.
     std::vector<int64_t> frames;
-    /// The time a key frame is shown, and the time to seek to for it: its decoding time where that is earlier, as
-    /// containers that seek by decoding times would otherwise land just after it.
+    /// The time a key frame is shown, and the earlier of that and its decoding time: containers that seek by
+    /// decoding times land just after the key frame when asked for the time it is shown.
     struct Key {
-        int64_t shown, seek;
+        int64_t shown, decoded;
         friend auto operator<=>(const Key&, const Key&) = default;
     };
     std::vector<Key> keys;
@@ -170,7 +170,7 @@ bool MediaReader::Open(const std::string& file_name) {
             state->stream = opened->streams[i];
     if (!state->stream || !state->packet || !state->frame || !state->OpenDecoder() || !state->BuildIndex())
         return false;
-    state->SeekTo(state->keys.front().seek);
+    state->SeekTo(state->keys.front().shown);
     state_ = std::move(state);
     return true;
 }
@@ -210,8 +210,22 @@ bool MediaReader::ReadFrame(int64_t index, TRasterBitmap& bitmap) {
     const int64_t wanted = state.frames[size_t(index)];
     const auto& key = state.KeyBefore(wanted);
     // Going on from where the decoder is saves a seek when the frame lies ahead in the same run of frames.
-    if (!state.decoded || *state.decoded >= wanted || key.shown > *state.decoded) state.SeekTo(key.seek);
-    while (state.Decode()) {
+    bool landed = true;
+    if (!state.decoded || *state.decoded >= wanted || key.shown > *state.decoded) {
+        state.SeekTo(key.shown);
+        landed = false;
+    }
+    for (;;) {
+        const bool got = state.Decode();
+        // A seek that went past the key frame, which the decoder then gives nothing or a later frame for, is made
+        // again by the key frame's decoding time.
+        if (!landed && (!got || *state.decoded > key.shown) && key.decoded < key.shown) {
+            state.SeekTo(key.decoded);
+            landed = true;
+            continue;
+        }
+        if (!got) break;
+        landed = true;
         if (*state.decoded < wanted) continue;
         return state.Convert(bitmap);
     }

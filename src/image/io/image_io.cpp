@@ -2,6 +2,9 @@
 
 #include "image/io/image_io.h"
 
+#include "image/io/direct_show.h"
+#include "image/io/media_reader.h"
+#include "image/io/raster_wia.h"
 #include "image/io/resolution.h"
 #include "platform/graphics/picture.h"
 
@@ -26,6 +29,7 @@ void TImageIO::SetAttachedView(AttachableView* view) {
     if (!view) return TakeOwnTarget();
     BorrowFromView();
     listener_ = view->AddBitmapChangeListener([this](bool destroying) { OnViewBitmapChange(destroying); });
+    UpdateDShowNotifyWindow();
 }
 
 void TImageIO::SetAttachedTImage(PictureHolder* holder) {
@@ -51,6 +55,8 @@ void TImageIO::ReplaceRasterBitmap(TRasterBitmap* bitmap) {
 
 void TImageIO::Detach() {
     workers_.Wait();
+    // A graph must not tell a view that may be gone.
+    if (dshow_ && view_) dshow_->SetNotifyTarget(nullptr, kNewFrameMessage, kGraphEventMessage);
     if (view_) std::exchange(view_, nullptr)->RemoveBitmapChangeListener(listener_);
     if (picture_holder_) RemoveFreeNotification(*std::exchange(picture_holder_, nullptr));
 }
@@ -122,6 +128,29 @@ void TImageIO::SetBackground(TColor color) {
 void TImageIO::SetDitherMethod(TBilevelMethod method) {
     dither_method_ = method;
     if (target_) target_->BilevelMethod = method;
+}
+
+TRasterWia& TImageIO::GetWIA() {
+    if (!wia_) {
+        wia_ = std::make_unique<TRasterWia>(this);
+        wia_->ProgressHook = [this](int percent) {
+            DoProgress(percent);
+            return !AbortFlag();
+        };
+    }
+    return *wia_;
+}
+
+TRasterDirectShow& TImageIO::GetDShow() {
+    if (!dshow_) {
+        dshow_ = std::make_unique<TRasterDirectShow>();
+        UpdateDShowNotifyWindow();
+    }
+    return *dshow_;
+}
+
+void TImageIO::UpdateDShowNotifyWindow() {
+    if (dshow_ && view_) dshow_->SetNotifyTarget(view_, kNewFrameMessage, kGraphEventMessage);
 }
 
 void TImageIO::FixDPI() { image::FixDPI(params_); }

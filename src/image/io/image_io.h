@@ -16,6 +16,9 @@ class TPicture;
 namespace reelpost::image {
 
 struct ImageJob;
+class MediaReader;
+class TRasterWia;
+class TRasterDirectShow;
 
 struct TIOPrintPreviewParams {
     double MarginTop = 1, MarginLeft = 1, MarginRight = 1, MarginBottom = 1;
@@ -94,6 +97,36 @@ public:
     /// what the metafile leaves undrawn is transparent. The file form reports its finish.
     void ImportMetafile(const TMetafile& metafile, int width, int height, bool with_alpha);
     void ImportMetafileFromFile(const std::u16string& file_name, int width, int height, bool with_alpha);
+
+    // Images from outside.
+
+    /// An http, https or ftp URL, which `LoadFromFile` also takes. Whatever goes wrong, the target stays as it was.
+    void LoadFromURL(const std::u16string& url);
+    /// Empty for a direct connection.
+    std::u16string InternetProxy, InternetProxyUser, InternetProxyPassword;
+
+    /// The frames of an AVI file. `LoadFromFile` opens one, loads frame `ImageIndex` and closes it again.
+    /// Answers the number of frames; 0 when the file cannot be read.
+    int OpenAVIFile(const std::u16string& file_name);
+    void LoadFromAVIFrame(int index);
+    void CloseAVIFile();
+
+    /// The frames of any local media file, each read at once on the calling thread and without a finish report.
+    /// Answers the number of frames; 0 when the file cannot be read, which also sets the flag.
+    int OpenMediaFile(const std::u16string& file_name);
+    void LoadFromMediaFile(int index);
+    void CloseMediaFile();
+    bool IsMediaFileOpen() const;
+
+    /// Made on first use.
+    virtual TRasterWia& GetWIA();
+    /// Made on first use, and with a view attached it tells the view of new frames and graph events.
+    virtual TRasterDirectShow& GetDShow();
+    /// For the view, when it has to be told anew.
+    void UpdateDShowNotifyWindow();
+    static constexpr uint32_t kNewFrameMessage = 8025, kGraphEventMessage = 8026;
+    /// Null until `GetDShow`.
+    TRasterDirectShow* DShow() const { return dshow_.get(); }
 
     // These fill `FormatParams` alone, always on the calling thread. A failure gives the type `ioUnknown`.
 
@@ -193,6 +226,7 @@ private:
     int Read(TStream& stream, const std::u16string& file_name, TIOFileType id, const FileFormatPtr& added);
     void Write(TStream& stream, bool is_file, TIOFileType id, const FileFormatPtr& added);
     void ReadParams(TIOFileType id, const std::function<TStream&()>& open);
+    void LoadAVIFile(const std::u16string& file_name);
 
     std::unique_ptr<TRasterBitmap> own_target_;
     TRasterBitmap* target_ = nullptr;
@@ -215,6 +249,11 @@ private:
     bool synchronous_ = false;
     /// Queued calls watch this, to be dropped once the component is gone.
     std::shared_ptr<void> alive_ = std::make_shared<bool>();
+    std::unique_ptr<MediaReader> avi_;
+    std::unique_ptr<MediaReader> media_;
+    double media_ms_per_frame_ = 0;
+    std::unique_ptr<TRasterWia> wia_;
+    std::unique_ptr<TRasterDirectShow> dshow_;
     WorkerGroup workers_;
 };
 

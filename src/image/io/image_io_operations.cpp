@@ -98,8 +98,10 @@ ImageJob TImageIO::MakeJob(TStream& stream, TRasterBitmap& bitmap, bool is_file)
 void TImageIO::LoadFromFile(const std::u16string& file_name) {
     if (!target_) return Fail();
     if (file_name.empty()) return;
+    if (GetURLScheme(file_name) != usNone) return LoadFromURL(file_name);
+    if (LowerCase(ExtensionOf(file_name)) == u".avi") return LoadAVIFile(file_name);
     const FileFormatPtr format = FindFileFormatByExtension(ExtensionOf(file_name));
-    if (!format || GetURLScheme(file_name) != usNone) return Fail();
+    if (!format) return Fail();
     if (format->Internal) {
         LoadFile(file_name, format->Id);
         return;
@@ -125,6 +127,8 @@ void TImageIO::LoadFromFileAuto(const std::u16string& file_name) {
 }
 
 void TImageIO::LoadFromFileFormat(const std::u16string& file_name, TIOFileType id) {
+    // Frames of video have no reader in the registry, and are read by frame.
+    if (id == ioAVI) return LoadAVIFile(file_name);
     const FileFormatPtr format = FindFileFormatById(id);
     if (!format) return Fail();
     // A format that is only ever written leaves the choice to the extension.

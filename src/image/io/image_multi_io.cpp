@@ -87,6 +87,14 @@ TIOParamsVals* TImageMultiIO::DoAcquireBitmap(TRasterBitmap& bitmap) {
     return params;
 }
 
+TRasterWia& TImageMultiIO::GetWIA() {
+    if (!wia_) {
+        wia_ = std::make_unique<TRasterWia>(this);
+        wia_->ProgressHook = [this](int percent) { return WiaProgress(percent); };
+    }
+    return *wia_;
+}
+
 bool TImageMultiIO::WiaProgress(int percent) {
     if (OnProgress) OnProgress(this, percent);
     return !AbortFlag;

@@ -3,6 +3,7 @@
 #include "image/codecs/params/io_params.h"
 #include "image/core/attachable_view.h"
 #include "image/io/io_settings.h"
+#include "image/io/raster_wia.h"
 #include "image/io/scanner_params.h"
 
 namespace reelpost::image {
@@ -51,6 +52,8 @@ public:
     virtual TIOParamsVals* DoAcquireBitmap(TRasterBitmap& bitmap);
     /// A source's progress. Answers whether it is to go on.
     bool WiaProgress(int percent);
+    /// Made on first use, with its progress going to `WiaProgress`.
+    TRasterWia& GetWIA();
     virtual void DoFinishWork();
 
     int AcquirePosition = 0;
@@ -70,6 +73,7 @@ private:
     };
 
     std::vector<Entry> params_;
+    std::unique_ptr<TRasterWia> wia_;
     AttachableMultiView* view_ = nullptr;
     int listener_ = -1;
 };

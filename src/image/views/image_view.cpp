@@ -134,6 +134,33 @@ TImageIO& TImageView::GetIO() {
     return *io_;
 }
 
+TRasterDirectShow* TImageView::RunningVideo() const {
+    TRasterDirectShow* graph = io_ ? io_->DShow() : nullptr;
+    return graph && graph->RendersVideo() && graph->GetState() != 0 ? graph : nullptr;
+}
+
+void TImageView::PlaceVideo() {
+    TRasterDirectShow* graph = RunningVideo();
+    if (!graph) return;
+    int width = 0, height = 0;
+    graph->GetVMRNativeVideoSize(width, height);
+    const TRasterLayer& layer = CurrentLayerObject();
+    const TRasterBitmap& image = layer.Bitmap();
+    if (width == 0 || height == 0 || image.Width() == 0 || image.Height() == 0) return;
+    // From image pixels to video pixels.
+    const double scale_x = double(image.Width()) / width, scale_y = double(image.Height()) / height;
+    const TRect& from = layer.DrawSource;
+    const TRect source = TRect::At({Trunc(from.Left / scale_x), Trunc(from.Top / scale_y)},
+                                   {Trunc(from.Width() / scale_x), Trunc(from.Height() / scale_y)});
+    graph->SetVMRVideoPosition(source, layer.DrawDest);
+}
+
+void TImageView::DShowMessage(uint32_t message, TRasterDirectShow* source) {
+    if (!source || !source->Connected()) return;
+    if (message == TImageIO::kNewFrameMessage && OnDShowNewFrame) OnDShowNewFrame(this);
+    if (message == TImageIO::kGraphEventMessage && OnDShowEvent) OnDShowEvent(this);
+}
+
 TImageProc& TImageView::GetProc() {
     if (!proc_) {
         proc_ = std::make_unique<TImageProc>();
@@ -294,6 +321,8 @@ void TImageView::Paint(TCanvas& canvas) {
         if (area.IsEmpty()) area = whole;
         ComposeBackBuffer(area == whole ? nullptr : &area);
         CopyBackBuffer(canvas, area);
+        // A graph's video is painted into the window itself, over the image.
+        if (TRasterDirectShow* graph = RunningVideo()) graph->RepaintVMRVideo(this, canvas);
         if (OnDrawCanvas) OnDrawCanvas(this, canvas, whole);
     }
     full_repaint_ = false;
@@ -301,6 +330,7 @@ void TImageView::Paint(TCanvas& canvas) {
     if (OnPaint) OnPaint(this);
     if (draw_version_) DrawVersionText(canvas);
     PaintInteractionHint(canvas);
+    PlaceVideo();
 }
 
 void TImageView::ComposeBackBuffer(const TRect* area) {

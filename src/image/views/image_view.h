@@ -7,6 +7,7 @@
 
 #include "image/core/settings.h"
 #include "image/core/support/view_params.h"
+#include "image/io/direct_show.h"
 #include "image/io/image_io.h"
 #include "image/io/layers_host.h"
 #include "image/proc/image_proc.h"
@@ -97,7 +98,7 @@ enum TRasterSelectionBase { rasbClientArea, rasbBitmap };
 /// Everything is composed into a back buffer, which a paint copies to the window; it is composed again only after
 /// something marked it dirty. Descendants hook in through the virtual operations: `RenderLayers` to draw more into
 /// the buffer, `PaintOverBackBuffer` to draw over it in the window, and the mouse handlers of the control.
-class TImageView : public TRasterView, public ProcessingHost, public LayersHost {
+class TImageView : public TRasterView, public ProcessingHost, public LayersHost, public DShowMessageReceiver {
     // ==== Image, update and painting (image_view.cpp) ====
 public:
     static constexpr std::string_view LibraryVersion = "3.0.0";
@@ -175,6 +176,18 @@ public:
 
     /// Created on first use, attached to the view and with its events.
     TImageIO& GetIO();
+
+    /// A graph of the I/O component has a new frame, or an event.
+    TNotifyEvent OnDShowNewFrame, OnDShowEvent;
+    void DShowMessage(uint32_t message, TRasterDirectShow* source) override;
+
+private:
+    /// The graph whose video the window shows, while it runs or pauses.
+    TRasterDirectShow* RunningVideo() const;
+    /// Lays the video over where the current layer was drawn.
+    void PlaceVideo();
+
+public:
     TImageProc& GetProc();
 
     // Transitions. Resizing the view, or resetting its image, ends one.

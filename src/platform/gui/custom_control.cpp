@@ -1,5 +1,6 @@
 #include "platform/gui/custom_control.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
@@ -9,11 +10,42 @@
 #include "platform/graphics/qt_bridge.h"
 #include "platform/gui/message_box.h"
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace reelpost::inline platform {
 
 namespace {
 
 constexpr TPoint kHintOffset{0, 20};
+
+// Qt's event queue hands a posted event over under a lock that ThreadSanitizer cannot see. Telling it of the handover
+// keeps what the poster wrote before posting ordered before what the GUI thread reads of it.
+void ReleaseHandover([[maybe_unused]] const QEvent* event) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(const_cast<QEvent*>(event));
+#endif
+}
+
+void AcquireHandover([[maybe_unused]] const QEvent* event) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(const_cast<QEvent*>(event));
+#endif
+}
+
+/// A call that `TCustomControl::Post` queues, from any thread.
+class PostedCall : public QEvent {
+public:
+    static inline const Type kType = Type(registerEventType());
+    explicit PostedCall(std::function<void()> call) : QEvent(kType), call_(std::move(call)) {}
+    /// Also when the control goes before the call ran.
+    ~PostedCall() override { AcquireHandover(this); }
+    void Run() const { Guarded(call_); }
+
+private:
+    std::function<void()> call_;
+};
 
 KeyStroke StrokeOf(const QKeyEvent& event) {
     auto key = static_cast<Qt::Key>(event.key());
@@ -120,11 +152,17 @@ void TCustomControl::WatchBar(TScrollBarKind kind) {
 }
 
 void TCustomControl::Post(std::function<void()> call) {
-    QMetaObject::invokeMethod(
-        this, [call = std::move(call)] { Guarded(call); }, Qt::QueuedConnection);
+    auto* posted = new PostedCall(std::move(call));
+    ReleaseHandover(posted);
+    QCoreApplication::postEvent(this, posted);
 }
 
 bool TCustomControl::event(QEvent* event) {
+    AcquireHandover(event);
+    if (event->type() == PostedCall::kType) {
+        static_cast<PostedCall*>(event)->Run();
+        return true;
+    }
     return Dispatch(*this, [&] { return RouteControlEvent(*event); }) || QAbstractScrollArea::event(event);
 }
 

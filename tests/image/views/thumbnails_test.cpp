@@ -394,6 +394,39 @@ TEST_F(Thumbnails, ShowsAFrameOfAFileAndTakesItsDelay) {
     }
 }
 
+TEST_F(Thumbnails, ShowsFramesOfVideosAsFfmpegDecodesThem) {
+    Show({.GridWidth = 4, .ThreadPoolSize = 0});
+    for (const std::string name : {"clip.avi", "clip.mp4"}) {
+        SCOPED_TRACE(name);
+        const std::string clip = folder_ / name;
+        test::OutputOf({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=40x30:rate=15", "-frames:v", "24",
+                        "-g", "8", "-c:v", name.ends_with(".avi") ? "mjpeg" : "libx264", clip});
+        for (const int frame : {9, 2, 23}) {
+            const int index = view_->ImageCount();
+            view_->InsertImageEx(index);
+            view_->Entry(index).FileName = ToUtf16(clip + "::" + std::to_string(frame));
+            const TRasterBitmap* bitmap = view_->GetBitmap(index);
+            ASSERT_NE(bitmap, nullptr);
+            std::string rows;
+            for (int y = 0; y < bitmap->Height(); ++y)
+                rows.append(reinterpret_cast<const char*>(bitmap->RowPointer(y)), size_t(bitmap->Width()) * 3);
+            const std::string expected = test::OutputOf({"ffmpeg", "-v", "error", "-i", clip, "-vf",
+                                                         "select=eq(n\\," + std::to_string(frame) + ")", "-frames:v",
+                                                         "1", "-f", "rawvideo", "-pix_fmt", "bgr24", "-"});
+            EXPECT_TRUE(rows == expected) << frame;
+            EXPECT_EQ(view_->Entry(index).DelayTime, 67);
+            view_->ReleaseBitmap(index, false);
+        }
+    }
+    // A frame beyond the end shows the error picture.
+    const int index = view_->ImageCount();
+    view_->InsertImageEx(index);
+    view_->Entry(index).FileName = ToUtf16((folder_ / "clip.mp4").native()) + u"::24";
+    const TRasterBitmap* bitmap = view_->GetBitmap(index);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_NE(bitmap->Size(), (TSize{40, 30}));
+}
+
 TEST_F(Thumbnails, LendsTheSelectedImageToItsProcessorAndPassesItsEventsOn) {
     Show({.GridWidth = 4});
     int finished = 0, progress = 0;

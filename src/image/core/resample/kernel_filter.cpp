@@ -143,7 +143,12 @@ private:
 
 // Each pass over a band of rows is built twice: with 256-bit vectors the loops take two thirds of the time, and not
 // every processor has them. The loader picks the build that fits.
+// ThreadSanitizer cannot run the loader's choice, which comes before it is set up.
+#ifdef __SANITIZE_THREAD__
+#define REELPOST_VECTOR_CLONES
+#else
 #define REELPOST_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
+#endif
 
 template <size_t kChannels>
 [[gnu::always_inline]] inline void FilterRowBand(RowFilter<kChannels>& filter, SampleRows& rows,

@@ -55,8 +55,7 @@ bool TImageMultiView::SetImageFromStream(int index, TStream& stream) {
 bool TImageMultiView::LoadImage(int index, LoadRequest request, TImageIO* loader) {
     if (OnIOProgress) request.on_progress = [this](TComponent*, int percent) { OnIOProgress(percent); };
     LoadedImage loaded = loader != nullptr ? LoadForThumbnail(request, *loader) : LoadForThumbnail(request);
-    // A GIF counts in hundredths of a second.
-    if (request.frame) At(index).DelayTime = loaded.params->FileType == ioGIF ? loaded.params->GIFDelayTime * 10 : 0;
+    if (request.frame) At(index).DelayTime = loaded.display_time;
     TakeLoaded(index, loaded);
     return !loaded.failed;
 }

@@ -25,16 +25,19 @@ void SetLoadParams(TIOParamsVals& params, const LoadRequest& request) {
         storage.UseEmbeddedThumbnails && storage.ThumbWidth <= 200 && storage.ThumbHeight <= 200;
 }
 
-/// One frame of a file whose format has frames of its own. Media files, whose frames come from a decoder, are not
-/// read here.
-void LoadFrame(TImageIO& io, const std::u16string& file_name) {
+/// One frame of a file whose format has frames of its own, or of a video, which the kept component holds open from
+/// one frame to the next. Answers how long the frame is shown, in milliseconds.
+int LoadFrame(TImageIO& io, const std::u16string& file_name, int frame) {
     const FileFormatPtr format = FindFileFormatByExtension(ExtensionOf(file_name));
     const auto id = format ? format->Id : ioUnknown;
     if (id == ioUnknown || id == ioAVI || id == 22 || id == 23) {
-        io.SetAbortFlag(true);
-        return;
+        if (!io.IsMediaFileOpen()) io.OpenMediaFile(file_name);
+        io.LoadFromMediaFile(frame);
+        return io.FormatParams().MediaFrameDelay;
     }
     io.LoadFromFileAuto(file_name);
+    // A GIF counts in hundredths of a second.
+    return io.FormatParams().FileType == ioGIF ? io.FormatParams().GIFDelayTime * 10 : 0;
 }
 
 /// A metafile is drawn as wide as a thumbnail, in its own proportions; anything else goes by its content.
@@ -58,7 +61,7 @@ LoadedImage Load(const LoadRequest& request, TImageIO& io, std::stop_token stop)
         if (request.stream != nullptr) {
             io.LoadFromStream(*request.stream);
         } else if (request.frame) {
-            LoadFrame(io, request.file_name);
+            loaded.display_time = LoadFrame(io, request.file_name, *request.frame);
         } else {
             LoadFile(io, request);
         }

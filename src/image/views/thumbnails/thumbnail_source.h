@@ -32,6 +32,8 @@ struct LoadedImage {
     TRasterBitmap bitmap;
     TSize original_size;
     TColor background = clBtnFace;
+    /// Of a frame, in milliseconds.
+    int display_time = 0;
     std::unique_ptr<TIOParamsVals> params = std::make_unique<TIOParamsVals>();
 };
 

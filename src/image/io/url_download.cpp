@@ -1,0 +1,217 @@
+// Downloads over libcurl, which stands in for the system's internet library.
+
+#include "image/io/url_download.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "image/core/support/url_scheme.h"
+#include "platform/base/number_text.h"
+#include "platform/base/rounding.h"
+#include "platform/base/text.h"
+
+namespace reelpost::image {
+namespace {
+
+constexpr char kAgent[] = "Mozilla/4.*";
+/// More than any image needs; a server that sends without end is cut off here.
+constexpr curl_off_t kMaxBody = curl_off_t{1} << 30;
+/// A server that sends nothing for this long is given up.
+constexpr long kStallSeconds = 60;
+
+struct SchemeRow {
+    TURLScheme scheme;
+    UrlTarget::Service service;
+    size_t prefix;
+    int default_port;
+    const char* name;
+};
+
+constexpr std::array kSchemes{
+    SchemeRow{usHTTP, UrlTarget::kHttp, 7, 80, "http"},
+    SchemeRow{usHTTPS, UrlTarget::kHttps, 8, 443, "https"},
+    SchemeRow{usFTP, UrlTarget::kFtp, 6, 21, "ftp"},
+};
+
+const SchemeRow& RowOf(UrlTarget::Service service) { return kSchemes[service]; }
+
+struct Transfer {
+    TStream& stream;
+    const TProgressEvent& progress;
+    TComponent* sender;
+    const std::shared_ptr<std::atomic<bool>>& aborting;
+    CURL* curl;
+    int64_t received = 0;
+    /// Once a request of the chain of redirects went out secured, none may go out in the clear.
+    bool secured = false;
+};
+
+bool Stopped(const Transfer& transfer) { return transfer.aborting && *transfer.aborting; }
+
+size_t OnBody(char* data, size_t size, size_t count, void* context) {
+    auto& transfer = *static_cast<Transfer*>(context);
+    const size_t length = size * count;
+    if (Stopped(transfer) || transfer.received + int64_t(length) > kMaxBody) return CURL_WRITEFUNC_ERROR;
+    transfer.stream.WriteBuffer(data, length);
+    transfer.received += int64_t(length);
+    curl_off_t expected = -1;
+    curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+    if (expected > 0 && transfer.progress)
+        transfer.progress(transfer.sender, Round(double(transfer.received) * 100 / double(expected)));
+    return length;
+}
+
+/// Also stops a transfer that waits for its first byte.
+int OnTick(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return Stopped(*static_cast<Transfer*>(context)) ? 1 : 0;
+}
+
+/// Runs before each request of a chain of redirects, once its connection stands.
+int OnRequest(void* context, char*, char*, int, int) {
+    auto& transfer = *static_cast<Transfer*>(context);
+    const char* scheme = nullptr;
+    curl_easy_getinfo(transfer.curl, CURLINFO_SCHEME, &scheme);
+    const bool secure = scheme && curl_strequal(scheme, "https");
+    if (transfer.secured && !secure) return CURL_PREREQFUNC_ABORT;
+    transfer.secured = transfer.secured || secure;
+    return CURL_PREREQFUNC_OK;
+}
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+using CurlHandle = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+
+/// Puts the URL together from its parts, so that nothing in one part can change what another says.
+std::optional<std::string> Assemble(const UrlTarget& target) {
+    UrlHandle url(curl_url(), curl_url_cleanup);
+    const std::string path = target.path.substr(0, target.path.find('#'));
+    const size_t query = path.find('?');
+    const std::string port = std::to_string(target.port);
+    bool ok = curl_url_set(url.get(), CURLUPART_SCHEME, RowOf(target.service).name, 0) == CURLUE_OK &&
+              curl_url_set(url.get(), CURLUPART_HOST, target.host.c_str(), 0) == CURLUE_OK &&
+              curl_url_set(url.get(), CURLUPART_PORT, port.c_str(), 0) == CURLUE_OK &&
+              curl_url_set(url.get(), CURLUPART_PATH, std::string(path.substr(0, query)).c_str(), 0) == CURLUE_OK;
+    if (ok && query != path.npos)
+        ok = curl_url_set(url.get(), CURLUPART_QUERY, std::string(path.substr(query + 1)).c_str(), 0) == CURLUE_OK;
+    char* text = nullptr;
+    if (!ok || curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK) return std::nullopt;
+    std::string result(text);
+    curl_free(text);
+    return result;
+}
+
+void SetConnection(CURL* curl, const UrlTarget& target, const ProxySettings& proxy) {
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, kAgent);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, target.service == UrlTarget::kFtp ? "ftp" : "http,https");
+    if (!target.user.empty() || !target.password.empty()) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, target.user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, target.password.c_str());
+    }
+    // An empty text turns off the proxies that the environment names.
+    curl_easy_setopt(curl, CURLOPT_PROXY, ToUtf8(proxy.address).c_str());
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+    if (!proxy.address.empty() && (!proxy.user.empty() || !proxy.password.empty())) {
+        curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, ToUtf8(proxy.user).c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, ToUtf8(proxy.password).c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The usual way to trust another set of authorities on this platform.
+    if (const char* authorities = std::getenv("SSL_CERT_FILE"); authorities && *authorities)
+        curl_easy_setopt(curl, CURLOPT_CAINFO, authorities);
+    if (target.service != UrlTarget::kFtp) {
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+        // A secure request never goes on in the clear; nor does one that a redirect made secure (see OnRequest).
+        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR,
+                         target.service == UrlTarget::kHttps ? "https" : "http,https");
+        curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+    }
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, kMaxBody);
+}
+
+std::string TypeHint(CURL* curl, const UrlTarget& target) {
+    if (target.service == UrlTarget::kFtp) {
+        const std::string_view path = target.path;
+        const size_t dot = path.rfind('.');
+        if (dot == path.npos || path.find('/', dot) != path.npos) return {};
+        return std::string(path.substr(dot + 1, 10));
+    }
+    const char* type = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
+    if (!type) return {};
+    const std::string_view text = type;
+    const size_t slash = text.find('/');
+    return slash == text.npos ? std::string() : std::string(text.substr(slash + 1));
+}
+
+}  // namespace
+
+std::optional<UrlTarget> ParseUrl(std::u16string_view url) {
+    const TURLScheme scheme = GetURLScheme(url);
+    const auto row = std::ranges::find(kSchemes, scheme, &SchemeRow::scheme);
+    if (row == kSchemes.end()) return std::nullopt;
+    const std::string rest = ToUtf8(url.substr(row->prefix));
+    const size_t slash = rest.find('/');
+    if (slash == rest.npos) return std::nullopt;
+    UrlTarget target{.service = row->service, .port = row->default_port, .path = rest.substr(slash)};
+    std::string host = rest.substr(0, slash);
+    if (const size_t at = host.find('@'); at != host.npos) {
+        const size_t colon = host.find(':');
+        if (colon == host.npos || colon > at) return std::nullopt;
+        target.user = host.substr(0, colon);
+        target.password = host.substr(colon + 1, at - colon - 1);
+        host.erase(0, at + 1);
+    }
+    if (const size_t colon = host.find(':'); colon != host.npos) {
+        if (const std::optional<int> port = TryStrToInt(host.substr(colon + 1))) {
+            if (*port < 1 || *port > 65535) return std::nullopt;
+            target.port = *port;
+        }
+        host.erase(colon);
+    }
+    if (host.empty()) return std::nullopt;
+    target.host = std::move(host);
+    return target;
+}
+
+bool DownloadUrl(std::u16string_view url, TStream& stream, const ProxySettings& proxy, const TProgressEvent& progress,
+                 TComponent* sender, const std::shared_ptr<std::atomic<bool>>& aborting, std::string& type_hint) {
+    type_hint.clear();
+    const std::optional<UrlTarget> target = ParseUrl(url);
+    if (!target) return false;
+    const std::optional<std::string> address = Assemble(*target);
+    if (!address) return false;
+
+    InitCurlOnce();
+    CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) return false;
+    Transfer transfer{stream, progress, sender, aborting, curl.get()};
+    curl_easy_setopt(curl.get(), CURLOPT_URL, address->c_str());
+    SetConnection(curl.get(), *target, proxy);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, OnTick);
+    curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl.get(), CURLOPT_PREREQFUNCTION, OnRequest);
+    curl_easy_setopt(curl.get(), CURLOPT_PREREQDATA, &transfer);
+
+    const CURLcode result = curl_easy_perform(curl.get());
+    type_hint = TypeHint(curl.get(), *target);
+    return result == CURLE_OK && !Stopped(transfer);
+}
+
+}  // namespace reelpost::image

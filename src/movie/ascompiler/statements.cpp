@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "movie/action_script.h"
 #include "movie/ascompiler/compile_context.h"
 
@@ -19,6 +21,15 @@ void PlaceAll(TCompileContext& c, TBreakable& node) {
 }
 
 std::shared_ptr<TSWFOffsetMarker> LabelOf(BranchAction& branch) { return branch.GetLabel(); }
+
+// Pops the names an enumeration left, down to the null that ends them.
+void DrainEnumeration(TCompileContext& c) {
+    const auto drain = c.PlaceNew();
+    c.PushNull();
+    c.Script().Equals2();
+    c.Script().Not();
+    c.IfTo(drain);
+}
 
 }  // namespace
 
@@ -95,12 +106,8 @@ void TForInStmtNode::Generate(TCompileContext& c) {
     movie::Generate(c, Body);
     c.JumpTo(Top);
     PlaceAll(c, *this);
-    // Whatever names a "break" left, down to the null that ends them, are popped.
-    const auto drain = c.PlaceNew();
-    c.PushNull();
-    c.Script().Equals2();
-    c.Script().Not();
-    c.IfTo(drain);
+    // Whatever names a "break" left are popped.
+    DrainEnumeration(c);
     c.PopBreakable();
 }
 
@@ -181,6 +188,25 @@ void TReturnStmtNode::Generate(TCompileContext& c) {
         Value->Generate(c);
     else
         c.PushUndefined();
+    // The player's stack is the caller's too: what the switches and enumerations being left hold below the value
+    // is dropped, so that the caller finds only the result.
+    const std::vector<TBreakable*> stack = c.SwapBreakables({});
+    c.SwapBreakables(stack);
+    const auto holds = [&](const TBreakable* node) {
+        return dynamic_cast<const TForInStmtNode*>(node) != nullptr || (!node->IsLoop() && !c.Flash4());
+    };
+    if (std::any_of(stack.begin(), stack.end(), holds)) {
+        c.StoreRegister(0);
+        c.Script().Pop();
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+            if (!holds(*it)) continue;
+            if ((*it)->IsLoop())
+                DrainEnumeration(c);
+            else
+                c.Script().Pop();
+        }
+        c.PushRegister(0);
+    }
     c.Script().Return();
 }
 

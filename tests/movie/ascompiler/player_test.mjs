@@ -104,6 +104,46 @@ const SCRIPTS = [
             "8", "4", "bcd", "A97", "3"],
     },
     {
+        name: "precedence, associativity and conversions",
+        source: `
+            trace(2 + 3 * 4 - 1); trace(1 - 2 - 3); trace(2 * 3 % 4); trace(8 / 4 / 2); trace(1 + 2 << 1);
+            trace(5 & 3 == 3); trace(1 | 2 ^ 3 & 4); trace(!true == false); trace(-2 * -3); trace(typeof 1 + "x");
+            trace(true ? 1 : false ? 2 : 3); trace(false ? 1 : true ? 2 : 3); trace(1 < 2 == true); trace(2 > 1 > 0);
+            trace(3 >= 3); trace(2 <= 1); var x = 5; x -= 2 - 1; trace(x); x = 2; x *= 3 + 1; trace(x);
+            x = 10; x %= 4; trace(x); var i = 0; trace(i++ + ++i); trace("5" * "2"); trace(true + 1);
+            trace("a" + 1 + 2); trace(1 + 2 + "a"); trace("10" < "9"); trace("10" < 9); trace(7 / 2 | 0);
+            trace(-7 % 3); trace(0x7FFFFFFF + 1); trace(typeof null); trace(!""); trace(!"a");
+            var s = "a"; s += 1 + 2; trace(s); var p = 1; var q = p = 4; trace(p + q); trace(2 - -2);
+            var k = 1; k = k++ + k; trace(k); var m = [1, 2]; var n = 0; m[n] = n = 1; trace(m + " " + n);`,
+        traces: ["13", "-4", "2", "1", "6", "1", "3", "true", "6", "numberx", "1", "2", "true", "true", "true",
+            "false", "4", "8", "2", "2", "10", "2", "a12", "3a", "true", "false", "3", "-1", "2147483648", "null",
+            "true", "false", "a3", "8", "4", "3", "1,2 1"],
+    },
+    {
+        name: "stack discipline of early exits, and closures over registers",
+        source: `
+            function f(o) { for (var k in o) { return "k"; } return "none"; } trace("<" + f({a: 1, b: 2}) + f({}));
+            function g(x) { switch (x) { case 1: return "one"; default: return "other"; } } trace("<" + g(1) + g(2));
+            function t() { try { return "try"; } finally { trace("fin"); } } trace(t());
+            try { try { throw 1; } catch (e) { throw e + 1; } } catch (e2) { trace(e2); }
+            function mk() { var a = 1; var h = function () { return a; }; a = 2; return h; } var mh = mk(); trace(mh());
+            function u() { var gg = function () { return v; }; var v = 3; return gg(); } trace(u());
+            function pr(x) { var ff = function () { return x * 2; }; x = 5; return ff(); } trace(pr(1));
+            function oo() { var helper = function (n) { return n + 1; }; var gg = function () { return helper(1); };
+                return gg(); } trace(oo());
+            function fact(n) { return n <= 1 ? 1 : n * fact(n - 1); } trace(fact(5));
+            var ob = {n: 1}; ob.n++; ++ob.n; ob["n"] += 1; trace(ob.n);
+            for (var i2 = 0, j2 = 10; i2 < j2; i2++, j2--) {} trace(i2 + ":" + j2);
+            var q2 = 0; var c2 = 0; do { q2++; if (q2 % 2) continue; c2++; } while (q2 < 6); trace(c2);
+            var hits = 0; for (var a1 = 0; a1 < 3; a1++) { for (var b1 = 0; b1 < 3; b1++) { if (b1 == 1) break; hits++; } }
+            trace(hits); switch ("1") { case 1: trace("loose"); }
+            var od = new Object; trace(typeof od); var dd = new Date(); trace(typeof dd); trace([] instanceof Array);
+            function cnt() { var c = 0; for (var w in {a: 1, b: 2}) { switch (w) { case "a": continue; } c++; } return c; }
+            trace(cnt());`,
+        traces: ["<knone", "<oneother", "fin", "try", "2", "2", "3", "10", "2", "120", "4",
+            "5:5", "3", "3", "loose", "object", "object", "true", "1"],
+    },
+    {
         name: "a class hierarchy on a class path, with an interface, statics, accessors, an import and an include",
         source: `
             import zoo.*;

@@ -155,6 +155,16 @@ const SCRIPTS = [
         args: ["--classpath", "classes"],
     },
     {
+        name: "a subclass calling its superclass, with accessors and a constructor of its own or none",
+        source: `
+            import zoo.Puppy;
+            var p = new Puppy("Bo", 2); trace(p.speak()); trace(p.age); p.age = 3; trace(p.age); trace(p.older());
+            trace(Puppy.born); Puppy.born = 5; trace(zoo.Puppy.made); trace(p instanceof zoo.Dog);
+            trace(p instanceof zoo.Speaker); var q = new zoo.Pup(); trace(q.speak()); trace(typeof zoo.Pup);`,
+        traces: ["[Bo makes woof]", "2", "6", "14", "1", "5", "true", "true", "undefined makes yip", "function"],
+        args: ["--classpath", "classes"],
+    },
+    {
         name: "an include that includes",
         source: `#include "inc/first.as"\ntrace("main");`,
         traces: ["first", "second", "first again", "main"],

@@ -139,9 +139,17 @@ const SCRIPTS = [
             trace(hits); switch ("1") { case 1: trace("loose"); }
             var od = new Object; trace(typeof od); var dd = new Date(); trace(typeof dd); trace([] instanceof Array);
             function cnt() { var c = 0; for (var w in {a: 1, b: 2}) { switch (w) { case "a": continue; } c++; } return c; }
-            trace(cnt());`,
+            trace(cnt());
+            function rec() { var fib = function (n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }; return fib(10); }
+            trace(rec());
+            function sh(a) { var ff = function (a) { var gg = function () { return a; }; return gg(); }; return ff(5) + a; }
+            trace(sh(1));
+            function th() { this.v = 4; var me = this; var gg = function () { return me.v + arguments.length; };
+                return gg(1, 2); } var tho = {m: th}; trace(tho.m());
+            function ups(n) { var st = []; for (var ii = 0; ii < n; ii++) { st.push(ii * ii); } return st.join("-"); }
+            trace(ups(4)); var e3 = 2; e3 <<= 3; e3 |= 1; e3 ^= 3; e3 >>= 1; trace(e3); trace(-(-3) + 2);`,
         traces: ["<knone", "<oneother", "fin", "try", "2", "2", "3", "10", "2", "120", "4",
-            "5:5", "3", "3", "loose", "object", "object", "true", "1"],
+            "5:5", "3", "3", "loose", "object", "object", "true", "1", "55", "6", "6", "0-1-4-9", "9", "5"],
     },
     {
         name: "a class hierarchy on a class path, with an interface, statics, accessors, an import and an include",

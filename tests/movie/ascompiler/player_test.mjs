@@ -114,10 +114,14 @@ const SCRIPTS = [
             trace("a" + 1 + 2); trace(1 + 2 + "a"); trace("10" < "9"); trace("10" < 9); trace(7 / 2 | 0);
             trace(-7 % 3); trace(0x7FFFFFFF + 1); trace(typeof null); trace(!""); trace(!"a");
             var s = "a"; s += 1 + 2; trace(s); var p = 1; var q = p = 4; trace(p + q); trace(2 - -2);
-            var k = 1; k = k++ + k; trace(k); var m = [1, 2]; var n = 0; m[n] = n = 1; trace(m + " " + n);`,
+            var k = 1; k = k++ + k; trace(k); var m = [1, 2]; var n = 0; m[n] = n = 1; trace(m + " " + n);
+            trace(1 || 0 && 0); trace(2 + 3 == 5); trace(1 == 1 && 2 == 2); trace(3 & 1 | 4); trace(6 - 2 - 1 + 3);
+            trace(2 * 3 + 4 * 5); trace(1 << 2 + 1); trace(typeof typeof 1); trace(!!1); trace(~~3.7);
+            var y = 1; y += y += 2; trace(y); var tt = 1 > 0 ? "a" : "b"; trace(tt); trace(8 >> 1 >> 1);`,
         traces: ["13", "-4", "2", "1", "6", "1", "3", "true", "6", "numberx", "1", "2", "true", "true", "true",
             "false", "4", "8", "2", "2", "10", "2", "a12", "3a", "true", "false", "3", "-1", "2147483648", "null",
-            "true", "false", "a3", "8", "4", "3", "1,2 1"],
+            "true", "false", "a3", "8", "4", "3", "1,2 1", "1", "true", "true", "5", "6", "26", "8", "string", "true",
+            "3", "4", "a", "2"],
     },
     {
         name: "stack discipline of early exits, and closures over registers",

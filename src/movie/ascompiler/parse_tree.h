@@ -405,9 +405,11 @@ public:
 
 class TCatchNode : public TParseTreeNode {
 public:
-    TCatchNode(TStrId name, TParseTreeNode* body) : Name(name), Body(body) {}
+    TCatchNode(TStrId name, TParseTreeNode* body, TIdentTable* scope) : Name(name), Body(body), Scope(scope) {}
+    void Bind(TCompileContext& c) override;
     TStrId Name;
     TParseTreeNode* Body;
+    TIdentTable* Scope;
 };
 
 class TTryStmtNode : public TParseTreeNode {

@@ -225,6 +225,13 @@ void TWithStmtNode::Generate(TCompileContext& c) {
     c.Place(end);
 }
 
+void TCatchNode::Bind(TCompileContext&) {
+    // The player stores what was thrown under the name, so a local of that name cannot live in a register.
+    if (Scope == nullptr || Scope->Kind != skFunction) return;
+    for (auto& ident : Scope->Idents)
+        if (ident->Name == Name && ident->AsClass() == nullptr) ident->Register = -1;
+}
+
 void TTryStmtNode::Generate(TCompileContext& c) {
     TSWFActionTry& action = c.Script().Try();
     const auto try_label = action.GetTryLabel();

@@ -151,9 +151,11 @@ const SCRIPTS = [
             function th() { this.v = 4; var me = this; var gg = function () { return me.v + arguments.length; };
                 return gg(1, 2); } var tho = {m: th}; trace(tho.m());
             function ups(n) { var st = []; for (var ii = 0; ii < n; ii++) { st.push(ii * ii); } return st.join("-"); }
-            trace(ups(4)); var e3 = 2; e3 <<= 3; e3 |= 1; e3 ^= 3; e3 >>= 1; trace(e3); trace(-(-3) + 2);`,
+            trace(ups(4)); var e3 = 2; e3 <<= 3; e3 |= 1; e3 ^= 3; e3 >>= 1; trace(e3); trace(-(-3) + 2);
+            function ct() { var e = 0; try { throw 5; } catch (e) { return e; } } trace(ct());
+            function ct2() { try { throw 6; } catch (err) { return err + 1; } } trace(ct2());`,
         traces: ["<knone", "<oneother", "fin", "try", "2", "2", "3", "10", "2", "120", "4",
-            "5:5", "3", "3", "loose", "object", "object", "true", "1", "55", "6", "6", "0-1-4-9", "9", "5"],
+            "5:5", "3", "3", "loose", "object", "object", "true", "1", "55", "6", "6", "0-1-4-9", "9", "5", "5", "7"],
     },
     {
         name: "a class hierarchy on a class path, with an interface, statics, accessors, an import and an include",

@@ -311,6 +311,8 @@ public:
 class TBreakable : public TParseTreeNode {
 public:
     virtual bool IsLoop() const = 0;
+    /// A try statement is on the same stack: a jump out of its blocks has to leave them as the player expects.
+    virtual bool IsTry() const { return false; }
     std::vector<std::shared_ptr<swf::TSWFOffsetMarker>> BreakMarkers;
     std::shared_ptr<swf::TSWFOffsetMarker> Top;
 };
@@ -412,15 +414,24 @@ public:
     TIdentTable* Scope;
 };
 
-class TTryStmtNode : public TParseTreeNode {
+class TTryStmtNode : public TBreakable {
 public:
     TTryStmtNode(TParseTreeNode* body, TCatchNode* catch_clause, TParseTreeNode* finally_part)
         : Body(body), Catch(catch_clause), Finally(finally_part) {}
     void Generate(TCompileContext& c) override;
+    bool IsLoop() const override { return false; }
+    bool IsTry() const override { return true; }
+    /// Leaves the try or catch block for a "break" or "continue" that goes on once the statement has ended.
+    void Exit(TCompileContext& c, TParseTreeNode* statement);
     TParseTreeNode* Body;
     TCatchNode* Catch;
     TParseTreeNode* Finally;
     bool HasFinally = false;
+
+private:
+    void EndBlock(TCompileContext& c, std::vector<std::shared_ptr<swf::TSWFOffsetMarker>>& block_ends);
+    std::vector<TParseTreeNode*> exits_;
+    std::vector<std::shared_ptr<swf::TSWFOffsetMarker>> exit_jumps_;
 };
 
 class TThrowStmtNode : public TParseTreeNode {

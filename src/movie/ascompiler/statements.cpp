@@ -163,21 +163,27 @@ void TWaitForFrameNode::Generate(TCompileContext& c) {
 }
 
 void TBreakStmtNode::Generate(TCompileContext& c) {
-    if (TBreakable* target = c.CurrentBreakable()) target->BreakMarkers.push_back(LabelOf(c.Script().Jump()));
+    const std::vector<TBreakable*>& stack = c.Breakables();
+    const auto target =
+        std::find_if(stack.rbegin(), stack.rend(), [](const TBreakable* node) { return !node->IsTry(); });
+    if (target == stack.rend()) return;
+    if (stack.back()->IsTry()) return static_cast<TTryStmtNode*>(stack.back())->Exit(c, this);
+    (*target)->BreakMarkers.push_back(LabelOf(c.Script().Jump()));
 }
 
 void TContinueStmtNode::Generate(TCompileContext& c) {
     // Inside a switch it continues the loop around it, dropping the value of every switch it leaves.
-    const std::vector<TBreakable*> stack = c.SwapBreakables({});
-    c.SwapBreakables(stack);
+    const std::vector<TBreakable*>& stack = c.Breakables();
+    if (std::none_of(stack.begin(), stack.end(), [](const TBreakable* node) { return node->IsLoop(); })) return;
     int switches = 0;
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-        if (!(*it)->IsLoop()) {
+        if (!(*it)->IsLoop() && !(*it)->IsTry()) {
             ++switches;
             continue;
         }
         if (!c.Flash4())
             for (int i = 0; i < switches; ++i) c.Script().Pop();
+        if ((*it)->IsTry()) return static_cast<TTryStmtNode*>(*it)->Exit(c, this);
         c.JumpTo((*it)->Top);
         return;
     }
@@ -190,10 +196,10 @@ void TReturnStmtNode::Generate(TCompileContext& c) {
         c.PushUndefined();
     // The player's stack is the caller's too: what the switches and enumerations being left hold below the value
     // is dropped, so that the caller finds only the result.
-    const std::vector<TBreakable*> stack = c.SwapBreakables({});
-    c.SwapBreakables(stack);
+    const std::vector<TBreakable*>& stack = c.Breakables();
     const auto holds = [&](const TBreakable* node) {
-        return dynamic_cast<const TForInStmtNode*>(node) != nullptr || (!node->IsLoop() && !c.Flash4());
+        return dynamic_cast<const TForInStmtNode*>(node) != nullptr ||
+               (!node->IsLoop() && !node->IsTry() && !c.Flash4());
     };
     if (std::any_of(stack.begin(), stack.end(), holds)) {
         c.StoreRegister(0);
@@ -232,25 +238,69 @@ void TCatchNode::Bind(TCompileContext&) {
         if (ident->Name == Name && ident->AsClass() == nullptr) ident->Register = -1;
 }
 
+void TTryStmtNode::Exit(TCompileContext& c, TParseTreeNode* statement) {
+    // A jump out of the block would only end the block in the player; so the block ends, telling which exit to take.
+    exits_.push_back(statement);
+    c.PushInt(int64_t(exits_.size()));
+    exit_jumps_.push_back(LabelOf(c.Script().Jump()));
+}
+
+void TTryStmtNode::EndBlock(TCompileContext& c, std::vector<std::shared_ptr<TSWFOffsetMarker>>& block_ends) {
+    // The normal end of the block gets its "no exit" value later, once it is known whether there are exits.
+    block_ends.push_back(c.PlaceNew());
+    for (const auto& jump : exit_jumps_) c.Place(jump);
+    exit_jumps_.clear();
+}
+
 void TTryStmtNode::Generate(TCompileContext& c) {
     TSWFActionTry& action = c.Script().Try();
     const auto try_label = action.GetTryLabel();
     action.CatchBlock = Catch != nullptr;
     action.FinallyBlock = HasFinally;
+    std::vector<std::shared_ptr<TSWFOffsetMarker>> block_ends;
+    exits_.clear();
+    exit_jumps_.clear();
+    c.PushBreakable(this);
     movie::Generate(c, Body);
+    EndBlock(c, block_ends);
     c.Place(try_label);
     if (Catch != nullptr) {
         action.CatchInRegister = false;
         action.CatchName = c.Text(Catch->Name);
         const auto catch_label = action.GetCatchLabel();
         movie::Generate(c, Catch->Body);
+        EndBlock(c, block_ends);
         c.Place(catch_label);
     }
+    c.PopBreakable();
     if (HasFinally) {
         const auto finally_label = action.GetFinallyLabel();
         movie::Generate(c, Finally);
         c.Place(finally_label);
     }
+    if (exits_.empty()) return;
+    TSWFActionList& list = c.Script().Actions();
+    for (auto end = block_ends.rbegin(); end != block_ends.rend(); ++end) {
+        auto push = std::make_shared<TSWFActionPush>();
+        push->GetValueInfo(push->AddValue(int64_t{0})).SetValueType(PushType::kInteger);
+        list.insert(std::find(list.begin(), list.end(), *end), std::move(push));
+    }
+    // Once the statement has ended, the exit taken goes on to its loop or switch.
+    std::vector<std::shared_ptr<TSWFOffsetMarker>> taken;
+    for (size_t k = 1; k <= exits_.size(); ++k) {
+        c.Script().PushDuplicate();
+        c.PushInt(int64_t(k));
+        c.Script().StrictEquals();
+        taken.push_back(LabelOf(c.Script().If()));
+    }
+    c.Script().Pop();
+    const auto end = LabelOf(c.Script().Jump());
+    for (size_t k = 0; k < exits_.size(); ++k) {
+        c.Place(taken[k]);
+        c.Script().Pop();
+        exits_[k]->Generate(c);
+    }
+    c.Place(end);
 }
 
 void TThrowStmtNode::Generate(TCompileContext& c) {

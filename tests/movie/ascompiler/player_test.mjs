@@ -153,9 +153,18 @@ const SCRIPTS = [
             function ups(n) { var st = []; for (var ii = 0; ii < n; ii++) { st.push(ii * ii); } return st.join("-"); }
             trace(ups(4)); var e3 = 2; e3 <<= 3; e3 |= 1; e3 ^= 3; e3 >>= 1; trace(e3); trace(-(-3) + 2);
             function ct() { var e = 0; try { throw 5; } catch (e) { return e; } } trace(ct());
-            function ct2() { try { throw 6; } catch (err) { return err + 1; } } trace(ct2());`,
+            function ct2() { try { throw 6; } catch (err) { return err + 1; } } trace(ct2());
+            function ct3() { var r = ""; for (var i = 0; i < 3; i++) { try { if (i == 1) break; r += i; }
+                finally { r += "f"; } } return r; } trace("<" + ct3());
+            var r4 = ""; for (var i4 = 0; i4 < 4; i4++) { try { if (i4 % 2) continue; r4 += i4; } catch (e4) {}
+                r4 += "."; } trace(r4);
+            var r5 = ""; for (var i5 = 0; i5 < 3; i5++) { try { throw i5; } catch (e5) { if (e5 == 1) break; r5 += e5; } }
+            trace(r5);
+            var r6 = ""; for (var i6 = 0; i6 < 3; i6++) { switch (i6) { case 1: try { try { continue; } finally { r6 += "a"; } }
+                finally { r6 += "b"; } } r6 += i6; } trace(r6);
+            var r7 = ""; var w7 = 0; while (true) { w7++; try { if (w7 > 2) break; } catch (e7) {} r7 += w7; } trace(r7);`,
         traces: ["<knone", "<oneother", "fin", "try", "2", "2", "3", "10", "2", "120", "4",
-            "5:5", "3", "3", "loose", "object", "object", "true", "1", "55", "6", "6", "0-1-4-9", "9", "5", "5", "7"],
+            "5:5", "3", "3", "loose", "object", "object", "true", "1", "55", "6", "6", "0-1-4-9", "9", "5", "5", "7", "<0ff", "0.2.", "0", "0ab2", "12"],
     },
     {
         name: "a class hierarchy on a class path, with an interface, statics, accessors, an import and an include",

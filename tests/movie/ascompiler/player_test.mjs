@@ -117,11 +117,13 @@ const SCRIPTS = [
             var k = 1; k = k++ + k; trace(k); var m = [1, 2]; var n = 0; m[n] = n = 1; trace(m + " " + n);
             trace(1 || 0 && 0); trace(2 + 3 == 5); trace(1 == 1 && 2 == 2); trace(3 & 1 | 4); trace(6 - 2 - 1 + 3);
             trace(2 * 3 + 4 * 5); trace(1 << 2 + 1); trace(typeof typeof 1); trace(!!1); trace(~~3.7);
-            var y = 1; y += y += 2; trace(y); var tt = 1 > 0 ? "a" : "b"; trace(tt); trace(8 >> 1 >> 1);`,
+            var y = 1; y += y += 2; trace(y); var tt = 1 > 0 ? "a" : "b"; trace(tt); trace(8 >> 1 >> 1);
+            trace(!0 + 1); trace(~1 + 1); trace(0 || 1 ? "t" : "f"); var ii = 0; while (ii++ < 3) {} trace(ii);
+            var oa = {a: 1}; trace(++oa["a"] * 2); trace(-oa.a * 2); trace(typeof oa.a == "number");`,
         traces: ["13", "-4", "2", "1", "6", "1", "3", "true", "6", "numberx", "1", "2", "true", "true", "true",
             "false", "4", "8", "2", "2", "10", "2", "a12", "3a", "true", "false", "3", "-1", "2147483648", "null",
             "true", "false", "a3", "8", "4", "3", "1,2 1", "1", "true", "true", "5", "6", "26", "8", "string", "true",
-            "3", "4", "a", "2"],
+            "3", "4", "a", "2", "2", "-1", "t", "4", "4", "-4", "true"],
     },
     {
         name: "stack discipline of early exits, and closures over registers",

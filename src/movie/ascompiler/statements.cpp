@@ -165,9 +165,9 @@ void TWaitForFrameNode::Generate(TCompileContext& c) {
 void TBreakStmtNode::Generate(TCompileContext& c) {
     const std::vector<TBreakable*>& stack = c.Breakables();
     const auto target =
-        std::find_if(stack.rbegin(), stack.rend(), [](const TBreakable* node) { return !node->IsTry(); });
+        std::find_if(stack.rbegin(), stack.rend(), [](const TBreakable* node) { return !node->IsBlock(); });
     if (target == stack.rend()) return;
-    if (stack.back()->IsTry()) return static_cast<TTryStmtNode*>(stack.back())->Exit(c, this);
+    if (stack.back()->IsBlock()) return static_cast<TBlockStmtNode*>(stack.back())->Exit(c, this);
     (*target)->BreakMarkers.push_back(LabelOf(c.Script().Jump()));
 }
 
@@ -177,13 +177,13 @@ void TContinueStmtNode::Generate(TCompileContext& c) {
     if (std::none_of(stack.begin(), stack.end(), [](const TBreakable* node) { return node->IsLoop(); })) return;
     int switches = 0;
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-        if (!(*it)->IsLoop() && !(*it)->IsTry()) {
+        if (!(*it)->IsLoop() && !(*it)->IsBlock()) {
             ++switches;
             continue;
         }
         if (!c.Flash4())
             for (int i = 0; i < switches; ++i) c.Script().Pop();
-        if ((*it)->IsTry()) return static_cast<TTryStmtNode*>(*it)->Exit(c, this);
+        if ((*it)->IsBlock()) return static_cast<TBlockStmtNode*>(*it)->Exit(c, this);
         c.JumpTo((*it)->Top);
         return;
     }
@@ -199,7 +199,7 @@ void TReturnStmtNode::Generate(TCompileContext& c) {
     const std::vector<TBreakable*>& stack = c.Breakables();
     const auto holds = [&](const TBreakable* node) {
         return dynamic_cast<const TForInStmtNode*>(node) != nullptr ||
-               (!node->IsLoop() && !node->IsTry() && !c.Flash4());
+               (!node->IsLoop() && !node->IsBlock() && !c.Flash4());
     };
     if (std::any_of(stack.begin(), stack.end(), holds)) {
         c.StoreRegister(0);
@@ -227,8 +227,12 @@ void TSetTargetNode::Generate(TCompileContext& c) {
 void TWithStmtNode::Generate(TCompileContext& c) {
     Object->Generate(c);
     const auto end = LabelOf(c.Script().With());
+    BeginBlocks(c);
     movie::Generate(c, Statement);
+    EndBlock(c);
     c.Place(end);
+    c.PopBreakable();
+    FinishBlocks(c);
 }
 
 void TCatchNode::Bind(TCompileContext&) {
@@ -238,49 +242,31 @@ void TCatchNode::Bind(TCompileContext&) {
         if (ident->Name == Name && ident->AsClass() == nullptr) ident->Register = -1;
 }
 
-void TTryStmtNode::Exit(TCompileContext& c, TParseTreeNode* statement) {
+void TBlockStmtNode::Exit(TCompileContext& c, TParseTreeNode* statement) {
     // A jump out of the block would only end the block in the player; so the block ends, telling which exit to take.
     exits_.push_back(statement);
     c.PushInt(int64_t(exits_.size()));
     exit_jumps_.push_back(LabelOf(c.Script().Jump()));
 }
 
-void TTryStmtNode::EndBlock(TCompileContext& c, std::vector<std::shared_ptr<TSWFOffsetMarker>>& block_ends) {
+void TBlockStmtNode::BeginBlocks(TCompileContext& c) {
+    exits_.clear();
+    exit_jumps_.clear();
+    block_ends_.clear();
+    c.PushBreakable(this);
+}
+
+void TBlockStmtNode::EndBlock(TCompileContext& c) {
     // The normal end of the block gets its "no exit" value later, once it is known whether there are exits.
-    block_ends.push_back(c.PlaceNew());
+    block_ends_.push_back(c.PlaceNew());
     for (const auto& jump : exit_jumps_) c.Place(jump);
     exit_jumps_.clear();
 }
 
-void TTryStmtNode::Generate(TCompileContext& c) {
-    TSWFActionTry& action = c.Script().Try();
-    const auto try_label = action.GetTryLabel();
-    action.CatchBlock = Catch != nullptr;
-    action.FinallyBlock = HasFinally;
-    std::vector<std::shared_ptr<TSWFOffsetMarker>> block_ends;
-    exits_.clear();
-    exit_jumps_.clear();
-    c.PushBreakable(this);
-    movie::Generate(c, Body);
-    EndBlock(c, block_ends);
-    c.Place(try_label);
-    if (Catch != nullptr) {
-        action.CatchInRegister = false;
-        action.CatchName = c.Text(Catch->Name);
-        const auto catch_label = action.GetCatchLabel();
-        movie::Generate(c, Catch->Body);
-        EndBlock(c, block_ends);
-        c.Place(catch_label);
-    }
-    c.PopBreakable();
-    if (HasFinally) {
-        const auto finally_label = action.GetFinallyLabel();
-        movie::Generate(c, Finally);
-        c.Place(finally_label);
-    }
+void TBlockStmtNode::FinishBlocks(TCompileContext& c) {
     if (exits_.empty()) return;
     TSWFActionList& list = c.Script().Actions();
-    for (auto end = block_ends.rbegin(); end != block_ends.rend(); ++end) {
+    for (auto end = block_ends_.rbegin(); end != block_ends_.rend(); ++end) {
         auto push = std::make_shared<TSWFActionPush>();
         push->GetValueInfo(push->AddValue(int64_t{0})).SetValueType(PushType::kInteger);
         list.insert(std::find(list.begin(), list.end(), *end), std::move(push));
@@ -301,6 +287,32 @@ void TTryStmtNode::Generate(TCompileContext& c) {
         exits_[k]->Generate(c);
     }
     c.Place(end);
+}
+
+void TTryStmtNode::Generate(TCompileContext& c) {
+    TSWFActionTry& action = c.Script().Try();
+    const auto try_label = action.GetTryLabel();
+    action.CatchBlock = Catch != nullptr;
+    action.FinallyBlock = HasFinally;
+    BeginBlocks(c);
+    movie::Generate(c, Body);
+    EndBlock(c);
+    c.Place(try_label);
+    if (Catch != nullptr) {
+        action.CatchInRegister = false;
+        action.CatchName = c.Text(Catch->Name);
+        const auto catch_label = action.GetCatchLabel();
+        movie::Generate(c, Catch->Body);
+        EndBlock(c);
+        c.Place(catch_label);
+    }
+    c.PopBreakable();
+    if (HasFinally) {
+        const auto finally_label = action.GetFinallyLabel();
+        movie::Generate(c, Finally);
+        c.Place(finally_label);
+    }
+    FinishBlocks(c);
 }
 
 void TThrowStmtNode::Generate(TCompileContext& c) {

@@ -164,9 +164,12 @@ const SCRIPTS = [
             trace(r5);
             var r6 = ""; for (var i6 = 0; i6 < 3; i6++) { switch (i6) { case 1: try { try { continue; } finally { r6 += "a"; } }
                 finally { r6 += "b"; } } r6 += i6; } trace(r6);
-            var r7 = ""; var w7 = 0; while (true) { w7++; try { if (w7 > 2) break; } catch (e7) {} r7 += w7; } trace(r7);`,
+            var r7 = ""; var w7 = 0; while (true) { w7++; try { if (w7 > 2) break; } catch (e7) {} r7 += w7; } trace(r7);
+            var r8 = ""; var o8 = {v: "x"}; for (var i8 = 0; i8 < 4; i8++) { with (o8) { if (i8 == 1) continue;
+                if (i8 == 3) break; r8 += v; } r8 += i8; } trace(r8);
+            function wr(o) { with (o) { return v + "!"; } } trace("<" + wr({v: 1}));`,
         traces: ["<knone", "<oneother", "fin", "try", "2", "2", "3", "10", "2", "120", "4",
-            "5:5", "3", "3", "loose", "object", "object", "true", "1", "55", "6", "6", "0-1-4-9", "9", "5", "5", "7", "<0ff", "0.2.", "0", "0ab2", "12"],
+            "5:5", "3", "3", "loose", "object", "object", "true", "1", "55", "6", "6", "0-1-4-9", "9", "5", "5", "7", "<0ff", "0.2.", "0", "0ab2", "12", "x0x2", "<1!"],
     },
     {
         name: "a class hierarchy on a class path, with an interface, statics, accessors, an import and an include",

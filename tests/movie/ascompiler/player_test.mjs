@@ -172,6 +172,17 @@ const SCRIPTS = [
             "5:5", "3", "3", "loose", "object", "object", "true", "1", "55", "6", "6", "0-1-4-9", "9", "5", "5", "7", "<0ff", "0.2.", "0", "0ab2", "12", "x0x2", "<1!"],
     },
     {
+        name: "the player's own classes and functions",
+        source: `
+            trace(Math.floor(2.7)); trace(Math.max(1, 3)); var d = new Date(2000, 0, 1); trace(d.getFullYear());
+            trace(String.fromCharCode(72)); var s = "abc"; trace(s.toUpperCase()); trace(s.split("b").length);
+            trace(Number(true)); trace(parseInt("12px")); trace(isNaN("x")); trace(typeof _root); trace(Math.PI > 3);
+            var a = new Array(); a.push(1); a[5] = 2; trace(a.length); trace(a[5]);
+            trace(_root instanceof MovieClip); trace(typeof MovieClip);`,
+        traces: ["2", "3", "2000", "H", "ABC", "2", "1", "12", "true", "movieclip", "true", "6", "2", "true",
+            "function"],
+    },
+    {
         name: "a class hierarchy on a class path, with an interface, statics, accessors, an import and an include",
         source: `
             import zoo.*;

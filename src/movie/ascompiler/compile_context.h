@@ -104,7 +104,7 @@ public:
         std::swap(next, breakables_);
         return next;
     }
-    TBreakable* CurrentBreakable() const { return breakables_.empty() ? nullptr : breakables_.back(); }
+    const std::vector<TBreakable*>& Breakables() const { return breakables_; }
     TFlashButton* OwnerButton() const;
     TFlashPlaceObject* OwnerPlaceObject() const;
 

@@ -311,6 +311,9 @@ public:
 class TBreakable : public TParseTreeNode {
 public:
     virtual bool IsLoop() const = 0;
+    /// The blocks of "try" and "with" are on the same stack: a jump out of them has to leave them as the player
+    /// expects.
+    virtual bool IsBlock() const { return false; }
     std::vector<std::shared_ptr<swf::TSWFOffsetMarker>> BreakMarkers;
     std::shared_ptr<swf::TSWFOffsetMarker> Top;
 };
@@ -395,7 +398,25 @@ public:
     TParseTreeNode* Statement;
 };
 
-class TWithStmtNode : public TParseTreeNode {
+/// A statement whose blocks the player runs apart, ending a block at a jump out of it.
+class TBlockStmtNode : public TBreakable {
+public:
+    bool IsLoop() const override { return false; }
+    bool IsBlock() const override { return true; }
+    /// Leaves the current block for a "break" or "continue" that goes on once the statement has ended.
+    void Exit(TCompileContext& c, TParseTreeNode* statement);
+
+protected:
+    void BeginBlocks(TCompileContext& c);
+    void EndBlock(TCompileContext& c);
+    void FinishBlocks(TCompileContext& c);
+
+private:
+    std::vector<TParseTreeNode*> exits_;
+    std::vector<std::shared_ptr<swf::TSWFOffsetMarker>> exit_jumps_, block_ends_;
+};
+
+class TWithStmtNode : public TBlockStmtNode {
 public:
     TWithStmtNode(TParseTreeNode* object, TParseTreeNode* statement) : Object(object), Statement(statement) {}
     void Generate(TCompileContext& c) override;
@@ -405,12 +426,14 @@ public:
 
 class TCatchNode : public TParseTreeNode {
 public:
-    TCatchNode(TStrId name, TParseTreeNode* body) : Name(name), Body(body) {}
+    TCatchNode(TStrId name, TParseTreeNode* body, TIdentTable* scope) : Name(name), Body(body), Scope(scope) {}
+    void Bind(TCompileContext& c) override;
     TStrId Name;
     TParseTreeNode* Body;
+    TIdentTable* Scope;
 };
 
-class TTryStmtNode : public TParseTreeNode {
+class TTryStmtNode : public TBlockStmtNode {
 public:
     TTryStmtNode(TParseTreeNode* body, TCatchNode* catch_clause, TParseTreeNode* finally_part)
         : Body(body), Catch(catch_clause), Finally(finally_part) {}

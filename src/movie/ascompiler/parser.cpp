@@ -596,7 +596,7 @@ private:
             Expect('{');
             TParseTreeNode* catch_body = OptionalStatements();
             Expect('}');
-            catch_clause = Make<TCatchNode>(name, catch_body);
+            catch_clause = Make<TCatchNode>(name, catch_body, Scope());
         }
         TParseTreeNode* finally_part = nullptr;
         bool has_finally = false;

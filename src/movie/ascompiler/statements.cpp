@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "movie/action_script.h"
 #include "movie/ascompiler/compile_context.h"
 
@@ -19,6 +21,15 @@ void PlaceAll(TCompileContext& c, TBreakable& node) {
 }
 
 std::shared_ptr<TSWFOffsetMarker> LabelOf(BranchAction& branch) { return branch.GetLabel(); }
+
+// Pops the names an enumeration left, down to the null that ends them.
+void DrainEnumeration(TCompileContext& c) {
+    const auto drain = c.PlaceNew();
+    c.PushNull();
+    c.Script().Equals2();
+    c.Script().Not();
+    c.IfTo(drain);
+}
 
 }  // namespace
 
@@ -95,12 +106,8 @@ void TForInStmtNode::Generate(TCompileContext& c) {
     movie::Generate(c, Body);
     c.JumpTo(Top);
     PlaceAll(c, *this);
-    // Whatever names a "break" left, down to the null that ends them, are popped.
-    const auto drain = c.PlaceNew();
-    c.PushNull();
-    c.Script().Equals2();
-    c.Script().Not();
-    c.IfTo(drain);
+    // Whatever names a "break" left are popped.
+    DrainEnumeration(c);
     c.PopBreakable();
 }
 
@@ -156,21 +163,27 @@ void TWaitForFrameNode::Generate(TCompileContext& c) {
 }
 
 void TBreakStmtNode::Generate(TCompileContext& c) {
-    if (TBreakable* target = c.CurrentBreakable()) target->BreakMarkers.push_back(LabelOf(c.Script().Jump()));
+    const std::vector<TBreakable*>& stack = c.Breakables();
+    const auto target =
+        std::find_if(stack.rbegin(), stack.rend(), [](const TBreakable* node) { return !node->IsBlock(); });
+    if (target == stack.rend()) return;
+    if (stack.back()->IsBlock()) return static_cast<TBlockStmtNode*>(stack.back())->Exit(c, this);
+    (*target)->BreakMarkers.push_back(LabelOf(c.Script().Jump()));
 }
 
 void TContinueStmtNode::Generate(TCompileContext& c) {
     // Inside a switch it continues the loop around it, dropping the value of every switch it leaves.
-    const std::vector<TBreakable*> stack = c.SwapBreakables({});
-    c.SwapBreakables(stack);
+    const std::vector<TBreakable*>& stack = c.Breakables();
+    if (std::none_of(stack.begin(), stack.end(), [](const TBreakable* node) { return node->IsLoop(); })) return;
     int switches = 0;
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-        if (!(*it)->IsLoop()) {
+        if (!(*it)->IsLoop() && !(*it)->IsBlock()) {
             ++switches;
             continue;
         }
         if (!c.Flash4())
             for (int i = 0; i < switches; ++i) c.Script().Pop();
+        if ((*it)->IsBlock()) return static_cast<TBlockStmtNode*>(*it)->Exit(c, this);
         c.JumpTo((*it)->Top);
         return;
     }
@@ -181,6 +194,25 @@ void TReturnStmtNode::Generate(TCompileContext& c) {
         Value->Generate(c);
     else
         c.PushUndefined();
+    // The player's stack is the caller's too: what the switches and enumerations being left hold below the value
+    // is dropped, so that the caller finds only the result.
+    const std::vector<TBreakable*>& stack = c.Breakables();
+    const auto holds = [&](const TBreakable* node) {
+        return dynamic_cast<const TForInStmtNode*>(node) != nullptr ||
+               (!node->IsLoop() && !node->IsBlock() && !c.Flash4());
+    };
+    if (std::any_of(stack.begin(), stack.end(), holds)) {
+        c.StoreRegister(0);
+        c.Script().Pop();
+        for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+            if (!holds(*it)) continue;
+            if ((*it)->IsLoop())
+                DrainEnumeration(c);
+            else
+                c.Script().Pop();
+        }
+        c.PushRegister(0);
+    }
     c.Script().Return();
 }
 
@@ -195,7 +227,65 @@ void TSetTargetNode::Generate(TCompileContext& c) {
 void TWithStmtNode::Generate(TCompileContext& c) {
     Object->Generate(c);
     const auto end = LabelOf(c.Script().With());
+    BeginBlocks(c);
     movie::Generate(c, Statement);
+    EndBlock(c);
+    c.Place(end);
+    c.PopBreakable();
+    FinishBlocks(c);
+}
+
+void TCatchNode::Bind(TCompileContext&) {
+    // The player stores what was thrown under the name, so a local of that name cannot live in a register.
+    if (Scope == nullptr || Scope->Kind != skFunction) return;
+    for (auto& ident : Scope->Idents)
+        if (ident->Name == Name && ident->AsClass() == nullptr) ident->Register = -1;
+}
+
+void TBlockStmtNode::Exit(TCompileContext& c, TParseTreeNode* statement) {
+    // A jump out of the block would only end the block in the player; so the block ends, telling which exit to take.
+    exits_.push_back(statement);
+    c.PushInt(int64_t(exits_.size()));
+    exit_jumps_.push_back(LabelOf(c.Script().Jump()));
+}
+
+void TBlockStmtNode::BeginBlocks(TCompileContext& c) {
+    exits_.clear();
+    exit_jumps_.clear();
+    block_ends_.clear();
+    c.PushBreakable(this);
+}
+
+void TBlockStmtNode::EndBlock(TCompileContext& c) {
+    // The normal end of the block gets its "no exit" value later, once it is known whether there are exits.
+    block_ends_.push_back(c.PlaceNew());
+    for (const auto& jump : exit_jumps_) c.Place(jump);
+    exit_jumps_.clear();
+}
+
+void TBlockStmtNode::FinishBlocks(TCompileContext& c) {
+    if (exits_.empty()) return;
+    TSWFActionList& list = c.Script().Actions();
+    for (auto end = block_ends_.rbegin(); end != block_ends_.rend(); ++end) {
+        auto push = std::make_shared<TSWFActionPush>();
+        push->GetValueInfo(push->AddValue(int64_t{0})).SetValueType(PushType::kInteger);
+        list.insert(std::find(list.begin(), list.end(), *end), std::move(push));
+    }
+    // Once the statement has ended, the exit taken goes on to its loop or switch.
+    std::vector<std::shared_ptr<TSWFOffsetMarker>> taken;
+    for (size_t k = 1; k <= exits_.size(); ++k) {
+        c.Script().PushDuplicate();
+        c.PushInt(int64_t(k));
+        c.Script().StrictEquals();
+        taken.push_back(LabelOf(c.Script().If()));
+    }
+    c.Script().Pop();
+    const auto end = LabelOf(c.Script().Jump());
+    for (size_t k = 0; k < exits_.size(); ++k) {
+        c.Place(taken[k]);
+        c.Script().Pop();
+        exits_[k]->Generate(c);
+    }
     c.Place(end);
 }
 
@@ -204,20 +294,25 @@ void TTryStmtNode::Generate(TCompileContext& c) {
     const auto try_label = action.GetTryLabel();
     action.CatchBlock = Catch != nullptr;
     action.FinallyBlock = HasFinally;
+    BeginBlocks(c);
     movie::Generate(c, Body);
+    EndBlock(c);
     c.Place(try_label);
     if (Catch != nullptr) {
         action.CatchInRegister = false;
         action.CatchName = c.Text(Catch->Name);
         const auto catch_label = action.GetCatchLabel();
         movie::Generate(c, Catch->Body);
+        EndBlock(c);
         c.Place(catch_label);
     }
+    c.PopBreakable();
     if (HasFinally) {
         const auto finally_label = action.GetFinallyLabel();
         movie::Generate(c, Finally);
         c.Place(finally_label);
     }
+    FinishBlocks(c);
 }
 
 void TThrowStmtNode::Generate(TCompileContext& c) {

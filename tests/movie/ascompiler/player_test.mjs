@@ -104,6 +104,85 @@ const SCRIPTS = [
             "8", "4", "bcd", "A97", "3"],
     },
     {
+        name: "precedence, associativity and conversions",
+        source: `
+            trace(2 + 3 * 4 - 1); trace(1 - 2 - 3); trace(2 * 3 % 4); trace(8 / 4 / 2); trace(1 + 2 << 1);
+            trace(5 & 3 == 3); trace(1 | 2 ^ 3 & 4); trace(!true == false); trace(-2 * -3); trace(typeof 1 + "x");
+            trace(true ? 1 : false ? 2 : 3); trace(false ? 1 : true ? 2 : 3); trace(1 < 2 == true); trace(2 > 1 > 0);
+            trace(3 >= 3); trace(2 <= 1); var x = 5; x -= 2 - 1; trace(x); x = 2; x *= 3 + 1; trace(x);
+            x = 10; x %= 4; trace(x); var i = 0; trace(i++ + ++i); trace("5" * "2"); trace(true + 1);
+            trace("a" + 1 + 2); trace(1 + 2 + "a"); trace("10" < "9"); trace("10" < 9); trace(7 / 2 | 0);
+            trace(-7 % 3); trace(0x7FFFFFFF + 1); trace(typeof null); trace(!""); trace(!"a");
+            var s = "a"; s += 1 + 2; trace(s); var p = 1; var q = p = 4; trace(p + q); trace(2 - -2);
+            var k = 1; k = k++ + k; trace(k); var m = [1, 2]; var n = 0; m[n] = n = 1; trace(m + " " + n);
+            trace(1 || 0 && 0); trace(2 + 3 == 5); trace(1 == 1 && 2 == 2); trace(3 & 1 | 4); trace(6 - 2 - 1 + 3);
+            trace(2 * 3 + 4 * 5); trace(1 << 2 + 1); trace(typeof typeof 1); trace(!!1); trace(~~3.7);
+            var y = 1; y += y += 2; trace(y); var tt = 1 > 0 ? "a" : "b"; trace(tt); trace(8 >> 1 >> 1);
+            trace(!0 + 1); trace(~1 + 1); trace(0 || 1 ? "t" : "f"); var ii = 0; while (ii++ < 3) {} trace(ii);
+            var oa = {a: 1}; trace(++oa["a"] * 2); trace(-oa.a * 2); trace(typeof oa.a == "number");`,
+        traces: ["13", "-4", "2", "1", "6", "1", "3", "true", "6", "numberx", "1", "2", "true", "true", "true",
+            "false", "4", "8", "2", "2", "10", "2", "a12", "3a", "true", "false", "3", "-1", "2147483648", "null",
+            "true", "false", "a3", "8", "4", "3", "1,2 1", "1", "true", "true", "5", "6", "26", "8", "string", "true",
+            "3", "4", "a", "2", "2", "-1", "t", "4", "4", "-4", "true"],
+    },
+    {
+        name: "stack discipline of early exits, and closures over registers",
+        source: `
+            function f(o) { for (var k in o) { return "k"; } return "none"; } trace("<" + f({a: 1, b: 2}) + f({}));
+            function g(x) { switch (x) { case 1: return "one"; default: return "other"; } } trace("<" + g(1) + g(2));
+            function t() { try { return "try"; } finally { trace("fin"); } } trace(t());
+            try { try { throw 1; } catch (e) { throw e + 1; } } catch (e2) { trace(e2); }
+            function mk() { var a = 1; var h = function () { return a; }; a = 2; return h; } var mh = mk(); trace(mh());
+            function u() { var gg = function () { return v; }; var v = 3; return gg(); } trace(u());
+            function pr(x) { var ff = function () { return x * 2; }; x = 5; return ff(); } trace(pr(1));
+            function oo() { var helper = function (n) { return n + 1; }; var gg = function () { return helper(1); };
+                return gg(); } trace(oo());
+            function fact(n) { return n <= 1 ? 1 : n * fact(n - 1); } trace(fact(5));
+            var ob = {n: 1}; ob.n++; ++ob.n; ob["n"] += 1; trace(ob.n);
+            for (var i2 = 0, j2 = 10; i2 < j2; i2++, j2--) {} trace(i2 + ":" + j2);
+            var q2 = 0; var c2 = 0; do { q2++; if (q2 % 2) continue; c2++; } while (q2 < 6); trace(c2);
+            var hits = 0; for (var a1 = 0; a1 < 3; a1++) { for (var b1 = 0; b1 < 3; b1++) { if (b1 == 1) break; hits++; } }
+            trace(hits); switch ("1") { case 1: trace("loose"); }
+            var od = new Object; trace(typeof od); var dd = new Date(); trace(typeof dd); trace([] instanceof Array);
+            function cnt() { var c = 0; for (var w in {a: 1, b: 2}) { switch (w) { case "a": continue; } c++; } return c; }
+            trace(cnt());
+            function rec() { var fib = function (n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); }; return fib(10); }
+            trace(rec());
+            function sh(a) { var ff = function (a) { var gg = function () { return a; }; return gg(); }; return ff(5) + a; }
+            trace(sh(1));
+            function th() { this.v = 4; var me = this; var gg = function () { return me.v + arguments.length; };
+                return gg(1, 2); } var tho = {m: th}; trace(tho.m());
+            function ups(n) { var st = []; for (var ii = 0; ii < n; ii++) { st.push(ii * ii); } return st.join("-"); }
+            trace(ups(4)); var e3 = 2; e3 <<= 3; e3 |= 1; e3 ^= 3; e3 >>= 1; trace(e3); trace(-(-3) + 2);
+            function ct() { var e = 0; try { throw 5; } catch (e) { return e; } } trace(ct());
+            function ct2() { try { throw 6; } catch (err) { return err + 1; } } trace(ct2());
+            function ct3() { var r = ""; for (var i = 0; i < 3; i++) { try { if (i == 1) break; r += i; }
+                finally { r += "f"; } } return r; } trace("<" + ct3());
+            var r4 = ""; for (var i4 = 0; i4 < 4; i4++) { try { if (i4 % 2) continue; r4 += i4; } catch (e4) {}
+                r4 += "."; } trace(r4);
+            var r5 = ""; for (var i5 = 0; i5 < 3; i5++) { try { throw i5; } catch (e5) { if (e5 == 1) break; r5 += e5; } }
+            trace(r5);
+            var r6 = ""; for (var i6 = 0; i6 < 3; i6++) { switch (i6) { case 1: try { try { continue; } finally { r6 += "a"; } }
+                finally { r6 += "b"; } } r6 += i6; } trace(r6);
+            var r7 = ""; var w7 = 0; while (true) { w7++; try { if (w7 > 2) break; } catch (e7) {} r7 += w7; } trace(r7);
+            var r8 = ""; var o8 = {v: "x"}; for (var i8 = 0; i8 < 4; i8++) { with (o8) { if (i8 == 1) continue;
+                if (i8 == 3) break; r8 += v; } r8 += i8; } trace(r8);
+            function wr(o) { with (o) { return v + "!"; } } trace("<" + wr({v: 1}));`,
+        traces: ["<knone", "<oneother", "fin", "try", "2", "2", "3", "10", "2", "120", "4",
+            "5:5", "3", "3", "loose", "object", "object", "true", "1", "55", "6", "6", "0-1-4-9", "9", "5", "5", "7", "<0ff", "0.2.", "0", "0ab2", "12", "x0x2", "<1!"],
+    },
+    {
+        name: "the player's own classes and functions",
+        source: `
+            trace(Math.floor(2.7)); trace(Math.max(1, 3)); var d = new Date(2000, 0, 1); trace(d.getFullYear());
+            trace(String.fromCharCode(72)); var s = "abc"; trace(s.toUpperCase()); trace(s.split("b").length);
+            trace(Number(true)); trace(parseInt("12px")); trace(isNaN("x")); trace(typeof _root); trace(Math.PI > 3);
+            var a = new Array(); a.push(1); a[5] = 2; trace(a.length); trace(a[5]);
+            trace(_root instanceof MovieClip); trace(typeof MovieClip);`,
+        traces: ["2", "3", "2000", "H", "ABC", "2", "1", "12", "true", "movieclip", "true", "6", "2", "true",
+            "function"],
+    },
+    {
         name: "a class hierarchy on a class path, with an interface, statics, accessors, an import and an include",
         source: `
             import zoo.*;
@@ -112,6 +191,16 @@ const SCRIPTS = [
             var a = new zoo.Animal("Cat"); trace(a.speak()); trace(zoo.Animal.count); trace(d.tricks());`,
         traces: ["Rex makes woof", "the Rex", "Max makes woof", "true", "true", "1", "count=1",
             "Cat makes a sound", "2", "3"],
+        args: ["--classpath", "classes"],
+    },
+    {
+        name: "a subclass calling its superclass, with accessors and a constructor of its own or none",
+        source: `
+            import zoo.Puppy;
+            var p = new Puppy("Bo", 2); trace(p.speak()); trace(p.age); p.age = 3; trace(p.age); trace(p.older());
+            trace(Puppy.born); Puppy.born = 5; trace(zoo.Puppy.made); trace(p instanceof zoo.Dog);
+            trace(p instanceof zoo.Speaker); var q = new zoo.Pup(); trace(q.speak()); trace(typeof zoo.Pup);`,
+        traces: ["[Bo makes woof]", "2", "6", "14", "1", "5", "true", "true", "undefined makes yip", "function"],
         args: ["--classpath", "classes"],
     },
     {

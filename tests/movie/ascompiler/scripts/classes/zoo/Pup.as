@@ -1,0 +1,3 @@
+class zoo.Pup extends zoo.Dog {
+    function sound():String { return "yip"; }
+}

@@ -277,12 +277,4 @@ void FujiInterleavedLoadRaw(TRawDecoderState& s) {
     });
 }
 
-// The families whose decoding is not built here.
-
-namespace {
-void Unsupported(TRawDecoderState& s) { s.unsupported = true; }
-}  // namespace
-
-void KodakDc4050LoadRaw(TRawDecoderState& s) { Unsupported(s); }
-
 }  // namespace reelpost::image

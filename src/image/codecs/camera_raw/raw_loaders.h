@@ -42,7 +42,7 @@ void UnpackedBigTimes4LoadRaw(TRawDecoderState& state);
 void UnpackedBigTimes16LoadRaw(TRawDecoderState& state);
 void UnpackedLittleQuarterLoadRaw(TRawDecoderState& state);
 
-// The loaders of the families whose data is not decoded here. They report the file as unsupported.
+// The turned, scrambled, entropy-coded and Kodak families, each in a file of its own.
 void FujiS2ProLoadRaw(TRawDecoderState& state);
 void FujiS5000LoadRaw(TRawDecoderState& state);
 void FujiE550LoadRaw(TRawDecoderState& state);

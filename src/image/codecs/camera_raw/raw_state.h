@@ -76,8 +76,6 @@ struct TRawDecoderState {
     int fuji_layout_corner = 0;
     /// The set of Canon compressed tables that the file names.
     int canon_table = 0;
-    /// The loader chosen for the file is not available.
-    bool unsupported = false;
     TProgressRecord progress;
     /// The sensor data ran out before the loader had all it needed, or made no sense.
     bool damaged = false;

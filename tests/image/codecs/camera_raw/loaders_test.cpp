@@ -167,6 +167,57 @@ TEST(CameraRawLoaders, KodakDc120JpegSpreadsEachPixelOverTwoRows) {
     EXPECT_THROW(LoadedSamples(KodakTiff(848, 976, 7, SwappedJpeg(424, 488), false, "DC120")), Exception);
 }
 
+TEST(CameraRawLoaders, KodakDc4050PlanesGiveLumaAndChromaSites) {
+    // Plain bits of red, green and blue in each quadrant.
+    constexpr Patches kBits{{{20, 16, 12, 0}, {12, 24, 18, 0}, {14, 10, 22, 0}, {17, 17, 17, 0}}};
+    for (bool dc40 : {true, false}) {
+        const std::vector<int> samples = LoadedSamples(Dc4050File(dc40, kBits));
+        ASSERT_EQ(samples.size(), size_t{768 * 512}) << dc40;
+        // A plain token is scaled back by the band's multiplier, leaving 16 times its value.
+        const auto value = [&](int bits) { return 16 * (dc40 ? bits * 8 + 4 : bits * 4 + 2); };
+        for (int q = 0; q < 4; ++q) {
+            const int green = value(kBits[q][1]);
+            const int red = green + 2 * (value(kBits[q][0]) - 2048), blue = green + 2 * (value(kBits[q][2]) - 2048);
+            const int row = (q & 2 ? 384 : 128), col = (q & 1 ? 576 : 192);
+            // Green where row + column is even; red beside it on even rows, blue on odd ones.
+            const int expected[2][2] = {{green, std::max(red, 0)}, {std::max(blue, 0), green}};
+            for (int dy : {0, 1, 2, 3})
+                for (int dx : {0, 1})
+                    EXPECT_EQ(samples[(row + dy) * 768 + col + dx], expected[dy & 1][dx]) << dc40 << " quadrant " << q;
+        }
+        // The picture's edges take the one neighbour inside.
+        EXPECT_EQ(samples[767], std::max(value(kBits[1][1]) + 2 * (value(kBits[1][0]) - 2048), 0));
+        EXPECT_EQ(samples[768], std::max(value(kBits[0][1]) + 2 * (value(kBits[0][2]) - 2048), 0));
+    }
+    // Cut short, or a band multiplier of 0, is damage.
+    const std::string file = Dc4050File(true, kBits);
+    EXPECT_TRUE(LoadedSamples(file.substr(0, file.size() / 2)).empty());
+    std::string zero = file;
+    zero[1152] = '\0';
+    EXPECT_TRUE(LoadedSamples(zero).empty());
+}
+
+TEST(CameraRawLoaders, KodakDc4050DecodesAt24And48Bits) {
+    // DC50 bits of red, green and blue, which give a red, a green, a blue and a grey patch.
+    constexpr Patches kBits{{{40, 16, 34, 0}, {28, 30, 28, 0}, {30, 16, 44, 0}, {32, 24, 32, 0}}};
+    const std::string file = Dc4050File(false, kBits);
+    EXPECT_EQ(Exiftool(file, {"Make", "Model"}), "KODAK\nKODAK DC50 ZOOM\n");
+    for (bool deep : {false, true}) {
+        RawRead read;
+        read.params.NativePixelFormat = deep;
+        read.params.RAWBrightness = 0.35;
+        ASSERT_TRUE(read.Read(file));
+        EXPECT_EQ(read.params.RAWCamera, "KODAK DC50 ");
+        EXPECT_EQ(read.bitmap.PixelFormat(), deep ? raRGB48 : ra24RGB);
+        EXPECT_EQ(read.bitmap.Size(), (TSize{766, 510}));
+        for (int q = 0; q < 4; ++q) {
+            const auto value = [&](int c) { return 16 * (kBits[q][c] * 4 + 2); };
+            const double green = value(1);
+            ExpectRatios(PatchPixel(read, q), {green + 2 * (value(0) - 2048), green, green + 2 * (value(2) - 2048)});
+        }
+    }
+}
+
 constexpr Patches kFujiPatches{
     {{3000, 1200, 900, 0}, {1000, 3400, 1300, 0}, {800, 1500, 3200, 0}, {2400, 2400, 2400, 0}}};
 

@@ -289,4 +289,37 @@ std::string SigmaFile(int width, int height, const Patches& patches) {
     return file;
 }
 
+std::string Dc4050File(bool dc40, const Patches& patches) {
+    constexpr int kWidth = 768, kHeight = 512;
+    // Every pair of columns holds its four values plainly: tree 1 then tree 8 name the plain token each time.
+    constexpr uint32_t kFirstPlain = 0xFF, kNextPlain = 0b110;
+    const int plain_bits = dc40 ? 5 : 6;
+    std::string data;
+    uint64_t word = 0;
+    int filled = 0;
+    const auto put = [&](uint32_t bits, int count) {
+        word = word << count | bits;
+        for (filled += count; filled >= 8; filled -= 8) data += static_cast<char>(word >> (filled - 8));
+    };
+    for (int band = 0; band < kHeight; band += 4) {
+        for (int c = 0; c < 3; ++c) put(16, 6);
+        for (int c = 0; c < 3; ++c) {
+            // The luma plane is green; the first chroma plane red, the second blue.
+            const int channel = c == 0 ? 1 : c == 1 ? 0 : 2;
+            for (int pass = 0; pass < (c == 0 ? 2 : 1); ++pass) {
+                for (int col = kWidth / 2 - 2; col >= 0; col -= 2) {
+                    put(col == kWidth / 2 - 2 ? kFirstPlain : kNextPlain, col == kWidth / 2 - 2 ? 8 : 3);
+                    // Each plane column covers two sensor columns.
+                    const int q = (band >= kHeight / 2 ? 2 : 0) + (col >= kWidth / 4 ? 1 : 0);
+                    for (int k = 0; k < 4; ++k) put(patches[q][channel], plain_bits);
+                }
+            }
+        }
+    }
+    if (filled) put(0, 8 - filled);
+    std::string file = KodakTiff(kWidth, kHeight, 1, "", false, dc40 ? "Digital Camera 40" : "KODAK DC50 ZOOM");
+    file.resize(dc40 ? 1152 : 19712, '\0');
+    return file + data;
+}
+
 }  // namespace reelpost::image::test

@@ -75,6 +75,10 @@ std::string KodakLosslessFile(const std::string& jpeg);
 /// the top six bits of its even bytes, three values of the second part of the image.
 std::string RolleiFile(bool with_end_mark = true);
 
+/// A Kodak DC40 or DC50 of 768 x 512: every value of its planes coded plainly, from the plain bits that `patches`
+/// give for red, green and blue in each quadrant.
+std::string Dc4050File(bool dc40, const Patches& patches);
+
 /// A FinePix S5000: a "FUJIFILM" header before a TIFF structure, and the sensor's samples laid along diagonals.
 /// Each quadrant of the picture that the turn gives back has one patch; with `black_top`, its first rows are black.
 std::string FujiFile(const Patches& patches, bool black_top = false);

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <map>
+
 #include "image/codecs/camera_raw/camera_recognition.h"
 #include "image/codecs/jpeg/jpeg.h"
 #include "platform/base/memory_stream.h"
@@ -214,6 +216,85 @@ TEST(CameraRawLoaders, KodakDc4050DecodesAt24And48Bits) {
             const auto value = [&](int c) { return 16 * (kBits[q][c] * 4 + 2); };
             const double green = value(1);
             ExpectRatios(PatchPixel(read, q), {green + 2 * (value(0) - 2048), green, green + 2 * (value(2) - 2048)});
+        }
+    }
+}
+
+/// Whether a loader left every visible site as the family's file says; names the first site that differs.
+testing::AssertionResult SameSamples(const std::vector<int>& loaded, const FamilyFile& family) {
+    if (loaded.size() != family.samples.size())
+        return testing::AssertionFailure() << loaded.size() << " samples, not " << family.samples.size();
+    size_t wrong = 0, first = 0;
+    for (size_t i = 0; i < loaded.size(); ++i)
+        if (loaded[i] != family.samples[i] && !wrong++) first = i;
+    if (!wrong) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << wrong << " sites differ, first (" << first / family.width << ", "
+                                       << first % family.width << "): " << loaded[first] << " for "
+                                       << family.samples[first];
+}
+
+struct Family {
+    const char* name;
+    FamilyFile (*build)();
+    /// Its camera as the reader names it, and its multipliers for three-colour checks (none for four colours).
+    const char* camera;
+    std::array<float, 3> multipliers;
+    /// What exiftool reads of its container: make and model; empty where it reads none.
+    const char* exiftool;
+};
+
+const Family kFamilies[] = {
+    {"Canon PowerShot 600", CanonPs600File, "Canon PowerShot 600 ", {}, "Canon\nCanon PowerShot 600\n"},
+    {"Canon packed 10-bit", CanonA5File, "Canon PowerShot A5 ", {}, "Canon\nCanon PowerShot A5\n"},
+    {"Nikon packed", NikonPackedFile, "NIKON D1 ", {0.838f, 1, 1.095f}, "NIKON CORPORATION\nNIKON D1\n"},
+    {"Nikon interlaced", NikonInterlacedFile, "NIKON E950 ", {}, ""},
+    {"Nikon blocks", NikonBlockFile, "NIKON E2100 ", {1.945f, 1, 1.04f}, ""},
+    {"Olympus", OlympusFile, "OLYMPUS C5050Z ", {1.533f, 1, 1.88f}, "OLYMPUS OPTICAL CO.,LTD\nC5050Z\n"},
+    {"Nucore", NucoreFile, "Nucore RAW ", {1, 1, 1}, ""},
+    {"Phase One", PhaseOneFile, "Phase One LightPhase ", {1.331f, 1, 1.154f}, ""},
+    {"Sony", SonyFile, "SONY DSC-F828 ", {}, "SONY\nDSC-F828\n"},
+};
+
+/// Each family's file, built once: some are as large as their sensors.
+const FamilyFile& Built(const Family& family) {
+    static std::map<const Family*, FamilyFile> files;
+    auto [at, added] = files.try_emplace(&family);
+    if (added) at->second = family.build();
+    return at->second;
+}
+
+TEST(CameraRawLoaders, EachFamilyLeavesItsLayoutsSamples) {
+    for (const Family& family : kFamilies) {
+        const FamilyFile& file = Built(family);
+        EXPECT_TRUE(SameSamples(LoadedSamples(file.file), file)) << family.name;
+        if (*family.exiftool) {
+            EXPECT_EQ(Exiftool(file.file, {"Make", "Model"}), family.exiftool) << family.name;
+        }
+        // Cut in half, the data is damage.
+        EXPECT_TRUE(LoadedSamples(file.file.substr(0, file.file.size() / 2)).empty()) << family.name;
+    }
+}
+
+TEST(CameraRawLoaders, EachFamilyDecodesToItsPatchesAt24And48Bits) {
+    for (const Family& family : kFamilies) {
+        const FamilyFile& file = Built(family);
+        for (bool deep : {false, true}) {
+            RawRead read;
+            read.params.NativePixelFormat = deep;
+            read.params.RAWBrightness = 0.35;
+            ASSERT_TRUE(read.Read(file.file)) << family.name;
+            EXPECT_EQ(read.params.RAWCamera, family.camera);
+            EXPECT_EQ(read.bitmap.Size(), (TSize{file.width - 2, file.height - 2})) << family.name;
+            EXPECT_EQ(read.bitmap.PixelFormat(), deep ? raRGB48 : ra24RGB);
+            // Four-colour sensors pass through a matrix of their own; their samples are checked above.
+            if (family.multipliers[1] == 0) continue;
+            for (int q = 0; q < 4; ++q) {
+                std::array<double, 3> expected;
+                for (int c = 0; c < 3; ++c)
+                    expected[c] = std::trunc(file.patches[q][c] * file.scale * double{family.multipliers[c]});
+                SCOPED_TRACE(family.name);
+                ExpectRatios(PatchPixel(read, q), expected);
+            }
         }
     }
 }

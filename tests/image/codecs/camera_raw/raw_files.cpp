@@ -97,6 +97,11 @@ int KodakCurve(int byte) { return byte * byte >> 4; }
 
 std::string KodakTiff(int width, int height, int compression, const std::string& data, bool curve,
                       const std::string& model) {
+    return SensorTiff("KODAK", model, width, height, compression, data, curve);
+}
+
+std::string SensorTiff(const std::string& make, const std::string& model, int width, int height, int compression,
+                       const std::string& data, bool curve) {
     constexpr uint32_t kIfd = 64, kSubIfd = 400, kCurve = 600, kDecoy = 1200, kData = 1400;
     std::string file = "II*\0"s + Little32(kIfd);
     file.resize(12, '\0');
@@ -105,7 +110,7 @@ std::string KodakTiff(int width, int height, int compression, const std::string&
     main.Long(256, 24);
     main.Long(257, 16);
     main.Short(262, 32803);
-    main.Text(271, "KODAK");
+    main.Text(271, make);
     main.Text(272, model);
     main.Long(330, kSubIfd);
     file = main.Build(kIfd, file);

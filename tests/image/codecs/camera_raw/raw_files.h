@@ -69,6 +69,9 @@ std::string LosslessJpeg(int width, int height, const std::vector<int>& samples)
 /// A Kodak DCS760C's TIFF with the given compression and sensor data; with `curve`, the tone curve of `KodakCurve`.
 std::string KodakTiff(int width, int height, int compression, const std::string& data, bool curve,
                       const std::string& model = "DCS760C");
+/// The same TIFF for any camera: the sensor's size, compression and data in a sub-directory.
+std::string SensorTiff(const std::string& make, const std::string& model, int width, int height, int compression,
+                       const std::string& data, bool curve = false);
 /// A 48 x 32 Kodak DCS760C whose samples are such a JPEG.
 std::string KodakLosslessFile(const std::string& jpeg);
 /// A Rollei d530flex: a text header, then groups of ten bytes. Each group holds five values in its low bits and, in
@@ -86,6 +89,45 @@ std::string FujiFile(const Patches& patches, bool black_top = false);
 /// A Sigma SD9 with a Foveon sensor: three Huffman-coded layer values per site and its names in the property
 /// section at the end.
 std::string SigmaFile(int width, int height, const Patches& patches);
+
+// Patches at the depths that the sensors store, with a fourth colour for the four-colour mosaics.
+constexpr Patches kTenBitPatches{
+    {{800, 240, 160, 400}, {200, 960, 280, 600}, {120, 320, 840, 500}, {560, 560, 560, 560}}};
+// Each value leaves 3 in its low two bits, as the E2100's data does; dim enough that strong multipliers stay below
+// white.
+constexpr Patches kTwelveBitPatches{
+    {{1603, 483, 323, 803}, {403, 1923, 563, 1203}, {243, 643, 1683, 1003}, {1123, 1123, 1123, 1123}}};
+// Twelve times the 12-bit patches: below 0xFFFF once balanced.
+constexpr Patches kSixteenBitPatches{{{38436, 11556, 7716, 19236},
+                                      {9636, 46116, 13476, 28836},
+                                      {5796, 15396, 40356, 24036},
+                                      {26916, 26916, 26916, 26916}}};
+
+/// A file of one loader family, and the samples that its loader leaves on the visible sites, row by row.
+struct FamilyFile {
+    std::string file;
+    int width, height;
+    std::vector<int> samples;
+    /// The camera colours of its quadrants, and the scale that the loader gives them.
+    Patches patches;
+    int scale;
+};
+FamilyFile CanonPs600File();
+FamilyFile CanonA5File();
+/// A Nikon D1 TIFF of 12-bit samples packed without gaps.
+FamilyFile NikonPackedFile();
+/// A headerless Nikon E950: the even rows of 10-bit samples, then the odd ones.
+FamilyFile NikonInterlacedFile();
+/// A headerless Nikon E2100: 12-bit samples in blocks of 12 bytes, the even rows first.
+FamilyFile NikonBlockFile();
+/// An Olympus C5050Z: its two fields of 12-bit rows, each starting on a 2048-byte boundary.
+FamilyFile OlympusFile();
+/// A Nucore file with the "BR" header and little-endian samples.
+FamilyFile NucoreFile();
+/// A Phase One LightPhase whose sample pairs are keyed and their bits interleaved.
+FamilyFile PhaseOneFile();
+/// A Sony DSC-F828 whose rows are scrambled with a key stream.
+FamilyFile SonyFile();
 
 /// One read, as the image I/O component does it.
 struct RawRead {

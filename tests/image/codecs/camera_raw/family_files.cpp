@@ -1,3 +1,6 @@
+#include <bit>
+#include <map>
+
 #include "raw_files.h"
 
 // The files of the packed, interlaced and scrambled loader families, each laid out as its camera stores it.
@@ -31,9 +34,11 @@ private:
     int filled_ = 0;
 };
 
-/// The expected samples: the mosaic of the visible sites, times the loader's scale.
-FamilyFile Expect(std::string file, int width, int height, uint32_t pattern, const Patches& patches, int scale) {
-    FamilyFile family{std::move(file), width, height, Mosaic(width, height, pattern, patches), patches, scale};
+/// The expected samples: the mosaic of the visible sites, or the file's own samples, times the loader's scale.
+FamilyFile Expect(std::string file, int width, int height, uint32_t pattern, const Patches& patches, int scale,
+                  std::vector<int> samples = {}) {
+    if (samples.empty()) samples = Mosaic(width, height, pattern, patches);
+    FamilyFile family{std::move(file), width, height, std::move(samples), patches, scale};
     for (int& sample : family.samples) sample *= scale;
     return family;
 }
@@ -272,6 +277,110 @@ FamilyFile SonyFile() {
         file += data;
     }
     return Expect(file, kWidth, kHeight, kPattern, kSixteenBitPatches, 1);
+}
+
+namespace {
+
+/// The canonical codes of a tree given as 16 counts and its symbols: each length's codes follow the shorter ones'.
+std::map<int, std::pair<uint32_t, int>> CanonicalCodes(const std::vector<int>& counts,
+                                                       const std::vector<int>& symbols) {
+    std::map<int, std::pair<uint32_t, int>> codes;
+    uint32_t code = 0;
+    size_t next = 0;
+    for (int length = 1; length <= 16; ++length, code <<= 1)
+        for (int k = 0; k < counts[length - 1] && next < symbols.size(); ++k)
+            codes.try_emplace(symbols[next++], code++, length);
+    return codes;
+}
+
+/// Bits most significant first, with a zero after every 0xFF byte.
+class StuffedBits {
+public:
+    void Put(std::pair<uint32_t, int> code) { Put(code.first, code.second); }
+    void Put(uint32_t value, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            byte_ = byte_ << 1 | (value >> i & 1);
+            if (++filled_ < 8) continue;
+            out += static_cast<char>(byte_);
+            if (byte_ == 0xFF) out += '\0';
+            byte_ = filled_ = 0;
+        }
+    }
+    std::string Finish() {
+        while (filled_) Put(0, 1);
+        return out;
+    }
+    std::string out;
+
+private:
+    uint32_t byte_ = 0;
+    int filled_ = 0;
+};
+
+int BitWidth(int value) { return value == 0 ? 0 : std::bit_width(static_cast<unsigned>(std::abs(value))); }
+
+}  // namespace
+
+FamilyFile CanonCompressedFile() {
+    constexpr int kWidth = 96, kHeight = 64;
+    // The first table set: its first tree for the first difference of a block, its second for the others.
+    const auto first = CanonicalCodes({0, 1, 4, 2, 3, 1, 2}, {4, 3, 5, 6, 2, 7, 1, 8, 9, 0, 10, 11, 0xFF});
+    const auto second = CanonicalCodes({0, 2, 2, 2, 1, 4, 2, 1, 2, 5, 1, 1, 0, 0, 0, 139},
+                                       {0x03, 0x04, 0x02, 0x05, 0x01, 0x06, 0x07, 0x08, 0x12, 0x13, 0x11, 0x14, 0x09,
+                                        0x15, 0x22, 0x00, 0x21, 0x16, 0x0A});
+    // Same-colour neighbours differ by one, so that every difference but a block's first is coded plainly. The
+    // first block of all is skipped and ended at once, which leaves it at the base value and, as its first byte,
+    // the stuffed 0xFF that says the file stores no low bits.
+    std::vector<int> samples = Mosaic(kWidth, kHeight, kRGGB, kTenBitPatches);
+    for (int row = 0; row < kHeight; ++row)
+        for (int col = 0; col < kWidth; ++col) samples[row * kWidth + col] += (col >> 1) & 1;
+    std::fill_n(samples.begin(), 64, 512);
+    StuffedBits bits;
+    int carry = 0, base[2]{};
+    for (size_t block = 0; block < samples.size() / 64; ++block) {
+        int diff[64];
+        for (int i = 0; i < 64; ++i) {
+            const size_t p = block * 64 + i;
+            if (p % kWidth == 0) base[0] = base[1] = 512;
+            diff[i] = samples[p] - base[i & 1];
+            base[i & 1] = samples[p];
+        }
+        if (block == 0) {
+            bits.Put(first.at(0xFF));
+            bits.Put(second.at(0x00));
+            continue;
+        }
+        const int coded = diff[0] - carry;
+        carry = diff[0];
+        for (int i = 0; i < 64; ++i) {
+            const int d = i ? diff[i] : coded, n = BitWidth(d);
+            bits.Put((i ? second : first).at(n));
+            bits.Put(d >= 0 ? d : d + (1 << n) - 1, n);
+        }
+    }
+    const std::string data = bits.Finish();
+
+    // The heap starts after the header; the coded data at 540, its names, size and table set after it.
+    constexpr size_t kHeap = 26, kData = 540;
+    std::string heap(kData - kHeap, '\0');
+    heap += data;
+    const std::string names = "Canon\0Canon PowerShot S45\0"s;
+    const size_t names_at = heap.size();
+    heap += names;
+    const size_t size_at = heap.size();
+    heap += Little16(0) + Little16(kWidth) + Little16(kHeight);
+    const size_t table_at = heap.size();
+    heap += Little32(0);
+    const size_t directory = heap.size();
+    const std::tuple<int, size_t, size_t> records[] = {
+        {0x080A, names.size(), names_at}, {0x1031, 6, size_at}, {0x1835, 4, table_at}};
+    heap += Little16(std::size(records));
+    for (auto [type, length, offset] : records) heap += Little16(type) + Little32(length) + Little32(offset);
+    heap += Little32(directory);
+    const std::string file = "II"s + Little32(kHeap) + "HEAPCCDR" + Little32(0x00010002) + std::string(8, '\0') + heap;
+    FamilyFile family = Expect(file, kWidth, kHeight, kRGGB, kTenBitPatches, 16, samples);
+    family.dither = 1;
+    return family;
 }
 
 }  // namespace reelpost::image::test

@@ -18,12 +18,16 @@ std::array<int, 3> PatchPixel(const RawRead& read, int q) {
     return read.Pixel((q & 1) ? 3 * w / 4 : w / 4, (q & 2) ? 3 * h / 4 : h / 4);
 }
 
-/// Whether a pixel's channels stand in the ratios of `expected`, within the rounding of 8 bits.
-void ExpectRatios(const std::array<int, 3>& pixel, const std::array<double, 3>& expected) {
+/// Whether a pixel's channels stand in the ratios of `expected`, within the rounding of 8 bits and, where the samples
+/// vary about `expected`, the share `spread` of each channel by which they do.
+void ExpectRatios(const std::array<int, 3>& pixel, const std::array<double, 3>& expected,
+                  const std::array<double, 3>& spread = {}) {
     const int strongest = std::max_element(expected.begin(), expected.end()) - expected.begin();
     const double factor = pixel[strongest] / expected[strongest];
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(pixel[c], expected[c] * factor, 1.01 + expected[c] * factor / pixel[strongest]);
+    for (int c = 0; c < 3; ++c) {
+        const double slack = (spread[c] + spread[strongest]) * expected[c] * factor;
+        EXPECT_NEAR(pixel[c], expected[c] * factor, 1.01 + expected[c] * factor / pixel[strongest] + slack);
+    }
 }
 
 TEST(CameraRawLoaders, KodakSamplesGoThroughTheFilesToneCurve) {
@@ -241,10 +245,12 @@ struct Family {
     std::array<float, 3> multipliers;
     /// What exiftool reads of its container: make and model; empty where it reads none.
     const char* exiftool;
+    const char* extension = "raw";
 };
 
 const Family kFamilies[] = {
     {"Canon PowerShot 600", CanonPs600File, "Canon PowerShot 600 ", {}, "Canon\nCanon PowerShot 600\n"},
+    {"Canon compressed", CanonCompressedFile, "Canon PowerShot S45 ", {1, 1, 1}, "Canon\nCanon PowerShot S45\n", "crw"},
     {"Canon packed 10-bit", CanonA5File, "Canon PowerShot A5 ", {}, "Canon\nCanon PowerShot A5\n"},
     {"Nikon packed", NikonPackedFile, "NIKON D1 ", {0.838f, 1, 1.095f}, "NIKON CORPORATION\nNIKON D1\n"},
     {"Nikon interlaced", NikonInterlacedFile, "NIKON E950 ", {}, ""},
@@ -268,7 +274,7 @@ TEST(CameraRawLoaders, EachFamilyLeavesItsLayoutsSamples) {
         const FamilyFile& file = Built(family);
         EXPECT_TRUE(SameSamples(LoadedSamples(file.file), file)) << family.name;
         if (*family.exiftool) {
-            EXPECT_EQ(Exiftool(file.file, {"Make", "Model"}), family.exiftool) << family.name;
+            EXPECT_EQ(Exiftool(file.file, {"Make", "Model"}, family.extension), family.exiftool) << family.name;
         }
         // Cut in half, the data is damage.
         EXPECT_TRUE(LoadedSamples(file.file.substr(0, file.file.size() / 2)).empty()) << family.name;
@@ -289,11 +295,14 @@ TEST(CameraRawLoaders, EachFamilyDecodesToItsPatchesAt24And48Bits) {
             // Four-colour sensors pass through a matrix of their own; their samples are checked above.
             if (family.multipliers[1] == 0) continue;
             for (int q = 0; q < 4; ++q) {
-                std::array<double, 3> expected;
-                for (int c = 0; c < 3; ++c)
-                    expected[c] = std::trunc(file.patches[q][c] * file.scale * double{family.multipliers[c]});
+                std::array<double, 3> expected, spread;
+                for (int c = 0; c < 3; ++c) {
+                    const double patch = file.patches[q][c] + file.dither / 2.0;
+                    expected[c] = std::trunc(patch * file.scale * double{family.multipliers[c]});
+                    spread[c] = file.dither / 2.0 / patch;
+                }
                 SCOPED_TRACE(family.name);
-                ExpectRatios(PatchPixel(read, q), expected);
+                ExpectRatios(PatchPixel(read, q), expected, spread);
             }
         }
     }

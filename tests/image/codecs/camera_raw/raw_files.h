@@ -111,6 +111,8 @@ struct FamilyFile {
     /// The camera colours of its quadrants, and the scale that the loader gives them.
     Patches patches;
     int scale;
+    /// How far above its patch a sample may lie.
+    int dither = 0;
 };
 FamilyFile CanonPs600File();
 FamilyFile CanonA5File();
@@ -124,6 +126,8 @@ FamilyFile NikonBlockFile();
 FamilyFile OlympusFile();
 /// A Nucore file with the "BR" header and little-endian samples.
 FamilyFile NucoreFile();
+/// A Canon CIFF file of Huffman-coded blocks from the first table set, without low bits.
+FamilyFile CanonCompressedFile();
 /// A Phase One LightPhase whose sample pairs are keyed and their bits interleaved.
 FamilyFile PhaseOneFile();
 /// A Sony DSC-F828 whose rows are scrambled with a key stream.

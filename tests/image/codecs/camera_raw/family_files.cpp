@@ -59,6 +59,8 @@ std::string Place(std::string file, size_t at, const std::string& bytes) {
 std::string CanonTiff(const std::string& model, const std::string& data) {
     constexpr size_t kData = 1024;
     TiffBuilder tiff;
+    // A mosaic, as camera files that are TIFF-shaped say.
+    tiff.Short(262, 32803);
     tiff.Text(271, "Canon");
     tiff.Text(272, model);
     tiff.Long(273, kData);
@@ -182,6 +184,7 @@ FamilyFile OlympusFile() {
     TiffBuilder tiff;
     tiff.Long(256, kWidth);
     tiff.Long(257, kHeight);
+    tiff.Short(262, 32803);
     tiff.Text(271, "OLYMPUS OPTICAL CO.,LTD");
     tiff.Text(272, "C5050Z");
     // The second strip offset is the one that counts: the value that the first points at.
@@ -258,6 +261,7 @@ FamilyFile SonyFile() {
     constexpr uint32_t kPattern = 0xB4B4B4B4, kFirstKey = 0x13572468, kRowKey = 0x0BADF00D;
     const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kSixteenBitPatches);
     TiffBuilder tiff;
+    tiff.Short(262, 32803);
     tiff.Text(271, "SONY");
     tiff.Text(272, "DSC-F828");
     std::string file = tiff.Build(8, "II*\0\x08\0\0\0"s);

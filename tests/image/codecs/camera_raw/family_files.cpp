@@ -11,29 +11,6 @@ using namespace std::string_literals;
 
 namespace {
 
-/// Values written most significant bit first, with no byte stuffing.
-class MsbBits {
-public:
-    void Put(uint32_t value, int count) {
-        for (int i = count - 1; i >= 0; --i) {
-            byte_ = byte_ << 1 | (value >> i & 1);
-            if (++filled_ == 8) {
-                out += static_cast<char>(byte_);
-                byte_ = filled_ = 0;
-            }
-        }
-    }
-    void Pad(size_t size) {
-        if (filled_) Put(0, 8 - filled_);
-        out.resize(size, '\0');
-    }
-    std::string out;
-
-private:
-    uint32_t byte_ = 0;
-    int filled_ = 0;
-};
-
 /// The expected samples: the mosaic of the visible sites, or the file's own samples, times the loader's scale.
 FamilyFile Expect(std::string file, int width, int height, uint32_t pattern, const Patches& patches, int scale,
                   std::vector<int> samples = {}) {
@@ -122,7 +99,7 @@ FamilyFile CanonA5File() {
 FamilyFile NikonPackedFile() {
     constexpr int kWidth = 64, kHeight = 48;
     constexpr uint32_t kPattern = 0x16161616;
-    MsbBits bits;
+    BitWriter bits(/*stuff_zero=*/false);
     for (int sample : Mosaic(kWidth, kHeight, kPattern, kTwelveBitPatches)) bits.Put(sample, 12);
     return Expect(SensorTiff("NIKON CORPORATION", "NIKON D1", kWidth, kHeight, 1, bits.out), kWidth, kHeight, kPattern,
                   kTwelveBitPatches, 4);
@@ -132,7 +109,7 @@ FamilyFile NikonInterlacedFile() {
     constexpr int kWidth = 1616, kHeight = 1203;
     constexpr uint32_t kPattern = 0x4B4B4B4B;
     const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kTenBitPatches);
-    MsbBits bits;
+    BitWriter bits(/*stuff_zero=*/false);
     for (int irow = 0; irow < kHeight; ++irow) {
         const int row = irow * 2 % kHeight;
         for (int col = 0; col < kWidth; ++col) bits.Put(mosaic[static_cast<size_t>(row) * kWidth + col], 10);
@@ -174,19 +151,14 @@ FamilyFile OlympusFile() {
     const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kTwelveBitPatches);
     // The even rows, then from the next 2048-byte boundary the odd ones.
     constexpr size_t kData = 1024, kField = (kWidth * kHeight * 3 / 4 + 2047) / 2048 * 2048;
-    MsbBits bits;
+    BitWriter bits(/*stuff_zero=*/false);
     for (int row = 0; row < kHeight; row += 2)
         for (int col = 0; col < kWidth; ++col) bits.Put(mosaic[static_cast<size_t>(row) * kWidth + col], 12);
     bits.Pad(kField);
     for (int row = 1; row < kHeight; row += 2)
         for (int col = 0; col < kWidth; ++col) bits.Put(mosaic[static_cast<size_t>(row) * kWidth + col], 12);
     bits.Pad(2 * kField);
-    TiffBuilder tiff;
-    tiff.Long(256, kWidth);
-    tiff.Long(257, kHeight);
-    tiff.Short(262, 32803);
-    tiff.Text(271, "OLYMPUS OPTICAL CO.,LTD");
-    tiff.Text(272, "C5050Z");
+    TiffBuilder tiff = MosaicDirectory(kWidth, kHeight, "OLYMPUS OPTICAL CO.,LTD", "C5050Z");
     // The second strip offset is the one that counts: the value that the first points at.
     constexpr size_t kStrips = 512;
     tiff.Long(273, kStrips, 2);
@@ -297,30 +269,6 @@ std::map<int, std::pair<uint32_t, int>> CanonicalCodes(const std::vector<int>& c
     return codes;
 }
 
-/// Bits most significant first, with a zero after every 0xFF byte.
-class StuffedBits {
-public:
-    void Put(std::pair<uint32_t, int> code) { Put(code.first, code.second); }
-    void Put(uint32_t value, int count) {
-        for (int i = count - 1; i >= 0; --i) {
-            byte_ = byte_ << 1 | (value >> i & 1);
-            if (++filled_ < 8) continue;
-            out += static_cast<char>(byte_);
-            if (byte_ == 0xFF) out += '\0';
-            byte_ = filled_ = 0;
-        }
-    }
-    std::string Finish() {
-        while (filled_) Put(0, 1);
-        return out;
-    }
-    std::string out;
-
-private:
-    uint32_t byte_ = 0;
-    int filled_ = 0;
-};
-
 int BitWidth(int value) { return value == 0 ? 0 : std::bit_width(static_cast<unsigned>(std::abs(value))); }
 
 }  // namespace
@@ -339,7 +287,7 @@ FamilyFile CanonCompressedFile() {
     for (int row = 0; row < kHeight; ++row)
         for (int col = 0; col < kWidth; ++col) samples[row * kWidth + col] += (col >> 1) & 1;
     std::fill_n(samples.begin(), 64, 512);
-    StuffedBits bits;
+    BitWriter bits;
     int carry = 0, base[2]{};
     for (size_t block = 0; block < samples.size() / 64; ++block) {
         int diff[64];

@@ -70,15 +70,20 @@ std::string Exiftool(const std::string& file, const std::vector<std::string>& ta
 
 using namespace std::string_literals;
 
-std::string LeafFile(int width, int height, const Patches& patches) {
-    std::string data;
-    for (int sample : Mosaic(width, height, kRGGB, patches)) data += Big16(sample);
+TiffBuilder MosaicDirectory(int width, int height, const std::string& make, const std::string& model) {
     TiffBuilder tiff;
     tiff.Long(256, width);
     tiff.Long(257, height);
     tiff.Short(262, 32803);
-    tiff.Text(271, "Leaf");
-    tiff.Text(272, "Valeo 6");
+    tiff.Text(271, make);
+    tiff.Text(272, model);
+    return tiff;
+}
+
+std::string LeafFile(int width, int height, const Patches& patches) {
+    std::string data;
+    for (int sample : Mosaic(width, height, kRGGB, patches)) data += Big16(sample);
+    TiffBuilder tiff = MosaicDirectory(width, height, "Leaf", "Valeo 6");
     constexpr size_t kDataAt = 512;
     tiff.Long(324, kDataAt);
     std::string file = tiff.Build(8, "II*\0\x08\0\0\0"s);
@@ -130,33 +135,28 @@ std::string SensorTiff(const std::string& make, const std::string& model, int wi
     return file + data;
 }
 
-namespace {
-
-/// Appends the bits of one value, most significant first, with a zero after every 0xFF byte.
-class BitWriter {
-public:
-    void Put(uint32_t bits, int count) {
-        for (int i = count - 1; i >= 0; --i) {
-            byte_ = byte_ << 1 | (bits >> i & 1);
-            if (++filled_ == 8) Flush();
-        }
-    }
-    std::string Finish() {
-        while (filled_) Put(1, 1);
-        return out_;
-    }
-
-private:
-    void Flush() {
-        out_ += static_cast<char>(byte_);
-        if (byte_ == 0xFF) out_ += '\0';
+void BitWriter::Put(uint32_t bits, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+        byte_ = byte_ << 1 | (bits >> i & 1);
+        if (++filled_ < 8) continue;
+        out += static_cast<char>(byte_);
+        if (byte_ == 0xFF && stuff_zero_) out += '\0';
         byte_ = 0;
         filled_ = 0;
     }
-    std::string out_;
-    uint32_t byte_ = 0;
-    int filled_ = 0;
-};
+}
+
+std::string BitWriter::Finish() {
+    while (filled_) Put(1, 1);
+    return out;
+}
+
+void BitWriter::Pad(size_t size) {
+    if (filled_) Put(0, 8 - filled_);
+    out.resize(size, '\0');
+}
+
+namespace {
 
 // The usual table of difference sizes: counts of codes of each length, then the sizes 0 to 11.
 constexpr uint8_t kCounts[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1};

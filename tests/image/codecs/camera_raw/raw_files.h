@@ -39,6 +39,27 @@ private:
     std::vector<Entry> entries_;
 };
 
+/// Bits of values, most significant first; a JPEG-style stream has a zero byte after every 0xFF.
+class BitWriter {
+public:
+    explicit BitWriter(bool stuff_zero = true) : stuff_zero_(stuff_zero) {}
+    void Put(uint32_t bits, int count);
+    void Put(std::pair<uint32_t, int> code) { Put(code.first, code.second); }
+    /// Fills the last byte with ones and answers the bytes.
+    std::string Finish();
+    /// Fills the last byte with zeros, and the bytes up to `size` with zero bytes.
+    void Pad(size_t size);
+    std::string out;
+
+private:
+    bool stuff_zero_;
+    uint32_t byte_ = 0;
+    int filled_ = 0;
+};
+
+/// A directory that names a camera and its mosaic of width x height samples.
+TiffBuilder MosaicDirectory(int width, int height, const std::string& make, const std::string& model);
+
 std::string Little16(uint32_t value);
 std::string Little32(uint32_t value);
 std::string Big16(uint32_t value);

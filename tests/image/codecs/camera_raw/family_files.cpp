@@ -273,7 +273,10 @@ int BitWidth(int value) { return value == 0 ? 0 : std::bit_width(static_cast<uns
 
 }  // namespace
 
-FamilyFile CanonCompressedFile() {
+namespace {
+
+/// With `low_bits`, every sample has two more bits, all set, stored ahead of the coded data.
+FamilyFile CanonCompressed(bool low_bits) {
     constexpr int kWidth = 96, kHeight = 64;
     // The first table set: its first tree for the first difference of a block, its second for the others.
     const auto first = CanonicalCodes({0, 1, 4, 2, 3, 1, 2}, {4, 3, 5, 6, 2, 7, 1, 8, 9, 0, 10, 11, 0xFF});
@@ -312,9 +315,12 @@ FamilyFile CanonCompressedFile() {
     }
     const std::string data = bits.Finish();
 
-    // The heap starts after the header; the coded data at 540, its names, size and table set after it.
-    constexpr size_t kHeap = 26, kData = 540;
-    std::string heap(kData - kHeap, '\0');
+    // The heap starts after the header, with the low bits if any; the coded data at 540 after them, then the names,
+    // size and table set. Bytes 0xFF followed by more of them are what says that there are low bits.
+    constexpr size_t kHeap = 26, kLowBits = size_t{kWidth} * kHeight / 4;
+    const size_t data_at = 540 + (low_bits ? kLowBits : 0);
+    std::string heap(low_bits ? kLowBits : 0, '\xFF');
+    heap.resize(data_at - kHeap, '\0');
     heap += data;
     const std::string names = "Canon\0Canon PowerShot S45\0"s;
     const size_t names_at = heap.size();
@@ -330,9 +336,18 @@ FamilyFile CanonCompressedFile() {
     for (auto [type, length, offset] : records) heap += Little16(type) + Little32(length) + Little32(offset);
     heap += Little32(directory);
     const std::string file = "II"s + Little32(kHeap) + "HEAPCCDR" + Little32(0x00010002) + std::string(8, '\0') + heap;
-    FamilyFile family = Expect(file, kWidth, kHeight, kRGGB, kTenBitPatches, 16, samples);
-    family.dither = 1;
+    if (low_bits)
+        for (int& sample : samples) sample = sample << 2 | 3;
+    FamilyFile family = Expect(file, kWidth, kHeight, kRGGB, kTenBitPatches, low_bits ? 4 : 16, samples);
+    // Against the ten-bit patches, the low bits add almost one more step.
+    family.scale = 16;
+    family.dither = low_bits ? 2 : 1;
     return family;
 }
+
+}  // namespace
+
+FamilyFile CanonCompressedFile() { return CanonCompressed(false); }
+FamilyFile CanonLowBitsFile() { return CanonCompressed(true); }
 
 }  // namespace reelpost::image::test

@@ -251,6 +251,7 @@ struct Family {
 const Family kFamilies[] = {
     {"Canon PowerShot 600", CanonPs600File, "Canon PowerShot 600 ", {}, "Canon\nCanon PowerShot 600\n"},
     {"Canon compressed", CanonCompressedFile, "Canon PowerShot S45 ", {1, 1, 1}, "Canon\nCanon PowerShot S45\n", "crw"},
+    {"Canon compressed, low bits", CanonLowBitsFile, "Canon PowerShot S45 ", {1, 1, 1}, "", "crw"},
     {"Canon packed 10-bit", CanonA5File, "Canon PowerShot A5 ", {}, "Canon\nCanon PowerShot A5\n"},
     {"Nikon packed", NikonPackedFile, "NIKON D1 ", {0.838f, 1, 1.095f}, "NIKON CORPORATION\nNIKON D1\n"},
     {"Nikon interlaced", NikonInterlacedFile, "NIKON E950 ", {}, ""},

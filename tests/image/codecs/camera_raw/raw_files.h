@@ -149,6 +149,8 @@ FamilyFile OlympusFile();
 FamilyFile NucoreFile();
 /// A Canon CIFF file of Huffman-coded blocks from the first table set, without low bits.
 FamilyFile CanonCompressedFile();
+/// The same with two more bits of every sample stored ahead of the coded ones.
+FamilyFile CanonLowBitsFile();
 /// A Phase One LightPhase whose sample pairs are keyed and their bits interleaved.
 FamilyFile PhaseOneFile();
 /// A Sony DSC-F828 whose rows are scrambled with a key stream.

@@ -103,6 +103,10 @@ struct TRawDecoderState {
     }
 };
 
+/// Thrown by a row read that finds the end of the file: rows after it could only be zeros, and a file that claims
+/// millions of rows would take that long to say so.
+struct SensorDataEnded {};
+
 /// Reports the rows that a loader has read, as the first half of the decode.
 class LoaderProgress {
 public:

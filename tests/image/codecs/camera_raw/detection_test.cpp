@@ -36,7 +36,7 @@ TEST(CameraRawDetection, EveryBuiltCameraFileIsKnownByItsContent) {
         EXPECT_EQ(DetectFileFormat(ToUtf16(folder.Write(name, content).string())), ioCameraRAW) << name;
     constexpr Patches kBits{{{40, 16, 34, 0}, {28, 30, 28, 0}, {30, 16, 44, 0}, {32, 24, 32, 0}}};
     EXPECT_EQ(DetectFileFormat(ToUtf16(folder.Write("dc40.png", Dc4050File(true, kBits)).string())), ioCameraRAW);
-    for (FamilyFile (*build)() :
+    for (const FamilyFile& (*build)() :
          {CanonPs600File, CanonA5File, CanonCompressedFile, NikonPackedFile, NikonInterlacedFile, NikonBlockFile,
           OlympusFile, NucoreFile, PhaseOneFile, SonyFile}) {
         const std::string path = folder.Write("family.png", build().file).string();

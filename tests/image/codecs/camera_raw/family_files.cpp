@@ -46,12 +46,10 @@ std::string CanonTiff(const std::string& model, const std::string& data) {
     return file + data;
 }
 
-}  // namespace
-
 // Stored black columns of the Canon sensors.
 constexpr int kCanonBlack = 20;
 
-FamilyFile CanonPs600File() {
+FamilyFile BuildCanonPs600File() {
     constexpr int kWidth = 854, kHeight = 613;
     constexpr uint32_t kPattern = 0xE1E4E1E4;
     const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kTenBitPatches);
@@ -73,7 +71,7 @@ FamilyFile CanonPs600File() {
     return Expect(CanonTiff("Canon PowerShot 600", data), kWidth, kHeight, kPattern, kTenBitPatches, 16);
 }
 
-FamilyFile CanonA5File() {
+FamilyFile BuildCanonA5File() {
     constexpr int kWidth = 960, kHeight = 776, kRawWidth = 992;
     constexpr uint32_t kPattern = 0x1E4E1E4E;
     const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kTenBitPatches);
@@ -96,7 +94,7 @@ FamilyFile CanonA5File() {
     return Expect(CanonTiff("Canon PowerShot A5", data), kWidth, kHeight, kPattern, kTenBitPatches, 16);
 }
 
-FamilyFile NikonPackedFile() {
+FamilyFile BuildNikonPackedFile() {
     constexpr int kWidth = 64, kHeight = 48;
     constexpr uint32_t kPattern = 0x16161616;
     BitWriter bits(/*stuff_zero=*/false);
@@ -105,7 +103,7 @@ FamilyFile NikonPackedFile() {
                   kTwelveBitPatches, 4);
 }
 
-FamilyFile NikonInterlacedFile() {
+FamilyFile BuildNikonInterlacedFile() {
     constexpr int kWidth = 1616, kHeight = 1203;
     constexpr uint32_t kPattern = 0x4B4B4B4B;
     const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kTenBitPatches);
@@ -120,7 +118,7 @@ FamilyFile NikonInterlacedFile() {
     return Expect(bits.out, kWidth, kHeight, kPattern, kTenBitPatches, 16);
 }
 
-FamilyFile NikonBlockFile() {
+FamilyFile BuildNikonBlockFile() {
     constexpr int kWidth = 1616, kHeight = 1206;
     const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kRGGB, kTwelveBitPatches);
     std::string data;
@@ -145,7 +143,7 @@ FamilyFile NikonBlockFile() {
     return Expect(data, kWidth, kHeight, kRGGB, kTwelveBitPatches, 4);
 }
 
-FamilyFile OlympusFile() {
+FamilyFile BuildOlympusFile() {
     constexpr int kWidth = 96, kHeight = 64;
     constexpr uint32_t kPattern = 0x16161616;
     const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kTwelveBitPatches);
@@ -167,7 +165,7 @@ FamilyFile OlympusFile() {
     return Expect(file + bits.out, kWidth, kHeight, kPattern, kTwelveBitPatches, 4);
 }
 
-FamilyFile NucoreFile() {
+FamilyFile BuildNucoreFile() {
     constexpr int kWidth = 64, kHeight = 48;
     constexpr uint32_t kData = 64;
     std::string file = "BR"s;
@@ -178,7 +176,7 @@ FamilyFile NucoreFile() {
     return Expect(file, kWidth, kHeight, kGRBG, kTwelveBitPatches, 4);
 }
 
-FamilyFile PhaseOneFile() {
+FamilyFile BuildPhaseOneFile() {
     // A LightPhase: 3080 x 2048 inside 3102 x 2060, five rows and 22 columns of margin.
     constexpr int kWidth = 3080, kHeight = 2048, kRawWidth = 3102, kRawHeight = 2060, kTop = 5, kLeft = 22;
     constexpr uint16_t kKeyA = 0x5A3C, kKeyB = 0xC3A5;
@@ -200,8 +198,6 @@ FamilyFile PhaseOneFile() {
     }
     return Expect(file, kWidth, kHeight, kPattern, kSixteenBitPatches, 1);
 }
-
-namespace {
 
 /// The DSC-F828's key stream, as the camera scrambles with it.
 class SonyPad {
@@ -226,9 +222,7 @@ private:
     int p_ = 127;
 };
 
-}  // namespace
-
-FamilyFile SonyFile() {
+FamilyFile BuildSonyFile() {
     constexpr int kWidth = 3288, kHeight = 2460, kRawWidth = 3360, kLeft = 5;
     constexpr uint32_t kPattern = 0xB4B4B4B4, kFirstKey = 0x13572468, kRowKey = 0x0BADF00D;
     const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kSixteenBitPatches);
@@ -255,8 +249,6 @@ FamilyFile SonyFile() {
     return Expect(file, kWidth, kHeight, kPattern, kSixteenBitPatches, 1);
 }
 
-namespace {
-
 /// The canonical codes of a tree given as 16 counts and its symbols: each length's codes follow the shorter ones'.
 std::map<int, std::pair<uint32_t, int>> CanonicalCodes(const std::vector<int>& counts,
                                                        const std::vector<int>& symbols) {
@@ -270,10 +262,6 @@ std::map<int, std::pair<uint32_t, int>> CanonicalCodes(const std::vector<int>& c
 }
 
 int BitWidth(int value) { return value == 0 ? 0 : std::bit_width(static_cast<unsigned>(std::abs(value))); }
-
-}  // namespace
-
-namespace {
 
 /// With `low_bits`, every sample has two more bits, all set, stored ahead of the coded data.
 FamilyFile CanonCompressed(bool low_bits) {
@@ -345,9 +333,55 @@ FamilyFile CanonCompressed(bool low_bits) {
     return family;
 }
 
+FamilyFile BuildCanonCompressedFile() { return CanonCompressed(false); }
+FamilyFile BuildCanonLowBitsFile() { return CanonCompressed(true); }
+
 }  // namespace
 
-FamilyFile CanonCompressedFile() { return CanonCompressed(false); }
-FamilyFile CanonLowBitsFile() { return CanonCompressed(true); }
+// Built once: some are as large as their sensors.
+const FamilyFile& CanonPs600File() {
+    static const FamilyFile file = BuildCanonPs600File();
+    return file;
+}
+const FamilyFile& CanonA5File() {
+    static const FamilyFile file = BuildCanonA5File();
+    return file;
+}
+const FamilyFile& NikonPackedFile() {
+    static const FamilyFile file = BuildNikonPackedFile();
+    return file;
+}
+const FamilyFile& NikonInterlacedFile() {
+    static const FamilyFile file = BuildNikonInterlacedFile();
+    return file;
+}
+const FamilyFile& NikonBlockFile() {
+    static const FamilyFile file = BuildNikonBlockFile();
+    return file;
+}
+const FamilyFile& OlympusFile() {
+    static const FamilyFile file = BuildOlympusFile();
+    return file;
+}
+const FamilyFile& NucoreFile() {
+    static const FamilyFile file = BuildNucoreFile();
+    return file;
+}
+const FamilyFile& PhaseOneFile() {
+    static const FamilyFile file = BuildPhaseOneFile();
+    return file;
+}
+const FamilyFile& SonyFile() {
+    static const FamilyFile file = BuildSonyFile();
+    return file;
+}
+const FamilyFile& CanonCompressedFile() {
+    static const FamilyFile file = BuildCanonCompressedFile();
+    return file;
+}
+const FamilyFile& CanonLowBitsFile() {
+    static const FamilyFile file = BuildCanonLowBitsFile();
+    return file;
+}
 
 }  // namespace reelpost::image::test

@@ -1,7 +1,5 @@
 #include <gmock/gmock.h>
 
-#include <map>
-
 #include "image/codecs/camera_raw/camera_recognition.h"
 #include "image/codecs/jpeg/jpeg.h"
 #include "platform/base/memory_stream.h"
@@ -99,7 +97,11 @@ std::vector<int> LoadedSamples(const std::string& file) {
     state.image_width = state.width;
     state.image_height = state.height;
     state.image.assign(size_t(state.width) * state.height, {});
-    state.loader(state);
+    try {
+        state.loader(state);
+    } catch (const SensorDataEnded&) {
+        return {};
+    }
     if (state.damaged) return {};
     std::vector<int> samples;
     for (int row = 0; row < state.height; ++row)
@@ -239,7 +241,7 @@ testing::AssertionResult SameSamples(const std::vector<int>& loaded, const Famil
 
 struct Family {
     const char* name;
-    FamilyFile (*build)();
+    const FamilyFile& (*build)();
     /// Its camera as the reader names it, and its multipliers for three-colour checks (none for four colours).
     const char* camera;
     std::array<float, 3> multipliers;
@@ -262,17 +264,9 @@ const Family kFamilies[] = {
     {"Sony", SonyFile, "SONY DSC-F828 ", {}, "SONY\nDSC-F828\n"},
 };
 
-/// Each family's file, built once: some are as large as their sensors.
-const FamilyFile& Built(const Family& family) {
-    static std::map<const Family*, FamilyFile> files;
-    auto [at, added] = files.try_emplace(&family);
-    if (added) at->second = family.build();
-    return at->second;
-}
-
 TEST(CameraRawLoaders, EachFamilyLeavesItsLayoutsSamples) {
     for (const Family& family : kFamilies) {
-        const FamilyFile& file = Built(family);
+        const FamilyFile& file = family.build();
         EXPECT_TRUE(SameSamples(LoadedSamples(file.file), file)) << family.name;
         if (*family.exiftool) {
             EXPECT_EQ(Exiftool(file.file, {"Make", "Model"}, family.extension), family.exiftool) << family.name;
@@ -284,7 +278,7 @@ TEST(CameraRawLoaders, EachFamilyLeavesItsLayoutsSamples) {
 
 TEST(CameraRawLoaders, EachFamilyDecodesToItsPatchesAt24And48Bits) {
     for (const Family& family : kFamilies) {
-        const FamilyFile& file = Built(family);
+        const FamilyFile& file = family.build();
         for (bool deep : {false, true}) {
             RawRead read;
             read.params.NativePixelFormat = deep;

@@ -135,26 +135,26 @@ struct FamilyFile {
     /// How far above its patch a sample may lie.
     int dither = 0;
 };
-FamilyFile CanonPs600File();
-FamilyFile CanonA5File();
+const FamilyFile& CanonPs600File();
+const FamilyFile& CanonA5File();
 /// A Nikon D1 TIFF of 12-bit samples packed without gaps.
-FamilyFile NikonPackedFile();
+const FamilyFile& NikonPackedFile();
 /// A headerless Nikon E950: the even rows of 10-bit samples, then the odd ones.
-FamilyFile NikonInterlacedFile();
+const FamilyFile& NikonInterlacedFile();
 /// A headerless Nikon E2100: 12-bit samples in blocks of 12 bytes, the even rows first.
-FamilyFile NikonBlockFile();
+const FamilyFile& NikonBlockFile();
 /// An Olympus C5050Z: its two fields of 12-bit rows, each starting on a 2048-byte boundary.
-FamilyFile OlympusFile();
+const FamilyFile& OlympusFile();
 /// A Nucore file with the "BR" header and little-endian samples.
-FamilyFile NucoreFile();
+const FamilyFile& NucoreFile();
 /// A Canon CIFF file of Huffman-coded blocks from the first table set, without low bits.
-FamilyFile CanonCompressedFile();
+const FamilyFile& CanonCompressedFile();
 /// The same with two more bits of every sample stored ahead of the coded ones.
-FamilyFile CanonLowBitsFile();
+const FamilyFile& CanonLowBitsFile();
 /// A Phase One LightPhase whose sample pairs are keyed and their bits interleaved.
-FamilyFile PhaseOneFile();
+const FamilyFile& PhaseOneFile();
 /// A Sony DSC-F828 whose rows are scrambled with a key stream.
-FamilyFile SonyFile();
+const FamilyFile& SonyFile();
 
 /// One read, as the image I/O component does it.
 struct RawRead {

@@ -73,5 +73,21 @@ TEST(CameraRawRobustness, HeaderlessFilesNeedTheirExactSize) {
     EXPECT_EQ(Detect(file), ioUnknown);
 }
 
+TEST(CameraRawRobustness, AFileThatClaimsMoreRowsThanItHoldsStopsWhereItsDataEnds) {
+    // A million rows of eight samples are claimed, a hundred are there: rows read by bytes and rows read by bits.
+    constexpr int kWidth = 8, kRows = 1 << 20, kStored = 100;
+    const std::string files[] = {
+        KodakTiff(kWidth, kRows, 1, std::string(kWidth * kStored, '\x40'), false),
+        SensorTiff("NIKON CORPORATION", "NIKON D1", kWidth, kRows, 1, std::string(kWidth * kStored * 3 / 2, '\x40'))};
+    for (const std::string& file : files) {
+        RawRead read;
+        int highest = -1;
+        read.progress.OnProgress = [&](TComponent*, int percent) { highest = std::max(highest, percent); };
+        EXPECT_FALSE(read.Read(file));
+        // Reading every claimed row would report up to half of the decode.
+        EXPECT_EQ(highest, 0);
+    }
+}
+
 }  // namespace
 }  // namespace reelpost::image::test

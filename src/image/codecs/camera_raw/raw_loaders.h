@@ -42,7 +42,7 @@ void UnpackedBigTimes4LoadRaw(TRawDecoderState& state);
 void UnpackedBigTimes16LoadRaw(TRawDecoderState& state);
 void UnpackedLittleQuarterLoadRaw(TRawDecoderState& state);
 
-// The turned, scrambled, entropy-coded and Kodak families, each in a file of its own.
+// The families whose samples are laid along diagonals, scrambled, entropy-coded or stored the Kodak ways.
 void FujiS2ProLoadRaw(TRawDecoderState& state);
 void FujiS5000LoadRaw(TRawDecoderState& state);
 void FujiE550LoadRaw(TRawDecoderState& state);

@@ -111,7 +111,7 @@ FamilyFile BuildNikonInterlacedFile() {
     for (int irow = 0; irow < kHeight; ++irow) {
         const int row = irow * 2 % kHeight;
         for (int col = 0; col < kWidth; ++col) bits.Put(mosaic[static_cast<size_t>(row) * kWidth + col], 10);
-        bits.Put(0, 28 * 8);
+        for (int skipped = 0; skipped < 28; ++skipped) bits.Put(0, 8);
     }
     // No header: the size alone names the E950.
     bits.Pad(2465792);
@@ -249,15 +249,16 @@ FamilyFile BuildSonyFile() {
     return Expect(file, kWidth, kHeight, kPattern, kSixteenBitPatches, 1);
 }
 
-/// The canonical codes of a tree given as 16 counts and its symbols: each length's codes follow the shorter ones'.
+/// The canonical codes of a tree given as its counts of codes of each length from 1 and its symbols: each length's
+/// codes follow the shorter ones'.
 std::map<int, std::pair<uint32_t, int>> CanonicalCodes(const std::vector<int>& counts,
                                                        const std::vector<int>& symbols) {
     std::map<int, std::pair<uint32_t, int>> codes;
     uint32_t code = 0;
     size_t next = 0;
-    for (int length = 1; length <= 16; ++length, code <<= 1)
+    for (size_t length = 1; length <= counts.size(); ++length, code <<= 1)
         for (int k = 0; k < counts[length - 1] && next < symbols.size(); ++k)
-            codes.try_emplace(symbols[next++], code++, length);
+            codes.try_emplace(symbols[next++], code++, static_cast<int>(length));
     return codes;
 }
 

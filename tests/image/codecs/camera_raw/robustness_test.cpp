@@ -89,5 +89,35 @@ TEST(CameraRawRobustness, AFileThatClaimsMoreRowsThanItHoldsStopsWhereItsDataEnd
     }
 }
 
+/// A memory stream that counts its reads.
+class CountingStream : public TMemoryStream {
+public:
+    size_t Read(void* buffer, size_t count) override {
+        ++reads;
+        return TMemoryStream::Read(buffer, count);
+    }
+    int64_t reads = 0;
+};
+
+TEST(CameraRawRobustness, SubDirectoriesThatNameThousandsMoreStayBounded) {
+    // One sub-directory tag names 2000 sub-directories, all the same one of 2000 entries.
+    constexpr int kMany = 2000;
+    constexpr size_t kOffsets = 64, kDirectory = kOffsets + 4 * kMany;
+    TiffBuilder tiff;
+    tiff.Text(271, "KODAK");
+    tiff.Long(330, kOffsets, kMany);
+    std::string file = tiff.Build(8, "II*\0\x08\0\0\0"s);
+    file.resize(kOffsets, '\0');
+    for (int i = 0; i < kMany; ++i) file += Little32(kDirectory);
+    file += Little16(kMany);
+    for (int i = 0; i < kMany; ++i) file += Little16(256) + Little16(4) + Little32(1) + Little32(64);
+    CountingStream stream;
+    stream.WriteText(file);
+    stream.SetPosition(0);
+    EXPECT_FALSE(IsCameraRAWStream(stream));
+    // Every sub-directory read would take four reads for each of its entries.
+    EXPECT_LT(stream.reads, int64_t{kMany} * kMany);
+}
+
 }  // namespace
 }  // namespace reelpost::image::test

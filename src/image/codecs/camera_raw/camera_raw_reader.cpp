@@ -71,8 +71,12 @@ bool Decode(TRawDecoderState& state, TRasterBitmap& bitmap, bool deep) {
     // Even the densest coding takes a bit for every sample.
     if (!IsPlausibleSize(state.width, state.height, state.FileSize() * 8)) return false;
     state.image.assign(static_cast<size_t>(state.image_height) * state.image_width, {});
-    state.loader(state);
-    if (state.unsupported || state.damaged) return false;
+    try {
+        state.loader(state);
+    } catch (const SensorDataEnded&) {
+        return false;
+    }
+    if (state.damaged) return false;
     state.height = state.image_height;
     state.width = state.image_width;
     state.quick_interpolation = true;

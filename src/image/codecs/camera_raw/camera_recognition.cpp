@@ -304,7 +304,8 @@ bool KodakSettings(TRawDecoderState& s, int64_t file_size) {
         s.colors = 4;
         s.cfa_pattern = 0xB4B4B4B4;
         s.loader = KodakEasyLoadRaw;
-    } else if (s.model == "Digital Camera 40") {
+    } else if (s.model == std::string_view("Digital Camera 40").substr(0, 16)) {
+        // Kodak models are cut to 16 characters, so the model's whole name never arrives here.
         s.model = "DC40";
         s.height = 512;
         s.width = 768;

@@ -96,7 +96,8 @@ void DeriveFourColourMatrix(TRawDecoderState& s) {
 }
 
 void ApplyWhiteBalance(TRawDecoderState& s) {
-    const int white = s.white_level - s.black;
+    // A black above the white level, as masked columns may give, leaves nothing between them.
+    const int white = std::max(s.white_level - s.black, 0);
     s.white_level = white;
     const int colors = s.colors;
     if (s.auto_white_balance || (s.camera_white_balance && s.camera_red_multiplier == -1)) {

@@ -8,7 +8,7 @@ namespace {
 constexpr int kMaxHeapDepth = 16;
 /// Heaps that a file may hold in all; real files have a few dozen.
 constexpr size_t kMaxHeaps = 1024;
-/// Directories of one TIFF structure; cameras write two or three.
+/// Directories of one TIFF structure, sub-directories included; cameras write a few.
 constexpr size_t kMaxDirectories = 256;
 
 /// Where the walk has been, so that a chain of offsets that loops ends.
@@ -139,6 +139,8 @@ struct TiffWalk {
     int64_t base;
     int width = 0, height = 0;
     int64_t strip_a = 0, strip_b = 0;
+    /// Directories read so far: sub-directories that each name thousands more would never end.
+    size_t directories = 0;
 
     void Entry(const TiffEntry& entry) {
         const int64_t at = base + entry.value;
@@ -175,8 +177,12 @@ struct TiffWalk {
 
     void SubDirectories(TiffEntry entry, int64_t at) {
         if (entry.count > 2 && state.make == "Kodak") entry.count = 2;
-        if (entry.count <= 1) return ParseKodakIfd(state, base);
+        if (entry.count <= 1) {
+            if (++directories <= kMaxDirectories) ParseKodakIfd(state, base);
+            return;
+        }
         for (uint32_t i = 0; i < entry.count && at + 4 * i < state.FileSize(); ++i) {
+            if (++directories > kMaxDirectories) return;
             state.Seek(at + 4 * i);
             state.Seek(base + state.Read32());
             ParseKodakIfd(state, base);
@@ -289,7 +295,7 @@ void ParseTiffContainer(TRawDecoderState& state, int base) {
     TiffWalk walk{state, base};
     Visited visited;
     for (int64_t next = state.Read32(); next != 0 && base + next < state.FileSize();) {
-        if (visited.size() >= kMaxDirectories || !visited.insert(next).second) break;
+        if (++walk.directories > kMaxDirectories || !visited.insert(next).second) break;
         state.Seek(base + next);
         const uint32_t count = state.Read16();
         for (uint32_t i = 0; i < count && state.Position() < state.FileSize(); ++i) {

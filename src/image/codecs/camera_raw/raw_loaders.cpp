@@ -58,6 +58,7 @@ std::array<uint16_t, 4096> ReadKodakCurve(TRawDecoderState& s) {
 Bytes ReadRow(TRawDecoderState& s, size_t count) {
     Bytes row(count);
     s.ReadData(row.data(), count);
+    if (s.damaged) throw SensorDataEnded{};
     return row;
 }
 
@@ -87,6 +88,11 @@ uint32_t TakeBits(TRawDecoderState& s, int n) {
     refill();
     const uint32_t value = s.bit_buffer << (32 - s.bit_count) >> (32 - n);
     s.bit_count -= n;
+    // Bits handed out from beyond the end: the rest of the data can only be zeros.
+    if (s.bits_past_end * 8 > s.bit_count) {
+        s.damaged = true;
+        throw SensorDataEnded{};
+    }
     refill();
     return value;
 }
@@ -276,13 +282,5 @@ void FujiInterleavedLoadRaw(TRawDecoderState& s) {
         for (int c = 0; c < 1440; ++c) PutTurned(s, 1439 - c + (r >> 1), c + ((r + 1) >> 1), sample(16 + c));
     });
 }
-
-// The families whose decoding is not built here.
-
-namespace {
-void Unsupported(TRawDecoderState& s) { s.unsupported = true; }
-}  // namespace
-
-void KodakDc4050LoadRaw(TRawDecoderState& s) { Unsupported(s); }
 
 }  // namespace reelpost::image

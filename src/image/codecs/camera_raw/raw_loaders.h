@@ -7,14 +7,14 @@
 namespace reelpost::image {
 
 /// n = -1 empties the buffer and fills it again; otherwise the next n bits (n <= 25), most significant first.
-/// Bits beyond the end of the file read as 0.
+/// Handing out bits from beyond the end of the file damages the data and throws `SensorDataEnded`.
 uint32_t TakeBits(TRawDecoderState& state, int n);
 /// The bit reader may read ahead of what it hands out; only bits handed out from beyond the end mark the data as
 /// damaged.
 void FinishBits(TRawDecoderState& state);
 /// The tone curve of a Kodak file, or the identity for other makes; leaves the stream at the sensor data.
 std::array<uint16_t, 4096> ReadKodakCurve(TRawDecoderState& state);
-/// The next `count` bytes; what the file lacks reads as 0 and marks the data as damaged.
+/// The next `count` bytes; when the file lacks some, the data is damaged and `SensorDataEnded` is thrown.
 Bytes ReadRow(TRawDecoderState& state, size_t count);
 /// The make is "KODAK" in any case.
 bool SameKodak(const TRawDecoderState& state);
@@ -42,7 +42,7 @@ void UnpackedBigTimes4LoadRaw(TRawDecoderState& state);
 void UnpackedBigTimes16LoadRaw(TRawDecoderState& state);
 void UnpackedLittleQuarterLoadRaw(TRawDecoderState& state);
 
-// The loaders of the families whose data is not decoded here. They report the file as unsupported.
+// The families whose samples are laid along diagonals, scrambled, entropy-coded or stored the Kodak ways.
 void FujiS2ProLoadRaw(TRawDecoderState& state);
 void FujiS5000LoadRaw(TRawDecoderState& state);
 void FujiE550LoadRaw(TRawDecoderState& state);

@@ -76,8 +76,6 @@ struct TRawDecoderState {
     int fuji_layout_corner = 0;
     /// The set of Canon compressed tables that the file names.
     int canon_table = 0;
-    /// The loader chosen for the file is not available.
-    bool unsupported = false;
     TProgressRecord progress;
     /// The sensor data ran out before the loader had all it needed, or made no sense.
     bool damaged = false;
@@ -104,6 +102,10 @@ struct TRawDecoderState {
             static_cast<uint16_t>(value);
     }
 };
+
+/// Thrown by a row read that finds the end of the file: rows after it could only be zeros, and a file that claims
+/// millions of rows would take that long to say so.
+struct SensorDataEnded {};
 
 /// Reports the rows that a loader has read, as the first half of the decode.
 class LoaderProgress {

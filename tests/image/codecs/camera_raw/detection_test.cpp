@@ -34,6 +34,14 @@ TEST(CameraRawDetection, EveryBuiltCameraFileIsKnownByItsContent) {
                                                          {"camera.nef", LeafFile(64, 48, kPatches)}};
     for (const auto& [name, content] : files)
         EXPECT_EQ(DetectFileFormat(ToUtf16(folder.Write(name, content).string())), ioCameraRAW) << name;
+    constexpr Patches kBits{{{40, 16, 34, 0}, {28, 30, 28, 0}, {30, 16, 44, 0}, {32, 24, 32, 0}}};
+    EXPECT_EQ(DetectFileFormat(ToUtf16(folder.Write("dc40.png", Dc4050File(true, kBits)).string())), ioCameraRAW);
+    for (const FamilyFile& (*build)() :
+         {CanonPs600File, CanonA5File, CanonCompressedFile, NikonPackedFile, NikonInterlacedFile, NikonBlockFile,
+          OlympusFile, NucoreFile, PhaseOneFile, SonyFile}) {
+        const std::string path = folder.Write("family.png", build().file).string();
+        EXPECT_EQ(DetectFileFormat(ToUtf16(path)), ioCameraRAW) << build().width << " x " << build().height;
+    }
 }
 
 TEST(CameraRawDetection, TheComponentLoadsACameraFileByItsName) {

@@ -16,12 +16,16 @@ std::array<int, 3> PatchPixel(const RawRead& read, int q) {
     return read.Pixel((q & 1) ? 3 * w / 4 : w / 4, (q & 2) ? 3 * h / 4 : h / 4);
 }
 
-/// Whether a pixel's channels stand in the ratios of `expected`, within the rounding of 8 bits.
-void ExpectRatios(const std::array<int, 3>& pixel, const std::array<double, 3>& expected) {
+/// Whether a pixel's channels stand in the ratios of `expected`, within the rounding of 8 bits and, where the samples
+/// vary about `expected`, the share `spread` of each channel by which they do.
+void ExpectRatios(const std::array<int, 3>& pixel, const std::array<double, 3>& expected,
+                  const std::array<double, 3>& spread = {}) {
     const int strongest = std::max_element(expected.begin(), expected.end()) - expected.begin();
     const double factor = pixel[strongest] / expected[strongest];
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(pixel[c], expected[c] * factor, 1.01 + expected[c] * factor / pixel[strongest]);
+    for (int c = 0; c < 3; ++c) {
+        const double slack = (spread[c] + spread[strongest]) * expected[c] * factor;
+        EXPECT_NEAR(pixel[c], expected[c] * factor, 1.01 + expected[c] * factor / pixel[strongest] + slack);
+    }
 }
 
 TEST(CameraRawLoaders, KodakSamplesGoThroughTheFilesToneCurve) {
@@ -93,7 +97,11 @@ std::vector<int> LoadedSamples(const std::string& file) {
     state.image_width = state.width;
     state.image_height = state.height;
     state.image.assign(size_t(state.width) * state.height, {});
-    state.loader(state);
+    try {
+        state.loader(state);
+    } catch (const SensorDataEnded&) {
+        return {};
+    }
     if (state.damaged) return {};
     std::vector<int> samples;
     for (int row = 0; row < state.height; ++row)
@@ -165,6 +173,134 @@ TEST(CameraRawLoaders, KodakDc120JpegSpreadsEachPixelOverTwoRows) {
         for (int col : {0, 1, 400, 847}) EXPECT_NEAR(samples[row * 848 + col], expected[row & 1][col & 1], 3 * 64);
     // The size that the model implies is checked.
     EXPECT_THROW(LoadedSamples(KodakTiff(848, 976, 7, SwappedJpeg(424, 488), false, "DC120")), Exception);
+}
+
+TEST(CameraRawLoaders, KodakDc4050PlanesGiveLumaAndChromaSites) {
+    // Plain bits of red, green and blue in each quadrant.
+    constexpr Patches kBits{{{20, 16, 12, 0}, {12, 24, 18, 0}, {14, 10, 22, 0}, {17, 17, 17, 0}}};
+    for (bool dc40 : {true, false}) {
+        const std::vector<int> samples = LoadedSamples(Dc4050File(dc40, kBits));
+        ASSERT_EQ(samples.size(), size_t{768 * 512}) << dc40;
+        // A plain token is scaled back by the band's multiplier, leaving 16 times its value.
+        const auto value = [&](int bits) { return 16 * (dc40 ? bits * 8 + 4 : bits * 4 + 2); };
+        for (int q = 0; q < 4; ++q) {
+            const int green = value(kBits[q][1]);
+            const int red = green + 2 * (value(kBits[q][0]) - 2048), blue = green + 2 * (value(kBits[q][2]) - 2048);
+            const int row = (q & 2 ? 384 : 128), col = (q & 1 ? 576 : 192);
+            // Green where row + column is even; red beside it on even rows, blue on odd ones.
+            const int expected[2][2] = {{green, std::max(red, 0)}, {std::max(blue, 0), green}};
+            for (int dy : {0, 1, 2, 3})
+                for (int dx : {0, 1})
+                    EXPECT_EQ(samples[(row + dy) * 768 + col + dx], expected[dy & 1][dx]) << dc40 << " quadrant " << q;
+        }
+        // The picture's edges take the one neighbour inside.
+        EXPECT_EQ(samples[767], std::max(value(kBits[1][1]) + 2 * (value(kBits[1][0]) - 2048), 0));
+        EXPECT_EQ(samples[768], std::max(value(kBits[0][1]) + 2 * (value(kBits[0][2]) - 2048), 0));
+    }
+    // Cut short, or a band multiplier of 0, is damage.
+    const std::string file = Dc4050File(true, kBits);
+    EXPECT_TRUE(LoadedSamples(file.substr(0, file.size() / 2)).empty());
+    std::string zero = file;
+    zero[1152] = '\0';
+    EXPECT_TRUE(LoadedSamples(zero).empty());
+}
+
+TEST(CameraRawLoaders, KodakDc4050DecodesAt24And48Bits) {
+    // DC50 bits of red, green and blue, which give a red, a green, a blue and a grey patch.
+    constexpr Patches kBits{{{40, 16, 34, 0}, {28, 30, 28, 0}, {30, 16, 44, 0}, {32, 24, 32, 0}}};
+    const std::string file = Dc4050File(false, kBits);
+    EXPECT_EQ(Exiftool(file, {"Make", "Model"}), "KODAK\nKODAK DC50 ZOOM\n");
+    for (bool deep : {false, true}) {
+        RawRead read;
+        read.params.NativePixelFormat = deep;
+        read.params.RAWBrightness = 0.35;
+        ASSERT_TRUE(read.Read(file));
+        EXPECT_EQ(read.params.RAWCamera, "KODAK DC50 ");
+        EXPECT_EQ(read.bitmap.PixelFormat(), deep ? raRGB48 : ra24RGB);
+        EXPECT_EQ(read.bitmap.Size(), (TSize{766, 510}));
+        for (int q = 0; q < 4; ++q) {
+            const auto value = [&](int c) { return 16 * (kBits[q][c] * 4 + 2); };
+            const double green = value(1);
+            ExpectRatios(PatchPixel(read, q), {green + 2 * (value(0) - 2048), green, green + 2 * (value(2) - 2048)});
+        }
+    }
+}
+
+/// Whether a loader left every visible site as the family's file says; names the first site that differs.
+testing::AssertionResult SameSamples(const std::vector<int>& loaded, const FamilyFile& family) {
+    if (loaded.size() != family.samples.size())
+        return testing::AssertionFailure() << loaded.size() << " samples, not " << family.samples.size();
+    size_t wrong = 0, first = 0;
+    for (size_t i = 0; i < loaded.size(); ++i)
+        if (loaded[i] != family.samples[i] && !wrong++) first = i;
+    if (!wrong) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << wrong << " sites differ, first (" << first / family.width << ", "
+                                       << first % family.width << "): " << loaded[first] << " for "
+                                       << family.samples[first];
+}
+
+struct Family {
+    const char* name;
+    const FamilyFile& (*build)();
+    /// Its camera as the reader names it, and its multipliers for three-colour checks (none for four colours).
+    const char* camera;
+    std::array<float, 3> multipliers;
+    /// What exiftool reads of its container: make and model; empty where it reads none.
+    const char* exiftool;
+    const char* extension = "raw";
+};
+
+const Family kFamilies[] = {
+    {"Canon PowerShot 600", CanonPs600File, "Canon PowerShot 600 ", {}, "Canon\nCanon PowerShot 600\n"},
+    {"Canon compressed", CanonCompressedFile, "Canon PowerShot S45 ", {1, 1, 1}, "Canon\nCanon PowerShot S45\n", "crw"},
+    {"Canon compressed, low bits", CanonLowBitsFile, "Canon PowerShot S45 ", {1, 1, 1}, "", "crw"},
+    {"Canon packed 10-bit", CanonA5File, "Canon PowerShot A5 ", {}, "Canon\nCanon PowerShot A5\n"},
+    {"Nikon packed", NikonPackedFile, "NIKON D1 ", {0.838f, 1, 1.095f}, "NIKON CORPORATION\nNIKON D1\n"},
+    {"Nikon interlaced", NikonInterlacedFile, "NIKON E950 ", {}, ""},
+    {"Nikon blocks", NikonBlockFile, "NIKON E2100 ", {1.945f, 1, 1.04f}, ""},
+    {"Olympus", OlympusFile, "OLYMPUS C5050Z ", {1.533f, 1, 1.88f}, "OLYMPUS OPTICAL CO.,LTD\nC5050Z\n"},
+    {"Nucore", NucoreFile, "Nucore RAW ", {1, 1, 1}, ""},
+    {"Phase One", PhaseOneFile, "Phase One LightPhase ", {1.331f, 1, 1.154f}, ""},
+    {"Sony", SonyFile, "SONY DSC-F828 ", {}, "SONY\nDSC-F828\n"},
+};
+
+TEST(CameraRawLoaders, EachFamilyLeavesItsLayoutsSamples) {
+    for (const Family& family : kFamilies) {
+        const FamilyFile& file = family.build();
+        EXPECT_TRUE(SameSamples(LoadedSamples(file.file), file)) << family.name;
+        if (*family.exiftool) {
+            EXPECT_EQ(Exiftool(file.file, {"Make", "Model"}, family.extension), family.exiftool) << family.name;
+        }
+        // Cut in half, the data is damage.
+        EXPECT_TRUE(LoadedSamples(file.file.substr(0, file.file.size() / 2)).empty()) << family.name;
+    }
+}
+
+TEST(CameraRawLoaders, EachFamilyDecodesToItsPatchesAt24And48Bits) {
+    for (const Family& family : kFamilies) {
+        const FamilyFile& file = family.build();
+        for (bool deep : {false, true}) {
+            RawRead read;
+            read.params.NativePixelFormat = deep;
+            read.params.RAWBrightness = 0.35;
+            ASSERT_TRUE(read.Read(file.file)) << family.name;
+            EXPECT_EQ(read.params.RAWCamera, family.camera);
+            EXPECT_EQ(read.bitmap.Size(), (TSize{file.width - 2, file.height - 2})) << family.name;
+            EXPECT_EQ(read.bitmap.PixelFormat(), deep ? raRGB48 : ra24RGB);
+            // Four-colour sensors pass through a matrix of their own; their samples are checked above.
+            if (family.multipliers[1] == 0) continue;
+            for (int q = 0; q < 4; ++q) {
+                std::array<double, 3> expected, spread;
+                for (int c = 0; c < 3; ++c) {
+                    const double patch = file.patches[q][c] + file.dither / 2.0;
+                    expected[c] = std::trunc(patch * file.scale * double{family.multipliers[c]});
+                    spread[c] = file.dither / 2.0 / patch;
+                }
+                SCOPED_TRACE(family.name);
+                ExpectRatios(PatchPixel(read, q), expected, spread);
+            }
+        }
+    }
 }
 
 constexpr Patches kFujiPatches{

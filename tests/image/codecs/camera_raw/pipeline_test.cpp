@@ -106,5 +106,20 @@ TEST(CameraRawPipeline, HuffmanTreeGivesTheCodeLengthsOfItsCounts) {
     EXPECT_THROW(for (int i = 0; i < 8; ++i) BuildHuffmanTree(state, wide), Exception);
 }
 
+TEST(CameraRawPipeline, ABlackAboveTheWhiteLevelLeavesEverySampleBlack) {
+    // A black level taken from masked columns can exceed what the camera names as white.
+    for (bool matrix : {false, true}) {
+        TRawDecoderState state;
+        state.width = state.height = state.image_width = 2;
+        state.image.assign(4, {9000, 12000, 15000, 0});
+        state.black = 15000;
+        state.white_level = 0x4000 - 2000;
+        if (matrix) SetSonyMatrix(state);
+        ApplyWhiteBalance(state);
+        ConvertCameraRgb(state);
+        for (const auto& pixel : state.image) EXPECT_THAT(pixel, testing::Each(0)) << matrix;
+    }
+}
+
 }  // namespace
 }  // namespace reelpost::image::test

@@ -70,15 +70,20 @@ std::string Exiftool(const std::string& file, const std::vector<std::string>& ta
 
 using namespace std::string_literals;
 
-std::string LeafFile(int width, int height, const Patches& patches) {
-    std::string data;
-    for (int sample : Mosaic(width, height, kRGGB, patches)) data += Big16(sample);
+TiffBuilder MosaicDirectory(int width, int height, const std::string& make, const std::string& model) {
     TiffBuilder tiff;
     tiff.Long(256, width);
     tiff.Long(257, height);
     tiff.Short(262, 32803);
-    tiff.Text(271, "Leaf");
-    tiff.Text(272, "Valeo 6");
+    tiff.Text(271, make);
+    tiff.Text(272, model);
+    return tiff;
+}
+
+std::string LeafFile(int width, int height, const Patches& patches) {
+    std::string data;
+    for (int sample : Mosaic(width, height, kRGGB, patches)) data += Big16(sample);
+    TiffBuilder tiff = MosaicDirectory(width, height, "Leaf", "Valeo 6");
     constexpr size_t kDataAt = 512;
     tiff.Long(324, kDataAt);
     std::string file = tiff.Build(8, "II*\0\x08\0\0\0"s);
@@ -97,6 +102,11 @@ int KodakCurve(int byte) { return byte * byte >> 4; }
 
 std::string KodakTiff(int width, int height, int compression, const std::string& data, bool curve,
                       const std::string& model) {
+    return SensorTiff("KODAK", model, width, height, compression, data, curve);
+}
+
+std::string SensorTiff(const std::string& make, const std::string& model, int width, int height, int compression,
+                       const std::string& data, bool curve) {
     constexpr uint32_t kIfd = 64, kSubIfd = 400, kCurve = 600, kDecoy = 1200, kData = 1400;
     std::string file = "II*\0"s + Little32(kIfd);
     file.resize(12, '\0');
@@ -105,7 +115,7 @@ std::string KodakTiff(int width, int height, int compression, const std::string&
     main.Long(256, 24);
     main.Long(257, 16);
     main.Short(262, 32803);
-    main.Text(271, "KODAK");
+    main.Text(271, make);
     main.Text(272, model);
     main.Long(330, kSubIfd);
     file = main.Build(kIfd, file);
@@ -125,33 +135,28 @@ std::string KodakTiff(int width, int height, int compression, const std::string&
     return file + data;
 }
 
-namespace {
-
-/// Appends the bits of one value, most significant first, with a zero after every 0xFF byte.
-class BitWriter {
-public:
-    void Put(uint32_t bits, int count) {
-        for (int i = count - 1; i >= 0; --i) {
-            byte_ = byte_ << 1 | (bits >> i & 1);
-            if (++filled_ == 8) Flush();
-        }
-    }
-    std::string Finish() {
-        while (filled_) Put(1, 1);
-        return out_;
-    }
-
-private:
-    void Flush() {
-        out_ += static_cast<char>(byte_);
-        if (byte_ == 0xFF) out_ += '\0';
+void BitWriter::Put(uint32_t bits, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+        byte_ = byte_ << 1 | (bits >> i & 1);
+        if (++filled_ < 8) continue;
+        out += static_cast<char>(byte_);
+        if (byte_ == 0xFF && stuff_zero_) out += '\0';
         byte_ = 0;
         filled_ = 0;
     }
-    std::string out_;
-    uint32_t byte_ = 0;
-    int filled_ = 0;
-};
+}
+
+std::string BitWriter::Finish() {
+    while (filled_) Put(1, 1);
+    return out;
+}
+
+void BitWriter::Pad(size_t size) {
+    if (filled_) Put(0, 8 - filled_);
+    out.resize(size, '\0');
+}
+
+namespace {
 
 // The usual table of difference sizes: counts of codes of each length, then the sizes 0 to 11.
 constexpr uint8_t kCounts[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1};
@@ -287,6 +292,39 @@ std::string SigmaFile(int width, int height, const Patches& patches) {
     const size_t directory = file.size();
     file += "CAMF" + Little32(section) + Little32(directory);
     return file;
+}
+
+std::string Dc4050File(bool dc40, const Patches& patches) {
+    constexpr int kWidth = 768, kHeight = 512;
+    // Every pair of columns holds its four values plainly: tree 1 then tree 8 name the plain token each time.
+    constexpr uint32_t kFirstPlain = 0xFF, kNextPlain = 0b110;
+    const int plain_bits = dc40 ? 5 : 6;
+    std::string data;
+    uint64_t word = 0;
+    int filled = 0;
+    const auto put = [&](uint32_t bits, int count) {
+        word = word << count | bits;
+        for (filled += count; filled >= 8; filled -= 8) data += static_cast<char>(word >> (filled - 8));
+    };
+    for (int band = 0; band < kHeight; band += 4) {
+        for (int c = 0; c < 3; ++c) put(16, 6);
+        for (int c = 0; c < 3; ++c) {
+            // The luma plane is green; the first chroma plane red, the second blue.
+            const int channel = c == 0 ? 1 : c == 1 ? 0 : 2;
+            for (int pass = 0; pass < (c == 0 ? 2 : 1); ++pass) {
+                for (int col = kWidth / 2 - 2; col >= 0; col -= 2) {
+                    put(col == kWidth / 2 - 2 ? kFirstPlain : kNextPlain, col == kWidth / 2 - 2 ? 8 : 3);
+                    // Each plane column covers two sensor columns.
+                    const int q = (band >= kHeight / 2 ? 2 : 0) + (col >= kWidth / 4 ? 1 : 0);
+                    for (int k = 0; k < 4; ++k) put(patches[q][channel], plain_bits);
+                }
+            }
+        }
+    }
+    if (filled) put(0, 8 - filled);
+    std::string file = KodakTiff(kWidth, kHeight, 1, "", false, dc40 ? "Digital Camera 40" : "KODAK DC50 ZOOM");
+    file.resize(dc40 ? 1152 : 19712, '\0');
+    return file + data;
 }
 
 }  // namespace reelpost::image::test

@@ -39,6 +39,27 @@ private:
     std::vector<Entry> entries_;
 };
 
+/// Bits of values, most significant first; a JPEG-style stream has a zero byte after every 0xFF.
+class BitWriter {
+public:
+    explicit BitWriter(bool stuff_zero = true) : stuff_zero_(stuff_zero) {}
+    void Put(uint32_t bits, int count);
+    void Put(std::pair<uint32_t, int> code) { Put(code.first, code.second); }
+    /// Fills the last byte with ones and answers the bytes.
+    std::string Finish();
+    /// Fills the last byte with zeros, and the bytes up to `size` with zero bytes.
+    void Pad(size_t size);
+    std::string out;
+
+private:
+    bool stuff_zero_;
+    uint32_t byte_ = 0;
+    int filled_ = 0;
+};
+
+/// A directory that names a camera and its mosaic of width x height samples.
+TiffBuilder MosaicDirectory(int width, int height, const std::string& make, const std::string& model);
+
 std::string Little16(uint32_t value);
 std::string Little32(uint32_t value);
 std::string Big16(uint32_t value);
@@ -69,11 +90,18 @@ std::string LosslessJpeg(int width, int height, const std::vector<int>& samples)
 /// A Kodak DCS760C's TIFF with the given compression and sensor data; with `curve`, the tone curve of `KodakCurve`.
 std::string KodakTiff(int width, int height, int compression, const std::string& data, bool curve,
                       const std::string& model = "DCS760C");
+/// The same TIFF for any camera: the sensor's size, compression and data in a sub-directory.
+std::string SensorTiff(const std::string& make, const std::string& model, int width, int height, int compression,
+                       const std::string& data, bool curve = false);
 /// A 48 x 32 Kodak DCS760C whose samples are such a JPEG.
 std::string KodakLosslessFile(const std::string& jpeg);
 /// A Rollei d530flex: a text header, then groups of ten bytes. Each group holds five values in its low bits and, in
 /// the top six bits of its even bytes, three values of the second part of the image.
 std::string RolleiFile(bool with_end_mark = true);
+
+/// A Kodak DC40 or DC50 of 768 x 512: every value of its planes coded plainly, from the plain bits that `patches`
+/// give for red, green and blue in each quadrant.
+std::string Dc4050File(bool dc40, const Patches& patches);
 
 /// A FinePix S5000: a "FUJIFILM" header before a TIFF structure, and the sensor's samples laid along diagonals.
 /// Each quadrant of the picture that the turn gives back has one patch; with `black_top`, its first rows are black.
@@ -82,6 +110,51 @@ std::string FujiFile(const Patches& patches, bool black_top = false);
 /// A Sigma SD9 with a Foveon sensor: three Huffman-coded layer values per site and its names in the property
 /// section at the end.
 std::string SigmaFile(int width, int height, const Patches& patches);
+
+// Patches at the depths that the sensors store, with a fourth colour for the four-colour mosaics.
+constexpr Patches kTenBitPatches{
+    {{800, 240, 160, 400}, {200, 960, 280, 600}, {120, 320, 840, 500}, {560, 560, 560, 560}}};
+// Each value leaves 3 in its low two bits, as the E2100's data does; dim enough that strong multipliers stay below
+// white.
+constexpr Patches kTwelveBitPatches{
+    {{1603, 483, 323, 803}, {403, 1923, 563, 1203}, {243, 643, 1683, 1003}, {1123, 1123, 1123, 1123}}};
+// Twelve times the 12-bit patches: below 0xFFFF once balanced.
+constexpr Patches kSixteenBitPatches{{{38436, 11556, 7716, 19236},
+                                      {9636, 46116, 13476, 28836},
+                                      {5796, 15396, 40356, 24036},
+                                      {26916, 26916, 26916, 26916}}};
+
+/// A file of one loader family, and the samples that its loader leaves on the visible sites, row by row.
+struct FamilyFile {
+    std::string file;
+    int width, height;
+    std::vector<int> samples;
+    /// The camera colours of its quadrants, and the scale that the loader gives them.
+    Patches patches;
+    int scale;
+    /// How far above its patch a sample may lie.
+    int dither = 0;
+};
+const FamilyFile& CanonPs600File();
+const FamilyFile& CanonA5File();
+/// A Nikon D1 TIFF of 12-bit samples packed without gaps.
+const FamilyFile& NikonPackedFile();
+/// A headerless Nikon E950: the even rows of 10-bit samples, then the odd ones.
+const FamilyFile& NikonInterlacedFile();
+/// A headerless Nikon E2100: 12-bit samples in blocks of 12 bytes, the even rows first.
+const FamilyFile& NikonBlockFile();
+/// An Olympus C5050Z: its two fields of 12-bit rows, each starting on a 2048-byte boundary.
+const FamilyFile& OlympusFile();
+/// A Nucore file with the "BR" header and little-endian samples.
+const FamilyFile& NucoreFile();
+/// A Canon CIFF file of Huffman-coded blocks from the first table set, without low bits.
+const FamilyFile& CanonCompressedFile();
+/// The same with two more bits of every sample stored ahead of the coded ones.
+const FamilyFile& CanonLowBitsFile();
+/// A Phase One LightPhase whose sample pairs are keyed and their bits interleaved.
+const FamilyFile& PhaseOneFile();
+/// A Sony DSC-F828 whose rows are scrambled with a key stream.
+const FamilyFile& SonyFile();
 
 /// One read, as the image I/O component does it.
 struct RawRead {

@@ -73,5 +73,51 @@ TEST(CameraRawRobustness, HeaderlessFilesNeedTheirExactSize) {
     EXPECT_EQ(Detect(file), ioUnknown);
 }
 
+TEST(CameraRawRobustness, AFileThatClaimsMoreRowsThanItHoldsStopsWhereItsDataEnds) {
+    // A million rows of eight samples are claimed, a hundred are there: rows read by bytes and rows read by bits.
+    constexpr int kWidth = 8, kRows = 1 << 20, kStored = 100;
+    const std::string files[] = {
+        KodakTiff(kWidth, kRows, 1, std::string(kWidth * kStored, '\x40'), false),
+        SensorTiff("NIKON CORPORATION", "NIKON D1", kWidth, kRows, 1, std::string(kWidth * kStored * 3 / 2, '\x40'))};
+    for (const std::string& file : files) {
+        RawRead read;
+        int highest = -1;
+        read.progress.OnProgress = [&](TComponent*, int percent) { highest = std::max(highest, percent); };
+        EXPECT_FALSE(read.Read(file));
+        // Reading every claimed row would report up to half of the decode.
+        EXPECT_EQ(highest, 0);
+    }
+}
+
+/// A memory stream that counts its reads.
+class CountingStream : public TMemoryStream {
+public:
+    size_t Read(void* buffer, size_t count) override {
+        ++reads;
+        return TMemoryStream::Read(buffer, count);
+    }
+    int64_t reads = 0;
+};
+
+TEST(CameraRawRobustness, SubDirectoriesThatNameThousandsMoreStayBounded) {
+    // One sub-directory tag names 2000 sub-directories, all the same one of 2000 entries.
+    constexpr int kMany = 2000;
+    constexpr size_t kOffsets = 64, kDirectory = kOffsets + 4 * kMany;
+    TiffBuilder tiff;
+    tiff.Text(271, "KODAK");
+    tiff.Long(330, kOffsets, kMany);
+    std::string file = tiff.Build(8, "II*\0\x08\0\0\0"s);
+    file.resize(kOffsets, '\0');
+    for (int i = 0; i < kMany; ++i) file += Little32(kDirectory);
+    file += Little16(kMany);
+    for (int i = 0; i < kMany; ++i) file += Little16(256) + Little16(4) + Little32(1) + Little32(64);
+    CountingStream stream;
+    stream.WriteText(file);
+    stream.SetPosition(0);
+    EXPECT_FALSE(IsCameraRAWStream(stream));
+    // Every sub-directory read would take four reads for each of its entries.
+    EXPECT_LT(stream.reads, int64_t{kMany} * kMany);
+}
+
 }  // namespace
 }  // namespace reelpost::image::test

@@ -212,8 +212,13 @@ protected:
 
 private:
     void ComposeBackBuffer(const TRect* area);
+    /// Whether a scroll may move the composed pixels, in the buffer and in the window, instead of composing them
+    /// again: the view shows one opaque layer at 100 percent over the whole window, and draws nothing that stays in
+    /// place. Descendants draw more, and always compose.
+    bool ScrollKeepsBackBuffer() const;
+    /// Moves what the buffer and the window show by (dx, dy) and composes only what comes into view.
+    void ScrollBackBuffer(int dx, int dy);
     void CopyBackBuffer(TCanvas& canvas, const TRect& area);
-    void ConvertForScreen(const TRect& area);
     void UpdateOnce();
     void FitSelectionMaskToImage();
     void DrawVersionText(TCanvas& canvas);
@@ -234,8 +239,9 @@ private:
     bool updating_ = false, update_reentered_ = false;
     bool back_buffer_dirty_ = true, full_repaint_ = true;
     TRasterBitmap back_buffer_;
-    /// The back buffer as the window takes it.
-    QImage screen_;
+    /// Rows of the back buffer as the window takes them, on their way there.
+    static constexpr int kScreenBandPixels = 1 << 16;
+    QImage screen_band_;
     std::unique_ptr<TImageIO> io_;
     std::unique_ptr<TImageProc> proc_;
     std::unique_ptr<ViewTransitions> transitions_;

@@ -213,11 +213,17 @@ void TImageView::SetViewXY(int x, int y) {
     y = std::clamp(y, 0, max.Y);
     if (x == view_x_ && y == view_y_) return;
     StartDelays(zoom_x_ != 100 ? zoom_x_ : zoom_y_);
+    const bool keeps_buffer = ScrollKeepsBackBuffer();
+    const int dx = view_x_ - x, dy = view_y_ - y;
     view_x_ = x;
     view_y_ = y;
     ComputeMapping();
-    MarkDirty();
-    Repaint();
+    if (keeps_buffer && ScrollKeepsBackBuffer() && std::abs(dx) < GetViewWidth() && std::abs(dy) < GetViewHeight()) {
+        ScrollBackBuffer(dx, dy);
+    } else {
+        MarkDirty();
+        Repaint();
+    }
     DoViewChange(0);
     if (ShowsHorizontal(scroll_bars_) && horizontal_shown_)
         ScrollBarSetPosition(*this, sbHorizontal, Trunc(view_x_ / scroll_scale_x_));

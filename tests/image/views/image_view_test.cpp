@@ -80,6 +80,69 @@ TEST(ImageView, KeepsTheImagePointAtTheCentreWhileZooming) {
     }
 }
 
+/// The display's pixels of the view's client area, as they are, without painting anew.
+QImage ClientOnScreen(TImageView& view) {
+    QWidget& window = *view.window();
+    const QRect client(view.viewport()->mapTo(&window, QPoint()), view.viewport()->size());
+    return window.screen()->grabWindow(window.winId()).toImage().copy(client).convertToFormat(QImage::Format_RGB32);
+}
+
+Bytes BackBufferBytes(TImageView& view) {
+    TBitmap& buffer = view.GetBackBuffer();
+    Bytes bytes;
+    for (int y = 0; y < buffer.Height(); ++y)
+        bytes.insert(bytes.end(), buffer.ScanLine(y), buffer.ScanLine(y) + 3 * buffer.Width());
+    return bytes;
+}
+
+TEST(ImageView, PanningShowsWhatComposingAnewShows) {
+    const std::vector<std::pair<const char*, std::function<void(TImageView&)>>> settings{
+        {"plain", [](TImageView&) {}},
+        {"with the version text, which stays in place", [](TImageView& view) { view.SetDrawVersion(true); }},
+        {"with a second layer",
+         [](TImageView& view) {
+             view.AddLayer();
+             view.GetRasterBitmap()->Assign(Coordinates(60, 40, 200));
+             view.CurrentLayerObject().PosX = 30;
+             view.Update();
+         }},
+    };
+    for (const auto& [name, set] : settings) {
+        SCOPED_TRACE(name);
+        // A view of its own class: descendants always compose anew.
+        QWidget window;
+        auto& view = *new TImageView(&window);
+        view.SetBorderStyle(bsNone);
+        view.setGeometry(0, 0, 200, 160);
+        window.resize(200, 160);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // Every pixel tells its column and row, also beyond 255.
+        const auto tell = [](int x, int y) { return MakeRGB(x, y, x / 256 * 100 + y / 256 * 50); };
+        view.GetRasterBitmap()->Assign(Pattern(420, 330, tell));
+        view.Update();
+        set(view);
+        view.SetViewXY(100, 80);
+        for (const TPoint step : {TPoint{7, 3}, {-5, 0}, {0, -4}, {-3, 2}, {1, 0}, {150, 0}, {-190, -150}, {0, 1}}) {
+            SCOPED_TRACE(testing::Message() << step.X << "," << step.Y);
+            view.SetViewXY(view.ViewX() + step.X, view.ViewY() + step.Y);
+            const QImage shown_now = ClientOnScreen(view);
+            const QImage painted = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const Bytes composed = BackBufferBytes(view);
+            view.Update();
+            view.Repaint();
+            ASSERT_TRUE(composed == BackBufferBytes(view)) << "the composed pixels differ";
+            ASSERT_EQ(shown_now.size(), painted.size());
+            for (int y = 0; y < painted.height(); ++y)
+                for (int x = 0; x < painted.width(); ++x)
+                    ASSERT_EQ(shown_now.pixel(x, y), painted.pixel(x, y)) << x << "," << y;
+            if (view.LayersCount() == 1) {
+                ASSERT_EQ(BackBufferPixel(view, 5, 9), tell(view.ViewX() + 5, view.ViewY() + 9));
+            }
+        }
+    }
+}
+
 TEST(ImageView, ScrollsOneExtraPixelOnceTheImageOverflowsByMoreThanTen) {
     ExposedView view;
     view.SetOffScreen(true);

@@ -332,6 +332,8 @@ private:
     void SetZoomFactors(double zoom_x, double zoom_y);
     void UpdateScrollBars();
     void UpdateScrollBar(TScrollBarKind kind);
+    /// The bars take their new positions at once, and show them when the events waiting now are handled.
+    void RedrawBarsLater();
     void AutoZoom();
     TSize FitMargins() const;
     int SnappedOrigin(int origin, const AxisTables& tables) const;
@@ -352,7 +354,7 @@ private:
     VisibleArea visible_x_, visible_y_;
     AxisTables tables_x_, tables_y_;
     double scroll_scale_x_ = 1, scroll_scale_y_ = 1;
-    bool horizontal_shown_ = false, vertical_shown_ = false;
+    bool horizontal_shown_ = false, vertical_shown_ = false, bars_redraw_pending_ = false;
     TScrollStyle scroll_bars_ = ssBoth;
     bool flat_scroll_bars_ = false;
     // Timer ticks left before the filtered and the selection redraws.

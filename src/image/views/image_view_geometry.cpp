@@ -1,4 +1,5 @@
 // Zoom, scrolling, and the mapping between window and image coordinates.
+#include <QScrollBar>
 #include <cmath>
 
 #include "image/views/image_view.h"
@@ -225,10 +226,25 @@ void TImageView::SetViewXY(int x, int y) {
         Repaint();
     }
     DoViewChange(0);
+    RedrawBarsLater();
     if (ShowsHorizontal(scroll_bars_) && horizontal_shown_)
         ScrollBarSetPosition(*this, sbHorizontal, Trunc(view_x_ / scroll_scale_x_));
     if (ShowsVertical(scroll_bars_) && vertical_shown_)
         ScrollBarSetPosition(*this, sbVertical, Trunc(view_y_ / scroll_scale_y_));
+}
+
+void TImageView::RedrawBarsLater() {
+    // The window's next paint would draw them with each step of a pan, and a paint of the view draws everything
+    // that waits in the window; once the events of this turn are done is soon enough.
+    if (bars_redraw_pending_) return;
+    bars_redraw_pending_ = true;
+    horizontalScrollBar()->setUpdatesEnabled(false);
+    verticalScrollBar()->setUpdatesEnabled(false);
+    Post([this] {
+        bars_redraw_pending_ = false;
+        horizontalScrollBar()->setUpdatesEnabled(true);
+        verticalScrollBar()->setUpdatesEnabled(true);
+    });
 }
 
 void TImageView::SetScrollBars(TScrollStyle bars) {

@@ -1,3 +1,4 @@
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include "image/codecs/zlib/z_streams.h"
@@ -141,6 +142,26 @@ TEST(ImageView, PanningShowsWhatComposingAnewShows) {
             }
         }
     }
+}
+
+TEST(ImageView, ScrollBarsTakeTheirPositionAtOnceAndShowItOnceTheEventsAreHandled) {
+    ShownView shown(200, 160);
+    ExposedView& view = *shown.view;
+    view.GetRasterBitmap()->Assign(Coordinates(600, 500));
+    view.Update();
+    QScrollBar& bar = *view.horizontalScrollBar();
+    const auto on_screen = [&] {
+        QWidget& window = *view.window();
+        const QRect area(bar.mapTo(&window, QPoint()), bar.size());
+        return window.screen()->grabWindow(window.winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = on_screen();
+    for (int step = 0; step < 20; ++step) view.SetViewXY(view.ViewX() + 10, view.ViewY());
+    EXPECT_EQ(bar.value(), Trunc(200 / ((view.GetViewWidth() + view.GetMaxViewXY().X) / 65536.0)));
+    QCoreApplication::processEvents();
+    const QImage after = on_screen();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, bar.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST(ImageView, ScrollsOneExtraPixelOnceTheImageOverflowsByMoreThanTen) {

@@ -1,4 +1,6 @@
 // The view worked by the real mouse, through the display's own input.
+#include <QScrollBar>
+
 #include "image_view_fixtures.h"
 #include "support/command.h"
 
@@ -275,6 +277,36 @@ TEST_F(Mouse, ZoomsWithTheWheelAndScrollsByDragging) {
     view.MouseScrollRate = 2;
     Drag({{100, 100}, {95, 100}});
     EXPECT_EQ(view.ViewX(), before.X + 50);
+}
+
+TEST_F(Mouse, DraggingAPlainViewShowsWhatComposingAnewShows) {
+    // Of the view's own class, which moves the pixels that it already shows.
+    auto* plain = new TImageView;
+    plain->setParent(&shown.window);
+    plain->SetBorderStyle(bsNone);
+    plain->setGeometry(240, 0, 120, 100);
+    plain->show();
+    shown.window.resize(380, 180);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return plain->isVisible() && shown.window.width() == 380; }, 10000));
+    plain->viewport()->installEventFilter(&watcher);
+    plain->GetRasterBitmap()->Assign(Coordinates(300, 250));
+    plain->Update();
+    plain->SetMouseInteract({miScroll});
+    const auto to = [&](TPoint p) {
+        const QPoint at = plain->viewport()->mapToGlobal(QPoint(p.X, p.Y));
+        return std::vector<std::string>{"mousemove", std::to_string(at.x()), std::to_string(at.y())};
+    };
+    auto press = to({80, 70});
+    press.insert(press.end(), {"mousedown", "1"});
+    Send(press, QEvent::MouseButtonPress, TPoint{80, 70});
+    for (const TPoint p : {TPoint{77, 69}, {70, 65}, {52, 58}, {40, 50}}) Send(to(p), QEvent::MouseMove, p);
+    Send({"mouseup", "1"}, QEvent::MouseButtonRelease, TPoint{40, 50});
+    EXPECT_EQ(TPoint(plain->ViewX(), plain->ViewY()), TPoint(40, 20));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownPixels(*plain->viewport()),
+              plain->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(ShownPixels(*plain->horizontalScrollBar()),
+              plain->horizontalScrollBar()->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(Mouse, TheNavigatorFollowsTheViewAndMovesIt) {

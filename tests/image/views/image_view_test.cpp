@@ -81,13 +81,6 @@ TEST(ImageView, KeepsTheImagePointAtTheCentreWhileZooming) {
     }
 }
 
-/// The display's pixels where a widget lies, as they are, without painting anew.
-QImage OnScreen(QWidget& part) {
-    QWidget& window = *part.window();
-    const QRect area(part.mapTo(&window, QPoint()), part.size());
-    return window.screen()->grabWindow(window.winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32);
-}
-
 Bytes BackBufferBytes(TImageView& view) {
     TBitmap& buffer = view.GetBackBuffer();
     Bytes bytes;
@@ -127,7 +120,7 @@ TEST(ImageView, PanningShowsWhatComposingAnewShows) {
         for (const TPoint step : {TPoint{7, 3}, {-5, 0}, {0, -4}, {-3, 2}, {1, 0}, {150, 0}, {-190, -150}, {0, 1}}) {
             SCOPED_TRACE(testing::Message() << step.X << "," << step.Y);
             view.SetViewXY(view.ViewX() + step.X, view.ViewY() + step.Y);
-            const QImage shown_now = OnScreen(*view.viewport());
+            const QImage shown_now = ShownPixels(*view.viewport());
             const QImage painted = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
             const Bytes composed = BackBufferBytes(view);
             view.Update();
@@ -150,11 +143,11 @@ TEST(ImageView, ScrollBarsTakeTheirPositionAtOnceAndShowItOnceTheEventsAreHandle
     view.GetRasterBitmap()->Assign(Coordinates(600, 500));
     view.Update();
     QScrollBar& bar = *view.horizontalScrollBar();
-    const QImage before = OnScreen(bar);
+    const QImage before = ShownPixels(bar);
     for (int step = 0; step < 20; ++step) view.SetViewXY(view.ViewX() + 10, view.ViewY());
     EXPECT_EQ(bar.value(), Trunc(200 / ((view.GetViewWidth() + view.GetMaxViewXY().X) / 65536.0)));
     QCoreApplication::processEvents();
-    const QImage after = OnScreen(bar);
+    const QImage after = ShownPixels(bar);
     EXPECT_NE(after, before);
     EXPECT_EQ(after, bar.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }

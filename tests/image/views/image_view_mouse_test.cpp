@@ -72,6 +72,20 @@ struct Mouse : testing::Test {
         std::map<QEvent::Type, QPoint> last;
     };
 
+    /// A second view beside the first, in its window, whose events are watched too.
+    template <typename View>
+    View& AddBeside() {
+        auto* other = new View;
+        other->setParent(&shown.window);
+        other->SetBorderStyle(bsNone);
+        other->setGeometry(240, 0, 120, 100);
+        other->show();
+        shown.window.resize(380, 180);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return other->isVisible() && shown.window.width() == 380; }, 10000));
+        other->viewport()->installEventFilter(&watcher);
+        return *other;
+    }
+
     int SelectedCount() const {
         const TRasterMask& mask = view.SelectionMask();
         int count = 0;
@@ -281,14 +295,7 @@ TEST_F(Mouse, ZoomsWithTheWheelAndScrollsByDragging) {
 
 TEST_F(Mouse, DraggingAPlainViewShowsWhatComposingAnewShows) {
     // Of the view's own class, which moves the pixels that it already shows.
-    auto* plain = new TImageView;
-    plain->setParent(&shown.window);
-    plain->SetBorderStyle(bsNone);
-    plain->setGeometry(240, 0, 120, 100);
-    plain->show();
-    shown.window.resize(380, 180);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return plain->isVisible() && shown.window.width() == 380; }, 10000));
-    plain->viewport()->installEventFilter(&watcher);
+    TImageView* plain = &AddBeside<TImageView>();
     plain->GetRasterBitmap()->Assign(Coordinates(300, 250));
     plain->Update();
     plain->SetMouseInteract({miScroll});
@@ -310,17 +317,7 @@ TEST_F(Mouse, DraggingAPlainViewShowsWhatComposingAnewShows) {
 }
 
 TEST_F(Mouse, TheNavigatorFollowsTheViewAndMovesIt) {
-    // Beside the view, in its window.
-    auto* small = new ExposedView;
-    small->setParent(&shown.window);
-    small->SetBorderStyle(bsNone);
-    small->setGeometry(240, 0, 120, 100);
-    small->show();
-    shown.window.resize(380, 180);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return small->isVisible() && shown.window.width() == 380; }, 10000));
-
-    ExposedView& navigator = *small;
-    navigator.viewport()->installEventFilter(&watcher);
+    ExposedView& navigator = AddBeside<ExposedView>();
     view.SetZoom(300);
     view.SetNavigator(&navigator);
     view.SetMouseInteract({miScroll});

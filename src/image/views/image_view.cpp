@@ -13,18 +13,37 @@ namespace reelpost::image {
 
 namespace {
 
-/// Moves the pixels of a plane of rows by (dx, dy). What comes into view keeps the bytes that were there.
-template <typename RowOf>
-void ShiftPixels(RowOf row, int width, int height, int bytes_per_pixel, int dx, int dy) {
+/// Moves the rows of a plane by (dy) and their pixels by (dx), while each kept part equals what `want` says the row
+/// must now show; false at the first that does not, leaving the rows already moved. What comes into view keeps the
+/// bytes that were there.
+template <typename RowOf, typename WantedRow>
+bool MoveKeptPixels(RowOf row, WantedRow want, int width, int height, int bytes_per_pixel, int dx, int dy) {
     const size_t length = size_t(width - std::abs(dx)) * bytes_per_pixel;
     const size_t from = size_t(std::max(-dx, 0)) * bytes_per_pixel, to = size_t(std::max(dx, 0)) * bytes_per_pixel;
     // Rows move away from the side that comes into view, so each is read before it is written.
-    const auto move = [&](int y) { std::memmove(row(y) + to, row(y - dy) + from, length); };
+    const auto move = [&](int y) {
+        const uint8_t* kept = row(y - dy) + from;
+        uint8_t* moved = row(y) + to;
+        const uint8_t* wanted = want(y) + to;
+        // A block at a time, so that what was compared is still at hand when it moves. Within one row the blocks go
+        // against the move, so that none is overwritten before it is read.
+        constexpr size_t kBlock = 4096;
+        const size_t blocks = (length + kBlock - 1) / kBlock;
+        for (size_t i = 0; i < blocks; ++i) {
+            const size_t at = (moved > kept ? blocks - 1 - i : i) * kBlock, part = std::min(kBlock, length - at);
+            if (std::memcmp(kept + at, wanted + at, part) != 0) return false;
+            std::memmove(moved + at, kept + at, part);
+        }
+        return true;
+    };
     if (dy > 0) {
-        for (int y = height - 1; y >= dy; --y) move(y);
+        for (int y = height - 1; y >= dy; --y)
+            if (!move(y)) return false;
     } else {
-        for (int y = 0; y < height + dy; ++y) move(y);
+        for (int y = 0; y < height + dy; ++y)
+            if (!move(y)) return false;
     }
+    return true;
 }
 
 }  // namespace
@@ -385,10 +404,16 @@ bool TImageView::ScrollKeepsBackBuffer() const {
     return layer.Visible && opaque && plain && covers;
 }
 
-void TImageView::ScrollBackBuffer(int dx, int dy) {
+bool TImageView::ScrollBackBuffer(int dx, int dy) {
     TBitmap& buffer = back_buffer_.GetPlatformBitmap();
     const int width = buffer.Width(), height = buffer.Height();
-    ShiftPixels([&](int y) { return buffer.ScanLine(y); }, width, height, 3, dx, dy);
+    // At 100 percent the kept pixels are the image's own bytes. Its pixels may have changed through its bitmap since
+    // the last composition, which a scroll must show as composing anew would: then nothing is kept.
+    const TRasterBitmap& image = layers_[0]->Bitmap();
+    if (image.PixelFormat() != ra24RGB || image.Width() < view_x_ + width || image.Height() < view_y_ + height)
+        return false;
+    const auto image_row = [&](int y) { return image.RowPointer(view_y_ + y) + 3 * size_t(view_x_); };
+    if (!MoveKeptPixels([&](int y) { return buffer.ScanLine(y); }, image_row, width, height, 3, dx, dy)) return false;
     std::vector<TRect> exposed;
     if (dx != 0) exposed.push_back(dx > 0 ? TRect{0, 0, dx, height} : TRect{width + dx, 0, width, height});
     if (dy != 0) exposed.push_back(dy > 0 ? TRect{0, 0, width, dy} : TRect{0, height + dy, width, height});
@@ -400,6 +425,7 @@ void TImageView::ScrollBackBuffer(int dx, int dy) {
     // The window moves its own pixels too, and paints only the strips that came into view; its children stay.
     viewport()->scroll(dx, dy, viewport()->rect());
     viewport()->repaint(region);
+    return true;
 }
 
 void TImageView::PaintOverBackBuffer(TCanvas& canvas) { DrawSelection(canvas); }

@@ -216,8 +216,9 @@ private:
     /// again: the view shows one opaque layer at 100 percent over the whole window, and draws nothing that stays in
     /// place. Descendants draw more, and always compose.
     bool ScrollKeepsBackBuffer() const;
-    /// Moves what the buffer and the window show by (dx, dy) and composes only what comes into view.
-    void ScrollBackBuffer(int dx, int dy);
+    /// Moves what the buffer and the window show by (dx, dy) and composes only what comes into view; false, with
+    /// nothing shown, when the kept pixels are no longer what composing would give.
+    bool ScrollBackBuffer(int dx, int dy);
     void CopyBackBuffer(TCanvas& canvas, const TRect& area);
     void UpdateOnce();
     void FitSelectionMaskToImage();

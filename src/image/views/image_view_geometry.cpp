@@ -219,9 +219,9 @@ void TImageView::SetViewXY(int x, int y) {
     view_x_ = x;
     view_y_ = y;
     ComputeMapping();
-    if (keeps_buffer && ScrollKeepsBackBuffer() && std::abs(dx) < GetViewWidth() && std::abs(dy) < GetViewHeight()) {
-        ScrollBackBuffer(dx, dy);
-    } else {
+    const bool moved = keeps_buffer && ScrollKeepsBackBuffer() && std::abs(dx) < GetViewWidth() &&
+                       std::abs(dy) < GetViewHeight() && ScrollBackBuffer(dx, dy);
+    if (!moved) {
         MarkDirty();
         Repaint();
     }

@@ -324,7 +324,10 @@ void TImageView::RunTransition(TRasterTransitionType type, int duration) {
 // Painting.
 
 void TImageView::Paint(TCanvas& canvas) {
-    if (transitions_ && transitions_->PaintFrame(canvas)) return;
+    // Whatever is drawn over the composed pixels stays in the window until a paint of the whole view.
+    window_shows_buffer_ = window_shows_buffer_ && update_locks_ == 0 && !OnDrawCanvas && !draw_version_ &&
+                           !selected_ && !SelectionInProgress() && (hint_.text.empty() || !EnableInteractionHints);
+    if (transitions_ && transitions_->PaintFrame(canvas)) return void(window_shows_buffer_ = false);
     const int width = GetViewWidth(), height = GetViewHeight();
     if (width <= 0 || height <= 0) return canvas.FillRect(canvas.ClipRect());
     const TRect whole{0, 0, width, height};
@@ -388,9 +391,9 @@ bool TImageView::ScrollKeepsBackBuffer() const {
         back_buffer_.Size() != view || back_buffer_.PixelFormat() != ra24RGB || transitions_->Engine().Running()) {
         return false;
     }
-    // What the composition adds in window coordinates, and what is drawn over the buffer in the window.
-    if (OnDrawBackBuffer || OnDrawCanvas || draw_version_ || !hint_.text.empty() || selected_ ||
-        SelectionInProgress()) {
+    // What the composition adds in window coordinates, and what is or was drawn over the buffer in the window.
+    if (!window_shows_buffer_ || OnDrawBackBuffer || OnDrawCanvas || draw_version_ || !hint_.text.empty() ||
+        selected_ || SelectionInProgress()) {
         return false;
     }
     if (LayersCount() != 1 || zoom_x_ != 100 || zoom_y_ != 100) return false;

@@ -239,6 +239,8 @@ private:
     int update_locks_ = 0, paint_locks_ = 0;
     bool updating_ = false, update_reentered_ = false;
     bool back_buffer_dirty_ = true, full_repaint_ = true;
+    /// Whether the window shows the composed pixels and nothing over them, since the last scroll that painted it all.
+    bool window_shows_buffer_ = false;
     TRasterBitmap back_buffer_;
     /// Rows of the back buffer as the window takes them, on their way there.
     static constexpr int kScreenBandPixels = 1 << 16;

@@ -222,6 +222,7 @@ void TImageView::SetViewXY(int x, int y) {
     const bool moved = keeps_buffer && ScrollKeepsBackBuffer() && std::abs(dx) < GetViewWidth() &&
                        std::abs(dy) < GetViewHeight() && ScrollBackBuffer(dx, dy);
     if (!moved) {
+        window_shows_buffer_ = true;
         MarkDirty();
         Repaint();
     }

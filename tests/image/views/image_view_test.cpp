@@ -149,8 +149,8 @@ TEST(ImageView, PanningShowsWhatComposingAnewShows) {
     }
 }
 
-TEST(ImageView, PanningShowsPixelsThatChangedWithoutAnUpdate) {
-    // Every composition sees what changed through the image's bitmap, and a scroll composes.
+TEST(ImageView, PanningShowsWhatChangedWithoutAnUpdate) {
+    // A scroll composes and paints anew, so it sees what changed through the image's bitmap or went from the window.
     const TRasterBitmap image = Coordinates(420, 330);
     const std::vector<std::pair<const char*, std::function<void(TImageView&)>>> changes{
         {"pixels written into the image's rows",
@@ -160,6 +160,15 @@ TEST(ImageView, PanningShowsPixelsThatChangedWithoutAnUpdate) {
          }},
         {"the image replaced by another of its size",
          [](TImageView& view) { view.GetRasterBitmap()->Assign(Coordinates(420, 330, 9)); }},
+        {"a drawing over the window whose event is taken away",
+         [](TImageView& view) {
+             view.OnDrawCanvas = [](TComponent*, TCanvas& canvas, const TRect&) {
+                 canvas.Brush.Color = 0x0000FF;
+                 canvas.FillRect({40, 30, 90, 70});
+             };
+             view.Repaint();
+             view.OnDrawCanvas = nullptr;
+         }},
         {"the layer put back in its place",
          [](TImageView& view) {
              view.CurrentLayerObject().PosX = 12;

@@ -329,7 +329,10 @@ void TImageView::Paint(TCanvas& canvas) {
                            !selected_ && !SelectionInProgress() && (hint_.text.empty() || !EnableInteractionHints);
     if (transitions_ && transitions_->PaintFrame(canvas)) return void(window_shows_buffer_ = false);
     const int width = GetViewWidth(), height = GetViewHeight();
-    if (width <= 0 || height <= 0) return canvas.FillRect(canvas.ClipRect());
+    if (width <= 0 || height <= 0) {
+        window_shows_buffer_ = false;
+        return canvas.FillRect(canvas.ClipRect());
+    }
     const TRect whole{0, 0, width, height};
     if (update_locks_ == 0) {
         TRect area = full_repaint_ ? whole : canvas.ClipRect().Intersected(whole);

@@ -2,12 +2,51 @@
 #include "image/views/image_view.h"
 
 #include <QPainter>
+#include <cstring>
+#include <typeinfo>
 
 #include "image/core/pixels/channels.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/qt_bridge.h"
 
 namespace reelpost::image {
+
+namespace {
+
+/// Moves the rows of a plane by (dy) and their pixels by (dx), while each kept part equals what `want` says the row
+/// must now show; false at the first that does not, leaving the rows already moved. What comes into view keeps the
+/// bytes that were there.
+template <typename RowOf, typename WantedRow>
+bool MoveKeptPixels(RowOf row, WantedRow want, int width, int height, int bytes_per_pixel, int dx, int dy) {
+    const size_t length = size_t(width - std::abs(dx)) * bytes_per_pixel;
+    const size_t from = size_t(std::max(-dx, 0)) * bytes_per_pixel, to = size_t(std::max(dx, 0)) * bytes_per_pixel;
+    // Rows move away from the side that comes into view, so each is read before it is written.
+    const auto move = [&](int y) {
+        const uint8_t* kept = row(y - dy) + from;
+        uint8_t* moved = row(y) + to;
+        const uint8_t* wanted = want(y) + to;
+        // A block at a time, so that what was compared is still at hand when it moves. Within one row the blocks go
+        // against the move, so that none is overwritten before it is read.
+        constexpr size_t kBlock = 4096;
+        const size_t blocks = (length + kBlock - 1) / kBlock;
+        for (size_t i = 0; i < blocks; ++i) {
+            const size_t at = (moved > kept ? blocks - 1 - i : i) * kBlock, part = std::min(kBlock, length - at);
+            if (std::memcmp(kept + at, wanted + at, part) != 0) return false;
+            std::memmove(moved + at, kept + at, part);
+        }
+        return true;
+    };
+    if (dy > 0) {
+        for (int y = height - 1; y >= dy; --y)
+            if (!move(y)) return false;
+    } else {
+        for (int y = 0; y < height + dy; ++y)
+            if (!move(y)) return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 TImageView::TImageView(QWidget* parent) : TRasterView(parent) {
     LockPaint();
@@ -312,9 +351,15 @@ void TImageView::RunTransition(TRasterTransitionType type, int duration) {
 // Painting.
 
 void TImageView::Paint(TCanvas& canvas) {
-    if (transitions_ && transitions_->PaintFrame(canvas)) return;
+    // Whatever is drawn over the composed pixels stays in the window until a paint of the whole view.
+    window_shows_buffer_ = window_shows_buffer_ && update_locks_ == 0 && !OnDrawCanvas && !draw_version_ &&
+                           !selected_ && !SelectionInProgress() && (hint_.text.empty() || !EnableInteractionHints);
+    if (transitions_ && transitions_->PaintFrame(canvas)) return void(window_shows_buffer_ = false);
     const int width = GetViewWidth(), height = GetViewHeight();
-    if (width <= 0 || height <= 0) return canvas.FillRect(canvas.ClipRect());
+    if (width <= 0 || height <= 0) {
+        window_shows_buffer_ = false;
+        return canvas.FillRect(canvas.ClipRect());
+    }
     const TRect whole{0, 0, width, height};
     if (update_locks_ == 0) {
         TRect area = full_repaint_ ? whole : canvas.ClipRect().Intersected(whole);
@@ -342,28 +387,81 @@ void TImageView::ComposeBackBuffer(const TRect* area) {
     if (!back_buffer_dirty_) return;
     RenderLayers(back_buffer_, /*draw_boxes=*/true, /*draw_background=*/true, area);
     if (OnDrawBackBuffer) OnDrawBackBuffer(this);
-    ConvertForScreen(area ? *area : back_buffer_.Bounds());
     back_buffer_dirty_ = false;
 }
 
 void TImageView::CopyBackBuffer(TCanvas& canvas, const TRect& area) {
-    canvas.Paint(area, [&](QPainter& painter) {
+    // The window takes 32-bit pixels in one blit: the composed rows are widened a band at a time, so that no second
+    // buffer of the window's size is kept.
+    const TBitmap& buffer = back_buffer_.GetPlatformBitmap();
+    const TRect copied = area.Intersected(buffer.Bounds());
+    if (copied.IsEmpty()) return;
+    const int band_rows = std::clamp(kScreenBandPixels / copied.Width(), 1, copied.Height());
+    if (screen_band_.width() < copied.Width() || screen_band_.height() < band_rows)
+        screen_band_ = QImage(std::max(copied.Width(), screen_band_.width()),
+                              std::max(band_rows, screen_band_.height()), QImage::Format_RGB32);
+    canvas.Paint(copied, [&](QPainter& painter) {
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(ToQRect(area), screen_, ToQRect(area));
+        // Only what the window asked for: after a scroll, the strips that came into view.
+        const QRegion wanted =
+            painter.hasClipping() ? painter.clipRegion() & ToQRect(copied) : QRegion(ToQRect(copied));
+        for (const QRect& part : wanted) {
+            for (int top = part.top(); top <= part.bottom(); top += band_rows) {
+                const int rows = std::min(band_rows, part.bottom() + 1 - top);
+                for (int y = 0; y < rows; ++y) {
+                    WidenToOpaque32(reinterpret_cast<uint32_t*>(screen_band_.scanLine(y)),
+                                    buffer.ScanLine(top + y) + 3 * part.left(), part.width());
+                }
+                painter.drawImage(QPoint(part.left(), top), screen_band_, QRect(0, 0, part.width(), rows));
+            }
+        }
     });
 }
 
-void TImageView::ConvertForScreen(const TRect& area) {
-    // The window takes 32-bit pixels in one blit, so the composed rows are turned into them once, not at each paint.
-    TBitmap& buffer = back_buffer_.GetPlatformBitmap();
-    if (screen_.size() != QSize(buffer.Width(), buffer.Height()))
-        screen_ = QImage(buffer.Width(), buffer.Height(), QImage::Format_RGB32);
-    const TRect part = area.Intersected(buffer.Bounds());
-    if (part.IsEmpty()) return;
-    for (int y = part.Top; y < part.Bottom; ++y) {
-        WidenToOpaque32(reinterpret_cast<uint32_t*>(screen_.scanLine(y)) + part.Left,
-                        buffer.ScanLine(y) + 3 * part.Left, part.Width());
+bool TImageView::ScrollKeepsBackBuffer() const {
+    const TSize view{GetViewWidth(), GetViewHeight()};
+    if (typeid(*this) != typeid(TImageView) || back_buffer_dirty_ || update_locks_ > 0 || paint_locks_ > 0 ||
+        back_buffer_.Size() != view || back_buffer_.PixelFormat() != ra24RGB || transitions_->Engine().Running()) {
+        return false;
     }
+    // What the composition adds in window coordinates, and what is or was drawn over the buffer in the window.
+    if (!window_shows_buffer_ || OnDrawBackBuffer || OnDrawCanvas || draw_version_ || !hint_.text.empty() ||
+        selected_ || SelectionInProgress()) {
+        return false;
+    }
+    if (LayersCount() != 1 || zoom_x_ != 100 || zoom_y_ != 100) return false;
+    const TRasterLayer& layer = *layers_[0];
+    const TRasterBitmap* alpha = layer.Bitmap().AlphaChannel();
+    const bool opaque = layer.Transparency > 254 && (!enable_alpha_channel_ || !alpha || alpha->Full);
+    const bool plain = layer.Width == 0 && layer.Height == 0 && layer.PosX == 0 && layer.PosY == 0 &&
+                       layer.Operation == boCopy && !layer.VisibleBox;
+    const bool covers =
+        offset_x_ == 0 && offset_y_ == 0 && visible_x_.dest >= view.Width && visible_y_.dest >= view.Height;
+    return layer.Visible && opaque && plain && covers;
+}
+
+bool TImageView::ScrollBackBuffer(int dx, int dy) {
+    TBitmap& buffer = back_buffer_.GetPlatformBitmap();
+    const int width = buffer.Width(), height = buffer.Height();
+    // At 100 percent the kept pixels are the image's own bytes. Its pixels may have changed through its bitmap since
+    // the last composition, which a scroll must show as composing anew would: then nothing is kept.
+    const TRasterBitmap& image = layers_[0]->Bitmap();
+    if (image.PixelFormat() != ra24RGB || image.Width() < view_x_ + width || image.Height() < view_y_ + height)
+        return false;
+    const auto image_row = [&](int y) { return image.RowPointer(view_y_ + y) + 3 * size_t(view_x_); };
+    if (!MoveKeptPixels([&](int y) { return buffer.ScanLine(y); }, image_row, width, height, 3, dx, dy)) return false;
+    std::vector<TRect> exposed;
+    if (dx != 0) exposed.push_back(dx > 0 ? TRect{0, 0, dx, height} : TRect{width + dx, 0, width, height});
+    if (dy != 0) exposed.push_back(dy > 0 ? TRect{0, 0, width, dy} : TRect{0, height + dy, width, height});
+    QRegion region;
+    for (const TRect& rect : exposed) {
+        RenderLayers(back_buffer_, /*draw_boxes=*/true, /*draw_background=*/true, &rect);
+        region += ToQRect(rect);
+    }
+    // The window moves its own pixels too, and paints only the strips that came into view; its children stay.
+    viewport()->scroll(dx, dy, viewport()->rect());
+    viewport()->repaint(region);
+    return true;
 }
 
 void TImageView::PaintOverBackBuffer(TCanvas& canvas) { DrawSelection(canvas); }

@@ -225,8 +225,14 @@ protected:
 
 private:
     void ComposeBackBuffer(const TRect* area);
+    /// Whether a scroll may move the composed pixels, in the buffer and in the window, instead of composing them
+    /// again: the view shows one opaque layer at 100 percent over the whole window, and draws nothing that stays in
+    /// place. Descendants draw more, and always compose.
+    bool ScrollKeepsBackBuffer() const;
+    /// Moves what the buffer and the window show by (dx, dy) and composes only what comes into view; false, with
+    /// nothing shown, when the kept pixels are no longer what composing would give.
+    bool ScrollBackBuffer(int dx, int dy);
     void CopyBackBuffer(TCanvas& canvas, const TRect& area);
-    void ConvertForScreen(const TRect& area);
     void UpdateOnce();
     void FitSelectionMaskToImage();
     void DrawVersionText(TCanvas& canvas);
@@ -246,9 +252,12 @@ private:
     int update_locks_ = 0, paint_locks_ = 0;
     bool updating_ = false, update_reentered_ = false;
     bool back_buffer_dirty_ = true, full_repaint_ = true;
+    /// Whether the window shows the composed pixels and nothing over them, since the last scroll that painted it all.
+    bool window_shows_buffer_ = false;
     TRasterBitmap back_buffer_;
-    /// The back buffer as the window takes it.
-    QImage screen_;
+    /// Rows of the back buffer as the window takes them, on their way there.
+    static constexpr int kScreenBandPixels = 1 << 16;
+    QImage screen_band_;
     std::unique_ptr<TImageIO> io_;
     std::unique_ptr<TImageProc> proc_;
     std::unique_ptr<ViewTransitions> transitions_;
@@ -339,6 +348,8 @@ private:
     void SetZoomFactors(double zoom_x, double zoom_y);
     void UpdateScrollBars();
     void UpdateScrollBar(TScrollBarKind kind);
+    /// The bars take their new positions at once, and show them when the events waiting now are handled.
+    void RedrawBarsLater();
     void AutoZoom();
     TSize FitMargins() const;
     int SnappedOrigin(int origin, const AxisTables& tables) const;
@@ -359,7 +370,7 @@ private:
     VisibleArea visible_x_, visible_y_;
     AxisTables tables_x_, tables_y_;
     double scroll_scale_x_ = 1, scroll_scale_y_ = 1;
-    bool horizontal_shown_ = false, vertical_shown_ = false;
+    bool horizontal_shown_ = false, vertical_shown_ = false, bars_redraw_pending_ = false;
     TScrollStyle scroll_bars_ = ssBoth;
     bool flat_scroll_bars_ = false;
     // Timer ticks left before the filtered and the selection redraws.

@@ -1,4 +1,5 @@
 // Zoom, scrolling, and the mapping between window and image coordinates.
+#include <QScrollBar>
 #include <cmath>
 
 #include "image/views/image_view.h"
@@ -213,16 +214,38 @@ void TImageView::SetViewXY(int x, int y) {
     y = std::clamp(y, 0, max.Y);
     if (x == view_x_ && y == view_y_) return;
     StartDelays(zoom_x_ != 100 ? zoom_x_ : zoom_y_);
+    const bool keeps_buffer = ScrollKeepsBackBuffer();
+    const int dx = view_x_ - x, dy = view_y_ - y;
     view_x_ = x;
     view_y_ = y;
     ComputeMapping();
-    MarkDirty();
-    Repaint();
+    const bool moved = keeps_buffer && ScrollKeepsBackBuffer() && std::abs(dx) < GetViewWidth() &&
+                       std::abs(dy) < GetViewHeight() && ScrollBackBuffer(dx, dy);
+    if (!moved) {
+        window_shows_buffer_ = true;
+        MarkDirty();
+        Repaint();
+    }
     DoViewChange(0);
+    RedrawBarsLater();
     if (ShowsHorizontal(scroll_bars_) && horizontal_shown_)
         ScrollBarSetPosition(*this, sbHorizontal, Trunc(view_x_ / scroll_scale_x_));
     if (ShowsVertical(scroll_bars_) && vertical_shown_)
         ScrollBarSetPosition(*this, sbVertical, Trunc(view_y_ / scroll_scale_y_));
+}
+
+void TImageView::RedrawBarsLater() {
+    // The window's next paint would draw them with each step of a pan, and a paint of the view draws everything
+    // that waits in the window; once the events of this turn are done is soon enough.
+    if (bars_redraw_pending_) return;
+    bars_redraw_pending_ = true;
+    horizontalScrollBar()->setUpdatesEnabled(false);
+    verticalScrollBar()->setUpdatesEnabled(false);
+    Post([this] {
+        bars_redraw_pending_ = false;
+        horizontalScrollBar()->setUpdatesEnabled(true);
+        verticalScrollBar()->setUpdatesEnabled(true);
+    });
 }
 
 void TImageView::SetScrollBars(TScrollStyle bars) {

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -35,6 +36,13 @@ struct ShownView {
     QWidget window;
     ExposedView* view;
 };
+
+/// The display's pixels where a widget lies, as they are, without painting anew.
+inline QImage ShownPixels(QWidget& part) {
+    QWidget& window = *part.window();
+    const QRect area(part.mapTo(&window, QPoint()), part.size());
+    return window.screen()->grabWindow(window.winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+}
 
 /// Each pixel tells where it lies: red is the column, green the row.
 inline TRasterBitmap Coordinates(int width, int height, uint8_t blue = 77) {

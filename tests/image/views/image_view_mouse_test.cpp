@@ -1,4 +1,6 @@
 // The view worked by the real mouse, through the display's own input.
+#include <QScrollBar>
+
 #include "image_view_fixtures.h"
 #include "support/command.h"
 
@@ -69,6 +71,20 @@ struct Mouse : testing::Test {
         std::map<QEvent::Type, int> counts;
         std::map<QEvent::Type, QPoint> last;
     };
+
+    /// A second view beside the first, in its window, whose events are watched too.
+    template <typename View>
+    View& AddBeside() {
+        auto* other = new View;
+        other->setParent(&shown.window);
+        other->SetBorderStyle(bsNone);
+        other->setGeometry(240, 0, 120, 100);
+        other->show();
+        shown.window.resize(380, 180);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return other->isVisible() && shown.window.width() == 380; }, 10000));
+        other->viewport()->installEventFilter(&watcher);
+        return *other;
+    }
 
     int SelectedCount() const {
         const TRasterMask& mask = view.SelectionMask();
@@ -277,18 +293,31 @@ TEST_F(Mouse, ZoomsWithTheWheelAndScrollsByDragging) {
     EXPECT_EQ(view.ViewX(), before.X + 50);
 }
 
-TEST_F(Mouse, TheNavigatorFollowsTheViewAndMovesIt) {
-    // Beside the view, in its window.
-    auto* small = new ExposedView;
-    small->setParent(&shown.window);
-    small->SetBorderStyle(bsNone);
-    small->setGeometry(240, 0, 120, 100);
-    small->show();
-    shown.window.resize(380, 180);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return small->isVisible() && shown.window.width() == 380; }, 10000));
+TEST_F(Mouse, DraggingAPlainViewShowsWhatComposingAnewShows) {
+    // Of the view's own class, which moves the pixels that it already shows.
+    TImageView* plain = &AddBeside<TImageView>();
+    plain->GetRasterBitmap()->Assign(Coordinates(300, 250));
+    plain->Update();
+    plain->SetMouseInteract({miScroll});
+    const auto to = [&](TPoint p) {
+        const QPoint at = plain->viewport()->mapToGlobal(QPoint(p.X, p.Y));
+        return std::vector<std::string>{"mousemove", std::to_string(at.x()), std::to_string(at.y())};
+    };
+    auto press = to({80, 70});
+    press.insert(press.end(), {"mousedown", "1"});
+    Send(press, QEvent::MouseButtonPress, TPoint{80, 70});
+    for (const TPoint p : {TPoint{77, 69}, {70, 65}, {52, 58}, {40, 50}}) Send(to(p), QEvent::MouseMove, p);
+    Send({"mouseup", "1"}, QEvent::MouseButtonRelease, TPoint{40, 50});
+    EXPECT_EQ(TPoint(plain->ViewX(), plain->ViewY()), TPoint(40, 20));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownPixels(*plain->viewport()),
+              plain->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(ShownPixels(*plain->horizontalScrollBar()),
+              plain->horizontalScrollBar()->grab().toImage().convertToFormat(QImage::Format_RGB32));
+}
 
-    ExposedView& navigator = *small;
-    navigator.viewport()->installEventFilter(&watcher);
+TEST_F(Mouse, TheNavigatorFollowsTheViewAndMovesIt) {
+    ExposedView& navigator = AddBeside<ExposedView>();
     view.SetZoom(300);
     view.SetNavigator(&navigator);
     view.SetMouseInteract({miScroll});

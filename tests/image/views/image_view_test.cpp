@@ -1,3 +1,4 @@
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include "image/codecs/zlib/z_streams.h"
@@ -78,6 +79,127 @@ TEST(ImageView, KeepsTheImagePointAtTheCentreWhileZooming) {
         EXPECT_NEAR(view.ScreenToBitmapX(100), 200, tolerance);
         EXPECT_NEAR(view.ScreenToBitmapY(75), 150, tolerance);
     }
+}
+
+Bytes BackBufferBytes(TImageView& view) {
+    TBitmap& buffer = view.GetBackBuffer();
+    Bytes bytes;
+    for (int y = 0; y < buffer.Height(); ++y)
+        bytes.insert(bytes.end(), buffer.ScanLine(y), buffer.ScanLine(y) + 3 * buffer.Width());
+    return bytes;
+}
+
+/// What the display and the back buffer show equals what composing and painting anew gives.
+void ExpectShowsAFreshComposition(TImageView& view) {
+    const QImage shown_now = ShownPixels(*view.viewport());
+    const QImage painted = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const Bytes composed = BackBufferBytes(view);
+    view.Update();
+    view.Repaint();
+    ASSERT_TRUE(composed == BackBufferBytes(view)) << "the composed pixels differ";
+    ASSERT_EQ(shown_now.size(), painted.size());
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            ASSERT_EQ(shown_now.pixel(x, y), painted.pixel(x, y)) << x << "," << y;
+}
+
+/// A view of its own class, as descendants always compose anew, shown at 200 x 160.
+struct PlainShownView {
+    explicit PlainShownView(const TRasterBitmap& image) : view(*new TImageView(&window)) {
+        view.SetBorderStyle(bsNone);
+        view.setGeometry(0, 0, 200, 160);
+        window.resize(200, 160);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        view.GetRasterBitmap()->Assign(image);
+        view.Update();
+    }
+    QWidget window;
+    TImageView& view;
+};
+
+TEST(ImageView, PanningShowsWhatComposingAnewShows) {
+    const std::vector<std::pair<const char*, std::function<void(TImageView&)>>> settings{
+        {"plain", [](TImageView&) {}},
+        {"with the version text, which stays in place", [](TImageView& view) { view.SetDrawVersion(true); }},
+        {"with a second layer",
+         [](TImageView& view) {
+             view.AddLayer();
+             view.GetRasterBitmap()->Assign(Coordinates(60, 40, 200));
+             view.CurrentLayerObject().PosX = 30;
+             view.Update();
+         }},
+    };
+    for (const auto& [name, set] : settings) {
+        SCOPED_TRACE(name);
+        // Every pixel tells its column and row, also beyond 255.
+        const auto tell = [](int x, int y) { return MakeRGB(x, y, x / 256 * 100 + y / 256 * 50); };
+        PlainShownView shown(Pattern(420, 330, tell));
+        TImageView& view = shown.view;
+        set(view);
+        view.SetViewXY(100, 80);
+        for (const TPoint step : {TPoint{7, 3}, {-5, 0}, {0, -4}, {-3, 2}, {1, 0}, {150, 0}, {-190, -150}, {0, 1}}) {
+            SCOPED_TRACE(testing::Message() << step.X << "," << step.Y);
+            view.SetViewXY(view.ViewX() + step.X, view.ViewY() + step.Y);
+            ExpectShowsAFreshComposition(view);
+            if (view.LayersCount() == 1) {
+                ASSERT_EQ(BackBufferPixel(view, 5, 9), tell(view.ViewX() + 5, view.ViewY() + 9));
+            }
+        }
+    }
+}
+
+TEST(ImageView, PanningShowsWhatChangedWithoutAnUpdate) {
+    // A scroll composes and paints anew, so it sees what changed through the image's bitmap or went from the window.
+    const TRasterBitmap image = Coordinates(420, 330);
+    const std::vector<std::pair<const char*, std::function<void(TImageView&)>>> changes{
+        {"pixels written into the image's rows",
+         [](TImageView& view) {
+             TRasterBitmap& shown = *view.GetRasterBitmap();
+             for (int y = 90; y < 200; ++y) std::memset(shown.RowPointer(y) + 3 * 120, 0xC8, 3 * 150);
+         }},
+        {"the image replaced by another of its size",
+         [](TImageView& view) { view.GetRasterBitmap()->Assign(Coordinates(420, 330, 9)); }},
+        {"a drawing over the window whose event is taken away",
+         [](TImageView& view) {
+             view.OnDrawCanvas = [](TComponent*, TCanvas& canvas, const TRect&) {
+                 canvas.Brush.Color = 0x0000FF;
+                 canvas.FillRect({40, 30, 90, 70});
+             };
+             view.Repaint();
+             view.OnDrawCanvas = nullptr;
+         }},
+        {"the layer put back in its place",
+         [](TImageView& view) {
+             view.CurrentLayerObject().PosX = 12;
+             view.Update();
+             view.Repaint();
+             view.CurrentLayerObject().PosX = 0;
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        PlainShownView shown(image);
+        shown.view.SetViewXY(100, 80);
+        change(shown.view);
+        shown.view.SetViewXY(shown.view.ViewX() + 4, shown.view.ViewY() - 3);
+        ExpectShowsAFreshComposition(shown.view);
+    }
+}
+
+TEST(ImageView, ScrollBarsTakeTheirPositionAtOnceAndShowItOnceTheEventsAreHandled) {
+    ShownView shown(200, 160);
+    ExposedView& view = *shown.view;
+    view.GetRasterBitmap()->Assign(Coordinates(600, 500));
+    view.Update();
+    QScrollBar& bar = *view.horizontalScrollBar();
+    const QImage before = ShownPixels(bar);
+    for (int step = 0; step < 20; ++step) view.SetViewXY(view.ViewX() + 10, view.ViewY());
+    EXPECT_EQ(bar.value(), Trunc(200 / ((view.GetViewWidth() + view.GetMaxViewXY().X) / 65536.0)));
+    QCoreApplication::processEvents();
+    const QImage after = ShownPixels(bar);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, bar.grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST(ImageView, ScrollsOneExtraPixelOnceTheImageOverflowsByMoreThanTen) {

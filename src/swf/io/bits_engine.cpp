@@ -29,7 +29,7 @@ void TBitsEngine::WriteString(std::string_view text, bool terminator) {
 
 void TBitsEngine::WriteBytes(ByteSpan bytes, bool terminator) {
     if (count_ == 0) {
-        stream_.WriteBytes(bytes);
+        memory_ != nullptr ? memory_->Append(bytes.data(), bytes.size()) : stream_.WriteBytes(bytes);
     } else {
         for (uint8_t byte : bytes) WriteByte(byte);
     }

@@ -47,6 +47,7 @@ public:
     }
     /// `Write`, without the cost of a virtual call.
     void Append(const void* buffer, size_t count) {
+        if (count == 0) return;
         if (position_ != size_ || bytes_.size() - size_ < count) return WriteBuffer(buffer, count);
         std::memcpy(bytes_.data() + size_, buffer, count);
         position_ = size_ += count;

@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
     return reelpost::bench::RunComparisons(
         argc, argv,
         {
-            {"swf: copying scripts / zlib alone", 1.5, [] { return AgainstZlib(Script); }},
-            {"swf: copying shapes / zlib alone", 1.5, [] { return AgainstZlib(Shape); }},
+            {"swf: copying scripts / zlib alone", 1.2, [] { return AgainstZlib(Script); }},
+            {"swf: copying shapes / zlib alone", 1.2, [] { return AgainstZlib(Shape); }},
             {"swf: time per script, 4 times as many / as few", 1.25, [] { return Growth(Script); }},
             {"swf: time per shape, 4 times as many / as few", 1.25, [] { return Growth(Shape); }},
             {"swf: memory for unparsed tags / body", 3, UnparsedMemory},

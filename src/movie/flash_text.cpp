@@ -1,6 +1,6 @@
 #include "movie/flash_text.h"
 
-#include <unordered_map>
+#include <algorithm>
 
 #include "movie/definition_order.h"
 #include "movie/flash_movie.h"
@@ -254,14 +254,20 @@ void TFlashText::WriteStaticText(TBitsEngine& engine) {
     tag.TextBounds.SetRect(rect);
     if (matrix_) tag.TextMatrix = *matrix_;
 
-    std::unordered_map<const TFlashChar*, uint16_t> glyph_index;
+    // Sorted by character, for a search that allocates nothing more, however many texts share the font.
     const std::vector<const TFlashChar*> order = font_->GlyphOrder();
-    for (size_t i = 0; i < order.size(); ++i) glyph_index.emplace(order[i], static_cast<uint16_t>(i));
+    using GlyphIndex = std::pair<const TFlashChar*, uint16_t>;
+    std::vector<GlyphIndex> glyph_index;
+    glyph_index.reserve(order.size());
+    for (size_t i = 0; i < order.size(); ++i) glyph_index.emplace_back(order[i], static_cast<uint16_t>(i));
+    std::ranges::sort(glyph_index, std::ranges::less{}, &GlyphIndex::first);
     std::vector<TSWFGlyphEntry> glyphs;
+    glyphs.reserve(wide ? wide_text_.size() : text_.size());
     const auto add = [&](uint16_t code) {
         const TFlashChar& character = CharFor(code);
-        const auto index = glyph_index.find(&character);
-        if (index == glyph_index.end()) throw EInvalidOperation("A character of the text is not written with its font");
+        const auto index = std::ranges::lower_bound(glyph_index, &character, std::ranges::less{}, &GlyphIndex::first);
+        if (index == glyph_index.end() || index->first != &character)
+            throw EInvalidOperation("A character of the text is not written with its font");
         glyphs.push_back({index->second, Round(character.Advance / 1024.0 * text_height_) + char_spacing_});
     };
     if (wide) {

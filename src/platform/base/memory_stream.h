@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <utility>
 
 #include "platform/base/stream.h"
@@ -25,29 +26,47 @@ protected:
 class TMemoryStream : public TCustomMemoryStream {
 public:
     TMemoryStream() = default;
-    explicit TMemoryStream(Bytes bytes) : bytes_(std::move(bytes)) {}
+    explicit TMemoryStream(Bytes bytes) : bytes_(std::move(bytes)), size_(bytes_.size()) {}
 
-    ByteSpan Data() const override { return bytes_; }
+    ByteSpan Data() const override { return ByteSpan(bytes_).first(size_); }
     uint8_t* Memory() { return bytes_.data(); }
 
     size_t Write(const void* buffer, size_t count) override;
     void SetSize(int64_t size) override;
     void Clear() { SetSize(0); }
     /// Makes room for `size` bytes in all, without changing the content.
-    void Reserve(size_t size) { bytes_.reserve(size); }
+    void Reserve(size_t size) {
+        if (size > bytes_.size()) bytes_.resize(size);
+    }
 
     /// `Write` for one byte, without the cost of a virtual call.
     void WriteByte(uint8_t byte) {
-        if (position_ != bytes_.size()) return WriteBuffer(&byte, 1);
-        bytes_.push_back(byte);
-        ++position_;
+        if (position_ != size_ || size_ == bytes_.size()) return WriteBuffer(&byte, 1);
+        bytes_[size_++] = byte;
+        position_ = size_;
+    }
+    /// `Write`, without the cost of a virtual call.
+    void Append(const void* buffer, size_t count) {
+        if (count == 0) return;
+        if (position_ != size_ || bytes_.size() - size_ < count) return WriteBuffer(buffer, count);
+        std::memcpy(bytes_.data() + size_, buffer, count);
+        position_ = size_ += count;
+    }
+    /// Writes the first `count` bytes, up to 8, of `word` as it lies in memory. The eight bytes are stored at once
+    /// where there is room, which is why the bytes beyond the content are owned and kept.
+    void AppendPrefix(uint64_t word, size_t count) {
+        if (position_ != size_ || bytes_.size() - size_ < sizeof word) return WriteBuffer(&word, count);
+        std::memcpy(bytes_.data() + size_, &word, sizeof word);
+        position_ = size_ += count;
     }
 
     /// Hands the bytes over and leaves the stream empty.
     Bytes Take();
 
 private:
+    /// Room beyond `size_`, kept so that a write seldom grows the vector; it holds no content.
     Bytes bytes_;
+    size_t size_ = 0;
 };
 
 /// Reads bytes that someone else keeps alive. Writes are short by their whole length.

@@ -1,5 +1,7 @@
 #include "swf/io/bits_engine.h"
 
+#include <cstring>
+
 namespace reelpost::swf {
 
 void TBitsEngine::WriteUnsignedBits(uint32_t value, int bits) {
@@ -29,7 +31,7 @@ void TBitsEngine::WriteString(std::string_view text, bool terminator) {
 
 void TBitsEngine::WriteBytes(ByteSpan bytes, bool terminator) {
     if (count_ == 0) {
-        stream_.WriteBytes(bytes);
+        memory_ != nullptr ? memory_->Append(bytes.data(), bytes.size()) : stream_.WriteBytes(bytes);
     } else {
         for (uint8_t byte : bytes) WriteByte(byte);
     }
@@ -91,6 +93,14 @@ uint32_t TBitsEngine::ReadEncodedU32() {
 
 std::string TBitsEngine::ReadString(uint8_t length) {
     std::string text;
+    if (length == 0 && view_ != nullptr) {
+        // In memory the end is found at once, and the text taken whole.
+        const ByteSpan rest = view_->Data().subspan(std::min<size_t>(view_->Offset(), view_->Data().size()));
+        const auto* end = static_cast<const uint8_t*>(std::memchr(rest.data(), 0, rest.size()));
+        view_->SetPosition(view_->Offset() + (end != nullptr ? end - rest.data() + 1 : std::ssize(rest)));
+        if (end == nullptr) throw EReadError("Stream read error");
+        return text.assign(AsText(rest.first(end - rest.data())));
+    }
     if (length == 0) {
         while (const char c = ReadByte()) text += c;
         return text;

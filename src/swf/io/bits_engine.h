@@ -32,7 +32,8 @@ public:
     /// These write the low `bits` bits: up to 56 here, so that a whole record can go at once, and up to 32 below.
     void WriteBits(uint64_t value, int bits) {
         buffer_ = buffer_ << bits | (value & Mask(bits));
-        for (count_ += bits; count_ >= 8;) Put(buffer_ >> (count_ -= 8));
+        count_ += bits;
+        if (count_ >= 8) PutWholeBytes();
     }
     void WriteWordBits(uint16_t value, int bits) { WriteBits(value, bits); }
     void WriteByteBits(uint8_t value, int bits) { WriteBits(value, bits); }
@@ -46,7 +47,10 @@ public:
     template <Scalar T>
     void Write(std::type_identity_t<T> value) {
         FlushBits(true);
-        for (size_t i = 0; i < sizeof(T); ++i) Put(std::bit_cast<BitsOf<T>>(value) >> 8 * i);
+        if (memory_ == nullptr) return stream_.WriteValue<T>(value);
+        // The value's bytes, lowest first, lead the word as it lies in memory.
+        const uint64_t bits = std::bit_cast<BitsOf<T>>(value);
+        memory_->AppendPrefix(InByteOrder(bits, std::endian::little), sizeof(T));
     }
     void WriteWord(uint16_t value) { Write<uint16_t>(value); }
     void WriteDWord(uint32_t value) { Write<uint32_t>(value); }
@@ -118,6 +122,18 @@ public:
 private:
     static constexpr uint64_t Mask(int bits) { return (uint64_t{1} << bits) - 1; }
     void Put(uint8_t byte) { memory_ != nullptr ? memory_->WriteByte(byte) : stream_.WriteValue<uint8_t>(byte); }
+    /// Moves the whole bytes of the buffer out, the first in the lowest address, in one store where it can.
+    void PutWholeBytes() {
+        const int whole = count_ >> 3;
+        count_ &= 7;
+        const uint64_t bytes = buffer_ >> count_ << (64 - 8 * whole);
+        buffer_ &= Mask(count_);
+        if (memory_ == nullptr) {
+            for (int i = 0; i < whole; ++i) Put(bytes >> (56 - 8 * i));
+            return;
+        }
+        memory_->AppendPrefix(InByteOrder(bytes, std::endian::big), whole);
+    }
     void WriteSizedValues(std::span<const int32_t> values, int width_bits);
 
     TStream& stream_;

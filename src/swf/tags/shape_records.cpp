@@ -99,7 +99,8 @@ public:
         const int bits = StartEdge(fields, false, largest);
         fields.AddSigned(edge.ControlX, bits);
         fields.AddSigned(edge.ControlY, bits);
-        fields.WriteTo(out_);
+        // Deltas of up to 12 bits leave the whole record within the 56 bits that may wait.
+        if (bits > 12) fields.WriteTo(out_);
         fields.AddSigned(edge.AnchorX, bits);
         fields.AddSigned(edge.AnchorY, bits);
         fields.WriteTo(out_);

@@ -36,6 +36,26 @@ TEST(MemoryStream, OverwritesGrowsAndShowsShortReads) {
     EXPECT_THROW(stream.Seek(-8, soEnd), EStreamError);
 }
 
+TEST(MemoryStream, WhatWasCutOffNeverReturnsThroughAGapOrAGrowth) {
+    TMemoryStream stream;
+    stream.WriteText("abcdefgh");
+    stream.SetSize(2);
+    stream.SetPosition(4);
+    stream.WriteByte('X');
+    EXPECT_EQ(AsText(stream.Data()), std::string_view("ab\0\0X", 5));
+    stream.SetSize(1);
+    stream.SetSize(3);
+    EXPECT_EQ(AsText(stream.Data()), std::string_view("a\0\0", 3));
+    stream.SetPosition(3);
+    uint64_t word;
+    std::memcpy(&word, "\1\2\3\4\5\6\7\10", sizeof word);
+    stream.AppendPrefix(word, 3);
+    stream.Append("yz", 2);
+    EXPECT_EQ(stream.Size(), 8);
+    EXPECT_EQ(BytesToHex(stream.Take()), "610000010203797A");
+    EXPECT_EQ(stream.Size(), 0);
+}
+
 TEST(FileStream, ReachesBeyondFourGigabytesAndNamesWhatItCannotOpen) {
     const test::TempFolder folder;
     TFileStream file(folder / "sparse", fmCreate);

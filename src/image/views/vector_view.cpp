@@ -41,12 +41,19 @@ std::unique_ptr<TRasterBitmap> ApplicationIconBitmap(int width, int height) {
 }
 
 TImageVectorView::TImageVectorView(QWidget* parent) : TImageView(parent) {
+    CreateEditors();
     records_.reserve(kRecordRoom);
     object_list_.reserve(kRecordRoom);
     PrepareDefaultObject();
 }
 
-TImageVectorView::~TImageVectorView() = default;
+TImageVectorView::~TImageVectorView() {
+    destroying_ = true;
+    if (editing_handle_ >= 0) EndTextEdit();
+    // The editors call back into the view, so they go while it is whole.
+    delete text_editor_;
+    delete memo_editor_;
+}
 
 void TImageVectorView::PrepareDefaultObject() {
     default_object_.RulerUnit = unit_;
@@ -62,6 +69,7 @@ void TImageVectorView::Assign(const TPersistent& source) {
     if (!view) return;
     RemoveAllObjects();
     view->CopyObjectsTo(*this);
+    SetScale(view->measure_scale_);
     DoVectorialChanged();
     Update();
 }
@@ -151,6 +159,7 @@ bool TImageVectorView::UsesBitmap(const TVectObject& record) {
 }
 
 void TImageVectorView::RemoveAllObjects() {
+    ResetInteraction();
     if (ObjAutoUndo) ObjUndoMode == raumShared ? GetProc().SaveUndo(rauObject) : SaveObjUndo();
     for (const auto& record : records_) FreeObjectRecord(*record);
     records_.clear();
@@ -369,16 +378,19 @@ void TImageVectorView::UnselectAllAndUpdate() {
 void TImageVectorView::SetMUnit(TRasterUnits unit) {
     unit_ = unit;
     default_object_.RulerUnit = unit;
+    RefreshMeasureHint(-999999, -999999);
     Update();
 }
 
 void TImageVectorView::SetFloatDigits(int digits) {
     float_digits_ = digits;
+    RefreshMeasureHint(-999999, -999999);
     Update();
 }
 
 void TImageVectorView::SetFloatPrecision(int precision) {
     float_precision_ = precision;
+    RefreshMeasureHint(-999999, -999999);
     Update();
 }
 

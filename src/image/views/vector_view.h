@@ -6,6 +6,7 @@
 
 #include "image/io/vector_host.h"
 #include "image/views/image_view.h"
+#include "image/views/text_editors.h"
 #include "image/views/vector_object.h"
 #include "platform/graphics/picture.h"
 
@@ -13,6 +14,28 @@ namespace reelpost::image {
 
 /// Undo of objects keeps its own snapshots, or shares the processing component's list.
 enum TRasterVUndoMode { raumSeparated, raumShared };
+
+/// What the left button does in a vector view, beside the image view's own interaction.
+enum TVectMouseMode {
+    vmiMeasureArea,
+    vmiMeasureLength,
+    vmiDrawLine,
+    vmiDrawBox,
+    vmiDrawEllipse,
+    vmiDrawBitmap,
+    vmiDrawText,
+    vmiSelectObjects,
+    vmiMeasureDrag,
+    vmiDrawRuler,
+    vmiDrawPolyline,
+    vmiDrawAngle,
+    vmiDrawMemo,
+    vmiDrawLineLabel,
+    vmiEditPolyline,
+    vmiNoClickCreate,
+    vmiDrawCustom,
+};
+using TVectMouseModes = FlagSet<TVectMouseMode, uint32_t>;
 
 /// The image view with a layer of vector objects over the image, in bitmap coordinates.
 ///
@@ -127,7 +150,8 @@ public:
     // ==== Notifications, which descendants may extend ====
 
     virtual void DoVectorialChanged();
-    virtual void UpdateTextEditor() {}
+    /// Places the editor of the object being edited over it, with the object's look.
+    virtual void UpdateTextEditor();
     /// The grip reaches the event without its high bit.
     virtual void DoObjectMoveResize(int hobj, int grip, int& dx, int& dy);
     virtual void DoObjectClick(int hobj);
@@ -218,6 +242,54 @@ public:
     /// In window pixels; -1 finds the nearest object however far.
     int HitTolerance = -1;
 
+    // ==== Mouse and keys (vector_view_mouse.cpp) ====
+
+    TVectMouseModes VectMouseModes() const { return mouse_modes_; }
+    void SetVectMouseModes(TVectMouseModes modes);
+    /// A non-empty set of the image view's own leaves only the measuring modes and `vmiNoClickCreate`.
+    void SetMouseInteract(TRasterMouseInteract value) override;
+    /// Ends any creation, grip drag and in-place editing.
+    void ResetInteraction();
+    /// Moves the sides that `grip` names; with `keep`, corner grips keep the proportions of the saved rectangle.
+    void ResizeObject(int handle, int grip, int dx, int dy, bool keep);
+    /// Moves the rectangle and the placed angle points.
+    void MoveObject(int handle, int dx, int dy);
+    /// Appends a bitmap point unless it repeats the last one; the rectangle and the base grow to hold it.
+    void AddPolylinePoint(int handle, int x, int y);
+    /// After points moved: the rectangle to the points mapped into it, then the base to their own bounds.
+    void UpdatePolylineBounds(TVectObject& record);
+
+    /// An object made by a click is centred on it.
+    bool CenterNewObjects = false;
+    /// Selected objects may be moved past the image's edges.
+    bool AllowMoveOutside = true;
+    bool AllowRubberBand = true;
+    /// A new text or memo opens in its editor.
+    bool EditNewText = true;
+    /// Polyline points may lie outside the image.
+    bool AllowOutsideImage = false;
+    /// 0 a double click ends a polyline, 2 the release after a drag ends it, 1 neither.
+    uint8_t PolylineClosingMode = 0;
+
+    // ==== In-place editing of texts and memos (vector_view_editing.cpp) ====
+
+    /// Opens a text or a memo in its editor; an object that is not editable stays closed.
+    void StartTextEdit(int handle);
+    /// Stores what the editor holds into the object and closes it.
+    void EndTextEdit();
+    bool IsEditingText() const { return editing_handle_ >= 0; }
+    TRasterEdit& TextEditor() { return *text_editor_; }
+    TRasterTextControl& MemoEditor() { return *memo_editor_; }
+    /// What the last drawn memo showed, a line feed after each display line.
+    const std::string& LastMemoText() const { return last_memo_text_; }
+    /// The character set of the editors' font: Greek or Russian by the system's language, else the default.
+    uint8_t FontCharSet() const { return font_charset_; }
+    /// The code page of the 8-bit texts of objects, which follows the character set.
+    int TextCodePage() const;
+
+    void SetDpiX(int dpi) override;
+    void SetDpiY(int dpi) override;
+
     // ==== Undo and measurement (vector_view_measure.cpp) ====
 
     /// Called at each left-button press: with `ObjAutoUndo`, a snapshot of the objects as they were.
@@ -243,6 +315,14 @@ public:
     double DragLength(int ax, int ay, int x, int y) const;
     /// While a selection polygon is drawn, its length reaches the pointer.
     bool MeasureToPointer = true;
+    /// Shown only while a measuring drag is on: the measure of the first measuring mode, next to (x, y). -999999
+    /// keeps the stored position.
+    void ShowMeasureHint(int x, int y);
+    void HideMeasureHint();
+    void RefreshMeasureHint(int x, int y);
+    /// The text that the hint shows now; empty while it is hidden.
+    const std::u16string& MeasureHintText() const { return hint_.shown ? hint_.text : kNoText; }
+    TPoint MeasureHintPosition() const { return hint_.at; }
     /// The pointer in window pixels, for the length of a polygon being drawn.
     TPoint PointerPosition;
 
@@ -272,7 +352,19 @@ public:
     bool ChangedDuringPress() const { return changed_during_press_; }
     bool SupersampledDrawing() const { return supersampled_drawing_; }
 
+protected:
+    void MouseDown(TMouseButton button, TShiftState shift, TPoint point) override;
+    void MouseMove(TShiftState shift, TPoint point) override;
+    void MouseUp(TMouseButton button, TShiftState shift, TPoint point) override;
+    bool KeyDown(const KeyStroke& key) override;
+    void MoveMouseAnchors(int dx, int dy) override;
+    void Resize() override;
+    void PaintOverBackBuffer(TCanvas& canvas) override;
+    void FocusGained() override;
+
 private:
+    static inline const std::u16string kNoText;
+
     struct SharedBitmap {
         std::unique_ptr<TRasterBitmap> bitmap;
         int uses = 0;
@@ -329,8 +421,81 @@ private:
     std::optional<Bytes> press_snapshot_;
     bool press_saved_shared_ = false;
     int editing_handle_ = -1;
-    /// The mouse edits the points of the selected polyline.
-    bool polyline_editing_ = false;
+    TVectMouseModes mouse_modes_;
+
+    /// What a press began, and what a drag has done so far.
+    struct Interaction {
+        /// The kind being made, `vokNone` for none.
+        TVectObjectKind creating = vokNone;
+        int grip = 0;
+        /// Window pixels: the press clamped to the image, and where the drag is now.
+        TPoint anchor, current;
+        /// Bitmap pixels moved so far by a grip.
+        TPoint moved;
+        /// The polyline and the angle being made over several presses.
+        int polyline = -1, angle = -1;
+        TPoint polyline_last;
+        int dragged_point = -1, insert_segment = -1;
+        /// Where the dragged point was at the press, in the polyline's own space.
+        TPoint dragged_origin;
+        bool point_changed = false;
+        bool deferred = false, skip_next_move = false, captured = false;
+        int hovered_custom = -1;
+        /// The rubber shape drawn over the window, a line or a box or an ellipse.
+        enum class Rubber { None, Line, Box, Ellipse } rubber = Rubber::None;
+        TPoint rubber_from, rubber_to;
+    };
+    Interaction mouse_;
+
+    struct MeasureHint {
+        bool visible = false, shown = false;
+        TPoint at;
+        std::u16string text;
+        double last_value = 0;
+        TBitmap saved;
+    };
+    MeasureHint hint_;
+
+    /// Owned through the view's window; both hidden until an object is edited.
+    TRasterEdit* text_editor_ = nullptr;
+    TRasterTextControl* memo_editor_ = nullptr;
+    /// Lays out and draws memo objects; it never has a window.
+    TRasterTextMemo memo_drawer_;
+    std::string last_memo_text_;
+    /// The single-line editor's text when editing began, which Escape restores.
+    QString text_before_edit_;
+    uint8_t font_charset_ = 1;
+    bool destroying_ = false;
+
+    void CreateEditors();
+    void TextEditKeyDown(int& key, TShiftState shift);
+    void MemoEditKeyDown(int& key, TShiftState shift);
+    void TextEditChange();
+    /// Hands a memo object's settings, not its buffers, to a memo.
+    void ConfigureMemo(TRasterTextMemo& memo, const TVectObject& record, double zoom) const;
+    void DrawMemo(TVectObject& record, TRasterCanvas& canvas, const TRect& client, double zoom, bool alpha_pass);
+
+    TPoint ClampToImage(TPoint point) const;
+    TPoint ToBitmap(TPoint client) const { return {ScreenToBitmapX(client.X), ScreenToBitmapY(client.Y)}; }
+    TVectObjectKind CreationKindForModes() const;
+    void PressPolyline(TPoint point, TShiftState shift);
+    void PressAngle(TPoint point, TShiftState shift);
+    void PressSelect(TPoint point, TShiftState shift);
+    void SelectAt(TPoint point, TShiftState shift, bool deferrable);
+    void DeselectAllByUser();
+    void DragCreation(TPoint pointer, TPoint clamped, TShiftState shift);
+    void DragGrip(TPoint clamped, TShiftState shift);
+    void DragPolylinePoint(TPoint clamped);
+    void DragRubberBand(TPoint clamped, TShiftState shift);
+    void HoverWithoutButton(TPoint pointer, TShiftState shift);
+    void FollowCustomObjects(TPoint pointer, TShiftState shift);
+    void FinishCreation();
+    void FinishPolylineEditing(TPoint point, TShiftState shift);
+    TPoint GripOffset(TPoint pointer);
+    int CustomObjectAt(TPoint client);
+    double MeasureValue(TPoint pointer) const;
+    /// The ruler being dragged and the angle being placed, drawn over the objects.
+    void DrawCreationPreview(TBitmap& bitmap);
     bool drawing_layer_ = false;
     /// The drawing layer and the scratch image whose red channel becomes its alpha.
     TBitmap layer_, alpha_scratch_;

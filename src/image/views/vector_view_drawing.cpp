@@ -112,8 +112,9 @@ void TImageVectorView::DrawObjectsOnBitmap(TBitmap& bitmap, bool draw_boxes) {
     drawn_count_ = 0;
     DrawObjectsToBitmap(kAllObjects, obj_antialias_, bitmap);
     if (!draw_boxes) return;
+    DrawCreationPreview(bitmap);
     for (int handle : selection_) DrawObjectGrips(bitmap.Canvas(), *records_[handle]);
-    DrawPolylineEditPoints(bitmap.Canvas());
+    if (mouse_modes_.Has(vmiEditPolyline)) DrawPolylineEditPoints(bitmap.Canvas());
 }
 
 void TImageVectorView::DrawObjectsToBitmap(int handle, bool /*anti_alias*/, TBitmap& dest) {
@@ -645,7 +646,9 @@ bool TImageVectorView::DrawObject(TVectObject& record, int handle, bool alpha_pa
             case vokBitmap: painter.Bitmap(); break;
             case vokText: painter.Text(); break;
             case vokMemo:
+                if (editing_handle_ >= 0 && GetObjectRecord(editing_handle_) == &record) break;
                 if (record.MemoHasBitmap && !alpha_pass) painter.Bitmap();
+                DrawMemo(record, canvas, TRect{box.x1, box.y1, box.x2, box.y2}.Normalized(), box.zy, alpha_pass);
                 break;
             case vokRuler: painter.Ruler(); break;
             case vokPolyline: painter.Polyline(); break;
@@ -665,7 +668,7 @@ bool TImageVectorView::DrawObject(TVectObject& record, int handle, bool alpha_pa
 void TImageVectorView::DrawPolylineEditPoints(TCanvas& canvas) {
     if (selection_.size() != 1) return;
     const TVectObject* record = GetObjectRecord(selection_[0]);
-    if (!record || record->Kind != vokPolyline || !polyline_editing_) return;
+    if (!record || record->Kind != vokPolyline || !mouse_modes_.Has(vmiEditPolyline)) return;
     canvas.Pen = {.Color = clBlack, .Width = 1};
     canvas.Brush = {.Color = clRed, .Style = bsSolid};
     for (TPoint p : record->ScreenPoints) canvas.Ellipse({p.X - 3, p.Y - 3, p.X + 3, p.Y + 3});

@@ -6,6 +6,13 @@
 
 namespace reelpost::image {
 
+namespace {
+
+/// A hint coordinate that keeps the one stored.
+constexpr int kKeepHintPosition = -999999;
+
+}  // namespace
+
 // ==== Undo ====
 
 void TImageVectorView::SaveUndoOnPress() {
@@ -69,7 +76,44 @@ bool TImageVectorView::RestoreObjUndo() {
 
 void TImageVectorView::SetScale(double value) {
     measure_scale_ = value;
+    RefreshMeasureHint(kKeepHintPosition, kKeepHintPosition);
     Update();
+}
+
+// ==== The measure hint ====
+
+double TImageVectorView::MeasureValue(TPoint pointer) const {
+    if (mouse_modes_.Has(vmiMeasureArea)) return SelectionArea();
+    if (mouse_modes_.Has(vmiMeasureLength)) return SelectionPerimeter();
+    return DragLength(mouse_.anchor.X, mouse_.anchor.Y, pointer.X, pointer.Y);
+}
+
+void TImageVectorView::ShowMeasureHint(int x, int y) {
+    if (!hint_.visible) return;
+    if (x == kKeepHintPosition) x = hint_.at.X;
+    if (y == kKeepHintPosition) y = hint_.at.Y;
+    x = std::max(x, 0), y = std::max(y, 0);
+    double value = MeasureValue({x, y});
+    if (value == 0) value = hint_.last_value;
+    hint_.last_value = value;
+    std::u16string text = FormatMeasure(value, unit_);
+    if (mouse_modes_.Has(vmiMeasureArea)) text += u"\u00B2";
+    if (OnMeasureHint) OnMeasureHint(this, text, value);
+    hint_.text = std::move(text);
+    hint_.at = {x, y};
+    hint_.shown = true;
+    Invalidate();
+}
+
+void TImageVectorView::HideMeasureHint() {
+    if (!hint_.visible || !hint_.shown) return;
+    hint_.shown = false;
+    Invalidate();
+}
+
+void TImageVectorView::RefreshMeasureHint(int x, int y) {
+    HideMeasureHint();
+    ShowMeasureHint(x, y);
 }
 
 double TImageVectorView::SelectionPerimeter() const {

@@ -658,6 +658,9 @@ void TImageVectorView::FinishCreation() {
     } else {
         const TPoint a = ToBitmap(mouse_.anchor), b = ToBitmap(mouse_.current);
         default_object_.SetRect({a.X, a.Y, b.X, b.Y});
+        // The next click makes an object of this size, which an area keeps with its corners in order.
+        if (!KeepsDrawnPoints(kind))
+            SortRectCorners(default_object_.X1, default_object_.Y1, default_object_.X2, default_object_.Y2);
     }
     default_object_.Kind = kind;
     if (mouse_modes_.Has(vmiMeasureDrag)) {

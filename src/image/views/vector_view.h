@@ -397,8 +397,9 @@ private:
     };
     ClientBox MapToClient(const TVectObject& record, bool map_to_client, int k) const;
     TPoint ToClient(TPoint bitmap_point, bool map_to_client, int k) const;
-    void DrawThroughLayer(TVectObject& record, int handle, TBitmap& dest);
-    void ComposeLayer(TBitmap& dest, const TRect& area);
+    /// Draws the object into the layer at k times the size, its opacity into the alpha, and composes it.
+    void DrawThroughLayer(TVectObject& record, int handle, TBitmap& dest, int k, bool fade_into_pen);
+    void ComposeLayer(TBitmap& dest, const TRect& area, int k);
 
     std::vector<std::unique_ptr<TVectObject>> records_;
     std::vector<int> object_list_, selection_;

@@ -117,17 +117,21 @@ void TImageVectorView::DrawObjectsOnBitmap(TBitmap& bitmap, bool draw_boxes) {
     if (mouse_modes_.Has(vmiEditPolyline)) DrawPolylineEditPoints(bitmap.Canvas());
 }
 
-void TImageVectorView::DrawObjectsToBitmap(int handle, bool /*anti_alias*/, TBitmap& dest) {
+void TImageVectorView::DrawObjectsToBitmap(int handle, bool anti_alias, TBitmap& dest) {
     if (SuppressObjectDrawing) return;
-    // The smooth canvas is always at hand here, so the supersampled path never has to stand in for it.
+    // Without smooth drawing, a drawing at twice the size and reduced gives the edges their shades.
+    const bool supersampled = supersampled_drawing_ && !object_list_.empty() && !GdiplusIsUsable();
+    const int k = supersampled && anti_alias ? 2 : 1;
     auto draw = [&](int h) {
         TVectObject& record = *records_[h];
         const bool translucent_text = record.Transparency <= 254 && (record.Kind == vokText || record.Kind == vokMemo);
         const bool plain = !(record.SoftShadow && record.SoftShadow->Enabled) && !record.Highlight && !translucent_text;
-        if (plain || FastMode)
+        if (supersampled)
+            DrawThroughLayer(record, h, dest, k, /*fade_into_pen=*/anti_alias);
+        else if (plain || FastMode)
             DrawObject(record, h, false, 1, nullptr, true, true, dest);
         else
-            DrawThroughLayer(record, h, dest);
+            DrawThroughLayer(record, h, dest, 1, /*fade_into_pen=*/true);
     };
     if (handle == kAllObjects) {
         for (int h : object_list_) draw(h);
@@ -136,25 +140,28 @@ void TImageVectorView::DrawObjectsToBitmap(int handle, bool /*anti_alias*/, TBit
     }
 }
 
-void TImageVectorView::DrawThroughLayer(TVectObject& record, int handle, TBitmap& dest) {
-    const TSize size{dest.Width(), dest.Height()};
+void TImageVectorView::DrawThroughLayer(TVectObject& record, int handle, TBitmap& dest, int k, bool fade_into_pen) {
+    const TSize size{dest.Width() * k, dest.Height() * k};
     if (layer_.Width() != size.Width || layer_.Height() != size.Height) {
         layer_ = TBitmap(size.Width, size.Height, pf24bit);
         alpha_scratch_ = TBitmap(size.Width, size.Height, pf24bit);
     }
     // Antialiased edges fade into the pen colour.
     TCanvas& canvas = layer_.Canvas();
-    canvas.Brush = {.Color = record.PenColor, .Style = bsSolid};
-    canvas.FillRect({0, 0, size.Width, size.Height});
-    const ClientBox box = MapToClient(record, true, 1);
+    if (fade_into_pen) {
+        canvas.Brush = {.Color = record.PenColor, .Style = bsSolid};
+        canvas.FillRect({0, 0, size.Width, size.Height});
+    }
+    const ClientBox box = MapToClient(record, true, k);
     if (record.Highlight) {
         const TRect under =
-            TRect{box.x1, box.y1, box.x2 + 1, box.y2 + 1}.Normalized().Intersected({0, 0, size.Width, size.Height});
-        if (!under.IsEmpty()) canvas.CopyRect(under, dest, under);
+            TRect{box.x1, box.y1, box.x2 + k, box.y2 + k}.Normalized().Intersected({0, 0, size.Width, size.Height});
+        if (!under.IsEmpty())
+            canvas.CopyRect(under, dest, {under.Left / k, under.Top / k, under.Right / k, under.Bottom / k});
     }
     drawing_layer_ = true;
     ScopeExit direct([this] { drawing_layer_ = false; });
-    if (!DrawObject(record, handle, false, 1, nullptr, true, true, layer_)) return;
+    if (!DrawObject(record, handle, false, k, nullptr, true, true, layer_)) return;
 
     // The second drawing, in the grey of the object's opacity on black, gives the alpha.
     TCanvas& alpha = alpha_scratch_.Canvas();
@@ -165,12 +172,12 @@ void TImageVectorView::DrawThroughLayer(TVectObject& record, int handle, TBitmap
     const int t = std::clamp(record.Transparency, 0, 255);
     record.PenColor = record.BrushColor = record.LabelBrushColor = record.MemoBorderColor = Gray(t);
     const TRect extent = record.DrawnExtent;
-    DrawObject(record, handle, true, 1, nullptr, true, true, alpha_scratch_);
+    DrawObject(record, handle, true, k, nullptr, true, true, alpha_scratch_);
     record.PenColor = pen, record.BrushColor = brush, record.LabelBrushColor = label, record.MemoBorderColor = border;
     if (record.Highlight) {
         // The highlighter's own pixels came from the image, so its alpha is its whole box.
         alpha.Brush = {.Color = Gray(t), .Style = bsSolid};
-        alpha.FillRect({box.x1, box.y1, box.x2 + 1, box.y2 + 1});
+        alpha.FillRect({box.x1, box.y1, box.x2 + k, box.y2 + k});
     }
     record.DrawnExtent = extent;
 
@@ -178,6 +185,7 @@ void TImageVectorView::DrawThroughLayer(TVectObject& record, int handle, TBitmap
     TRect area =
         TRect{extent.Left - widen, extent.Top - widen, extent.Right + widen + 1, extent.Bottom + widen + 1}.Intersected(
             {0, 0, size.Width, size.Height});
+    if (k > 1) area = {area.Left + 2, area.Top + 2, area.Right - 2, area.Bottom - 2};
     if (area.IsEmpty()) return;
     if (record.SoftShadow && record.SoftShadow->Enabled) {
         TRasterBitmap shadowed;
@@ -186,7 +194,11 @@ void TImageVectorView::DrawThroughLayer(TVectObject& record, int handle, TBitmap
         coverage.CopyFromPlatformBitmap(alpha_scratch_);
         coverage.ChangePixelFormat(ra8g);
         shadowed.GetAlphaChannel()->Assign(coverage);
-        const int margin = AddSoftShadowRect(shadowed, *record.SoftShadow, area);
+        TRasterVSoftShadow shadow = *record.SoftShadow;
+        shadow.Radius *= k;
+        shadow.OffsetX *= k;
+        shadow.OffsetY *= k;
+        const int margin = AddSoftShadowRect(shadowed, shadow, area);
         area = TRect{area.Left - margin, std::max(area.Top - margin, 0), area.Right + margin, area.Bottom + margin}
                    .Intersected({0, 0, size.Width, size.Height});
         for (int y = area.Top; y < area.Bottom; ++y)
@@ -197,21 +209,35 @@ void TImageVectorView::DrawThroughLayer(TVectObject& record, int handle, TBitmap
                 alpha.SetPixel(x, y, Gray(a));
             }
     }
-    ComposeLayer(dest, area);
+    ComposeLayer(dest, area, k);
 }
 
-void TImageVectorView::ComposeLayer(TBitmap& dest, const TRect& area) {
+// Each window pixel takes the mean of the k by k layer pixels over it, weighted by their coverage.
+void TImageVectorView::ComposeLayer(TBitmap& dest, const TRect& area, int k) {
     TRasterBitmap target, source, coverage;
     target.WrapPlatformBitmap(&dest, false);
     source.WrapPlatformBitmap(&layer_, false);
     coverage.WrapPlatformBitmap(&alpha_scratch_, false);
-    for (int y = area.Top; y < area.Bottom; ++y) {
-        for (int x = area.Left; x < area.Right; ++x) {
-            const int a = coverage.GetPixelRGB(x, y).R;
-            if (a == 0) continue;
-            const TRGB s = source.GetPixelRGB(x, y), d = target.GetPixelRGB(x, y);
-            auto mix = [a](int over, int under) { return uint8_t((over * a + under * (255 - a) + 127) / 255); };
-            target.SetPixelRGB(x, y, {.B = mix(s.B, d.B), .G = mix(s.G, d.G), .R = mix(s.R, d.R)});
+    const TRect reduced =
+        TRect{area.Left / k, area.Top / k, (area.Right + k - 1) / k, (area.Bottom + k - 1) / k}.Intersected(
+            {0, 0, dest.Width(), dest.Height()});
+    const int samples = k * k;
+    for (int y = reduced.Top; y < reduced.Bottom; ++y) {
+        for (int x = reduced.Left; x < reduced.Right; ++x) {
+            int a_sum = 0, r = 0, g = 0, b = 0;
+            for (int sy = y * k; sy < y * k + k; ++sy)
+                for (int sx = x * k; sx < x * k + k; ++sx) {
+                    const int a = coverage.GetPixelRGB(sx, sy).R;
+                    const TRGB s = source.GetPixelRGB(sx, sy);
+                    a_sum += a, r += s.R * a, g += s.G * a, b += s.B * a;
+                }
+            if (a_sum == 0) continue;
+            const TRGB d = target.GetPixelRGB(x, y);
+            const int a = (a_sum + samples / 2) / samples;
+            auto mix = [&](int weighted, int under) {
+                return uint8_t((weighted / samples + under * (255 - a) + 127) / 255);
+            };
+            target.SetPixelRGB(x, y, {.B = mix(b, d.B), .G = mix(g, d.G), .R = mix(r, d.R)});
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "image/views/vector_view.h"
+#include "platform/base/scope_exit.h"
 
 namespace reelpost::image {
 namespace {
@@ -309,6 +310,40 @@ TEST(VectorViewHitTesting, DrawsGripsOnTheScreenButNotIntoFlattenedImages) {
     view.DrawObjectsOnBitmap(flat, /*draw_boxes=*/false);
     EXPECT_EQ(flat.Canvas().Pixel(47, 47), clWhite);
     EXPECT_EQ(flat.Canvas().Pixel(50, 70), kRed);
+}
+
+}  // namespace
+}  // namespace reelpost::image
+
+namespace reelpost::image {
+namespace {
+
+/// How many pixels of a row are neither white nor the pen's red.
+int ShadedPixels(DrawnView& shown, int y) {
+    int shaded = 0;
+    for (int x = 0; x < 200; ++x) {
+        const TRGB c = shown.At(x, y);
+        shaded += !(c == kWhite) && !(c == Rgb(kRed));
+    }
+    return shaded;
+}
+
+TEST(VectorViewDrawing, SupersamplesTheObjectsWhereSmoothDrawingIsNotAllowed) {
+    GdiplusAllowed = false;
+    const ScopeExit allow([] { GdiplusAllowed = true; });
+    for (const bool supersampled : {false, true}) {
+        SCOPED_TRACE(supersampled);
+        DrawnView shown;
+        shown.view->SetObjectDrawFlag(supersampled);
+        TVectObject ellipse = Shape(vokEllipse, {20, 20, 120, 100});
+        ellipse.BrushColor = kRed;
+        ellipse.BrushStyle = bsSolid;
+        shown.Add(std::move(ellipse));
+        // Drawn at twice the size and reduced, the curved edge takes shades between red and white.
+        EXPECT_EQ(ShadedPixels(shown, 30) > 0, supersampled);
+        EXPECT_EQ(shown.At(70, 60), Rgb(kRed));
+        EXPECT_EQ(shown.At(150, 60), kWhite);
+    }
 }
 
 }  // namespace

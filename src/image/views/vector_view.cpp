@@ -75,6 +75,7 @@ void TImageVectorView::Assign(const TPersistent& source) {
 }
 
 void TImageVectorView::Update() {
+    InvalidateHitBoxes();
     TImageView::Update();
     UpdateTextEditor();
 }
@@ -82,6 +83,8 @@ void TImageVectorView::Update() {
 // ==== Records and the object list ====
 
 TVectObject* TImageVectorView::GetObjectRecord(int handle) {
+    // The caller may move the object.
+    InvalidateHitBoxes();
     return const_cast<TVectObject*>(std::as_const(*this).GetObjectRecord(handle));
 }
 
@@ -100,6 +103,7 @@ int TImageVectorView::AddObjectCopy(const TVectObject& source, const TRasterBitm
         records_.reserve(records_.size() + kRecordRoom);
         object_list_.reserve(records_.size() + kRecordRoom);
     }
+    InvalidateHitBoxes();
     const int handle = int(records_.size());
     records_.push_back(std::make_unique<TVectObject>());
     TVectObject& copy = *records_.back();
@@ -162,6 +166,7 @@ void TImageVectorView::RemoveAllObjects() {
     ResetInteraction();
     if (ObjAutoUndo) ObjUndoMode == raumShared ? GetProc().SaveUndo(rauObject) : SaveObjUndo();
     for (const auto& record : records_) FreeObjectRecord(*record);
+    InvalidateHitBoxes();
     records_.clear();
     object_list_.clear();
     selection_.clear();

@@ -401,6 +401,21 @@ private:
     void DrawThroughLayer(TVectObject& record, int handle, TBitmap& dest, int k, bool fade_into_pen);
     void ComposeLayer(TBitmap& dest, const TRect& area, int k);
 
+    /// What hit testing needs of each listed object, in drawing order, packed so that a search over many objects
+    /// stays in the cache. Rebuilt after anything that may have moved an object: `Update`, a record handed out for
+    /// changing, and the view's own edits.
+    struct HitBox {
+        TRect rect;
+        int32_t handle;
+        int32_t pen_width;
+        TVectObjectKind kind;
+        TVectObjectFlags flags;
+    };
+    void InvalidateHitBoxes() { hit_boxes_valid_ = false; }
+    void BuildHitBoxes();
+    std::vector<HitBox> hit_boxes_;
+    bool hit_boxes_valid_ = false;
+
     std::vector<std::unique_ptr<TVectObject>> records_;
     std::vector<int> object_list_, selection_;
     std::vector<SharedBitmap> shared_bitmaps_;

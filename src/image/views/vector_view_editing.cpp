@@ -89,6 +89,7 @@ void TImageVectorView::EndTextEdit() {
     if (editing_handle_ < 0) return;
     TVectObject& o = *records_[editing_handle_];
     editing_handle_ = -1;
+    InvalidateHitBoxes();
     const double zx = ZoomX() / 100.0, zy = ZoomY() / 100.0;
     if (o.Kind == vokText) {
         o.Text = EncodeCodePage(ToWide(text_editor_->text()), TextCodePage());
@@ -189,6 +190,7 @@ void TImageVectorView::TextEditChange() {
     if (editing_handle_ < 0) return;
     TVectObject& o = *records_[editing_handle_];
     if (o.Kind != vokText || !o.AutoSize) return;
+    InvalidateHitBoxes();
     const QFontMetrics metrics = text_editor_->fontMetrics();
     const int width = metrics.horizontalAdvance(text_editor_->text());
     text_editor_->resize(width, text_editor_->height());

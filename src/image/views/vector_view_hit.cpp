@@ -50,12 +50,13 @@ double RectDistance(const TRect& corners, TPoint p, bool inside_counts) {
 
 /// No part of the object lies farther out than its rectangle, widened by half the pen for lines: the distance to the
 /// rectangle is then a bound below the object's, which spares the exact measure of objects that cannot win.
-double LowerBound(const TVectObject& o, TPoint p) {
-    if (o.Kind == vokLineLabel || o.Kind == vokAngle || o.Kind == vokNone) return 0;
-    const TRect r = o.Rect().Normalized();
+template <typename Box>
+double LowerBound(const Box& o, TPoint p) {
+    if (o.kind == vokLineLabel || o.kind == vokAngle || o.kind == vokNone) return 0;
+    const TRect& r = o.rect;
     const int dx = std::max({r.Left - p.X, 0, p.X - r.Right}), dy = std::max({r.Top - p.Y, 0, p.Y - r.Bottom});
-    const double d = std::hypot(double(dx), double(dy));
-    return o.Kind == vokLine ? d - std::max(o.PenWidth, 1) / 2.0 - 1 : d - 1;
+    const double d = std::sqrt(double(dx) * dx + double(dy) * dy);
+    return o.kind == vokLine ? d - std::max(o.pen_width, 1) / 2.0 - 1 : d - 1;
 }
 
 }  // namespace
@@ -97,19 +98,29 @@ double TImageVectorView::ObjectDistance(const TVectObject& o, int x, int y) cons
     return -1;
 }
 
+void TImageVectorView::BuildHitBoxes() {
+    hit_boxes_.resize(object_list_.size());
+    for (size_t i = 0; i < object_list_.size(); ++i) {
+        const TVectObject& o = *records_[object_list_[i]];
+        hit_boxes_[i] = {o.Rect().Normalized(), object_list_[i], o.PenWidth, o.Kind, o.Flags};
+    }
+    hit_boxes_valid_ = true;
+}
+
 int TImageVectorView::FindObjectAt(int x, int y, bool selectable_only, double& distance) {
     const TRect visible{ScreenToBitmapX(0), ScreenToBitmapY(0), ScreenToBitmapX(GetViewWidth()),
                         ScreenToBitmapY(GetViewHeight())};
+    if (!hit_boxes_valid_ || hit_boxes_.size() != object_list_.size()) BuildHitBoxes();
     double best = INT_MAX;
     int found = kNoObject;
-    for (auto it = object_list_.rbegin(); it != object_list_.rend(); ++it) {
-        const TVectObject& o = *records_[*it];
-        if (!o.Flags.Has(vofVisible) || (selectable_only && !o.Flags.Has(vofSelectable))) continue;
-        if (!RectsOverlap(o.Rect(), visible) || LowerBound(o, {x, y}) >= best) continue;
-        const double d = ObjectDistance(o, x, y);
+    for (auto it = hit_boxes_.rbegin(); it != hit_boxes_.rend(); ++it) {
+        const HitBox& box = *it;
+        if (!box.flags.Has(vofVisible) || (selectable_only && !box.flags.Has(vofSelectable))) continue;
+        if (!RectsOverlap(box.rect, visible) || LowerBound(box, {x, y}) >= best) continue;
+        const double d = ObjectDistance(*records_[box.handle], x, y);
         if (d < 0 || d >= best) continue;
         best = d;
-        found = *it;
+        found = box.handle;
     }
     distance = best;
     const double per_client_pixel = 100.0 / std::max(ZoomX(), 1e-9);

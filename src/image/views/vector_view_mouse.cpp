@@ -138,6 +138,7 @@ void TImageVectorView::AddPolylinePoint(int handle, int x, int y) {
 }
 
 void TImageVectorView::UpdatePolylineBounds(TVectObject& o) {
+    InvalidateHitBoxes();
     if (o.PolyPoints.empty()) return;
     TRect mapped{INT_MAX, INT_MAX, INT_MIN, INT_MIN}, own = mapped;
     for (TPoint p : o.PolyPoints) {
@@ -208,6 +209,7 @@ void TImageVectorView::PressAngle(TPoint point, TShiftState shift) {
         return;
     }
     TVectObject& angle = *records_[mouse_.angle];
+    InvalidateHitBoxes();
     if (!Placed(angle.AnglePoints[1])) {
         if (shift.Has(ssCtrl)) {
             SnapToAxisOrDiagonal(angle.AnglePoints[0], p);
@@ -581,7 +583,8 @@ void TImageVectorView::HoverWithoutButton(TPoint pointer, TShiftState shift) {
 void TImageVectorView::FollowCustomObjects(TPoint pointer, TShiftState shift) {
     const int custom = CustomObjectAt(pointer);
     if (custom != mouse_.hovered_custom) {
-        if (TVectObject* old = GetObjectRecord(mouse_.hovered_custom); old && old->CustomObject)
+        if (const TVectObject* old = std::as_const(*this).GetObjectRecord(mouse_.hovered_custom);
+            old && old->CustomObject)
             old->CustomObject->MouseLeave();
         if (custom >= 0) records_[custom]->CustomObject->MouseEnter();
         mouse_.hovered_custom = custom;
@@ -606,6 +609,7 @@ void TImageVectorView::MouseUp(TMouseButton button, TShiftState shift, TPoint po
                 FinishCreation();
             } else if ((mouse_.grip != kNoGrip && (mouse_.moved != TPoint{} || mouse_.grip != kGripMove)) ||
                        !mouse_modes_.HasAny({vmiSelectObjects, vmiEditPolyline}) || mouse_.current != mouse_.anchor) {
+                InvalidateHitBoxes();
                 if (mouse_.grip != kNoGrip)
                     for (int handle : selection_) {
                         TVectObject& o = *records_[handle];

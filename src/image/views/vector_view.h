@@ -515,6 +515,11 @@ private:
     bool drawing_layer_ = false;
     /// The drawing layer and the scratch image whose red channel becomes its alpha.
     TBitmap layer_, alpha_scratch_;
+    /// The composed image in 32 bits while the objects are drawn over it.
+    TBitmap wide_buffer_;
+    /// While all objects are drawn, a canvas over one painter on that buffer.
+    TCanvas* shared_canvas_ = nullptr;
+    const TBitmap* shared_canvas_target_ = nullptr;
 };
 
 /// Whether a vector-objects block starts at the position, which stays where it was.

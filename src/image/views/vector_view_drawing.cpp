@@ -41,6 +41,11 @@ void Widen(TRect& extent, const TRect& rect) {
 
 void Widen(TRect& extent, TPoint point) { Widen(extent, TRect{point.X, point.Y, point.X, point.Y}); }
 
+/// Blue, green and red of a pixel of a 24- or 32-bit bitmap.
+uint8_t* PixelBytes(TBitmap& bitmap, int x, int y) {
+    return bitmap.ScanLine(y) + size_t(x) * (bitmap.PixelFormat() == pf32bit ? 4 : 3);
+}
+
 /// Text through a painter, turned counter-clockwise by `tenths` of a degree round (x, y), which is its top left, or
 /// with `baseline_centre` the middle of its baseline.
 void DrawTurnedText(TCanvas& canvas, int x, int y, int tenths, std::u16string_view text, bool baseline_centre) {
@@ -104,13 +109,32 @@ std::u16string TImageVectorView::FormatMeasure(double value, TRasterUnits unit) 
 
 void TImageVectorView::RenderLayers(TRasterBitmap& dest, bool draw_boxes, bool draw_background, const TRect* clip) {
     TImageView::RenderLayers(dest, draw_boxes, draw_background, clip);
-    DrawObjectsOnBitmap(dest.GetPlatformBitmap(), draw_boxes);
+    TBitmap& target = dest.GetPlatformBitmap();
+    if (object_list_.empty() || target.PixelFormat() == pf32bit) return DrawObjectsOnBitmap(target, draw_boxes);
+    // Smooth drawing blends fastest into 32-bit pixels, so the objects go over a copy of that depth.
+    const TRect all{0, 0, target.Width(), target.Height()};
+    if (wide_buffer_.Width() != all.Right || wide_buffer_.Height() != all.Bottom)
+        wide_buffer_ = TBitmap(all.Right, all.Bottom, pf32bit);
+    wide_buffer_.Canvas().CopyRect(all, target, all);
+    DrawObjectsOnBitmap(wide_buffer_, draw_boxes);
+    target.Canvas().CopyRect(all, wide_buffer_, all);
 }
 
 // Grips and edit points belong to the screen: a flattened image gets the objects alone.
 void TImageVectorView::DrawObjectsOnBitmap(TBitmap& bitmap, bool draw_boxes) {
     drawn_count_ = 0;
-    DrawObjectsToBitmap(kAllObjects, obj_antialias_, bitmap);
+    if (bitmap.PixelFormat() == pf32bit && !bitmap.HasAlpha() && bitmap.Width() > 0 && bitmap.Height() > 0) {
+        // One painter for all the objects, rather than one for each line and shape.
+        QImage rows(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.RowLength(), QImage::Format_RGB32);
+        QPainter painter(&rows);
+        TCanvas shared(painter);
+        shared_canvas_ = &shared;
+        shared_canvas_target_ = &bitmap;
+        ScopeExit forget([this] { shared_canvas_ = nullptr, shared_canvas_target_ = nullptr; });
+        DrawObjectsToBitmap(kAllObjects, obj_antialias_, bitmap);
+    } else {
+        DrawObjectsToBitmap(kAllObjects, obj_antialias_, bitmap);
+    }
     if (!draw_boxes) return;
     DrawCreationPreview(bitmap);
     for (int handle : selection_) DrawObjectGrips(bitmap.Canvas(), *records_[handle]);
@@ -214,30 +238,26 @@ void TImageVectorView::DrawThroughLayer(TVectObject& record, int handle, TBitmap
 
 // Each window pixel takes the mean of the k by k layer pixels over it, weighted by their coverage.
 void TImageVectorView::ComposeLayer(TBitmap& dest, const TRect& area, int k) {
-    TRasterBitmap target, source, coverage;
-    target.WrapPlatformBitmap(&dest, false);
-    source.WrapPlatformBitmap(&layer_, false);
-    coverage.WrapPlatformBitmap(&alpha_scratch_, false);
-    const TRect reduced =
-        TRect{area.Left / k, area.Top / k, (area.Right + k - 1) / k, (area.Bottom + k - 1) / k}.Intersected(
-            {0, 0, dest.Width(), dest.Height()});
+    const TRect reduced = TRect{area.Left / k, area.Top / k, (area.Right + k - 1) / k, (area.Bottom + k - 1) / k}
+                              .Intersected({0, 0, dest.Width(), dest.Height()});
     const int samples = k * k;
     for (int y = reduced.Top; y < reduced.Bottom; ++y) {
         for (int x = reduced.Left; x < reduced.Right; ++x) {
             int a_sum = 0, r = 0, g = 0, b = 0;
             for (int sy = y * k; sy < y * k + k; ++sy)
                 for (int sx = x * k; sx < x * k + k; ++sx) {
-                    const int a = coverage.GetPixelRGB(sx, sy).R;
-                    const TRGB s = source.GetPixelRGB(sx, sy);
-                    a_sum += a, r += s.R * a, g += s.G * a, b += s.B * a;
+                    // The coverage is grey, so any channel of it serves.
+                    const int a = PixelBytes(alpha_scratch_, sx, sy)[0];
+                    const uint8_t* s = PixelBytes(layer_, sx, sy);
+                    a_sum += a, b += s[0] * a, g += s[1] * a, r += s[2] * a;
                 }
             if (a_sum == 0) continue;
-            const TRGB d = target.GetPixelRGB(x, y);
+            uint8_t* d = PixelBytes(dest, x, y);
             const int a = (a_sum + samples / 2) / samples;
             auto mix = [&](int weighted, int under) {
                 return uint8_t((weighted / samples + under * (255 - a) + 127) / 255);
             };
-            target.SetPixelRGB(x, y, {.B = mix(b, d.B), .G = mix(g, d.G), .R = mix(r, d.R)});
+            d[0] = mix(b, d[0]), d[1] = mix(g, d[1]), d[2] = mix(r, d[2]);
         }
     }
 }
@@ -361,8 +381,14 @@ struct TImageVectorView::ObjectPainter {
             TRect{box.x1, box.y1, box.x2 + 1, box.y2 + 1}.Normalized().Intersected({0, 0, dest.Width(), dest.Height()});
         const TColor color = record.BrushColor;
         const uint8_t r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+        const bool direct = dest.PixelFormat() == pf24bit || dest.PixelFormat() == pf32bit;
         for (int y = area.Top; y < area.Bottom; ++y)
             for (int x = area.Left; x < area.Right; ++x) {
+                if (direct) {
+                    uint8_t* p = PixelBytes(dest, x, y);
+                    p[0] &= b, p[1] &= g, p[2] &= r;
+                    continue;
+                }
                 const TRGB c = pixels.GetPixelRGB(x, y);
                 pixels.SetPixelRGB(x, y, {.B = uint8_t(c.B & b), .G = uint8_t(c.G & g), .R = uint8_t(c.R & r)});
             }
@@ -635,7 +661,8 @@ bool TImageVectorView::DrawObject(TVectObject& record, int handle, bool alpha_pa
                               ? int(std::ceil(std::max(std::min(box.zx, box.zy) * record.PenWidth, 1.0)))
                               : record.PenWidth;
 
-    TRasterCanvas canvas(dest.Canvas(), !alpha_pass, obj_antialias_ && !FastMode);
+    TCanvas& surface = shared_canvas_ && &dest == shared_canvas_target_ ? *shared_canvas_ : dest.Canvas();
+    TRasterCanvas canvas(surface, !alpha_pass, obj_antialias_ && !FastMode);
     canvas.Pen.SetStyle(record.PenStyle);
     canvas.Pen.SetWidth(float(pen_width));
     canvas.Pen.SetMode(pmCopy);

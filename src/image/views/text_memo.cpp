@@ -403,7 +403,17 @@ void TRasterTextMemo::ToggleStyle(TFontStyle style) {
 
 // ==== Layout and drawing ====
 
-std::u16string TRasterTextMemo::Decode(char c) const { return DecodeCodePage(std::string_view(&c, 1), CodePage); }
+std::u16string TRasterTextMemo::Decode(char c) const {
+    if (characters_code_page_ != CodePage) {
+        for (int byte = 0; byte < 256; ++byte) {
+            const char one = char(byte);
+            const std::u16string decoded = DecodeCodePage(std::string_view(&one, 1), CodePage);
+            characters_[byte] = decoded.empty() ? u'?' : decoded[0];
+        }
+        characters_code_page_ = CodePage;
+    }
+    return std::u16string(1, characters_[uint8_t(c)]);
+}
 
 void TRasterTextMemo::ApplyRecord(TRasterCanvas& canvas, const TMemoFormatRecord& r) const {
     TFont& font = canvas.GetFont();

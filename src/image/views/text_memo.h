@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,9 @@ private:
     std::vector<int> pos_x_, pos_y_;
     std::string plain_text_;
     std::vector<Deferred> deferred_;
+    /// Each byte's character in `CodePage`, made when the page is first used.
+    mutable std::array<char16_t, 256> characters_{};
+    mutable int characters_code_page_ = 0;
 };
 
 }  // namespace reelpost::image

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -286,6 +287,8 @@ public:
     uint8_t FontCharSet() const { return font_charset_; }
     /// The code page of the 8-bit texts of objects, which follows the character set.
     int TextCodePage() const;
+    /// An object's 8-bit text as it shows.
+    std::u16string AnsiText(std::string_view text) const;
 
     void SetDpiX(int dpi) override;
     void SetDpiY(int dpi) override;
@@ -521,6 +524,11 @@ private:
     TCanvas* shared_canvas_ = nullptr;
     const TBitmap* shared_canvas_target_ = nullptr;
 };
+
+/// The character set that a system of this language gives its fonts: Greek 161, Russian 204, else the default 1.
+uint8_t CharSetForLanguage(QLocale::Language language);
+/// The 8-bit code page of a character set.
+int CodePageForCharSet(uint8_t charset);
 
 /// Whether a vector-objects block starts at the position, which stays where it was.
 bool IsIEVStream(TStream& stream);

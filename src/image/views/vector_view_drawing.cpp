@@ -27,8 +27,6 @@ constexpr std::array<std::u16string_view, 8> kUnitNames{u"pixels", u"inches", u"
 /// Units in an inch, for every unit but pixels.
 constexpr std::array<double, 8> kUnitsPerInch{0, 1, 0.0000254, 0.0254, 2.54, 25.4, 25400, 25400000};
 
-std::u16string Ansi(const std::string& text) { return DecodeCodePage(text, kWindows1252); }
-
 TColor Gray(int level) { return RGB(level, level, level); }
 
 void Widen(TRect& extent, const TRect& rect) {
@@ -238,8 +236,9 @@ void TImageVectorView::DrawThroughLayer(TVectObject& record, int handle, TBitmap
 
 // Each window pixel takes the mean of the k by k layer pixels over it, weighted by their coverage.
 void TImageVectorView::ComposeLayer(TBitmap& dest, const TRect& area, int k) {
-    const TRect reduced = TRect{area.Left / k, area.Top / k, (area.Right + k - 1) / k, (area.Bottom + k - 1) / k}
-                              .Intersected({0, 0, dest.Width(), dest.Height()});
+    const TRect reduced =
+        TRect{area.Left / k, area.Top / k, (area.Right + k - 1) / k, (area.Bottom + k - 1) / k}.Intersected(
+            {0, 0, dest.Width(), dest.Height()});
     const int samples = k * k;
     for (int y = reduced.Top; y < reduced.Bottom; ++y) {
         for (int x = reduced.Left; x < reduced.Right; ++x) {
@@ -339,7 +338,7 @@ struct TImageVectorView::ObjectPainter {
         const TPoint anchor = record.LabelPosition == 1 ? TPoint{box.x2, box.y2} : TPoint{box.x1, box.y1};
         const TPoint far = record.LabelPosition == 1 ? TPoint{box.x1, box.y1} : TPoint{box.x2, box.y2};
         SelectFont(box.zy, 0);
-        const std::u16string text = Ansi(record.Text);
+        const std::u16string text = view.AnsiText(record.Text);
         const double t = Escapement() / 10.0 * pi / 180;
         const int tw = canvas.TextWidth(text), th = canvas.TextHeight(text);
         const int left = anchor.X < far.X ? anchor.X - tw : anchor.X;
@@ -443,7 +442,7 @@ struct TImageVectorView::ObjectPainter {
             if (!record.Text.empty()) CurvedText(w, h);
             return;
         }
-        const std::u16string text = Ansi(record.Text);
+        const std::u16string text = view.AnsiText(record.Text);
         const double t = Escapement() / 10.0 * pi / 180;
         const int tw = canvas.TextWidth(text), th = canvas.TextHeight(text);
         const int v = int(std::trunc(h - th * std::cos(t) + tw * std::sin(t))) / 2;
@@ -468,7 +467,7 @@ struct TImageVectorView::ObjectPainter {
     }
 
     void CurvedText(int w, int h) {
-        const std::u16string text = Ansi(record.Text);
+        const std::u16string text = view.AnsiText(record.Text);
         const auto& curve = record.CurvePoints;
         double length = 0;
         for (size_t i = 1; i < curve.size(); ++i)

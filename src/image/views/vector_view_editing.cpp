@@ -12,7 +12,8 @@ namespace {
 
 constexpr uint8_t kDefaultCharSet = 1, kGreekCharSet = 161, kRussianCharSet = 204;
 
-/// The character set that a system of this language gives its fonts.
+}  // namespace
+
 uint8_t CharSetForLanguage(QLocale::Language language) {
     if (language == QLocale::Greek) return kGreekCharSet;
     if (language == QLocale::Russian) return kRussianCharSet;
@@ -25,6 +26,8 @@ int CodePageForCharSet(uint8_t charset) {
     return kWindows1252;
 }
 
+namespace {
+
 TFont ObjectFont(const TVectObject& record) {
     return FontFromLogFont(record.Font ? *record.Font : TLogFont{}, record.PenColor);
 }
@@ -32,6 +35,7 @@ TFont ObjectFont(const TVectObject& record) {
 }  // namespace
 
 void TImageVectorView::CreateEditors() {
+    font_charset_ = CharSetForLanguage(QLocale::system().language());
     text_editor_ = new TRasterEdit(viewport());
     text_editor_->hide();
     text_editor_->OnKeyDown = [this](TComponent*, int& key, TShiftState shift) { TextEditKeyDown(key, shift); };
@@ -42,6 +46,8 @@ void TImageVectorView::CreateEditors() {
 }
 
 int TImageVectorView::TextCodePage() const { return CodePageForCharSet(font_charset_); }
+
+std::u16string TImageVectorView::AnsiText(std::string_view text) const { return DecodeCodePage(text, TextCodePage()); }
 
 void TImageVectorView::SetDpiX(int dpi) {
     TImageView::SetDpiX(dpi);
@@ -68,7 +74,7 @@ void TImageVectorView::StartTextEdit(int handle) {
     font_charset_ = CharSetForLanguage(QLocale::system().language());
     if (o->Kind == vokText) {
         UpdateTextEditor();
-        text_before_edit_ = ToQString(DecodeCodePage(o->Text, TextCodePage()));
+        text_before_edit_ = ToQString(AnsiText(o->Text));
         text_editor_->setText(text_before_edit_);
         text_editor_->show();
         text_editor_->setFocus();

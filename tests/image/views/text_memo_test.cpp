@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include "image/views/text_editors.h"
+#include "image/views/vector_view.h"
+#include "platform/base/code_page.h"
 #include "platform/graphics/bitmap.h"
 
 namespace reelpost::image {
@@ -220,6 +222,64 @@ TEST(TextMemoClipboard, AShortPrivateBlockPastesNothing) {
     control.Init();
     control.PasteFromClipboard();
     EXPECT_EQ(control.Text(), "");
+}
+
+}  // namespace
+}  // namespace reelpost::image
+
+namespace reelpost::image {
+namespace {
+
+TEST(TextMemoKeys, TheCtrlShortcutsChangeTheSelectedCharacters) {
+    QWidget window;
+    auto* control = new TRasterTextControl(&window);
+    control->setGeometry(0, 0, 200, 80);
+    window.resize(200, 80);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    control->SetBuffers("abc def", {}, {});
+    control->Init();
+    control->setFocus();
+    int fonts_asked = 0;
+    control->OnChooseFont = [&](TFont& font) {
+        ++fonts_asked;
+        font.Name = u"Courier";
+        return true;
+    };
+    std::vector<int> seen;
+    control->OnKeyDown = [&](TComponent*, int& key, TShiftState) { seen.push_back(key); };
+    control->SetSelection(4, 7);
+    QTest::keyClick(control, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(mf::Face(control->Formats()[control->Indexes()[5]]), "Courier");
+    EXPECT_EQ(mf::Face(control->Formats()[control->Indexes()[0]]), "Arial");
+    control->SetUniformFormat(true);
+    QTest::keyClick(control, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(fonts_asked, 1);
+    control->SetUniformFormat(false);
+    QTest::keyClick(control, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(mf::Alignment(control->Formats()[control->Indexes()[0]]), 2);
+    // Enter keeps the selection; typing then replaces it.
+    control->SetCaret(7);
+    QTest::keyClick(control, Qt::Key_Return);
+    EXPECT_EQ(control->Text(), "abc def\n");
+    EXPECT_EQ(control->SelEnd(), 7);
+    QTest::keyClicks(control, "Z");
+    EXPECT_EQ(control->Text(), "abc Z\n");
+    QTest::keyClick(control, Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(control->SelStart(), 0);
+    EXPECT_EQ(control->SelEnd(), 5);
+    QTest::keyClick(control, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(control->Text(), "\n");
+    EXPECT_THAT(seen, testing::Contains(int(Qt::Key_X)));
+}
+
+TEST(VectorViewText, TakesTheCodePageOfGreekAndRussianSystems) {
+    EXPECT_EQ(CharSetForLanguage(QLocale::Greek), 161);
+    EXPECT_EQ(CharSetForLanguage(QLocale::Russian), 204);
+    EXPECT_EQ(CharSetForLanguage(QLocale::German), 1);
+    EXPECT_EQ(DecodeCodePage("\xE1", CodePageForCharSet(161)), u"\u03B1");
+    EXPECT_EQ(DecodeCodePage("\xE1", CodePageForCharSet(204)), u"\u0431");
+    EXPECT_EQ(DecodeCodePage("\xE1", CodePageForCharSet(1)), u"\u00E1");
 }
 
 }  // namespace

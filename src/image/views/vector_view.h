@@ -364,6 +364,9 @@ protected:
     void Resize() override;
     void PaintOverBackBuffer(TCanvas& canvas) override;
     void FocusGained() override;
+    /// While the primary button is held, objects are drawn in the fast way.
+    void Paint(TCanvas& canvas) override;
+    void TimerFired(int id) override;
 
 private:
     static inline const std::u16string kNoText;

@@ -7,6 +7,7 @@
 #include "image/core/drawing/raster_canvas.h"
 #include "image/core/filters/alpha_effects.h"
 #include "image/core/support/angles.h"
+#include "image/views/desktop.h"
 #include "image/views/vector_view.h"
 #include "platform/base/code_page.h"
 #include "platform/base/scope_exit.h"
@@ -104,6 +105,29 @@ std::u16string TImageVectorView::FormatMeasure(double value, TRasterUnits unit) 
 }
 
 // ==== The pipeline ====
+
+namespace {
+
+/// Ends the fast drawing once the button is up; apart from the image view's own timers.
+constexpr int kFastModeTimer = 0x7645, kFastModeInterval = 50;
+
+}  // namespace
+
+void TImageVectorView::Paint(TCanvas& canvas) {
+    if (!FastMode && IsPrimaryMouseButtonDown()) {
+        FastMode = true;
+        SetTimer(kFastModeTimer, kFastModeInterval);
+    }
+    TImageView::Paint(canvas);
+}
+
+void TImageVectorView::TimerFired(int id) {
+    if (id != kFastModeTimer) return TImageView::TimerFired(id);
+    if (IsPrimaryMouseButtonDown()) return;
+    KillTimer(kFastModeTimer);
+    FastMode = false;
+    Update();
+}
 
 void TImageVectorView::RenderLayers(TRasterBitmap& dest, bool draw_boxes, bool draw_background, const TRect* clip) {
     TImageView::RenderLayers(dest, draw_boxes, draw_background, clip);

@@ -177,7 +177,13 @@ TEST_F(VectorMouse, MovesAndResizesSelectedObjectsByTheirGripsWithUndo) {
     Click({70, 60});
     EXPECT_TRUE(view->IsSelected(h));
     EXPECT_EQ(view->ObjUndoCount(), 0);
-    Drag({{70, 60}, {80, 65}, {90, 70}});
+    // While the button is held the objects are drawn the fast way, and once it is up in full again.
+    Send({"mousemove", X(70), Y(60), "mousedown", "1"}, QEvent::MouseButtonPress, TPoint{70, 60});
+    Send({"mousemove", X(80), Y(65)}, QEvent::MouseMove, TPoint{80, 65});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view->FastMode; }, 10000));
+    Send({"mousemove", X(90), Y(70)}, QEvent::MouseMove, TPoint{90, 70});
+    Send({"mouseup", "1"}, QEvent::MouseButtonRelease, TPoint{90, 70});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->FastMode; }, 10000));
     EXPECT_EQ(Object(h).Rect(), (TRect{60, 50, 120, 90}));
     // Corner grip 2 with proportions forced keeps the box's shape; the side grip 7 does not.
     view->ForceAspect = true;

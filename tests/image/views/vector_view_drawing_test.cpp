@@ -3,49 +3,13 @@
 #include <QTest>
 #include <QWidget>
 
-#include "image/views/vector_view.h"
 #include "platform/base/scope_exit.h"
+#include "vector_view_fixtures.h"
 
 namespace reelpost::image {
 namespace {
 
 constexpr TColor kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
-
-/// A vector view over a white image of its own size, at 100 percent, shown in a window.
-struct DrawnView {
-    DrawnView() {
-        view = new TImageVectorView;
-        view->setParent(&window);
-        view->SetBorderStyle(bsNone);
-        view->setGeometry(0, 0, 200, 150);
-        window.resize(200, 150);
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        TRasterBitmap white(200, 150, ra24RGB);
-        for (int y = 0; y < 150; ++y)
-            for (int x = 0; x < 200; ++x) white.SetPixelRGB(x, y, {255, 255, 255});
-        view->GetRasterBitmap()->Assign(white);
-        view->SetCenter(false);
-        view->Update();
-    }
-
-    int Add(TVectObject record) {
-        const int handle = view->AddObject(record);
-        view->Update();
-        return handle;
-    }
-
-    TRGB At(int x, int y) {
-        view->Update();
-        view->Repaint();
-        TRasterBitmap pixels;
-        pixels.WrapPlatformBitmap(&view->GetBackBuffer(), false);
-        return pixels.GetPixelRGB(x, y);
-    }
-
-    QWidget window;
-    TImageVectorView* view;
-};
 
 TVectObject Shape(TVectObjectKind kind, TRect rect, TColor pen = kRed) {
     TVectObject record;
@@ -56,7 +20,6 @@ TVectObject Shape(TVectObjectKind kind, TRect rect, TColor pen = kRed) {
 }
 
 constexpr TRGB kWhite{.B = 255, .G = 255, .R = 255};
-constexpr TRGB Rgb(TColor color) { return {.B = GetBValue(color), .G = GetGValue(color), .R = GetRValue(color)}; }
 
 TEST(VectorViewDrawing, DrawsAnOpaqueBoxWithPenAndBrush) {
     DrawnView shown;

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <QWidget>
 
-#include "image/views/vector_view.h"
 #include "support/command.h"
+#include "vector_view_fixtures.h"
 
 namespace reelpost::image {
 namespace {
@@ -18,23 +18,9 @@ using test::OutputOf;
 constexpr TColor kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
 
 struct VectorMouse : testing::Test {
-    VectorMouse() {
-        view = new TImageVectorView;
-        view->setParent(&window);
-        view->SetBorderStyle(bsNone);
-        view->setGeometry(0, 0, 240, 180);
-        window.resize(240, 180);
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        TRasterBitmap white(200, 160, ra24RGB);
-        for (int y = 0; y < 160; ++y)
-            for (int x = 0; x < 200; ++x) white.SetPixelRGB(x, y, {255, 255, 255});
-        view->GetRasterBitmap()->Assign(white);
-        view->SetCenter(false);
-        view->Update();
-        view->Repaint();
+    VectorMouse() : shown({240, 180}, {200, 160}) {
+        shown.window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&shown.window));
         TVectObject& defaults = *view->GetObjectRecord(TImageVectorView::kDefaultObject);
         defaults.PenColor = kRed;
         defaults.BrushColor = kBlue;
@@ -94,13 +80,7 @@ struct VectorMouse : testing::Test {
         EXPECT_TRUE(QTest::qWaitFor(done, 10000)) << command.back();
     }
 
-    TRGB At(int x, int y) {
-        view->Update();
-        view->Repaint();
-        TRasterBitmap pixels;
-        pixels.WrapPlatformBitmap(&view->GetBackBuffer(), false);
-        return pixels.GetPixelRGB(x, y);
-    }
+    TRGB At(int x, int y) { return shown.At(x, y); }
 
     const TVectObject& Object(int handle) const { return *view->GetObjectRecord(handle); }
 
@@ -119,12 +99,10 @@ struct VectorMouse : testing::Test {
         std::map<QEvent::Type, QPoint> last;
     };
 
-    QWidget window;
-    TImageVectorView* view;
+    DrawnView shown;
+    TImageVectorView* view = shown.view;
     Watcher watcher;
 };
-
-constexpr TRGB Rgb(TColor color) { return {.B = GetBValue(color), .G = GetGValue(color), .R = GetRValue(color)}; }
 
 TEST_F(VectorMouse, DrawsBoxesByDraggingAndByClicking) {
     view->SetVectMouseModes({vmiDrawBox});

@@ -30,7 +30,7 @@ struct VectorMouse : testing::Test {
         SetDoubleClickInterval(1);
     }
     ~VectorMouse() override {
-        OutputOf({"xdotool", "mouseup", "1", "keyup", "ctrl", "mousemove", "0", "0"});
+        OutputOf({"xdotool", "mouseup", "1", "keyup", "ctrl", "keyup", "shift", "mousemove", "0", "0"});
         SetDoubleClickInterval(400);
     }
 
@@ -180,6 +180,42 @@ TEST_F(VectorMouse, MovesAndResizesSelectedObjectsByTheirGripsWithUndo) {
     EXPECT_EQ(view->GetObjectRecord(0)->Rect(), (TRect{40, 40, 100, 80}));
 }
 
+TEST_F(VectorMouse, SelectsByBandKeepsASelectionUntilTheReleaseAndLetsHandlersHoldObjects) {
+    for (const TRect& rect : {TRect{20, 20, 60, 50}, TRect{100, 20, 140, 50}, TRect{20, 100, 60, 130}}) {
+        TVectObject box;
+        box.Kind = vokBox;
+        box.SetRect(rect);
+        box.BrushStyle = bsSolid;
+        view->AddObject(box);
+    }
+    view->SetVectMouseModes({vmiSelectObjects});
+    std::vector<int> deselected;
+    view->OnUserDeselectObject = [&](TComponent*, int h) { deselected.push_back(h); };
+    // The band holds the two upper boxes whole.
+    Drag({{10, 10}, {100, 60}, {150, 60}});
+    EXPECT_THAT(std::vector<int>({view->SelectedObject(0), view->SelectedObject(1)}), testing::ElementsAre(0, 1));
+    ASSERT_EQ(view->SelectedObjectsCount(), 2);
+    // Pressing on a selected one keeps both until the release, which leaves it alone.
+    Send({"mousemove", X(40), Y(35), "mousedown", "1"}, QEvent::MouseButtonPress, TPoint{40, 35});
+    EXPECT_EQ(view->SelectedObjectsCount(), 2);
+    Send({"mouseup", "1"}, QEvent::MouseButtonRelease, TPoint{40, 35});
+    ASSERT_EQ(view->SelectedObjectsCount(), 1);
+    EXPECT_EQ(view->SelectedObject(0), 0);
+    EXPECT_THAT(deselected, testing::ElementsAre(1));
+    view->SelectObject(1);
+    // A handler that takes away the horizontal offset holds every selected object in its column.
+    view->OnObjectMoveResize = [](TComponent*, int, int, int& dx, int&) { dx = 0; };
+    Drag({{40, 35}, {60, 45}, {70, 55}});
+    EXPECT_EQ(Object(0).Rect(), (TRect{20, 40, 60, 70}));
+    EXPECT_EQ(Object(1).Rect(), (TRect{100, 40, 140, 70}));
+    // Shift and a click on a selected object takes it out of the selection.
+    OutputOf({"xdotool", "keydown", "shift"});
+    Click({120, 55});
+    OutputOf({"xdotool", "keyup", "shift"});
+    EXPECT_FALSE(view->IsSelected(1));
+    EXPECT_THAT(deselected, testing::ElementsAre(1, 1));
+}
+
 TEST_F(VectorMouse, DrawsAPolylineByClicksAndEditsItsPoints) {
     view->SetVectMouseModes({vmiDrawPolyline});
     view->ObjAutoUndo = true;
@@ -220,6 +256,12 @@ TEST_F(VectorMouse, PlacesTheThreePointsOfAnAngle) {
     EXPECT_EQ(Object(0).Rect(), (TRect{60, 60, 120, 120}));
     EXPECT_TRUE(view->IsSelected(0));
     EXPECT_EQ(At(90, 60), Rgb(kRed));
+    // Selected, the angle moves from anywhere but its point grips, which move their point alone.
+    view->SetVectMouseModes({vmiSelectObjects});
+    Drag({{150, 140}, {155, 145}, {160, 150}});
+    EXPECT_THAT(Object(0).AnglePoints, testing::ElementsAre(TPoint{130, 70}, TPoint{70, 70}, TPoint{70, 130}));
+    Drag({{130, 70}, {135, 60}, {140, 50}});
+    EXPECT_THAT(Object(0).AnglePoints, testing::ElementsAre(TPoint{140, 50}, TPoint{70, 70}, TPoint{70, 130}));
 }
 
 TEST_F(VectorMouse, MeasuresADragWithoutMakingAnObject) {

@@ -495,7 +495,10 @@ void TImageVectorView::DragGrip(TPoint pointer, TShiftState shift) {
 }
 
 void TImageVectorView::DragPolylinePoint(TPoint pointer) {
+    // A handler may have changed the selection since the press.
+    if (selection_.size() != 1 || records_[selection_[0]]->Kind != vokPolyline) return;
     TVectObject& o = *records_[selection_[0]];
+    if (size_t(mouse_.dragged_point) >= o.PolyPoints.size()) return;
     DoVectorialChanging();
     GripOffset(pointer);
     // The pointer moves in bitmap pixels, the point in the polyline's own space, which the resize may have scaled.

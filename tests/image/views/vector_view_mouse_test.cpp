@@ -321,5 +321,20 @@ TEST_F(VectorMouse, EscapeRestoresATextAndEnterStoresIt) {
     EXPECT_EQ(Object(0).Text, "xyz");
 }
 
+TEST_F(VectorMouse, AnAutosizedTextGrowsWhileTypedAndShrinksToItsTextAtTheEnd) {
+    view->SetVectMouseModes({vmiDrawText});
+    view->GetObjectRecord(TImageVectorView::kDefaultObject)->AutoSize = true;
+    Drag({{20, 20}, {40, 50}});
+    ASSERT_TRUE(view->IsEditingText());
+    TRasterEdit& edit = view->TextEditor();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit.hasFocus(); }, 10000));
+    Keys({"type", "--delay", "20", "wide text"}, [&] { return edit.text() == "wide text"; });
+    const QFontMetrics metrics = edit.fontMetrics();
+    const int width = metrics.horizontalAdvance("wide text");
+    EXPECT_EQ(Object(0).X2, 20 + width + metrics.horizontalAdvance('M'));
+    Keys({"key", "Return"}, [&] { return !view->IsEditingText(); });
+    EXPECT_EQ(Object(0).X2, 20 + width);
+}
+
 }  // namespace
 }  // namespace reelpost::image

@@ -271,6 +271,28 @@ TEST(TextMemoKeys, TheCtrlShortcutsChangeTheSelectedCharacters) {
     QTest::keyClick(control, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(control->Text(), "\n");
     EXPECT_THAT(seen, testing::Contains(int(Qt::Key_X)));
+    // With Insert, typing replaces the character after the caret.
+    control->SetCaret(0);
+    QTest::keyClicks(control, "ab");
+    control->SetCaret(0);
+    QTest::keyClick(control, Qt::Key_Insert);
+    QTest::keyClicks(control, "X");
+    EXPECT_EQ(control->Text(), "Xb\n");
+}
+
+TEST(TextMemoKeys, AnAutosizedMemoGrowsToShowEveryLine) {
+    QWidget window;
+    auto* control = new TRasterTextControl(&window);
+    control->setGeometry(0, 0, 120, 30);
+    window.resize(120, 300);
+    control->AutoSize = true;
+    control->SetBuffers("one\ntwo\nthree\nfour\nfive", {}, {});
+    control->Init();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return control->height() > 60; }, 10000)) << control->height();
+    const int line = control->CharY(4) - control->CharY(0);
+    EXPECT_GE(control->height(), control->CharY(19) + line - 1);
 }
 
 TEST(VectorViewText, TakesTheCodePageOfGreekAndRussianSystems) {

@@ -297,7 +297,8 @@ public:
 
     /// Called at each left-button press: with `ObjAutoUndo`, a snapshot of the objects as they were.
     void SaveUndoOnPress();
-    /// Called at the release: the press's snapshot stays only when the press changed something.
+    /// Called at the release: the press's snapshot stays when the press changed something, or when it opened an
+    /// object in its editor, whose typing is the change.
     void EndPressUndo();
     /// A snapshot in the view's own list, which keeps the newest `ObjUndoLimit`.
     void SaveObjUndo();

@@ -34,12 +34,13 @@ void TImageVectorView::SaveUndoOnPress() {
 // A press that changed nothing must not cost an older snapshot its place, so the press's snapshot joins the list
 // only now.
 void TImageVectorView::EndPressUndo() {
-    if (press_snapshot_ && changed_during_press_) {
+    const bool keep = changed_during_press_ || editing_handle_ >= 0;
+    if (press_snapshot_ && keep) {
         while (!obj_undo_.empty() && int(obj_undo_.size()) >= ObjUndoLimit) obj_undo_.erase(obj_undo_.begin());
         obj_undo_.push_back(std::move(*press_snapshot_));
         if (GetOnSaveUndo()) GetOnSaveUndo()(this, rauObject);
     }
-    if (press_saved_shared_ && !changed_during_press_) {
+    if (press_saved_shared_ && !keep) {
         TImageProc& proc = GetProc();
         for (int k = 0; k < proc.UndoCount(); ++k) {
             if (proc.UndoSourceAt(proc.UndoCount() - k - 1) != rauObject) continue;

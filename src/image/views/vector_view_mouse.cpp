@@ -604,7 +604,10 @@ void TImageVectorView::MouseUp(TMouseButton button, TShiftState shift, TPoint po
     const bool still = ClampToImage(point) == mouse_.anchor;
     const bool polyline_by_clicks = mouse_.polyline >= 0 && PolylineClosingMode != 2;
     if (button == mbLeft && !polyline_by_clicks && mouse_.angle < 0) {
-        if (editing_handle_ >= 0 && records_[editing_handle_]->Kind == vokText) return;
+        if (editing_handle_ >= 0 && records_[editing_handle_]->Kind == vokText) {
+            EndPressUndo();
+            return;
+        }
         const bool acts = (still && !mouse_modes_.Has(vmiNoClickCreate)) || !still ||
                           mouse_modes_.HasAny({vmiSelectObjects, vmiMeasureLength, vmiMeasureArea});
         if (acts) {

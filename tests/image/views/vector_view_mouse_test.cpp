@@ -336,5 +336,37 @@ TEST_F(VectorMouse, AnAutosizedTextGrowsWhileTypedAndShrinksToItsTextAtTheEnd) {
     EXPECT_EQ(Object(0).X2, 20 + width);
 }
 
+TEST_F(VectorMouse, ADoubleClickThatOpensAnEditorKeepsItsSnapshotForTheEdit) {
+    for (const TVectObjectKind kind : {vokText, vokMemo}) {
+        SCOPED_TRACE(int(kind));
+        view->RemoveAllObjects();
+        view->ClearObjUndo();
+        TVectObject record;
+        record.Kind = kind;
+        record.Text = "abc";
+        record.HasText = true;
+        record.SetRect({20, 20, 150, 60});
+        const int h = shown.Add(std::move(record));
+        view->ObjAutoUndo = true;
+        view->SetVectMouseModes({vmiSelectObjects});
+        SetDoubleClickInterval(400);
+        Click({60, 40}, 2);
+        SetDoubleClickInterval(1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->IsEditingText(); }, 10000));
+        QWidget& editor = kind == vokText ? static_cast<QWidget&>(view->TextEditor()) : view->MemoEditor();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.hasFocus(); }, 10000));
+        Keys({"type", "x"}, [&] {
+            return kind == vokText ? view->TextEditor().text().size() == 4 : view->MemoEditor().Length() == 4;
+        });
+        // Enter stores a text; a memo keeps its typing when Escape ends the editing.
+        Keys({"key", kind == vokText ? "Return" : "Escape"}, [&] { return !view->IsEditingText(); });
+        ASSERT_EQ(Object(h).Text.size(), 4u);
+        ASSERT_EQ(view->ObjUndoCount(), 1);
+        ASSERT_TRUE(view->RestoreObjUndo());
+        EXPECT_EQ(Object(0).Text, "abc");
+        view->ObjAutoUndo = false;
+    }
+}
+
 }  // namespace
 }  // namespace reelpost::image

@@ -343,8 +343,8 @@ public:
     bool LoadFromFileAll(const std::u16string& file_name);
     /// One object, or every listed one with `kAllObjects`.
     void WriteObjects(TStream& stream, int handle);
-    /// Adds the object read and answers its handle; a group answers -4 and how many members follow it.
-    int ReadObject(TStream& stream, char version, int32_t* group_members = nullptr);
+    /// Adds the object read and answers its handle; a group answers -4, and its members are added.
+    int ReadObject(TStream& stream, char version);
     /// The processing component's undo keeps the objects as an IEV block.
     void SaveObjects(TStream& stream) override { SaveToStreamIEV(stream); }
     void RestoreObjects(TStream& stream) override;
@@ -393,6 +393,10 @@ private:
     int GripRadius() const { return grip_image_radius_ > 0 ? grip_image_radius_ : GripSize; }
     bool OnGrip(TPoint point, TPoint grip) const;
 
+    /// One object; a group answers -4 and how many members follow it, which are left to the caller.
+    int ReadListedObject(TStream& stream, char version, int32_t& group_members);
+    /// `count` objects, with the members of the groups among them.
+    void ReadObjects(TStream& stream, char version, int64_t count);
     void ReadSharedBitmaps(TStream& stream, char version);
     void ReadSeparateAlpha(TStream& stream, TRasterBitmap& bitmap);
     void ReadMemo(TStream& stream, char version, TVectObject& record);

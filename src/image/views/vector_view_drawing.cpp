@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "image/core/drawing/raster_canvas.h"
@@ -43,6 +44,23 @@ void Widen(TRect& extent, TPoint point) { Widen(extent, TRect{point.X, point.Y, 
 /// Blue, green and red of a pixel of a 24- or 32-bit bitmap.
 uint8_t* PixelBytes(TBitmap& bitmap, int x, int y) {
     return bitmap.ScanLine(y) + size_t(x) * (bitmap.PixelFormat() == pf32bit ? 4 : 3);
+}
+
+/// Images are drawn onto 24-bit pixels: a 32-bit destination lends the pixels under `target` to a 24-bit copy, which
+/// `draw` paints at the matching place, and takes them back.
+template <typename Draw>
+void DrawOnRgbCopy(TBitmap& dest, const TRect& target, Draw draw) {
+    const TRect area = target.Intersected({0, 0, dest.Width(), dest.Height()});
+    if (area.IsEmpty()) return;
+    TBitmap part(area.Width(), area.Height(), pf24bit);
+    for (int y = 0; y < area.Height(); ++y)
+        for (int x = 0; x < area.Width(); ++x)
+            std::memcpy(PixelBytes(part, x, y), PixelBytes(dest, area.Left + x, area.Top + y), 3);
+    draw(part,
+         TRect{target.Left - area.Left, target.Top - area.Top, target.Right - area.Left, target.Bottom - area.Top});
+    for (int y = 0; y < area.Height(); ++y)
+        for (int x = 0; x < area.Width(); ++x)
+            std::memcpy(PixelBytes(dest, area.Left + x, area.Top + y), PixelBytes(part, x, y), 3);
 }
 
 /// Text through a painter, turned counter-clockwise by `tenths` of a degree round (x, y), which is its top left, or
@@ -449,10 +467,15 @@ struct TImageVectorView::ObjectPainter {
         }
         const TResampleFilter filter = view.DragInProgress ? rfNone : view.BitmapResampleFilter();
         const uint8_t opacity = uint8_t(std::clamp(record.Transparency, 0, 255));
+        const auto stretch = [&](TBitmap& onto, const TRect& at) {
+            image->StretchDrawToPlatformBitmap(onto, at, image->Bounds(), {.Opacity = opacity, .Filter = filter});
+        };
         if (layer)
             image->StretchRegionToWithAlpha(*layer, target, image->Bounds(), filter, opacity);
+        else if (dest.PixelFormat() == pf24bit)
+            stretch(dest, target);
         else
-            image->StretchDrawToPlatformBitmap(dest, target, image->Bounds(), {.Opacity = opacity, .Filter = filter});
+            DrawOnRgbCopy(dest, target, stretch);
     }
 
     void Text() {

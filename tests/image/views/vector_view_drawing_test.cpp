@@ -34,6 +34,28 @@ TEST(VectorViewDrawing, DrawsAnOpaqueBoxWithPenAndBrush) {
     EXPECT_EQ(shown.view->DrawnObjectsCount(), 1);
 }
 
+TEST(VectorViewDrawing, StretchesABitmapObjectOverItsRectangle) {
+    DrawnView shown;
+    TRasterBitmap green(2, 2, ra24RGB);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) green.SetPixelRGB(x, y, {.B = 0, .G = 200, .R = 0});
+    for (const int transparency : {255, 128}) {
+        SCOPED_TRACE(transparency);
+        TVectObject record = Shape(vokBitmap, {100, 20, 139, 59});
+        record.Transparency = transparency;
+        const int h = shown.Add(std::move(record));
+        shown.view->SetObjectBitmap(h, &green);
+        const TRGB expected{.B = uint8_t(255 - transparency),
+                            .G = uint8_t(200 + (255 - transparency) * 55 / 255),
+                            .R = uint8_t(255 - transparency)};
+        const TRGB at = shown.At(120, 40);
+        EXPECT_NEAR(at.G, expected.G, 2);
+        EXPECT_NEAR(at.R, expected.R, 2);
+        EXPECT_EQ(shown.At(150, 40), kWhite);
+        shown.view->RemoveAllObjects();
+    }
+}
+
 TEST(VectorViewDrawing, BlendsTranslucentBoxesAndShadowsThemThroughTheLayer) {
     for (const bool shadowed : {false, true}) {
         SCOPED_TRACE(shadowed);

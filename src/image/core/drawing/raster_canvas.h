@@ -2,6 +2,8 @@
 
 #include "platform/graphics/canvas.h"
 
+class QPainter;
+
 namespace reelpost::image {
 
 /// A canvas's pen, with a fractional width and a transparency that only smooth drawing honours.
@@ -97,7 +99,9 @@ public:
 
 private:
     struct Shape;
+    bool DrawsInOneCall(const Shape& shape) const;
     void Draw(const Shape& shape);
+    void DrawFigure(QPainter& painter, const Shape& shape);
 
     TCanvas& canvas_;
     bool smooth_;

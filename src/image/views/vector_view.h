@@ -346,7 +346,7 @@ public:
     /// Adds the object read and answers its handle; a group answers -4, and its members are added.
     int ReadObject(TStream& stream, char version);
     /// The processing component's undo keeps the objects as an IEV block.
-    void SaveObjects(TStream& stream) override { SaveToStreamIEV(stream); }
+    void SaveObjects(TStream& stream) override;
     void RestoreObjects(TStream& stream) override;
 
     /// Between measured and drawn lengths.
@@ -446,7 +446,8 @@ private:
     std::vector<Bytes> obj_undo_;
     /// The snapshot of the press in progress, kept once the press changes something.
     std::optional<Bytes> press_snapshot_;
-    bool press_saved_shared_ = false;
+    /// The snapshot that `SaveObjects` hands over instead of the objects, while a press's snapshot is kept.
+    const Bytes* pending_snapshot_ = nullptr;
     int editing_handle_ = -1;
     TVectMouseModes mouse_modes_;
 

@@ -3,6 +3,7 @@
 #include "image/core/mask/raster_mask.h"
 #include "image/views/vector_view.h"
 #include "platform/base/memory_stream.h"
+#include "platform/base/scope_exit.h"
 
 namespace reelpost::image {
 
@@ -18,38 +19,36 @@ constexpr int kKeepHintPosition = -999999;
 void TImageVectorView::SaveUndoOnPress() {
     changed_during_press_ = false;
     press_snapshot_.reset();
-    press_saved_shared_ = false;
-    if (!ObjAutoUndo) return;
-    if (ObjUndoMode == raumShared) {
-        GetProc().SaveUndo(rauObject);
-        press_saved_shared_ = true;
-        return;
-    }
-    if (ObjUndoLimit <= 0) return;
+    if (!ObjAutoUndo || (ObjUndoMode == raumSeparated && ObjUndoLimit <= 0)) return;
     TMemoryStream snapshot;
     SaveToStreamIEV(snapshot);
     press_snapshot_ = snapshot.Take();
 }
 
-// A press that changed nothing must not cost an older snapshot its place, so the press's snapshot joins the list
-// only now.
+// A press that changed nothing must not cost an older snapshot its place, in either list, so the press's snapshot
+// joins the list only now.
 void TImageVectorView::EndPressUndo() {
     const bool keep = changed_during_press_ || editing_handle_ >= 0;
     if (press_snapshot_ && keep) {
-        while (!obj_undo_.empty() && int(obj_undo_.size()) >= ObjUndoLimit) obj_undo_.erase(obj_undo_.begin());
-        obj_undo_.push_back(std::move(*press_snapshot_));
-        if (GetOnSaveUndo()) GetOnSaveUndo()(this, rauObject);
-    }
-    if (press_saved_shared_ && !keep) {
-        TImageProc& proc = GetProc();
-        for (int k = 0; k < proc.UndoCount(); ++k) {
-            if (proc.UndoSourceAt(proc.UndoCount() - k - 1) != rauObject) continue;
-            proc.DiscardUndoAt(k);
-            break;
+        if (ObjUndoMode == raumShared) {
+            // The processing component asks for the objects, and gets them as they were at the press.
+            pending_snapshot_ = &*press_snapshot_;
+            ScopeExit forget([this] { pending_snapshot_ = nullptr; });
+            GetProc().SaveUndo(rauObject);
+        } else {
+            while (!obj_undo_.empty() && int(obj_undo_.size()) >= ObjUndoLimit) obj_undo_.erase(obj_undo_.begin());
+            obj_undo_.push_back(std::move(*press_snapshot_));
+            if (GetOnSaveUndo()) GetOnSaveUndo()(this, rauObject);
         }
     }
     press_snapshot_.reset();
-    press_saved_shared_ = false;
+}
+
+void TImageVectorView::SaveObjects(TStream& stream) {
+    if (pending_snapshot_)
+        stream.WriteBytes(*pending_snapshot_);
+    else
+        SaveToStreamIEV(stream);
 }
 
 void TImageVectorView::SaveObjUndo() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
 #include <QTest>
@@ -278,6 +279,31 @@ TEST(TextMemoKeys, TheCtrlShortcutsChangeTheSelectedCharacters) {
     QTest::keyClick(control, Qt::Key_Insert);
     QTest::keyClicks(control, "X");
     EXPECT_EQ(control->Text(), "Xb\n");
+}
+
+TEST(TextMemoKeys, BothEditorsKeepTheFocusOnTabAndTypeNoTab) {
+    QWidget window;
+    auto* memo = new TRasterTextControl(&window);
+    memo->setGeometry(0, 0, 100, 40);
+    auto* edit = new TRasterEdit(&window);
+    edit->setGeometry(0, 50, 100, 20);
+    auto* next = new QLineEdit(&window);
+    next->setGeometry(0, 80, 100, 20);
+    window.resize(100, 100);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    memo->SetBuffers("ab", {}, {});
+    memo->Init();
+    for (QWidget* editor : {static_cast<QWidget*>(memo), static_cast<QWidget*>(edit)}) {
+        editor->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus(); }, 10000));
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QTest::keyClick(editor, Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_TRUE(editor->hasFocus());
+    }
+    EXPECT_EQ(memo->Text(), "ab");
+    EXPECT_EQ(edit->text(), "");
 }
 
 TEST(TextMemoKeys, AnAutosizedMemoGrowsToShowEveryLine) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
 
 #include "image/core/drawing/raster_canvas.h"
 #include "image/core/filters/alpha_effects.h"
@@ -61,6 +62,20 @@ void DrawOnRgbCopy(TBitmap& dest, const TRect& target, Draw draw) {
     for (int y = 0; y < area.Height(); ++y)
         for (int x = 0; x < area.Width(); ++x)
             std::memcpy(PixelBytes(dest, area.Left + x, area.Top + y), PixelBytes(part, x, y), 3);
+}
+
+/// The image's own alpha as grey, or white where it has none.
+TRasterBitmap CoverageOf(const TRasterBitmap& image) {
+    TRasterBitmap coverage(image.Width(), image.Height(), ra24RGB);
+    const TRasterBitmap* alpha = image.AlphaChannel();
+    const bool complete =
+        alpha && alpha->PixelFormat() == ra8g && alpha->Width() >= image.Width() && alpha->Height() >= image.Height();
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x) {
+            const uint8_t a = complete ? alpha->GetPixelByte(x, y) : 255;
+            coverage.SetPixelRGB(x, y, {.B = a, .G = a, .R = a});
+        }
+    return coverage;
 }
 
 /// Text through a painter, turned counter-clockwise by `tenths` of a degree round (x, y), which is its top left, or
@@ -466,7 +481,12 @@ struct TImageVectorView::ObjectPainter {
                 plain.FrameRect({target.Left + i, target.Top + i, target.Right - i, target.Bottom - i});
         }
         const TResampleFilter filter = view.DragInProgress ? rfNone : view.BitmapResampleFilter();
-        const uint8_t opacity = uint8_t(std::clamp(record.Transparency, 0, 255));
+        // Through the layer the image is drawn opaque, and its opacity goes into the coverage.
+        const uint8_t opacity =
+            view.drawing_layer_ && !alpha_pass ? 255 : uint8_t(std::clamp(record.Transparency, 0, 255));
+        // Drawn for its alpha, the image gives its coverage rather than its colours.
+        std::optional<TRasterBitmap> coverage;
+        if (alpha_pass) image = &coverage.emplace(CoverageOf(*image));
         const auto stretch = [&](TBitmap& onto, const TRect& at) {
             image->StretchDrawToPlatformBitmap(onto, at, image->Bounds(), {.Opacity = opacity, .Filter = filter});
         };

@@ -39,18 +39,20 @@ TEST(VectorViewDrawing, StretchesABitmapObjectOverItsRectangle) {
     TRasterBitmap green(2, 2, ra24RGB);
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 2; ++x) green.SetPixelRGB(x, y, {.B = 0, .G = 200, .R = 0});
-    for (const int transparency : {255, 128}) {
-        SCOPED_TRACE(transparency);
+    // A shadow takes the object through the layer, whose coverage must be the image's and not its colours.
+    for (const auto& [transparency, shadowed] : {std::pair{255, false}, {128, false}, {255, true}, {128, true}}) {
+        SCOPED_TRACE(testing::Message() << transparency << (shadowed ? " shadowed" : ""));
         TVectObject record = Shape(vokBitmap, {100, 20, 139, 59});
         record.Transparency = transparency;
+        record.SoftShadow->Enabled = shadowed;
         const int h = shown.Add(std::move(record));
         shown.view->SetObjectBitmap(h, &green);
-        const TRGB expected{.B = uint8_t(255 - transparency),
-                            .G = uint8_t(200 + (255 - transparency) * 55 / 255),
-                            .R = uint8_t(255 - transparency)};
+        // Over white, or over its own shadow, the green stands out from the red by the image's opacity.
         const TRGB at = shown.At(120, 40);
-        EXPECT_NEAR(at.G, expected.G, 2);
-        EXPECT_NEAR(at.R, expected.R, 2);
+        EXPECT_NEAR(at.G - at.R, 200 * transparency / 255, shadowed ? 15 : 2);
+        if (!shadowed) {
+            EXPECT_NEAR(at.R, 255 - transparency, 2);
+        }
         EXPECT_EQ(shown.At(150, 40), kWhite);
         shown.view->RemoveAllObjects();
     }

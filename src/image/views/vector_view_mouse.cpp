@@ -168,6 +168,7 @@ void TImageVectorView::MouseDown(TMouseButton button, TShiftState shift, TPoint 
     mouse_.dragged_point = -1;
     mouse_.point_changed = false;
     mouse_.deferred = false;
+    mouse_.angle_finished = false;
     SaveUndoOnPress();
     TPoint current = clamped;
     const bool double_click = shift.Has(ssDouble);
@@ -203,6 +204,8 @@ void TImageVectorView::PressAngle(TPoint point, TShiftState shift) {
         default_object_.AnglePoints = {p, TPoint{kUnplacedAnglePoint, kUnplacedAnglePoint},
                                        TPoint{kUnplacedAnglePoint, kUnplacedAnglePoint}};
         default_object_.SetRect(kGrowingRect);
+        // As with a polyline, the first click's snapshot is the one that undoes the whole angle.
+        changed_during_press_ = true;
         mouse_.angle = AddObject(default_object_);
         UnselectAll();
         Update();
@@ -227,8 +230,10 @@ void TImageVectorView::PressAngle(TPoint point, TShiftState shift) {
         const int handle = mouse_.angle;
         mouse_.angle = -1;
         mouse_.creating = vokNone;
+        mouse_.angle_finished = true;
         SelectObject(handle);
         DoVectorialChanged();
+        changed_during_press_ = false;
         DoNewObject(handle);
     }
     Update();
@@ -603,7 +608,7 @@ void TImageVectorView::MouseUp(TMouseButton button, TShiftState shift, TPoint po
     mouse_.captured = false;
     const bool still = ClampToImage(point) == mouse_.anchor;
     const bool polyline_by_clicks = mouse_.polyline >= 0 && PolylineClosingMode != 2;
-    if (button == mbLeft && !polyline_by_clicks && mouse_.angle < 0) {
+    if (button == mbLeft && !polyline_by_clicks && mouse_.angle < 0 && !mouse_.angle_finished) {
         if (editing_handle_ >= 0 && records_[editing_handle_]->Kind == vokText) {
             EndPressUndo();
             return;

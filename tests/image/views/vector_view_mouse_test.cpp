@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "platform/base/memory_stream.h"
 #include "support/command.h"
 #include "vector_view_fixtures.h"
 
@@ -247,6 +248,7 @@ TEST_F(VectorMouse, DrawsAPolylineByClicksAndEditsItsPoints) {
 
 TEST_F(VectorMouse, PlacesTheThreePointsOfAnAngle) {
     view->SetVectMouseModes({vmiDrawAngle});
+    view->ObjAutoUndo = true;
     Click({120, 60});
     Click({60, 60});
     ASSERT_EQ(view->ObjectsCount(), 1);
@@ -256,6 +258,16 @@ TEST_F(VectorMouse, PlacesTheThreePointsOfAnAngle) {
     EXPECT_EQ(Object(0).Rect(), (TRect{60, 60, 120, 120}));
     EXPECT_TRUE(view->IsSelected(0));
     EXPECT_EQ(At(90, 60), Rgb(kRed));
+    // As with a polyline, the one snapshot is the view before the first click, not a half-made angle.
+    ASSERT_EQ(view->ObjUndoCount(), 1);
+    view->ObjAutoUndo = false;
+    TMemoryStream stream;
+    view->SaveToStreamIEV(stream);
+    ASSERT_TRUE(view->RestoreObjUndo());
+    EXPECT_EQ(view->ObjectsCount(), 0);
+    stream.SetPosition(0);
+    ASSERT_TRUE(view->LoadFromStreamIEV(stream));
+    view->SelectObject(0);
     // Selected, the angle moves from anywhere but its point grips, which move their point alone.
     view->SetVectMouseModes({vmiSelectObjects});
     Drag({{150, 140}, {155, 145}, {160, 150}});

@@ -462,8 +462,8 @@ private:
         TPoint moved;
         /// The polyline and the angle being made over several presses.
         int polyline = -1, angle = -1;
-        /// This press placed an angle's last point: its release belongs to the angle as well.
-        bool angle_finished = false;
+        /// This press finished an angle or a polyline made over several presses: its release belongs to them too.
+        bool shape_finished = false;
         TPoint polyline_last;
         int dragged_point = -1, insert_segment = -1;
         /// Where the dragged point was at the press, in the polyline's own space.

@@ -168,7 +168,7 @@ void TImageVectorView::MouseDown(TMouseButton button, TShiftState shift, TPoint 
     mouse_.dragged_point = -1;
     mouse_.point_changed = false;
     mouse_.deferred = false;
-    mouse_.angle_finished = false;
+    mouse_.shape_finished = false;
     SaveUndoOnPress();
     TPoint current = clamped;
     const bool double_click = shift.Has(ssDouble);
@@ -230,7 +230,7 @@ void TImageVectorView::PressAngle(TPoint point, TShiftState shift) {
         const int handle = mouse_.angle;
         mouse_.angle = -1;
         mouse_.creating = vokNone;
-        mouse_.angle_finished = true;
+        mouse_.shape_finished = true;
         SelectObject(handle);
         DoVectorialChanged();
         changed_during_press_ = false;
@@ -258,6 +258,7 @@ void TImageVectorView::PressPolyline(TPoint point, TShiftState shift) {
             DoVectorialChanged();
             // The press that ends the polyline changes nothing more: the first click's snapshot is the one to keep.
             changed_during_press_ = false;
+            mouse_.shape_finished = true;
             DoNewObject(handle);
             mouse_.polyline = -1;
             mouse_.creating = vokNone;
@@ -608,7 +609,11 @@ void TImageVectorView::MouseUp(TMouseButton button, TShiftState shift, TPoint po
     mouse_.captured = false;
     const bool still = ClampToImage(point) == mouse_.anchor;
     const bool polyline_by_clicks = mouse_.polyline >= 0 && PolylineClosingMode != 2;
-    if (button == mbLeft && !polyline_by_clicks && mouse_.angle < 0 && !mouse_.angle_finished) {
+    if (button == mbLeft && mouse_.shape_finished) {
+        mouse_.rubber = Interaction::Rubber::None;
+        Invalidate();
+    }
+    if (button == mbLeft && !polyline_by_clicks && mouse_.angle < 0 && !mouse_.shape_finished) {
         if (editing_handle_ >= 0 && records_[editing_handle_]->Kind == vokText) {
             EndPressUndo();
             return;

@@ -230,7 +230,16 @@ TEST_F(VectorMouse, DrawsAPolylineByClicksAndEditsItsPoints) {
     ASSERT_EQ(view->ObjectsCount(), 1);
     EXPECT_EQ(made, 1);
     EXPECT_THAT(Object(0).PolyPoints, testing::ElementsAre(TPoint{20, 20}, TPoint{100, 20}, TPoint{100, 100}));
-    EXPECT_EQ(view->ObjUndoCount(), 1);
+    ASSERT_EQ(view->ObjUndoCount(), 1);
+    // The snapshot is the view before the first click, not a half-made polyline.
+    view->ObjAutoUndo = false;
+    TMemoryStream drawn;
+    view->SaveToStreamIEV(drawn);
+    ASSERT_TRUE(view->RestoreObjUndo());
+    EXPECT_EQ(view->ObjectsCount(), 0);
+    drawn.SetPosition(0);
+    ASSERT_TRUE(view->LoadFromStreamIEV(drawn));
+    view->SelectObject(0);
     // Stretched to twice its width, a dragged point still follows the pointer.
     view->GetObjectRecord(0)->X2 = 180;
     view->SetVectMouseModes({vmiEditPolyline});

@@ -363,6 +363,8 @@ protected:
     bool KeyDown(const KeyStroke& key) override;
     void MoveMouseAnchors(int dx, int dy) override;
     void Resize() override;
+    /// An editor open in place follows its object as the view scrolls or zooms.
+    void DoViewChange(int change) override;
     void PaintOverBackBuffer(TCanvas& canvas) override;
     void FocusGained() override;
     /// While the primary button is held, objects are drawn in the fast way.

@@ -160,6 +160,11 @@ void TImageVectorView::UpdateTextEditor() {
     }
 }
 
+void TImageVectorView::DoViewChange(int change) {
+    TImageView::DoViewChange(change);
+    if (editing_handle_ >= 0) UpdateTextEditor();
+}
+
 void TImageVectorView::FocusGained() {
     TImageView::FocusGained();
     if (editing_handle_ >= 0) {

@@ -58,6 +58,17 @@ TEST(VectorViewDrawing, StretchesABitmapObjectOverItsRectangle) {
     }
 }
 
+TEST(VectorViewEditing, TheEditorFollowsItsObjectWhenTheViewScrolls) {
+    DrawnView shown({200, 150}, {600, 450});
+    TVectObject text = Shape(vokText, {100, 80, 180, 110});
+    const int h = shown.Add(std::move(text));
+    shown.view->StartTextEdit(h);
+    ASSERT_TRUE(shown.view->IsEditingText());
+    EXPECT_EQ(shown.view->TextEditor().geometry().topLeft(), QPoint(100, 80));
+    shown.view->SetViewXY(40, 30);
+    EXPECT_EQ(shown.view->TextEditor().geometry().topLeft(), QPoint(60, 50));
+}
+
 TEST(VectorViewDrawing, BlendsTranslucentBoxesAndShadowsThemThroughTheLayer) {
     for (const bool shadowed : {false, true}) {
         SCOPED_TRACE(shadowed);

@@ -47,6 +47,9 @@ uint8_t* PixelBytes(TBitmap& bitmap, int x, int y) {
     return bitmap.ScanLine(y) + size_t(x) * (bitmap.PixelFormat() == pf32bit ? 4 : 3);
 }
 
+/// How far a ruler's tick and its number reach from the ruler, beyond the ticks' scaled length, in pixels.
+constexpr double kRulerReach = 200;
+
 /// Images are drawn onto 24-bit pixels: a 32-bit destination lends the pixels under `target` to a 24-bit copy, which
 /// `draw` paints at the matching place, and takes them back.
 template <typename Draw>
@@ -618,7 +621,10 @@ struct TImageVectorView::ObjectPainter {
         if (!(step >= 1) || !std::isfinite(step)) return;
         const double ux = (b.X - a.X) / length, uy = (b.Y - a.Y) / length;
         const TRect span = TRect{a.X, a.Y, b.X, b.Y}.Normalized();
-        for (int i = 0; i * step < length; ++i) {
+        // Only the ticks whose marks and numbers can reach the destination are worth their time.
+        const auto [from, to] = SegmentInSight(a, ux, uy, length, kRulerReach + 24 * box.zy);
+        const int64_t first = int64_t(std::max(0.0, std::ceil(from / step))), last = int64_t(to / step);
+        for (int64_t i = first; i <= last && i * step < length; ++i) {
             const double bx = a.X + i * step * ux, by = a.Y + i * step * uy;
             if (bx < span.Left - 0.5 || bx > span.Right + 0.5 || by < span.Top - 0.5 || by > span.Bottom + 0.5)
                 continue;
@@ -640,6 +646,24 @@ struct TImageVectorView::ObjectPainter {
             canvas.TextOut(tx, ty, text);
             Extend(TRect{tx - kLabelMargin, ty - kLabelMargin, tx + kLabelMargin, ty + kLabelMargin});
         }
+    }
+
+    /// The distances along the segment from `a`, in direction (ux, uy), between which it lies within `margin` of
+    /// the destination.
+    std::pair<double, double> SegmentInSight(TPoint a, double ux, double uy, double length, double margin) const {
+        double from = 0, to = length;
+        const auto keep_within = [&](double start, double direction, double low, double high) {
+            if (direction == 0) {
+                if (start < low || start > high) to = -1;
+                return;
+            }
+            double t0 = (low - start) / direction, t1 = (high - start) / direction;
+            if (t0 > t1) std::swap(t0, t1);
+            from = std::max(from, t0), to = std::min(to, t1);
+        };
+        keep_within(a.X, ux, -margin, dest.Width() + margin);
+        keep_within(a.Y, uy, -margin, dest.Height() + margin);
+        return {from, to};
     }
 
     void LengthLabel(TPoint a, TPoint b, double length, double phi) {

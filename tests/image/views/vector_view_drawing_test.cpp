@@ -161,6 +161,18 @@ TEST(VectorViewDrawing, RulersWithTicksBelowAPixelStillDraw) {
         shown.Add(std::move(ruler));
     }
     EXPECT_EQ(shown.At(100, 100), Rgb(kRed));
+
+    // A ruler far longer than the window draws the ticks in sight, and spends nothing on the others.
+    DrawnView long_ruler;
+    long_ruler.view->SetObjAntialias(false);
+    long_ruler.view->SetDpi(100, 100);
+    TVectObject ruler = Shape(vokRuler, {0, 100, 2000000000, 100});
+    ruler.RulerType = 0;
+    ruler.RulerUnit = rauINCHES;
+    long_ruler.Add(std::move(ruler));
+    // Ticks every tenth of an inch, ten pixels apart: the one at 50 reaches 6 pixels above the line.
+    EXPECT_EQ(long_ruler.At(50, 95), Rgb(kRed));
+    EXPECT_EQ(long_ruler.At(55, 95), kWhite);
 }
 
 TEST(VectorViewDrawing, MeasuresFormatTheirNumbersWithoutTheLocale) {

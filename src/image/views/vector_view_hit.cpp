@@ -20,13 +20,25 @@ constexpr double kSegmentReach = 1.5;
 
 bool IsSegmentKind(TVectObjectKind kind) { return kind == vokLine || kind == vokRuler || kind == vokLineLabel; }
 
+constexpr double kMostEllipseSegments = 1 << 16;
+
+bool PointInEllipse(TPoint p, TPoint centre, int rx, int ry) {
+    const double dx = double(p.X - centre.X) / rx, dy = double(p.Y - centre.Y) / ry;
+    return dx * dx + dy * dy <= 1;
+}
+
 /// To the outline of an ellipse, or with `filled` to the nearest of its spokes.
 double EllipseDistance(const TVectObject& o, TPoint p, bool filled) {
     const int rx = (o.X2 - o.X1) / 2, ry = (o.Y2 - o.Y1) / 2;
     const TPoint centre{o.X1 + rx, o.Y1 + ry};
-    int n = int(std::trunc(2 * pi * std::min(rx, ry)));
-    if (!filled) n /= 8;
-    n = std::max(n, 2);
+    double segments = std::trunc(2 * pi * std::min(rx, ry));
+    if (!filled) segments = std::trunc(segments / 8);
+    // Past some size more segments change nothing but the time; inside so fine a fan every point is on a spoke.
+    if (segments > kMostEllipseSegments) {
+        if (filled && PointInEllipse(p, centre, rx, ry)) return 0;
+        segments = kMostEllipseSegments;
+    }
+    const int n = std::max(int(segments), 2);
     auto at = [&](int i) {
         const double a = 2 * pi * i / n;
         return TPoint{centre.X + int(std::trunc(rx * std::cos(a))), centre.Y + int(std::trunc(ry * std::sin(a)))};

@@ -251,6 +251,12 @@ TEST(VectorViewHitTesting, MeasuresDistancesByKind) {
     TVectObject thick_line = Shape(vokLine, {0, 0, 100, 0});
     thick_line.PenWidth = 6;
     TVectObject ellipse = Shape(vokEllipse, {0, 0, 100, 100});
+    // A stranger's file may hold an ellipse of six hundred million pixels, whose measure must not take a segment
+    // for each of its pixels.
+    constexpr int kHuge = 600000000;
+    TVectObject huge_ellipse = Shape(vokEllipse, {0, 0, kHuge, kHuge});
+    TVectObject huge_disc = Shape(vokEllipse, {0, 0, kHuge, kHuge});
+    huge_disc.BrushStyle = bsSolid;
     TVectObject polygon = Shape(vokPolyline, {0, 0, 100, 100});
     polygon.PolyPoints = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     polygon.PolyBase = {0, 0, 10, 10};
@@ -261,12 +267,21 @@ TEST(VectorViewHitTesting, MeasuresDistancesByKind) {
         TPoint at;
         double distance;
     } cases[] = {
-        {&open_box, {30, 30}, 20},  {&open_box, {30, 10}, 0}, {&filled_box, {30, 30}, 0}, {&thick_line, {50, 2}, 0},
-        {&thick_line, {50, 10}, 7}, {&ellipse, {50, 0}, 0},   {&polygon, {50, 50}, 0},    {&polygon, {50, 110}, 10},
+        {&open_box, {30, 30}, 20},
+        {&open_box, {30, 10}, 0},
+        {&filled_box, {30, 30}, 0},
+        {&thick_line, {50, 2}, 0},
+        {&thick_line, {50, 10}, 7},
+        {&ellipse, {50, 0}, 0},
+        {&polygon, {50, 50}, 0},
+        {&polygon, {50, 110}, 10},
+        {&huge_ellipse, {kHuge / 2, 1000}, 1000},
+        {&huge_disc, {kHuge / 2, kHuge / 3}, 0},
+        {&huge_disc, {kHuge / 2, -1000}, 1000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.record->Kind) << " at " << c.at.X << "," << c.at.Y);
-        EXPECT_NEAR(view.ObjectDistance(*c.record, c.at.X, c.at.Y), c.distance, 1.0);
+        EXPECT_NEAR(view.ObjectDistance(*c.record, c.at.X, c.at.Y), c.distance, c.distance / 1000 + 1.0);
     }
     view.SelectBoxInterior = true;
     EXPECT_EQ(view.ObjectDistance(open_box, 30, 30), 0);

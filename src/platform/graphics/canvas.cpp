@@ -36,6 +36,21 @@ TRect PixelsOf(const TBitmap& bitmap, const TRect& area) {
 
 }  // namespace
 
+struct TCanvas::PainterRun {
+    bool active = false;
+    QPainter::RenderHints hints;
+    QPen pen;
+    QBrush brush;
+};
+
+TCanvas::TCanvas() = default;
+
+TCanvas::TCanvas(TBitmap& bitmap) : bitmap_(&bitmap) {}
+
+TCanvas::TCanvas(QPainter& painter) : painter_(&painter), run_(std::make_unique<PainterRun>()) {}
+
+TCanvas::~TCanvas() { EndRun(); }
+
 double TCanvas::Scale() const {
     if (bitmap_ != nullptr) return bitmap_->Scale();
     return painter_ != nullptr ? painter_->device()->devicePixelRatio() : 1;
@@ -73,10 +88,36 @@ void TCanvas::Prepare(QPainter& painter) const {
     painter.setBrushOrigin(ToQPoint(BrushOrigin + WindowOrigin));
 }
 
+void TCanvas::EndRun() {
+    if (!run_ || !run_->active) return;
+    run_->active = false;
+    painter_->setRenderHints(~run_->hints, false);
+    painter_->setRenderHints(run_->hints, true);
+    painter_->setPen(run_->pen);
+    painter_->setBrush(run_->brush);
+}
+
+void TCanvas::PaintInRun(const TRect& bounds, const std::function<void(QPainter&)>& draw) {
+    const bool plain = ClipRegion == std::nullopt && WindowOrigin == TPoint{} && BrushOrigin == TPoint{};
+    if (painter_ == nullptr || !plain || (!run_->active && painter_->brushOrigin() != QPoint()))
+        return Paint(bounds, draw);
+    const TRect visible = bounds.Normalized().Intersected(ClipRect());
+    if (visible.IsEmpty()) return;
+    if (!run_->active) {
+        *run_ = {.active = true, .hints = painter_->renderHints(), .pen = painter_->pen(), .brush = painter_->brush()};
+    }
+    const QTransform transform = painter_->worldTransform();
+    ScopeExit restore([&] {
+        if (painter_->worldTransform() != transform) painter_->setWorldTransform(transform);
+    });
+    draw(*painter_);
+}
+
 void TCanvas::Paint(const TRect& bounds, const std::function<void(QPainter&)>& draw) {
     const TRect visible = bounds.Normalized().Intersected(ClipRect());
     if (visible.IsEmpty()) return;
     if (painter_ != nullptr) {
+        EndRun();
         painter_->save();
         ScopeExit restore([&] { painter_->restore(); });
         Prepare(*painter_);

@@ -96,8 +96,9 @@ void TRasterCanvas::Draw(const Shape& shape) {
     const int reach = Trunc<int16_t>(Pen.Width() * 2) + 2;
     const QRectF extent = shape.figure == Shape::Figure::Path ? shape.path.controlPointRect() : shape.box;
     const TRect bounds = ToRect(extent.toAlignedRect()).Inflated(reach, reach);
-    canvas_.Paint(bounds, [&](QPainter& painter) {
-        painter.setRenderHint(QPainter::Antialiasing, anti_alias_);
+    canvas_.PaintInRun(bounds, [&](QPainter& painter) {
+        if (painter.testRenderHint(QPainter::Antialiasing) != anti_alias_)
+            painter.setRenderHint(QPainter::Antialiasing, anti_alias_);
         // An outline runs through the middle of its pixels.
         if (anti_alias_ && shape.outlined) painter.translate(0.5, 0.5);
         if (DrawsInOneCall(shape)) return DrawFigure(painter, shape);

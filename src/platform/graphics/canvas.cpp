@@ -38,6 +38,8 @@ TRect PixelsOf(const TBitmap& bitmap, const TRect& area) {
 
 struct TCanvas::PainterRun {
     bool active = false;
+    QTransform transform;
+    double shift = 0;
     QPainter::RenderHints hints;
     QPen pen;
     QBrush brush;
@@ -65,7 +67,9 @@ TRect TCanvas::SurfaceRect() const {
     if (bitmap_ != nullptr) return ToRect(Scaled(ToQRect(bitmap_->Bounds()), 1 / Scale()).toAlignedRect());
     if (painter_ == nullptr) return {};
     if (painter_->hasClipping()) return ToRect(painter_->clipBoundingRect().toAlignedRect());
-    return ToRect(painter_->worldTransform().inverted().mapRect(painter_->window()));
+    // Not as moved for the drawing of a run.
+    const QTransform& transform = run_->active ? run_->transform : painter_->worldTransform();
+    return ToRect(transform.inverted().mapRect(painter_->window()));
 }
 
 TRect TCanvas::ClipRect() const {
@@ -91,25 +95,36 @@ void TCanvas::Prepare(QPainter& painter) const {
 void TCanvas::EndRun() {
     if (!run_ || !run_->active) return;
     run_->active = false;
+    if (run_->shift != 0) painter_->setWorldTransform(run_->transform);
     painter_->setRenderHints(~run_->hints, false);
     painter_->setRenderHints(run_->hints, true);
     painter_->setPen(run_->pen);
     painter_->setBrush(run_->brush);
 }
 
-void TCanvas::PaintInRun(const TRect& bounds, const std::function<void(QPainter&)>& draw) {
+void TCanvas::PaintInRun(const TRect& bounds, double shift, const std::function<void(QPainter&)>& draw) {
     const bool plain = ClipRegion == std::nullopt && WindowOrigin == TPoint{} && BrushOrigin == TPoint{};
-    if (painter_ == nullptr || !plain || (!run_->active && painter_->brushOrigin() != QPoint()))
-        return Paint(bounds, draw);
+    if (painter_ == nullptr || !plain || painter_->hasClipping() ||
+        (!run_->active && painter_->brushOrigin() != QPoint())) {
+        return Paint(bounds, [&](QPainter& painter) {
+            if (shift != 0) painter.translate(shift, shift);
+            draw(painter);
+        });
+    }
     const TRect visible = bounds.Normalized().Intersected(ClipRect());
     if (visible.IsEmpty()) return;
     if (!run_->active) {
-        *run_ = {.active = true, .hints = painter_->renderHints(), .pen = painter_->pen(), .brush = painter_->brush()};
+        *run_ = {.active = true,
+                 .transform = painter_->worldTransform(),
+                 .hints = painter_->renderHints(),
+                 .pen = painter_->pen(),
+                 .brush = painter_->brush()};
     }
-    const QTransform transform = painter_->worldTransform();
-    ScopeExit restore([&] {
-        if (painter_->worldTransform() != transform) painter_->setWorldTransform(transform);
-    });
+    if (shift != run_->shift) {
+        QTransform transform = run_->transform;
+        painter_->setWorldTransform(transform.translate(shift, shift));
+        run_->shift = shift;
+    }
     draw(*painter_);
 }
 

@@ -102,11 +102,11 @@ public:
 
     /// Lends a painter with this canvas's origin and clip, for themes and smooth drawing within `bounds`.
     void Paint(const TRect& bounds, const std::function<void(QPainter&)>& draw);
-    /// As `Paint`, for one of many drawings that each set the painter's pen, brush and antialiasing before they use
-    /// them, and change nothing else but the transformation. On a lent painter, with no clip or origin of this canvas,
-    /// the drawings of a run share its state rather than each saving and restoring it: the transformation is put back
-    /// after each, and the pen, brush and render hints before this canvas draws otherwise, and when it goes.
-    void PaintInRun(const TRect& bounds, const std::function<void(QPainter&)>& draw);
+    /// As `Paint` with the painter moved right and down by `shift`, for one of many drawings that each set the
+    /// painter's pen, brush and antialiasing before they use them, and change nothing else. On a lent painter, with no
+    /// clip or origin of this canvas, the drawings of a run share its state rather than each saving and restoring it;
+    /// the state that the run found is put back before this canvas draws otherwise, and when it goes.
+    void PaintInRun(const TRect& bounds, double shift, const std::function<void(QPainter&)>& draw);
 
 private:
     struct PainterRun;

@@ -96,11 +96,11 @@ void TRasterCanvas::Draw(const Shape& shape) {
     const int reach = Trunc<int16_t>(Pen.Width() * 2) + 2;
     const QRectF extent = shape.figure == Shape::Figure::Path ? shape.path.controlPointRect() : shape.box;
     const TRect bounds = ToRect(extent.toAlignedRect()).Inflated(reach, reach);
-    canvas_.PaintInRun(bounds, [&](QPainter& painter) {
+    // An outline runs through the middle of its pixels.
+    const double shift = anti_alias_ && shape.outlined ? 0.5 : 0;
+    canvas_.PaintInRun(bounds, shift, [&](QPainter& painter) {
         if (painter.testRenderHint(QPainter::Antialiasing) != anti_alias_)
             painter.setRenderHint(QPainter::Antialiasing, anti_alias_);
-        // An outline runs through the middle of its pixels.
-        if (anti_alias_ && shape.outlined) painter.translate(0.5, 0.5);
         if (DrawsInOneCall(shape)) return DrawFigure(painter, shape);
         const QPainterPath path = shape.Path();
         if (shape.filled) FillPath(painter, path, Brush);

@@ -211,6 +211,7 @@ TEST(RasterCanvasRun, OnALentPainterDrawsAsOnABitmapAndLeavesThePainterAsItWas) 
         TCanvas lent(painter);
         TRasterCanvas canvas(lent);
         draw(canvas);
+        EXPECT_EQ(lent.ClipRect(), (TRect{0, 0, 44, 44}));
         // Drawing of any other kind finds the painter as the canvas was given it.
         lent.Paint({0, 0, 44, 44}, [&](QPainter& p) {
             EXPECT_EQ(p.pen(), pen);

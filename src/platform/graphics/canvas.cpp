@@ -95,6 +95,8 @@ void TCanvas::Prepare(QPainter& painter) const {
 void TCanvas::EndRun() {
     if (!run_ || !run_->active) return;
     run_->active = false;
+    // A painter that has ended keeps no state.
+    if (!painter_->isActive()) return;
     if (run_->shift != 0) painter_->setWorldTransform(run_->transform);
     painter_->setRenderHints(~run_->hints, false);
     painter_->setRenderHints(run_->hints, true);

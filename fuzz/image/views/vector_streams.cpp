@@ -1,5 +1,5 @@
-// The vector-object and layers-and-objects streams: bad data throws a stream, image or zlib error, and a block that
-// loads writes one that loads the same objects again.
+// The vector-object and layers-and-objects streams, and single objects: bad data throws a stream, image or zlib error,
+// and a block that loads writes one that loads the same objects again.
 
 #include <QApplication>
 
@@ -30,6 +30,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool layers_too = data[0] & 1;
     TImageVectorView view;
     view.SetOffScreen(true);
+    if ((data[0] & 2) && size >= 2) {
+        // A single object of the version that the second byte names; one read whole writes one that reads whole.
+        TMemoryStream stream(Bytes(data + 2, data + size));
+        int handle;
+        try {
+            handle = view.ReadObject(stream, char(data[1]));
+        } catch (const Exception&) {
+            return 0;
+        }
+        if (handle < 0) return 0;
+        TMemoryStream saved;
+        view.WriteObjects(saved, handle);
+        saved.SetPosition(0);
+        TImageVectorView again;
+        if (again.ReadObject(saved, 'P') < 0 || saved.Position() != saved.Size()) __builtin_trap();
+        return 0;
+    }
     TMemoryStream stream(Bytes(data + 1, data + size));
     bool loaded = false;
     try {

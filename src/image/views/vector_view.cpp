@@ -41,12 +41,19 @@ std::unique_ptr<TRasterBitmap> ApplicationIconBitmap(int width, int height) {
 }
 
 TImageVectorView::TImageVectorView(QWidget* parent) : TImageView(parent) {
+    CreateEditors();
     records_.reserve(kRecordRoom);
     object_list_.reserve(kRecordRoom);
     PrepareDefaultObject();
 }
 
-TImageVectorView::~TImageVectorView() = default;
+TImageVectorView::~TImageVectorView() {
+    destroying_ = true;
+    if (editing_handle_ >= 0) EndTextEdit();
+    // The editors call back into the view, so they go while it is whole.
+    delete text_editor_;
+    delete memo_editor_;
+}
 
 void TImageVectorView::PrepareDefaultObject() {
     default_object_.RulerUnit = unit_;
@@ -62,11 +69,13 @@ void TImageVectorView::Assign(const TPersistent& source) {
     if (!view) return;
     RemoveAllObjects();
     view->CopyObjectsTo(*this);
+    SetScale(view->measure_scale_);
     DoVectorialChanged();
     Update();
 }
 
 void TImageVectorView::Update() {
+    InvalidateHitBoxes();
     TImageView::Update();
     UpdateTextEditor();
 }
@@ -74,6 +83,8 @@ void TImageVectorView::Update() {
 // ==== Records and the object list ====
 
 TVectObject* TImageVectorView::GetObjectRecord(int handle) {
+    // The caller may move the object.
+    InvalidateHitBoxes();
     return const_cast<TVectObject*>(std::as_const(*this).GetObjectRecord(handle));
 }
 
@@ -92,6 +103,7 @@ int TImageVectorView::AddObjectCopy(const TVectObject& source, const TRasterBitm
         records_.reserve(records_.size() + kRecordRoom);
         object_list_.reserve(records_.size() + kRecordRoom);
     }
+    InvalidateHitBoxes();
     const int handle = int(records_.size());
     records_.push_back(std::make_unique<TVectObject>());
     TVectObject& copy = *records_.back();
@@ -151,8 +163,10 @@ bool TImageVectorView::UsesBitmap(const TVectObject& record) {
 }
 
 void TImageVectorView::RemoveAllObjects() {
+    ResetInteraction();
     if (ObjAutoUndo) ObjUndoMode == raumShared ? GetProc().SaveUndo(rauObject) : SaveObjUndo();
     for (const auto& record : records_) FreeObjectRecord(*record);
+    InvalidateHitBoxes();
     records_.clear();
     object_list_.clear();
     selection_.clear();
@@ -369,16 +383,19 @@ void TImageVectorView::UnselectAllAndUpdate() {
 void TImageVectorView::SetMUnit(TRasterUnits unit) {
     unit_ = unit;
     default_object_.RulerUnit = unit;
+    RefreshMeasureHint(-999999, -999999);
     Update();
 }
 
 void TImageVectorView::SetFloatDigits(int digits) {
     float_digits_ = digits;
+    RefreshMeasureHint(-999999, -999999);
     Update();
 }
 
 void TImageVectorView::SetFloatPrecision(int precision) {
     float_precision_ = precision;
+    RefreshMeasureHint(-999999, -999999);
     Update();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QLocale>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "image/io/vector_host.h"
 #include "image/views/image_view.h"
+#include "image/views/text_editors.h"
 #include "image/views/vector_object.h"
 #include "platform/graphics/picture.h"
 
@@ -13,6 +15,28 @@ namespace reelpost::image {
 
 /// Undo of objects keeps its own snapshots, or shares the processing component's list.
 enum TRasterVUndoMode { raumSeparated, raumShared };
+
+/// What the left button does in a vector view, beside the image view's own interaction.
+enum TVectMouseMode {
+    vmiMeasureArea,
+    vmiMeasureLength,
+    vmiDrawLine,
+    vmiDrawBox,
+    vmiDrawEllipse,
+    vmiDrawBitmap,
+    vmiDrawText,
+    vmiSelectObjects,
+    vmiMeasureDrag,
+    vmiDrawRuler,
+    vmiDrawPolyline,
+    vmiDrawAngle,
+    vmiDrawMemo,
+    vmiDrawLineLabel,
+    vmiEditPolyline,
+    vmiNoClickCreate,
+    vmiDrawCustom,
+};
+using TVectMouseModes = FlagSet<TVectMouseMode, uint32_t>;
 
 /// The image view with a layer of vector objects over the image, in bitmap coordinates.
 ///
@@ -127,7 +151,8 @@ public:
     // ==== Notifications, which descendants may extend ====
 
     virtual void DoVectorialChanged();
-    virtual void UpdateTextEditor() {}
+    /// Places the editor of the object being edited over it, with the object's look.
+    virtual void UpdateTextEditor();
     /// The grip reaches the event without its high bit.
     virtual void DoObjectMoveResize(int hobj, int grip, int& dx, int& dy);
     virtual void DoObjectClick(int hobj);
@@ -218,11 +243,62 @@ public:
     /// In window pixels; -1 finds the nearest object however far.
     int HitTolerance = -1;
 
+    // ==== Mouse and keys (vector_view_mouse.cpp) ====
+
+    TVectMouseModes VectMouseModes() const { return mouse_modes_; }
+    void SetVectMouseModes(TVectMouseModes modes);
+    /// A non-empty set of the image view's own leaves only the measuring modes and `vmiNoClickCreate`.
+    void SetMouseInteract(TRasterMouseInteract value) override;
+    /// Ends any creation, grip drag and in-place editing.
+    void ResetInteraction();
+    /// Moves the sides that `grip` names; with `keep`, corner grips keep the proportions of the saved rectangle.
+    void ResizeObject(int handle, int grip, int dx, int dy, bool keep);
+    /// Moves the rectangle and the placed angle points.
+    void MoveObject(int handle, int dx, int dy);
+    /// Appends a bitmap point unless it repeats the last one; the rectangle and the base grow to hold it.
+    void AddPolylinePoint(int handle, int x, int y);
+    /// After points moved: the rectangle to the points mapped into it, then the base to their own bounds.
+    void UpdatePolylineBounds(TVectObject& record);
+
+    /// An object made by a click is centred on it.
+    bool CenterNewObjects = false;
+    /// Selected objects may be moved past the image's edges.
+    bool AllowMoveOutside = true;
+    bool AllowRubberBand = true;
+    /// A new text or memo opens in its editor.
+    bool EditNewText = true;
+    /// Polyline points may lie outside the image.
+    bool AllowOutsideImage = false;
+    /// 0 a double click ends a polyline, 2 the release after a drag ends it, 1 neither.
+    uint8_t PolylineClosingMode = 0;
+
+    // ==== In-place editing of texts and memos (vector_view_editing.cpp) ====
+
+    /// Opens a text or a memo in its editor; an object that is not editable stays closed.
+    void StartTextEdit(int handle);
+    /// Stores what the editor holds into the object and closes it.
+    void EndTextEdit();
+    bool IsEditingText() const { return editing_handle_ >= 0; }
+    TRasterEdit& TextEditor() { return *text_editor_; }
+    TRasterTextControl& MemoEditor() { return *memo_editor_; }
+    /// What the last drawn memo showed, a line feed after each display line.
+    const std::string& LastMemoText() const { return last_memo_text_; }
+    /// The character set of the editors' font: Greek or Russian by the system's language, else the default.
+    uint8_t FontCharSet() const { return font_charset_; }
+    /// The code page of the 8-bit texts of objects, which follows the character set.
+    int TextCodePage() const;
+    /// An object's 8-bit text as it shows.
+    std::u16string AnsiText(std::string_view text) const;
+
+    void SetDpiX(int dpi) override;
+    void SetDpiY(int dpi) override;
+
     // ==== Undo and measurement (vector_view_measure.cpp) ====
 
     /// Called at each left-button press: with `ObjAutoUndo`, a snapshot of the objects as they were.
     void SaveUndoOnPress();
-    /// Called at the release: the press's snapshot stays only when the press changed something.
+    /// Called at the release: the press's snapshot stays when the press changed something, or when it opened an
+    /// object in its editor, whose typing is the change.
     void EndPressUndo();
     /// A snapshot in the view's own list, which keeps the newest `ObjUndoLimit`.
     void SaveObjUndo();
@@ -243,6 +319,14 @@ public:
     double DragLength(int ax, int ay, int x, int y) const;
     /// While a selection polygon is drawn, its length reaches the pointer.
     bool MeasureToPointer = true;
+    /// Shown only while a measuring drag is on: the measure of the first measuring mode, next to (x, y). -999999
+    /// keeps the stored position.
+    void ShowMeasureHint(int x, int y);
+    void HideMeasureHint();
+    void RefreshMeasureHint(int x, int y);
+    /// The text that the hint shows now; empty while it is hidden.
+    const std::u16string& MeasureHintText() const { return hint_.shown ? hint_.text : kNoText; }
+    TPoint MeasureHintPosition() const { return hint_.at; }
     /// The pointer in window pixels, for the length of a polygon being drawn.
     TPoint PointerPosition;
 
@@ -259,10 +343,10 @@ public:
     bool LoadFromFileAll(const std::u16string& file_name);
     /// One object, or every listed one with `kAllObjects`.
     void WriteObjects(TStream& stream, int handle);
-    /// Adds the object read and answers its handle; a group answers -4 and how many members follow it.
-    int ReadObject(TStream& stream, char version, int32_t* group_members = nullptr);
+    /// Adds the object read and answers its handle; a group answers -4, and its members are added.
+    int ReadObject(TStream& stream, char version);
     /// The processing component's undo keeps the objects as an IEV block.
-    void SaveObjects(TStream& stream) override { SaveToStreamIEV(stream); }
+    void SaveObjects(TStream& stream) override;
     void RestoreObjects(TStream& stream) override;
 
     /// Between measured and drawn lengths.
@@ -272,7 +356,24 @@ public:
     bool ChangedDuringPress() const { return changed_during_press_; }
     bool SupersampledDrawing() const { return supersampled_drawing_; }
 
+protected:
+    void MouseDown(TMouseButton button, TShiftState shift, TPoint point) override;
+    void MouseMove(TShiftState shift, TPoint point) override;
+    void MouseUp(TMouseButton button, TShiftState shift, TPoint point) override;
+    bool KeyDown(const KeyStroke& key) override;
+    void MoveMouseAnchors(int dx, int dy) override;
+    void Resize() override;
+    /// An editor open in place follows its object as the view scrolls or zooms.
+    void DoViewChange(int change) override;
+    void PaintOverBackBuffer(TCanvas& canvas) override;
+    void FocusGained() override;
+    /// While the primary button is held, objects are drawn in the fast way.
+    void Paint(TCanvas& canvas) override;
+    void TimerFired(int id) override;
+
 private:
+    static inline const std::u16string kNoText;
+
     struct SharedBitmap {
         std::unique_ptr<TRasterBitmap> bitmap;
         int uses = 0;
@@ -294,6 +395,10 @@ private:
     int GripRadius() const { return grip_image_radius_ > 0 ? grip_image_radius_ : GripSize; }
     bool OnGrip(TPoint point, TPoint grip) const;
 
+    /// One object; a group answers -4 and how many members follow it, which are left to the caller.
+    int ReadListedObject(TStream& stream, char version, int32_t& group_members);
+    /// `count` objects, with the members of the groups among them.
+    void ReadObjects(TStream& stream, char version, int64_t count);
     void ReadSharedBitmaps(TStream& stream, char version);
     void ReadSeparateAlpha(TStream& stream, TRasterBitmap& bitmap);
     void ReadMemo(TStream& stream, char version, TVectObject& record);
@@ -305,8 +410,24 @@ private:
     };
     ClientBox MapToClient(const TVectObject& record, bool map_to_client, int k) const;
     TPoint ToClient(TPoint bitmap_point, bool map_to_client, int k) const;
-    void DrawThroughLayer(TVectObject& record, int handle, TBitmap& dest);
-    void ComposeLayer(TBitmap& dest, const TRect& area);
+    /// Draws the object into the layer at k times the size, its opacity into the alpha, and composes it.
+    void DrawThroughLayer(TVectObject& record, int handle, TBitmap& dest, int k, bool fade_into_pen);
+    void ComposeLayer(TBitmap& dest, const TRect& area, int k);
+
+    /// What hit testing needs of each listed object, in drawing order, packed so that a search over many objects
+    /// stays in the cache. Rebuilt after anything that may have moved an object: `Update`, a record handed out for
+    /// changing, and the view's own edits.
+    struct HitBox {
+        TRect rect;
+        int32_t handle;
+        int32_t pen_width;
+        TVectObjectKind kind;
+        TVectObjectFlags flags;
+    };
+    void InvalidateHitBoxes() { hit_boxes_valid_ = false; }
+    void BuildHitBoxes();
+    std::vector<HitBox> hit_boxes_;
+    bool hit_boxes_valid_ = false;
 
     std::vector<std::unique_ptr<TVectObject>> records_;
     std::vector<int> object_list_, selection_;
@@ -327,14 +448,100 @@ private:
     std::vector<Bytes> obj_undo_;
     /// The snapshot of the press in progress, kept once the press changes something.
     std::optional<Bytes> press_snapshot_;
-    bool press_saved_shared_ = false;
+    /// The snapshot that `SaveObjects` hands over instead of the objects, while a press's snapshot is kept.
+    const Bytes* pending_snapshot_ = nullptr;
     int editing_handle_ = -1;
-    /// The mouse edits the points of the selected polyline.
-    bool polyline_editing_ = false;
+    TVectMouseModes mouse_modes_;
+
+    /// What a press began, and what a drag has done so far.
+    struct Interaction {
+        /// The kind being made, `vokNone` for none.
+        TVectObjectKind creating = vokNone;
+        int grip = 0;
+        /// Window pixels: the press clamped to the image, and where the drag is now.
+        TPoint anchor, current;
+        /// Bitmap pixels moved so far by a grip.
+        TPoint moved;
+        /// The polyline and the angle being made over several presses.
+        int polyline = -1, angle = -1;
+        /// This press finished an angle or a polyline made over several presses: its release belongs to them too.
+        bool shape_finished = false;
+        TPoint polyline_last;
+        int dragged_point = -1, insert_segment = -1;
+        /// Where the dragged point was at the press, in the polyline's own space.
+        TPoint dragged_origin;
+        bool point_changed = false;
+        bool deferred = false, skip_next_move = false, captured = false;
+        int hovered_custom = -1;
+        /// The rubber shape drawn over the window, a line or a box or an ellipse.
+        enum class Rubber { None, Line, Box, Ellipse } rubber = Rubber::None;
+        TPoint rubber_from, rubber_to;
+    };
+    Interaction mouse_;
+
+    struct MeasureHint {
+        bool visible = false, shown = false;
+        TPoint at;
+        std::u16string text;
+        double last_value = 0;
+        TBitmap saved;
+    };
+    MeasureHint hint_;
+
+    /// Owned through the view's window; both hidden until an object is edited.
+    TRasterEdit* text_editor_ = nullptr;
+    TRasterTextControl* memo_editor_ = nullptr;
+    /// Lays out and draws memo objects; it never has a window.
+    TRasterTextMemo memo_drawer_;
+    std::string last_memo_text_;
+    /// The single-line editor's text when editing began, which Escape restores.
+    QString text_before_edit_;
+    uint8_t font_charset_ = 1;
+    bool destroying_ = false;
+
+    void CreateEditors();
+    void TextEditKeyDown(int& key, TShiftState shift);
+    void MemoEditKeyDown(int& key, TShiftState shift);
+    void TextEditChange();
+    /// Hands a memo object's settings, not its buffers, to a memo.
+    void ConfigureMemo(TRasterTextMemo& memo, const TVectObject& record, double zoom) const;
+    void DrawMemo(TVectObject& record, TRasterCanvas& canvas, const TRect& client, double zoom, bool alpha_pass);
+
+    TPoint ClampToImage(TPoint point) const;
+    TPoint ToBitmap(TPoint client) const { return {ScreenToBitmapX(client.X), ScreenToBitmapY(client.Y)}; }
+    TVectObjectKind CreationKindForModes() const;
+    void PressPolyline(TPoint point, TShiftState shift);
+    void PressAngle(TPoint point, TShiftState shift);
+    void PressSelect(TPoint point, TShiftState shift);
+    void SelectAt(TPoint point, TShiftState shift, bool deferrable);
+    void DeselectAllByUser();
+    void DragCreation(TPoint pointer, TPoint clamped, TShiftState shift);
+    void DragGrip(TPoint clamped, TShiftState shift);
+    void DragPolylinePoint(TPoint clamped);
+    void DragRubberBand(TPoint clamped, TShiftState shift);
+    void HoverWithoutButton(TPoint pointer, TShiftState shift);
+    void FollowCustomObjects(TPoint pointer, TShiftState shift);
+    void FinishCreation();
+    void FinishPolylineEditing(TPoint point, TShiftState shift);
+    TPoint GripOffset(TPoint pointer);
+    int CustomObjectAt(TPoint client);
+    double MeasureValue(TPoint pointer) const;
+    /// The ruler being dragged and the angle being placed, drawn over the objects.
+    void DrawCreationPreview(TBitmap& bitmap);
     bool drawing_layer_ = false;
     /// The drawing layer and the scratch image whose red channel becomes its alpha.
     TBitmap layer_, alpha_scratch_;
+    /// The composed image in 32 bits while the objects are drawn over it.
+    TBitmap wide_buffer_;
+    /// While all objects are drawn, a canvas over one painter on that buffer.
+    TCanvas* shared_canvas_ = nullptr;
+    const TBitmap* shared_canvas_target_ = nullptr;
 };
+
+/// The character set that a system of this language gives its fonts: Greek 161, Russian 204, else the default 1.
+uint8_t CharSetForLanguage(QLocale::Language language);
+/// The 8-bit code page of a character set.
+int CodePageForCharSet(uint8_t charset);
 
 /// Whether a vector-objects block starts at the position, which stays where it was.
 bool IsIEVStream(TStream& stream);

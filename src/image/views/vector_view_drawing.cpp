@@ -2,11 +2,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <optional>
 
 #include "image/core/drawing/raster_canvas.h"
 #include "image/core/filters/alpha_effects.h"
 #include "image/core/support/angles.h"
+#include "image/views/desktop.h"
 #include "image/views/vector_view.h"
 #include "platform/base/code_page.h"
 #include "platform/base/scope_exit.h"
@@ -27,8 +30,6 @@ constexpr std::array<std::u16string_view, 8> kUnitNames{u"pixels", u"inches", u"
 /// Units in an inch, for every unit but pixels.
 constexpr std::array<double, 8> kUnitsPerInch{0, 1, 0.0000254, 0.0254, 2.54, 25.4, 25400, 25400000};
 
-std::u16string Ansi(const std::string& text) { return DecodeCodePage(text, kWindows1252); }
-
 TColor Gray(int level) { return RGB(level, level, level); }
 
 void Widen(TRect& extent, const TRect& rect) {
@@ -40,6 +41,45 @@ void Widen(TRect& extent, const TRect& rect) {
 }
 
 void Widen(TRect& extent, TPoint point) { Widen(extent, TRect{point.X, point.Y, point.X, point.Y}); }
+
+/// Blue, green and red of a pixel of a 24- or 32-bit bitmap.
+uint8_t* PixelBytes(TBitmap& bitmap, int x, int y) {
+    return bitmap.ScanLine(y) + size_t(x) * (bitmap.PixelFormat() == pf32bit ? 4 : 3);
+}
+
+/// How far a ruler's tick and its number reach from the ruler, beyond the ticks' scaled length, in pixels.
+constexpr double kRulerReach = 200;
+
+/// Images are drawn onto 24-bit pixels: a 32-bit destination lends the pixels under `target` to a 24-bit copy, which
+/// `draw` paints at the matching place, and takes them back.
+template <typename Draw>
+void DrawOnRgbCopy(TBitmap& dest, const TRect& target, Draw draw) {
+    const TRect area = target.Intersected({0, 0, dest.Width(), dest.Height()});
+    if (area.IsEmpty()) return;
+    TBitmap part(area.Width(), area.Height(), pf24bit);
+    for (int y = 0; y < area.Height(); ++y)
+        for (int x = 0; x < area.Width(); ++x)
+            std::memcpy(PixelBytes(part, x, y), PixelBytes(dest, area.Left + x, area.Top + y), 3);
+    draw(part,
+         TRect{target.Left - area.Left, target.Top - area.Top, target.Right - area.Left, target.Bottom - area.Top});
+    for (int y = 0; y < area.Height(); ++y)
+        for (int x = 0; x < area.Width(); ++x)
+            std::memcpy(PixelBytes(dest, area.Left + x, area.Top + y), PixelBytes(part, x, y), 3);
+}
+
+/// The image's own alpha as grey, or white where it has none.
+TRasterBitmap CoverageOf(const TRasterBitmap& image) {
+    TRasterBitmap coverage(image.Width(), image.Height(), ra24RGB);
+    const TRasterBitmap* alpha = image.AlphaChannel();
+    const bool complete =
+        alpha && alpha->PixelFormat() == ra8g && alpha->Width() >= image.Width() && alpha->Height() >= image.Height();
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x) {
+            const uint8_t a = complete ? alpha->GetPixelByte(x, y) : 255;
+            coverage.SetPixelRGB(x, y, {.B = a, .G = a, .R = a});
+        }
+    return coverage;
+}
 
 /// Text through a painter, turned counter-clockwise by `tenths` of a degree round (x, y), which is its top left, or
 /// with `baseline_centre` the middle of its baseline.
@@ -102,31 +142,78 @@ std::u16string TImageVectorView::FormatMeasure(double value, TRasterUnits unit) 
 
 // ==== The pipeline ====
 
+namespace {
+
+/// Ends the fast drawing once the button is up; apart from the image view's own timers.
+constexpr int kFastModeTimer = 0x7645, kFastModeInterval = 50;
+
+}  // namespace
+
+void TImageVectorView::Paint(TCanvas& canvas) {
+    if (!FastMode && IsPrimaryMouseButtonDown()) {
+        FastMode = true;
+        SetTimer(kFastModeTimer, kFastModeInterval);
+    }
+    TImageView::Paint(canvas);
+}
+
+void TImageVectorView::TimerFired(int id) {
+    if (id != kFastModeTimer) return TImageView::TimerFired(id);
+    if (IsPrimaryMouseButtonDown()) return;
+    KillTimer(kFastModeTimer);
+    FastMode = false;
+    Update();
+}
+
 void TImageVectorView::RenderLayers(TRasterBitmap& dest, bool draw_boxes, bool draw_background, const TRect* clip) {
     TImageView::RenderLayers(dest, draw_boxes, draw_background, clip);
-    DrawObjectsOnBitmap(dest.GetPlatformBitmap(), draw_boxes);
+    TBitmap& target = dest.GetPlatformBitmap();
+    if (object_list_.empty() || target.PixelFormat() == pf32bit) return DrawObjectsOnBitmap(target, draw_boxes);
+    // Smooth drawing blends fastest into 32-bit pixels, so the objects go over a copy of that depth.
+    const TRect all{0, 0, target.Width(), target.Height()};
+    if (wide_buffer_.Width() != all.Right || wide_buffer_.Height() != all.Bottom)
+        wide_buffer_ = TBitmap(all.Right, all.Bottom, pf32bit);
+    wide_buffer_.Canvas().CopyRect(all, target, all);
+    DrawObjectsOnBitmap(wide_buffer_, draw_boxes);
+    target.Canvas().CopyRect(all, wide_buffer_, all);
 }
 
 // Grips and edit points belong to the screen: a flattened image gets the objects alone.
 void TImageVectorView::DrawObjectsOnBitmap(TBitmap& bitmap, bool draw_boxes) {
     drawn_count_ = 0;
-    DrawObjectsToBitmap(kAllObjects, obj_antialias_, bitmap);
+    if (bitmap.PixelFormat() == pf32bit && !bitmap.HasAlpha() && bitmap.Width() > 0 && bitmap.Height() > 0) {
+        // One painter for all the objects, rather than one for each line and shape.
+        QImage rows(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), bitmap.RowLength(), QImage::Format_RGB32);
+        QPainter painter(&rows);
+        TCanvas shared(painter);
+        shared_canvas_ = &shared;
+        shared_canvas_target_ = &bitmap;
+        ScopeExit forget([this] { shared_canvas_ = nullptr, shared_canvas_target_ = nullptr; });
+        DrawObjectsToBitmap(kAllObjects, obj_antialias_, bitmap);
+    } else {
+        DrawObjectsToBitmap(kAllObjects, obj_antialias_, bitmap);
+    }
     if (!draw_boxes) return;
+    DrawCreationPreview(bitmap);
     for (int handle : selection_) DrawObjectGrips(bitmap.Canvas(), *records_[handle]);
-    DrawPolylineEditPoints(bitmap.Canvas());
+    if (mouse_modes_.Has(vmiEditPolyline)) DrawPolylineEditPoints(bitmap.Canvas());
 }
 
-void TImageVectorView::DrawObjectsToBitmap(int handle, bool /*anti_alias*/, TBitmap& dest) {
+void TImageVectorView::DrawObjectsToBitmap(int handle, bool anti_alias, TBitmap& dest) {
     if (SuppressObjectDrawing) return;
-    // The smooth canvas is always at hand here, so the supersampled path never has to stand in for it.
+    // Without smooth drawing, a drawing at twice the size and reduced gives the edges their shades.
+    const bool supersampled = supersampled_drawing_ && !object_list_.empty() && !GdiplusIsUsable();
+    const int k = supersampled && anti_alias ? 2 : 1;
     auto draw = [&](int h) {
         TVectObject& record = *records_[h];
         const bool translucent_text = record.Transparency <= 254 && (record.Kind == vokText || record.Kind == vokMemo);
         const bool plain = !(record.SoftShadow && record.SoftShadow->Enabled) && !record.Highlight && !translucent_text;
-        if (plain || FastMode)
+        if (supersampled)
+            DrawThroughLayer(record, h, dest, k, /*fade_into_pen=*/anti_alias);
+        else if (plain || FastMode)
             DrawObject(record, h, false, 1, nullptr, true, true, dest);
         else
-            DrawThroughLayer(record, h, dest);
+            DrawThroughLayer(record, h, dest, 1, /*fade_into_pen=*/true);
     };
     if (handle == kAllObjects) {
         for (int h : object_list_) draw(h);
@@ -135,25 +222,28 @@ void TImageVectorView::DrawObjectsToBitmap(int handle, bool /*anti_alias*/, TBit
     }
 }
 
-void TImageVectorView::DrawThroughLayer(TVectObject& record, int handle, TBitmap& dest) {
-    const TSize size{dest.Width(), dest.Height()};
+void TImageVectorView::DrawThroughLayer(TVectObject& record, int handle, TBitmap& dest, int k, bool fade_into_pen) {
+    const TSize size{dest.Width() * k, dest.Height() * k};
     if (layer_.Width() != size.Width || layer_.Height() != size.Height) {
         layer_ = TBitmap(size.Width, size.Height, pf24bit);
         alpha_scratch_ = TBitmap(size.Width, size.Height, pf24bit);
     }
     // Antialiased edges fade into the pen colour.
     TCanvas& canvas = layer_.Canvas();
-    canvas.Brush = {.Color = record.PenColor, .Style = bsSolid};
-    canvas.FillRect({0, 0, size.Width, size.Height});
-    const ClientBox box = MapToClient(record, true, 1);
+    if (fade_into_pen) {
+        canvas.Brush = {.Color = record.PenColor, .Style = bsSolid};
+        canvas.FillRect({0, 0, size.Width, size.Height});
+    }
+    const ClientBox box = MapToClient(record, true, k);
     if (record.Highlight) {
         const TRect under =
-            TRect{box.x1, box.y1, box.x2 + 1, box.y2 + 1}.Normalized().Intersected({0, 0, size.Width, size.Height});
-        if (!under.IsEmpty()) canvas.CopyRect(under, dest, under);
+            TRect{box.x1, box.y1, box.x2 + k, box.y2 + k}.Normalized().Intersected({0, 0, size.Width, size.Height});
+        if (!under.IsEmpty())
+            canvas.CopyRect(under, dest, {under.Left / k, under.Top / k, under.Right / k, under.Bottom / k});
     }
     drawing_layer_ = true;
     ScopeExit direct([this] { drawing_layer_ = false; });
-    if (!DrawObject(record, handle, false, 1, nullptr, true, true, layer_)) return;
+    if (!DrawObject(record, handle, false, k, nullptr, true, true, layer_)) return;
 
     // The second drawing, in the grey of the object's opacity on black, gives the alpha.
     TCanvas& alpha = alpha_scratch_.Canvas();
@@ -164,12 +254,12 @@ void TImageVectorView::DrawThroughLayer(TVectObject& record, int handle, TBitmap
     const int t = std::clamp(record.Transparency, 0, 255);
     record.PenColor = record.BrushColor = record.LabelBrushColor = record.MemoBorderColor = Gray(t);
     const TRect extent = record.DrawnExtent;
-    DrawObject(record, handle, true, 1, nullptr, true, true, alpha_scratch_);
+    DrawObject(record, handle, true, k, nullptr, true, true, alpha_scratch_);
     record.PenColor = pen, record.BrushColor = brush, record.LabelBrushColor = label, record.MemoBorderColor = border;
     if (record.Highlight) {
         // The highlighter's own pixels came from the image, so its alpha is its whole box.
         alpha.Brush = {.Color = Gray(t), .Style = bsSolid};
-        alpha.FillRect({box.x1, box.y1, box.x2 + 1, box.y2 + 1});
+        alpha.FillRect({box.x1, box.y1, box.x2 + k, box.y2 + k});
     }
     record.DrawnExtent = extent;
 
@@ -177,6 +267,7 @@ void TImageVectorView::DrawThroughLayer(TVectObject& record, int handle, TBitmap
     TRect area =
         TRect{extent.Left - widen, extent.Top - widen, extent.Right + widen + 1, extent.Bottom + widen + 1}.Intersected(
             {0, 0, size.Width, size.Height});
+    if (k > 1) area = {area.Left + 2, area.Top + 2, area.Right - 2, area.Bottom - 2};
     if (area.IsEmpty()) return;
     if (record.SoftShadow && record.SoftShadow->Enabled) {
         TRasterBitmap shadowed;
@@ -185,7 +276,11 @@ void TImageVectorView::DrawThroughLayer(TVectObject& record, int handle, TBitmap
         coverage.CopyFromPlatformBitmap(alpha_scratch_);
         coverage.ChangePixelFormat(ra8g);
         shadowed.GetAlphaChannel()->Assign(coverage);
-        const int margin = AddSoftShadowRect(shadowed, *record.SoftShadow, area);
+        TRasterVSoftShadow shadow = *record.SoftShadow;
+        shadow.Radius *= k;
+        shadow.OffsetX *= k;
+        shadow.OffsetY *= k;
+        const int margin = AddSoftShadowRect(shadowed, shadow, area);
         area = TRect{area.Left - margin, std::max(area.Top - margin, 0), area.Right + margin, area.Bottom + margin}
                    .Intersected({0, 0, size.Width, size.Height});
         for (int y = area.Top; y < area.Bottom; ++y)
@@ -196,21 +291,32 @@ void TImageVectorView::DrawThroughLayer(TVectObject& record, int handle, TBitmap
                 alpha.SetPixel(x, y, Gray(a));
             }
     }
-    ComposeLayer(dest, area);
+    ComposeLayer(dest, area, k);
 }
 
-void TImageVectorView::ComposeLayer(TBitmap& dest, const TRect& area) {
-    TRasterBitmap target, source, coverage;
-    target.WrapPlatformBitmap(&dest, false);
-    source.WrapPlatformBitmap(&layer_, false);
-    coverage.WrapPlatformBitmap(&alpha_scratch_, false);
-    for (int y = area.Top; y < area.Bottom; ++y) {
-        for (int x = area.Left; x < area.Right; ++x) {
-            const int a = coverage.GetPixelRGB(x, y).R;
-            if (a == 0) continue;
-            const TRGB s = source.GetPixelRGB(x, y), d = target.GetPixelRGB(x, y);
-            auto mix = [a](int over, int under) { return uint8_t((over * a + under * (255 - a) + 127) / 255); };
-            target.SetPixelRGB(x, y, {.B = mix(s.B, d.B), .G = mix(s.G, d.G), .R = mix(s.R, d.R)});
+// Each window pixel takes the mean of the k by k layer pixels over it, weighted by their coverage.
+void TImageVectorView::ComposeLayer(TBitmap& dest, const TRect& area, int k) {
+    const TRect reduced =
+        TRect{area.Left / k, area.Top / k, (area.Right + k - 1) / k, (area.Bottom + k - 1) / k}.Intersected(
+            {0, 0, dest.Width(), dest.Height()});
+    const int samples = k * k;
+    for (int y = reduced.Top; y < reduced.Bottom; ++y) {
+        for (int x = reduced.Left; x < reduced.Right; ++x) {
+            int a_sum = 0, r = 0, g = 0, b = 0;
+            for (int sy = y * k; sy < y * k + k; ++sy)
+                for (int sx = x * k; sx < x * k + k; ++sx) {
+                    // The coverage is grey, so any channel of it serves.
+                    const int a = PixelBytes(alpha_scratch_, sx, sy)[0];
+                    const uint8_t* s = PixelBytes(layer_, sx, sy);
+                    a_sum += a, b += s[0] * a, g += s[1] * a, r += s[2] * a;
+                }
+            if (a_sum == 0) continue;
+            uint8_t* d = PixelBytes(dest, x, y);
+            const int a = (a_sum + samples / 2) / samples;
+            auto mix = [&](int weighted, int under) {
+                return uint8_t((weighted / samples + under * (255 - a) + 127) / 255);
+            };
+            d[0] = mix(b, d[0]), d[1] = mix(g, d[1]), d[2] = mix(r, d[2]);
         }
     }
 }
@@ -292,7 +398,7 @@ struct TImageVectorView::ObjectPainter {
         const TPoint anchor = record.LabelPosition == 1 ? TPoint{box.x2, box.y2} : TPoint{box.x1, box.y1};
         const TPoint far = record.LabelPosition == 1 ? TPoint{box.x1, box.y1} : TPoint{box.x2, box.y2};
         SelectFont(box.zy, 0);
-        const std::u16string text = Ansi(record.Text);
+        const std::u16string text = view.AnsiText(record.Text);
         const double t = Escapement() / 10.0 * pi / 180;
         const int tw = canvas.TextWidth(text), th = canvas.TextHeight(text);
         const int left = anchor.X < far.X ? anchor.X - tw : anchor.X;
@@ -334,8 +440,14 @@ struct TImageVectorView::ObjectPainter {
             TRect{box.x1, box.y1, box.x2 + 1, box.y2 + 1}.Normalized().Intersected({0, 0, dest.Width(), dest.Height()});
         const TColor color = record.BrushColor;
         const uint8_t r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+        const bool direct = dest.PixelFormat() == pf24bit || dest.PixelFormat() == pf32bit;
         for (int y = area.Top; y < area.Bottom; ++y)
             for (int x = area.Left; x < area.Right; ++x) {
+                if (direct) {
+                    uint8_t* p = PixelBytes(dest, x, y);
+                    p[0] &= b, p[1] &= g, p[2] &= r;
+                    continue;
+                }
                 const TRGB c = pixels.GetPixelRGB(x, y);
                 pixels.SetPixelRGB(x, y, {.B = uint8_t(c.B & b), .G = uint8_t(c.G & g), .R = uint8_t(c.R & r)});
             }
@@ -372,11 +484,21 @@ struct TImageVectorView::ObjectPainter {
                 plain.FrameRect({target.Left + i, target.Top + i, target.Right - i, target.Bottom - i});
         }
         const TResampleFilter filter = view.DragInProgress ? rfNone : view.BitmapResampleFilter();
-        const uint8_t opacity = uint8_t(std::clamp(record.Transparency, 0, 255));
+        // Through the layer the image is drawn opaque, and its opacity goes into the coverage.
+        const uint8_t opacity =
+            view.drawing_layer_ && !alpha_pass ? 255 : uint8_t(std::clamp(record.Transparency, 0, 255));
+        // Drawn for its alpha, the image gives its coverage rather than its colours.
+        std::optional<TRasterBitmap> coverage;
+        if (alpha_pass) image = &coverage.emplace(CoverageOf(*image));
+        const auto stretch = [&](TBitmap& onto, const TRect& at) {
+            image->StretchDrawToPlatformBitmap(onto, at, image->Bounds(), {.Opacity = opacity, .Filter = filter});
+        };
         if (layer)
             image->StretchRegionToWithAlpha(*layer, target, image->Bounds(), filter, opacity);
+        else if (dest.PixelFormat() == pf24bit)
+            stretch(dest, target);
         else
-            image->StretchDrawToPlatformBitmap(dest, target, image->Bounds(), {.Opacity = opacity, .Filter = filter});
+            DrawOnRgbCopy(dest, target, stretch);
     }
 
     void Text() {
@@ -390,7 +512,7 @@ struct TImageVectorView::ObjectPainter {
             if (!record.Text.empty()) CurvedText(w, h);
             return;
         }
-        const std::u16string text = Ansi(record.Text);
+        const std::u16string text = view.AnsiText(record.Text);
         const double t = Escapement() / 10.0 * pi / 180;
         const int tw = canvas.TextWidth(text), th = canvas.TextHeight(text);
         const int v = int(std::trunc(h - th * std::cos(t) + tw * std::sin(t))) / 2;
@@ -415,7 +537,7 @@ struct TImageVectorView::ObjectPainter {
     }
 
     void CurvedText(int w, int h) {
-        const std::u16string text = Ansi(record.Text);
+        const std::u16string text = view.AnsiText(record.Text);
         const auto& curve = record.CurvePoints;
         double length = 0;
         for (size_t i = 1; i < curve.size(); ++i)
@@ -499,7 +621,10 @@ struct TImageVectorView::ObjectPainter {
         if (!(step >= 1) || !std::isfinite(step)) return;
         const double ux = (b.X - a.X) / length, uy = (b.Y - a.Y) / length;
         const TRect span = TRect{a.X, a.Y, b.X, b.Y}.Normalized();
-        for (int i = 0; i * step < length; ++i) {
+        // Only the ticks whose marks and numbers can reach the destination are worth their time.
+        const auto [from, to] = SegmentInSight(a, ux, uy, length, kRulerReach + 24 * box.zy);
+        const int64_t first = int64_t(std::max(0.0, std::ceil(from / step))), last = int64_t(to / step);
+        for (int64_t i = first; i <= last && i * step < length; ++i) {
             const double bx = a.X + i * step * ux, by = a.Y + i * step * uy;
             if (bx < span.Left - 0.5 || bx > span.Right + 0.5 || by < span.Top - 0.5 || by > span.Bottom + 0.5)
                 continue;
@@ -521,6 +646,24 @@ struct TImageVectorView::ObjectPainter {
             canvas.TextOut(tx, ty, text);
             Extend(TRect{tx - kLabelMargin, ty - kLabelMargin, tx + kLabelMargin, ty + kLabelMargin});
         }
+    }
+
+    /// The distances along the segment from `a`, in direction (ux, uy), between which it lies within `margin` of
+    /// the destination.
+    std::pair<double, double> SegmentInSight(TPoint a, double ux, double uy, double length, double margin) const {
+        double from = 0, to = length;
+        const auto keep_within = [&](double start, double direction, double low, double high) {
+            if (direction == 0) {
+                if (start < low || start > high) to = -1;
+                return;
+            }
+            double t0 = (low - start) / direction, t1 = (high - start) / direction;
+            if (t0 > t1) std::swap(t0, t1);
+            from = std::max(from, t0), to = std::min(to, t1);
+        };
+        keep_within(a.X, ux, -margin, dest.Width() + margin);
+        keep_within(a.Y, uy, -margin, dest.Height() + margin);
+        return {from, to};
     }
 
     void LengthLabel(TPoint a, TPoint b, double length, double phi) {
@@ -608,7 +751,8 @@ bool TImageVectorView::DrawObject(TVectObject& record, int handle, bool alpha_pa
                               ? int(std::ceil(std::max(std::min(box.zx, box.zy) * record.PenWidth, 1.0)))
                               : record.PenWidth;
 
-    TRasterCanvas canvas(dest.Canvas(), !alpha_pass, obj_antialias_ && !FastMode);
+    TCanvas& surface = shared_canvas_ && &dest == shared_canvas_target_ ? *shared_canvas_ : dest.Canvas();
+    TRasterCanvas canvas(surface, !alpha_pass, obj_antialias_ && !FastMode);
     canvas.Pen.SetStyle(record.PenStyle);
     canvas.Pen.SetWidth(float(pen_width));
     canvas.Pen.SetMode(pmCopy);
@@ -645,7 +789,9 @@ bool TImageVectorView::DrawObject(TVectObject& record, int handle, bool alpha_pa
             case vokBitmap: painter.Bitmap(); break;
             case vokText: painter.Text(); break;
             case vokMemo:
+                if (editing_handle_ >= 0 && GetObjectRecord(editing_handle_) == &record) break;
                 if (record.MemoHasBitmap && !alpha_pass) painter.Bitmap();
+                DrawMemo(record, canvas, TRect{box.x1, box.y1, box.x2, box.y2}.Normalized(), box.zy, alpha_pass);
                 break;
             case vokRuler: painter.Ruler(); break;
             case vokPolyline: painter.Polyline(); break;
@@ -665,7 +811,7 @@ bool TImageVectorView::DrawObject(TVectObject& record, int handle, bool alpha_pa
 void TImageVectorView::DrawPolylineEditPoints(TCanvas& canvas) {
     if (selection_.size() != 1) return;
     const TVectObject* record = GetObjectRecord(selection_[0]);
-    if (!record || record->Kind != vokPolyline || !polyline_editing_) return;
+    if (!record || record->Kind != vokPolyline || !mouse_modes_.Has(vmiEditPolyline)) return;
     canvas.Pen = {.Color = clBlack, .Width = 1};
     canvas.Brush = {.Color = clRed, .Style = bsSolid};
     for (TPoint p : record->ScreenPoints) canvas.Ellipse({p.X - 3, p.Y - 3, p.X + 3, p.Y + 3});

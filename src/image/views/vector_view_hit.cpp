@@ -20,13 +20,25 @@ constexpr double kSegmentReach = 1.5;
 
 bool IsSegmentKind(TVectObjectKind kind) { return kind == vokLine || kind == vokRuler || kind == vokLineLabel; }
 
+constexpr double kMostEllipseSegments = 1 << 16;
+
+bool PointInEllipse(TPoint p, TPoint centre, int rx, int ry) {
+    const double dx = double(p.X - centre.X) / rx, dy = double(p.Y - centre.Y) / ry;
+    return dx * dx + dy * dy <= 1;
+}
+
 /// To the outline of an ellipse, or with `filled` to the nearest of its spokes.
 double EllipseDistance(const TVectObject& o, TPoint p, bool filled) {
     const int rx = (o.X2 - o.X1) / 2, ry = (o.Y2 - o.Y1) / 2;
     const TPoint centre{o.X1 + rx, o.Y1 + ry};
-    int n = int(std::trunc(2 * pi * std::min(rx, ry)));
-    if (!filled) n /= 8;
-    n = std::max(n, 2);
+    double segments = std::trunc(2 * pi * std::min(rx, ry));
+    if (!filled) segments = std::trunc(segments / 8);
+    // Past some size more segments change nothing but the time; inside so fine a fan every point is on a spoke.
+    if (segments > kMostEllipseSegments) {
+        if (filled && PointInEllipse(p, centre, rx, ry)) return 0;
+        segments = kMostEllipseSegments;
+    }
+    const int n = std::max(int(segments), 2);
     auto at = [&](int i) {
         const double a = 2 * pi * i / n;
         return TPoint{centre.X + int(std::trunc(rx * std::cos(a))), centre.Y + int(std::trunc(ry * std::sin(a)))};
@@ -50,12 +62,13 @@ double RectDistance(const TRect& corners, TPoint p, bool inside_counts) {
 
 /// No part of the object lies farther out than its rectangle, widened by half the pen for lines: the distance to the
 /// rectangle is then a bound below the object's, which spares the exact measure of objects that cannot win.
-double LowerBound(const TVectObject& o, TPoint p) {
-    if (o.Kind == vokLineLabel || o.Kind == vokAngle || o.Kind == vokNone) return 0;
-    const TRect r = o.Rect().Normalized();
+template <typename Box>
+double LowerBound(const Box& o, TPoint p) {
+    if (o.kind == vokLineLabel || o.kind == vokAngle || o.kind == vokNone) return 0;
+    const TRect& r = o.rect;
     const int dx = std::max({r.Left - p.X, 0, p.X - r.Right}), dy = std::max({r.Top - p.Y, 0, p.Y - r.Bottom});
-    const double d = std::hypot(double(dx), double(dy));
-    return o.Kind == vokLine ? d - std::max(o.PenWidth, 1) / 2.0 - 1 : d - 1;
+    const double d = std::sqrt(double(dx) * dx + double(dy) * dy);
+    return o.kind == vokLine ? d - std::max(o.pen_width, 1) / 2.0 - 1 : d - 1;
 }
 
 }  // namespace
@@ -97,19 +110,29 @@ double TImageVectorView::ObjectDistance(const TVectObject& o, int x, int y) cons
     return -1;
 }
 
+void TImageVectorView::BuildHitBoxes() {
+    hit_boxes_.resize(object_list_.size());
+    for (size_t i = 0; i < object_list_.size(); ++i) {
+        const TVectObject& o = *records_[object_list_[i]];
+        hit_boxes_[i] = {o.Rect().Normalized(), object_list_[i], o.PenWidth, o.Kind, o.Flags};
+    }
+    hit_boxes_valid_ = true;
+}
+
 int TImageVectorView::FindObjectAt(int x, int y, bool selectable_only, double& distance) {
     const TRect visible{ScreenToBitmapX(0), ScreenToBitmapY(0), ScreenToBitmapX(GetViewWidth()),
                         ScreenToBitmapY(GetViewHeight())};
+    if (!hit_boxes_valid_ || hit_boxes_.size() != object_list_.size()) BuildHitBoxes();
     double best = INT_MAX;
     int found = kNoObject;
-    for (auto it = object_list_.rbegin(); it != object_list_.rend(); ++it) {
-        const TVectObject& o = *records_[*it];
-        if (!o.Flags.Has(vofVisible) || (selectable_only && !o.Flags.Has(vofSelectable))) continue;
-        if (!RectsOverlap(o.Rect(), visible) || LowerBound(o, {x, y}) >= best) continue;
-        const double d = ObjectDistance(o, x, y);
+    for (auto it = hit_boxes_.rbegin(); it != hit_boxes_.rend(); ++it) {
+        const HitBox& box = *it;
+        if (!box.flags.Has(vofVisible) || (selectable_only && !box.flags.Has(vofSelectable))) continue;
+        if (!RectsOverlap(box.rect, visible) || LowerBound(box, {x, y}) >= best) continue;
+        const double d = ObjectDistance(*records_[box.handle], x, y);
         if (d < 0 || d >= best) continue;
         best = d;
-        found = *it;
+        found = box.handle;
     }
     distance = best;
     const double per_client_pixel = 100.0 / std::max(ZoomX(), 1e-9);

@@ -3,45 +3,52 @@
 #include "image/core/mask/raster_mask.h"
 #include "image/views/vector_view.h"
 #include "platform/base/memory_stream.h"
+#include "platform/base/scope_exit.h"
 
 namespace reelpost::image {
+
+namespace {
+
+/// A hint coordinate that keeps the one stored.
+constexpr int kKeepHintPosition = -999999;
+
+}  // namespace
 
 // ==== Undo ====
 
 void TImageVectorView::SaveUndoOnPress() {
     changed_during_press_ = false;
     press_snapshot_.reset();
-    press_saved_shared_ = false;
-    if (!ObjAutoUndo) return;
-    if (ObjUndoMode == raumShared) {
-        GetProc().SaveUndo(rauObject);
-        press_saved_shared_ = true;
-        return;
-    }
-    if (ObjUndoLimit <= 0) return;
+    if (!ObjAutoUndo || (ObjUndoMode == raumSeparated && ObjUndoLimit <= 0)) return;
     TMemoryStream snapshot;
     SaveToStreamIEV(snapshot);
     press_snapshot_ = snapshot.Take();
 }
 
-// A press that changed nothing must not cost an older snapshot its place, so the press's snapshot joins the list
-// only now.
+// A press that changed nothing must not cost an older snapshot its place, in either list, so the press's snapshot
+// joins the list only now.
 void TImageVectorView::EndPressUndo() {
-    if (press_snapshot_ && changed_during_press_) {
-        while (!obj_undo_.empty() && int(obj_undo_.size()) >= ObjUndoLimit) obj_undo_.erase(obj_undo_.begin());
-        obj_undo_.push_back(std::move(*press_snapshot_));
-        if (GetOnSaveUndo()) GetOnSaveUndo()(this, rauObject);
-    }
-    if (press_saved_shared_ && !changed_during_press_) {
-        TImageProc& proc = GetProc();
-        for (int k = 0; k < proc.UndoCount(); ++k) {
-            if (proc.UndoSourceAt(proc.UndoCount() - k - 1) != rauObject) continue;
-            proc.DiscardUndoAt(k);
-            break;
+    const bool keep = changed_during_press_ || editing_handle_ >= 0;
+    if (press_snapshot_ && keep) {
+        if (ObjUndoMode == raumShared) {
+            // The processing component asks for the objects, and gets them as they were at the press.
+            pending_snapshot_ = &*press_snapshot_;
+            ScopeExit forget([this] { pending_snapshot_ = nullptr; });
+            GetProc().SaveUndo(rauObject);
+        } else {
+            while (!obj_undo_.empty() && int(obj_undo_.size()) >= ObjUndoLimit) obj_undo_.erase(obj_undo_.begin());
+            obj_undo_.push_back(std::move(*press_snapshot_));
+            if (GetOnSaveUndo()) GetOnSaveUndo()(this, rauObject);
         }
     }
     press_snapshot_.reset();
-    press_saved_shared_ = false;
+}
+
+void TImageVectorView::SaveObjects(TStream& stream) {
+    if (pending_snapshot_)
+        stream.WriteBytes(*pending_snapshot_);
+    else
+        SaveToStreamIEV(stream);
 }
 
 void TImageVectorView::SaveObjUndo() {
@@ -69,7 +76,44 @@ bool TImageVectorView::RestoreObjUndo() {
 
 void TImageVectorView::SetScale(double value) {
     measure_scale_ = value;
+    RefreshMeasureHint(kKeepHintPosition, kKeepHintPosition);
     Update();
+}
+
+// ==== The measure hint ====
+
+double TImageVectorView::MeasureValue(TPoint pointer) const {
+    if (mouse_modes_.Has(vmiMeasureArea)) return SelectionArea();
+    if (mouse_modes_.Has(vmiMeasureLength)) return SelectionPerimeter();
+    return DragLength(mouse_.anchor.X, mouse_.anchor.Y, pointer.X, pointer.Y);
+}
+
+void TImageVectorView::ShowMeasureHint(int x, int y) {
+    if (!hint_.visible) return;
+    if (x == kKeepHintPosition) x = hint_.at.X;
+    if (y == kKeepHintPosition) y = hint_.at.Y;
+    x = std::max(x, 0), y = std::max(y, 0);
+    double value = MeasureValue({x, y});
+    if (value == 0) value = hint_.last_value;
+    hint_.last_value = value;
+    std::u16string text = FormatMeasure(value, unit_);
+    if (mouse_modes_.Has(vmiMeasureArea)) text += u"\u00B2";
+    if (OnMeasureHint) OnMeasureHint(this, text, value);
+    hint_.text = std::move(text);
+    hint_.at = {x, y};
+    hint_.shown = true;
+    Invalidate();
+}
+
+void TImageVectorView::HideMeasureHint() {
+    if (!hint_.visible || !hint_.shown) return;
+    hint_.shown = false;
+    Invalidate();
+}
+
+void TImageVectorView::RefreshMeasureHint(int x, int y) {
+    HideMeasureHint();
+    ShowMeasureHint(x, y);
 }
 
 double TImageVectorView::SelectionPerimeter() const {

@@ -340,13 +340,7 @@ bool TImageVectorView::LoadFromStreamIEV(TStream& stream) {
     ReadSharedBitmaps(stream, version);
     {
         TZDecompressionStream packed(stream);
-        int64_t remaining = ReadCount(packed);
-        // Group members follow their group as objects of the list, so groups nest without recursion.
-        while (remaining-- > 0) {
-            int32_t members = 0;
-            ReadObject(packed, version, &members);
-            remaining += members;
-        }
+        ReadObjects(packed, version, ReadCount(packed));
     }
     Update();
     return true;
@@ -383,7 +377,23 @@ void TImageVectorView::ReadSeparateAlpha(TStream& stream, TRasterBitmap& bitmap)
     alpha.Full = false;
 }
 
-int TImageVectorView::ReadObject(TStream& in, char v, int32_t* group_members) {
+// Group members follow their group as objects of the list, so groups nest without recursion.
+void TImageVectorView::ReadObjects(TStream& in, char version, int64_t count) {
+    while (count-- > 0) {
+        int32_t members = 0;
+        ReadListedObject(in, version, members);
+        count += members;
+    }
+}
+
+int TImageVectorView::ReadObject(TStream& in, char version) {
+    int32_t members = 0;
+    const int handle = ReadListedObject(in, version, members);
+    ReadObjects(in, version, members);
+    return handle;
+}
+
+int TImageVectorView::ReadListedObject(TStream& in, char v, int32_t& group_members) {
     TVectObject o;
     if (v >= '<') (void)in.ReadValue<int32_t>();
     o.SetRect(ReadRect(in));
@@ -421,7 +431,7 @@ int TImageVectorView::ReadObject(TStream& in, char v, int32_t* group_members) {
     if (o.Kind == vokNone) {
         const int32_t members = ReadCount(in);
         if (v >= 'J') o.Editable = ReadBool(in);
-        if (group_members) *group_members = members;
+        group_members = members;
         return -4;
     }
     if (o.Kind == vokLineLabel) {

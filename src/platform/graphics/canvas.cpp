@@ -36,6 +36,23 @@ TRect PixelsOf(const TBitmap& bitmap, const TRect& area) {
 
 }  // namespace
 
+struct TCanvas::PainterRun {
+    bool active = false;
+    QTransform transform;
+    double shift = 0;
+    QPainter::RenderHints hints;
+    QPen pen;
+    QBrush brush;
+};
+
+TCanvas::TCanvas() = default;
+
+TCanvas::TCanvas(TBitmap& bitmap) : bitmap_(&bitmap) {}
+
+TCanvas::TCanvas(QPainter& painter) : painter_(&painter), run_(std::make_unique<PainterRun>()) {}
+
+TCanvas::~TCanvas() { EndRun(); }
+
 double TCanvas::Scale() const {
     if (bitmap_ != nullptr) return bitmap_->Scale();
     return painter_ != nullptr ? painter_->device()->devicePixelRatio() : 1;
@@ -50,7 +67,9 @@ TRect TCanvas::SurfaceRect() const {
     if (bitmap_ != nullptr) return ToRect(Scaled(ToQRect(bitmap_->Bounds()), 1 / Scale()).toAlignedRect());
     if (painter_ == nullptr) return {};
     if (painter_->hasClipping()) return ToRect(painter_->clipBoundingRect().toAlignedRect());
-    return ToRect(painter_->worldTransform().inverted().mapRect(painter_->window()));
+    // Not as moved for the drawing of a run.
+    const QTransform& transform = run_->active ? run_->transform : painter_->worldTransform();
+    return ToRect(transform.inverted().mapRect(painter_->window()));
 }
 
 TRect TCanvas::ClipRect() const {
@@ -73,10 +92,49 @@ void TCanvas::Prepare(QPainter& painter) const {
     painter.setBrushOrigin(ToQPoint(BrushOrigin + WindowOrigin));
 }
 
+void TCanvas::EndRun() {
+    if (!run_ || !run_->active) return;
+    run_->active = false;
+    // A painter that has ended keeps no state.
+    if (!painter_->isActive()) return;
+    if (run_->shift != 0) painter_->setWorldTransform(run_->transform);
+    painter_->setRenderHints(~run_->hints, false);
+    painter_->setRenderHints(run_->hints, true);
+    painter_->setPen(run_->pen);
+    painter_->setBrush(run_->brush);
+}
+
+void TCanvas::PaintInRun(const TRect& bounds, double shift, const std::function<void(QPainter&)>& draw) {
+    const bool plain = ClipRegion == std::nullopt && WindowOrigin == TPoint{} && BrushOrigin == TPoint{};
+    if (painter_ == nullptr || !plain || painter_->hasClipping() ||
+        (!run_->active && painter_->brushOrigin() != QPoint())) {
+        return Paint(bounds, [&](QPainter& painter) {
+            if (shift != 0) painter.translate(shift, shift);
+            draw(painter);
+        });
+    }
+    const TRect visible = bounds.Normalized().Intersected(ClipRect());
+    if (visible.IsEmpty()) return;
+    if (!run_->active) {
+        *run_ = {.active = true,
+                 .transform = painter_->worldTransform(),
+                 .hints = painter_->renderHints(),
+                 .pen = painter_->pen(),
+                 .brush = painter_->brush()};
+    }
+    if (shift != run_->shift) {
+        QTransform transform = run_->transform;
+        painter_->setWorldTransform(transform.translate(shift, shift));
+        run_->shift = shift;
+    }
+    draw(*painter_);
+}
+
 void TCanvas::Paint(const TRect& bounds, const std::function<void(QPainter&)>& draw) {
     const TRect visible = bounds.Normalized().Intersected(ClipRect());
     if (visible.IsEmpty()) return;
     if (painter_ != nullptr) {
+        EndRun();
         painter_->save();
         ScopeExit restore([&] { painter_->restore(); });
         Prepare(*painter_);

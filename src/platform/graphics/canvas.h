@@ -36,11 +36,13 @@ struct CanvasState {
 class TCanvas : public CanvasState {
 public:
     /// Only measures: drawing does nothing.
-    TCanvas() = default;
-    explicit TCanvas(TBitmap& bitmap) : bitmap_(&bitmap) {}
+    TCanvas();
+    explicit TCanvas(TBitmap& bitmap);
     /// Draws through an active painter, within its clip and transformation.
-    explicit TCanvas(QPainter& painter) : painter_(&painter) {}
+    explicit TCanvas(QPainter& painter);
     TCanvas(const TCanvas&) = delete;
+    /// Leaves a lent painter as it found it.
+    ~TCanvas();
 
     CanvasState& State() { return *this; }
     /// The bitmap drawn on, if the surface is one.
@@ -100,14 +102,24 @@ public:
 
     /// Lends a painter with this canvas's origin and clip, for themes and smooth drawing within `bounds`.
     void Paint(const TRect& bounds, const std::function<void(QPainter&)>& draw);
+    /// As `Paint` with the painter moved right and down by `shift`, for one of many drawings that each set the
+    /// painter's pen, brush and antialiasing before they use them, and change nothing else. On a lent painter, with no
+    /// clip or origin of this canvas, the drawings of a run share its state rather than each saving and restoring it;
+    /// the state that the run found is put back before this canvas draws otherwise, and when it goes.
+    void PaintInRun(const TRect& bounds, double shift, const std::function<void(QPainter&)>& draw);
 
 private:
+    struct PainterRun;
+    /// Gives the painter back the state that a run of drawings found.
+    void EndRun();
+
     TRect SurfaceRect() const;
     void PaintThroughCopy(const TRect& bounds, const std::function<void(QPainter&)>& draw);
     void Prepare(QPainter& painter) const;
 
     TBitmap* bitmap_ = nullptr;
     QPainter* painter_ = nullptr;
+    std::unique_ptr<PainterRun> run_;
     /// Made when first asked for.
     mutable std::shared_ptr<const bool> lifetime_;
 };

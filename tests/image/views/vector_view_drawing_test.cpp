@@ -3,48 +3,13 @@
 #include <QTest>
 #include <QWidget>
 
-#include "image/views/vector_view.h"
+#include "platform/base/scope_exit.h"
+#include "vector_view_fixtures.h"
 
 namespace reelpost::image {
 namespace {
 
 constexpr TColor kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
-
-/// A vector view over a white image of its own size, at 100 percent, shown in a window.
-struct DrawnView {
-    DrawnView() {
-        view = new TImageVectorView;
-        view->setParent(&window);
-        view->SetBorderStyle(bsNone);
-        view->setGeometry(0, 0, 200, 150);
-        window.resize(200, 150);
-        window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        TRasterBitmap white(200, 150, ra24RGB);
-        for (int y = 0; y < 150; ++y)
-            for (int x = 0; x < 200; ++x) white.SetPixelRGB(x, y, {255, 255, 255});
-        view->GetRasterBitmap()->Assign(white);
-        view->SetCenter(false);
-        view->Update();
-    }
-
-    int Add(TVectObject record) {
-        const int handle = view->AddObject(record);
-        view->Update();
-        return handle;
-    }
-
-    TRGB At(int x, int y) {
-        view->Update();
-        view->Repaint();
-        TRasterBitmap pixels;
-        pixels.WrapPlatformBitmap(&view->GetBackBuffer(), false);
-        return pixels.GetPixelRGB(x, y);
-    }
-
-    QWidget window;
-    TImageVectorView* view;
-};
 
 TVectObject Shape(TVectObjectKind kind, TRect rect, TColor pen = kRed) {
     TVectObject record;
@@ -55,7 +20,6 @@ TVectObject Shape(TVectObjectKind kind, TRect rect, TColor pen = kRed) {
 }
 
 constexpr TRGB kWhite{.B = 255, .G = 255, .R = 255};
-constexpr TRGB Rgb(TColor color) { return {.B = GetBValue(color), .G = GetGValue(color), .R = GetRValue(color)}; }
 
 TEST(VectorViewDrawing, DrawsAnOpaqueBoxWithPenAndBrush) {
     DrawnView shown;
@@ -68,6 +32,41 @@ TEST(VectorViewDrawing, DrawsAnOpaqueBoxWithPenAndBrush) {
     EXPECT_EQ(shown.At(50, 40), Rgb(kBlue));
     EXPECT_EQ(shown.At(90, 40), kWhite);
     EXPECT_EQ(shown.view->DrawnObjectsCount(), 1);
+}
+
+TEST(VectorViewDrawing, StretchesABitmapObjectOverItsRectangle) {
+    DrawnView shown;
+    TRasterBitmap green(2, 2, ra24RGB);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) green.SetPixelRGB(x, y, {.B = 0, .G = 200, .R = 0});
+    // A shadow takes the object through the layer, whose coverage must be the image's and not its colours.
+    for (const auto& [transparency, shadowed] : {std::pair{255, false}, {128, false}, {255, true}, {128, true}}) {
+        SCOPED_TRACE(testing::Message() << transparency << (shadowed ? " shadowed" : ""));
+        TVectObject record = Shape(vokBitmap, {100, 20, 139, 59});
+        record.Transparency = transparency;
+        record.SoftShadow->Enabled = shadowed;
+        const int h = shown.Add(std::move(record));
+        shown.view->SetObjectBitmap(h, &green);
+        // Over white, or over its own shadow, the green stands out from the red by the image's opacity.
+        const TRGB at = shown.At(120, 40);
+        EXPECT_NEAR(at.G - at.R, 200 * transparency / 255, shadowed ? 15 : 2);
+        if (!shadowed) {
+            EXPECT_NEAR(at.R, 255 - transparency, 2);
+        }
+        EXPECT_EQ(shown.At(150, 40), kWhite);
+        shown.view->RemoveAllObjects();
+    }
+}
+
+TEST(VectorViewEditing, TheEditorFollowsItsObjectWhenTheViewScrolls) {
+    DrawnView shown({200, 150}, {600, 450});
+    TVectObject text = Shape(vokText, {100, 80, 180, 110});
+    const int h = shown.Add(std::move(text));
+    shown.view->StartTextEdit(h);
+    ASSERT_TRUE(shown.view->IsEditingText());
+    EXPECT_EQ(shown.view->TextEditor().geometry().topLeft(), QPoint(100, 80));
+    shown.view->SetViewXY(40, 30);
+    EXPECT_EQ(shown.view->TextEditor().geometry().topLeft(), QPoint(60, 50));
 }
 
 TEST(VectorViewDrawing, BlendsTranslucentBoxesAndShadowsThemThroughTheLayer) {
@@ -162,6 +161,18 @@ TEST(VectorViewDrawing, RulersWithTicksBelowAPixelStillDraw) {
         shown.Add(std::move(ruler));
     }
     EXPECT_EQ(shown.At(100, 100), Rgb(kRed));
+
+    // A ruler far longer than the window draws the ticks in sight, and spends nothing on the others.
+    DrawnView long_ruler;
+    long_ruler.view->SetObjAntialias(false);
+    long_ruler.view->SetDpi(100, 100);
+    TVectObject ruler = Shape(vokRuler, {0, 100, 2000000000, 100});
+    ruler.RulerType = 0;
+    ruler.RulerUnit = rauINCHES;
+    long_ruler.Add(std::move(ruler));
+    // Ticks every tenth of an inch, ten pixels apart: the one at 50 reaches 6 pixels above the line.
+    EXPECT_EQ(long_ruler.At(50, 95), Rgb(kRed));
+    EXPECT_EQ(long_ruler.At(55, 95), kWhite);
 }
 
 TEST(VectorViewDrawing, MeasuresFormatTheirNumbersWithoutTheLocale) {
@@ -240,6 +251,12 @@ TEST(VectorViewHitTesting, MeasuresDistancesByKind) {
     TVectObject thick_line = Shape(vokLine, {0, 0, 100, 0});
     thick_line.PenWidth = 6;
     TVectObject ellipse = Shape(vokEllipse, {0, 0, 100, 100});
+    // A stranger's file may hold an ellipse of six hundred million pixels, whose measure must not take a segment
+    // for each of its pixels.
+    constexpr int kHuge = 600000000;
+    TVectObject huge_ellipse = Shape(vokEllipse, {0, 0, kHuge, kHuge});
+    TVectObject huge_disc = Shape(vokEllipse, {0, 0, kHuge, kHuge});
+    huge_disc.BrushStyle = bsSolid;
     TVectObject polygon = Shape(vokPolyline, {0, 0, 100, 100});
     polygon.PolyPoints = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     polygon.PolyBase = {0, 0, 10, 10};
@@ -250,12 +267,21 @@ TEST(VectorViewHitTesting, MeasuresDistancesByKind) {
         TPoint at;
         double distance;
     } cases[] = {
-        {&open_box, {30, 30}, 20},  {&open_box, {30, 10}, 0}, {&filled_box, {30, 30}, 0}, {&thick_line, {50, 2}, 0},
-        {&thick_line, {50, 10}, 7}, {&ellipse, {50, 0}, 0},   {&polygon, {50, 50}, 0},    {&polygon, {50, 110}, 10},
+        {&open_box, {30, 30}, 20},
+        {&open_box, {30, 10}, 0},
+        {&filled_box, {30, 30}, 0},
+        {&thick_line, {50, 2}, 0},
+        {&thick_line, {50, 10}, 7},
+        {&ellipse, {50, 0}, 0},
+        {&polygon, {50, 50}, 0},
+        {&polygon, {50, 110}, 10},
+        {&huge_ellipse, {kHuge / 2, 1000}, 1000},
+        {&huge_disc, {kHuge / 2, kHuge / 3}, 0},
+        {&huge_disc, {kHuge / 2, -1000}, 1000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.record->Kind) << " at " << c.at.X << "," << c.at.Y);
-        EXPECT_NEAR(view.ObjectDistance(*c.record, c.at.X, c.at.Y), c.distance, 1.0);
+        EXPECT_NEAR(view.ObjectDistance(*c.record, c.at.X, c.at.Y), c.distance, c.distance / 1000 + 1.0);
     }
     view.SelectBoxInterior = true;
     EXPECT_EQ(view.ObjectDistance(open_box, 30, 30), 0);
@@ -309,6 +335,40 @@ TEST(VectorViewHitTesting, DrawsGripsOnTheScreenButNotIntoFlattenedImages) {
     view.DrawObjectsOnBitmap(flat, /*draw_boxes=*/false);
     EXPECT_EQ(flat.Canvas().Pixel(47, 47), clWhite);
     EXPECT_EQ(flat.Canvas().Pixel(50, 70), kRed);
+}
+
+}  // namespace
+}  // namespace reelpost::image
+
+namespace reelpost::image {
+namespace {
+
+/// How many pixels of a row are neither white nor the pen's red.
+int ShadedPixels(DrawnView& shown, int y) {
+    int shaded = 0;
+    for (int x = 0; x < 200; ++x) {
+        const TRGB c = shown.At(x, y);
+        shaded += !(c == kWhite) && !(c == Rgb(kRed));
+    }
+    return shaded;
+}
+
+TEST(VectorViewDrawing, SupersamplesTheObjectsWhereSmoothDrawingIsNotAllowed) {
+    GdiplusAllowed = false;
+    const ScopeExit allow([] { GdiplusAllowed = true; });
+    for (const bool supersampled : {false, true}) {
+        SCOPED_TRACE(supersampled);
+        DrawnView shown;
+        shown.view->SetObjectDrawFlag(supersampled);
+        TVectObject ellipse = Shape(vokEllipse, {20, 20, 120, 100});
+        ellipse.BrushColor = kRed;
+        ellipse.BrushStyle = bsSolid;
+        shown.Add(std::move(ellipse));
+        // Drawn at twice the size and reduced, the curved edge takes shades between red and white.
+        EXPECT_EQ(ShadedPixels(shown, 30) > 0, supersampled);
+        EXPECT_EQ(shown.At(70, 60), Rgb(kRed));
+        EXPECT_EQ(shown.At(150, 60), kWhite);
+    }
 }
 
 }  // namespace

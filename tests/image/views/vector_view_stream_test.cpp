@@ -394,6 +394,13 @@ TEST(VectorViewStream, NestedGroupsAreReadWithoutRecursion) {
     TMemoryStream in(bytes);
     ASSERT_TRUE(view.LoadFromStreamIEV(in));
     EXPECT_EQ(view.ObjectsCount(), 1);
+
+    // Read on its own, the outer group brings every member with it.
+    TImageVectorView single;
+    TMemoryStream group_only(Bytes(body.Data().begin(), body.Data().end()));
+    EXPECT_EQ(single.ReadObject(group_only, 'P'), -4);
+    EXPECT_EQ(single.ObjectsCount(), 1);
+    EXPECT_EQ(group_only.Position(), group_only.Size());
 }
 
 TEST(VectorViewStream, BadDataFailsAndRestoresTheSharingAndTheDefaultBitmap) {

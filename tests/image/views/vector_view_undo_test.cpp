@@ -67,6 +67,14 @@ TEST(VectorViewUndo, SharedModeUsesTheProcessingUndo) {
     proc.Undo();
     EXPECT_EQ(view.GetObjectRecord(0)->X1, 0);
     EXPECT_EQ(view.ObjUndoCount(), 0);
+
+    // At a limit of one, an idle click keeps the only entry there too.
+    proc.UndoLimit = 1;
+    Press(view, 3);
+    Press(view, 0);
+    ASSERT_EQ(proc.UndoCount(), 1);
+    proc.Undo();
+    EXPECT_EQ(view.GetObjectRecord(0)->X1, 0);
 }
 
 TEST(VectorViewMeasure, DragsCountBothEndsWhicheverTheDirection) {

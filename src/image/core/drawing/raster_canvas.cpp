@@ -19,13 +19,19 @@ QPen PenOf(const TRasterPen& pen) {
     return QPen(QColor::fromRgba(pen.GetARGB()), pen.Width(), kStyles[pen.Style()], Qt::FlatCap, Qt::MiterJoin);
 }
 
-void FillPath(QPainter& painter, const QPainterPath& path, const TRasterBrush& brush) {
+bool IsHatch(const TRasterBrush& brush) { return brush.Style() >= bsHorizontal && brush.Style() <= bsDiagCross; }
+
+QBrush BrushOf(const TRasterBrush& brush) {
     constexpr Qt::BrushStyle kStyles[] = {Qt::SolidPattern, Qt::NoBrush,          Qt::HorPattern,
                                           Qt::VerPattern,   Qt::FDiagPattern,     Qt::BDiagPattern,
                                           Qt::CrossPattern, Qt::DiagCrossPattern, Qt::NoBrush};
-    if (brush.Style() >= bsHorizontal && brush.Style() <= bsDiagCross)
+    return QBrush(QColor::fromRgba(brush.GetARGB()), kStyles[brush.Style()]);
+}
+
+void FillPath(QPainter& painter, const QPainterPath& path, const TRasterBrush& brush) {
+    if (IsHatch(brush))
         painter.fillPath(path, QColor::fromRgba(ColorToARGB(brush.HatchBackColor, brush.HatchBackTransparency)));
-    painter.fillPath(path, QBrush(QColor::fromRgba(brush.GetARGB()), kStyles[brush.Style()]));
+    painter.fillPath(path, BrushOf(brush));
 }
 
 QPainterPath PathThrough(std::span<const TPoint> points) {
@@ -58,19 +64,66 @@ struct TRasterCanvas::Shape {
     QPainterPath path;
     bool filled = true;
     bool outlined = true;
+    /// A rectangle or an ellipse in `box`, or a polygon, which a painter may draw in one call, faster than a path.
+    enum class Figure : uint8_t { Path, Rectangle, Ellipse, Polygon } figure = Figure::Path;
+    QRectF box;
+    QPolygonF polygon;
+
+    QPainterPath Path() const {
+        QPainterPath whole = path;
+        if (figure == Figure::Rectangle) whole.addRect(box);
+        if (figure == Figure::Ellipse) whole.addEllipse(box);
+        if (figure == Figure::Polygon) {
+            whole.addPolygon(polygon);
+            whole.closeSubpath();
+        }
+        return whole;
+    }
 };
+
+/// Ellipses and polygons drawn in one call have the pixels of their path filled and outlined. A rectangle has them
+/// when its outline is opaque, solid and one pixel wide, as it then hides the blended edge pixels of the fill, which
+/// can keep to the inner pixels. A hatch needs its background first.
+bool TRasterCanvas::DrawsInOneCall(const Shape& shape) const {
+    if (shape.figure == Shape::Figure::Path || IsHatch(Brush)) return false;
+    if (shape.figure != Shape::Figure::Rectangle) return true;
+    return anti_alias_ && shape.outlined && Pen.Style() == psSolid && Pen.Width() == 1 && Pen.Transparency == 255 &&
+           (Brush.Style() == bsSolid || Brush.Style() == bsClear);
+}
 
 void TRasterCanvas::Draw(const Shape& shape) {
     // A mitred corner reaches further than the pen is wide.
     const int reach = Trunc<int16_t>(Pen.Width() * 2) + 2;
-    const TRect bounds = ToRect(shape.path.controlPointRect().toAlignedRect()).Inflated(reach, reach);
-    canvas_.Paint(bounds, [&](QPainter& painter) {
-        painter.setRenderHint(QPainter::Antialiasing, anti_alias_);
-        // An outline runs through the middle of its pixels.
-        if (anti_alias_ && shape.outlined) painter.translate(0.5, 0.5);
-        if (shape.filled) FillPath(painter, shape.path, Brush);
-        if (shape.outlined) painter.strokePath(shape.path, PenOf(Pen));
+    const QRectF extent = shape.figure == Shape::Figure::Path ? shape.path.controlPointRect() : shape.box;
+    const TRect bounds = ToRect(extent.toAlignedRect()).Inflated(reach, reach);
+    // An outline runs through the middle of its pixels.
+    const double shift = anti_alias_ && shape.outlined ? 0.5 : 0;
+    canvas_.PaintInRun(bounds, shift, [&](QPainter& painter) {
+        if (painter.testRenderHint(QPainter::Antialiasing) != anti_alias_)
+            painter.setRenderHint(QPainter::Antialiasing, anti_alias_);
+        if (DrawsInOneCall(shape)) return DrawFigure(painter, shape);
+        const QPainterPath path = shape.Path();
+        if (shape.filled) FillPath(painter, path, Brush);
+        if (shape.outlined) painter.strokePath(path, PenOf(Pen));
     });
+}
+
+void TRasterCanvas::DrawFigure(QPainter& painter, const Shape& shape) {
+    QBrush brush = shape.filled ? BrushOf(Brush) : QBrush();
+    if (shape.figure == Shape::Figure::Rectangle) {
+        // Whole inner pixels fill without the cost of edges that blend.
+        const QRectF inner = shape.box.adjusted(0.5, 0.5, -0.5, -0.5);
+        if (!inner.isEmpty() && brush.style() != Qt::NoBrush) painter.fillRect(inner, brush);
+        brush = QBrush();
+    }
+    painter.setPen(shape.outlined ? PenOf(Pen) : QPen(Qt::NoPen));
+    painter.setBrush(brush);
+    switch (shape.figure) {
+        case Shape::Figure::Rectangle: return painter.drawRect(shape.box);
+        case Shape::Figure::Ellipse: return painter.drawEllipse(shape.box);
+        case Shape::Figure::Polygon: return painter.drawPolygon(shape.polygon);
+        case Shape::Figure::Path: return;
+    }
 }
 
 void TRasterCanvas::SetSmoothingMode(TSmoothingMode mode) {
@@ -120,9 +173,7 @@ void TRasterCanvas::FillRect(const TRect& rect) {
 
 void TRasterCanvas::Rectangle(const TRect& rect) {
     if (!smooth_) return canvas_.Rectangle(rect);
-    QPainterPath path;
-    path.addRect(OutlineOf(rect));
-    Draw({path});
+    Draw({.figure = Shape::Figure::Rectangle, .box = OutlineOf(rect)});
 }
 
 void TRasterCanvas::RoundRect(const TRect& rect, int corner_width, int corner_height) {
@@ -134,16 +185,15 @@ void TRasterCanvas::RoundRect(const TRect& rect, int corner_width, int corner_he
 
 void TRasterCanvas::Ellipse(const TRect& rect) {
     if (!smooth_) return canvas_.Ellipse(rect);
-    QPainterPath path;
-    path.addEllipse(OutlineOf(rect));
-    Draw({path});
+    Draw({.figure = Shape::Figure::Ellipse, .box = OutlineOf(rect)});
 }
 
 void TRasterCanvas::Polygon(std::span<const TPoint> points) {
     if (!smooth_) return canvas_.Polygon(points);
-    QPainterPath path = PathThrough(points);
-    path.closeSubpath();
-    Draw({path});
+    QPolygonF polygon;
+    polygon.reserve(qsizetype(points.size()));
+    for (const TPoint point : points) polygon.append(ToQPoint(point));
+    Draw({.figure = Shape::Figure::Polygon, .box = polygon.boundingRect(), .polygon = std::move(polygon)});
 }
 
 }  // namespace reelpost::image

@@ -2,6 +2,8 @@
 
 #include "platform/graphics/canvas.h"
 
+class QPainter;
+
 namespace reelpost::image {
 
 /// A canvas's pen, with a fractional width and a transparency that only smooth drawing honours.
@@ -53,12 +55,20 @@ private:
 
 enum TSmoothingMode : uint8_t { smInvalid, smDefault, smHighSpeed, smHighQuality, smNone, smAntiAlias };
 
+/// Whether canvases may draw smoothly. The smooth drawing is always at hand, so it is usable whenever allowed.
+inline bool GdiplusAllowed = true;
+inline bool GdiplusIsUsable() { return GdiplusAllowed; }
+
 /// Draws on a canvas for one painting pass: smoothly, which allows transparency and antialiasing, or else exactly as
 /// that canvas does. Text is always the canvas's own.
 class TRasterCanvas {
 public:
     explicit TRasterCanvas(TCanvas& canvas, bool anti_alias = true, bool smooth = true)
-        : Pen(canvas.Pen), Brush(canvas.Brush), canvas_(canvas), smooth_(smooth), anti_alias_(anti_alias) {}
+        : Pen(canvas.Pen),
+          Brush(canvas.Brush),
+          canvas_(canvas),
+          smooth_(smooth && GdiplusIsUsable()),
+          anti_alias_(anti_alias) {}
 
     TCanvas& GetHandle() { return canvas_; }
     void SetSmoothingMode(TSmoothingMode mode);
@@ -89,7 +99,9 @@ public:
 
 private:
     struct Shape;
+    bool DrawsInOneCall(const Shape& shape) const;
     void Draw(const Shape& shape);
+    void DrawFigure(QPainter& painter, const Shape& shape);
 
     TCanvas& canvas_;
     bool smooth_;

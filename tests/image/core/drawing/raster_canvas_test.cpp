@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include "platform/graphics/bitmap.h"
 
 namespace reelpost::image {
@@ -164,6 +167,74 @@ TEST_F(RasterCanvas, HatchesShowTheirBackgroundOnlyAsOpaqueAsAsked) {
         EXPECT_GT(std::ranges::count(inks, back_transparency ? 'P' : '.'), 400);
         EXPECT_EQ(std::ranges::count(inks, back_transparency ? '.' : 'P'), 0);
     }
+}
+
+TEST(RasterCanvasRun, OnALentPainterDrawsAsOnABitmapAndLeavesThePainterAsItWas) {
+    // Shapes that set the painter differently in turn: widths, translucency, hatches, antialiasing on and off.
+    const auto draw = [](TRasterCanvas& c) {
+        c.Pen.SetColor(clRed);
+        c.Brush.SetColor(clBlue);
+        c.Brush.SetStyle(bsSolid);
+        c.Rectangle({2, 2, 20, 14});
+        c.Pen.SetWidth(3);
+        c.Ellipse({10, 6, 40, 30});
+        c.Pen.Transparency = 100;
+        c.Brush.SetStyle(bsDiagCross);
+        c.Brush.HatchBackColor = clYellow;
+        c.Brush.HatchBackTransparency = 200;
+        c.Polygon(std::array<TPoint, 3>{{{4, 40}, {22, 16}, {40, 42}}});
+        c.SetSmoothingMode(smNone);
+        c.Pen.SetWidth(1);
+        c.Pen.Transparency = 255;
+        c.Brush.SetStyle(bsSolid);
+        c.Brush.SetColor(clLime);
+        c.Rectangle({24, 24, 42, 40});
+        c.SetSmoothingMode(smAntiAlias);
+        c.Polyline(std::array<TPoint, 3>{{{1, 42}, {30, 3}, {43, 20}}});
+    };
+    TBitmap bitmap(44, 44, pf32bit);
+    bitmap.Canvas().Brush = {.Color = clWhite, .Style = bsSolid};
+    bitmap.Canvas().FillRect(bitmap.Bounds());
+    {
+        TRasterCanvas canvas(bitmap.Canvas());
+        draw(canvas);
+        draw(canvas);
+    }
+
+    QImage image(44, 44, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const QPen pen(Qt::green, 5);
+    painter.setPen(pen);
+    painter.setBrush(Qt::magenta);
+    {
+        TCanvas lent(painter);
+        TRasterCanvas canvas(lent);
+        draw(canvas);
+        EXPECT_EQ(lent.ClipRect(), (TRect{0, 0, 44, 44}));
+        // Drawing of any other kind finds the painter as the canvas was given it.
+        lent.Paint({0, 0, 44, 44}, [&](QPainter& p) {
+            EXPECT_EQ(p.pen(), pen);
+            EXPECT_EQ(p.brush(), QBrush(Qt::magenta));
+            EXPECT_FALSE(p.testRenderHint(QPainter::Antialiasing));
+            EXPECT_TRUE(p.worldTransform().isIdentity());
+        });
+        draw(canvas);
+    }
+    EXPECT_EQ(painter.pen(), pen);
+    EXPECT_EQ(painter.brush(), QBrush(Qt::magenta));
+    EXPECT_FALSE(painter.testRenderHint(QPainter::Antialiasing));
+    EXPECT_TRUE(painter.worldTransform().isIdentity());
+    painter.end();
+
+    int differing = 0;
+    for (int y = 0; y < 44; ++y) {
+        for (int x = 0; x < 44; ++x) {
+            const QRgb drawn = image.pixel(x, y);
+            differing += bitmap.Canvas().Pixel(x, y) != RGB(qRed(drawn), qGreen(drawn), qBlue(drawn));
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

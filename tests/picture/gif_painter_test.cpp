@@ -292,9 +292,12 @@ TEST_F(GifPainter, WakesWhoeverWaitsForItToEnd) {
 TEST_F(GifPainter, IsStoppedByItsOwnHandlers) {
     PictureView view(AnimationFile(folder, 1));
     int shown = 0;
-    // The painter waits for the handler, so stopping must not wait for the painter.
+    // The painter waits for the handler, so stopping must not wait for the painter. A paint that comes after the
+    // stop, as a busy display's late exposure does, would start the animation again: the picture stays still then.
     view.Gif().OnFrameShown = [&](TPersistent&) {
-        if (++shown == 2) view.Gif().StopPainting();
+        if (++shown != 2) return;
+        view.Gif().PaintFlags.Exclude(gpfAnimate);
+        view.Gif().StopPainting();
     };
     view.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown == 2; }, 20000));

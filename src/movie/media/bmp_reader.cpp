@@ -234,7 +234,7 @@ void TBMPReader::LoadFromStream(TStream& stream) {
     stream.SetPosition(start + offset);
     if (compression == biRLE8 || compression == biRLE4) {
         const Bytes data = stream.ReadBytes(size - offset);
-        return DecodeRLE(data, compression == biRLE4);
+        return compression == biRLE4 ? DecodeRLE4(data) : DecodeRLE8(data);
     }
     const int64_t count = std::min<int64_t>(ImageSize(), size - offset);
     stream.ReadBuffer(pixels_, size_t(count));

@@ -130,6 +130,9 @@ public:
 private:
     void PresetPaletteAlpha();
     void DeriveChannelBits();
+    void DecodeRLE8(ByteSpan data) { DecodeRLE(data, false); }
+    void DecodeRLE4(ByteSpan data) { DecodeRLE(data, true); }
+    /// Both run-length codings: runs of nibbles alternate when `four_bits`.
     void DecodeRLE(ByteSpan data, bool four_bits);
     int FindNearestPaletteEntry(uint32_t color) const;
     uint32_t RawPixel(int row, int column) const;

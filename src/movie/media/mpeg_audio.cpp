@@ -53,13 +53,13 @@ bool HoldsEncoderTag(WindowReader& reader, int64_t position, const MPEGFrameHead
 
 }  // namespace
 
-bool MPEGFrameHeader::IsValid(const uint8_t* b) {
-    const MPEGFrameHeader header = Split(b);
+bool MPEGFrameHeader::ValidFrameHeader(const uint8_t* b) {
+    const MPEGFrameHeader header = SplitFrameHeader(b);
     return b[0] == 0xFF && b[1] >= 0xE0 && header.VersionId != 1 && header.LayerId != 0 && header.BitRateIndex != 0 &&
            header.BitRateIndex != 15 && header.SampleRateIndex != 3 && header.Emphasis != 2;
 }
 
-MPEGFrameHeader MPEGFrameHeader::Split(const uint8_t* b) {
+MPEGFrameHeader MPEGFrameHeader::SplitFrameHeader(const uint8_t* b) {
     MPEGFrameHeader header;
     std::copy_n(b, 4, header.HeaderBytes.begin());
     header.VersionId = b[1] >> 3 & 3;
@@ -77,24 +77,26 @@ MPEGFrameHeader MPEGFrameHeader::Split(const uint8_t* b) {
     return header;
 }
 
-int MPEGFrameHeader::SizeFactor() const {
+int MPEGFrameHeader::FrameSizeFactor() const {
     if (LayerId == kLayer1) return 48;
     return VersionId == kMPEG1 || LayerId == kLayer2 ? 144 : 72;
 }
 
-int MPEGFrameHeader::BitRate() const {
+int MPEGFrameHeader::HeaderBitRate() const {
     if (VersionId == 1 || LayerId == 0 || BitRateIndex > 15) return 0;
     return kBitRates[VersionId == kMPEG1 ? 0 : 1][3 - LayerId][BitRateIndex];
 }
 
-int MPEGFrameHeader::SampleRate() const { return SampleRateIndex > 3 ? 0 : kSampleRates[VersionId][SampleRateIndex]; }
+int MPEGFrameHeader::HeaderSampleRate() const {
+    return SampleRateIndex > 3 ? 0 : kSampleRates[VersionId][SampleRateIndex];
+}
 
 int MPEGFrameHeader::PaddingBytes() const { return Padding == 0 ? 0 : LayerId == kLayer1 ? 4 : 1; }
 
-int MPEGFrameHeader::FrameLength() const {
-    const int rate = SampleRate();
+int MPEGFrameHeader::FrameByteLength() const {
+    const int rate = HeaderSampleRate();
     if (rate == 0) return 0;
-    return int(int64_t{SizeFactor()} * BitRate() * 1000 / rate) + PaddingBytes();
+    return int(int64_t{FrameSizeFactor()} * HeaderBitRate() * 1000 / rate) + PaddingBytes();
 }
 
 int MPEGFrameHeader::SamplesPerFrame() const {
@@ -210,14 +212,14 @@ bool TMPEGaudio::LoadFromStream(TStream& stream) {
 
 bool TMPEGaudio::LocateFirstFrame(const Bytes& block, uint32_t block_start) {
     for (size_t offset = 0; offset + 4 <= block.size(); ++offset) {
-        if (!MPEGFrameHeader::IsValid(&block[offset])) continue;
-        const MPEGFrameHeader header = MPEGFrameHeader::Split(&block[offset]);
-        const size_t next = offset + header.FrameLength();
-        if (next + 4 > block.size() || !MPEGFrameHeader::IsValid(&block[next])) continue;
+        if (!MPEGFrameHeader::ValidFrameHeader(&block[offset])) continue;
+        const MPEGFrameHeader header = MPEGFrameHeader::SplitFrameHeader(&block[offset]);
+        const size_t next = offset + header.FrameByteLength();
+        if (next + 4 > block.size() || !MPEGFrameHeader::ValidFrameHeader(&block[next])) continue;
         static_cast<MPEGFrameHeader&>(first_) = header;
         first_.Found = true;
         first_.Position = block_start + uint32_t(offset);
-        first_.Size = uint16_t(header.FrameLength());
+        first_.Size = uint16_t(header.FrameByteLength());
         first_.XingEncoder =
             offset + 10 <= block.size() &&
             std::all_of(block.begin() + offset + 4, block.begin() + offset + 10, [](uint8_t b) { return b == 0; });
@@ -259,11 +261,11 @@ void TMPEGaudio::BuildFrameList(TStream& stream) {
     int64_t position = int64_t{first_.Position} + id3v2_.Size;
     while (position + id3v1_.Size < reader.Size()) {
         uint8_t header[4];
-        if (reader.Read(position, header, 4) < 4 || !MPEGFrameHeader::IsValid(header)) break;
-        const MPEGFrameHeader fields = MPEGFrameHeader::Split(header);
+        if (reader.Read(position, header, 4) < 4 || !MPEGFrameHeader::ValidFrameHeader(header)) break;
+        const MPEGFrameHeader fields = MPEGFrameHeader::SplitFrameHeader(header);
         TMP3FrameInfo& frame = frames_.emplace_back();
         frame.Position = uint32_t(position);
-        frame.Size = uint16_t(fields.FrameLength());
+        frame.Size = uint16_t(fields.FrameByteLength());
         frame.Header = uint32_t(header[0]) << 24 | header[1] << 16 | header[2] << 8 | header[3];
         // Only the first frame can be an encoder's information block. Later frames whose main data is the
         // encoder's filler are silent audio all the same.
@@ -276,22 +278,22 @@ void TMPEGaudio::BuildFrameList(TStream& stream) {
 int TMPEGaudio::BitRate() const {
     if (vbr_.Found && vbr_.FrameCount > 0) {
         const double per_frame = double(vbr_.ByteCount) / vbr_.FrameCount - first_.PaddingBytes();
-        return int(std::lround(per_frame * SampleRate() / first_.SizeFactor() / 1000));
+        return int(std::lround(per_frame * SampleRate() / first_.FrameSizeFactor() / 1000));
     }
-    return first_.BitRate();
+    return first_.HeaderBitRate();
 }
 
 int TMPEGaudio::FrameCount() const {
     if (!frames_.empty()) return int(frames_.size());
     if (vbr_.Found) return int(vbr_.FrameCount);
-    const int length = first_.FrameLength();
+    const int length = first_.FrameByteLength();
     if (length == 0) return 0;
     return int((int64_t{file_length_} - id3v2_.Size - first_.Position) / length);
 }
 
 double TMPEGaudio::Duration() const {
     if (!first_.Found) return 0;
-    if (vbr_.Found && vbr_.FrameCount > 0) return double(first_.SizeFactor()) * vbr_.FrameCount * 8 / SampleRate();
+    if (vbr_.Found && vbr_.FrameCount > 0) return double(first_.FrameSizeFactor()) * vbr_.FrameCount * 8 / SampleRate();
     const int rate = BitRate();
     if (rate == 0) return 0;
     return (double(file_length_) - id3v2_.Size - first_.Position) * 8 / rate / 1000;

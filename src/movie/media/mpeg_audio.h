@@ -24,15 +24,15 @@ struct MPEGFrameHeader {
     bool Copyright = false, Original = false;
     uint8_t Emphasis = 2;
 
-    static bool IsValid(const uint8_t* bytes);
-    static MPEGFrameHeader Split(const uint8_t* bytes);
+    static bool ValidFrameHeader(const uint8_t* bytes);
+    static MPEGFrameHeader SplitFrameHeader(const uint8_t* bytes);
     /// Bytes per kbit/s per kHz; a frame holds 8 times as many samples.
-    int SizeFactor() const;
+    int FrameSizeFactor() const;
     /// kbit/s.
-    int BitRate() const;
-    int SampleRate() const;
+    int HeaderBitRate() const;
+    int HeaderSampleRate() const;
     int PaddingBytes() const;
-    int FrameLength() const;
+    int FrameByteLength() const;
     int SamplesPerFrame() const;
     /// The bytes between the header and an encoder's information block.
     int SideInfoSize() const;
@@ -102,7 +102,7 @@ public:
 
     const TMP3FrameInfo& FrameInfo(int index) const { return frames_.at(index); }
     int BitRate() const;
-    int SampleRate() const { return first_.SampleRate(); }
+    int SampleRate() const { return first_.HeaderSampleRate(); }
     int FrameCount() const;
     int AudioFrameCount() const { return audio_frames_; }
     double Duration() const;

@@ -250,7 +250,7 @@ int TWaveReader::ChosenADPCMBits(int bits) const {
     return std::clamp(bits > 0 && bits <= file_bits ? bits : file_bits, 2, 5);
 }
 
-bool TWaveReader::DecodeNextADPCMBlock() {
+bool TWaveReader::DecodeADPCMBlock() {
     if (read_position_ >= data_size_) return false;
     const Bytes block = ReadData(read_position_, std::min<int64_t>(format_.BlockAlign, data_size_ - read_position_));
     read_position_ += format_.BlockAlign;
@@ -295,7 +295,7 @@ void TWaveReader::WriteADPCMBlock(swf::TBitsEngine& engine, int64_t count, bool 
     bool decoded_in_pass = !pcm_.empty();
     while (pcm_.size() < wanted) {
         const size_t before = pcm_.size();
-        if (DecodeNextADPCMBlock()) {
+        if (DecodeADPCMBlock()) {
             decoded_in_pass = decoded_in_pass || pcm_.size() > before;
             continue;
         }
@@ -320,7 +320,7 @@ void TWaveReader::WriteAllADPCM(swf::TBitsEngine& engine, int bits) {
     TSWFADPCMEncoder encoder(engine, ChosenADPCMBits(bits), channels_ == 2);
     encoder.WriteCodeSize();
     const size_t packet = size_t(TSWFADPCMEncoder::kPacketFrames) * channels_;
-    while (DecodeNextADPCMBlock()) {
+    while (DecodeADPCMBlock()) {
         const size_t whole = pcm_.size() / packet * packet;
         encoder.Encode(std::span(pcm_).first(whole));
         pcm_.erase(pcm_.begin(), pcm_.begin() + whole);

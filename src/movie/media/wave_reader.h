@@ -86,7 +86,7 @@ private:
     void CheckFormat() const;
     int ChosenADPCMBits(int bits) const;
     /// Decodes the Microsoft ADPCM block at the read position into the PCM buffer; false at the end of the data.
-    bool DecodeNextADPCMBlock();
+    bool DecodeADPCMBlock();
     Bytes ReadData(int64_t position, int64_t count);
 
     std::unique_ptr<TMPEGaudio> mpeg_;

@@ -150,10 +150,13 @@ struct MediaGraph::Streams {
             std::unique_lock reading(file_lock);
             if (!NextFrame(*video, true)) {
                 reading.unlock();
+                {
+                    // The end of a file: nothing more comes until a seek or a stop. Whoever hears of the end
+                    // finds the graph paused already.
+                    const std::lock_guard held(lock);
+                    run_state = run_state == 2 ? 1 : run_state;
+                }
                 if (events.on_event) events.on_event();
-                std::unique_lock held(lock);
-                // The end of a file: nothing more comes until a seek or a stop.
-                run_state = run_state == 2 ? 1 : run_state;
                 continue;
             }
             const int64_t time = TimeOf(*frame, *video->stream);

@@ -220,7 +220,9 @@ TEST_F(FileGraph, APauseHoldsFramesBackAndLosesNone) {
     TRasterDirectShow graph;
     graph.SourceFileName = Clip();
     graph.UseSampleGrabber = true;
-    graph.ClockSource = 1;
+    // Paced by the file's clock, so that the pause comes long before the end: without a clock all 30 frames, and
+    // the end, can be out before the fifth is seen.
+    graph.ClockSource = 0;
     graph.SetNotifyTarget(&receiver, 8025, 8026);
     graph.OpenGraph();
     graph.RunGraph();

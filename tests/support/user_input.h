@@ -16,7 +16,12 @@ inline void Activate(QWidget& window) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 60000));
+    // A dialog counts as active while the window that owns it has the focus, so wait for the focus itself.
+    const QWindow* handle = window.window()->windowHandle();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == handle; }, 60000));
+    // A window shown again can keep the focus without a new focus event, and then the application does
+    // not learn that it is active again: tell it, as that event would have.
+    if (!window.isActiveWindow()) QApplication::setActiveWindow(window.window());
 }
 
 /// Where the user's keys would arrive now.
@@ -53,14 +58,26 @@ inline void MoveRealPointer(QPoint point, const std::vector<std::string>& action
     return QTest::qWaitFor(condition, 60000);
 }
 
-/// Runs `act` inside the event loop of the modal window that the caller opens next.
+/// Runs `act` inside the event loop of the modal window that the caller opens next, once that window is
+/// there and has the keyboard. A window that never gets the keyboard is closed, and the test fails rather
+/// than wait for ever.
 inline void WhenModal(std::function<void(QWidget& window)> act) {
-    QTimer::singleShot(0, [act = std::move(act)] {
-        ASSERT_NE(QApplication::activeModalWidget(), nullptr);
-        QWidget& window = *QApplication::activeModalWidget();
-        Activate(window);
-        act(window);
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, act = std::move(act)] {
+        QWidget* window = QApplication::activeModalWidget();
+        if (window == nullptr) return;
+        poll->stop();
+        poll->deleteLater();
+        Activate(*window);
+        if (!window->isActiveWindow()) {
+            ADD_FAILURE() << "The modal window did not get the keyboard";
+            window->close();
+            return;
+        }
+        act(*window);
     });
+    poll->start();
 }
 
 }  // namespace reelpost::test

@@ -23,4 +23,6 @@ if [[ $name == swf_reader && -d $samples ]]; then
     find "$samples" -type f -size -64k -print0 | shuf -z -n 24 | xargs -0 -r cp -n -t "$corpus"
 fi
 
+# Fontconfig keeps its cache for the life of the process, as the tests' leak checker is told too.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp}
 exec "$fuzzer" -max_total_time=$((minutes * 60)) -timeout=10 -rss_limit_mb=2048 "$@" "$corpus"

@@ -262,6 +262,24 @@ const Family kFamilies[] = {
     {"Nucore", NucoreFile, "Nucore RAW ", {1, 1, 1}, ""},
     {"Phase One", PhaseOneFile, "Phase One LightPhase ", {1.331f, 1, 1.154f}, ""},
     {"Sony", SonyFile, "SONY DSC-F828 ", {}, "SONY\nDSC-F828\n"},
+    {"Pentax packed 12-bit", PentaxOptioFile, "Pentax Optio S ", {1.506f, 1, 1.152f}, ""},
+    {"Casio packed 10-bit", CasioPacked10File, "Casio QV-5700 ", {1, 1, 1}, ""},
+    {"Casio unpacked", CasioUnpackedFile, "Casio QV-4000 ", {1, 1, 1}, ""},
+    {"Olympus unpacked", OlympusUnpackedFile, "OLYMPUS E-1 ", {1.57f, 1, 1.48f}, "OLYMPUS OPTICAL CO.,LTD\nE-1\n"},
+    {"Pentax unpacked", PentaxUnpackedFile, "PENTAX *ist D ", {1.76f, 1.07f, 1}, "PENTAX Corporation\nPENTAX *ist D\n"},
+    {"Konica unpacked",
+     KonicaFile,
+     "Konica Digital Camera KD-400Z ",
+     {1.42f, 1, 1.25f},
+     "Konica\nDigital Camera KD-400Z\n"},
+    {"Ixpress", IxpressFile, "Imacon Ixpress ", {1.963f, 1, 1.43f}, ""},
+    {"Kodak DC120", KodakDc120File, "KODAK DC120 ", {1, 1, 1}, "KODAK\nDC120\n"},
+    {"Kodak DC20", KodakDc20File, "Kodak DC20 ", {}, ""},
+    {"Kodak DC25", KodakDc25File, "KODAK DC25 ", {}, "KODAK\nKODAK DC25\n"},
+    {"Nikon fields", NikonE4300File, "NIKON E4300 ", {1, 1, 1}, ""},
+    {"Nikon fields, four colours", NikonE990File, "NIKON E990 ", {}, ""},
+    {"Nikon compressed", NikonCompressedFile, "NIKON D1 ", {0.838f, 1, 1.095f}, "NIKON CORPORATION\nNIKON D1\n"},
+    {"Kodak 65000", Kodak65000File, "KODAK DCS Pro 14n ", {1, 1.0323f, 1.258f}, "KODAK\nDCS Pro 14n\n"},
 };
 
 TEST(CameraRawLoaders, EachFamilyLeavesItsLayoutsSamples) {
@@ -271,8 +289,8 @@ TEST(CameraRawLoaders, EachFamilyLeavesItsLayoutsSamples) {
         if (*family.exiftool) {
             EXPECT_EQ(Exiftool(file.file, {"Make", "Model"}, family.extension), family.exiftool) << family.name;
         }
-        // Cut in half, the data is damage.
-        EXPECT_TRUE(LoadedSamples(file.file.substr(0, file.file.size() / 2)).empty()) << family.name;
+        // Cut short, the data is damage; just short of half, since half a large DC20 is a small one.
+        EXPECT_TRUE(LoadedSamples(file.file.substr(0, file.file.size() / 2 - 1)).empty()) << family.name;
     }
 }
 

@@ -33,6 +33,9 @@ std::string TiffBuilder::Build(size_t at, std::string file, size_t base) const {
         file += Little16(entry.tag) + Little16(entry.type) + Little32(entry.count);
         if (entry.data.empty()) {
             file += entry.type == 3 ? Little16(entry.value) + Little16(0) : Little32(entry.value);
+        } else if (entry.data.size() <= 4) {
+            // Four bytes or fewer stand in the entry itself.
+            file += entry.data + std::string(4 - entry.data.size(), '\0');
         } else {
             file += Little32(data_at + data.size() - base);
             data += entry.data;

@@ -118,6 +118,9 @@ constexpr Patches kTenBitPatches{
 // white.
 constexpr Patches kTwelveBitPatches{
     {{1603, 483, 323, 803}, {403, 1923, 563, 1203}, {243, 643, 1683, 1003}, {1123, 1123, 1123, 1123}}};
+// Bytes of four camera colours.
+constexpr Patches kFourColourBytePatches{
+    {{200, 60, 40, 100}, {50, 220, 70, 150}, {30, 80, 210, 120}, {140, 140, 140, 140}}};
 // Twelve times the 12-bit patches: below 0xFFFF once balanced.
 constexpr Patches kSixteenBitPatches{{{38436, 11556, 7716, 19236},
                                       {9636, 46116, 13476, 28836},
@@ -155,6 +158,32 @@ const FamilyFile& CanonLowBitsFile();
 const FamilyFile& PhaseOneFile();
 /// A Sony DSC-F828 whose rows are scrambled with a key stream.
 const FamilyFile& SonyFile();
+/// A headerless Pentax Optio S: 12-bit samples packed most significant first, rows padded to 3136 bytes.
+const FamilyFile& PentaxOptioFile();
+/// A headerless Casio QV-5700: 10-bit samples in groups of five bytes, rows of 3232 bytes.
+const FamilyFile& CasioPacked10File();
+/// A headerless Casio QV-4000: big-endian 16-bit samples that keep a quarter.
+const FamilyFile& CasioUnpackedFile();
+/// An Olympus E-1: little-endian 16-bit samples that keep a quarter.
+const FamilyFile& OlympusUnpackedFile();
+/// A Pentax *ist D: big-endian 12-bit samples from offset 65536.
+const FamilyFile& PentaxUnpackedFile();
+/// A Konica KD-400Z: big-endian 10-bit samples in rows wider than the picture, and a white balance.
+const FamilyFile& KonicaFile();
+/// An Imacon Ixpress: a TIFF without a make, its rows stored bottom up and right to left.
+const FamilyFile& IxpressFile();
+/// A Kodak DC120 whose rows are each turned by an amount of their own.
+const FamilyFile& KodakDc120File();
+/// A headerless Kodak DC20 and a Kodak DC25: four-colour 8-bit rows with a margin on the right.
+const FamilyFile& KodakDc20File();
+const FamilyFile& KodakDc25File();
+/// Headerless Nikon E4300 and E990: 12-bit rows, the odd ones from the middle of the file.
+const FamilyFile& NikonE4300File();
+const FamilyFile& NikonE990File();
+/// A Nikon D1 whose samples are Huffman-coded differences, mapped through the curve of its maker note.
+const FamilyFile& NikonCompressedFile();
+/// A Kodak DCS Pro 14n whose rows are coded in chunks of 256 columns.
+const FamilyFile& Kodak65000File();
 
 /// One read, as the image I/O component does it.
 struct RawRead {

@@ -37,8 +37,11 @@ TEST(CameraRawDetection, EveryBuiltCameraFileIsKnownByItsContent) {
     constexpr Patches kBits{{{40, 16, 34, 0}, {28, 30, 28, 0}, {30, 16, 44, 0}, {32, 24, 32, 0}}};
     EXPECT_EQ(DetectFileFormat(ToUtf16(folder.Write("dc40.png", Dc4050File(true, kBits)).string())), ioCameraRAW);
     for (const FamilyFile& (*build)() :
-         {CanonPs600File, CanonA5File, CanonCompressedFile, NikonPackedFile, NikonInterlacedFile, NikonBlockFile,
-          OlympusFile, NucoreFile, PhaseOneFile, SonyFile}) {
+         {CanonPs600File,  CanonA5File,       CanonCompressedFile, NikonPackedFile,     NikonInterlacedFile,
+          NikonBlockFile,  OlympusFile,       NucoreFile,          PhaseOneFile,        SonyFile,
+          PentaxOptioFile, CasioPacked10File, CasioUnpackedFile,   OlympusUnpackedFile, PentaxUnpackedFile,
+          KonicaFile,      IxpressFile,       KodakDc120File,      KodakDc20File,       KodakDc25File,
+          NikonE4300File,  NikonE990File,     NikonCompressedFile, Kodak65000File}) {
         const std::string path = folder.Write("family.png", build().file).string();
         EXPECT_EQ(DetectFileFormat(ToUtf16(path)), ioCameraRAW) << build().width << " x " << build().height;
     }

@@ -230,7 +230,8 @@ private:
 FamilyFile BuildSonyFile() {
     constexpr int kWidth = 3288, kHeight = 2460, kRawWidth = 3360, kLeft = 5;
     constexpr uint32_t kPattern = 0xB4B4B4B4, kFirstKey = 0x13572468, kRowKey = 0x0BADF00D;
-    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kSixteenBitPatches);
+    // Dim enough that the strongest multiplier keeps the patches below white.
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kTwelveBitPatches);
     TiffBuilder tiff;
     tiff.Short(262, 32803);
     tiff.Text(271, "SONY");
@@ -247,11 +248,11 @@ FamilyFile BuildSonyFile() {
     SonyPad rows(kRowKey);
     for (int row = 0; row < kHeight; ++row) {
         std::string data;
-        for (int col = 0; col < kRawWidth; ++col) data += Big16(At(mosaic, kWidth, kHeight, row, col - kLeft, 256));
+        for (int col = 0; col < kRawWidth; ++col) data += Big16(At(mosaic, kWidth, kHeight, row, col - kLeft, 64) * 4);
         rows.Apply(data);
         file += data;
     }
-    return Expect(file, kWidth, kHeight, kPattern, kSixteenBitPatches, 1);
+    return Expect(file, kWidth, kHeight, kPattern, kTwelveBitPatches, 4);
 }
 
 /// The canonical codes of a tree given as its counts of codes of each length from 1 and its symbols: each length's

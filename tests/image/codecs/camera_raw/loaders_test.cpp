@@ -321,6 +321,119 @@ TEST(CameraRawLoaders, EachFamilyDecodesToItsPatchesAt24And48Bits) {
     }
 }
 
+using ColourMatrix = std::array<std::array<double, 4>, 3>;
+
+/// A matrix given as the cameras' 32-bit constants.
+ColourMatrix FromFloats(const std::array<std::array<float, 4>, 3>& values) {
+    ColourMatrix matrix;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) matrix[r][c] = values[r][c];
+    return matrix;
+}
+
+/// The matrix of a four-colour camera without one of its own: for each colour left out, the inverse of the other
+/// three colours' responses to red, green and blue (by cofactors here), summed; each row then divided by its sum.
+ColourMatrix ResponseMatrix() {
+    constexpr float kResponse[4][3] = {
+        {0.11f, 0.86f, 0.08f}, {0.5f, 0.29f, 0.51f}, {0.11f, 0.92f, 0.75f}, {0.81f, 0.98f, 0.08f}};
+    ColourMatrix matrix{};
+    for (int left_out = 0; left_out < 4; ++left_out) {
+        std::array<std::array<double, 3>, 3> n;
+        int colours[3];
+        for (int c = 0, i = 0; c < 4; ++c) {
+            if (c == left_out) continue;
+            colours[i] = c;
+            for (int k = 0; k < 3; ++k) n[i][k] = kResponse[c][k];
+            ++i;
+        }
+        const auto minor = [&](int r, int c) {
+            const int r0 = r == 0, r1 = r == 2 ? 1 : 2, c0 = c == 0, c1 = c == 2 ? 1 : 2;
+            return n[r0][c0] * n[r1][c1] - n[r0][c1] * n[r1][c0];
+        };
+        const double det = n[0][0] * minor(0, 0) - n[0][1] * minor(0, 1) + n[0][2] * minor(0, 2);
+        // The inverse's entry (j, i) is the cofactor of (i, j) over the determinant.
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) matrix[j][colours[i]] += ((i + j) % 2 ? -1 : 1) * minor(i, j) / det;
+    }
+    for (auto& row : matrix) {
+        const double sum = row[0] + row[1] + row[2] + row[3];
+        for (double& value : row) value /= sum;
+    }
+    return matrix;
+}
+
+ColourMatrix Dc20Matrix() {
+    constexpr float kA[3][4] = {
+        {2.25f, 0.75f, -1.75f, -0.25f}, {-0.25f, 0.75f, 0.75f, -0.25f}, {-0.25f, -1.75f, 0.75f, 2.25f}};
+    constexpr float kB[3][4] = {{1, 0, 0, 0}, {0, 0.5f, 0.5f, 0}, {0, 0, 0, 1}};
+    std::array<std::array<float, 4>, 3> blend;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) blend[r][c] = kA[r][c] * 0.5f + 0.5f * kB[r][c];
+    return FromFloats(blend);
+}
+
+const ColourMatrix kNikonCmyg = FromFloats({{{-1.93628f, 1.800443f, -1.448486f, 2.584324f},
+                                             {1.405365f, -0.524955f, -0.28909f, 0.40868f},
+                                             {-1.204965f, 1.082304f, 2.941367f, -1.818705f}}});
+const ColourMatrix kSony = FromFloats({{{1.321918f, 0, 0.149829f, -0.471747f},
+                                        {-0.288764f, 1.129213f, -0.486517f, 0.646067f},
+                                        {0.061336f, -0.199343f, 1.138007f, 0}}});
+
+struct FourColourFamily {
+    const char* name;
+    const FamilyFile& (*build)();
+    std::array<float, 4> multipliers;
+    /// The black that the masked sites give, in the scale of the loaded samples.
+    int black;
+    ColourMatrix matrix;
+};
+
+/// A patch's red, green and blue as the colour pipeline makes them: black taken away, the camera's multipliers,
+/// clipping to white, then the matrix, clipped again.
+std::array<double, 3> MatrixColour(const FourColourFamily& family, const std::array<int, 4>& patch, int scale) {
+    const int white = 0x4000 - family.black;
+    std::array<double, 4> scaled;
+    for (int c = 0; c < 4; ++c)
+        scaled[c] = std::clamp(std::trunc((patch[c] * scale - family.black) * double{family.multipliers[c]}), 0.0,
+                               double(white));
+    std::array<double, 3> rgb;
+    for (int j = 0; j < 3; ++j) {
+        double sum = 0;
+        for (int c = 0; c < 4; ++c) sum += family.matrix[j][c] * scaled[c];
+        rgb[j] = std::trunc(std::clamp(sum, 0.0, double(white)));
+    }
+    return rgb;
+}
+
+TEST(CameraRawLoaders, FourColourFilesDecodeToTheirMatrixColours) {
+    const FourColourFamily families[] = {
+        {"Canon PowerShot 600", CanonPs600File, {1.137f, 1.257f, 1, 1}, 320, ResponseMatrix()},
+        {"Canon packed 10-bit", CanonA5File, {1.5842f, 1.2966f, 1.0419f, 1}, 320, ResponseMatrix()},
+        {"Nikon interlaced", NikonInterlacedFile, {1.18193f, 1, 1.16452f, 1.1725f}, 0, kNikonCmyg},
+        {"Nikon fields", NikonE990File, {1.196f, 1.246f, 1.018f, 1}, 0, kNikonCmyg},
+        {"Sony", SonyFile, {1.512f, 1.02f, 1.405f, 1}, 256, kSony},
+        {"Kodak DC20", KodakDc20File, {1, 1.179f, 1.209f, 1.036f}, 0, Dc20Matrix()},
+        {"Kodak DC25", KodakDc25File, {1, 1, 1, 1}, 0, ResponseMatrix()},
+    };
+    for (const FourColourFamily& family : families) {
+        const FamilyFile& file = family.build();
+        for (bool deep : {false, true}) {
+            RawRead read;
+            read.params.NativePixelFormat = deep;
+            read.params.RAWBrightness = 0.35;
+            ASSERT_TRUE(read.Read(file.file)) << family.name;
+            for (int q = 0; q < 4; ++q) {
+                SCOPED_TRACE(testing::Message() << family.name << ", quadrant " << q << (deep ? ", 48 bits" : ""));
+                // The matrix's 32-bit constants may leave a value one below the exact one before the output curve.
+                const std::array<double, 3> expected = MatrixColour(family, file.patches[q], file.scale);
+                std::array<double, 3> spread;
+                for (int c = 0; c < 3; ++c) spread[c] = expected[c] > 0 ? 0.5 / expected[c] : 0;
+                ExpectRatios(PatchPixel(read, q), expected, spread);
+            }
+        }
+    }
+}
+
 constexpr Patches kFujiPatches{
     {{3000, 1200, 900, 0}, {1000, 3400, 1300, 0}, {800, 1500, 3200, 0}, {2400, 2400, 2400, 0}}};
 

@@ -455,5 +455,37 @@ TEST(CameraRawLoaders, FujiDiagonalsAreTurnedBack) {
     EXPECT_EQ(dark.bitmap.Size(), lit.bitmap.Size());
 }
 
+TEST(CameraRawLoaders, EachFujiLayoutIsTurnedBackToItsPatches) {
+    struct Layout {
+        const char* model;
+        std::array<float, 3> multipliers;
+        int scale, black;
+    };
+    const Layout layouts[] = {{"FinePix E550", {1.45f, 1, 1.25f}, 4, 0},
+                              {"FinePix F700", {1.639f, 1, 1.438f}, 1, 0},
+                              {"FinePixS2Pro", {1.424f, 1, 1.718f}, 4, 512}};
+    for (const Layout& layout : layouts) {
+        const std::string file = FujiFile(layout.model, kTwelveBitPatches);
+        EXPECT_EQ(Exiftool(file, {"Make", "Model"}, "raf"), "FUJIFILM\n"s + layout.model + "\n");
+        for (bool deep : {false, true}) {
+            RawRead read;
+            read.params.NativePixelFormat = deep;
+            read.params.RAWBrightness = 0.3;
+            ASSERT_TRUE(read.Read(file)) << layout.model;
+            EXPECT_EQ(read.params.RAWCamera, "FUJIFILM "s + layout.model + " ");
+            for (int q = 0; q < 4; ++q) {
+                std::array<double, 3> expected;
+                for (int c = 0; c < 3; ++c)
+                    expected[c] =
+                        std::trunc((kTwelveBitPatches[q][c] * layout.scale - layout.black) * layout.multipliers[c]);
+                SCOPED_TRACE(testing::Message() << layout.model << ", quadrant " << q << (deep ? ", 48 bits" : ""));
+                ExpectRatios(PatchPixel(read, q), expected);
+            }
+        }
+        RawRead cut;
+        EXPECT_FALSE(cut.Read(file.substr(0, file.size() / 2))) << layout.model;
+    }
+}
+
 }  // namespace
 }  // namespace reelpost::image::test

@@ -231,10 +231,49 @@ std::string RolleiFile(bool with_end_mark) {
     return file;
 }
 
-std::string FujiFile(const Patches& patches, bool black_top) {
+namespace {
+
+/// Where each Fuji layout puts the samples of its rows, and which quadrant of the turned picture a sample lies in.
+struct FujiLayout {
+    std::string_view model;
+    size_t skipped;
+    int rows, samples, first, used;
+    uint32_t pattern;
+    /// Sensor site (row, column) of sample c of row r.
+    std::pair<int, int> (*site)(int r, int c);
+    int (*quadrant)(int r, int c);
+};
+
+constexpr FujiLayout kFujiLayouts[] = {
+    {"FinePix S5000", 11824, 2152, 1472, 0, 1424, 0x49494949,
+     [](int r, int c) {
+         return std::pair{1423 - c + (r >> 1), c + ((r + 1) >> 1)};
+     },
+     [](int r, int c) { return (r >= 1076) * 2 + (c >= 711); }},
+    {"FinePix E550", 0, 3080, 2048, 0, 2048, 0x49494949,
+     [](int r, int c) {
+         return std::pair{2047 - c + (r >> 1), c + ((r + 1) >> 1)};
+     },
+     [](int r, int c) { return (r >= 1540) * 2 + (c >= 1024); }},
+    {"FinePix F700", 0, 2168, 2944, 16, 1440, 0x49494949,
+     [](int r, int c) {
+         return std::pair{1439 - c + (r >> 1), c + ((r + 1) >> 1)};
+     },
+     [](int r, int c) { return (r >= 1084) * 2 + (c >= 720); }},
+    // Turned the other way: the samples of a row run down the picture, the rows from right to left.
+    {"FinePixS2Pro", 141376, 2144, 2944, 0, 2880, 0x61616161,
+     [](int r, int c) {
+         return std::pair{r + ((c + 1) >> 1), 2143 - r + (c >> 1)};
+     },
+     [](int r, int c) { return (c >= 1440) * 2 + (r < 1072); }},
+};
+
+}  // namespace
+
+std::string FujiFile(const std::string& model, const Patches& patches, bool black_top) {
+    const FujiLayout& layout =
+        *std::find_if(std::begin(kFujiLayouts), std::end(kFujiLayouts), [&](auto& l) { return l.model == model; });
     constexpr size_t kTiff = 200, kData = 1024;
-    constexpr int kRows = 2152, kSamples = 1472, kLastDiagonal = 1423;
-    constexpr uint32_t kPattern = 0x49494949;
     std::string file = "FUJIFILM";
     file.resize(84, '\0');
     file += Big32(kTiff - 12);
@@ -244,19 +283,26 @@ std::string FujiFile(const Patches& patches, bool black_top) {
     file += "II*\0"s + Little32(8);
     TiffBuilder tiff;
     tiff.Text(271, "FUJIFILM");
-    tiff.Text(272, "FinePix S5000");
+    tiff.Text(272, model);
     file = tiff.Build(kTiff + 8, file, kTiff);
-    file.resize(kData + 11824, '\0');
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kSamples; ++c) {
-            const int row = kLastDiagonal - c + (r >> 1), col = c + ((r + 1) >> 1);
-            const int color = kPattern >> ((((row << 1) & 14) + (col & 1)) << 1) & 3;
-            const int quadrant = (r >= kRows / 2) * 2 + (c >= kLastDiagonal / 2);
-            file += Big16(black_top && r < 16 ? 0 : patches[quadrant][color]);
+    file.resize(kData + layout.skipped, '\0');
+    file.reserve(file.size() + size_t{2} * layout.rows * layout.samples);
+    for (int r = 0; r < layout.rows; ++r) {
+        for (int k = 0; k < layout.samples; ++k) {
+            const int c = k - layout.first;
+            int value = 0;
+            if (c >= 0 && c < layout.used && !(black_top && r < 16)) {
+                const auto [row, col] = layout.site(r, c);
+                const int color = layout.pattern >> ((((row << 1) & 14) + (col & 1)) << 1) & 3;
+                value = patches[layout.quadrant(r, c)][color];
+            }
+            file += Big16(value);
         }
     }
     return file;
 }
+
+std::string FujiFile(const Patches& patches, bool black_top) { return FujiFile("FinePix S5000", patches, black_top); }
 
 std::string SigmaFile(int width, int height, const Patches& patches) {
     std::string file = "FOVb";

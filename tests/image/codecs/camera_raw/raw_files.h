@@ -106,6 +106,9 @@ std::string Dc4050File(bool dc40, const Patches& patches);
 /// A FinePix S5000: a "FUJIFILM" header before a TIFF structure, and the sensor's samples laid along diagonals.
 /// Each quadrant of the picture that the turn gives back has one patch; with `black_top`, its first rows are black.
 std::string FujiFile(const Patches& patches, bool black_top = false);
+/// The same for the other Fuji layouts: "FinePix E550", "FinePix F700" (samples stored as they are, after 16 others
+/// in each row) and "FinePixS2Pro" (turned the other way).
+std::string FujiFile(const std::string& model, const Patches& patches, bool black_top = false);
 
 /// A Sigma SD9 with a Foveon sensor: three Huffman-coded layer values per site and its names in the property
 /// section at the end.

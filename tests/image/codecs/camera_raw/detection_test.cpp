@@ -45,7 +45,7 @@ TEST(CameraRawDetection, EveryBuiltCameraFileIsKnownByItsContent) {
           NikonBlockFile,  OlympusFile,       NucoreFile,          PhaseOneFile,        SonyFile,
           PentaxOptioFile, CasioPacked10File, CasioUnpackedFile,   OlympusUnpackedFile, PentaxUnpackedFile,
           KonicaFile,      IxpressFile,       KodakDc120File,      KodakDc20File,       KodakDc25File,
-          NikonE4300File,  NikonE990File,     NikonCompressedFile, Kodak65000File}) {
+          NikonE4300File,  NikonE990File,     NikonCompressedFile, Kodak65000File,      KodakYuvFile}) {
         const std::string path = folder.Write("family.png", build().file).string();
         EXPECT_EQ(DetectFileFormat(ToUtf16(path)), ioCameraRAW) << build().width << " x " << build().height;
     }

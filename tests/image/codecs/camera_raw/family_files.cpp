@@ -651,6 +651,42 @@ FamilyFile BuildKodak65000File() {
                   kTwelveBitPatches, 4);
 }
 
+FamilyFile BuildKodakYuvFile() {
+    // Each 2 x 2 block: four luma differences, one to each row's last luma, then the changes of the chunk's two
+    // chroma sums.
+    constexpr int kWidth = 512, kHeight = 64;
+    const auto patch = [&](int row, int col) {
+        return kTwelveBitPatches[(row >= kHeight / 2) * 2 + (col >= kWidth / 2)];
+    };
+    std::string data;
+    KodakChunk chunk;
+    for (int row = 0; row < kHeight; row += 2) {
+        for (int start = 0; start < kWidth; start += 128) {
+            int luma[2]{}, u = 0, v = 0;
+            for (int col = start; col < start + 128; col += 2) {
+                const auto& p = patch(row, col);
+                const int y = p[1];
+                chunk.Add(y - luma[0]);
+                chunk.Add(0);
+                chunk.Add(y - luma[1]);
+                chunk.Add(0);
+                chunk.Add(p[2] - y - u);
+                chunk.Add(p[0] - y - v);
+                luma[0] = luma[1] = y;
+                u = p[2] - y;
+                v = p[0] - y;
+            }
+            data += chunk.Finish();
+        }
+    }
+    std::vector<int> samples;
+    for (int row = 0; row < kHeight; ++row)
+        for (int col = 0; col < kWidth; ++col)
+            for (int c = 0; c < 3; ++c) samples.push_back(patch(row, col)[c]);
+    return Expect(SensorTiff("KODAK", "DC4800", kWidth, kHeight, 65000, data, false, 2), kWidth, kHeight, 0,
+                  kTwelveBitPatches, 4, samples);
+}
+
 }  // namespace
 
 // Built once: some are as large as their sensors.
@@ -753,6 +789,11 @@ const FamilyFile& NikonCompressedFile() {
 }
 const FamilyFile& Kodak65000File() {
     static const FamilyFile file = BuildKodak65000File();
+    return file;
+}
+
+const FamilyFile& KodakYuvFile() {
+    static const FamilyFile file = BuildKodakYuvFile();
     return file;
 }
 

@@ -103,10 +103,13 @@ std::vector<int> LoadedSamples(const std::string& file) {
         return {};
     }
     if (state.damaged) return {};
+    // Without a colour filter, every site has its red, green and blue.
     std::vector<int> samples;
     for (int row = 0; row < state.height; ++row)
         for (int col = 0; col < state.width; ++col)
-            samples.push_back(state.image[row * state.width + col][state.FilterColor(row, col)]);
+            for (int c = 0; c < (state.cfa_pattern ? 1 : 3); ++c)
+                samples.push_back(
+                    state.image[row * state.width + col][state.cfa_pattern ? state.FilterColor(row, col) : c]);
     return samples;
 }
 
@@ -279,6 +282,7 @@ const Family kFamilies[] = {
     {"Nikon fields", NikonE4300File, "NIKON E4300 ", {1, 1, 1}, ""},
     {"Nikon fields, four colours", NikonE990File, "NIKON E990 ", {}, ""},
     {"Nikon compressed", NikonCompressedFile, "NIKON D1 ", {0.838f, 1, 1.095f}, "NIKON CORPORATION\nNIKON D1\n"},
+    {"Kodak 65000, luma and chroma", KodakYuvFile, "KODAK DC4800 ", {1, 1, 1}, "KODAK\nDC4800\n"},
     {"Kodak 65000", Kodak65000File, "KODAK DCS Pro 14n ", {1, 1.0323f, 1.258f}, "KODAK\nDCS Pro 14n\n"},
 };
 
@@ -303,7 +307,9 @@ TEST(CameraRawLoaders, EachFamilyDecodesToItsPatchesAt24And48Bits) {
             read.params.RAWBrightness = 0.35;
             ASSERT_TRUE(read.Read(file.file)) << family.name;
             EXPECT_EQ(read.params.RAWCamera, family.camera);
-            EXPECT_EQ(read.bitmap.Size(), (TSize{file.width - 2, file.height - 2})) << family.name;
+            // Interpolation drops a border; a file without a colour filter keeps it.
+            const int border = file.samples.size() == size_t(file.width) * file.height ? 1 : 0;
+            EXPECT_EQ(read.bitmap.Size(), (TSize{file.width - 2 * border, file.height - 2 * border})) << family.name;
             EXPECT_EQ(read.bitmap.PixelFormat(), deep ? raRGB48 : ra24RGB);
             // Four-colour sensors pass through a matrix of their own; their samples are checked above.
             if (family.multipliers[1] == 0) continue;

@@ -109,7 +109,7 @@ std::string KodakTiff(int width, int height, int compression, const std::string&
 }
 
 std::string SensorTiff(const std::string& make, const std::string& model, int width, int height, int compression,
-                       const std::string& data, bool curve) {
+                       const std::string& data, bool curve, int photometric) {
     constexpr uint32_t kIfd = 64, kSubIfd = 400, kCurve = 600, kDecoy = 1200, kData = 1400;
     std::string file = "II*\0"s + Little32(kIfd);
     file.resize(12, '\0');
@@ -126,7 +126,7 @@ std::string SensorTiff(const std::string& make, const std::string& model, int wi
     sub.Long(256, width);
     sub.Long(257, height);
     sub.Short(259, compression);
-    sub.Short(262, 32803);
+    sub.Short(262, photometric);
     sub.Long(273, kData);
     // A curve of its own, which the directory at offset 12 overrides.
     if (curve) sub.Long(291, kDecoy, 4);

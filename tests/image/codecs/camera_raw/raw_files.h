@@ -90,9 +90,9 @@ std::string LosslessJpeg(int width, int height, const std::vector<int>& samples)
 /// A Kodak DCS760C's TIFF with the given compression and sensor data; with `curve`, the tone curve of `KodakCurve`.
 std::string KodakTiff(int width, int height, int compression, const std::string& data, bool curve,
                       const std::string& model = "DCS760C");
-/// The same TIFF for any camera: the sensor's size, compression and data in a sub-directory.
+/// The same TIFF for any camera: the sensor's size, compression, photometric value and data in a sub-directory.
 std::string SensorTiff(const std::string& make, const std::string& model, int width, int height, int compression,
-                       const std::string& data, bool curve = false);
+                       const std::string& data, bool curve = false, int photometric = 32803);
 /// A 48 x 32 Kodak DCS760C whose samples are such a JPEG.
 std::string KodakLosslessFile(const std::string& jpeg);
 /// A Rollei d530flex: a text header, then groups of ten bytes. Each group holds five values in its low bits and, in
@@ -187,6 +187,9 @@ const FamilyFile& NikonE990File();
 const FamilyFile& NikonCompressedFile();
 /// A Kodak DCS Pro 14n whose rows are coded in chunks of 256 columns.
 const FamilyFile& Kodak65000File();
+/// A Kodak DC4800 whose pixels are coded as luma and chroma differences, in chunks of 128 columns; its samples are
+/// each pixel's red, green and blue.
+const FamilyFile& KodakYuvFile();
 
 /// One read, as the image I/O component does it.
 struct RawRead {

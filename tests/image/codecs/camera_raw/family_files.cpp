@@ -520,6 +520,22 @@ FamilyFile BuildNikonE990File() {
     return Expect(NikonFields(mosaic, kWidth, kHeight, 4771840), kWidth, kHeight, kPattern, kTwelveBitPatches, 4);
 }
 
+FamilyFile BuildNikonD100File() {
+    // Marked as compressed but packed: after every tenth sample a zero byte, which is what tells the two apart. The
+    // directory's width is three short of the picture's, six of the rows'.
+    constexpr int kWidth = 67, kHeight = 48, kRawWidth = 70;
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kGRBG, kTwelveBitPatches);
+    BitWriter bits(/*stuff_zero=*/false);
+    for (int row = 0; row < kHeight; ++row) {
+        for (int col = 0; col < kRawWidth; ++col) {
+            bits.Put(At(mosaic, kWidth, kHeight, row, col, 0), 12);
+            if (col % 10 == 9) bits.Put(0, 8);
+        }
+    }
+    return Expect(SensorTiff("NIKON CORPORATION", "NIKON D100 ", kWidth - 3, kHeight, 34713, bits.out), kWidth, kHeight,
+                  kGRBG, kTwelveBitPatches, 4);
+}
+
 /// Nikon's tree: counts of codes of each length from 1, then the difference sizes in code order.
 const std::map<int, std::pair<uint32_t, int>>& NikonCodes() {
     static const auto codes =
@@ -794,6 +810,11 @@ const FamilyFile& Kodak65000File() {
 
 const FamilyFile& KodakYuvFile() {
     static const FamilyFile file = BuildKodakYuvFile();
+    return file;
+}
+
+const FamilyFile& NikonD100File() {
+    static const FamilyFile file = BuildNikonD100File();
     return file;
 }
 

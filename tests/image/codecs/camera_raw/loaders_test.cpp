@@ -282,6 +282,11 @@ const Family kFamilies[] = {
     {"Nikon fields", NikonE4300File, "NIKON E4300 ", {1, 1, 1}, ""},
     {"Nikon fields, four colours", NikonE990File, "NIKON E990 ", {}, ""},
     {"Nikon compressed", NikonCompressedFile, "NIKON D1 ", {0.838f, 1, 1.095f}, "NIKON CORPORATION\nNIKON D1\n"},
+    {"Nikon packed, marked compressed",
+     NikonD100File,
+     "NIKON D100 ",
+     {2.374f, 1, 1.677f},
+     "NIKON CORPORATION\nNIKON D100\n"},
     {"Kodak 65000, luma and chroma", KodakYuvFile, "KODAK DC4800 ", {1, 1, 1}, "KODAK\nDC4800\n"},
     {"Kodak 65000", Kodak65000File, "KODAK DCS Pro 14n ", {1, 1.0323f, 1.258f}, "KODAK\nDCS Pro 14n\n"},
 };
@@ -294,7 +299,10 @@ TEST(CameraRawLoaders, EachFamilyLeavesItsLayoutsSamples) {
             EXPECT_EQ(Exiftool(file.file, {"Make", "Model"}, family.extension), family.exiftool) << family.name;
         }
         // Cut short, the data is damage; just short of half, since half a large DC20 is a small one.
-        EXPECT_TRUE(LoadedSamples(file.file.substr(0, file.file.size() / 2 - 1)).empty()) << family.name;
+        const std::string cut = file.file.substr(0, file.file.size() / 2 - 1);
+        EXPECT_TRUE(LoadedSamples(cut).empty()) << family.name;
+        RawRead read;
+        EXPECT_FALSE(read.Read(cut)) << family.name;
     }
 }
 

@@ -185,6 +185,8 @@ const FamilyFile& NikonE4300File();
 const FamilyFile& NikonE990File();
 /// A Nikon D1 whose samples are Huffman-coded differences, mapped through the curve of its maker note.
 const FamilyFile& NikonCompressedFile();
+/// A Nikon D100 of 12-bit samples whose compression tag claims more: a zero byte follows every tenth sample.
+const FamilyFile& NikonD100File();
 /// A Kodak DCS Pro 14n whose rows are coded in chunks of 256 columns.
 const FamilyFile& Kodak65000File();
 /// A Kodak DC4800 whose pixels are coded as luma and chroma differences, in chunks of 128 columns; its samples are

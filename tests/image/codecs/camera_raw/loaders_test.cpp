@@ -335,6 +335,19 @@ TEST(CameraRawLoaders, EachFamilyDecodesToItsPatchesAt24And48Bits) {
     }
 }
 
+TEST(CameraRawLoaders, KonicaTakesTheCamerasBalanceFromItsBlock) {
+    // The file's four values 300, 200, 100 and 100 give red 3 and blue 2; no white area gives a balance of its own.
+    const FamilyFile& file = KonicaFile();
+    RawRead read;
+    read.params.RAWBrightness = 0.35;
+    read.params.RAWCameraWhiteBalance = true;
+    ASSERT_TRUE(read.Read(file.file));
+    for (int q = 0; q < 4; ++q) {
+        const Patches& p = kKodakPatches;
+        ExpectRatios(PatchPixel(read, q), {p[q][0] * 16 * 3.0, p[q][1] * 16.0, p[q][2] * 16 * 2.0});
+    }
+}
+
 using ColourMatrix = std::array<std::array<double, 4>, 3>;
 
 /// A matrix given as the cameras' 32-bit constants.

@@ -536,6 +536,16 @@ FamilyFile BuildNikonD100File() {
                   kGRBG, kTwelveBitPatches, 4);
 }
 
+FamilyFile BuildNikonE995File() {
+    // The same layout with no zeros between the fields, and the E995's colours.
+    constexpr int kWidth = 2064, kHeight = 1540;
+    constexpr uint32_t kPattern = 0xE1E1E1E1;
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kTwelveBitPatches);
+    std::string file = NikonFields(mosaic, kWidth, kHeight, 4771840);
+    std::fill_n(file.begin() + 2383920, 2000, '\x12');
+    return Expect(file, kWidth, kHeight, kPattern, kTwelveBitPatches, 4);
+}
+
 /// Nikon's tree: counts of codes of each length from 1, then the difference sizes in code order.
 const std::map<int, std::pair<uint32_t, int>>& NikonCodes() {
     static const auto codes =
@@ -610,52 +620,56 @@ FamilyFile BuildNikonCompressedFile() {
 }
 
 /// Kodak's chunked coding: per chunk, 4-bit lengths two to a byte, low half first, then the values' low bits,
-/// least significant first, in 32-bit groups whose bytes come in the order 1, 0, 3, 2.
+/// least significant first, in 32-bit groups whose bytes come in the order 1, 0, 3, 2. A chunk whose count of values
+/// leaves 4 over a multiple of 8 starts its bits with a big-endian group of 16.
 class KodakChunk {
 public:
     void Add(int d) {
-        lengths_.push_back(BitWidth(d));
-        values_.push_back(d);
+        const int n = BitWidth(d);
+        lengths_.push_back(n);
+        for (int i = 0; i < n; ++i) bits_.push_back((static_cast<uint32_t>(d >= 0 ? d : d + (1 << n) - 1) >> i) & 1);
     }
     std::string Finish() {
         std::string out;
         for (size_t i = 0; i < lengths_.size(); i += 2)
             out += static_cast<char>(lengths_[i] | (i + 1 < lengths_.size() ? lengths_[i + 1] : 0) << 4);
-        uint64_t buffer = 0;
-        int filled = 0;
-        const auto word = [&] {
-            const auto w = static_cast<uint32_t>(buffer);
+        size_t next = 0;
+        const auto take = [&](int count) {
+            uint32_t value = 0;
+            for (int i = 0; i < count; ++i, ++next)
+                if (next < bits_.size() && bits_[next]) value |= 1u << i;
+            return value;
+        };
+        if (lengths_.size() % 8 == 4) {
+            const uint32_t w = take(16);
+            out += {static_cast<char>(w >> 8), static_cast<char>(w)};
+        }
+        while (next < bits_.size()) {
+            const uint32_t w = take(32);
             out += {static_cast<char>(w >> 8), static_cast<char>(w), static_cast<char>(w >> 24),
                     static_cast<char>(w >> 16)};
-            buffer >>= 32;
-            filled -= 32;
-        };
-        for (size_t i = 0; i < values_.size(); ++i) {
-            const int n = lengths_[i], d = values_[i];
-            buffer |= uint64_t(static_cast<uint32_t>(d >= 0 ? d : d + (1 << n) - 1) & ((1u << n) - 1)) << filled;
-            filled += n;
-            if (filled >= 32) word();
         }
-        if (filled > 0) word();
         lengths_.clear();
-        values_.clear();
+        bits_.clear();
         return out;
     }
 
 private:
-    std::vector<int> lengths_, values_;
+    std::vector<int> lengths_;
+    std::vector<bool> bits_;
 };
 
 FamilyFile BuildKodak65000File() {
-    // Chunks of 256 columns; each value is the difference from the last of its column parity within the chunk.
-    constexpr int kWidth = 512, kHeight = 64;
+    // Chunks of 256 columns, the last one shorter; each value is the difference from the last of its column
+    // parity within the chunk.
+    constexpr int kWidth = 356, kHeight = 64;
     const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kGRBG, kTwelveBitPatches);
     std::string data;
     KodakChunk chunk;
     for (int row = 0; row < kHeight; ++row) {
         for (int start = 0; start < kWidth; start += 256) {
             int predictor[2]{};
-            for (int col = start; col < start + 256; ++col) {
+            for (int col = start; col < std::min(start + 256, kWidth); ++col) {
                 const int value = mosaic[static_cast<size_t>(row) * kWidth + col];
                 chunk.Add(value - predictor[col & 1]);
                 predictor[col & 1] = value;
@@ -670,7 +684,7 @@ FamilyFile BuildKodak65000File() {
 FamilyFile BuildKodakYuvFile() {
     // Each 2 x 2 block: four luma differences, one to each row's last luma, then the changes of the chunk's two
     // chroma sums.
-    constexpr int kWidth = 512, kHeight = 64;
+    constexpr int kWidth = 356, kHeight = 64;
     const auto patch = [&](int row, int col) {
         return kTwelveBitPatches[(row >= kHeight / 2) * 2 + (col >= kWidth / 2)];
     };
@@ -679,7 +693,7 @@ FamilyFile BuildKodakYuvFile() {
     for (int row = 0; row < kHeight; row += 2) {
         for (int start = 0; start < kWidth; start += 128) {
             int luma[2]{}, u = 0, v = 0;
-            for (int col = start; col < start + 128; col += 2) {
+            for (int col = start; col < std::min(start + 128, kWidth); col += 2) {
                 const auto& p = patch(row, col);
                 const int y = p[1];
                 chunk.Add(y - luma[0]);
@@ -815,6 +829,11 @@ const FamilyFile& KodakYuvFile() {
 
 const FamilyFile& NikonD100File() {
     static const FamilyFile file = BuildNikonD100File();
+    return file;
+}
+
+const FamilyFile& NikonE995File() {
+    static const FamilyFile file = BuildNikonE995File();
     return file;
 }
 

@@ -183,6 +183,8 @@ const FamilyFile& KodakDc25File();
 /// Headerless Nikon E4300 and E990: 12-bit rows, the odd ones from the middle of the file.
 const FamilyFile& NikonE4300File();
 const FamilyFile& NikonE990File();
+/// An E990's size whose bytes between the fields are not blank: an E995.
+const FamilyFile& NikonE995File();
 /// A Nikon D1 whose samples are Huffman-coded differences, mapped through the curve of its maker note.
 const FamilyFile& NikonCompressedFile();
 /// A Nikon D100 of 12-bit samples whose compression tag claims more: a zero byte follows every tenth sample.

@@ -555,19 +555,26 @@ const std::map<int, std::pair<uint32_t, int>>& NikonCodes() {
 
 int NikonCurve(int value) { return value + (value >> 2); }
 
-FamilyFile BuildNikonCompressedFile() {
+/// With `high_start`, the first starting value is 0xFFF0 and every difference of the sites that it predicts is 0:
+/// beyond the curve, they take its last value.
+FamilyFile BuildNikonCompressedFile(bool high_start) {
     constexpr int kWidth = 64, kHeight = 48;
     constexpr uint32_t kPattern = 0x16161616;
-    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kTwelveBitPatches);
+    std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kTwelveBitPatches);
     // The first two columns of each row predict from the same site of the row two above, which four starting
     // values begin; later columns from the last value of their parity.
-    int vertical[4] = {1000, 1100, 1200, 1300};
+    int vertical[4] = {high_start ? 0xFFF0 : 1000, 1100, 1200, 1300};
     std::string start;
     for (int v : vertical) start += Little16(v);
     BitWriter bits(/*stuff_zero=*/false);
     for (int row = 0; row < kHeight; ++row) {
         int horizontal[2]{};
         for (int col = 0; col < kWidth; ++col) {
+            if (high_start && row % 2 == 0 && col % 2 == 0) {
+                bits.Put(NikonCodes().at(0));
+                mosaic[static_cast<size_t>(row) * kWidth + col] = 4095;
+                continue;
+            }
             const int value = mosaic[static_cast<size_t>(row) * kWidth + col];
             int& predictor = col < 2 ? vertical[2 * (row & 1) + col] : horizontal[col & 1];
             const int d = value - predictor;
@@ -814,9 +821,10 @@ const FamilyFile& NikonE990File() {
     return file;
 }
 const FamilyFile& NikonCompressedFile() {
-    static const FamilyFile file = BuildNikonCompressedFile();
+    static const FamilyFile file = BuildNikonCompressedFile(false);
     return file;
 }
+FamilyFile NikonCompressedHighStartFile() { return BuildNikonCompressedFile(true); }
 const FamilyFile& Kodak65000File() {
     static const FamilyFile file = BuildKodak65000File();
     return file;

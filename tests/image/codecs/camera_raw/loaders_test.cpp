@@ -307,6 +307,11 @@ TEST(CameraRawLoaders, EachFamilyLeavesItsLayoutsSamples) {
     }
 }
 
+TEST(CameraRawLoaders, NikonStartingValuesAreUnsigned) {
+    const FamilyFile file = NikonCompressedHighStartFile();
+    EXPECT_TRUE(SameSamples(LoadedSamples(file.file), file));
+}
+
 TEST(CameraRawLoaders, EachFamilyDecodesToItsPatchesAt24And48Bits) {
     for (const Family& family : kFamilies) {
         const FamilyFile& file = family.build();

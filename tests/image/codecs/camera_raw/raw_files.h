@@ -187,6 +187,8 @@ const FamilyFile& NikonE990File();
 const FamilyFile& NikonE995File();
 /// A Nikon D1 whose samples are Huffman-coded differences, mapped through the curve of its maker note.
 const FamilyFile& NikonCompressedFile();
+/// The same whose first starting value is 0xFFF0, which leaves the sites it predicts beyond the curve.
+FamilyFile NikonCompressedHighStartFile();
 /// A Nikon D100 of 12-bit samples whose compression tag claims more: a zero byte follows every tenth sample.
 const FamilyFile& NikonD100File();
 /// A Kodak DCS Pro 14n whose rows are coded in chunks of 256 columns.

@@ -28,6 +28,13 @@ void ExpectRatios(const std::array<int, 3>& pixel, const std::array<double, 3>& 
     }
 }
 
+/// Decodes to 24 or 48 bits, dim enough that no patch saturates.
+bool ReadAtDepth(RawRead& read, const std::string& file, bool deep, double brightness = 0.35) {
+    read.params.NativePixelFormat = deep;
+    read.params.RAWBrightness = brightness;
+    return read.Read(file);
+}
+
 TEST(CameraRawLoaders, KodakSamplesGoThroughTheFilesToneCurve) {
     const std::string file = KodakFile();
     EXPECT_EQ(Exiftool(file, {"IFD0:Make", "IFD0:Model", "SubIFD:ImageWidth", "SubIFD:ImageHeight"}),
@@ -270,11 +277,7 @@ const Family kFamilies[] = {
     {"Casio unpacked", CasioUnpackedFile, "Casio QV-4000 ", {1, 1, 1}, ""},
     {"Olympus unpacked", OlympusUnpackedFile, "OLYMPUS E-1 ", {1.57f, 1, 1.48f}, "OLYMPUS OPTICAL CO.,LTD\nE-1\n"},
     {"Pentax unpacked", PentaxUnpackedFile, "PENTAX *ist D ", {1.76f, 1.07f, 1}, "PENTAX Corporation\nPENTAX *ist D\n"},
-    {"Konica unpacked",
-     KonicaFile,
-     "Konica Digital Camera KD-400Z ",
-     {1.42f, 1, 1.25f},
-     "Konica\nDigital Camera KD-400Z\n"},
+    {"Konica", KonicaFile, "Konica Digital Camera KD-400Z ", {1.42f, 1, 1.25f}, "Konica\nDigital Camera KD-400Z\n"},
     {"Ixpress", IxpressFile, "Imacon Ixpress ", {1.963f, 1, 1.43f}, ""},
     {"Kodak DC120", KodakDc120File, "KODAK DC120 ", {1, 1, 1}, "KODAK\nDC120\n"},
     {"Kodak DC20", KodakDc20File, "Kodak DC20 ", {}, ""},
@@ -283,11 +286,7 @@ const Family kFamilies[] = {
     {"Nikon fields, four colours", NikonE990File, "NIKON E990 ", {}, ""},
     {"Nikon fields, E995", NikonE995File, "NIKON E995 ", {}, ""},
     {"Nikon compressed", NikonCompressedFile, "NIKON D1 ", {0.838f, 1, 1.095f}, "NIKON CORPORATION\nNIKON D1\n"},
-    {"Nikon packed, marked compressed",
-     NikonD100File,
-     "NIKON D100 ",
-     {2.374f, 1, 1.677f},
-     "NIKON CORPORATION\nNIKON D100\n"},
+    {"Nikon D100", NikonD100File, "NIKON D100 ", {2.374f, 1, 1.677f}, "NIKON CORPORATION\nNIKON D100\n"},
     {"Kodak 65000, luma and chroma", KodakYuvFile, "KODAK DC4800 ", {1, 1, 1}, "KODAK\nDC4800\n"},
     {"Kodak 65000", Kodak65000File, "KODAK DCS Pro 14n ", {1, 1.0323f, 1.258f}, "KODAK\nDCS Pro 14n\n"},
 };
@@ -317,9 +316,7 @@ TEST(CameraRawLoaders, EachFamilyDecodesToItsPatchesAt24And48Bits) {
         const FamilyFile& file = family.build();
         for (bool deep : {false, true}) {
             RawRead read;
-            read.params.NativePixelFormat = deep;
-            read.params.RAWBrightness = 0.35;
-            ASSERT_TRUE(read.Read(file.file)) << family.name;
+            ASSERT_TRUE(ReadAtDepth(read, file.file, deep)) << family.name;
             EXPECT_EQ(read.params.RAWCamera, family.camera);
             // Interpolation drops a border; a file without a colour filter keeps it.
             const int border = file.samples.size() == size_t(file.width) * file.height ? 1 : 0;
@@ -453,9 +450,7 @@ TEST(CameraRawLoaders, FourColourFilesDecodeToTheirMatrixColours) {
         const FamilyFile& file = family.build();
         for (bool deep : {false, true}) {
             RawRead read;
-            read.params.NativePixelFormat = deep;
-            read.params.RAWBrightness = 0.35;
-            ASSERT_TRUE(read.Read(file.file)) << family.name;
+            ASSERT_TRUE(ReadAtDepth(read, file.file, deep)) << family.name;
             for (int q = 0; q < 4; ++q) {
                 SCOPED_TRACE(testing::Message() << family.name << ", quadrant " << q << (deep ? ", 48 bits" : ""));
                 // The matrix's 32-bit constants may leave a value one below the exact one before the output curve.
@@ -503,9 +498,7 @@ TEST(CameraRawLoaders, EachFujiLayoutIsTurnedBackToItsPatches) {
         EXPECT_EQ(Exiftool(file, {"Make", "Model"}, "raf"), "FUJIFILM\n"s + layout.model + "\n");
         for (bool deep : {false, true}) {
             RawRead read;
-            read.params.NativePixelFormat = deep;
-            read.params.RAWBrightness = 0.3;
-            ASSERT_TRUE(read.Read(file)) << layout.model;
+            ASSERT_TRUE(ReadAtDepth(read, file, deep, 0.3)) << layout.model;
             EXPECT_EQ(read.params.RAWCamera, "FUJIFILM "s + layout.model + " ");
             for (int q = 0; q < 4; ++q) {
                 std::array<double, 3> expected;

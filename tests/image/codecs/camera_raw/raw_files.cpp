@@ -233,39 +233,31 @@ std::string RolleiFile(bool with_end_mark) {
 
 namespace {
 
-/// Where each Fuji layout puts the samples of its rows, and which quadrant of the turned picture a sample lies in.
+/// Where each Fuji layout puts the samples of its rows.
 struct FujiLayout {
     std::string_view model;
     size_t skipped;
     int rows, samples, first, used;
     uint32_t pattern;
-    /// Sensor site (row, column) of sample c of row r.
-    std::pair<int, int> (*site)(int r, int c);
-    int (*quadrant)(int r, int c);
+    /// Whether the samples of a row run down the picture and the rows from right to left, not the other way.
+    bool mirrored;
+
+    /// Sensor site (row, column) of sample c of row r, and the quadrant of the turned picture that it lies in.
+    std::pair<int, int> Site(int r, int c) const {
+        if (mirrored) return {r + ((c + 1) >> 1), rows - 1 - r + (c >> 1)};
+        return {used - 1 - c + (r >> 1), c + ((r + 1) >> 1)};
+    }
+    int Quadrant(int r, int c) const {
+        if (mirrored) return (c >= used / 2) * 2 + (r < rows / 2);
+        return (r >= rows / 2) * 2 + (c >= used / 2);
+    }
 };
 
 constexpr FujiLayout kFujiLayouts[] = {
-    {"FinePix S5000", 11824, 2152, 1472, 0, 1424, 0x49494949,
-     [](int r, int c) {
-         return std::pair{1423 - c + (r >> 1), c + ((r + 1) >> 1)};
-     },
-     [](int r, int c) { return (r >= 1076) * 2 + (c >= 711); }},
-    {"FinePix E550", 0, 3080, 2048, 0, 2048, 0x49494949,
-     [](int r, int c) {
-         return std::pair{2047 - c + (r >> 1), c + ((r + 1) >> 1)};
-     },
-     [](int r, int c) { return (r >= 1540) * 2 + (c >= 1024); }},
-    {"FinePix F700", 0, 2168, 2944, 16, 1440, 0x49494949,
-     [](int r, int c) {
-         return std::pair{1439 - c + (r >> 1), c + ((r + 1) >> 1)};
-     },
-     [](int r, int c) { return (r >= 1084) * 2 + (c >= 720); }},
-    // Turned the other way: the samples of a row run down the picture, the rows from right to left.
-    {"FinePixS2Pro", 141376, 2144, 2944, 0, 2880, 0x61616161,
-     [](int r, int c) {
-         return std::pair{r + ((c + 1) >> 1), 2143 - r + (c >> 1)};
-     },
-     [](int r, int c) { return (c >= 1440) * 2 + (r < 1072); }},
+    {"FinePix S5000", 11824, 2152, 1472, 0, 1424, 0x49494949, false},
+    {"FinePix E550", 0, 3080, 2048, 0, 2048, 0x49494949, false},
+    {"FinePix F700", 0, 2168, 2944, 16, 1440, 0x49494949, false},
+    {"FinePixS2Pro", 141376, 2144, 2944, 0, 2880, 0x61616161, true},
 };
 
 }  // namespace
@@ -292,9 +284,9 @@ std::string FujiFile(const std::string& model, const Patches& patches, bool blac
             const int c = k - layout.first;
             int value = 0;
             if (c >= 0 && c < layout.used && !(black_top && r < 16)) {
-                const auto [row, col] = layout.site(r, c);
+                const auto [row, col] = layout.Site(r, c);
                 const int color = layout.pattern >> ((((row << 1) & 14) + (col & 1)) << 1) & 3;
-                value = patches[layout.quadrant(r, c)][color];
+                value = patches[layout.Quadrant(r, c)][color];
             }
             file += Big16(value);
         }

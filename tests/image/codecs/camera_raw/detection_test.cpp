@@ -41,11 +41,12 @@ TEST(CameraRawDetection, EveryBuiltCameraFileIsKnownByItsContent) {
         EXPECT_EQ(DetectFileFormat(ToUtf16(path)), ioCameraRAW) << model;
     }
     for (const FamilyFile& (*build)() :
-         {CanonPs600File,  CanonA5File,       CanonCompressedFile, NikonPackedFile,     NikonInterlacedFile,
-          NikonBlockFile,  OlympusFile,       NucoreFile,          PhaseOneFile,        SonyFile,
-          PentaxOptioFile, CasioPacked10File, CasioUnpackedFile,   OlympusUnpackedFile, PentaxUnpackedFile,
-          KonicaFile,      IxpressFile,       KodakDc120File,      KodakDc20File,       KodakDc25File,
-          NikonE4300File,  NikonE990File,     NikonCompressedFile, Kodak65000File,      KodakYuvFile}) {
+         {CanonPs600File,     CanonA5File,    CanonCompressedFile, NikonPackedFile,     NikonInterlacedFile,
+          NikonBlockFile,     OlympusFile,    NucoreFile,          PhaseOneFile,        SonyFile,
+          PentaxOptioFile,    ContaxFile,     CasioPacked10File,   CasioUnpackedFile,   OlympusUnpackedFile,
+          PentaxUnpackedFile, KonicaFile,     IxpressFile,         KodakDc120File,      KodakDc20File,
+          KodakDc25File,      NikonE4300File, NikonE990File,       NikonCompressedFile, Kodak65000File,
+          KodakYuvFile}) {
         const std::string path = folder.Write("family.png", build().file).string();
         EXPECT_EQ(DetectFileFormat(ToUtf16(path)), ioCameraRAW) << build().width << " x " << build().height;
     }

@@ -361,6 +361,16 @@ FamilyFile BuildPentaxOptioFile() {
     return Expect(Packed12Rows(mosaic, kWidth, 0, kHeight, 1, 3136), kWidth, kHeight, kRGGB, kTwelveBitPatches, 4);
 }
 
+FamilyFile BuildContaxFile() {
+    // An N DIGITAL: its mark at offset 25, then from 6656 rows of 12-bit samples packed most significant first.
+    constexpr int kWidth = 3072, kHeight = 2047;
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kGRBG, kTwelveBitPatches);
+    std::string file(6656, '\0');
+    file.replace(25, 7, "ARECOYK");
+    return Expect(file + Packed12Rows(mosaic, kWidth, 0, kHeight, 1, kWidth * 3 / 2), kWidth, kHeight, kGRBG,
+                  kTwelveBitPatches, 4);
+}
+
 FamilyFile BuildCasioPacked10File() {
     // A QV-5700: rows of 3232 bytes, groups of five bytes holding four 10-bit values, most significant first.
     constexpr int kWidth = 2576, kHeight = 1924;
@@ -842,6 +852,11 @@ const FamilyFile& NikonD100File() {
 
 const FamilyFile& NikonE995File() {
     static const FamilyFile file = BuildNikonE995File();
+    return file;
+}
+
+const FamilyFile& ContaxFile() {
+    static const FamilyFile file = BuildContaxFile();
     return file;
 }
 

@@ -273,6 +273,7 @@ const Family kFamilies[] = {
     {"Phase One", PhaseOneFile, "Phase One LightPhase ", {1.331f, 1, 1.154f}, ""},
     {"Sony", SonyFile, "SONY DSC-F828 ", {}, "SONY\nDSC-F828\n"},
     {"Pentax packed 12-bit", PentaxOptioFile, "Pentax Optio S ", {1.506f, 1, 1.152f}, ""},
+    {"Contax packed 12-bit", ContaxFile, "CONTAX N DIGITAL ", {1.366f, 1, 1.251f}, ""},
     {"Casio packed 10-bit", CasioPacked10File, "Casio QV-5700 ", {1, 1, 1}, ""},
     {"Casio unpacked", CasioUnpackedFile, "Casio QV-4000 ", {1, 1, 1}, ""},
     {"Olympus unpacked", OlympusUnpackedFile, "OLYMPUS E-1 ", {1.57f, 1, 1.48f}, "OLYMPUS OPTICAL CO.,LTD\nE-1\n"},

@@ -163,6 +163,8 @@ const FamilyFile& PhaseOneFile();
 const FamilyFile& SonyFile();
 /// A headerless Pentax Optio S: 12-bit samples packed most significant first, rows padded to 3136 bytes.
 const FamilyFile& PentaxOptioFile();
+/// A Contax N DIGITAL: a mark in its header, then the same packing without padding.
+const FamilyFile& ContaxFile();
 /// A headerless Casio QV-5700: 10-bit samples in groups of five bytes, rows of 3232 bytes.
 const FamilyFile& CasioPacked10File();
 /// A headerless Casio QV-4000: big-endian 16-bit samples that keep a quarter.

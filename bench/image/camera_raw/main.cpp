@@ -85,7 +85,8 @@ std::vector<bench::Comparison> Comparisons() {
         {"camera raw, time of 24 MP / time of 6 MP (4x the pixels)", 4.4,
          [] {
              const Bytes large = BayerFile(kWidth, kHeight), small = BayerFile(kWidth / 2, kHeight / 2);
-             return bench::TimeRatio([&] { DecodeRaw(large); }, [&] { DecodeRaw(small); }, 3);
+             // Five rounds: on a loaded machine three best times still wander.
+             return bench::TimeRatio([&] { DecodeRaw(large); }, [&] { DecodeRaw(small); });
          }},
         {"camera raw, peak memory of a 24 MP decode / its 16-bit working image", 2.5,
          [] {

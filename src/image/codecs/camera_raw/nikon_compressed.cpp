@@ -16,7 +16,7 @@ void NikonCompressedLoadRaw(TRawDecoderState& s) {
     const uint16_t root = BuildHuffmanTree(s, kNikonTree);
     s.Seek(s.curve_offset);
     int vertical[4];
-    for (int& predictor : vertical) predictor = static_cast<int16_t>(s.Read16());
+    for (int& predictor : vertical) predictor = static_cast<int>(s.Read16());
     const int64_t length = s.Read16();
     if (length == 0 || length * 2 > s.FileSize() - s.Position()) {
         s.damaged = true;

@@ -301,7 +301,8 @@ void ParseTiffContainer(TRawDecoderState& state, int base) {
         for (uint32_t i = 0; i < count && state.Position() < state.FileSize(); ++i) {
             const TiffEntry entry = ReadEntry(state, false);
             const int64_t after = state.Position();
-            state.Seek(base + entry.value);
+            // A text of four bytes or fewer, such as the model "E-1", stands in the entry itself.
+            state.Seek(entry.type == 2 && entry.count <= 4 ? after - 4 : base + entry.value);
             walk.Entry(entry);
             state.Seek(after);
         }

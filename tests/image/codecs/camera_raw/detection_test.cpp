@@ -36,9 +36,17 @@ TEST(CameraRawDetection, EveryBuiltCameraFileIsKnownByItsContent) {
         EXPECT_EQ(DetectFileFormat(ToUtf16(folder.Write(name, content).string())), ioCameraRAW) << name;
     constexpr Patches kBits{{{40, 16, 34, 0}, {28, 30, 28, 0}, {30, 16, 44, 0}, {32, 24, 32, 0}}};
     EXPECT_EQ(DetectFileFormat(ToUtf16(folder.Write("dc40.png", Dc4050File(true, kBits)).string())), ioCameraRAW);
+    for (const char* model : {"FinePix S5000", "FinePix E550", "FinePix F700", "FinePixS2Pro"}) {
+        const std::string path = folder.Write("fuji.jpg", FujiFile(model, kTwelveBitPatches)).string();
+        EXPECT_EQ(DetectFileFormat(ToUtf16(path)), ioCameraRAW) << model;
+    }
     for (const FamilyFile& (*build)() :
-         {CanonPs600File, CanonA5File, CanonCompressedFile, NikonPackedFile, NikonInterlacedFile, NikonBlockFile,
-          OlympusFile, NucoreFile, PhaseOneFile, SonyFile}) {
+         {CanonPs600File,     CanonA5File,    CanonCompressedFile, NikonPackedFile,     NikonInterlacedFile,
+          NikonBlockFile,     OlympusFile,    NucoreFile,          PhaseOneFile,        SonyFile,
+          PentaxOptioFile,    ContaxFile,     CasioPacked10File,   CasioUnpackedFile,   OlympusUnpackedFile,
+          PentaxUnpackedFile, KonicaFile,     IxpressFile,         KodakDc120File,      KodakDc20File,
+          KodakDc25File,      NikonE4300File, NikonE990File,       NikonCompressedFile, Kodak65000File,
+          KodakYuvFile}) {
         const std::string path = folder.Write("family.png", build().file).string();
         EXPECT_EQ(DetectFileFormat(ToUtf16(path)), ioCameraRAW) << build().width << " x " << build().height;
     }

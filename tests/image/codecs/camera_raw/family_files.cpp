@@ -1,4 +1,5 @@
 #include <bit>
+#include <functional>
 #include <map>
 
 #include "raw_files.h"
@@ -143,12 +144,22 @@ FamilyFile BuildNikonBlockFile() {
     return Expect(data, kWidth, kHeight, kRGGB, kTwelveBitPatches, 4);
 }
 
+/// An Olympus TIFF whose second strip offset, the value that the first points at, is where `data` starts.
+std::string OlympusTiff(const std::string& model, int width, int height, const std::string& data) {
+    constexpr size_t kData = 1024, kStrips = 512;
+    TiffBuilder tiff = MosaicDirectory(width, height, "OLYMPUS OPTICAL CO.,LTD", model);
+    tiff.Long(273, kStrips, 2);
+    std::string file = Place(tiff.Build(8, "II*\0\x08\0\0\0"s), kStrips, Little32(kData) + Little32(kData));
+    file.resize(kData, '\0');
+    return file + data;
+}
+
 FamilyFile BuildOlympusFile() {
     constexpr int kWidth = 96, kHeight = 64;
     constexpr uint32_t kPattern = 0x16161616;
     const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kTwelveBitPatches);
     // The even rows, then from the next 2048-byte boundary the odd ones.
-    constexpr size_t kData = 1024, kField = (kWidth * kHeight * 3 / 4 + 2047) / 2048 * 2048;
+    constexpr size_t kField = (kWidth * kHeight * 3 / 4 + 2047) / 2048 * 2048;
     BitWriter bits(/*stuff_zero=*/false);
     for (int row = 0; row < kHeight; row += 2)
         for (int col = 0; col < kWidth; ++col) bits.Put(mosaic[static_cast<size_t>(row) * kWidth + col], 12);
@@ -156,13 +167,7 @@ FamilyFile BuildOlympusFile() {
     for (int row = 1; row < kHeight; row += 2)
         for (int col = 0; col < kWidth; ++col) bits.Put(mosaic[static_cast<size_t>(row) * kWidth + col], 12);
     bits.Pad(2 * kField);
-    TiffBuilder tiff = MosaicDirectory(kWidth, kHeight, "OLYMPUS OPTICAL CO.,LTD", "C5050Z");
-    // The second strip offset is the one that counts: the value that the first points at.
-    constexpr size_t kStrips = 512;
-    tiff.Long(273, kStrips, 2);
-    std::string file = Place(tiff.Build(8, "II*\0\x08\0\0\0"s), kStrips, Little32(kData) + Little32(kData));
-    file.resize(kData, '\0');
-    return Expect(file + bits.out, kWidth, kHeight, kPattern, kTwelveBitPatches, 4);
+    return Expect(OlympusTiff("C5050Z", kWidth, kHeight, bits.out), kWidth, kHeight, kPattern, kTwelveBitPatches, 4);
 }
 
 FamilyFile BuildNucoreFile() {
@@ -225,7 +230,8 @@ private:
 FamilyFile BuildSonyFile() {
     constexpr int kWidth = 3288, kHeight = 2460, kRawWidth = 3360, kLeft = 5;
     constexpr uint32_t kPattern = 0xB4B4B4B4, kFirstKey = 0x13572468, kRowKey = 0x0BADF00D;
-    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kSixteenBitPatches);
+    // Dim enough that the strongest multiplier keeps the patches below white.
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kTwelveBitPatches);
     TiffBuilder tiff;
     tiff.Short(262, 32803);
     tiff.Text(271, "SONY");
@@ -242,11 +248,11 @@ FamilyFile BuildSonyFile() {
     SonyPad rows(kRowKey);
     for (int row = 0; row < kHeight; ++row) {
         std::string data;
-        for (int col = 0; col < kRawWidth; ++col) data += Big16(At(mosaic, kWidth, kHeight, row, col - kLeft, 256));
+        for (int col = 0; col < kRawWidth; ++col) data += Big16(At(mosaic, kWidth, kHeight, row, col - kLeft, 64) * 4);
         rows.Apply(data);
         file += data;
     }
-    return Expect(file, kWidth, kHeight, kPattern, kSixteenBitPatches, 1);
+    return Expect(file, kWidth, kHeight, kPattern, kTwelveBitPatches, 4);
 }
 
 /// The canonical codes of a tree given as its counts of codes of each length from 1 and its symbols: each length's
@@ -337,6 +343,397 @@ FamilyFile CanonCompressed(bool low_bits) {
 FamilyFile BuildCanonCompressedFile() { return CanonCompressed(false); }
 FamilyFile BuildCanonLowBitsFile() { return CanonCompressed(true); }
 
+/// Rows of 12-bit samples packed most significant first, each row then padded with zero bytes to `row_bytes`.
+std::string Packed12Rows(const std::vector<int>& mosaic, int width, int first_row, int rows, int step,
+                         size_t row_bytes) {
+    BitWriter bits(/*stuff_zero=*/false);
+    for (int k = 0, row = first_row; k < rows; ++k, row += step) {
+        for (int col = 0; col < width; ++col) bits.Put(mosaic[static_cast<size_t>(row) * width + col], 12);
+        bits.Pad(bits.out.size() + row_bytes - size_t{static_cast<unsigned>(width)} * 3 / 2);
+    }
+    return bits.out;
+}
+
+FamilyFile BuildPentaxOptioFile() {
+    // No header: 12-bit samples, each row padded to 3136 bytes, and the size names the camera.
+    constexpr int kWidth = 2068, kHeight = 1544;
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kRGGB, kTwelveBitPatches);
+    return Expect(Packed12Rows(mosaic, kWidth, 0, kHeight, 1, 3136), kWidth, kHeight, kRGGB, kTwelveBitPatches, 4);
+}
+
+FamilyFile BuildContaxFile() {
+    // An N DIGITAL: its mark at offset 25, then from 6656 rows of 12-bit samples packed most significant first.
+    constexpr int kWidth = 3072, kHeight = 2047;
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kGRBG, kTwelveBitPatches);
+    std::string file(6656, '\0');
+    file.replace(25, 7, "ARECOYK");
+    return Expect(file + Packed12Rows(mosaic, kWidth, 0, kHeight, 1, kWidth * 3 / 2), kWidth, kHeight, kGRBG,
+                  kTwelveBitPatches, 4);
+}
+
+FamilyFile BuildCasioPacked10File() {
+    // A QV-5700: rows of 3232 bytes, groups of five bytes holding four 10-bit values, most significant first.
+    constexpr int kWidth = 2576, kHeight = 1924;
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kRGGB, kTenBitPatches);
+    BitWriter bits(/*stuff_zero=*/false);
+    for (int row = 0; row < kHeight; ++row) {
+        for (int col = 0; col < kWidth; ++col) bits.Put(mosaic[static_cast<size_t>(row) * kWidth + col], 10);
+        bits.Pad(bits.out.size() + 12);
+    }
+    return Expect(bits.out, kWidth, kHeight, kRGGB, kTenBitPatches, 16);
+}
+
+/// 16-bit samples of the mosaic, big- or little-endian, each row `raw_width` samples long.
+std::string Samples16(const std::vector<int>& mosaic, int width, int height, int raw_width, bool big_endian,
+                      int factor) {
+    std::string data;
+    data.reserve(size_t{2} * raw_width * height);
+    for (int row = 0; row < height; ++row)
+        for (int col = 0; col < raw_width; ++col) {
+            const int sample = At(mosaic, width, height, row, col, 0) * factor;
+            data += big_endian ? Big16(sample) : Little16(sample);
+        }
+    return data;
+}
+
+FamilyFile BuildCasioUnpackedFile() {
+    // A QV-4000: big-endian 16-bit samples that the loader divides by 4, known by its size.
+    constexpr int kWidth = 2260, kHeight = 1700;
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kRGGB, kTwelveBitPatches);
+    return Expect(Samples16(mosaic, kWidth, kHeight, kWidth, true, 12), kWidth, kHeight, kRGGB, kTwelveBitPatches, 3);
+}
+
+FamilyFile BuildOlympusUnpackedFile() {
+    // An E-1: little-endian 16-bit samples, divided by 4.
+    constexpr int kWidth = 96, kHeight = 64;
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kGRBG, kTwelveBitPatches);
+    return Expect(OlympusTiff("E-1", kWidth, kHeight, Samples16(mosaic, kWidth, kHeight, kWidth, false, 12)), kWidth,
+                  kHeight, kGRBG, kTwelveBitPatches, 3);
+}
+
+/// A TIFF that names only the camera; its sensor data starts at `data_at`.
+std::string NamedTiff(const std::string& make, const std::string& model, size_t data_at, const std::string& data,
+                      const std::function<void(std::string&)>& fill = {}) {
+    TiffBuilder tiff;
+    tiff.Short(262, 32803);
+    if (!make.empty()) tiff.Text(271, make);
+    if (!model.empty()) tiff.Text(272, model);
+    std::string file = tiff.Build(8, "II*\0\x08\0\0\0"s);
+    file.resize(data_at, '\0');
+    if (fill) fill(file);
+    return file + data;
+}
+
+FamilyFile BuildPentaxUnpackedFile() {
+    // An *ist D: big-endian 12-bit samples from offset 65536, multiplied by 4.
+    constexpr int kWidth = 3040, kHeight = 2024;
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kRGGB, kTwelveBitPatches);
+    const std::string data = Samples16(mosaic, kWidth, kHeight, kWidth, true, 1);
+    return Expect(NamedTiff("PENTAX Corporation", "PENTAX *ist D", 65536, data), kWidth, kHeight, kRGGB,
+                  kTwelveBitPatches, 4);
+}
+
+FamilyFile BuildKonicaFile() {
+    // A KD-400Z: big-endian 10-bit samples, rows of 2336, multiplied by 16; the white balance at 2032.
+    constexpr int kWidth = 2312, kHeight = 1712, kRawWidth = 2336;
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kRGGB, kKodakPatches);
+    const std::string data = Samples16(mosaic, kWidth, kHeight, kRawWidth, true, 1);
+    const auto balance = [](std::string& file) {
+        file = Place(file, 2032, Big16(300) + Big16(200) + Big16(100) + Big16(100));
+    };
+    return Expect(NamedTiff("Konica", "Digital Camera KD-400Z", 4034, data, balance), kWidth, kHeight, kRGGB,
+                  kKodakPatches, 16);
+}
+
+FamilyFile BuildIxpressFile() {
+    // A TIFF without a make whose image is 680 x 680; from offset 49384, rows of 4090 samples from the bottom up,
+    // each row's columns reversed.
+    constexpr int kWidth = 4080, kHeight = 4084;
+    constexpr uint32_t kPattern = 0x49494949;
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kTwelveBitPatches);
+    std::string data;
+    data.reserve(size_t{8180} * kHeight);
+    for (int row = kHeight - 1; row >= 0; --row) {
+        for (int k = 0; k < 4090; ++k) data += Big16(At(mosaic, kWidth, kHeight, row, kWidth - 1 - k, 0) * 16);
+    }
+    TiffBuilder named;
+    named.Long(256, 680);
+    named.Long(257, 680);
+    named.Short(262, 32803);
+    std::string file = named.Build(8, "II*\0\x08\0\0\0"s);
+    file.resize(49384, '\0');
+    return Expect(file + data, kWidth, kHeight, kPattern, kTwelveBitPatches, 16);
+}
+
+FamilyFile BuildKodakDc120File() {
+    // 848 bytes a row, each row turned by an amount of its own.
+    constexpr int kWidth = 848, kHeight = 976;
+    constexpr int kMultiplier[] = {162, 192, 187, 92}, kOffset[] = {0, 636, 424, 212};
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kGRBG, kCasioPatches);
+    std::string data;
+    for (int row = 0; row < kHeight; ++row) {
+        std::string bytes(kWidth, '\0');
+        for (int col = 0; col < kWidth; ++col)
+            bytes[(row * kMultiplier[row & 3] + kOffset[row & 3] + col) % kWidth] =
+                static_cast<char>(mosaic[static_cast<size_t>(row) * kWidth + col]);
+        data += bytes;
+    }
+    return Expect(KodakTiff(kWidth, kHeight, 1, data, false, "DC120"), kWidth, kHeight, kGRBG, kCasioPatches, 64);
+}
+
+/// Rows of 512 bytes, 501 of them visible, the others a black margin that the DC20 and DC25 ignore.
+std::string KodakSmallRows(const std::vector<int>& mosaic) {
+    std::string data;
+    for (int row = 0; row < 242; ++row)
+        for (int col = 0; col < 512; ++col) data += static_cast<char>(At(mosaic, 501, 242, row, col, 30));
+    return data;
+}
+
+FamilyFile BuildKodakDc20File() {
+    constexpr uint32_t kPattern = 0x8D8D8D8D;
+    const std::vector<int> mosaic = Mosaic(501, 242, kPattern, kFourColourBytePatches);
+    std::string file = std::string(513, '\0') + KodakSmallRows(mosaic);
+    file.resize(124928, '\0');
+    return Expect(file, 501, 242, kPattern, kFourColourBytePatches, 4);
+}
+
+FamilyFile BuildKodakDc25File() {
+    constexpr uint32_t kPattern = 0xB4B4B4B4;
+    const std::vector<int> mosaic = Mosaic(501, 242, kPattern, kFourColourBytePatches);
+    std::string file = KodakTiff(512, 242, 1, "", false, "KODAK DC25");
+    file.resize(15937, '\0');
+    return Expect(file + KodakSmallRows(mosaic), 501, 242, kPattern, kFourColourBytePatches, 4);
+}
+
+/// A headerless Nikon E-model of 12-bit rows: the even rows, then from the middle of the file the odd ones.
+std::string NikonFields(const std::vector<int>& mosaic, int width, int height, size_t size) {
+    const size_t row_bytes = size_t{static_cast<unsigned>(width)} * 3 / 2;
+    std::string file = Packed12Rows(mosaic, width, 0, (height + 1) / 2, 2, row_bytes);
+    file.resize(size / 2, '\0');
+    file += Packed12Rows(mosaic, width, 1, height / 2, 2, row_bytes);
+    file.resize(size, '\0');
+    return file;
+}
+
+FamilyFile BuildNikonE4300File() {
+    constexpr int kWidth = 2288, kHeight = 1710;
+    constexpr uint32_t kPattern = 0x16161616;
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kTwelveBitPatches);
+    return Expect(NikonFields(mosaic, kWidth, kHeight, 5869568), kWidth, kHeight, kPattern, kTwelveBitPatches, 4);
+}
+
+FamilyFile BuildNikonE990File() {
+    // The zeros between the fields tell the E990 from the E995.
+    constexpr int kWidth = 2064, kHeight = 1540;
+    constexpr uint32_t kPattern = 0xB4B4B4B4;
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kTwelveBitPatches);
+    return Expect(NikonFields(mosaic, kWidth, kHeight, 4771840), kWidth, kHeight, kPattern, kTwelveBitPatches, 4);
+}
+
+FamilyFile BuildNikonD100File() {
+    // Marked as compressed but packed: after every tenth sample a zero byte, which is what tells the two apart. The
+    // directory's width is three short of the picture's, six of the rows'.
+    constexpr int kWidth = 67, kHeight = 48, kRawWidth = 70;
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kGRBG, kTwelveBitPatches);
+    BitWriter bits(/*stuff_zero=*/false);
+    for (int row = 0; row < kHeight; ++row) {
+        for (int col = 0; col < kRawWidth; ++col) {
+            bits.Put(At(mosaic, kWidth, kHeight, row, col, 0), 12);
+            if (col % 10 == 9) bits.Put(0, 8);
+        }
+    }
+    return Expect(SensorTiff("NIKON CORPORATION", "NIKON D100 ", kWidth - 3, kHeight, 34713, bits.out), kWidth, kHeight,
+                  kGRBG, kTwelveBitPatches, 4);
+}
+
+FamilyFile BuildNikonE995File() {
+    // The same layout with no zeros between the fields, and the E995's colours.
+    constexpr int kWidth = 2064, kHeight = 1540;
+    constexpr uint32_t kPattern = 0xE1E1E1E1;
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kTwelveBitPatches);
+    std::string file = NikonFields(mosaic, kWidth, kHeight, 4771840);
+    std::fill_n(file.begin() + 2383920, 2000, '\x12');
+    return Expect(file, kWidth, kHeight, kPattern, kTwelveBitPatches, 4);
+}
+
+/// Nikon's tree: counts of codes of each length from 1, then the difference sizes in code order.
+const std::map<int, std::pair<uint32_t, int>>& NikonCodes() {
+    static const auto codes =
+        CanonicalCodes({0, 1, 5, 1, 1, 1, 1, 1, 1, 2}, {5, 4, 3, 6, 2, 7, 1, 0, 8, 9, 11, 10, 12});
+    return codes;
+}
+
+int NikonCurve(int value) { return value + (value >> 2); }
+
+/// With `high_start`, the first starting value is 0xFFF0 and every difference of the sites that it predicts is 0:
+/// beyond the curve, they take its last value.
+FamilyFile BuildNikonCompressedFile(bool high_start) {
+    constexpr int kWidth = 64, kHeight = 48;
+    constexpr uint32_t kPattern = 0x16161616;
+    std::vector<int> mosaic = Mosaic(kWidth, kHeight, kPattern, kTwelveBitPatches);
+    // The first two columns of each row predict from the same site of the row two above, which four starting
+    // values begin; later columns from the last value of their parity.
+    int vertical[4] = {high_start ? 0xFFF0 : 1000, 1100, 1200, 1300};
+    std::string start;
+    for (int v : vertical) start += Little16(v);
+    BitWriter bits(/*stuff_zero=*/false);
+    for (int row = 0; row < kHeight; ++row) {
+        int horizontal[2]{};
+        for (int col = 0; col < kWidth; ++col) {
+            if (high_start && row % 2 == 0 && col % 2 == 0) {
+                bits.Put(NikonCodes().at(0));
+                mosaic[static_cast<size_t>(row) * kWidth + col] = 4095;
+                continue;
+            }
+            const int value = mosaic[static_cast<size_t>(row) * kWidth + col];
+            int& predictor = col < 2 ? vertical[2 * (row & 1) + col] : horizontal[col & 1];
+            const int d = value - predictor;
+            predictor = value;
+            horizontal[col & 1] = value;
+            const int n = BitWidth(d);
+            bits.Put(NikonCodes().at(n));
+            bits.Put(d >= 0 ? d : d + (1 << n) - 1, n);
+        }
+    }
+    const std::string data = bits.Finish();
+
+    // The curve in the maker note's entry 150, after a version word: the starting values, its length, its values.
+    std::string curve = Little16(0x0100) + start + Little16(4096);
+    for (int i = 0; i < 4096; ++i) curve += Little16(NikonCurve(i));
+    std::string note = "Nikon\0\x02\x10\0\0"s;
+    note += "II*\0"s + Little32(8);
+    note += Little16(1) + Little16(150) + Little16(7) + Little32(curve.size()) + Little32(8 + 2 + 12 + 4) + Little32(0);
+    note += curve;
+
+    constexpr size_t kSub = 400, kExif = 600, kNote = 700;
+    const size_t data_at = kNote + note.size() + 64;
+    TiffBuilder main;
+    main.Short(262, 32803);
+    main.Text(271, "NIKON CORPORATION");
+    main.Text(272, "NIKON D1");
+    main.Long(330, kSub);
+    main.Long(34665, kExif);
+    std::string file = main.Build(8, "II*\0\x08\0\0\0"s);
+    TiffBuilder sub;
+    sub.Long(256, kWidth);
+    sub.Long(257, kHeight);
+    sub.Short(259, 34713);
+    sub.Short(262, 32803);
+    sub.Long(273, data_at);
+    file = sub.Build(kSub, file);
+    TiffBuilder exif;
+    exif.Long(37500, kNote);
+    file = exif.Build(kExif, file);
+    // The entry names the note's type and length as exiftool reads them.
+    file.replace(kExif + 2 + 2, 6, Little16(7) + Little32(note.size()));
+    file = Place(file, kNote, note);
+    file.resize(data_at, '\0');
+    std::vector<int> samples = mosaic;
+    for (int& sample : samples) sample = NikonCurve(sample);
+    FamilyFile family = Expect(file + data, kWidth, kHeight, kPattern, kTwelveBitPatches, 4, samples);
+    for (auto& patch : family.patches)
+        for (int& value : patch) value = NikonCurve(value);
+    return family;
+}
+
+/// Kodak's chunked coding: per chunk, 4-bit lengths two to a byte, low half first, then the values' low bits,
+/// least significant first, in 32-bit groups whose bytes come in the order 1, 0, 3, 2. A chunk whose count of values
+/// leaves 4 over a multiple of 8 starts its bits with a big-endian group of 16.
+class KodakChunk {
+public:
+    void Add(int d) {
+        const int n = BitWidth(d);
+        lengths_.push_back(n);
+        for (int i = 0; i < n; ++i) bits_.push_back((static_cast<uint32_t>(d >= 0 ? d : d + (1 << n) - 1) >> i) & 1);
+    }
+    std::string Finish() {
+        std::string out;
+        for (size_t i = 0; i < lengths_.size(); i += 2)
+            out += static_cast<char>(lengths_[i] | (i + 1 < lengths_.size() ? lengths_[i + 1] : 0) << 4);
+        size_t next = 0;
+        const auto take = [&](int count) {
+            uint32_t value = 0;
+            for (int i = 0; i < count; ++i, ++next)
+                if (next < bits_.size() && bits_[next]) value |= 1u << i;
+            return value;
+        };
+        if (lengths_.size() % 8 == 4) {
+            const uint32_t w = take(16);
+            out += {static_cast<char>(w >> 8), static_cast<char>(w)};
+        }
+        while (next < bits_.size()) {
+            const uint32_t w = take(32);
+            out += {static_cast<char>(w >> 8), static_cast<char>(w), static_cast<char>(w >> 24),
+                    static_cast<char>(w >> 16)};
+        }
+        lengths_.clear();
+        bits_.clear();
+        return out;
+    }
+
+private:
+    std::vector<int> lengths_;
+    std::vector<bool> bits_;
+};
+
+FamilyFile BuildKodak65000File() {
+    // Chunks of 256 columns, the last one shorter; each value is the difference from the last of its column
+    // parity within the chunk.
+    constexpr int kWidth = 356, kHeight = 64;
+    const std::vector<int> mosaic = Mosaic(kWidth, kHeight, kGRBG, kTwelveBitPatches);
+    std::string data;
+    KodakChunk chunk;
+    for (int row = 0; row < kHeight; ++row) {
+        for (int start = 0; start < kWidth; start += 256) {
+            int predictor[2]{};
+            for (int col = start; col < std::min(start + 256, kWidth); ++col) {
+                const int value = mosaic[static_cast<size_t>(row) * kWidth + col];
+                chunk.Add(value - predictor[col & 1]);
+                predictor[col & 1] = value;
+            }
+            data += chunk.Finish();
+        }
+    }
+    return Expect(KodakTiff(kWidth, kHeight, 65000, data, false, "DCS Pro 14n"), kWidth, kHeight, kGRBG,
+                  kTwelveBitPatches, 4);
+}
+
+FamilyFile BuildKodakYuvFile() {
+    // Each 2 x 2 block: four luma differences, one to each row's last luma, then the changes of the chunk's two
+    // chroma sums.
+    constexpr int kWidth = 356, kHeight = 64;
+    const auto patch = [&](int row, int col) {
+        return kTwelveBitPatches[(row >= kHeight / 2) * 2 + (col >= kWidth / 2)];
+    };
+    std::string data;
+    KodakChunk chunk;
+    for (int row = 0; row < kHeight; row += 2) {
+        for (int start = 0; start < kWidth; start += 128) {
+            int luma[2]{}, u = 0, v = 0;
+            for (int col = start; col < std::min(start + 128, kWidth); col += 2) {
+                const auto& p = patch(row, col);
+                const int y = p[1];
+                chunk.Add(y - luma[0]);
+                chunk.Add(0);
+                chunk.Add(y - luma[1]);
+                chunk.Add(0);
+                chunk.Add(p[2] - y - u);
+                chunk.Add(p[0] - y - v);
+                luma[0] = luma[1] = y;
+                u = p[2] - y;
+                v = p[0] - y;
+            }
+            data += chunk.Finish();
+        }
+    }
+    std::vector<int> samples;
+    for (int row = 0; row < kHeight; ++row)
+        for (int col = 0; col < kWidth; ++col)
+            for (int c = 0; c < 3; ++c) samples.push_back(patch(row, col)[c]);
+    return Expect(SensorTiff("KODAK", "DC4800", kWidth, kHeight, 65000, data, false, 2), kWidth, kHeight, 0,
+                  kTwelveBitPatches, 4, samples);
+}
+
 }  // namespace
 
 // Built once: some are as large as their sensors.
@@ -382,6 +779,84 @@ const FamilyFile& CanonCompressedFile() {
 }
 const FamilyFile& CanonLowBitsFile() {
     static const FamilyFile file = BuildCanonLowBitsFile();
+    return file;
+}
+
+const FamilyFile& PentaxOptioFile() {
+    static const FamilyFile file = BuildPentaxOptioFile();
+    return file;
+}
+const FamilyFile& CasioPacked10File() {
+    static const FamilyFile file = BuildCasioPacked10File();
+    return file;
+}
+const FamilyFile& CasioUnpackedFile() {
+    static const FamilyFile file = BuildCasioUnpackedFile();
+    return file;
+}
+const FamilyFile& OlympusUnpackedFile() {
+    static const FamilyFile file = BuildOlympusUnpackedFile();
+    return file;
+}
+const FamilyFile& PentaxUnpackedFile() {
+    static const FamilyFile file = BuildPentaxUnpackedFile();
+    return file;
+}
+const FamilyFile& KonicaFile() {
+    static const FamilyFile file = BuildKonicaFile();
+    return file;
+}
+const FamilyFile& IxpressFile() {
+    static const FamilyFile file = BuildIxpressFile();
+    return file;
+}
+const FamilyFile& KodakDc120File() {
+    static const FamilyFile file = BuildKodakDc120File();
+    return file;
+}
+const FamilyFile& KodakDc20File() {
+    static const FamilyFile file = BuildKodakDc20File();
+    return file;
+}
+const FamilyFile& KodakDc25File() {
+    static const FamilyFile file = BuildKodakDc25File();
+    return file;
+}
+const FamilyFile& NikonE4300File() {
+    static const FamilyFile file = BuildNikonE4300File();
+    return file;
+}
+const FamilyFile& NikonE990File() {
+    static const FamilyFile file = BuildNikonE990File();
+    return file;
+}
+const FamilyFile& NikonCompressedFile() {
+    static const FamilyFile file = BuildNikonCompressedFile(false);
+    return file;
+}
+FamilyFile NikonCompressedHighStartFile() { return BuildNikonCompressedFile(true); }
+const FamilyFile& Kodak65000File() {
+    static const FamilyFile file = BuildKodak65000File();
+    return file;
+}
+
+const FamilyFile& KodakYuvFile() {
+    static const FamilyFile file = BuildKodakYuvFile();
+    return file;
+}
+
+const FamilyFile& NikonD100File() {
+    static const FamilyFile file = BuildNikonD100File();
+    return file;
+}
+
+const FamilyFile& NikonE995File() {
+    static const FamilyFile file = BuildNikonE995File();
+    return file;
+}
+
+const FamilyFile& ContaxFile() {
+    static const FamilyFile file = BuildContaxFile();
     return file;
 }
 

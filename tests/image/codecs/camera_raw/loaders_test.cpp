@@ -28,6 +28,13 @@ void ExpectRatios(const std::array<int, 3>& pixel, const std::array<double, 3>& 
     }
 }
 
+/// Decodes to 24 or 48 bits, dim enough that no patch saturates.
+bool ReadAtDepth(RawRead& read, const std::string& file, bool deep, double brightness = 0.35) {
+    read.params.NativePixelFormat = deep;
+    read.params.RAWBrightness = brightness;
+    return read.Read(file);
+}
+
 TEST(CameraRawLoaders, KodakSamplesGoThroughTheFilesToneCurve) {
     const std::string file = KodakFile();
     EXPECT_EQ(Exiftool(file, {"IFD0:Make", "IFD0:Model", "SubIFD:ImageWidth", "SubIFD:ImageHeight"}),
@@ -103,10 +110,13 @@ std::vector<int> LoadedSamples(const std::string& file) {
         return {};
     }
     if (state.damaged) return {};
+    // Without a colour filter, every site has its red, green and blue.
     std::vector<int> samples;
     for (int row = 0; row < state.height; ++row)
         for (int col = 0; col < state.width; ++col)
-            samples.push_back(state.image[row * state.width + col][state.FilterColor(row, col)]);
+            for (int c = 0; c < (state.cfa_pattern ? 1 : 3); ++c)
+                samples.push_back(
+                    state.image[row * state.width + col][state.cfa_pattern ? state.FilterColor(row, col) : c]);
     return samples;
 }
 
@@ -262,6 +272,24 @@ const Family kFamilies[] = {
     {"Nucore", NucoreFile, "Nucore RAW ", {1, 1, 1}, ""},
     {"Phase One", PhaseOneFile, "Phase One LightPhase ", {1.331f, 1, 1.154f}, ""},
     {"Sony", SonyFile, "SONY DSC-F828 ", {}, "SONY\nDSC-F828\n"},
+    {"Pentax packed 12-bit", PentaxOptioFile, "Pentax Optio S ", {1.506f, 1, 1.152f}, ""},
+    {"Contax packed 12-bit", ContaxFile, "CONTAX N DIGITAL ", {1.366f, 1, 1.251f}, ""},
+    {"Casio packed 10-bit", CasioPacked10File, "Casio QV-5700 ", {1, 1, 1}, ""},
+    {"Casio unpacked", CasioUnpackedFile, "Casio QV-4000 ", {1, 1, 1}, ""},
+    {"Olympus unpacked", OlympusUnpackedFile, "OLYMPUS E-1 ", {1.57f, 1, 1.48f}, "OLYMPUS OPTICAL CO.,LTD\nE-1\n"},
+    {"Pentax unpacked", PentaxUnpackedFile, "PENTAX *ist D ", {1.76f, 1.07f, 1}, "PENTAX Corporation\nPENTAX *ist D\n"},
+    {"Konica", KonicaFile, "Konica Digital Camera KD-400Z ", {1.42f, 1, 1.25f}, "Konica\nDigital Camera KD-400Z\n"},
+    {"Ixpress", IxpressFile, "Imacon Ixpress ", {1.963f, 1, 1.43f}, ""},
+    {"Kodak DC120", KodakDc120File, "KODAK DC120 ", {1, 1, 1}, "KODAK\nDC120\n"},
+    {"Kodak DC20", KodakDc20File, "Kodak DC20 ", {}, ""},
+    {"Kodak DC25", KodakDc25File, "KODAK DC25 ", {}, "KODAK\nKODAK DC25\n"},
+    {"Nikon fields", NikonE4300File, "NIKON E4300 ", {1, 1, 1}, ""},
+    {"Nikon fields, four colours", NikonE990File, "NIKON E990 ", {}, ""},
+    {"Nikon fields, E995", NikonE995File, "NIKON E995 ", {}, ""},
+    {"Nikon compressed", NikonCompressedFile, "NIKON D1 ", {0.838f, 1, 1.095f}, "NIKON CORPORATION\nNIKON D1\n"},
+    {"Nikon D100", NikonD100File, "NIKON D100 ", {2.374f, 1, 1.677f}, "NIKON CORPORATION\nNIKON D100\n"},
+    {"Kodak 65000, luma and chroma", KodakYuvFile, "KODAK DC4800 ", {1, 1, 1}, "KODAK\nDC4800\n"},
+    {"Kodak 65000", Kodak65000File, "KODAK DCS Pro 14n ", {1, 1.0323f, 1.258f}, "KODAK\nDCS Pro 14n\n"},
 };
 
 TEST(CameraRawLoaders, EachFamilyLeavesItsLayoutsSamples) {
@@ -271,9 +299,17 @@ TEST(CameraRawLoaders, EachFamilyLeavesItsLayoutsSamples) {
         if (*family.exiftool) {
             EXPECT_EQ(Exiftool(file.file, {"Make", "Model"}, family.extension), family.exiftool) << family.name;
         }
-        // Cut in half, the data is damage.
-        EXPECT_TRUE(LoadedSamples(file.file.substr(0, file.file.size() / 2)).empty()) << family.name;
+        // Cut short, the data is damage; just short of half, since half a large DC20 is a small one.
+        const std::string cut = file.file.substr(0, file.file.size() / 2 - 1);
+        EXPECT_TRUE(LoadedSamples(cut).empty()) << family.name;
+        RawRead read;
+        EXPECT_FALSE(read.Read(cut)) << family.name;
     }
+}
+
+TEST(CameraRawLoaders, NikonStartingValuesAreUnsigned) {
+    const FamilyFile file = NikonCompressedHighStartFile();
+    EXPECT_TRUE(SameSamples(LoadedSamples(file.file), file));
 }
 
 TEST(CameraRawLoaders, EachFamilyDecodesToItsPatchesAt24And48Bits) {
@@ -281,11 +317,11 @@ TEST(CameraRawLoaders, EachFamilyDecodesToItsPatchesAt24And48Bits) {
         const FamilyFile& file = family.build();
         for (bool deep : {false, true}) {
             RawRead read;
-            read.params.NativePixelFormat = deep;
-            read.params.RAWBrightness = 0.35;
-            ASSERT_TRUE(read.Read(file.file)) << family.name;
+            ASSERT_TRUE(ReadAtDepth(read, file.file, deep)) << family.name;
             EXPECT_EQ(read.params.RAWCamera, family.camera);
-            EXPECT_EQ(read.bitmap.Size(), (TSize{file.width - 2, file.height - 2})) << family.name;
+            // Interpolation drops a border; a file without a colour filter keeps it.
+            const int border = file.samples.size() == size_t(file.width) * file.height ? 1 : 0;
+            EXPECT_EQ(read.bitmap.Size(), (TSize{file.width - 2 * border, file.height - 2 * border})) << family.name;
             EXPECT_EQ(read.bitmap.PixelFormat(), deep ? raRGB48 : ra24RGB);
             // Four-colour sensors pass through a matrix of their own; their samples are checked above.
             if (family.multipliers[1] == 0) continue;
@@ -297,6 +333,131 @@ TEST(CameraRawLoaders, EachFamilyDecodesToItsPatchesAt24And48Bits) {
                     spread[c] = file.dither / 2.0 / patch;
                 }
                 SCOPED_TRACE(family.name);
+                ExpectRatios(PatchPixel(read, q), expected, spread);
+            }
+        }
+    }
+}
+
+TEST(CameraRawLoaders, KonicaTakesTheCamerasBalanceFromItsBlock) {
+    // The file's four values 300, 200, 100 and 100 give red 3 and blue 2; no white area gives a balance of its own.
+    const FamilyFile& file = KonicaFile();
+    RawRead read;
+    read.params.RAWBrightness = 0.35;
+    read.params.RAWCameraWhiteBalance = true;
+    ASSERT_TRUE(read.Read(file.file));
+    for (int q = 0; q < 4; ++q) {
+        const Patches& p = kKodakPatches;
+        ExpectRatios(PatchPixel(read, q), {p[q][0] * 16 * 3.0, p[q][1] * 16.0, p[q][2] * 16 * 2.0});
+    }
+}
+
+using ColourMatrix = std::array<std::array<double, 4>, 3>;
+
+/// A matrix given as the cameras' 32-bit constants.
+ColourMatrix FromFloats(const std::array<std::array<float, 4>, 3>& values) {
+    ColourMatrix matrix;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) matrix[r][c] = values[r][c];
+    return matrix;
+}
+
+/// The matrix of a four-colour camera without one of its own: for each colour left out, the inverse of the other
+/// three colours' responses to red, green and blue (by cofactors here), summed; each row then divided by its sum.
+ColourMatrix ResponseMatrix() {
+    constexpr float kResponse[4][3] = {
+        {0.11f, 0.86f, 0.08f}, {0.5f, 0.29f, 0.51f}, {0.11f, 0.92f, 0.75f}, {0.81f, 0.98f, 0.08f}};
+    ColourMatrix matrix{};
+    for (int left_out = 0; left_out < 4; ++left_out) {
+        std::array<std::array<double, 3>, 3> n;
+        int colours[3];
+        for (int c = 0, i = 0; c < 4; ++c) {
+            if (c == left_out) continue;
+            colours[i] = c;
+            for (int k = 0; k < 3; ++k) n[i][k] = kResponse[c][k];
+            ++i;
+        }
+        const auto minor = [&](int r, int c) {
+            const int r0 = r == 0, r1 = r == 2 ? 1 : 2, c0 = c == 0, c1 = c == 2 ? 1 : 2;
+            return n[r0][c0] * n[r1][c1] - n[r0][c1] * n[r1][c0];
+        };
+        const double det = n[0][0] * minor(0, 0) - n[0][1] * minor(0, 1) + n[0][2] * minor(0, 2);
+        // The inverse's entry (j, i) is the cofactor of (i, j) over the determinant.
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) matrix[j][colours[i]] += ((i + j) % 2 ? -1 : 1) * minor(i, j) / det;
+    }
+    for (auto& row : matrix) {
+        const double sum = row[0] + row[1] + row[2] + row[3];
+        for (double& value : row) value /= sum;
+    }
+    return matrix;
+}
+
+ColourMatrix Dc20Matrix() {
+    constexpr float kA[3][4] = {
+        {2.25f, 0.75f, -1.75f, -0.25f}, {-0.25f, 0.75f, 0.75f, -0.25f}, {-0.25f, -1.75f, 0.75f, 2.25f}};
+    constexpr float kB[3][4] = {{1, 0, 0, 0}, {0, 0.5f, 0.5f, 0}, {0, 0, 0, 1}};
+    std::array<std::array<float, 4>, 3> blend;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) blend[r][c] = kA[r][c] * 0.5f + 0.5f * kB[r][c];
+    return FromFloats(blend);
+}
+
+const ColourMatrix kNikonCmyg = FromFloats({{{-1.93628f, 1.800443f, -1.448486f, 2.584324f},
+                                             {1.405365f, -0.524955f, -0.28909f, 0.40868f},
+                                             {-1.204965f, 1.082304f, 2.941367f, -1.818705f}}});
+const ColourMatrix kSony = FromFloats({{{1.321918f, 0, 0.149829f, -0.471747f},
+                                        {-0.288764f, 1.129213f, -0.486517f, 0.646067f},
+                                        {0.061336f, -0.199343f, 1.138007f, 0}}});
+
+struct FourColourFamily {
+    const char* name;
+    const FamilyFile& (*build)();
+    std::array<float, 4> multipliers;
+    /// The black that the masked sites give, in the scale of the loaded samples.
+    int black;
+    ColourMatrix matrix;
+};
+
+/// A patch's red, green and blue as the colour pipeline makes them: black taken away, the camera's multipliers,
+/// clipping to white, then the matrix, clipped again.
+std::array<double, 3> MatrixColour(const FourColourFamily& family, const std::array<int, 4>& patch, int scale) {
+    const int white = 0x4000 - family.black;
+    std::array<double, 4> scaled;
+    for (int c = 0; c < 4; ++c)
+        scaled[c] = std::clamp(std::trunc((patch[c] * scale - family.black) * double{family.multipliers[c]}), 0.0,
+                               double(white));
+    std::array<double, 3> rgb;
+    for (int j = 0; j < 3; ++j) {
+        double sum = 0;
+        for (int c = 0; c < 4; ++c) sum += family.matrix[j][c] * scaled[c];
+        rgb[j] = std::trunc(std::clamp(sum, 0.0, double(white)));
+    }
+    return rgb;
+}
+
+TEST(CameraRawLoaders, FourColourFilesDecodeToTheirMatrixColours) {
+    const FourColourFamily families[] = {
+        {"Canon PowerShot 600", CanonPs600File, {1.137f, 1.257f, 1, 1}, 320, ResponseMatrix()},
+        {"Canon packed 10-bit", CanonA5File, {1.5842f, 1.2966f, 1.0419f, 1}, 320, ResponseMatrix()},
+        {"Nikon interlaced", NikonInterlacedFile, {1.18193f, 1, 1.16452f, 1.1725f}, 0, kNikonCmyg},
+        {"Nikon fields", NikonE990File, {1.196f, 1.246f, 1.018f, 1}, 0, kNikonCmyg},
+        {"Nikon fields, E995", NikonE995File, {1.253f, 1.178f, 1, 1.035f}, 0, ResponseMatrix()},
+        {"Sony", SonyFile, {1.512f, 1.02f, 1.405f, 1}, 256, kSony},
+        {"Kodak DC20", KodakDc20File, {1, 1.179f, 1.209f, 1.036f}, 0, Dc20Matrix()},
+        {"Kodak DC25", KodakDc25File, {1, 1, 1, 1}, 0, ResponseMatrix()},
+    };
+    for (const FourColourFamily& family : families) {
+        const FamilyFile& file = family.build();
+        for (bool deep : {false, true}) {
+            RawRead read;
+            ASSERT_TRUE(ReadAtDepth(read, file.file, deep)) << family.name;
+            for (int q = 0; q < 4; ++q) {
+                SCOPED_TRACE(testing::Message() << family.name << ", quadrant " << q << (deep ? ", 48 bits" : ""));
+                // The matrix's 32-bit constants may leave a value one below the exact one before the output curve.
+                const std::array<double, 3> expected = MatrixColour(family, file.patches[q], file.scale);
+                std::array<double, 3> spread;
+                for (int c = 0; c < 3; ++c) spread[c] = expected[c] > 0 ? 0.5 / expected[c] : 0;
                 ExpectRatios(PatchPixel(read, q), expected, spread);
             }
         }
@@ -322,6 +483,36 @@ TEST(CameraRawLoaders, FujiDiagonalsAreTurnedBack) {
     // A black top row gives no geometry; the layout's corner gives the same.
     ASSERT_TRUE(dark.Read(FujiFile(kFujiPatches, /*black_top=*/true)));
     EXPECT_EQ(dark.bitmap.Size(), lit.bitmap.Size());
+}
+
+TEST(CameraRawLoaders, EachFujiLayoutIsTurnedBackToItsPatches) {
+    struct Layout {
+        const char* model;
+        std::array<float, 3> multipliers;
+        int scale, black;
+    };
+    const Layout layouts[] = {{"FinePix E550", {1.45f, 1, 1.25f}, 4, 0},
+                              {"FinePix F700", {1.639f, 1, 1.438f}, 1, 0},
+                              {"FinePixS2Pro", {1.424f, 1, 1.718f}, 4, 512}};
+    for (const Layout& layout : layouts) {
+        const std::string file = FujiFile(layout.model, kTwelveBitPatches);
+        EXPECT_EQ(Exiftool(file, {"Make", "Model"}, "raf"), "FUJIFILM\n"s + layout.model + "\n");
+        for (bool deep : {false, true}) {
+            RawRead read;
+            ASSERT_TRUE(ReadAtDepth(read, file, deep, 0.3)) << layout.model;
+            EXPECT_EQ(read.params.RAWCamera, "FUJIFILM "s + layout.model + " ");
+            for (int q = 0; q < 4; ++q) {
+                std::array<double, 3> expected;
+                for (int c = 0; c < 3; ++c)
+                    expected[c] =
+                        std::trunc((kTwelveBitPatches[q][c] * layout.scale - layout.black) * layout.multipliers[c]);
+                SCOPED_TRACE(testing::Message() << layout.model << ", quadrant " << q << (deep ? ", 48 bits" : ""));
+                ExpectRatios(PatchPixel(read, q), expected);
+            }
+        }
+        RawRead cut;
+        EXPECT_FALSE(cut.Read(file.substr(0, file.size() / 2))) << layout.model;
+    }
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ std::string TiffBuilder::Build(size_t at, std::string file, size_t base) const {
         file += Little16(entry.tag) + Little16(entry.type) + Little32(entry.count);
         if (entry.data.empty()) {
             file += entry.type == 3 ? Little16(entry.value) + Little16(0) : Little32(entry.value);
+        } else if (entry.data.size() <= 4) {
+            // Four bytes or fewer stand in the entry itself.
+            file += entry.data + std::string(4 - entry.data.size(), '\0');
         } else {
             file += Little32(data_at + data.size() - base);
             data += entry.data;
@@ -106,7 +109,7 @@ std::string KodakTiff(int width, int height, int compression, const std::string&
 }
 
 std::string SensorTiff(const std::string& make, const std::string& model, int width, int height, int compression,
-                       const std::string& data, bool curve) {
+                       const std::string& data, bool curve, int photometric) {
     constexpr uint32_t kIfd = 64, kSubIfd = 400, kCurve = 600, kDecoy = 1200, kData = 1400;
     std::string file = "II*\0"s + Little32(kIfd);
     file.resize(12, '\0');
@@ -123,7 +126,7 @@ std::string SensorTiff(const std::string& make, const std::string& model, int wi
     sub.Long(256, width);
     sub.Long(257, height);
     sub.Short(259, compression);
-    sub.Short(262, 32803);
+    sub.Short(262, photometric);
     sub.Long(273, kData);
     // A curve of its own, which the directory at offset 12 overrides.
     if (curve) sub.Long(291, kDecoy, 4);
@@ -228,10 +231,41 @@ std::string RolleiFile(bool with_end_mark) {
     return file;
 }
 
-std::string FujiFile(const Patches& patches, bool black_top) {
+namespace {
+
+/// Where each Fuji layout puts the samples of its rows.
+struct FujiLayout {
+    std::string_view model;
+    size_t skipped;
+    int rows, samples, first, used;
+    uint32_t pattern;
+    /// Whether the samples of a row run down the picture and the rows from right to left, not the other way.
+    bool mirrored;
+
+    /// Sensor site (row, column) of sample c of row r, and the quadrant of the turned picture that it lies in.
+    std::pair<int, int> Site(int r, int c) const {
+        if (mirrored) return {r + ((c + 1) >> 1), rows - 1 - r + (c >> 1)};
+        return {used - 1 - c + (r >> 1), c + ((r + 1) >> 1)};
+    }
+    int Quadrant(int r, int c) const {
+        if (mirrored) return (c >= used / 2) * 2 + (r < rows / 2);
+        return (r >= rows / 2) * 2 + (c >= used / 2);
+    }
+};
+
+constexpr FujiLayout kFujiLayouts[] = {
+    {"FinePix S5000", 11824, 2152, 1472, 0, 1424, 0x49494949, false},
+    {"FinePix E550", 0, 3080, 2048, 0, 2048, 0x49494949, false},
+    {"FinePix F700", 0, 2168, 2944, 16, 1440, 0x49494949, false},
+    {"FinePixS2Pro", 141376, 2144, 2944, 0, 2880, 0x61616161, true},
+};
+
+}  // namespace
+
+std::string FujiFile(const std::string& model, const Patches& patches, bool black_top) {
+    const FujiLayout& layout =
+        *std::find_if(std::begin(kFujiLayouts), std::end(kFujiLayouts), [&](auto& l) { return l.model == model; });
     constexpr size_t kTiff = 200, kData = 1024;
-    constexpr int kRows = 2152, kSamples = 1472, kLastDiagonal = 1423;
-    constexpr uint32_t kPattern = 0x49494949;
     std::string file = "FUJIFILM";
     file.resize(84, '\0');
     file += Big32(kTiff - 12);
@@ -241,19 +275,26 @@ std::string FujiFile(const Patches& patches, bool black_top) {
     file += "II*\0"s + Little32(8);
     TiffBuilder tiff;
     tiff.Text(271, "FUJIFILM");
-    tiff.Text(272, "FinePix S5000");
+    tiff.Text(272, model);
     file = tiff.Build(kTiff + 8, file, kTiff);
-    file.resize(kData + 11824, '\0');
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kSamples; ++c) {
-            const int row = kLastDiagonal - c + (r >> 1), col = c + ((r + 1) >> 1);
-            const int color = kPattern >> ((((row << 1) & 14) + (col & 1)) << 1) & 3;
-            const int quadrant = (r >= kRows / 2) * 2 + (c >= kLastDiagonal / 2);
-            file += Big16(black_top && r < 16 ? 0 : patches[quadrant][color]);
+    file.resize(kData + layout.skipped, '\0');
+    file.reserve(file.size() + size_t{2} * layout.rows * layout.samples);
+    for (int r = 0; r < layout.rows; ++r) {
+        for (int k = 0; k < layout.samples; ++k) {
+            const int c = k - layout.first;
+            int value = 0;
+            if (c >= 0 && c < layout.used && !(black_top && r < 16)) {
+                const auto [row, col] = layout.Site(r, c);
+                const int color = layout.pattern >> ((((row << 1) & 14) + (col & 1)) << 1) & 3;
+                value = patches[layout.Quadrant(r, c)][color];
+            }
+            file += Big16(value);
         }
     }
     return file;
 }
+
+std::string FujiFile(const Patches& patches, bool black_top) { return FujiFile("FinePix S5000", patches, black_top); }
 
 std::string SigmaFile(int width, int height, const Patches& patches) {
     std::string file = "FOVb";

@@ -90,9 +90,9 @@ std::string LosslessJpeg(int width, int height, const std::vector<int>& samples)
 /// A Kodak DCS760C's TIFF with the given compression and sensor data; with `curve`, the tone curve of `KodakCurve`.
 std::string KodakTiff(int width, int height, int compression, const std::string& data, bool curve,
                       const std::string& model = "DCS760C");
-/// The same TIFF for any camera: the sensor's size, compression and data in a sub-directory.
+/// The same TIFF for any camera: the sensor's size, compression, photometric value and data in a sub-directory.
 std::string SensorTiff(const std::string& make, const std::string& model, int width, int height, int compression,
-                       const std::string& data, bool curve = false);
+                       const std::string& data, bool curve = false, int photometric = 32803);
 /// A 48 x 32 Kodak DCS760C whose samples are such a JPEG.
 std::string KodakLosslessFile(const std::string& jpeg);
 /// A Rollei d530flex: a text header, then groups of ten bytes. Each group holds five values in its low bits and, in
@@ -106,6 +106,9 @@ std::string Dc4050File(bool dc40, const Patches& patches);
 /// A FinePix S5000: a "FUJIFILM" header before a TIFF structure, and the sensor's samples laid along diagonals.
 /// Each quadrant of the picture that the turn gives back has one patch; with `black_top`, its first rows are black.
 std::string FujiFile(const Patches& patches, bool black_top = false);
+/// The same for the other Fuji layouts: "FinePix E550", "FinePix F700" (samples stored as they are, after 16 others
+/// in each row) and "FinePixS2Pro" (turned the other way).
+std::string FujiFile(const std::string& model, const Patches& patches, bool black_top = false);
 
 /// A Sigma SD9 with a Foveon sensor: three Huffman-coded layer values per site and its names in the property
 /// section at the end.
@@ -118,6 +121,9 @@ constexpr Patches kTenBitPatches{
 // white.
 constexpr Patches kTwelveBitPatches{
     {{1603, 483, 323, 803}, {403, 1923, 563, 1203}, {243, 643, 1683, 1003}, {1123, 1123, 1123, 1123}}};
+// Bytes of four camera colours.
+constexpr Patches kFourColourBytePatches{
+    {{200, 60, 40, 100}, {50, 220, 70, 150}, {30, 80, 210, 120}, {140, 140, 140, 140}}};
 // Twelve times the 12-bit patches: below 0xFFFF once balanced.
 constexpr Patches kSixteenBitPatches{{{38436, 11556, 7716, 19236},
                                       {9636, 46116, 13476, 28836},
@@ -155,6 +161,43 @@ const FamilyFile& CanonLowBitsFile();
 const FamilyFile& PhaseOneFile();
 /// A Sony DSC-F828 whose rows are scrambled with a key stream.
 const FamilyFile& SonyFile();
+/// A headerless Pentax Optio S: 12-bit samples packed most significant first, rows padded to 3136 bytes.
+const FamilyFile& PentaxOptioFile();
+/// A Contax N DIGITAL: a mark in its header, then the same packing without padding.
+const FamilyFile& ContaxFile();
+/// A headerless Casio QV-5700: 10-bit samples in groups of five bytes, rows of 3232 bytes.
+const FamilyFile& CasioPacked10File();
+/// A headerless Casio QV-4000: big-endian 16-bit samples that keep a quarter.
+const FamilyFile& CasioUnpackedFile();
+/// An Olympus E-1: little-endian 16-bit samples that keep a quarter.
+const FamilyFile& OlympusUnpackedFile();
+/// A Pentax *ist D: big-endian 12-bit samples from offset 65536.
+const FamilyFile& PentaxUnpackedFile();
+/// A Konica KD-400Z: big-endian 10-bit samples in rows wider than the picture, and a white balance.
+const FamilyFile& KonicaFile();
+/// An Imacon Ixpress: a TIFF without a make, its rows stored bottom up and right to left.
+const FamilyFile& IxpressFile();
+/// A Kodak DC120 whose rows are each turned by an amount of their own.
+const FamilyFile& KodakDc120File();
+/// A headerless Kodak DC20 and a Kodak DC25: four-colour 8-bit rows with a margin on the right.
+const FamilyFile& KodakDc20File();
+const FamilyFile& KodakDc25File();
+/// Headerless Nikon E4300 and E990: 12-bit rows, the odd ones from the middle of the file.
+const FamilyFile& NikonE4300File();
+const FamilyFile& NikonE990File();
+/// An E990's size whose bytes between the fields are not blank: an E995.
+const FamilyFile& NikonE995File();
+/// A Nikon D1 whose samples are Huffman-coded differences, mapped through the curve of its maker note.
+const FamilyFile& NikonCompressedFile();
+/// The same whose first starting value is 0xFFF0, which leaves the sites it predicts beyond the curve.
+FamilyFile NikonCompressedHighStartFile();
+/// A Nikon D100 of 12-bit samples whose compression tag claims more: a zero byte follows every tenth sample.
+const FamilyFile& NikonD100File();
+/// A Kodak DCS Pro 14n whose rows are coded in chunks of 256 columns.
+const FamilyFile& Kodak65000File();
+/// A Kodak DC4800 whose pixels are coded as luma and chroma differences, in chunks of 128 columns; its samples are
+/// each pixel's red, green and blue.
+const FamilyFile& KodakYuvFile();
 
 /// One read, as the image I/O component does it.
 struct RawRead {

@@ -89,6 +89,16 @@ TEST(CameraRawRobustness, AFileThatClaimsMoreRowsThanItHoldsStopsWhereItsDataEnd
     }
 }
 
+TEST(CameraRawRobustness, NikonsCodeWithoutASymbolIsDamage) {
+    // Ones from the tenth-last byte on: the tree's last code of ten ones names no difference size.
+    std::string file = NikonCompressedFile().file;
+    RawRead good;
+    ASSERT_TRUE(good.Read(file));
+    std::fill(file.end() - 10, file.end(), '\xFF');
+    RawRead read;
+    EXPECT_FALSE(read.Read(file));
+}
+
 /// A memory stream that counts its reads.
 class CountingStream : public TMemoryStream {
 public:

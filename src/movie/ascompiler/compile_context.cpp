@@ -288,7 +288,7 @@ void DropPushedAndPopped(TSWFActionList& list, size_t from) {
     for (size_t i = from; i < list.size(); ++i) {
         const bool in_skip = skipped > 0 && list[i]->Code != TSWFOffsetMarker::kCode;
         if (in_skip) --skipped;
-        if (list[i]->Code == TSWFActionPop::kCode && !in_skip && kept > std::max<size_t>(from, 1) && !fixed[kept - 1] &&
+        if (list[i]->Code == TSWFActionPop::kCode && !in_skip && kept > from && !fixed[kept - 1] &&
             list[kept - 1]->Code == TSWFActionPush::kCode &&
             static_cast<const TSWFActionPush&>(*list[kept - 1]).Values.size() == 1) {
             --kept;

@@ -93,6 +93,11 @@ TEST_F(Compiler, GeneratesTheDescribedActions) {
         {"x = y = 1;", "ConstantPool x y; Push c0 c1 1; StoreRegister 0; SetVariable; Push r0; SetVariable"},
         {"i++;", "ConstantPool i; Push c0 c0; GetVariable; Increment; SetVariable"},
         {"x; 5; play();", "Play"},
+        {"5;", ""},
+        // Every signature declares its parameters in the interface's scope.
+        {"interface I { function a(x); function b(x):Number; }",
+         "ConstantPool _global I; Push c0; GetVariable; StoreRegister 1; Push c1; GetMember; Not; Not; If; Push r1 c1; "
+         "DefineFunction; Push undefined; Return; |; StoreRegister 1; SetMember; |"},
         {"t = a > b;", "ConstantPool t b a; Push c0 c1; GetVariable; Push c2; GetVariable; Less2; SetVariable"},
         {"var o = {a: 1, b: 2};", "ConstantPool o b a; Push c0 c1 2 c2 1 2; InitObject; DefineLocal"},
         {"x = 010 + 0x1F + .5;", "ConstantPool x; Push c0 8 31; Add2; Push d0.500000; Add2; SetVariable"},
@@ -125,6 +130,12 @@ TEST_F(Compiler, KeepsSideEffectsOfCompoundTargetsToOnce) {
               "ConstantPool a i; Push c0; GetVariable; Push c1 c1; GetVariable; StoreRegister 0; Increment; "
               "SetVariable; Push r0; StoreRegister 2; Pop; StoreRegister 1; Pop; Push r1 r2 r1 r2; GetMember; "
               "Push 1; Add2; SetMember");
+    // Its two registers stay clear of locals, also when locals would take every register.
+    std::string locals = "function f(a, i) {";
+    for (int v = 0; v < 260; ++v) locals += " var v" + std::to_string(v) + " = 0;";
+    const std::string many = Compile(locals + " a[i++] += v249; return v0; }").Actions;
+    EXPECT_NE(many.find("StoreRegister 254; Pop; StoreRegister 253; Pop; Push r253 r254 r253 r254"), std::string::npos)
+        << many.substr(many.size() - 400);
     // Plain names keep the shorter code, which evaluates them twice.
     EXPECT_EQ(Compile("a.b += 1;").Actions,
               "ConstantPool a b; Push c0; GetVariable; Push c1 c0; GetVariable; Push c1; GetMember; Push 1; Add2; "
@@ -175,6 +186,7 @@ TEST_F(Compiler, ReportsBadSourcesWhereTheyAre) {
         {"function f(a, b, a) {}", "Duplicate parameter a in line 1\n"},
         {"class A extends B {}", "Superclass B not found.\n"},
         {"", "Parse Error in line: 1 pos: 1\n"},
+        {"x = 1;\nifFrameLoaded (65536) x = 2;", "Invalid frame number in line 2\n"},
         {"on (release) { x = 1; }", "Invalid event handler type in line 1\n"},
         {"x = MovieClip2(1, 2);\nclass MovieClip2 { var v; }",
          "Invalid cast operation in line 1\nRequires 1 parameter.\n"},

@@ -245,68 +245,81 @@ bool IsDeclaredFunction(const TSWFAction& action) {
     return false;
 }
 
-void HoistFunctions(TSWFActionList& list, size_t from) {
+/// Receives the tidied actions of one stretch of the list in order, and drops a lone value pushed only to be popped
+/// together with its Pop; the neighbours then meet in turn. The actions that a WaitForFrame skips are counted, so
+/// they stay as they are. Writes into `out` from `start` on, which may be the list being read, behind the reading.
+class PopDropper {
+public:
+    PopDropper(TSWFActionList& out, size_t start) : out_(out), start_(start), kept_(start) {}
+
+    void Put(std::shared_ptr<TSWFAction>&& action) {
+        const uint16_t code = action->Code;
+        const bool in_skip = skipped_ > 0 && code != TSWFOffsetMarker::kCode;
+        if (in_skip) --skipped_;
+        if (code == TSWFActionPop::kCode && !in_skip && kept_ > start_ && !fixed_[kept_ - 1 - start_] &&
+            out_[kept_ - 1]->Code == TSWFActionPush::kCode &&
+            static_cast<const TSWFActionPush&>(*out_[kept_ - 1]).Values.size() == 1) {
+            --kept_;
+            return;
+        }
+        if (code == TSWFActionWaitForFrame::kCode)
+            skipped_ = static_cast<const TSWFActionWaitForFrame&>(*action).SkipCount;
+        if (kept_ - start_ < fixed_.size())
+            fixed_[kept_ - start_] = in_skip;
+        else
+            fixed_.push_back(in_skip);
+        if (kept_ < out_.size())
+            out_[kept_] = std::move(action);
+        else
+            out_.push_back(std::move(action));
+        ++kept_;
+    }
+    void Finish() { out_.resize(kept_); }
+
+private:
+    TSWFActionList& out_;
+    size_t start_, kept_;
+    int skipped_ = 0;
+    std::vector<bool> fixed_;
+};
+
+// One walk over the list does both tidyings, as the list of a large script is far larger than any cache. Declared
+// functions move behind the constant pool in the order met, and the pairs are dropped from the order that results:
+// a function's body and the rest meet only at its end label, which no pair spans.
+void Tidy(TSWFActionList& list, size_t from) {
     size_t i = from;
     while (i < list.size() && list[i]->Code == TSWFActionConstantPool::kCode) ++i;
     const size_t insert = i;
-    // The rest is compacted in place; a body is searched for its end label once, as the walk then skips it.
-    std::vector<std::shared_ptr<TSWFAction>> hoisted;
-    size_t kept = i;
+    TSWFActionList hoisted;
+    PopDropper front(hoisted, 0), rest(list, insert);
     while (i < list.size()) {
         if (!IsFunction(*list[i])) {
-            list[kept++] = std::move(list[i++]);
+            rest.Put(std::move(list[i++]));
             continue;
         }
+        // A body is searched for its end label once, as the walk then takes it whole.
         const TSWFAction* label = list[i]->AsBranch()->GetLabel().get();
         size_t e = i + 1;
         while (e < list.size() && list[e].get() != label) ++e;
         if (e == list.size()) {
-            list[kept++] = std::move(list[i++]);
+            rest.Put(std::move(list[i++]));
             continue;
         }
         const bool consumed = e + 1 < list.size() && (list[e + 1]->Code == TSWFActionDefineLocal::kCode ||
                                                       list[e + 1]->Code == TSWFActionSetMember::kCode);
-        const bool hoist = IsDeclaredFunction(*list[i]) && !consumed;
-        for (; i <= e; ++i) {
-            if (hoist)
-                hoisted.push_back(std::move(list[i]));
-            else
-                list[kept++] = std::move(list[i]);
-        }
+        PopDropper& to = IsDeclaredFunction(*list[i]) && !consumed ? front : rest;
+        for (; i <= e; ++i) to.Put(std::move(list[i]));
     }
-    list.resize(kept);
+    rest.Finish();
+    front.Finish();
     list.insert(list.begin() + insert, std::make_move_iterator(hoisted.begin()),
                 std::make_move_iterator(hoisted.end()));
-}
-
-// A lone value pushed only to be popped goes, and so do both; the neighbours then meet in turn. The actions that
-// a WaitForFrame skips are counted, so they stay as they are.
-void DropPushedAndPopped(TSWFActionList& list, size_t from) {
-    std::vector<bool> fixed(list.size(), false);
-    size_t kept = from;
-    int skipped = 0;
-    for (size_t i = from; i < list.size(); ++i) {
-        const bool in_skip = skipped > 0 && list[i]->Code != TSWFOffsetMarker::kCode;
-        if (in_skip) --skipped;
-        if (list[i]->Code == TSWFActionPop::kCode && !in_skip && kept > from && !fixed[kept - 1] &&
-            list[kept - 1]->Code == TSWFActionPush::kCode &&
-            static_cast<const TSWFActionPush&>(*list[kept - 1]).Values.size() == 1) {
-            --kept;
-            continue;
-        }
-        if (list[i]->Code == TSWFActionWaitForFrame::kCode)
-            skipped = static_cast<const TSWFActionWaitForFrame&>(*list[i]).SkipCount;
-        fixed[kept] = in_skip;
-        list[kept++] = std::move(list[i]);
-    }
-    list.resize(kept);
 }
 
 }  // namespace
 
 void TCompileContext::OptimizeActions(TSWFActionList& list, size_t from) {
-    if (list.size() > from + 1) HoistFunctions(list, from);
-    if (list.size() >= 2) DropPushedAndPopped(list, from);
+    if (list.size() > from + 1) Tidy(list, from);
 }
 
 // Compiling.

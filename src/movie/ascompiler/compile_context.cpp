@@ -10,8 +10,8 @@
 #include "movie/place_object.h"
 #include "movie/sprite.h"
 #include "platform/base/file_stream.h"
-#include "platform/base/memory_stream.h"
 #include "platform/base/number_text.h"
+#include "platform/base/stream.h"
 #include "swf/io/bits_engine.h"
 
 namespace reelpost::movie {
@@ -47,10 +47,28 @@ bool IsFunction(const TSWFAction& action) {
     return action.Code == TSWFActionDefineFunction::kCode || action.Code == TSWFActionDefineFunction2::kCode;
 }
 
+/// Counts what is written to it and keeps nothing: a trial writing needs only the positions.
+class TDiscardingStream : public TStream {
+public:
+    size_t Read(void*, size_t) override { return 0; }
+    size_t Write(const void*, size_t count) override {
+        position_ += int64_t(count);
+        size_ = std::max(size_, position_);
+        return count;
+    }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+        return position_ = SeekTarget(offset, origin, position_, size_);
+    }
+    int64_t Size() override { return size_; }
+
+private:
+    int64_t position_ = 0, size_ = 0;
+};
+
 // A branch, a function body or a block of more bytes than its 16-bit field holds would wrap around: the writer
 // refuses it, and a trial writing finds that out now rather than when the movie is saved.
 void CheckDistances(TSWFActionList& list) {
-    TMemoryStream scratch;
+    TDiscardingStream scratch;
     TBitsEngine engine(scratch);
     try {
         list.WriteToStream(engine);

@@ -66,15 +66,28 @@ private:
 };
 
 // A branch, a function body or a block of more bytes than its 16-bit field holds would wrap around: the writer
-// refuses it, and a trial writing finds that out now rather than when the movie is saved.
+// refuses it, and a trial writing finds that out now rather than when the movie is saved. It writes as the list
+// does, but reads each action once and then only the branches and labels, which are few.
 void CheckDistances(TSWFActionList& list) {
     TDiscardingStream scratch;
     TBitsEngine engine(scratch);
+    std::vector<BranchAction*> branches;
+    std::vector<TSWFOffsetMarker*> labels;
     try {
-        list.WriteToStream(engine);
+        for (const auto& action : list) {
+            action->WriteToStream(engine);
+            if (BranchAction* branch = action->AsBranch())
+                branches.push_back(branch);
+            else if (action->Code == TSWFOffsetMarker::kCode)
+                labels.push_back(static_cast<TSWFOffsetMarker*>(action.get()));
+        }
+        for (BranchAction* branch : branches) branch->WriteOffsetFields(engine);
     } catch (const ESWFError&) {
+        for (TSWFOffsetMarker* label : labels) label->RecordedPosition.reset();
         throw EActionCompileError(kTooLong);
     }
+    // A label must not be found at this place by a later writing of another list.
+    for (TSWFOffsetMarker* label : labels) label->RecordedPosition.reset();
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TCompileContext::Repeating::Repeating(TCompileContext& c) : c_(c) {
 }
 
 TCompileUnit::~TCompileUnit() {
-    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) (*it)->~TParseTreeNode();
+    for (auto it = owners_.rbegin(); it != owners_.rend(); ++it) it->Destroy(it->Node);
 }
 
 void* TCompileUnit::Allocate(size_t size, size_t alignment) {
@@ -374,11 +374,11 @@ void TCompileContext::ParseSource(std::string source) {
 
 void TCompileContext::BindUnit(TCompileUnit& unit) {
     // Nodes made while binding are bound as they are made.
-    for (size_t i = 0; i < unit.Nodes().size(); ++i) unit.Nodes()[i]->Bind(*this);
+    for (size_t i = 0; i < unit.BindingNodes().size(); ++i) unit.BindingNodes()[i]->Bind(*this);
 }
 
 void TCompileContext::ResolveUnit(TCompileUnit& unit) {
-    for (size_t i = 0; i < unit.Nodes().size(); ++i) unit.Nodes()[i]->ResolveMember(*this);
+    for (size_t i = 0; i < unit.BindingNodes().size(); ++i) unit.BindingNodes()[i]->ResolveMember(*this);
 }
 
 void TCompileContext::LoadReferencedClasses() {

@@ -901,7 +901,7 @@ private:
             }
             case tkPath: {
                 auto* lvalue = Make<TLvalueNode>(nullptr, nullptr, Scope());
-                lvalue->Path = std::make_unique<TFl4VarPath>();
+                lvalue->Path = c_.Unit().MakeValue<TFl4VarPath>();
                 lvalue->Path->Whole = Val().Id;
                 node = lvalue;
                 Next();

@@ -250,8 +250,21 @@ void TCompileContext::IfTo(const std::shared_ptr<TSWFOffsetMarker>& label) {
     Script().If().Targets()[0]->Label = label;
 }
 
+void TCompileContext::BeginScript(TFlashActionScript& script) {
+    script_ = &script;
+    pool_at_ = script.Actions().size();
+    pool_placed_ = !Flash4();
+    if (pool_placed_) script.ConstantPool({});
+}
+
 void TCompileContext::EmitConstantPool(TConstantPool& pool) {
-    if (Flash4() || pool.Ids().empty()) return;
+    // The first version's mode pushes its strings as they are, and has no pool.
+    if (!std::exchange(pool_placed_, false)) return;
+    TSWFActionList& list = Script().Actions();
+    if (pool.Ids().empty()) {
+        list.erase(list.begin() + pool_at_);
+        return;
+    }
     std::vector<std::string> texts;
     int64_t bytes = 2;
     for (const TStrId id : pool.Ids()) {
@@ -259,10 +272,7 @@ void TCompileContext::EmitConstantPool(TConstantPool& pool) {
         bytes += int64_t(texts.back().size()) + 1;
     }
     if (bytes > kActionFieldLimit) throw EActionCompileError("The constant pool holds more than 65535 bytes.");
-    TSWFActionList& list = Script().Actions();
-    Script().ConstantPool(texts);
-    // The pool goes in front of this compilation's actions, behind those of any earlier one.
-    std::rotate(list.begin() + pool_at_, list.end() - 1, list.end());
+    static_cast<TSWFActionConstantPool&>(*list[pool_at_]).Constants = std::move(texts);
 }
 
 namespace {
@@ -436,8 +446,7 @@ void TCompileContext::GenerateClass(TClassInfo& info, int depth) {
     unit_ = info.Unit.get();
     ResolveUnit(*unit_);
     TFlashActionScript& init = Owner().AddSprite().GetInitActions();
-    script_ = &init;
-    pool_at_ = init.Actions().size();
+    BeginScript(init);
     unit_->Root->Generate(*this);
     EmitConstantPool(unit_->Pool);
     CheckDistances(init.Actions());
@@ -471,6 +480,7 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
         ~Finish() {
             c.unit_ = nullptr;
             c.script_ = nullptr;
+            c.pool_placed_ = false;
             c.scopes_.clear();
             c.breakables_.clear();
         }
@@ -494,8 +504,7 @@ void TCompileContext::CompileFrameActions(TStream& source, TFlashActionScript& s
         Compile(
             source, script,
             [&] {
-                script_ = &script;
-                pool_at_ = start;
+                BeginScript(script);
                 unit_->Root->Generate(*this);
                 EmitConstantPool(unit_->Pool);
             },

@@ -126,11 +126,10 @@ public:
 
     // Emitting into the current script.
     TFlashActionScript& Script();
-    /// A handler's own script, whose pool goes first.
-    void SetScript(TFlashActionScript* script) {
-        script_ = script;
-        pool_at_ = 0;
-    }
+    /// Makes a script current; its new actions are generated behind those it has, and their constant pool goes
+    /// in front of them.
+    void BeginScript(TFlashActionScript& script);
+    void EndScript() { script_ = nullptr; }
     void PushStr(TStrId id);
     void PushLiteral(const std::string& text);
     void PushInt(int64_t value);
@@ -183,8 +182,10 @@ private:
     std::vector<TBreakable*> breakables_;
     std::vector<TIdentTable*> scopes_;
     TFlashActionScript* script_ = nullptr;
-    /// Where the current script's constant pool goes: in front of what this compilation added.
+    /// Where the current script's constant pool goes: in front of what this compilation added. Its place is held
+    /// by an empty pool from the start, so that nothing moves at the end.
     size_t pool_at_ = 0;
+    bool pool_placed_ = false;
     int repeating_ = 0;
     std::unordered_set<TClassInfo*> generating_;
     std::vector<std::filesystem::path> include_paths_;

@@ -161,6 +161,12 @@ TEST_F(Compiler, PutsEachCompilationsPoolBeforeItsOwnActions) {
     ASSERT_TRUE(Compile("trace('a');", &script).Ok);
     EXPECT_EQ(Compile("function g() {} trace('b');", &script).Actions,
               "ConstantPool a; Push c0; Trace; ConstantPool b; DefineFunction2; |; Push c0; Trace");
+    // A value that the script pushed before is not joined by values that refer to the new pool.
+    TFlashActionScript pushed(&movie_);
+    const PushValue one = int64_t{1};
+    static constexpr PushType kInteger[] = {PushType::kInteger};
+    pushed.Push({&one, 1}, kInteger);
+    EXPECT_EQ(Compile("trace('b');", &pushed).Actions, "Push 1; ConstantPool b; Push c0; Trace");
 }
 
 TEST_F(Compiler, LeavesTheScriptAsItWasOnAnError) {

@@ -43,7 +43,8 @@ public:
     Node* Make(Args&&... args) {
         Node* made = new (Allocate(sizeof(Node), alignof(Node))) Node(std::forward<Args>(args)...);
         if constexpr (!std::is_trivially_destructible_v<Node>)
-            owners_.push_back({made, [](TParseTreeNode* node) { static_cast<Node*>(node)->~Node(); }});
+            // The node is of exactly this type.
+            owners_.push_back({made, [](TParseTreeNode* node) { static_cast<Node*>(node)->Node::~Node(); }});
         if constexpr (Node::kBinds) binding_.push_back(made);
         return made;
     }

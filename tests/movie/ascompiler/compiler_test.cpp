@@ -242,6 +242,32 @@ TEST_F(Compiler, CompilesClassesFromTheClassPathOnce) {
     (void)prototype;
 }
 
+TEST_F(Compiler, ReadsTheClassFoldersOfItsPlayerVersion) {
+    for (const char* version : {"7", "8", "9"})
+        Write(std::string("cp/FP") + version + "/Foo.as",
+              std::string("class Foo { static var tag = 'v") + version + "'; }\n");
+    Write("cp/mx/controls/Button.as", "class mx.controls.Button { static var tag = 'button'; }\n");
+    // The player's own classes are never compiled: this one would not parse.
+    Write("cp/Array.as", "intrinsic class Array {}\n");
+    const std::pair<int, const char*> cases[] = {{6, nullptr}, {7, " v7 "}, {8, " v8 "}, {9, " v9 "}};
+    for (const auto& [version, tag] : cases) {
+        TFlashMovie movie(0, 0, 100, 100, 12, scPix);
+        movie.SetVersion(version);
+        movie.GetCompileContext().AddClassPath(folder_.Root() / "cp");
+        TFlashActionScript script(&movie);
+        ASSERT_TRUE(script.CompileFromString("x = Foo.tag; y = mx.controls.Button.tag; z = new Array(1, 2);"))
+            << version;
+        std::string inits;
+        for (int i = 0; i < movie.Sprites().Count(); ++i)
+            inits += Listing(movie.Sprites().GetItem(i).GetInitActions().Actions()) + "\n";
+        EXPECT_NE(inits.find(" button "), std::string::npos) << version;
+        EXPECT_EQ(movie.Sprites().Count(), tag ? 2 : 1) << version;
+        if (tag) {
+            EXPECT_NE(inits.find(tag), std::string::npos) << version << inits;
+        }
+    }
+}
+
 TEST_F(Compiler, FillsButtonsAndPlacementsWithHandlers) {
     TFlashButton& button = movie_.AddButton(false, true);
     ASSERT_TRUE(button.CompileEventsFromString("on (release, dragOut) { a = 1; }\non (keyPress '<Left>') { b = 2; }"));

@@ -299,6 +299,16 @@ TEST_F(Compiler, BoundsTheCopiesOfTheFirstVersionsMode) {
     EXPECT_EQ(Compile("x = a % b % c;").Actions.find("ConstantPool"), std::string::npos);
 }
 
+TEST_F(Compiler, KeepsTextsInHandWhileTheStringTableGrows) {
+    // Found by the fuzzer: interning the target of "/mg:x" grew the table under the text being split.
+    movie_.GetCompileContext().GetOptions().Flash4 = true;
+    const std::string actions = Compile(
+                                    "a = /mg:x; b = a % 3; c = a add \"s\"; if (a eq \"0\") { AdAAAAAAAAAAAAAA%"
+                                    "AAAAAAAAAAAAAAAAAA;AAAAAAAAAAAAAAAAAAAAAAAA = a; }")
+                                    .Actions;
+    EXPECT_EQ(actions.substr(0, 42), "Push 'a' '/mg:x'; GetVariable; SetVariable");
+}
+
 TEST_F(Compiler, GoesToFramesByNumberBelowVersionFive) {
     movie_.SetVersion(4);
     EXPECT_EQ(Compile("gotoAndStop(10);").Actions, "GotoFrame 9");

@@ -71,7 +71,7 @@ std::unique_ptr<Compiled> Compile(const std::string& source) {
 double Growth() {
     const std::string small = Source(20000), large = Source(200000);
     std::unique_ptr<Compiled> result;
-    return bench::AlternatingTimeRatio([&] { result = Compile(large); }, [&] { result = Compile(small); }, 3,
+    return bench::AlternatingTimeRatio([&] { result = Compile(large); }, [&] { result = Compile(small); }, 5,
                                        [&] { result.reset(); }) /
            10;
 }

@@ -10,8 +10,8 @@
 #include "movie/place_object.h"
 #include "movie/sprite.h"
 #include "platform/base/file_stream.h"
-#include "platform/base/memory_stream.h"
 #include "platform/base/number_text.h"
+#include "platform/base/stream.h"
 #include "swf/io/bits_engine.h"
 
 namespace reelpost::movie {
@@ -47,16 +47,47 @@ bool IsFunction(const TSWFAction& action) {
     return action.Code == TSWFActionDefineFunction::kCode || action.Code == TSWFActionDefineFunction2::kCode;
 }
 
+/// Counts what is written to it and keeps nothing: a trial writing needs only the positions.
+class TDiscardingStream : public TStream {
+public:
+    size_t Read(void*, size_t) override { return 0; }
+    size_t Write(const void*, size_t count) override {
+        position_ += int64_t(count);
+        size_ = std::max(size_, position_);
+        return count;
+    }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+        return position_ = SeekTarget(offset, origin, position_, size_);
+    }
+    int64_t Size() override { return size_; }
+
+private:
+    int64_t position_ = 0, size_ = 0;
+};
+
 // A branch, a function body or a block of more bytes than its 16-bit field holds would wrap around: the writer
-// refuses it, and a trial writing finds that out now rather than when the movie is saved.
+// refuses it, and a trial writing finds that out now rather than when the movie is saved. It writes as the list
+// does, but reads each action once and then only the branches and labels, which are few.
 void CheckDistances(TSWFActionList& list) {
-    TMemoryStream scratch;
+    TDiscardingStream scratch;
     TBitsEngine engine(scratch);
+    std::vector<BranchAction*> branches;
+    std::vector<TSWFOffsetMarker*> labels;
     try {
-        list.WriteToStream(engine);
+        for (const auto& action : list) {
+            action->WriteToStream(engine);
+            if (BranchAction* branch = action->AsBranch())
+                branches.push_back(branch);
+            else if (action->Code == TSWFOffsetMarker::kCode)
+                labels.push_back(static_cast<TSWFOffsetMarker*>(action.get()));
+        }
+        for (BranchAction* branch : branches) branch->WriteOffsetFields(engine);
     } catch (const ESWFError&) {
+        for (TSWFOffsetMarker* label : labels) label->RecordedPosition.reset();
         throw EActionCompileError(kTooLong);
     }
+    // A label must not be found at this place by a later writing of another list.
+    for (TSWFOffsetMarker* label : labels) label->RecordedPosition.reset();
 }
 
 }  // namespace
@@ -67,7 +98,7 @@ TCompileContext::Repeating::Repeating(TCompileContext& c) : c_(c) {
 }
 
 TCompileUnit::~TCompileUnit() {
-    for (auto it = nodes_.rbegin(); it != nodes_.rend(); ++it) (*it)->~TParseTreeNode();
+    for (auto it = owners_.rbegin(); it != owners_.rend(); ++it) it->Destroy(it->Node);
 }
 
 void* TCompileUnit::Allocate(size_t size, size_t alignment) {
@@ -219,8 +250,21 @@ void TCompileContext::IfTo(const std::shared_ptr<TSWFOffsetMarker>& label) {
     Script().If().Targets()[0]->Label = label;
 }
 
+void TCompileContext::BeginScript(TFlashActionScript& script) {
+    script_ = &script;
+    pool_at_ = script.Actions().size();
+    pool_placed_ = !Flash4();
+    if (pool_placed_) script.ConstantPool({});
+}
+
 void TCompileContext::EmitConstantPool(TConstantPool& pool) {
-    if (Flash4() || pool.Ids().empty()) return;
+    // The first version's mode pushes its strings as they are, and has no pool.
+    if (!std::exchange(pool_placed_, false)) return;
+    TSWFActionList& list = Script().Actions();
+    if (pool.Ids().empty()) {
+        list.erase(list.begin() + pool_at_);
+        return;
+    }
     std::vector<std::string> texts;
     int64_t bytes = 2;
     for (const TStrId id : pool.Ids()) {
@@ -228,10 +272,7 @@ void TCompileContext::EmitConstantPool(TConstantPool& pool) {
         bytes += int64_t(texts.back().size()) + 1;
     }
     if (bytes > kActionFieldLimit) throw EActionCompileError("The constant pool holds more than 65535 bytes.");
-    TSWFActionList& list = Script().Actions();
-    Script().ConstantPool(texts);
-    // The pool goes in front of this compilation's actions, behind those of any earlier one.
-    std::rotate(list.begin() + pool_at_, list.end() - 1, list.end());
+    static_cast<TSWFActionConstantPool&>(*list[pool_at_]).Constants = std::move(texts);
 }
 
 namespace {
@@ -245,68 +286,81 @@ bool IsDeclaredFunction(const TSWFAction& action) {
     return false;
 }
 
-void HoistFunctions(TSWFActionList& list, size_t from) {
+/// Receives the tidied actions of one stretch of the list in order, and drops a lone value pushed only to be popped
+/// together with its Pop; the neighbours then meet in turn. The actions that a WaitForFrame skips are counted, so
+/// they stay as they are. Writes into `out` from `start` on, which may be the list being read, behind the reading.
+class PopDropper {
+public:
+    PopDropper(TSWFActionList& out, size_t start) : out_(out), start_(start), kept_(start) {}
+
+    void Put(std::shared_ptr<TSWFAction>&& action) {
+        const uint16_t code = action->Code;
+        const bool in_skip = skipped_ > 0 && code != TSWFOffsetMarker::kCode;
+        if (in_skip) --skipped_;
+        if (code == TSWFActionPop::kCode && !in_skip && kept_ > start_ && !fixed_[kept_ - 1 - start_] &&
+            out_[kept_ - 1]->Code == TSWFActionPush::kCode &&
+            static_cast<const TSWFActionPush&>(*out_[kept_ - 1]).Values.size() == 1) {
+            --kept_;
+            return;
+        }
+        if (code == TSWFActionWaitForFrame::kCode)
+            skipped_ = static_cast<const TSWFActionWaitForFrame&>(*action).SkipCount;
+        if (kept_ - start_ < fixed_.size())
+            fixed_[kept_ - start_] = in_skip;
+        else
+            fixed_.push_back(in_skip);
+        if (kept_ < out_.size())
+            out_[kept_] = std::move(action);
+        else
+            out_.push_back(std::move(action));
+        ++kept_;
+    }
+    void Finish() { out_.resize(kept_); }
+
+private:
+    TSWFActionList& out_;
+    size_t start_, kept_;
+    int skipped_ = 0;
+    std::vector<bool> fixed_;
+};
+
+// One walk over the list does both tidyings, as the list of a large script is far larger than any cache. Declared
+// functions move behind the constant pool in the order met, and the pairs are dropped from the order that results:
+// a function's body and the rest meet only at its end label, which no pair spans.
+void Tidy(TSWFActionList& list, size_t from) {
     size_t i = from;
     while (i < list.size() && list[i]->Code == TSWFActionConstantPool::kCode) ++i;
     const size_t insert = i;
-    // The rest is compacted in place; a body is searched for its end label once, as the walk then skips it.
-    std::vector<std::shared_ptr<TSWFAction>> hoisted;
-    size_t kept = i;
+    TSWFActionList hoisted;
+    PopDropper front(hoisted, 0), rest(list, insert);
     while (i < list.size()) {
         if (!IsFunction(*list[i])) {
-            list[kept++] = std::move(list[i++]);
+            rest.Put(std::move(list[i++]));
             continue;
         }
+        // A body is searched for its end label once, as the walk then takes it whole.
         const TSWFAction* label = list[i]->AsBranch()->GetLabel().get();
         size_t e = i + 1;
         while (e < list.size() && list[e].get() != label) ++e;
         if (e == list.size()) {
-            list[kept++] = std::move(list[i++]);
+            rest.Put(std::move(list[i++]));
             continue;
         }
         const bool consumed = e + 1 < list.size() && (list[e + 1]->Code == TSWFActionDefineLocal::kCode ||
                                                       list[e + 1]->Code == TSWFActionSetMember::kCode);
-        const bool hoist = IsDeclaredFunction(*list[i]) && !consumed;
-        for (; i <= e; ++i) {
-            if (hoist)
-                hoisted.push_back(std::move(list[i]));
-            else
-                list[kept++] = std::move(list[i]);
-        }
+        PopDropper& to = IsDeclaredFunction(*list[i]) && !consumed ? front : rest;
+        for (; i <= e; ++i) to.Put(std::move(list[i]));
     }
-    list.resize(kept);
+    rest.Finish();
+    front.Finish();
     list.insert(list.begin() + insert, std::make_move_iterator(hoisted.begin()),
                 std::make_move_iterator(hoisted.end()));
-}
-
-// A lone value pushed only to be popped goes, and so do both; the neighbours then meet in turn. The actions that
-// a WaitForFrame skips are counted, so they stay as they are.
-void DropPushedAndPopped(TSWFActionList& list, size_t from) {
-    std::vector<bool> fixed(list.size(), false);
-    size_t kept = from;
-    int skipped = 0;
-    for (size_t i = from; i < list.size(); ++i) {
-        const bool in_skip = skipped > 0 && list[i]->Code != TSWFOffsetMarker::kCode;
-        if (in_skip) --skipped;
-        if (list[i]->Code == TSWFActionPop::kCode && !in_skip && kept > std::max<size_t>(from, 1) && !fixed[kept - 1] &&
-            list[kept - 1]->Code == TSWFActionPush::kCode &&
-            static_cast<const TSWFActionPush&>(*list[kept - 1]).Values.size() == 1) {
-            --kept;
-            continue;
-        }
-        if (list[i]->Code == TSWFActionWaitForFrame::kCode)
-            skipped = static_cast<const TSWFActionWaitForFrame&>(*list[i]).SkipCount;
-        fixed[kept] = in_skip;
-        list[kept++] = std::move(list[i]);
-    }
-    list.resize(kept);
 }
 
 }  // namespace
 
 void TCompileContext::OptimizeActions(TSWFActionList& list, size_t from) {
-    if (list.size() > from + 1) HoistFunctions(list, from);
-    if (list.size() >= 2) DropPushedAndPopped(list, from);
+    if (list.size() > from + 1) Tidy(list, from);
 }
 
 // Compiling.
@@ -330,11 +384,11 @@ void TCompileContext::ParseSource(std::string source) {
 
 void TCompileContext::BindUnit(TCompileUnit& unit) {
     // Nodes made while binding are bound as they are made.
-    for (size_t i = 0; i < unit.Nodes().size(); ++i) unit.Nodes()[i]->Bind(*this);
+    for (size_t i = 0; i < unit.BindingNodes().size(); ++i) unit.BindingNodes()[i]->Bind(*this);
 }
 
 void TCompileContext::ResolveUnit(TCompileUnit& unit) {
-    for (size_t i = 0; i < unit.Nodes().size(); ++i) unit.Nodes()[i]->ResolveMember(*this);
+    for (size_t i = 0; i < unit.BindingNodes().size(); ++i) unit.BindingNodes()[i]->ResolveMember(*this);
 }
 
 void TCompileContext::LoadReferencedClasses() {
@@ -392,8 +446,7 @@ void TCompileContext::GenerateClass(TClassInfo& info, int depth) {
     unit_ = info.Unit.get();
     ResolveUnit(*unit_);
     TFlashActionScript& init = Owner().AddSprite().GetInitActions();
-    script_ = &init;
-    pool_at_ = init.Actions().size();
+    BeginScript(init);
     unit_->Root->Generate(*this);
     EmitConstantPool(unit_->Pool);
     CheckDistances(init.Actions());
@@ -427,6 +480,7 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
         ~Finish() {
             c.unit_ = nullptr;
             c.script_ = nullptr;
+            c.pool_placed_ = false;
             c.scopes_.clear();
             c.breakables_.clear();
         }
@@ -450,8 +504,7 @@ void TCompileContext::CompileFrameActions(TStream& source, TFlashActionScript& s
         Compile(
             source, script,
             [&] {
-                script_ = &script;
-                pool_at_ = start;
+                BeginScript(script);
                 unit_->Root->Generate(*this);
                 EmitConstantPool(unit_->Pool);
             },

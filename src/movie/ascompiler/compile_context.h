@@ -1,8 +1,10 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -29,7 +31,7 @@ private:
 };
 
 /// One compiled source: the main script or a class file, with every node and scope made for it. Nodes live in
-/// blocks of their own, freed together with the unit.
+/// blocks of their own, freed together with the unit; only the nodes that own something are destroyed one by one.
 class TCompileUnit {
 public:
     explicit TCompileUnit(TFlashObject* owner) : Owner(owner) {}
@@ -40,25 +42,40 @@ public:
     template <typename Node, typename... Args>
     Node* Make(Args&&... args) {
         Node* made = new (Allocate(sizeof(Node), alignof(Node))) Node(std::forward<Args>(args)...);
-        nodes_.push_back(made);
+        if constexpr (!std::is_trivially_destructible_v<Node>)
+            // The node is of exactly this type.
+            owners_.push_back({made, [](TParseTreeNode* node) { static_cast<Node*>(node)->Node::~Node(); }});
+        if constexpr (Node::kBinds) binding_.push_back(made);
         return made;
+    }
+    /// A record that lives in the blocks, as nodes do, and needs no destruction.
+    template <typename Value>
+    Value* MakeValue() {
+        static_assert(std::is_trivially_destructible_v<Value>);
+        return new (Allocate(sizeof(Value), alignof(Value))) Value();
     }
     TIdentTable* MakeScope(TScopeKind kind, TIdentTable* parent) {
         return scopes_.emplace_back(std::make_unique<TIdentTable>(kind, parent)).get();
     }
-    /// Every node, in the order made: the parser makes inner nodes before outer ones.
-    const std::vector<TParseTreeNode*>& Nodes() const { return nodes_; }
+    /// The nodes that name identifiers, in the order made: the parser makes inner nodes before outer ones.
+    const std::deque<TParseTreeNode*>& BindingNodes() const { return binding_; }
 
     TProgramNode* Root = nullptr;
     TFlashObject* Owner;
     TConstantPool Pool;
 
 private:
+    struct Owning {
+        TParseTreeNode* Node;
+        void (*Destroy)(TParseTreeNode*);
+    };
     void* Allocate(size_t size, size_t alignment);
 
     std::vector<std::unique_ptr<std::byte[]>> blocks_;
     size_t used_ = 0, capacity_ = 0;
-    std::vector<TParseTreeNode*> nodes_;
+    // In chunks, which grow without copying or spare room.
+    std::deque<Owning> owners_;
+    std::deque<TParseTreeNode*> binding_;
     std::vector<std::unique_ptr<TIdentTable>> scopes_;
 };
 
@@ -110,11 +127,10 @@ public:
 
     // Emitting into the current script.
     TFlashActionScript& Script();
-    /// A handler's own script, whose pool goes first.
-    void SetScript(TFlashActionScript* script) {
-        script_ = script;
-        pool_at_ = 0;
-    }
+    /// Makes a script current; its new actions are generated behind those it has, and their constant pool goes
+    /// in front of them.
+    void BeginScript(TFlashActionScript& script);
+    void EndScript() { script_ = nullptr; }
     void PushStr(TStrId id);
     void PushLiteral(const std::string& text);
     void PushInt(int64_t value);
@@ -167,8 +183,10 @@ private:
     std::vector<TBreakable*> breakables_;
     std::vector<TIdentTable*> scopes_;
     TFlashActionScript* script_ = nullptr;
-    /// Where the current script's constant pool goes: in front of what this compilation added.
+    /// Where the current script's constant pool goes: in front of what this compilation added. Its place is held
+    /// by an empty pool from the start, so that nothing moves at the end.
     size_t pool_at_ = 0;
+    bool pool_placed_ = false;
     int repeating_ = 0;
     std::unordered_set<TClassInfo*> generating_;
     std::vector<std::filesystem::path> include_paths_;

@@ -276,9 +276,9 @@ void TProgramNode::Generate(TCompileContext& c) {
     }
     TSWFActionList& list = AttachHandler(c);
     TFlashActionScript handler(&c.Owner(), &list);
-    c.SetScript(&handler);
+    c.BeginScript(handler);
     struct Clear {
-        ~Clear() { c.SetScript(nullptr); }
+        ~Clear() { c.EndScript(); }
         TCompileContext& c;
     } clear{c};
     for (TParseTreeNode* item : Items) item->Generate(c);

@@ -141,7 +141,7 @@ void TLvalueNode::Bind(TCompileContext& c) {
     if (IsPath()) {
         const std::string& text = c.Text(Path->Whole);
         const size_t colon = text.rfind(':');
-        Path->Target = text.substr(0, colon);
+        Path->Target = c.Intern(text.substr(0, colon));
         Path->Property = PropertyIndex(std::string_view(text).substr(colon + 1));
         return;
     }
@@ -188,9 +188,9 @@ void TLvalueNode::MakeFlash4Path(TCompileContext& c) {
         target += c.Text(chain->Part(i));
     }
     const std::string last = c.Text(chain->LastPart());
-    Path = std::make_unique<TFl4VarPath>();
+    Path = c.Unit().MakeValue<TFl4VarPath>();
     Path->Whole = c.Intern(target + ":" + last);
-    Path->Target = target;
+    Path->Target = c.Intern(target);
     Path->Property = PropertyIndex(last);
     Object = nullptr;
 }
@@ -205,7 +205,7 @@ void TLvalueNode::Generate(TCompileContext& c) {
             c.PushLiteral(c.Text(Path->Whole));
             if (!target) c.Script().GetVariable();
         } else {
-            c.PushLiteral(Path->Target);
+            c.PushLiteral(c.Text(Path->Target));
             c.PushInt(Path->Property);
             if (!target) c.Script().GetProperty();
         }

@@ -202,6 +202,8 @@ void TIdentTable::AssignRegisters(bool register_locals) {
     // Registers follow the order in which DefineFunction2 preloads: this, arguments, super.
     for (const int kind : {0, 2, 1})
         if (special_[kind] != nullptr && special_[kind]->Register == 0) special_[kind]->Register = NextRegister++;
+    // The two registers of compound assignments are kept free of locals, so that they never share one.
+    const int last_local = NeedsTemps ? kLastRegister - 2 : kLastRegister;
     if (register_locals) {
         // A name that must stay a named variable anywhere in the scope stays one everywhere in it.
         std::unordered_map<TStrId, int> given;
@@ -215,13 +217,13 @@ void TIdentTable::AssignRegisters(bool register_locals) {
             const auto earlier = given.find(ident->Name);
             if (earlier != given.end()) {
                 ident->Register = earlier->second;
-            } else if (NextRegister <= kLastRegister) {
+            } else if (NextRegister <= last_local) {
                 ident->Register = NextRegister++;
                 given.emplace(ident->Name, ident->Register);
             }
         }
     }
-    if (NeedsTemps && NextRegister + 1 <= kLastRegister + 1) {
+    if (NeedsTemps && temps_ == 0) {
         temps_ = NextRegister;
         NextRegister += 2;
     }

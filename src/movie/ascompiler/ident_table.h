@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,7 +23,8 @@ public:
     const std::string& Text(TStrId id) const { return texts_.at(id); }
 
 private:
-    std::vector<std::string> texts_;
+    // A deque keeps every text where it is as the table grows, so that a text in hand survives interning.
+    std::deque<std::string> texts_;
     std::unordered_map<std::string, TStrId> ids_;
 };
 

@@ -39,9 +39,13 @@ enum TOperatorCode : int {
     opPlus = '+'
 };
 
+/// A node of the tree. Nodes live in their unit's blocks, which destroy only those that own something, by their
+/// own type: a node is never destroyed through this base.
 class TParseTreeNode {
 public:
-    virtual ~TParseTreeNode() = default;
+    /// Whether the unit binds and resolves nodes of a class once the source is parsed.
+    static constexpr bool kBinds = false;
+
     virtual void Generate(TCompileContext&) {}
     /// Finds the identifiers that the node names, once the whole source is parsed.
     virtual void Bind(TCompileContext&) {}
@@ -52,6 +56,9 @@ public:
     void SetFlag(TNodeFlag flag) { flags_ |= uint16_t(1u << flag); }
     void ClearFlag(TNodeFlag flag) { flags_ &= uint16_t(~(1u << flag)); }
     void EmitDiscard(TCompileContext& c);
+
+protected:
+    ~TParseTreeNode() = default;
 
 private:
     uint16_t flags_ = 0;
@@ -105,12 +112,13 @@ class TClassInfo;
 /// A path of the player's first scripting version: a variable or a property of a clip.
 struct TFl4VarPath {
     TStrId Whole = -1;
-    std::string Target;
+    TStrId Target = 0;
     int Property = -1;
 };
 
 class TLvalueNode : public TParseTreeNode {
 public:
+    static constexpr bool kBinds = true;
     TLvalueNode(TParseTreeNode* object, TParseTreeNode* name, TIdentTable* scope)
         : Object(object), Name(name), Scope(scope) {}
     void Generate(TCompileContext& c) override;
@@ -129,7 +137,8 @@ public:
     /// Rewritten, in the first version's mode, as a path.
     void MakeFlash4Path(TCompileContext& c);
 
-    std::unique_ptr<TFl4VarPath> Path;
+    /// In the unit's blocks, like the node.
+    TFl4VarPath* Path = nullptr;
     TParseTreeNode* Object;
     TParseTreeNode* Name;
     TIdentInfo* Ident = nullptr;
@@ -140,6 +149,7 @@ public:
 
 class TAssignNode : public TParseTreeNode {
 public:
+    static constexpr bool kBinds = true;
     TAssignNode(TLvalueNode* target, int op, TParseTreeNode* value, TIdentTable* scope)
         : Target(target), Value(value), Operator(op), Scope(scope) {}
     void Generate(TCompileContext& c) override;
@@ -183,6 +193,7 @@ public:
 
 class TFuncCallNode : public TParseTreeNode {
 public:
+    static constexpr bool kBinds = true;
     TFuncCallNode(TParseTreeNode* object, TStrId name, TExprListNode* args, TIdentTable* scope)
         : Object(object), Name(name), Args(args), Scope(scope) {}
     void Generate(TCompileContext& c) override;
@@ -426,6 +437,7 @@ public:
 
 class TCatchNode : public TParseTreeNode {
 public:
+    static constexpr bool kBinds = true;
     TCatchNode(TStrId name, TParseTreeNode* body, TIdentTable* scope) : Name(name), Body(body), Scope(scope) {}
     void Bind(TCompileContext& c) override;
     TStrId Name;

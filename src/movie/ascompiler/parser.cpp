@@ -1,5 +1,6 @@
 #include "movie/ascompiler/parser.h"
 
+#include <algorithm>
 #include <array>
 #include <deque>
 
@@ -251,10 +252,13 @@ private:
         return ExpectIdent();
     }
 
-    TIdentInfo* Parameter() {
+    /// Declares a parameter in the current scope. An interface's signatures all declare theirs in the interface's
+    /// scope, so a name repeats only within one list.
+    TIdentInfo* Parameter(const TArgDeclListNode& list) {
         const int line = Line();
         const TStrId name = ExpectIdent();
-        if (Scope()->Find(name, srThisOnly) != nullptr)
+        if (std::any_of(list.Params.begin(), list.Params.end(),
+                        [name](const TIdentInfo* param) { return param->Name == name; }))
             throw EActionCompileError("Duplicate parameter " + c_.Text(name) + " in line " + std::to_string(line));
         TIdentInfo* ident = Scope()->Declare(name, Type());
         ident->Flags |= ifDeclared;
@@ -264,10 +268,10 @@ private:
     TArgDeclListNode* ParameterList() {
         auto* list = Make<TArgDeclListNode>();
         if (Tok() == ')') return list;
-        if (Tok() != ',') list->Params.push_back(Parameter());
+        if (Tok() != ',') list->Params.push_back(Parameter(*list));
         while (Tok() == ',') {
             Next();
-            list->Params.push_back(Parameter());
+            list->Params.push_back(Parameter(*list));
         }
         return list;
     }
@@ -296,7 +300,7 @@ private:
             params = Make<TArgDeclListNode>();
         } else if (kind == tkFunctionSet) {
             params = Make<TArgDeclListNode>();
-            params->Params.push_back(Parameter());
+            params->Params.push_back(Parameter(*params));
         } else {
             params = ParameterList();
         }
@@ -368,6 +372,9 @@ private:
                 Next();
                 Expect('(');
                 if (Tok() != tkNumber) Fail();
+                // The action stores the frame in 16 bits.
+                if (!(Val().Number < 65536))
+                    throw EActionCompileError("Invalid frame number in line " + std::to_string(Line()));
                 const int frame = int(Val().Number);
                 Next();
                 Expect(')');
@@ -841,12 +848,11 @@ private:
 
     TParseTreeNode* NewExpression() {
         Next();
-        const TSourcePos pos = Here();
         if (Tok() == tkIdent && Peek() != '(' && Peek() != '.' && Peek() != '[') {
             auto* call = Make<TFuncCallNode>(nullptr, Val().Id, Make<TExprListNode>(), Scope());
-            call->Pos = pos;
             call->SetFlag(nfNew);
             Next();
+            call->Pos = Here();
             return call;
         }
         auto* call = dynamic_cast<TFuncCallNode*>(Operand(true));
@@ -882,8 +888,9 @@ private:
         switch (Tok()) {
             case tkIdent: {
                 const TStrId name = Val().Id;
-                const TSourcePos pos = Here();
                 Next();
+                // A call's position is where the "(" after its name ends.
+                const TSourcePos pos = Here();
                 if (Tok() == '(') {
                     node = Call(nullptr, name, pos);
                     if (for_new) return node;
@@ -894,7 +901,7 @@ private:
             }
             case tkPath: {
                 auto* lvalue = Make<TLvalueNode>(nullptr, nullptr, Scope());
-                lvalue->Path = std::make_unique<TFl4VarPath>();
+                lvalue->Path = c_.Unit().MakeValue<TFl4VarPath>();
                 lvalue->Path->Whole = Val().Id;
                 node = lvalue;
                 Next();

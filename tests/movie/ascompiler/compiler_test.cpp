@@ -93,6 +93,11 @@ TEST_F(Compiler, GeneratesTheDescribedActions) {
         {"x = y = 1;", "ConstantPool x y; Push c0 c1 1; StoreRegister 0; SetVariable; Push r0; SetVariable"},
         {"i++;", "ConstantPool i; Push c0 c0; GetVariable; Increment; SetVariable"},
         {"x; 5; play();", "Play"},
+        {"5;", ""},
+        // Every signature declares its parameters in the interface's scope.
+        {"interface I { function a(x); function b(x):Number; }",
+         "ConstantPool _global I; Push c0; GetVariable; StoreRegister 1; Push c1; GetMember; Not; Not; If; Push r1 c1; "
+         "DefineFunction; Push undefined; Return; |; StoreRegister 1; SetMember; |"},
         {"t = a > b;", "ConstantPool t b a; Push c0 c1; GetVariable; Push c2; GetVariable; Less2; SetVariable"},
         {"var o = {a: 1, b: 2};", "ConstantPool o b a; Push c0 c1 2 c2 1 2; InitObject; DefineLocal"},
         {"x = 010 + 0x1F + .5;", "ConstantPool x; Push c0 8 31; Add2; Push d0.500000; Add2; SetVariable"},
@@ -125,6 +130,12 @@ TEST_F(Compiler, KeepsSideEffectsOfCompoundTargetsToOnce) {
               "ConstantPool a i; Push c0; GetVariable; Push c1 c1; GetVariable; StoreRegister 0; Increment; "
               "SetVariable; Push r0; StoreRegister 2; Pop; StoreRegister 1; Pop; Push r1 r2 r1 r2; GetMember; "
               "Push 1; Add2; SetMember");
+    // Its two registers stay clear of locals, also when locals would take every register.
+    std::string locals = "function f(a, i) {";
+    for (int v = 0; v < 260; ++v) locals += " var v" + std::to_string(v) + " = 0;";
+    const std::string many = Compile(locals + " a[i++] += v249; return v0; }").Actions;
+    EXPECT_NE(many.find("StoreRegister 254; Pop; StoreRegister 253; Pop; Push r253 r254 r253 r254"), std::string::npos)
+        << many.substr(many.size() - 400);
     // Plain names keep the shorter code, which evaluates them twice.
     EXPECT_EQ(Compile("a.b += 1;").Actions,
               "ConstantPool a b; Push c0; GetVariable; Push c1 c0; GetVariable; Push c1; GetMember; Push 1; Add2; "
@@ -150,6 +161,12 @@ TEST_F(Compiler, PutsEachCompilationsPoolBeforeItsOwnActions) {
     ASSERT_TRUE(Compile("trace('a');", &script).Ok);
     EXPECT_EQ(Compile("function g() {} trace('b');", &script).Actions,
               "ConstantPool a; Push c0; Trace; ConstantPool b; DefineFunction2; |; Push c0; Trace");
+    // A value that the script pushed before is not joined by values that refer to the new pool.
+    TFlashActionScript pushed(&movie_);
+    const PushValue one = int64_t{1};
+    static constexpr PushType kInteger[] = {PushType::kInteger};
+    pushed.Push({&one, 1}, kInteger);
+    EXPECT_EQ(Compile("trace('b');", &pushed).Actions, "Push 1; ConstantPool b; Push c0; Trace");
 }
 
 TEST_F(Compiler, LeavesTheScriptAsItWasOnAnError) {
@@ -175,6 +192,7 @@ TEST_F(Compiler, ReportsBadSourcesWhereTheyAre) {
         {"function f(a, b, a) {}", "Duplicate parameter a in line 1\n"},
         {"class A extends B {}", "Superclass B not found.\n"},
         {"", "Parse Error in line: 1 pos: 1\n"},
+        {"x = 1;\nifFrameLoaded (65536) x = 2;", "Invalid frame number in line 2\n"},
         {"on (release) { x = 1; }", "Invalid event handler type in line 1\n"},
         {"x = MovieClip2(1, 2);\nclass MovieClip2 { var v; }",
          "Invalid cast operation in line 1\nRequires 1 parameter.\n"},
@@ -224,6 +242,32 @@ TEST_F(Compiler, CompilesClassesFromTheClassPathOnce) {
     (void)prototype;
 }
 
+TEST_F(Compiler, ReadsTheClassFoldersOfItsPlayerVersion) {
+    for (const char* version : {"7", "8", "9"})
+        Write(std::string("cp/FP") + version + "/Foo.as",
+              std::string("class Foo { static var tag = 'v") + version + "'; }\n");
+    Write("cp/mx/controls/Button.as", "class mx.controls.Button { static var tag = 'button'; }\n");
+    // The player's own classes are never compiled: this one would not parse.
+    Write("cp/Array.as", "intrinsic class Array {}\n");
+    const std::pair<int, const char*> cases[] = {{6, nullptr}, {7, " v7 "}, {8, " v8 "}, {9, " v9 "}};
+    for (const auto& [version, tag] : cases) {
+        TFlashMovie movie(0, 0, 100, 100, 12, scPix);
+        movie.SetVersion(version);
+        movie.GetCompileContext().AddClassPath(folder_.Root() / "cp");
+        TFlashActionScript script(&movie);
+        ASSERT_TRUE(script.CompileFromString("x = Foo.tag; y = mx.controls.Button.tag; z = new Array(1, 2);"))
+            << version;
+        std::string inits;
+        for (int i = 0; i < movie.Sprites().Count(); ++i)
+            inits += Listing(movie.Sprites().GetItem(i).GetInitActions().Actions()) + "\n";
+        EXPECT_NE(inits.find(" button "), std::string::npos) << version;
+        EXPECT_EQ(movie.Sprites().Count(), tag ? 2 : 1) << version;
+        if (tag) {
+            EXPECT_NE(inits.find(tag), std::string::npos) << version << inits;
+        }
+    }
+}
+
 TEST_F(Compiler, FillsButtonsAndPlacementsWithHandlers) {
     TFlashButton& button = movie_.AddButton(false, true);
     ASSERT_TRUE(button.CompileEventsFromString("on (release, dragOut) { a = 1; }\non (keyPress '<Left>') { b = 2; }"));
@@ -253,6 +297,16 @@ TEST_F(Compiler, BoundsTheCopiesOfTheFirstVersionsMode) {
     EXPECT_EQ(Error("x = " + nested + ";"),
               "An expression nests too many operators that the first version's mode repeats.\n");
     EXPECT_EQ(Compile("x = a % b % c;").Actions.find("ConstantPool"), std::string::npos);
+}
+
+TEST_F(Compiler, KeepsTextsInHandWhileTheStringTableGrows) {
+    // Found by the fuzzer: interning the target of "/mg:x" grew the table under the text being split.
+    movie_.GetCompileContext().GetOptions().Flash4 = true;
+    const std::string actions = Compile(
+                                    "a = /mg:x; b = a % 3; c = a add \"s\"; if (a eq \"0\") { AdAAAAAAAAAAAAAA%"
+                                    "AAAAAAAAAAAAAAAAAA;AAAAAAAAAAAAAAAAAAAAAAAA = a; }")
+                                    .Actions;
+    EXPECT_EQ(actions.substr(0, 42), "Push 'a' '/mg:x'; GetVariable; SetVariable");
 }
 
 TEST_F(Compiler, GoesToFramesByNumberBelowVersionFive) {

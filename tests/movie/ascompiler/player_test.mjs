@@ -209,6 +209,16 @@ const SCRIPTS = [
         traces: ["first", "second", "first again", "main"],
     },
     {
+        name: "a compound assignment with side effects in a function whose locals take every register",
+        source: `
+            function crowded(a, i) {
+                ${Array.from({length: 260}, (_, n) => `var v${n} = ${n};`).join(" ")}
+                a[i++] += v249; return a[0] + ":" + i + ":" + v0 + ":" + v259;
+            }
+            trace(crowded([1], 0));`,
+        traces: ["250:1:0:259"],
+    },
+    {
         name: "the first version's operators and paths",
         source: `
             a = 7; b = a * 2 + 1; trace(b); trace(b % 4); c = "x" add b; trace(c);

@@ -68,6 +68,12 @@ FittedRect FitRectInBox(int width, int height, int box_width, int box_height) {
     return fit;
 }
 
+int RandomPointsCount(int step, int width) { return Round(double(int64_t{step} * width) * (step / 180.0) / kFullStep); }
+
+int RandomBoxesCount(int step, int width, int height) {
+    return Round(double(int64_t{width} * height / 64 * step) * (step / 180.0) / kFullStep);
+}
+
 TRasterTransitionEffects::TRasterTransitionEffects(TransitionHost& view)
     : view_(view), source_(1, 1, pf24bit), target_(1, 1, pf24bit), frame_(1, 1, pf24bit) {
     timer_ = view_.CreateTransitionTimer([this] { TimerStep(); });
@@ -289,9 +295,8 @@ void TRasterTransitionEffects::DrawRandom() {
     const int w = frame_width_, h = frame_height_, s = step_;
     if (s == 0) return CopyWhole(frame_, source_);
     // Only what was added since the previous tick is drawn.
-    const double growth = s * (s / 180.0) / kFullStep;
     if (type_ == rattRandomPoints) {
-        const int count = Round(w * growth);
+        const int count = RandomPointsCount(s, w);
         const int k = count - std::exchange(previous_count_, count);
         for (int y = 0; y < h; ++y) {
             for (int i = 0; i < k; ++i) {
@@ -301,7 +306,7 @@ void TRasterTransitionEffects::DrawRandom() {
         }
         return;
     }
-    const int count = Round(((int64_t{w} * h) / 64) * growth);
+    const int count = RandomBoxesCount(s, w, h);
     const int k = count - std::exchange(previous_count_, count);
     for (int i = 0; i < k; ++i) {
         const int x = TransitionRandom(w) & ~7;

@@ -56,7 +56,7 @@ void HalftoneStretch(TBitmap& target, const TRect& to, const TBitmap& source, co
             uint8_t* out = target.ScanLine(rows.First + int(r)) + 3 * columns.First;
             const uint8_t* in = source.ScanLine(rows.Begin[r]);
             if (straight) {
-                std::memmove(out, in + 3 * columns.Begin[0], 3 * width);
+                CopyRowBytes(out, in + 3 * columns.Begin[0], 3 * width);
                 continue;
             }
             for (size_t c = 0; c < width; ++c, out += 3) std::memcpy(out, in + 3 * columns.Begin[c], 3);
@@ -89,13 +89,31 @@ void HalftoneStretch(TBitmap& target, const TRect& to, const TBitmap& source, co
     }
 }
 
+void CopyRowBytes(uint8_t* to, const uint8_t* from, size_t count) {
+    // Fixed sizes become a few moves; the last pieces may cover bytes already copied.
+    const auto piece = [&]<size_t N>(size_t at) { std::memcpy(to + at, from + at, N); };
+    if (count < 16) {
+        if (count >= 8) return piece.operator()<8>(0), piece.operator()<8>(count - 8);
+        if (count >= 4) return piece.operator()<4>(0), piece.operator()<4>(count - 4);
+        for (size_t i = 0; i < count; ++i) to[i] = from[i];
+        return;
+    }
+    size_t i = 0;
+    for (; i + 32 <= count; i += 32) piece.operator()<32>(i);
+    if (i + 16 <= count) {
+        piece.operator()<16>(i);
+        i += 16;
+    }
+    if (i < count) piece.operator()<16>(count - 16);
+}
+
 void CopyUnscaled(TBitmap& target, const TBitmap& source, const TRect& rect) {
     const int left = std::max(rect.Left, 0), top = std::max(rect.Top, 0);
     const int right = std::min({rect.Right, target.Width(), source.Width()});
     const int bottom = std::min({rect.Bottom, target.Height(), source.Height()});
     if (right <= left) return;
     for (int y = top; y < bottom; ++y)
-        std::memmove(target.ScanLine(y) + 3 * left, source.ScanLine(y) + 3 * left, 3 * size_t(right - left));
+        CopyRowBytes(target.ScanLine(y) + 3 * left, source.ScanLine(y) + 3 * left, 3 * size_t(right - left));
 }
 
 }  // namespace reelpost::image

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "image/proc/halftone_stretch.h"
 #include "platform/graphics/bitmap.h"
 
 namespace reelpost::image {
@@ -237,7 +238,7 @@ void DrawThroughRegion(TBitmap& frame, const SpanRegion& region, const TBitmap& 
         const uint8_t* from = picture.ScanLine(y);
         for (const Span& s : spans) {
             const int right = std::min(s.Right, width);
-            if (right > s.Left) std::memcpy(to + 3 * s.Left, from + 3 * s.Left, 3 * size_t(right - s.Left));
+            if (right > s.Left) CopyRowBytes(to + 3 * s.Left, from + 3 * s.Left, 3 * size_t(right - s.Left));
         }
     }
 }

@@ -43,7 +43,7 @@ void DrawAt(TBitmap& to, const TBitmap& from, int dx, int dy) {
     const int left = std::max(dx, 0), right = std::min(w, from.Width() + dx);
     if (right <= left) return;
     for (int y = std::max(dy, 0); y < std::min(h, from.Height() + dy); ++y)
-        std::memcpy(to.ScanLine(y) + 3 * left, from.ScanLine(y - dy) + 3 * (left - dx), 3 * size_t(right - left));
+        CopyRowBytes(to.ScanLine(y) + 3 * left, from.ScanLine(y - dy) + 3 * (left - dx), 3 * size_t(right - left));
 }
 
 }  // namespace
@@ -264,16 +264,16 @@ void TRasterTransitionEffects::DrawRowMove() {
     const auto columns = [&](const std::vector<uint8_t*>& left, int left_from, const std::vector<uint8_t*>& right,
                              int right_from, int c) {
         for (int y = 0; y < h; ++y) {
-            std::memcpy(frame_rows_[y], left[y] + 3 * left_from, 3 * size_t(c));
-            std::memcpy(frame_rows_[y] + 3 * c, right[y] + 3 * right_from, 3 * size_t(w - c));
+            CopyRowBytes(frame_rows_[y], left[y] + 3 * left_from, 3 * size_t(c));
+            CopyRowBytes(frame_rows_[y] + 3 * c, right[y] + 3 * right_from, 3 * size_t(w - c));
         }
     };
     // Whole rows, padding included.
     const size_t row_bytes = frame_.RowLength();
     const auto rows = [&](const std::vector<uint8_t*>& top, int top_from, const std::vector<uint8_t*>& bottom,
                           int bottom_from, int n) {
-        for (int y = 0; y < n; ++y) std::memcpy(frame_rows_[y], top[top_from + y], row_bytes);
-        for (int y = n; y < h; ++y) std::memcpy(frame_rows_[y], bottom[bottom_from + y - n], row_bytes);
+        for (int y = 0; y < n; ++y) CopyRowBytes(frame_rows_[y], top[top_from + y], row_bytes);
+        for (int y = n; y < h; ++y) CopyRowBytes(frame_rows_[y], bottom[bottom_from + y - n], row_bytes);
     };
     const int c_in = Scaled(s, w), c_out = Scaled(kFullStep - s, w);
     const int n_in = Scaled(s, h), n_out = Scaled(kFullStep - s, h);

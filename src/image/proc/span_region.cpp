@@ -73,8 +73,11 @@ void SpanRegion::AddCentres(int y, double left, double right) {
 }
 
 void SpanRegion::AddRect(const TRect& rect) {
-    const TRect kept{std::max(rect.Left, 0), std::max(rect.Top, 0), std::min(rect.Right, width_),
-                     std::min(rect.Bottom, height_)};
+    // As a window region does, a rectangle given from right to left or bottom to top covers the same pixels as
+    // the one with its edges swapped.
+    const auto [left, right] = std::minmax(rect.Left, rect.Right);
+    const auto [top, bottom] = std::minmax(rect.Top, rect.Bottom);
+    const TRect kept{std::max(left, 0), std::max(top, 0), std::min(right, width_), std::min(bottom, height_)};
     if (kept.Left >= kept.Right || kept.Top >= kept.Bottom) return;
     rects_.push_back(kept);
     normalized_ = false;

@@ -5,11 +5,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
+#include "image/core/settings.h"
 #include "image/views/image_view.h"
 #include "image/views/palette_dialog.h"
 #include "image/views/previews_dialog.h"
@@ -251,6 +253,25 @@ TEST_F(PreviewsDialog, OkStoresTheActivePageAndCancelLeavesTheRecord) {
     EXPECT_EQ(io.FormatParams().JPEGQuality, 33);
     EXPECT_EQ(io.FormatParams().JPEGDCTMethod, jdFloat);
     EXPECT_TRUE(io.FormatParams().JPEGProgressive);
+}
+
+TEST_F(PreviewsDialog, ProgressRunsThroughSavingAndLoadingAgainOverTheChosenBackground) {
+    DialogsBackground = dbGreyStripes;
+    io.FormatParams().FileType = ioJPEG;
+    Run(kOfFileType, [&](TfIOPreviews& form) {
+        const QBrush background = form.palette().brush(QPalette::Window);
+        EXPECT_EQ(background.texture().size(), form.size());
+        std::vector<int> values;
+        QObject::connect(&Child<QProgressBar>(form, "ProgressBar1"), &QProgressBar::valueChanged,
+                         [&](int value) { values.push_back(value); });
+        Click(form, "Button3");
+        ASSERT_FALSE(values.empty());
+        // Saving fills the first half, loading again the second; then the bar is cleared.
+        EXPECT_TRUE(std::ranges::any_of(values, [](int v) { return v > 0 && v <= 50; }));
+        EXPECT_TRUE(std::ranges::any_of(values, [](int v) { return v > 50 && v <= 100; }));
+        EXPECT_EQ(values.back(), 0);
+    });
+    DialogsBackground = dbPlain;
 }
 
 TEST_F(PreviewsDialog, ChangingPageDropsWhatWasNotApplied) {

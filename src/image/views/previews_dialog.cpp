@@ -330,6 +330,12 @@ void TfIOPreviews::UpdatePreview() {
         params.BitsPerSample = format.Bits;
         params.SamplesPerPixel = format.Samples;
     };
+    // Lossless formats are only measured; their result is the source reduced to the chosen colours.
+    const auto measure_and_reduce = [&](TIOFileType id, bool keep_palette) {
+        SaveForPreview(counted, id);
+        CopySourceToResult();
+        ReduceResult(keep_palette);
+    };
     const auto reload = [&](TIOFileType id) {
         SaveForPreview(encoded, id);
         encoded.SetPosition(0);
@@ -375,39 +381,29 @@ void TfIOPreviews::UpdatePreview() {
             params.BitsPerSample = v.GIFColorBits;
             params.SamplesPerPixel = 1;
             params.GIFInterlaced = v.GIFInterlaced;
-            SaveForPreview(counted, ioGIF);
-            CopySourceToResult();
-            ReduceResult(/*keep_palette=*/true);
+            measure_and_reduce(ioGIF, /*keep_palette=*/true);
             break;
         case pfBMP:
             params.BMPCompression = v.BMPRunLength ? bcRunLength : bcNone;
             set_format(BMPColorsFormat(v.BMPColors));
-            SaveForPreview(counted, ioBMP);
-            CopySourceToResult();
-            ReduceResult(/*keep_palette=*/false);
+            measure_and_reduce(ioBMP, /*keep_palette=*/false);
             break;
         case pfPCX:
             params.PCXCompression = v.PCXRunLength ? pcRunLength : pcNone;
             set_format(BMPColorsFormat(v.PCXColors));
-            SaveForPreview(counted, ioPCX);
-            CopySourceToResult();
-            ReduceResult(/*keep_palette=*/false);
+            measure_and_reduce(ioPCX, /*keep_palette=*/false);
             break;
         case pfPNG:
             set_format(PNGColorsFormat(v.PNGColors));
             params.PNGInterlaced = v.PNGInterlaced;
             params.PNGFilter = v.PNGFilter;
             params.PNGCompression = v.PNGCompression;
-            SaveForPreview(counted, ioPNG);
-            CopySourceToResult();
-            ReduceResult(/*keep_palette=*/true);
+            measure_and_reduce(ioPNG, /*keep_palette=*/true);
             break;
         case pfTGA:
             set_format(PNGColorsFormat(v.TGAColors));
             params.TGACompressed = v.TGARunLength;
-            SaveForPreview(counted, ioTGA);
-            CopySourceToResult();
-            ReduceResult(/*keep_palette=*/true);
+            measure_and_reduce(ioTGA, /*keep_palette=*/true);
             break;
     }
     ui_->ProgressBar1->setValue(0);

@@ -262,7 +262,11 @@ void TfIOPreviews::FormActivate() {
 
     const FileFormatPtr format = EditedParams ? FindFileFormatById(EditedParams->FileType) : nullptr;
     for (const Page& page : pages_table_) {
-        if (page.variant != Page::kBoth && (page.variant == Page::kSimplified) != Simplified) continue;
+        if (page.variant != Page::kBoth && (page.variant == Page::kSimplified) != Simplified) {
+            // The other variant's pages take no room, so that the simplified form is also the smaller one.
+            page.sheet->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+            continue;
+        }
         const int index = ui_->PageControl1->indexOf(page.sheet);
         const bool visible = pages_.Has(static_cast<TPreviewPage>(kAllPages)) || pages_.Has(page.bit);
         ui_->PageControl1->setTabVisible(index, visible);
@@ -287,6 +291,7 @@ void TfIOPreviews::FormActivate() {
     for (TImageView* view : {ui_->ImageView1, ui_->ImageView2}) view->SetChessboardStyle(12, bsSolid);
 
     ui_->PageControl1->show();
+    if (Simplified) adjustSize();
     LoadWorkingValues();
     ShowWorkingValues();
     ui_->ImageView1->ZoomToFit();

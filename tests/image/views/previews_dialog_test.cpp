@@ -156,6 +156,7 @@ TEST_F(PreviewsDialog, OffersThePagesAskedForWithThatOfTheFileTypeInFront) {
                                      "TabSheetBMP1", "TabSheetPCX1", "TabSheetPNG1", "TabSheetTGA1", "TabSheetJ20001"));
             EXPECT_EQ(form.ActiveFormat(), pfPNG);
             EXPECT_EQ(Child(form, "Panel1").isHidden(), simplified);
+            EXPECT_TRUE(ClippedTexts(form).empty()) << testing::PrintToString(ClippedTexts(form));
             EXPECT_EQ(Child(form, "Edit13").isHidden(), simplified);
         });
     }

@@ -191,42 +191,57 @@ const std::vector<PageCase>& PageCases() {
     return cases;
 }
 
+/// The pages that only the simplified form has.
+const std::vector<PageCase>& SimplifiedPageCases() {
+    static const std::vector<PageCase> cases{
+        {"TabSheetJPEG2", ioJPEG, "Label76", [](QWidget& f) { TypeInto(f, "Edit16", "15"); }},
+        {"TabSheetTIFF2", ioTIFF, "Label80", [](QWidget& f) { Choose(f, "ComboBox17", 2); }},
+        {"TabSheetGIF2", ioGIF, "Label86", [](QWidget& f) { Choose(f, "ComboBox18", 2); }},
+    };
+    return cases;
+}
+
 TEST_F(PreviewsDialog, EveryPageShowsAPreviewAndTheSizeThatSavingWrites) {
     io.PreviewsParams = {ioppApplyButton, ioppDefaultLockPreview};
+    const auto check_pages = [&](TfIOPreviews& form, const std::vector<PageCase>& pages) {
+        for (const PageCase& page : pages) {
+            SCOPED_TRACE(page.sheet);
+            ShowPage(form, page.sheet);
+            auto& size = Child<QLabel>(form, page.compressed_size);
+            const std::vector<TRGB> before = ResultPixels(form);
+            const int64_t bytes_before = BytesIn(size);
+            EXPECT_GT(form.ResultView().GetRasterBitmap()->Width(), 1);
+            EXPECT_TRUE(ClippedTexts(form).empty()) << testing::PrintToString(ClippedTexts(form));
+
+            page.change(form);
+            EXPECT_TRUE(Child(form, "Button4").isEnabled());
+            const int64_t bytes = BytesIn(size);
+            EXPECT_NE(bytes, bytes_before);
+            if (page.written != ioTIFF) {
+                EXPECT_NE(ResultPixels(form), before);
+            }
+            Click(form, "Button4");
+            EXPECT_EQ(io.FormatParams().FileType, page.written);
+
+            // What saving with the applied settings writes, from a component of its own.
+            TImageIO saver;
+            saver.TargetBitmap()->Assign(*io.TargetBitmap());
+            saver.FormatParams().AssignSaveSettings(io.FormatParams());
+            TMemoryStream saved;
+            saver.SaveToStream(saved, page.written);
+            EXPECT_EQ(saved.Size(), bytes);
+        }
+    };
     for (const TMsgLanguage language : {msEnglish, msGerman, msJapanese}) {
         io.MsgLanguage = language;
         Run(kAll, [&](TfIOPreviews& form) {
             EXPECT_EQ(form.windowTitle().toStdString(), ToUtf8(GetLocalizedWord(wdParametersPreview, language)));
-            for (const PageCase& page : PageCases()) {
-                SCOPED_TRACE(page.sheet);
-                ShowPage(form, page.sheet);
-                auto& size = Child<QLabel>(form, page.compressed_size);
-                const std::vector<TRGB> before = ResultPixels(form);
-                const int64_t bytes_before = BytesIn(size);
-                EXPECT_GT(form.ResultView().GetRasterBitmap()->Width(), 1);
-                EXPECT_TRUE(ClippedTexts(form).empty()) << testing::PrintToString(ClippedTexts(form));
-
-                page.change(form);
-                EXPECT_TRUE(Child(form, "Button4").isEnabled());
-                const int64_t bytes = BytesIn(size);
-                EXPECT_NE(bytes, bytes_before);
-                if (page.written != ioTIFF) {
-                    EXPECT_NE(ResultPixels(form), before);
-                }
-                Click(form, "Button4");
-                EXPECT_EQ(io.FormatParams().FileType, page.written);
-
-                // What saving with the applied settings writes, from a component of its own.
-                TImageIO saver;
-                saver.TargetBitmap()->Assign(*io.TargetBitmap());
-                saver.FormatParams().AssignSaveSettings(io.FormatParams());
-                TMemoryStream saved;
-                saver.SaveToStream(saved, page.written);
-                EXPECT_EQ(saved.Size(), bytes);
-            }
+            check_pages(form, PageCases());
         });
         io.FormatParams().SetDefaults();
     }
+    io.SimplifiedParamsDialogs = true;
+    Run(kAll, [&](TfIOPreviews& form) { check_pages(form, SimplifiedPageCases()); });
 }
 
 TEST_F(PreviewsDialog, OkStoresTheActivePageAndCancelLeavesTheRecord) {

@@ -89,22 +89,37 @@ void HalftoneStretch(TBitmap& target, const TRect& to, const TBitmap& source, co
     }
 }
 
+namespace {
+
+/// A copy of a size known when compiling, which becomes a few moves.
+template <size_t N>
+void Move(uint8_t* to, const uint8_t* from, size_t at) {
+    std::memcpy(to + at, from + at, N);
+}
+
+}  // namespace
+
 void CopyRowBytes(uint8_t* to, const uint8_t* from, size_t count) {
-    // Fixed sizes become a few moves; the last pieces may cover bytes already copied.
-    const auto piece = [&]<size_t N>(size_t at) { std::memcpy(to + at, from + at, N); };
+    // The last moves may cover bytes already copied.
     if (count < 16) {
-        if (count >= 8) return piece.operator()<8>(0), piece.operator()<8>(count - 8);
-        if (count >= 4) return piece.operator()<4>(0), piece.operator()<4>(count - 4);
-        for (size_t i = 0; i < count; ++i) to[i] = from[i];
+        if (count >= 8) {
+            Move<8>(to, from, 0);
+            Move<8>(to, from, count - 8);
+        } else if (count >= 4) {
+            Move<4>(to, from, 0);
+            Move<4>(to, from, count - 4);
+        } else {
+            for (size_t i = 0; i < count; ++i) to[i] = from[i];
+        }
         return;
     }
     size_t i = 0;
-    for (; i + 32 <= count; i += 32) piece.operator()<32>(i);
+    for (; i + 32 <= count; i += 32) Move<32>(to, from, i);
     if (i + 16 <= count) {
-        piece.operator()<16>(i);
+        Move<16>(to, from, i);
         i += 16;
     }
-    if (i < count) piece.operator()<16>(count - 16);
+    if (i < count) Move<16>(to, from, count - 16);
 }
 
 void CopyUnscaled(TBitmap& target, const TBitmap& source, const TRect& rect) {

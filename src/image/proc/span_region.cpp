@@ -209,8 +209,17 @@ void SpanRegion::Normalize() const {
 
 void SpanRegion::Intersect(const SpanRegion& other) {
     Normalize();
+    other.Normalize();
     std::vector<Span> common;
+    // Rows whose runs both regions share with the row above share their common runs with it too.
+    int last_a = -1, last_b = -1, last_band = -1;
     for (int y = 0; y < height_; ++y) {
+        const int band_a = shared_[y], band_b = y < other.height_ ? other.shared_[y] : -1;
+        if (band_a >= 0 && band_b >= 0 && band_a == last_a && band_b == last_b) {
+            rows_[y].clear();
+            shared_[y] = last_band;
+            continue;
+        }
         const std::span<const Span> a = Row(y), b = other.Row(y);
         common.clear();
         for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
@@ -218,8 +227,18 @@ void SpanRegion::Intersect(const SpanRegion& other) {
             if (left < right) common.push_back({left, right});
             a[i].Right < b[j].Right ? ++i : ++j;
         }
-        rows_[y].assign(common.begin(), common.end());
-        shared_[y] = -1;
+        rows_[y].clear();
+        if (band_a >= 0 && band_b >= 0) {
+            last_a = band_a;
+            last_b = band_b;
+            last_band = int(shared_runs_.size());
+            shared_runs_.emplace_back(common.begin(), common.end());
+            shared_[y] = last_band;
+        } else {
+            last_a = last_b = -1;
+            rows_[y].assign(common.begin(), common.end());
+            shared_[y] = -1;
+        }
     }
 }
 

@@ -159,11 +159,19 @@ void TImageIO::AdjustDPI() {
     if (target_) image::AdjustDPI(*target_, params_, FilteredAdjustDPI);
 }
 
-bool TImageIO::DoPreviews(TPreviewPages) {
+namespace {
+std::atomic<TPreviewsDialog> previews_dialog = nullptr;
+}  // namespace
+
+void SetPreviewsDialog(TPreviewsDialog dialog) { previews_dialog = dialog; }
+
+bool TImageIO::DoPreviews(TPreviewPages pages) {
     bool handled = false;
     if (OnDoPreviews) OnDoPreviews(this, handled);
-    if (!handled) SetAbortFlag(true);
-    return handled;
+    if (handled) return true;
+    if (const TPreviewsDialog dialog = previews_dialog) return dialog(*this, pages);
+    SetAbortFlag(true);
+    return false;
 }
 
 TIOParamsVals* TImageIO::DoAcquireBitmap(TRasterBitmap& bitmap) {

@@ -16,6 +16,7 @@ class TPicture;
 namespace reelpost::image {
 
 struct ImageJob;
+class TImageIO;
 class MediaReader;
 class TRasterWia;
 class TRasterDirectShow;
@@ -26,6 +27,10 @@ struct TIOPrintPreviewParams {
     double Width = -1, Height = -1;
     double Gamma = 1;
 };
+
+/// Shows the parameters dialog for a component; true when the user confirmed it. The views install theirs.
+using TPreviewsDialog = bool (*)(TImageIO& io, TPreviewPages pages);
+void SetPreviewsDialog(TPreviewsDialog dialog);
 
 /// Loads into, and saves from, one target image: its own, or one that it borrows from what it is attached to.
 ///
@@ -176,7 +181,8 @@ public:
     void FixDPI();
     void AdjustDPI();
 
-    /// True when `OnDoPreviews` handles it. There is no dialog to fall back on, so otherwise it fails.
+    /// Shows the parameters dialog for `FormatParams`, unless `OnDoPreviews` handles it. True when it was handled or
+    /// confirmed. Without an installed dialog it fails.
     virtual bool DoPreviews(TPreviewPages pages);
     /// Stores an image that a source delivers, and answers its parameters; null when it was not stored.
     virtual TIOParamsVals* DoAcquireBitmap(TRasterBitmap& bitmap);

@@ -4,6 +4,8 @@
 #include "image/core/words/localized_words.h"
 #include "platform/graphics/font.h"
 
+class QDialog;
+
 namespace reelpost::image {
 
 class TRasterBitmap;
@@ -26,6 +28,8 @@ struct IOSettings {
     bool SimplifiedParamsDialogs = true;
     TRasterDialogsMeasureUnit DialogsMeasureUnit = raduInches;
     std::function<void(TComponent* sender, bool& handled)> OnDoPreviews;
+    /// The dialog is about to be shown.
+    std::function<void(TComponent* sender, QDialog& form)> OnIOPreview;
 
     TProgressEvent OnProgress;
     /// Once for each operation, after `OnProgress` with 100. The abort flag then tells whether it failed.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <optional>
 #include <random>
@@ -63,6 +64,8 @@ public:
     }
     /// Moves what the canvas holds, stretched when the sizes differ.
     void MoveCanvas(const TRect& from, const TRect& to) {
+        if (from.Width() == to.Width() && from.Height() == to.Height() && Inside(from) && Inside(to))
+            return ShiftCanvas(from, to);
         const TBitmap before = canvas_;
         HalftoneStretch(canvas_, to, before, from);
     }
@@ -79,6 +82,24 @@ public:
     }
 
 private:
+    bool Inside(const TRect& rect) const {
+        return rect.Left >= 0 && rect.Top >= 0 && rect.Right <= canvas_.Width() && rect.Bottom <= canvas_.Height() &&
+               rect.Left < rect.Right && rect.Top < rect.Bottom;
+    }
+
+    /// A move without stretching needs no copy of the canvas: rows go in the order that reads each before it is
+    /// overwritten.
+    void ShiftCanvas(const TRect& from, const TRect& to) {
+        const int rows = from.Height();
+        const size_t bytes = 3 * size_t(from.Width());
+        const bool downwards = to.Top > from.Top;
+        for (int i = 0; i < rows; ++i) {
+            const int r = downwards ? rows - 1 - i : i;
+            std::memmove(canvas_.ScanLine(to.Top + r) + 3 * to.Left, canvas_.ScanLine(from.Top + r) + 3 * from.Left,
+                         bytes);
+        }
+    }
+
     TBitmap& canvas_;
     const TBitmap& next_;
     int width_, height_;

@@ -56,7 +56,7 @@ void HalftoneStretch(TBitmap& target, const TRect& to, const TBitmap& source, co
             uint8_t* out = target.ScanLine(rows.First + int(r)) + 3 * columns.First;
             const uint8_t* in = source.ScanLine(rows.Begin[r]);
             if (straight) {
-                std::memmove(out, in + 3 * columns.Begin[0], 3 * width);
+                CopyRowBytes(out, in + 3 * columns.Begin[0], 3 * width);
                 continue;
             }
             for (size_t c = 0; c < width; ++c, out += 3) std::memcpy(out, in + 3 * columns.Begin[c], 3);
@@ -89,13 +89,46 @@ void HalftoneStretch(TBitmap& target, const TRect& to, const TBitmap& source, co
     }
 }
 
+namespace {
+
+/// A copy of a size known when compiling, which becomes a few moves.
+template <size_t N>
+void Move(uint8_t* to, const uint8_t* from, size_t at) {
+    std::memcpy(to + at, from + at, N);
+}
+
+}  // namespace
+
+void CopyRowBytes(uint8_t* to, const uint8_t* from, size_t count) {
+    // The last moves may cover bytes already copied.
+    if (count < 16) {
+        if (count >= 8) {
+            Move<8>(to, from, 0);
+            Move<8>(to, from, count - 8);
+        } else if (count >= 4) {
+            Move<4>(to, from, 0);
+            Move<4>(to, from, count - 4);
+        } else {
+            for (size_t i = 0; i < count; ++i) to[i] = from[i];
+        }
+        return;
+    }
+    size_t i = 0;
+    for (; i + 32 <= count; i += 32) Move<32>(to, from, i);
+    if (i + 16 <= count) {
+        Move<16>(to, from, i);
+        i += 16;
+    }
+    if (i < count) Move<16>(to, from, count - 16);
+}
+
 void CopyUnscaled(TBitmap& target, const TBitmap& source, const TRect& rect) {
     const int left = std::max(rect.Left, 0), top = std::max(rect.Top, 0);
     const int right = std::min({rect.Right, target.Width(), source.Width()});
     const int bottom = std::min({rect.Bottom, target.Height(), source.Height()});
     if (right <= left) return;
     for (int y = top; y < bottom; ++y)
-        std::memmove(target.ScanLine(y) + 3 * left, source.ScanLine(y) + 3 * left, 3 * size_t(right - left));
+        CopyRowBytes(target.ScanLine(y) + 3 * left, source.ScanLine(y) + 3 * left, 3 * size_t(right - left));
 }
 
 }  // namespace reelpost::image

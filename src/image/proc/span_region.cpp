@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "image/proc/halftone_stretch.h"
 #include "platform/graphics/bitmap.h"
 
 namespace reelpost::image {
@@ -72,8 +73,11 @@ void SpanRegion::AddCentres(int y, double left, double right) {
 }
 
 void SpanRegion::AddRect(const TRect& rect) {
-    const TRect kept{std::max(rect.Left, 0), std::max(rect.Top, 0), std::min(rect.Right, width_),
-                     std::min(rect.Bottom, height_)};
+    // As a window region does, a rectangle given from right to left or bottom to top covers the same pixels as
+    // the one with its edges swapped.
+    const auto [left, right] = std::minmax(rect.Left, rect.Right);
+    const auto [top, bottom] = std::minmax(rect.Top, rect.Bottom);
+    const TRect kept{std::max(left, 0), std::max(top, 0), std::min(right, width_), std::min(bottom, height_)};
     if (kept.Left >= kept.Right || kept.Top >= kept.Bottom) return;
     rects_.push_back(kept);
     normalized_ = false;
@@ -205,8 +209,17 @@ void SpanRegion::Normalize() const {
 
 void SpanRegion::Intersect(const SpanRegion& other) {
     Normalize();
+    other.Normalize();
     std::vector<Span> common;
+    // Rows whose runs both regions share with the row above share their common runs with it too.
+    int last_a = -1, last_b = -1, last_band = -1;
     for (int y = 0; y < height_; ++y) {
+        const int band_a = shared_[y], band_b = y < other.height_ ? other.shared_[y] : -1;
+        if (band_a >= 0 && band_b >= 0 && band_a == last_a && band_b == last_b) {
+            rows_[y].clear();
+            shared_[y] = last_band;
+            continue;
+        }
         const std::span<const Span> a = Row(y), b = other.Row(y);
         common.clear();
         for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
@@ -214,8 +227,18 @@ void SpanRegion::Intersect(const SpanRegion& other) {
             if (left < right) common.push_back({left, right});
             a[i].Right < b[j].Right ? ++i : ++j;
         }
-        rows_[y].assign(common.begin(), common.end());
-        shared_[y] = -1;
+        rows_[y].clear();
+        if (band_a >= 0 && band_b >= 0) {
+            last_a = band_a;
+            last_b = band_b;
+            last_band = int(shared_runs_.size());
+            shared_runs_.emplace_back(common.begin(), common.end());
+            shared_[y] = last_band;
+        } else {
+            last_a = last_b = -1;
+            rows_[y].assign(common.begin(), common.end());
+            shared_[y] = -1;
+        }
     }
 }
 
@@ -237,7 +260,7 @@ void DrawThroughRegion(TBitmap& frame, const SpanRegion& region, const TBitmap& 
         const uint8_t* from = picture.ScanLine(y);
         for (const Span& s : spans) {
             const int right = std::min(s.Right, width);
-            if (right > s.Left) std::memcpy(to + 3 * s.Left, from + 3 * s.Left, 3 * size_t(right - s.Left));
+            if (right > s.Left) CopyRowBytes(to + 3 * s.Left, from + 3 * s.Left, 3 * size_t(right - s.Left));
         }
     }
 }

@@ -12,8 +12,8 @@ class TBitmap;
 namespace reelpost::image {
 
 /// A set of pixels of a frame, held as runs per row. Shapes follow the rules of window regions: a rectangle leaves
-/// out its right and bottom edges, and a polygon or a rounded corner takes the pixels whose centres lie inside.
-/// Whatever falls outside the frame is dropped as it is added.
+/// out its right and bottom edges, whichever way round they are given, and a polygon or a rounded corner takes the
+/// pixels whose centres lie inside. Whatever falls outside the frame is dropped as it is added.
 class SpanRegion {
 public:
     struct Span {

@@ -43,7 +43,7 @@ void DrawAt(TBitmap& to, const TBitmap& from, int dx, int dy) {
     const int left = std::max(dx, 0), right = std::min(w, from.Width() + dx);
     if (right <= left) return;
     for (int y = std::max(dy, 0); y < std::min(h, from.Height() + dy); ++y)
-        std::memcpy(to.ScanLine(y) + 3 * left, from.ScanLine(y - dy) + 3 * (left - dx), 3 * size_t(right - left));
+        CopyRowBytes(to.ScanLine(y) + 3 * left, from.ScanLine(y - dy) + 3 * (left - dx), 3 * size_t(right - left));
 }
 
 }  // namespace
@@ -66,6 +66,12 @@ FittedRect FitRectInBox(int width, int height, int box_width, int box_height) {
     fit.Left = Trunc(box_width / 2.0 - fit.Width / 2.0);
     fit.Top = Trunc(box_height / 2.0 - fit.Height / 2.0);
     return fit;
+}
+
+int RandomPointsCount(int step, int width) { return Round(double(int64_t{step} * width) * (step / 180.0) / kFullStep); }
+
+int RandomBoxesCount(int step, int width, int height) {
+    return Round(double(int64_t{width} * height / 64 * step) * (step / 180.0) / kFullStep);
 }
 
 TRasterTransitionEffects::TRasterTransitionEffects(TransitionHost& view)
@@ -258,16 +264,16 @@ void TRasterTransitionEffects::DrawRowMove() {
     const auto columns = [&](const std::vector<uint8_t*>& left, int left_from, const std::vector<uint8_t*>& right,
                              int right_from, int c) {
         for (int y = 0; y < h; ++y) {
-            std::memcpy(frame_rows_[y], left[y] + 3 * left_from, 3 * size_t(c));
-            std::memcpy(frame_rows_[y] + 3 * c, right[y] + 3 * right_from, 3 * size_t(w - c));
+            CopyRowBytes(frame_rows_[y], left[y] + 3 * left_from, 3 * size_t(c));
+            CopyRowBytes(frame_rows_[y] + 3 * c, right[y] + 3 * right_from, 3 * size_t(w - c));
         }
     };
     // Whole rows, padding included.
     const size_t row_bytes = frame_.RowLength();
     const auto rows = [&](const std::vector<uint8_t*>& top, int top_from, const std::vector<uint8_t*>& bottom,
                           int bottom_from, int n) {
-        for (int y = 0; y < n; ++y) std::memcpy(frame_rows_[y], top[top_from + y], row_bytes);
-        for (int y = n; y < h; ++y) std::memcpy(frame_rows_[y], bottom[bottom_from + y - n], row_bytes);
+        for (int y = 0; y < n; ++y) CopyRowBytes(frame_rows_[y], top[top_from + y], row_bytes);
+        for (int y = n; y < h; ++y) CopyRowBytes(frame_rows_[y], bottom[bottom_from + y - n], row_bytes);
     };
     const int c_in = Scaled(s, w), c_out = Scaled(kFullStep - s, w);
     const int n_in = Scaled(s, h), n_out = Scaled(kFullStep - s, h);
@@ -289,9 +295,8 @@ void TRasterTransitionEffects::DrawRandom() {
     const int w = frame_width_, h = frame_height_, s = step_;
     if (s == 0) return CopyWhole(frame_, source_);
     // Only what was added since the previous tick is drawn.
-    const double growth = s * (s / 180.0) / kFullStep;
     if (type_ == rattRandomPoints) {
-        const int count = Round(w * growth);
+        const int count = RandomPointsCount(s, w);
         const int k = count - std::exchange(previous_count_, count);
         for (int y = 0; y < h; ++y) {
             for (int i = 0; i < k; ++i) {
@@ -301,7 +306,7 @@ void TRasterTransitionEffects::DrawRandom() {
         }
         return;
     }
-    const int count = Round(((int64_t{w} * h) / 64) * growth);
+    const int count = RandomBoxesCount(s, w, h);
     const int k = count - std::exchange(previous_count_, count);
     for (int i = 0; i < k; ++i) {
         const int x = TransitionRandom(w) & ~7;

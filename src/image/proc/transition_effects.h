@@ -90,4 +90,9 @@ struct FittedRect {
 };
 FittedRect FitRectInBox(int width, int height, int box_width, int box_height);
 
+/// How many points per row, and how many boxes of 8 x 8, the random transitions have drawn by `step`. The sums
+/// are taken in this order, so that a product that falls on a half rounds as it should.
+int RandomPointsCount(int step, int width);
+int RandomBoxesCount(int step, int width, int height);
+
 }  // namespace reelpost::image

@@ -18,6 +18,11 @@ TEST(SpanRegion, HoldsWhatItsShapesCoverAndNothingElse) {
             const int l = coordinate(37), t = coordinate(23);
             const TRect rect{l, t, l + int(random() % 15), t + int(random() % 9)};
             (i % 2 ? in_b : in_a).push_back(rect);
+            // Every third one is given with its edges the other way round, which covers the same pixels.
+            if (i % 3 == 0) {
+                (i % 2 ? b : a).AddRect({rect.Right, rect.Bottom, rect.Left, rect.Top});
+                continue;
+            }
             (i % 2 ? b : a).AddRect(rect);
         }
         const auto inside = [](const std::vector<TRect>& rects, int x, int y) {

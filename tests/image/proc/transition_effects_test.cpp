@@ -309,3 +309,21 @@ TEST(TransitionEffects, ExtentsFollowTheLongerSide) {
 
 }  // namespace
 }  // namespace reelpost::image
+
+namespace reelpost::image {
+namespace {
+
+TEST(TransitionEffects, RandomCountsRoundTheirHalvesToEven) {
+    // Each count falls exactly on a half, which a product taken in another order misses by a hair.
+    struct Count {
+        int step, width, height, points, boxes;
+    };
+    for (const Count row : {Count{224, 90, 64, 24, 24}, Count{624, 40, 64, 84, 84}, Count{1008, 120, 1, 662, 6},
+                            Count{224, 24, 240, 7, 24}, Count{0, 90, 64, 0, 0}, Count{1024, 90, 64, 512, 512}}) {
+        EXPECT_EQ(RandomPointsCount(row.step, row.width), row.points) << row.step << " " << row.width;
+        EXPECT_EQ(RandomBoxesCount(row.step, row.width, row.height), row.boxes) << row.step << " " << row.width;
+    }
+}
+
+}  // namespace
+}  // namespace reelpost::image

@@ -1,5 +1,7 @@
 #include <array>
 #include <cmath>
+#include <numeric>
+#include <optional>
 
 #include <thread>
 
@@ -122,15 +124,16 @@ bool IsPlainRGB(const opj_image_t& image, ColorModel model) {
     return true;
 }
 
-void PutPlainRGB(const opj_image_t& image, TRasterBitmap& bitmap, TProgressRecord& progress) {
+/// The image's rows `first` to `first` + the band's height, from a band decoded on its own.
+void PutPlainRGB(const opj_image_t& band, TRasterBitmap& bitmap, int first) {
     const size_t width = bitmap.Width();
-    const int height = bitmap.Height();
-    const auto copy_rows = [&](int first, int last) {
-        for (int i = first; i < last; ++i) {
+    const int height = band.y1 - band.y0;
+    const auto copy_rows = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
             const size_t at = i * width;
-            const OPJ_INT32 *red = image.comps[0].data + at, *green = image.comps[1].data + at,
-                            *blue = image.comps[2].data + at;
-            uint8_t* row = bitmap.RowToOverwrite(i);
+            const OPJ_INT32 *red = band.comps[0].data + at, *green = band.comps[1].data + at,
+                            *blue = band.comps[2].data + at;
+            uint8_t* row = bitmap.RowToOverwrite(first + i);
             for (size_t j = 0; j < width; ++j) {
                 row[3 * j] = uint8_t(std::clamp(blue[j], 0, 255));
                 row[3 * j + 1] = uint8_t(std::clamp(green[j], 0, 255));
@@ -138,36 +141,34 @@ void PutPlainRGB(const opj_image_t& image, TRasterBitmap& bitmap, TProgressRecor
             }
         }
     };
-    RowProgress rows(progress, height);
     // Rows in memory may be filled side by side; those of a file or a platform bitmap go through one mapping.
     const int workers =
         bitmap.Location() == raMemory ? int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
-    constexpr int kBandRows = 256;
-    for (int first = 0; first < height && !progress.Aborted(); first += workers * kBandRows) {
-        std::vector<std::thread> threads;
-        for (int w = 1; w < workers; ++w) {
-            const int start = std::min(height, first + w * kBandRows);
-            threads.emplace_back(copy_rows, start, std::min(height, start + kBandRows));
-        }
-        copy_rows(first, std::min(height, first + kBandRows));
-        for (std::thread& thread : threads) thread.join();
-        rows.Reach(std::min(height, first + workers * kBandRows));
-    }
+    const int share = (height + workers - 1) / workers;
+    std::vector<std::thread> threads;
+    for (int w = 1; w < workers && w * share < height; ++w)
+        threads.emplace_back(copy_rows, w * share, std::min(height, (w + 1) * share));
+    copy_rows(0, std::min(height, share));
+    for (std::thread& thread : threads) thread.join();
 }
 
-void PutPixels(const opj_image_t& image, ColorModel model, TRasterBitmap& bitmap, TProgressRecord& progress) {
-    if (bitmap.PixelFormat() == ra24RGB && IsPlainRGB(image, model)) return PutPlainRGB(image, bitmap, progress);
+void PutPixels(const opj_image_t& band, ColorModel model, TRasterBitmap& bitmap, int first, RowProgress& rows,
+               TProgressRecord& progress) {
+    const int height = band.y1 - band.y0;
+    if (bitmap.PixelFormat() == ra24RGB && IsPlainRGB(band, model)) {
+        PutPlainRGB(band, bitmap, first);
+        return rows.Reach(first + height);
+    }
     std::vector<ComponentView> views;
     const int used = model == ColorModel::kGray ? 1 : 3;
-    for (int c = 0; c < used; ++c) views.emplace_back(image, image.comps[c]);
+    for (int c = 0; c < used; ++c) views.emplace_back(band, band.comps[c]);
     const YCbCrTables& tables = Tables();
-    RowProgress rows(progress, bitmap.Height());
-    for (int i = 0; i < bitmap.Height(); ++i) {
+    for (int i = 0; i < height; ++i) {
         if (bitmap.PixelFormat() == ra1g) {
-            uint8_t* bits = bitmap.RowToOverwrite(i);
+            uint8_t* bits = bitmap.RowToOverwrite(first + i);
             for (int j = 0; j < bitmap.Width(); ++j) WriteBitMSB(bits, j, views[0].Top8(j, i) != 0);
         } else {
-            TRGB* row = bitmap.Row<TRGB>(i);
+            TRGB* row = bitmap.Row<TRGB>(first + i);
             for (int j = 0; j < bitmap.Width(); ++j) {
                 if (model == ColorModel::kGray) {
                     row[j] = MakeGray(views[0].Top8(j, i));
@@ -183,6 +184,46 @@ void PutPixels(const opj_image_t& image, ColorModel model, TRasterBitmap& bitmap
         rows.Step();
         if (progress.Aborted()) return;
     }
+}
+
+bool IsSingleTile(opj_codec_t* codec) {
+    opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
+    if (!info) return false;
+    const bool single = info->tw == 1 && info->th == 1;
+    opj_destroy_cstr_info(&info);
+    return single;
+}
+
+/// How many rows of a single tile are decoded at a time. The library holds every sample of what it decodes as 32
+/// bits, four times a byte; bands keep that small beside the image. Each band starts on a row that every component
+/// has, so that subsampled ones repeat as over the whole image.
+OPJ_UINT32 BandRows(const opj_image_t& image) {
+    constexpr int64_t kBandSamples = 1 << 20;
+    constexpr int64_t kBlockRows = 64;
+    int64_t step = kBlockRows;
+    for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) step = std::lcm(step, int64_t{image.comps[c].dy});
+    const int64_t wanted = kBandSamples / std::max<int64_t>(1, image.x1 - image.x0);
+    return OPJ_UINT32(std::min<int64_t>(UINT32_MAX / 2, std::max<int64_t>(1, (wanted + step - 1) / step) * step));
+}
+
+/// Decodes the image whole, or band by band when it is a single tile taller than a band. `put(band, first)` takes
+/// each decoded part, whose rows start at the image's row `first`; it answers false to stop,
+/// having set the abort flag when something failed.
+template <typename Put>
+bool DecodeBands(opj_codec_t* codec, opj_stream_t* input, opj_image_t& image, Put put) {
+    const OPJ_UINT32 x0 = image.x0, y0 = image.y0, x1 = image.x1, y1 = image.y1;
+    const OPJ_UINT32 rows = BandRows(image);
+    if (y1 - y0 <= rows || !IsSingleTile(codec))
+        return opj_decode(codec, input, &image) && opj_end_decompress(codec, input) && put(image, 0);
+    for (OPJ_UINT32 top = y0; top < y1;) {
+        const OPJ_UINT32 bottom = std::min<uint64_t>(y1, (uint64_t{top} / rows + 1) * rows);
+        if (!opj_set_decode_area(codec, &image, x0, top, x1, bottom) || !opj_decode(codec, input, &image) ||
+            image.y0 != top || image.y1 != bottom)
+            return false;
+        if (!put(image, top - y0)) return true;
+        top = bottom;
+    }
+    return opj_end_decompress(codec, input);
 }
 
 bool HasSignature(TStream& stream, std::span<const uint32_t> words, size_t word_size) {
@@ -227,14 +268,31 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
     const std::optional<ColorModel> counted = ModelByCount(*image);
     if (!counted || !HasUsableComponents(*image, *counted, false)) return progress.Abort();
     if (params_only) return ReportImage(*image, *counted, params);
-    if (!opj_decode(codec.get(), input.get(), image.get()) || !opj_end_decompress(codec.get(), input.get()))
-        return progress.Abort();
-    const std::optional<ColorModel> model = ModelOf(*image, file_format);
-    if (!model || !HasUsableComponents(*image, *model, true)) return progress.Abort();
-    ReportImage(*image, *model, params);
-    const bool bilevel = params.BitsPerSample == 1 && params.SamplesPerPixel == 1;
-    if (!AllocateReadTarget(bitmap, params.Width, params.Height, bilevel ? ra1g : ra24RGB)) return progress.Abort();
-    PutPixels(*image, *model, bitmap, progress);
+    const int width = image->x1 - image->x0, height = image->y1 - image->y0;
+    std::optional<ColorModel> model;
+    std::optional<RowProgress> rows;
+    const auto put = [&](const opj_image_t& band, int first) {
+        const auto fail = [&] {
+            progress.Abort();
+            return false;
+        };
+        if (!model) {
+            // The first band tells what the whole image is.
+            model = ModelOf(band, file_format);
+            if (!model || !HasUsableComponents(band, *model, true)) return fail();
+            ReportImage(band, *model, params);
+            params.Width = width;
+            params.Height = height;
+            const bool bilevel = params.BitsPerSample == 1 && params.SamplesPerPixel == 1;
+            if (!AllocateReadTarget(bitmap, width, height, bilevel ? ra1g : ra24RGB)) return fail();
+            rows.emplace(progress, height);
+        } else if (!HasUsableComponents(band, *model, true)) {
+            return fail();
+        }
+        PutPixels(band, *model, bitmap, first, *rows, progress);
+        return !progress.Aborted();
+    };
+    if (!DecodeBands(codec.get(), input.get(), *image, put)) progress.Abort();
 }
 
 }  // namespace reelpost::image

@@ -186,12 +186,17 @@ void PutPixels(const opj_image_t& band, ColorModel model, TRasterBitmap& bitmap,
     }
 }
 
-bool IsSingleTile(opj_codec_t* codec) {
+/// The grid of tiles: the first row's top, the rows' height and their count.
+struct TileRows {
+    OPJ_UINT32 top = 0, height = 0, count = 0, columns = 0;
+};
+
+TileRows TileRowsOf(opj_codec_t* codec) {
     opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
-    if (!info) return false;
-    const bool single = info->tw == 1 && info->th == 1;
+    if (!info) return {};
+    const TileRows rows{info->ty0, info->tdy, info->th, info->tw};
     opj_destroy_cstr_info(&info);
-    return single;
+    return rows;
 }
 
 /// How many rows of a single tile are decoded at a time. The library holds every sample of what it decodes as 32
@@ -206,24 +211,68 @@ OPJ_UINT32 BandRows(const opj_image_t& image) {
     return OPJ_UINT32(std::min<int64_t>(UINT32_MAX / 2, std::max<int64_t>(1, (wanted + step - 1) / step) * step));
 }
 
-/// Decodes the image whole, or band by band when it is a single tile taller than a band. `put(band, first)` takes
-/// each decoded part, whose rows start at the image's row `first`; it answers false to stop,
-/// having set the abort flag when something failed.
+/// A codec with the stream's headers read, from the image's start.
+struct Decoder {
+    Codec codec;
+    Stream input;
+    Image image;
+
+    bool Open(TStream& stream, int64_t start, bool file_format) {
+        stream.SetPosition(start);
+        codec.reset(opj_create_decompress(file_format ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+        Silence(codec.get());
+        opj_dparameters_t settings;
+        opj_set_default_decoder_parameters(&settings);
+        input = BindStream(stream, /*input=*/true);
+        opj_image_t* header = nullptr;
+        if (!opj_setup_decoder(codec.get(), &settings)) return false;
+        UseAllCores(codec.get());
+        const bool read = opj_read_header(input.get(), codec.get(), &header);
+        image.reset(header);
+        return read;
+    }
+
+    /// The rows `top` to `bottom` of the image, which then holds them alone.
+    bool DecodeArea(OPJ_UINT32 top, OPJ_UINT32 bottom) {
+        opj_image_t& area = *image;
+        return opj_set_decode_area(codec.get(), &area, area.x0, top, area.x1, bottom) &&
+               opj_decode(codec.get(), input.get(), &area) && area.y0 == top && area.y1 == bottom;
+    }
+
+    bool End() { return opj_end_decompress(codec.get(), input.get()); }
+};
+
+/// Decodes the image band by band, and whole only where the library cannot part it. A single tile is read a few
+/// rows at a time; a grid of tiles a row of tiles at a time, each by a codec of its own, since a codec decodes one
+/// area of such a grid. `put(band, first)` takes each decoded part, whose rows start at the image's row `first`; it
+/// answers false to stop, having set the abort flag when something failed.
 template <typename Put>
-bool DecodeBands(opj_codec_t* codec, opj_stream_t* input, opj_image_t& image, Put put) {
-    const OPJ_UINT32 x0 = image.x0, y0 = image.y0, x1 = image.x1, y1 = image.y1;
-    const OPJ_UINT32 rows = BandRows(image);
-    if (y1 - y0 <= rows || !IsSingleTile(codec))
-        return opj_decode(codec, input, &image) && opj_end_decompress(codec, input) && put(image, 0);
+bool DecodeBands(Decoder& decoder, TStream& stream, int64_t start, bool file_format, Put put) {
+    const OPJ_UINT32 y0 = decoder.image->y0, y1 = decoder.image->y1;
+    const TileRows tiles = TileRowsOf(decoder.codec.get());
+    const bool single = tiles.count == 1 && tiles.columns == 1;
+    const OPJ_UINT32 rows = single ? BandRows(*decoder.image) : tiles.height;
+    // Rows of tiles that split a subsampled row would each lack a row of the other.
+    const auto splits_samples = [&] {
+        for (OPJ_UINT32 c = 0; c < decoder.image->numcomps; ++c) {
+            const OPJ_UINT32 step = decoder.image->comps[c].dy;
+            if (step == 0 || tiles.top % step != 0 || tiles.height % step != 0) return true;
+        }
+        return false;
+    };
+    if (rows == 0 || y1 - y0 <= rows || (!single && (tiles.count <= 1 || splits_samples())))
+        return opj_decode(decoder.codec.get(), decoder.input.get(), decoder.image.get()) && decoder.End() &&
+               put(*decoder.image, 0);
+    const OPJ_UINT32 origin = single ? 0 : tiles.top;
     for (OPJ_UINT32 top = y0; top < y1;) {
-        const OPJ_UINT32 bottom = std::min<uint64_t>(y1, (uint64_t{top} / rows + 1) * rows);
-        if (!opj_set_decode_area(codec, &image, x0, top, x1, bottom) || !opj_decode(codec, input, &image) ||
-            image.y0 != top || image.y1 != bottom)
+        const OPJ_UINT32 bottom = std::min<uint64_t>(y1, origin + (uint64_t{top - origin} / rows + 1) * rows);
+        if ((!single && top != y0 && !decoder.Open(stream, start, file_format)) || !decoder.DecodeArea(top, bottom))
             return false;
-        if (!put(image, top - y0)) return true;
+        if (!put(*decoder.image, top - y0)) return true;
+        if (!single && !decoder.End()) return false;
         top = bottom;
     }
-    return opj_end_decompress(codec, input);
+    return !single || decoder.End();
 }
 
 bool HasSignature(TStream& stream, std::span<const uint32_t> words, size_t word_size) {
@@ -254,16 +303,10 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
                      bool params_only) {
     const bool file_format = IsJP2Stream(stream);
     if (!file_format && !IsJ2KStream(stream)) return progress.Abort();
-    const Codec codec(opj_create_decompress(file_format ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
-    Silence(codec.get());
-    opj_dparameters_t settings;
-    opj_set_default_decoder_parameters(&settings);
-    const Stream input = BindStream(stream, /*input=*/true);
-    opj_image_t* header = nullptr;
-    if (!opj_setup_decoder(codec.get(), &settings)) return progress.Abort();
-    UseAllCores(codec.get());
-    if (!opj_read_header(input.get(), codec.get(), &header)) return progress.Abort();
-    const Image image(header);
+    const int64_t start = stream.Position();
+    Decoder decoder;
+    if (!decoder.Open(stream, start, file_format)) return progress.Abort();
+    const opj_image_t* image = decoder.image.get();
     // A file's colour space, and the colours of a palette, are known only once the image is decoded.
     const std::optional<ColorModel> counted = ModelByCount(*image);
     if (!counted || !HasUsableComponents(*image, *counted, false)) return progress.Abort();
@@ -292,7 +335,7 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
         PutPixels(band, *model, bitmap, first, *rows, progress);
         return !progress.Aborted();
     };
-    if (!DecodeBands(codec.get(), input.get(), *image, put)) progress.Abort();
+    if (!DecodeBands(decoder, stream, start, file_format, put)) progress.Abort();
 }
 
 }  // namespace reelpost::image

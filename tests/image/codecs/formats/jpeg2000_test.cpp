@@ -91,8 +91,8 @@ Pixels Replicated(const Pixels& half, int width, int height, int top) {
     return pixels;
 }
 
-// A single tile this tall is decoded a band of rows at a time, which must give the pixels of one whole decoding.
-TEST(Jpeg2000, ReadsTallSingleTilesAsOpenJPEGDoes) {
+// Images this tall are decoded a band of rows at a time, which must give the pixels of one whole decoding.
+TEST(Jpeg2000, ReadsTallImagesBandByBandAsOpenJPEGDoes) {
     const TRasterBitmap image = Patchwork(4096, 300, 90);
     struct Case {
         const char* name;
@@ -104,6 +104,7 @@ TEST(Jpeg2000, ReadsTallSingleTilesAsOpenJPEGDoes) {
         {"lossless", {}, false, 8},
         {"lossy, subsampled, shifted origin", {"-r", "30", "-s", "2,2", "-d", "0,33"}, false, 8},
         {"grey, 12 bits, shifted origin", {"-d", "5,77"}, true, 12},
+        {"rows of tiles, shifted", {"-t", "1000,64", "-T", "0,20", "-d", "0,50"}, false, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

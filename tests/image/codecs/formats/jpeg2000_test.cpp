@@ -105,6 +105,7 @@ TEST(Jpeg2000, ReadsTallImagesBandByBandAsOpenJPEGDoes) {
         {"lossy, subsampled, shifted origin", {"-r", "30", "-s", "2,2", "-d", "0,33"}, false, 8},
         {"grey, 12 bits, shifted origin", {"-d", "5,77"}, true, 12},
         {"rows of tiles, shifted", {"-t", "1000,64", "-T", "0,20", "-d", "0,50"}, false, 8},
+        {"tiles side by side, shifted", {"-t", "1000,300", "-T", "10,20", "-d", "30,50"}, true, 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -278,6 +278,15 @@ std::vector<bench::Comparison> Comparisons() {
                         const Bytes file = J2000Scene();
                         return bench::PeakMemoryOf([&] { DecodeJ2000(file); }) / (3.0 * kWidth * kHeight);
                     }});
+    list.push_back({"JPEG 2000 in tiles of 1024 pixels, 24 megapixels, read: time / OpenJPEG", 1.1, [] {
+                        const Bytes file = peer::WriteJ2000(SharedFiles().scene, 1024);
+                        return bench::AlternatingTimeRatio([&] { DecodeJ2000(file); }, [&] { peer::ReadJ2000(file); },
+                                                           6, [] {});
+                    }});
+    list.push_back({"JPEG 2000 in tiles of 1024 pixels, 24 megapixels, read: peak memory / pixels", 1.25, [] {
+                        const Bytes file = peer::WriteJ2000(SharedFiles().scene, 1024);
+                        return bench::PeakMemoryOf([&] { DecodeJ2000(file); }) / (3.0 * kWidth * kHeight);
+                    }});
     list.push_back({"DICOM, 24 megapixels of 16 bits, read: time / dcm2pnm", 1.0, DicomReadRatio});
     list.push_back({"DICOM, 24 megapixels of 16 bits, read: peak memory / pixels", 1.25, DicomReadMemory});
     return list;

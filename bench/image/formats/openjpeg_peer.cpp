@@ -66,7 +66,7 @@ void ReadJ2000(ByteSpan file) {
     if (!decoded) throw std::runtime_error("OpenJPEG cannot decode the file");
 }
 
-size_t WriteJ2000(const TRasterBitmap& bitmap) {
+Bytes WriteJ2000(const TRasterBitmap& bitmap, int tile) {
     const int width = bitmap.Width(), height = bitmap.Height();
     opj_image_cmptparm_t parts[3]{};
     for (opj_image_cmptparm_t& part : parts) {
@@ -89,6 +89,10 @@ size_t WriteJ2000(const TRasterBitmap& bitmap) {
     settings.cp_disto_alloc = 1;
     settings.tcp_rates[0] = 0;
     settings.numresolution = std::clamp<int>(std::bit_width(unsigned(std::min(width, height))), 1, 6);
+    if (tile > 0) {
+        settings.tile_size_on = OPJ_TRUE;
+        settings.cp_tdx = settings.cp_tdy = tile;
+    }
     Memory memory;
     opj_stream_t* stream = MemoryStream(memory, false);
     opj_codec_t* codec = opj_create_compress(OPJ_CODEC_JP2);
@@ -100,7 +104,7 @@ size_t WriteJ2000(const TRasterBitmap& bitmap) {
     opj_stream_destroy(stream);
     opj_image_destroy(image);
     if (!encoded) throw std::runtime_error("OpenJPEG cannot encode the image");
-    return memory.bytes.size();
+    return std::move(memory.bytes);
 }
 
 }  // namespace reelpost::image::peer

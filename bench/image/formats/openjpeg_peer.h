@@ -8,7 +8,7 @@
 namespace reelpost::image::peer {
 
 void ReadJ2000(ByteSpan file);
-/// Answers the file's size.
-size_t WriteJ2000(const TRasterBitmap& image);
+/// In square tiles of `tile` pixels, or as one tile when it is 0.
+Bytes WriteJ2000(const TRasterBitmap& image, int tile = 0);
 
 }  // namespace reelpost::image::peer

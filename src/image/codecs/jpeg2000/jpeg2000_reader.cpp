@@ -1,5 +1,7 @@
 #include <array>
 #include <cmath>
+#include <numeric>
+#include <optional>
 
 #include <thread>
 
@@ -122,15 +124,26 @@ bool IsPlainRGB(const opj_image_t& image, ColorModel model) {
     return true;
 }
 
-void PutPlainRGB(const opj_image_t& image, TRasterBitmap& bitmap, TProgressRecord& progress) {
-    const size_t width = bitmap.Width();
-    const int height = bitmap.Height();
-    const auto copy_rows = [&](int first, int last) {
-        for (int i = first; i < last; ++i) {
+/// Where a part of the image decoded on its own goes: its first row and column in the image.
+struct BandPlace {
+    int row = 0, column = 0;
+};
+
+/// A row of the image to fill from `column` on with `width` pixels.
+uint8_t* TargetRow(TRasterBitmap& bitmap, int y, int column, int width) {
+    // Whole rows of a file or platform bitmap need not be read first.
+    return column == 0 && width == bitmap.Width() ? bitmap.RowToOverwrite(y) : bitmap.Row<uint8_t>(y);
+}
+
+void PutPlainRGB(const opj_image_t& band, TRasterBitmap& bitmap, BandPlace place) {
+    const size_t width = band.x1 - band.x0;
+    const int height = band.y1 - band.y0;
+    const auto copy_rows = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
             const size_t at = i * width;
-            const OPJ_INT32 *red = image.comps[0].data + at, *green = image.comps[1].data + at,
-                            *blue = image.comps[2].data + at;
-            uint8_t* row = bitmap.RowToOverwrite(i);
+            const OPJ_INT32 *red = band.comps[0].data + at, *green = band.comps[1].data + at,
+                            *blue = band.comps[2].data + at;
+            uint8_t* row = TargetRow(bitmap, place.row + i, place.column, width) + 3 * size_t(place.column);
             for (size_t j = 0; j < width; ++j) {
                 row[3 * j] = uint8_t(std::clamp(blue[j], 0, 255));
                 row[3 * j + 1] = uint8_t(std::clamp(green[j], 0, 255));
@@ -138,37 +151,35 @@ void PutPlainRGB(const opj_image_t& image, TRasterBitmap& bitmap, TProgressRecor
             }
         }
     };
-    RowProgress rows(progress, height);
     // Rows in memory may be filled side by side; those of a file or a platform bitmap go through one mapping.
     const int workers =
         bitmap.Location() == raMemory ? int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
-    constexpr int kBandRows = 256;
-    for (int first = 0; first < height && !progress.Aborted(); first += workers * kBandRows) {
-        std::vector<std::thread> threads;
-        for (int w = 1; w < workers; ++w) {
-            const int start = std::min(height, first + w * kBandRows);
-            threads.emplace_back(copy_rows, start, std::min(height, start + kBandRows));
-        }
-        copy_rows(first, std::min(height, first + kBandRows));
-        for (std::thread& thread : threads) thread.join();
-        rows.Reach(std::min(height, first + workers * kBandRows));
-    }
+    const int share = (height + workers - 1) / workers;
+    std::vector<std::thread> threads;
+    for (int w = 1; w < workers && w * share < height; ++w)
+        threads.emplace_back(copy_rows, w * share, std::min(height, (w + 1) * share));
+    copy_rows(0, std::min(height, share));
+    for (std::thread& thread : threads) thread.join();
 }
 
-void PutPixels(const opj_image_t& image, ColorModel model, TRasterBitmap& bitmap, TProgressRecord& progress) {
-    if (bitmap.PixelFormat() == ra24RGB && IsPlainRGB(image, model)) return PutPlainRGB(image, bitmap, progress);
+/// Answers whether the caller let it go on.
+bool PutPixels(const opj_image_t& band, ColorModel model, TRasterBitmap& bitmap, BandPlace place) {
+    const int width = band.x1 - band.x0, height = band.y1 - band.y0;
+    if (bitmap.PixelFormat() == ra24RGB && IsPlainRGB(band, model)) {
+        PutPlainRGB(band, bitmap, place);
+        return true;
+    }
     std::vector<ComponentView> views;
     const int used = model == ColorModel::kGray ? 1 : 3;
-    for (int c = 0; c < used; ++c) views.emplace_back(image, image.comps[c]);
+    for (int c = 0; c < used; ++c) views.emplace_back(band, band.comps[c]);
     const YCbCrTables& tables = Tables();
-    RowProgress rows(progress, bitmap.Height());
-    for (int i = 0; i < bitmap.Height(); ++i) {
+    for (int i = 0; i < height; ++i) {
         if (bitmap.PixelFormat() == ra1g) {
-            uint8_t* bits = bitmap.RowToOverwrite(i);
-            for (int j = 0; j < bitmap.Width(); ++j) WriteBitMSB(bits, j, views[0].Top8(j, i) != 0);
+            uint8_t* bits = TargetRow(bitmap, place.row + i, place.column, width);
+            for (int j = 0; j < width; ++j) WriteBitMSB(bits, place.column + j, views[0].Top8(j, i) != 0);
         } else {
-            TRGB* row = bitmap.Row<TRGB>(i);
-            for (int j = 0; j < bitmap.Width(); ++j) {
+            TRGB* row = reinterpret_cast<TRGB*>(TargetRow(bitmap, place.row + i, place.column, width)) + place.column;
+            for (int j = 0; j < width; ++j) {
                 if (model == ColorModel::kGray) {
                     row[j] = MakeGray(views[0].Top8(j, i));
                     continue;
@@ -180,9 +191,127 @@ void PutPixels(const opj_image_t& image, ColorModel model, TRasterBitmap& bitmap
                                        Clamp(a + tables.cb_to_b[b]));
             }
         }
-        rows.Step();
-        if (progress.Aborted()) return;
     }
+    return true;
+}
+
+/// The grid of tiles: where the first starts, their size and their count across and down.
+struct TileGrid {
+    OPJ_UINT32 left = 0, top = 0, width = 0, height = 0, columns = 0, rows = 0;
+
+    bool IsSingle() const { return columns == 1 && rows == 1; }
+};
+
+TileGrid TileGridOf(opj_codec_t* codec) {
+    opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
+    if (!info) return {};
+    const TileGrid grid{info->tx0, info->ty0, info->tdx, info->tdy, info->tw, info->th};
+    opj_destroy_cstr_info(&info);
+    return grid;
+}
+
+/// The library holds every sample of what it decodes as 32 bits, four times a byte; parts of this many samples keep
+/// that small beside the image.
+constexpr int64_t kPartSamples = 1 << 20;
+
+/// How many rows of a single tile are decoded at a time. Each band starts on a row that every component has, so
+/// that subsampled ones repeat as over the whole image.
+OPJ_UINT32 BandRows(const opj_image_t& image) {
+    constexpr int64_t kBlockRows = 64;
+    int64_t step = kBlockRows;
+    for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) step = std::lcm(step, int64_t{image.comps[c].dy});
+    const int64_t wanted = kPartSamples / std::max<int64_t>(1, image.x1 - image.x0);
+    return OPJ_UINT32(std::min<int64_t>(UINT32_MAX / 2, std::max<int64_t>(1, (wanted + step - 1) / step) * step));
+}
+
+/// A codec with the stream's headers read, from the image's start.
+struct Decoder {
+    Codec codec;
+    Stream input;
+    Image image;
+
+    bool Open(TStream& stream, int64_t start, bool file_format) {
+        stream.SetPosition(start);
+        codec.reset(opj_create_decompress(file_format ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+        Silence(codec.get());
+        opj_dparameters_t settings;
+        opj_set_default_decoder_parameters(&settings);
+        input = BindStream(stream, /*input=*/true);
+        opj_image_t* header = nullptr;
+        if (!opj_setup_decoder(codec.get(), &settings)) return false;
+        UseAllCores(codec.get());
+        const bool read = opj_read_header(input.get(), codec.get(), &header);
+        image.reset(header);
+        return read;
+    }
+
+    /// The columns `left` to `right` of the rows `top` to `bottom`, which the image then holds alone.
+    bool DecodeArea(OPJ_UINT32 left, OPJ_UINT32 top, OPJ_UINT32 right, OPJ_UINT32 bottom) {
+        opj_image_t& area = *image;
+        return opj_set_decode_area(codec.get(), &area, left, top, right, bottom) &&
+               opj_decode(codec.get(), input.get(), &area) && area.x0 == left && area.y0 == top && area.x1 == right &&
+               area.y1 == bottom;
+    }
+
+    bool End() { return opj_end_decompress(codec.get(), input.get()); }
+};
+
+/// Where the part after `at` starts, in steps of `size` from `origin`, at most `end`.
+OPJ_UINT32 NextEdge(OPJ_UINT32 at, OPJ_UINT32 origin, uint64_t size, OPJ_UINT32 end) {
+    return OPJ_UINT32(std::min<uint64_t>(end, origin + ((uint64_t{at} - origin) / size + 1) * size));
+}
+
+/// Decodes the image part by part, and whole only where the library cannot part it. A single tile is read a band of
+/// rows at a time. A grid of tiles is read a few tiles at a time, each part by a codec of its own, since a codec
+/// decodes one area of such a grid. `put(part, place)` takes each decoded part; it answers false to stop, having set
+/// the abort flag when something failed.
+template <typename Put>
+bool DecodeParts(Decoder& decoder, TStream& stream, int64_t start, bool file_format, Put put) {
+    const opj_image_t& whole = *decoder.image;
+    const OPJ_UINT32 x0 = whole.x0, y0 = whole.y0, x1 = whole.x1, y1 = whole.y1;
+    const TileGrid tiles = TileGridOf(decoder.codec.get());
+    const bool single = tiles.IsSingle();
+    // Parts that split a subsampled row or column would each lack a sample of the other.
+    const auto splits_samples = [&] {
+        for (OPJ_UINT32 c = 0; c < whole.numcomps; ++c) {
+            const OPJ_UINT32 dx = whole.comps[c].dx, dy = whole.comps[c].dy;
+            if (dx == 0 || dy == 0 || tiles.left % dx != 0 || tiles.width % dx != 0 || tiles.top % dy != 0 ||
+                tiles.height % dy != 0)
+                return true;
+        }
+        return false;
+    };
+    // A part is a band of a single tile, else whole rows of tiles, else tiles side by side in a row of them.
+    uint64_t part_rows = tiles.height, part_columns = x1;
+    if (single) {
+        part_rows = BandRows(whole);
+    } else if (const uint64_t row_samples = uint64_t{tiles.height} * (x1 - x0); row_samples <= kPartSamples) {
+        part_rows *= kPartSamples / std::max<uint64_t>(1, row_samples);
+    } else {
+        part_columns =
+            uint64_t{tiles.width} * std::max<uint64_t>(1, kPartSamples / (uint64_t{tiles.width} * tiles.height));
+    }
+    const OPJ_UINT32 row_origin = single ? 0 : tiles.top, column_origin = single ? 0 : tiles.left;
+    const bool one_part =
+        NextEdge(y0, row_origin, part_rows, y1) == y1 && NextEdge(x0, column_origin, part_columns, x1) == x1;
+    if (part_rows == 0 || part_columns == 0 || one_part || (!single && splits_samples()))
+        return opj_decode(decoder.codec.get(), decoder.input.get(), decoder.image.get()) && decoder.End() &&
+               put(*decoder.image, BandPlace{});
+    bool first = true;
+    for (OPJ_UINT32 top = y0; top < y1;) {
+        const OPJ_UINT32 bottom = NextEdge(top, row_origin, part_rows, y1);
+        for (OPJ_UINT32 left = x0; left < x1;) {
+            const OPJ_UINT32 right = NextEdge(left, column_origin, part_columns, x1);
+            if ((!single && !std::exchange(first, false) && !decoder.Open(stream, start, file_format)) ||
+                !decoder.DecodeArea(left, top, right, bottom))
+                return false;
+            if (!put(*decoder.image, BandPlace{int(top - y0), int(left - x0)})) return true;
+            if (!single && !decoder.End()) return false;
+            left = right;
+        }
+        top = bottom;
+    }
+    return !single || decoder.End();
 }
 
 bool HasSignature(TStream& stream, std::span<const uint32_t> words, size_t word_size) {
@@ -213,28 +342,42 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
                      bool params_only) {
     const bool file_format = IsJP2Stream(stream);
     if (!file_format && !IsJ2KStream(stream)) return progress.Abort();
-    const Codec codec(opj_create_decompress(file_format ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
-    Silence(codec.get());
-    opj_dparameters_t settings;
-    opj_set_default_decoder_parameters(&settings);
-    const Stream input = BindStream(stream, /*input=*/true);
-    opj_image_t* header = nullptr;
-    if (!opj_setup_decoder(codec.get(), &settings)) return progress.Abort();
-    UseAllCores(codec.get());
-    if (!opj_read_header(input.get(), codec.get(), &header)) return progress.Abort();
-    const Image image(header);
+    const int64_t start = stream.Position();
+    Decoder decoder;
+    if (!decoder.Open(stream, start, file_format)) return progress.Abort();
+    const opj_image_t* image = decoder.image.get();
     // A file's colour space, and the colours of a palette, are known only once the image is decoded.
     const std::optional<ColorModel> counted = ModelByCount(*image);
     if (!counted || !HasUsableComponents(*image, *counted, false)) return progress.Abort();
     if (params_only) return ReportImage(*image, *counted, params);
-    if (!opj_decode(codec.get(), input.get(), image.get()) || !opj_end_decompress(codec.get(), input.get()))
-        return progress.Abort();
-    const std::optional<ColorModel> model = ModelOf(*image, file_format);
-    if (!model || !HasUsableComponents(*image, *model, true)) return progress.Abort();
-    ReportImage(*image, *model, params);
-    const bool bilevel = params.BitsPerSample == 1 && params.SamplesPerPixel == 1;
-    if (!AllocateReadTarget(bitmap, params.Width, params.Height, bilevel ? ra1g : ra24RGB)) return progress.Abort();
-    PutPixels(*image, *model, bitmap, progress);
+    const int width = image->x1 - image->x0, height = image->y1 - image->y0;
+    const OPJ_UINT32 image_right = image->x1;
+    std::optional<ColorModel> model;
+    std::optional<RowProgress> rows;
+    const auto put = [&](const opj_image_t& part, BandPlace place) {
+        const auto fail = [&] {
+            progress.Abort();
+            return false;
+        };
+        if (!model) {
+            // The first part tells what the whole image is.
+            model = ModelOf(part, file_format);
+            if (!model || !HasUsableComponents(part, *model, true)) return fail();
+            ReportImage(part, *model, params);
+            params.Width = width;
+            params.Height = height;
+            const bool bilevel = params.BitsPerSample == 1 && params.SamplesPerPixel == 1;
+            if (!AllocateReadTarget(bitmap, width, height, bilevel ? ra1g : ra24RGB)) return fail();
+            rows.emplace(progress, height);
+        } else if (!HasUsableComponents(part, *model, true)) {
+            return fail();
+        }
+        PutPixels(part, *model, bitmap, place);
+        // A row is done with the part at its right end.
+        if (part.x1 == image_right) rows->Reach(place.row + int(part.y1 - part.y0));
+        return !progress.Aborted();
+    };
+    if (!DecodeParts(decoder, stream, start, file_format, put)) progress.Abort();
 }
 
 }  // namespace reelpost::image

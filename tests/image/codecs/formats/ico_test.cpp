@@ -83,6 +83,22 @@ TEST(Icon, ReadsTheSamplesAsImageMagickDoesOrRefusesThem) {
     }
 }
 
+TEST(Icon, ReadsWhatImageMagickWritesWithItsAlpha) {
+    TRasterBitmap image = Patchwork(37, 21, 30);
+    AddAlpha(image, true);
+    for (const auto& [name, options] : {std::pair<std::string, std::vector<std::string>>{"alpha", {}},
+                                        {"opaque", {"-alpha", "off"}},
+                                        {"large, as PNG", {"-resize", "256x256!"}}}) {
+        SCOPED_TRACE(name);
+        const Bytes file = MadeByMagickWithAlpha(image, options, "ico");
+        Job job{TMemoryStream(Copy(file))};
+        Read(job);
+        EXPECT_FALSE(job.Aborted());
+        EXPECT_EQ(job.mask.has_value(), name != "opaque");
+        EXPECT_EQ(job.Result(), JudgedImage(file, 0));
+    }
+}
+
 TEST(Icon, WritesEveryDepthThatImageMagickReadsBack) {
     Job job{.bitmap = Patchwork(40, 40, 30)};
     AddAlpha(job.bitmap, true);

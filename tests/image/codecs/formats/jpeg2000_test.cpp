@@ -77,6 +77,53 @@ TEST(Jpeg2000, ReadsWhatOpenJPEGWritesAsItsDecoderDoes) {
     }
 }
 
+/// Components sampled at every second column and row, spread over the image's pixels; `top` is its first row.
+Pixels Replicated(const Pixels& half, int width, int height, int top) {
+    const int half_width = (width + 1) / 2, first_row = (top + 1) / 2;
+    Pixels pixels;
+    for (int y = 0; y < height; ++y) {
+        const int row = std::max(0, (top + y) / 2 - first_row);
+        for (int x = 0; x < width; ++x) {
+            const auto pixel = half.begin() + 4 * (size_t(row) * half_width + x / 2);
+            pixels.insert(pixels.end(), pixel, pixel + 4);
+        }
+    }
+    return pixels;
+}
+
+// Images this tall are decoded a band of rows at a time, which must give the pixels of one whole decoding.
+TEST(Jpeg2000, ReadsTallImagesBandByBandAsOpenJPEGDoes) {
+    const TRasterBitmap image = Patchwork(4096, 300, 90);
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        bool gray;
+        int depth;
+    };
+    const Case cases[] = {
+        {"lossless", {}, false, 8},
+        {"lossy, subsampled, shifted origin", {"-r", "30", "-s", "2,2", "-d", "0,33"}, false, 8},
+        {"grey, 12 bits, shifted origin", {"-d", "5,77"}, true, 12},
+        {"rows of tiles, shifted", {"-t", "1000,64", "-T", "0,20", "-d", "0,50"}, false, 8},
+        {"tiles side by side, shifted", {"-t", "1000,300", "-T", "10,20", "-d", "30,50"}, true, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = MadeByOpenJPEG(image, c.options, "jp2", c.gray, c.depth);
+        Job job{TMemoryStream(Copy(file))};
+        Read(job);
+        ASSERT_FALSE(job.Aborted());
+        // Subsampling spreads the samples over twice the reference grid.
+        const bool subsampled = std::ranges::find(c.options, "-s") != c.options.end();
+        const int width = subsampled ? 2 * 4096 - 1 : 4096, height = subsampled ? 2 * 300 - 1 : 300;
+        EXPECT_EQ(std::pair(job.bitmap.Width(), job.bitmap.Height()), std::pair(width, height));
+        EXPECT_EQ(job.stream.Position(), job.stream.Size());
+        Pixels expected = DecodedByOpenJPEG(file, "jp2");
+        if (subsampled) expected = Replicated(expected, width, height, 33);
+        EXPECT_LE(LargestDifference(job.Result(), expected), c.depth > 8 ? 1 : 0);
+    }
+}
+
 TEST(Jpeg2000, ReadsTheSamplesAsOpenJPEGDoesOrRefusesThem) {
     const auto files = test::SampleFiles("jpeg2000");
     if (files.empty()) GTEST_SKIP();

@@ -8,19 +8,37 @@
 
 namespace reelpost::image {
 
-Bytes MadeByMagick(const TRasterBitmap& image, const std::vector<std::string>& options, const std::string& format) {
-    std::string rgb;
+namespace {
+
+Bytes MadeFromRaw(const TRasterBitmap& image, const std::vector<std::string>& options, const std::string& format,
+                  bool with_alpha) {
+    std::string samples;
     std::vector<TRGB> row(image.Width());
+    const TRasterBitmap* alpha = with_alpha ? image.AlphaChannel() : nullptr;
     for (int y = 0; y < image.Height(); ++y) {
         image.ReadRowAsRGB(0, y, row);
-        for (TRGB color : row) rgb += {char(color.R), char(color.G), char(color.B)};
+        for (int x = 0; x < image.Width(); ++x) {
+            samples += {char(row[x].R), char(row[x].G), char(row[x].B)};
+            if (alpha) samples += char(alpha->GetPixelByte(x, y));
+        }
     }
     std::vector<std::string> command{
         "convert-im6", "-size", std::to_string(image.Width()) + "x" + std::to_string(image.Height()),
-        "-depth",      "8",     "rgb:-"};
+        "-depth",      "8",     alpha ? "rgba:-" : "rgb:-"};
     command.insert(command.end(), options.begin(), options.end());
     command.push_back(format + ":-");
-    return Joined({AsBytes(test::OutputOf(command, rgb))});
+    return Joined({AsBytes(test::OutputOf(command, samples))});
+}
+
+}  // namespace
+
+Bytes MadeByMagick(const TRasterBitmap& image, const std::vector<std::string>& options, const std::string& format) {
+    return MadeFromRaw(image, options, format, false);
+}
+
+Bytes MadeByMagickWithAlpha(const TRasterBitmap& image, const std::vector<std::string>& options,
+                            const std::string& format) {
+    return MadeFromRaw(image, options, format, true);
 }
 
 Pixels JudgedByFFmpeg(const std::string& decoder, ByteSpan file) {

@@ -42,15 +42,20 @@ TEST(Targa, ReadsWhatImageMagickWrites) {
         {"grey", {"-colorspace", "gray"}},
         {"grey, raw", {"-colorspace", "gray", "-compress", "none"}},
         {"bottom up", {"-orient", "bottomleft"}},
+        {"alpha, runs", {}},
+        {"alpha", {"-compress", "none"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes file = MadeByMagick(Patchwork(17, 6, 30), c.options, "tga");
+        const bool alpha = std::string_view(c.name).starts_with("alpha");
+        const Bytes file = alpha ? MadeByMagickWithAlpha(transparent, c.options, "tga")
+                                 : MadeByMagick(Patchwork(17, 6, 30), c.options, "tga");
         Job job{TMemoryStream(Copy(file))};
         EXPECT_TRUE(IsTGAStream(job.stream));
         Read(job);
         EXPECT_FALSE(job.Aborted());
         EXPECT_EQ(job.stream.Remaining(), 0);
+        EXPECT_EQ(job.mask.has_value(), alpha);
         EXPECT_EQ(job.Result(), JudgedPixels("tga", file));
     }
 }

@@ -211,6 +211,10 @@ TSWFStraightEdgeRecord* TFlashEdges::AddStraight(int64_t dx, int64_t dy) {
     const auto pieces_for = [](int64_t d) { return (std::abs(d) + kMaxStraightDelta - 1) / kMaxStraightDelta; };
     // Every piece must fit the record, so the count is not cut to a byte.
     const int count = static_cast<int>(std::max<int64_t>({pieces_for(dx), pieces_for(dy), 1}));
+    if (count == 1) {
+        return &std::get<TSWFStraightEdgeRecord>(
+            records_->emplace_back(TSWFStraightEdgeRecord{static_cast<int32_t>(dx), static_cast<int32_t>(dy)}));
+    }
     TSWFStraightEdgeRecord* added = nullptr;
     for (int i = 1; i <= count; ++i) {
         const double step_x = static_cast<double>(dx) / count, step_y = static_cast<double>(dy) / count;

@@ -99,10 +99,13 @@ std::optional<TPoint> IntersectTangentLines(const TBezierTangent& a, const TBezi
 // Beyond this a coordinate in twips could not be drawn, and sums of a few would overflow.
 constexpr int64_t kMaxCoordinate = int64_t{1} << 29;
 
-/// A value in the caller's units, in twips.
+[[noreturn, gnu::noinline]] void FailCoordinate() { throw ESWFError("A coordinate is out of range"); }
+
+/// A value in the caller's units, in twips. Small enough to go inline into every edge that is added.
 int Scale(int64_t value, int64_t factor) {
     const int64_t twips = value * factor;
-    if (twips > kMaxCoordinate || twips < -kMaxCoordinate) throw ESWFError("A coordinate is out of range");
+    if (twips > kMaxCoordinate || twips < -kMaxCoordinate) [[unlikely]]
+        FailCoordinate();
     return static_cast<int>(twips);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/base/text.h"
 #include "swf/actions/action_table.h"
 #include "swf/actions/branch_actions.h"
+#include "swf/actions/value_memory.h"
 
 namespace reelpost::swf {
 
@@ -198,6 +199,7 @@ void ReadActionList(TBitsEngine& engine, TSWFActionList& list, int64_t count) {
     // An action takes a few bytes in a file, and a few dozen in memory. Both guesses are kept modest.
     constexpr int64_t kMemoryPerByte = 16, kBytesPerAction = 8, kMostActionsGuessed = 1 << 16;
     const ActionArena::Handle arena = ActionArena::Open(std::max<int64_t>(count, 0) * kMemoryPerByte);
+    const PushValueMemory::ArenaScope lending(*arena);
     TSWFActionList actions;
     actions.reserve(std::clamp<int64_t>(count / kBytesPerAction, 0, kMostActionsGuessed));
     for (int64_t used = 0; used < count; used += actions.back()->TotalSize()) {

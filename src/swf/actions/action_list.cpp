@@ -45,10 +45,11 @@ std::shared_ptr<TSWFAction> ReadAction(TBitsEngine& engine, uint8_t code, Action
     return std::make_shared<TSWFActionByteCode>(engine.Stream().ReadBytes(length + 3));
 }
 
-/// Puts labels between freshly read actions, at the places that their branches lead to.
+/// Puts labels between freshly read actions, at the places that their branches lead to. The labels are made in the
+/// actions' arena.
 class LabelPlacer {
 public:
-    explicit LabelPlacer(TSWFActionList& actions) : actions_(actions) {
+    LabelPlacer(TSWFActionList& actions, ActionArena& arena) : actions_(actions), arena_(arena) {
         starts_.reserve(actions.size() + 1);
         starts_.push_back(0);
         for (const auto& action : actions) starts_.push_back(starts_.back() + action->TotalSize());
@@ -91,7 +92,8 @@ private:
         for (size_t i = 0; i < targets.size(); ++i) placed &= targets[i] == nullptr || places[i].has_value();
         for (size_t i = 0; i < targets.size(); ++i) {
             if (targets[i] == nullptr) continue;
-            const Marker& label = targets[i]->GetLabel();
+            if (!targets[i]->Label) targets[i]->Label = AsMarker(CreateActionObject(TSWFOffsetMarker::kCode, arena_));
+            const Marker& label = targets[i]->Label;
             if (placed) PlaceBranchLabel(*places[i], label);
             if (placed) label->Beyond = std::max<int64_t>(end + distances[i] - starts_.back(), 0);
             label->LabelText = placed ? (is_try ? kBlockNames[i] : "label ") + number
@@ -112,6 +114,7 @@ private:
     }
 
     TSWFActionList& actions_;
+    ActionArena& arena_;
     std::vector<int64_t> starts_;
     std::vector<Placed> labels_;
     int counter_ = 0;
@@ -207,7 +210,7 @@ void ReadActionList(TBitsEngine& engine, TSWFActionList& list, int64_t count) {
         if (code == 0) break;
         actions.push_back(ReadAction(engine, code, *arena));
     }
-    LabelPlacer(actions).MoveInto(list);
+    LabelPlacer(actions, *arena).MoveInto(list);
 }
 
 int64_t FindActionListEnd(TBitsEngine& engine) {

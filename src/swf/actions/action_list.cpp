@@ -34,7 +34,11 @@ void ForEachTarget(TSWFAction& action, Visit visit) {
 /// An action that is unknown, or whose body is not what its kind has, is kept as its bytes.
 std::shared_ptr<TSWFAction> ReadAction(TBitsEngine& engine, uint8_t code, ActionArena& arena) {
     auto action = code < TSWFActionByteCode::kCode ? CreateActionObject(code, arena) : nullptr;
-    if (code < TSWFAction::kFirstLongCode) return action ? action : std::make_shared<TSWFActionByteCode>(Bytes{code});
+    if (code < TSWFAction::kFirstLongCode) {
+        // Returned by name, so that it moves.
+        if (action) return action;
+        return std::make_shared<TSWFActionByteCode>(Bytes{code});
+    }
     const int64_t start = engine.Position() - 1;
     const uint16_t length = engine.ReadWord();
     if (action) {

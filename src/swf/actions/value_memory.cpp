@@ -17,8 +17,9 @@ thread_local ActionArena* lent_arena = nullptr;
 }  // namespace
 
 PushValueMemory& PushValueMemory::Instance() {
-    static PushValueMemory memory;
-    return memory;
+    // Never destroyed, so that a list that outlives the others at exit can still give its memory back.
+    static auto* const memory = new PushValueMemory;
+    return *memory;
 }
 
 PushValueMemory::ArenaScope::ArenaScope(ActionArena& arena) : previous_(std::exchange(lent_arena, &arena)) {}

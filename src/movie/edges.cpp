@@ -99,10 +99,13 @@ std::optional<TPoint> IntersectTangentLines(const TBezierTangent& a, const TBezi
 // Beyond this a coordinate in twips could not be drawn, and sums of a few would overflow.
 constexpr int64_t kMaxCoordinate = int64_t{1} << 29;
 
-/// A value in the caller's units, in twips.
+[[noreturn, gnu::noinline]] void FailCoordinate() { throw ESWFError("A coordinate is out of range"); }
+
+/// A value in the caller's units, in twips. Small enough to go inline into every edge that is added.
 int Scale(int64_t value, int64_t factor) {
     const int64_t twips = value * factor;
-    if (twips > kMaxCoordinate || twips < -kMaxCoordinate) throw ESWFError("A coordinate is out of range");
+    if (twips > kMaxCoordinate || twips < -kMaxCoordinate) [[unlikely]]
+        FailCoordinate();
     return static_cast<int>(twips);
 }
 
@@ -211,6 +214,10 @@ TSWFStraightEdgeRecord* TFlashEdges::AddStraight(int64_t dx, int64_t dy) {
     const auto pieces_for = [](int64_t d) { return (std::abs(d) + kMaxStraightDelta - 1) / kMaxStraightDelta; };
     // Every piece must fit the record, so the count is not cut to a byte.
     const int count = static_cast<int>(std::max<int64_t>({pieces_for(dx), pieces_for(dy), 1}));
+    if (count == 1) {
+        return &std::get<TSWFStraightEdgeRecord>(
+            records_->emplace_back(TSWFStraightEdgeRecord{static_cast<int32_t>(dx), static_cast<int32_t>(dy)}));
+    }
     TSWFStraightEdgeRecord* added = nullptr;
     for (int i = 1; i <= count; ++i) {
         const double step_x = static_cast<double>(dx) / count, step_y = static_cast<double>(dy) / count;

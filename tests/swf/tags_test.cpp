@@ -6,6 +6,7 @@
 #include "support/temp_folder.h"
 #include "swf/actions/branch_actions.h"
 #include "swf/actions/plain_actions.h"
+#include "swf/actions/push_action.h"
 #include "swf/io/md5.h"
 #include "swf/tags/control_tags.h"
 #include "swf/tags/define_morph_shape.h"
@@ -251,6 +252,17 @@ TEST(Actions, OutliveTheScriptThatTheyWereReadFrom) {
     EXPECT_EQ(BytesToHex(BytesWrittenBy([&](TBitsEngine& out) { push->WriteToStream(out); })), "9602000801");
     EXPECT_EQ(second, "0A");
     EXPECT_EQ(raw->Code, TSWFActionByteCode::kCode);
+}
+
+TEST(Actions, AValueListTakenFromAReadPushOutlivesTheScriptAndGrowsAfterIt) {
+    auto tag = Parse<TSWFDoAction>(tagDoAction, "960800 00 6E616D6500 0801 0A 00");
+    auto values = std::move(static_cast<TSWFActionPush&>(*tag->Actions().front()).Values);
+    tag.reset();
+    for (int64_t more : {2, 3, 4}) values.push_back({more, PushType::kConstant8});
+    TSWFActionPush push;
+    push.Values = values;
+    EXPECT_EQ(BytesToHex(BytesWrittenBy([&](TBitsEngine& out) { push.WriteToStream(out); })),
+              Hex("960E00 006E616D6500 0801 0802 0803 0804"));
 }
 
 TEST(Actions, KeepAFixedBlockSizeAfterALabelledOne) {

@@ -7,6 +7,7 @@
 #include "platform/base/text.h"
 #include "swf/actions/action_table.h"
 #include "swf/actions/branch_actions.h"
+#include "swf/actions/value_memory.h"
 
 namespace reelpost::swf {
 
@@ -33,7 +34,11 @@ void ForEachTarget(TSWFAction& action, Visit visit) {
 /// An action that is unknown, or whose body is not what its kind has, is kept as its bytes.
 std::shared_ptr<TSWFAction> ReadAction(TBitsEngine& engine, uint8_t code, ActionArena& arena) {
     auto action = code < TSWFActionByteCode::kCode ? CreateActionObject(code, arena) : nullptr;
-    if (code < TSWFAction::kFirstLongCode) return action ? action : std::make_shared<TSWFActionByteCode>(Bytes{code});
+    if (code < TSWFAction::kFirstLongCode) {
+        // Returned by name, so that it moves.
+        if (action) return action;
+        return std::make_shared<TSWFActionByteCode>(Bytes{code});
+    }
     const int64_t start = engine.Position() - 1;
     const uint16_t length = engine.ReadWord();
     if (action) {
@@ -44,10 +49,11 @@ std::shared_ptr<TSWFAction> ReadAction(TBitsEngine& engine, uint8_t code, Action
     return std::make_shared<TSWFActionByteCode>(engine.Stream().ReadBytes(length + 3));
 }
 
-/// Puts labels between freshly read actions, at the places that their branches lead to.
+/// Puts labels between freshly read actions, at the places that their branches lead to. The labels are made in the
+/// actions' arena.
 class LabelPlacer {
 public:
-    explicit LabelPlacer(TSWFActionList& actions) : actions_(actions) {
+    LabelPlacer(TSWFActionList& actions, ActionArena& arena) : actions_(actions), arena_(arena) {
         starts_.reserve(actions.size() + 1);
         starts_.push_back(0);
         for (const auto& action : actions) starts_.push_back(starts_.back() + action->TotalSize());
@@ -90,7 +96,8 @@ private:
         for (size_t i = 0; i < targets.size(); ++i) placed &= targets[i] == nullptr || places[i].has_value();
         for (size_t i = 0; i < targets.size(); ++i) {
             if (targets[i] == nullptr) continue;
-            const Marker& label = targets[i]->GetLabel();
+            if (!targets[i]->Label) targets[i]->Label = AsMarker(CreateActionObject(TSWFOffsetMarker::kCode, arena_));
+            const Marker& label = targets[i]->Label;
             if (placed) PlaceBranchLabel(*places[i], label);
             if (placed) label->Beyond = std::max<int64_t>(end + distances[i] - starts_.back(), 0);
             label->LabelText = placed ? (is_try ? kBlockNames[i] : "label ") + number
@@ -111,6 +118,7 @@ private:
     }
 
     TSWFActionList& actions_;
+    ActionArena& arena_;
     std::vector<int64_t> starts_;
     std::vector<Placed> labels_;
     int counter_ = 0;
@@ -198,6 +206,7 @@ void ReadActionList(TBitsEngine& engine, TSWFActionList& list, int64_t count) {
     // An action takes a few bytes in a file, and a few dozen in memory. Both guesses are kept modest.
     constexpr int64_t kMemoryPerByte = 16, kBytesPerAction = 8, kMostActionsGuessed = 1 << 16;
     const ActionArena::Handle arena = ActionArena::Open(std::max<int64_t>(count, 0) * kMemoryPerByte);
+    const PushValueMemory::ArenaScope lending(*arena);
     TSWFActionList actions;
     actions.reserve(std::clamp<int64_t>(count / kBytesPerAction, 0, kMostActionsGuessed));
     for (int64_t used = 0; used < count; used += actions.back()->TotalSize()) {
@@ -205,7 +214,7 @@ void ReadActionList(TBitsEngine& engine, TSWFActionList& list, int64_t count) {
         if (code == 0) break;
         actions.push_back(ReadAction(engine, code, *arena));
     }
-    LabelPlacer(actions).MoveInto(list);
+    LabelPlacer(actions, *arena).MoveInto(list);
 }
 
 int64_t FindActionListEnd(TBitsEngine& engine) {

@@ -168,6 +168,11 @@ void ActionArena::Release() {
     if (holders_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
 }
 
+void ActionArena::Close() {
+    const size_t share = kOpenShare - allocated_;
+    if (holders_.fetch_sub(share, std::memory_order_acq_rel) == share) delete this;
+}
+
 void* ActionArena::Allocate(size_t size, size_t alignment) {
     void* place = free_;
     if (std::align(alignment, size, place, room_) == nullptr) {
@@ -179,7 +184,7 @@ void* ActionArena::Allocate(size_t size, size_t alignment) {
         place = free_;
         std::align(alignment, size, place, room_);
     }
-    holders_.fetch_add(1, std::memory_order_relaxed);
+    ++allocated_;
     free_ = static_cast<std::byte*>(place) + size;
     room_ -= size;
     return place;

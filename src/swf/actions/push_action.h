@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "swf/actions/action.h"
+#include "swf/actions/value_memory.h"
 
 namespace reelpost::swf {
 
@@ -49,7 +50,7 @@ struct TSWFActionPush : Copyable<TSWFActionPush, TSWFAction4> {
     TPushValueInfo& GetValueInfo(int position) { return Values.at(position); }
     int ValueCount() const { return Values.size(); }
 
-    std::vector<TPushValueInfo> Values;
+    std::pmr::vector<TPushValueInfo> Values{&PushValueMemory::Instance()};
 };
 
 }  // namespace reelpost::swf

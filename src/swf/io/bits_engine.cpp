@@ -4,6 +4,12 @@
 
 namespace reelpost::swf {
 
+void TBitsEngine::SetBitPosition(int64_t position) {
+    stream_.SetPosition(position / 8);
+    FlushBits(false);
+    ReadBits(position % 8);
+}
+
 void TBitsEngine::WriteUnsignedBits(uint32_t value, int bits) {
     if (bits > 32 || UnsignedBitCount(value) > bits) FailToFit(value);
     WriteBits(value, bits);

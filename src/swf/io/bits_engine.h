@@ -22,6 +22,13 @@ public:
         return view_ ? std::max<int64_t>(std::ssize(view_->ViewStream::Data()) - Position(), 0) : stream_.Remaining();
     }
     bool AtEnd() const { return Remaining() == 0; }
+    /// The stream, when it is a view over memory.
+    const ViewStream* View() const { return view_; }
+
+    /// Where the next bit field starts, in bits from the stream's start, for a reader that takes a long run of fields
+    /// straight from memory. `SetBitPosition` hands the place back, as if the fields had been read here.
+    int64_t BitPosition() const { return Position() * 8 - count_; }
+    void SetBitPosition(int64_t position);
 
     /// Ends a run of bit fields: a writer pads the byte with zeros, a reader drops its rest.
     void FlushBits(bool pad) {

@@ -9,12 +9,64 @@ constexpr int kWidestMove = 31;
 
 enum ChangeFlag : uint32_t { kMoveTo = 1, kFill0 = 2, kFill1 = 4, kLine = 8, kNewStyles = 16 };
 
+/// Takes bit fields through the engine, for a stream that is not in memory.
+class EngineBits {
+public:
+    explicit EngineBits(TBitsEngine& engine) : engine_(engine) {}
+    uint32_t Read(int bits) { return engine_.ReadBits(bits); }
+    int32_t ReadSigned(int bits) { return engine_.ReadSignedBits(bits); }
+    TBitsEngine& Engine() { return engine_; }
+    void Resume() {}
+
+private:
+    TBitsEngine& engine_;
+};
+
+/// Takes bit fields straight from the bytes of a stream in memory, with one load for each. `Engine` hands the place
+/// back to the engine, and `Resume` takes it again.
+class MemoryBits {
+public:
+    explicit MemoryBits(TBitsEngine& engine)
+        : engine_(engine), data_(engine.View()->Data()), position_(engine.BitPosition()) {}
+
+    uint32_t Read(int bits) {
+        const uint64_t byte = position_ >> 3;
+        if (byte + 8 > data_.size()) return ReadNearEnd(bits);
+        const uint64_t word = Load<uint64_t>(data_.data() + byte, std::endian::big) << (position_ & 7);
+        position_ += bits;
+        // Two steps, so that a field of no bits shifts by less than the width.
+        return word >> 1 >> (63 - bits);
+    }
+    int32_t ReadSigned(int bits) {
+        const uint32_t value = Read(bits);
+        return bits < 1 ? 0 : static_cast<int32_t>(value << (32 - bits)) >> (32 - bits);
+    }
+    TBitsEngine& Engine() {
+        engine_.SetBitPosition(position_);
+        return engine_;
+    }
+    void Resume() { position_ = engine_.BitPosition(); }
+
+private:
+    /// The last bytes go through the engine, which reports reading past them.
+    uint32_t ReadNearEnd(int bits) {
+        const uint32_t value = Engine().ReadBits(bits);
+        Resume();
+        return value;
+    }
+
+    TBitsEngine& engine_;
+    ByteSpan data_;
+    uint64_t position_;
+};
+
 /// Builds the edge in its place at the end of the list, which saves moving it there. The six bits that every
 /// record starts with have been read.
-void ReadEdge(TBitsEngine& in, uint32_t start, ShapeRecords& records) {
+template <typename Bits>
+void ReadEdge(Bits& in, uint32_t start, ShapeRecords& records) {
     const bool straight = start & 16;
     const int bits = (start & 15) + 2;
-    const auto delta = [&] { return in.ReadSignedBits(bits); };
+    const auto delta = [&] { return in.ReadSigned(bits); };
     // Two deltas in one read, when they fit its 32 bits.
     const auto pair = [&](int32_t& first, int32_t& second) {
         if (2 * bits > 32) {
@@ -22,7 +74,7 @@ void ReadEdge(TBitsEngine& in, uint32_t start, ShapeRecords& records) {
             second = delta();
             return;
         }
-        const uint32_t both = in.ReadBits(2 * bits);
+        const uint32_t both = in.Read(2 * bits);
         first = static_cast<int32_t>(both >> bits << (32 - bits)) >> (32 - bits);
         second = static_cast<int32_t>(both << (32 - bits)) >> (32 - bits);
     };
@@ -34,13 +86,45 @@ void ReadEdge(TBitsEngine& in, uint32_t start, ShapeRecords& records) {
         return;
     }
     TSWFStraightEdgeRecord line;
-    if (in.ReadBits(1)) {
+    if (in.Read(1)) {
         pair(line.X, line.Y);
     } else {
-        int32_t& field = in.ReadBits(1) ? line.Y : line.X;
+        int32_t& field = in.Read(1) ? line.Y : line.X;
         field = delta();
     }
     records.emplace_back(std::in_place_type<TSWFStraightEdgeRecord>, line);
+}
+
+template <typename Bits>
+void ReadRecords(Bits& in, ShapeRecords& records, int fill_bits, int line_bits, StyleFormat styles) {
+    while (true) {
+        const uint32_t start = in.Read(6);
+        if (start & 32) {
+            ReadEdge(in, start, records);
+            continue;
+        }
+        const uint32_t flags = start;
+        if (flags == 0) break;
+        auto& change = std::get<TSWFStyleChangeRecord>(records.emplace_back(TSWFStyleChangeRecord{}));
+        if (flags & kMoveTo) {
+            const int bits = in.Read(5);
+            const int32_t x = in.ReadSigned(bits);
+            change.MoveTo = TPoint{x, in.ReadSigned(bits)};
+        }
+        if (flags & kFill0) change.FillStyle0 = in.Read(fill_bits);
+        if (flags & kFill1) change.FillStyle1 = in.Read(fill_bits);
+        if (flags & kLine) change.LineStyle = in.Read(line_bits);
+        if (flags & kNewStyles) {
+            BodyMap body(in.Engine(), Direction::kRead);
+            body.Align();
+            change.GetNewStyles().MapBody(body, styles);
+            in.Resume();
+            fill_bits = in.Read(4);
+            line_bits = in.Read(4);
+        }
+    }
+    records.emplace_back(TSWFEndShapeRecord{});
+    in.Engine().FlushBits(false);
 }
 
 /// The fields of a record, gathered so that the engine takes them in one call. At most 56 bits wait.
@@ -49,10 +133,6 @@ public:
     void Add(uint32_t value, int bits) {
         value_ = value_ << bits | (value & ((uint64_t{1} << bits) - 1));
         count_ += bits;
-    }
-    void AddSigned(int32_t value, int bits) {
-        if (!FitsSignedBits(value, bits)) FailToFit(value);
-        Add(value, bits);
     }
     void WriteTo(TBitsEngine& out) {
         out.WriteBits(value_, count_);
@@ -71,7 +151,17 @@ public:
 
     void Write() {
         StartStyles(format_.fill_count, format_.line_count);
-        while (next_ < records_.size()) std::visit(*this, records_[next_++]);
+        // Edges are most of an outline, and go straight to their writers.
+        while (next_ < records_.size()) {
+            TSWFShapeRecord& record = records_[next_++];
+            if (const auto* curve = std::get_if<TSWFCurvedEdgeRecord>(&record)) {
+                (*this)(*curve);
+            } else if (const auto* line = std::get_if<TSWFStraightEdgeRecord>(&record)) {
+                (*this)(*line);
+            } else {
+                std::visit(*this, record);
+            }
+        }
         if (!format_.is_morph || records_.empty() || !std::holds_alternative<TSWFEndShapeRecord>(records_.back()))
             out_.WriteBits(0, 6);
         body_.Align();
@@ -83,12 +173,14 @@ public:
 
     void operator()(const TSWFStraightEdgeRecord& edge) {
         RecordBits fields;
-        const int bits = StartEdge(fields, true, MaxAbs2(edge.X, edge.Y));
+        const uint32_t largest = MaxAbs2(edge.X, edge.Y);
+        const int bits = StartEdge(fields, true, largest);
         const bool general = edge.X != 0 && edge.Y != 0;
+        if (!FitsWidest(largest)) CheckFit({edge.X, edge.Y}, bits);
         fields.Add(general, 1);
         if (!general) fields.Add(edge.X == 0, 1);
-        if (edge.X != 0) fields.AddSigned(edge.X, bits);
-        if (general || edge.X == 0) fields.AddSigned(edge.Y, bits);
+        if (edge.X != 0) fields.Add(edge.X, bits);
+        if (general || edge.X == 0) fields.Add(edge.Y, bits);
         fields.WriteTo(out_);
     }
 
@@ -97,12 +189,13 @@ public:
         if (largest == 0 && !format_.is_morph) return;
         RecordBits fields;
         const int bits = StartEdge(fields, false, largest);
-        fields.AddSigned(edge.ControlX, bits);
-        fields.AddSigned(edge.ControlY, bits);
+        if (!FitsWidest(largest)) CheckFit({edge.ControlX, edge.ControlY, edge.AnchorX, edge.AnchorY}, bits);
+        fields.Add(edge.ControlX, bits);
+        fields.Add(edge.ControlY, bits);
         // Deltas of up to 12 bits leave the whole record within the 56 bits that may wait.
         if (bits > 12) fields.WriteTo(out_);
-        fields.AddSigned(edge.AnchorX, bits);
-        fields.AddSigned(edge.AnchorY, bits);
+        fields.Add(edge.AnchorX, bits);
+        fields.Add(edge.AnchorY, bits);
         fields.WriteTo(out_);
     }
 
@@ -120,6 +213,15 @@ public:
     }
 
 private:
+    /// Deltas no larger than this fit the width that they give the record.
+    static bool FitsWidest(uint32_t largest_delta) { return SignedBitCount(largest_delta) <= kWidestDelta; }
+    /// Reports the first delta that does not fit, in the order they are written.
+    static void CheckFit(std::initializer_list<int32_t> deltas, int bits) {
+        for (int32_t delta : deltas) {
+            if (!FitsSignedBits(delta, bits)) FailToFit(delta);
+        }
+    }
+
     static int StartEdge(RecordBits& fields, bool straight, uint32_t largest_delta) {
         const int bits = std::clamp(SignedBitCount(largest_delta), 2, kWidestDelta);
         fields.Add((2 | straight) << 4 | (bits - 2), 6);
@@ -223,32 +325,12 @@ void CopyShapeRecords(const ShapeRecords& source, ShapeRecords& target) {
 }
 
 void ReadShapeRecords(TBitsEngine& in, ShapeRecords& records, int fill_bits, int line_bits, StyleFormat styles) {
-    while (true) {
-        const uint32_t start = in.ReadBits(6);
-        if (start & 32) {
-            ReadEdge(in, start, records);
-            continue;
-        }
-        const uint32_t flags = start;
-        if (flags == 0) break;
-        auto& change = std::get<TSWFStyleChangeRecord>(records.emplace_back(TSWFStyleChangeRecord{}));
-        if (flags & kMoveTo) {
-            const int bits = in.ReadBits(5);
-            change.MoveTo = TPoint{in.ReadSignedBits(bits), in.ReadSignedBits(bits)};
-        }
-        if (flags & kFill0) change.FillStyle0 = in.ReadBits(fill_bits);
-        if (flags & kFill1) change.FillStyle1 = in.ReadBits(fill_bits);
-        if (flags & kLine) change.LineStyle = in.ReadBits(line_bits);
-        if (flags & kNewStyles) {
-            BodyMap body(in, Direction::kRead);
-            body.Align();
-            change.GetNewStyles().MapBody(body, styles);
-            fill_bits = in.ReadBits(4);
-            line_bits = in.ReadBits(4);
-        }
+    if (in.View() == nullptr) {
+        EngineBits bits(in);
+        return ReadRecords(bits, records, fill_bits, line_bits, styles);
     }
-    records.emplace_back(TSWFEndShapeRecord{});
-    in.FlushBits(false);
+    MemoryBits bits(in);
+    ReadRecords(bits, records, fill_bits, line_bits, styles);
 }
 
 void MapOutline(BodyMap& body, ShapeRecords& records, const OutlineFormat& format) {

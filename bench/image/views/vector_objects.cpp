@@ -4,7 +4,9 @@
 #include <QGraphicsEllipseItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <fstream>
 #include <random>
+#include <string_view>
 
 #include "image/views/vector_view.h"
 #include "platform/graphics/qt_bridge.h"
@@ -74,9 +76,8 @@ void Fill(QGraphicsScene& scene, const Shapes& shapes) {
     }
 }
 
-double RepaintAgainstGraphicsScene() {
-    const Shapes shapes(10000);
-    TImageVectorView view;
+/// The view of the repaint comparison, filled and shown.
+void Prepare(TImageVectorView& view, const Shapes& shapes) {
     view.SetBorderStyle(bsNone);
     view.resize(kScreen);
     view.GetRasterBitmap()->Reallocate(kScreen.width(), kScreen.height(), ra24RGB);
@@ -84,6 +85,24 @@ double RepaintAgainstGraphicsScene() {
     Fill(view, shapes);
     view.Update();
     view.show();
+}
+
+/// Writes the pixels that the repaint comparison shows, so that two builds can be compared byte for byte.
+int WriteRendering(const char* path) {
+    TImageVectorView view;
+    Prepare(view, Shapes(10000));
+    QApplication::processEvents();
+    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::ofstream out(path, std::ios::binary);
+    for (int y = 0; y < shown.height(); ++y)
+        out.write(reinterpret_cast<const char*>(shown.constScanLine(y)), std::streamsize(shown.width()) * 4);
+    return out ? 0 : 1;
+}
+
+double RepaintAgainstGraphicsScene() {
+    const Shapes shapes(10000);
+    TImageVectorView view;
+    Prepare(view, shapes);
     QGraphicsScene scene(0, 0, kScreen.width(), kScreen.height());
     scene.setBackgroundBrush(Qt::white);
     Fill(scene, shapes);
@@ -130,6 +149,8 @@ double HitTestingGrowth() {
 int main(int argc, char** argv) {
     using namespace reelpost;
     TApplication application(argc, argv);
+    // --write-rendering FILE: the repaint comparison's pixels instead of the figures.
+    if (argc == 3 && std::string_view(argv[1]) == "--write-rendering") return image::WriteRendering(argv[2]);
     return bench::RunComparisons(
         argc, argv,
         {

@@ -99,15 +99,22 @@ int WriteRendering(const char* path) {
     return out ? 0 : 1;
 }
 
-double RepaintAgainstGraphicsScene() {
+/// How the scene's view is set up: as it comes, or with every setting that speeds a full repaint without changing
+/// its pixels (no painter state saved per item, no index to walk when every item is in sight).
+enum class PeerSetup { Default, Tuned };
+
+double RepaintAgainstGraphicsScene(PeerSetup setup) {
     const Shapes shapes(10000);
     TImageVectorView view;
     Prepare(view, shapes);
     QGraphicsScene scene(0, 0, kScreen.width(), kScreen.height());
     scene.setBackgroundBrush(Qt::white);
+    if (setup == PeerSetup::Tuned) scene.setItemIndexMethod(QGraphicsScene::NoIndex);
     Fill(scene, shapes);
     QGraphicsView peer(&scene);
     peer.setRenderHint(QPainter::Antialiasing);
+    if (setup == PeerSetup::Tuned)
+        peer.setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
     peer.setFrameShape(QFrame::NoFrame);
     peer.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     peer.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -155,7 +162,10 @@ int main(int argc, char** argv) {
         argc, argv,
         {
             {"repainting 10,000 vector objects of mixed kinds, against a QGraphicsScene of the same shapes", 1.0,
-             [] { return image::RepaintAgainstGraphicsScene(); }},
+             [] { return image::RepaintAgainstGraphicsScene(image::PeerSetup::Default); }},
+            {"repainting 10,000 vector objects of mixed kinds, against a QGraphicsScene of the same shapes without an "
+             "index or saved painter states",
+             1.0, [] { return image::RepaintAgainstGraphicsScene(image::PeerSetup::Tuned); }},
             {"hit testing among 100,000 objects, against among 10,000", 11, [] { return image::HitTestingGrowth(); }},
         });
 }

@@ -4,7 +4,9 @@
 #include <QGraphicsEllipseItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <fstream>
 #include <random>
+#include <string_view>
 
 #include "image/views/vector_view.h"
 #include "platform/graphics/qt_bridge.h"
@@ -74,9 +76,8 @@ void Fill(QGraphicsScene& scene, const Shapes& shapes) {
     }
 }
 
-double RepaintAgainstGraphicsScene() {
-    const Shapes shapes(10000);
-    TImageVectorView view;
+/// The view of the repaint comparison, filled and shown.
+void Prepare(TImageVectorView& view, const Shapes& shapes) {
     view.SetBorderStyle(bsNone);
     view.resize(kScreen);
     view.GetRasterBitmap()->Reallocate(kScreen.width(), kScreen.height(), ra24RGB);
@@ -84,11 +85,36 @@ double RepaintAgainstGraphicsScene() {
     Fill(view, shapes);
     view.Update();
     view.show();
+}
+
+/// Writes the pixels that the repaint comparison shows, so that two builds can be compared byte for byte.
+int WriteRendering(const char* path) {
+    TImageVectorView view;
+    Prepare(view, Shapes(10000));
+    QApplication::processEvents();
+    const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    std::ofstream out(path, std::ios::binary);
+    for (int y = 0; y < shown.height(); ++y)
+        out.write(reinterpret_cast<const char*>(shown.constScanLine(y)), std::streamsize(shown.width()) * 4);
+    return out ? 0 : 1;
+}
+
+/// How the scene's view is set up: as it comes, or with every setting that speeds a full repaint without changing
+/// its pixels (no painter state saved per item, no index to walk when every item is in sight).
+enum class PeerSetup { Default, Tuned };
+
+double RepaintAgainstGraphicsScene(PeerSetup setup) {
+    const Shapes shapes(10000);
+    TImageVectorView view;
+    Prepare(view, shapes);
     QGraphicsScene scene(0, 0, kScreen.width(), kScreen.height());
     scene.setBackgroundBrush(Qt::white);
+    if (setup == PeerSetup::Tuned) scene.setItemIndexMethod(QGraphicsScene::NoIndex);
     Fill(scene, shapes);
     QGraphicsView peer(&scene);
     peer.setRenderHint(QPainter::Antialiasing);
+    if (setup == PeerSetup::Tuned)
+        peer.setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
     peer.setFrameShape(QFrame::NoFrame);
     peer.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     peer.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -130,11 +156,16 @@ double HitTestingGrowth() {
 int main(int argc, char** argv) {
     using namespace reelpost;
     TApplication application(argc, argv);
+    // --write-rendering FILE: the repaint comparison's pixels instead of the figures.
+    if (argc == 3 && std::string_view(argv[1]) == "--write-rendering") return image::WriteRendering(argv[2]);
     return bench::RunComparisons(
         argc, argv,
         {
             {"repainting 10,000 vector objects of mixed kinds, against a QGraphicsScene of the same shapes", 1.0,
-             [] { return image::RepaintAgainstGraphicsScene(); }},
+             [] { return image::RepaintAgainstGraphicsScene(image::PeerSetup::Default); }},
+            {"repainting 10,000 vector objects of mixed kinds, against a QGraphicsScene of the same shapes without an "
+             "index or saved painter states",
+             1.0, [] { return image::RepaintAgainstGraphicsScene(image::PeerSetup::Tuned); }},
             {"hit testing among 100,000 objects, against among 10,000", 11, [] { return image::HitTestingGrowth(); }},
         });
 }

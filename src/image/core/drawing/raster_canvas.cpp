@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
+#include <cmath>
+#include <optional>
 
 #include "image/core/pixels/pixel_types.h"
 #include "image/core/support/angles.h"
@@ -44,6 +46,60 @@ QPainterPath PathThrough(std::span<const TPoint> points) {
 
 /// From the first pixel of `rect` to its last.
 QRectF OutlineOf(const TRect& rect) { return QRectF(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1); }
+
+/// A 32-bit pixel's channels each times `a` / 255, rounded as the painter's blending rounds them.
+constexpr uint32_t ByteMul(uint32_t x, uint32_t a) {
+    uint32_t t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
+/// An antialiased one-pixel outline through pixel centres covers its sides whole and blends each corner twice, at
+/// a half each, as the ends of the two sides that meet there.
+constexpr uint32_t kHalfCover = 127;
+
+/// The 32-bit pixels that a painter draws on, when it draws on them unclipped, unscaled and opaquely, by a whole
+/// number of pixels away from where a shape's outline is given.
+struct DirectPixels {
+    uchar* bits = nullptr;
+    qsizetype row_bytes = 0;
+    int width = 0, height = 0;
+    int dx = 0, dy = 0;
+
+    static std::optional<DirectPixels> Of(const QPainter& painter) {
+        const QPaintDevice* device = painter.device();
+        if (device == nullptr || device->devType() != QInternal::Image || painter.hasClipping() ||
+            painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0)
+            return std::nullopt;
+        const auto& image = *static_cast<const QImage*>(device);
+        const QTransform transform = painter.deviceTransform();
+        if (image.format() != QImage::Format_RGB32 || transform.type() > QTransform::TxTranslate) return std::nullopt;
+        // The outline's centre line lies half a pixel in from the pixel edges.
+        const double x = transform.dx() - 0.5, y = transform.dy() - 0.5;
+        if (x != std::trunc(x) || y != std::trunc(y) || std::abs(x) > 1e6 || std::abs(y) > 1e6) return std::nullopt;
+        return DirectPixels{
+            const_cast<uchar*>(image.constBits()), image.bytesPerLine(), image.width(), image.height(), int(x), int(y)};
+    }
+
+    uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(bits + y * row_bytes); }
+
+    /// Sets the pixels of [left, right) by [top, bottom) that lie on the image.
+    void Fill(int left, int top, int right, int bottom, uint32_t color) const {
+        left = std::max(left, 0), top = std::max(top, 0);
+        right = std::min(right, width), bottom = std::min(bottom, height);
+        if (left >= right) return;
+        for (int y = top; y < bottom; ++y) std::fill(Row(y) + left, Row(y) + right, color);
+    }
+
+    void BlendCorner(int x, int y, uint32_t color) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        const uint32_t cover = ByteMul(color, kHalfCover);
+        uint32_t& pixel = Row(y)[x];
+        for (int i = 0; i < 2; ++i) pixel = cover + ByteMul(pixel, 255 - kHalfCover);
+    }
+};
 
 /// Qt measures an ellipse's angles as if it were a circle.
 double DegreesOnEllipse(const QRectF& box, double direction) {
@@ -108,7 +164,36 @@ void TRasterCanvas::Draw(const Shape& shape) {
     });
 }
 
+/// An opaque rectangle with a one-pixel outline of at least three pixels each way, set straight into the pixels
+/// exactly as the painter would blend them, since the painter spends most of its time on the outline's sides.
+bool TRasterCanvas::SetsPixelsDirectly(QPainter& painter, const Shape& shape) const {
+    const QRectF& box = shape.box;
+    if (shape.figure != Shape::Figure::Rectangle || !anti_alias_ || !shape.outlined || Pen.Style() != psSolid ||
+        Pen.Width() != 1 || Pen.Transparency != 255 || box.width() < 2 || box.height() < 2)
+        return false;
+    const bool filled = shape.filled && Brush.Style() == bsSolid;
+    if (filled ? Brush.Transparency != 255 : shape.filled && Brush.Style() != bsClear) return false;
+    if (box.left() != std::trunc(box.left()) || box.top() != std::trunc(box.top()) ||
+        box.width() != std::trunc(box.width()) || box.height() != std::trunc(box.height()) ||
+        std::abs(box.left()) > 1e6 || std::abs(box.top()) > 1e6 || box.width() > 1e6 || box.height() > 1e6)
+        return false;
+    const std::optional<DirectPixels> pixels = DirectPixels::Of(painter);
+    if (!pixels) return false;
+    const int left = int(box.left()) + pixels->dx, top = int(box.top()) + pixels->dy;
+    const int right = left + int(box.width()), bottom = top + int(box.height());
+    const uint32_t pen = 0xff000000 | Pen.GetARGB();
+    if (filled) pixels->Fill(left + 1, top + 1, right, bottom, 0xff000000 | Brush.GetARGB());
+    pixels->Fill(left + 1, top, right, top + 1, pen);
+    pixels->Fill(left + 1, bottom, right, bottom + 1, pen);
+    pixels->Fill(left, top + 1, left + 1, bottom, pen);
+    pixels->Fill(right, top + 1, right + 1, bottom, pen);
+    for (const auto& [x, y] : {std::pair{left, top}, {right, top}, {left, bottom}, {right, bottom}})
+        pixels->BlendCorner(x, y, pen);
+    return true;
+}
+
 void TRasterCanvas::DrawFigure(QPainter& painter, const Shape& shape) {
+    if (SetsPixelsDirectly(painter, shape)) return;
     QBrush brush = shape.filled ? BrushOf(Brush) : QBrush();
     if (shape.figure == Shape::Figure::Rectangle) {
         // Whole inner pixels fill without the cost of edges that blend.

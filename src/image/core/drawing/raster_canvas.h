@@ -102,6 +102,7 @@ private:
     bool DrawsInOneCall(const Shape& shape) const;
     void Draw(const Shape& shape);
     void DrawFigure(QPainter& painter, const Shape& shape);
+    bool SetsPixelsDirectly(QPainter& painter, const Shape& shape) const;
 
     TCanvas& canvas_;
     bool smooth_;

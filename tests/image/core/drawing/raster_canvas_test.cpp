@@ -4,8 +4,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <random>
 
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/qt_bridge.h"
 
 namespace reelpost::image {
 namespace {
@@ -235,6 +237,58 @@ TEST(RasterCanvasRun, OnALentPainterDrawsAsOnABitmapAndLeavesThePainterAsItWas) 
         }
     }
     EXPECT_EQ(differing, 0);
+}
+
+// Opaque outlined rectangles take a shorter way to the pixels; they must come out as the painter itself draws them,
+// over any pixels, partly off the image, small or large, filled or not, and after other shapes of the same run.
+TEST(RasterCanvasRun, RectanglesComeOutAsThePainterDrawsThem) {
+    constexpr int kSize = 60;
+    std::minstd_rand random(5);
+    const auto noise = [&](QImage& image) {
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) image.setPixel(x, y, 0xff000000 | (uint32_t(random()) & 0xffffff));
+    };
+    int differing = 0, drawn = 0;
+    for (int round = 0; round < 300; ++round) {
+        QImage ours(kSize, kSize, QImage::Format_RGB32);
+        noise(ours);
+        QImage theirs = ours.copy();
+        const int x = int(random() % 70) - 10, y = int(random() % 70) - 10;
+        const TRect rect{x, y, x + 1 + int(random() % 30), y + 1 + int(random() % 30)};
+        const TColor pen = RGB(random() % 256, random() % 256, random() % 256);
+        const TColor brush = RGB(random() % 256, random() % 256, random() % 256);
+        const bool filled = round % 3 != 0;
+        {
+            QPainter painter(&ours);
+            TCanvas lent(painter);
+            TRasterCanvas canvas(lent);
+            canvas.Pen.SetColor(pen);
+            canvas.Brush.SetColor(brush);
+            canvas.Brush.SetStyle(filled ? bsSolid : bsClear);
+            canvas.Ellipse({5, 5, 20, 30});
+            canvas.Rectangle(rect);
+        }
+        {
+            QPainter painter(&theirs);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(0.5, 0.5);
+            const QPen outline(ToQColor(pen), 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+            painter.setPen(outline);
+            painter.setBrush(filled ? QBrush(ToQColor(brush)) : QBrush());
+            painter.drawEllipse(QRectF(5, 5, 14, 24));
+            const QRectF box(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1);
+            if (filled) painter.fillRect(box.adjusted(0.5, 0.5, -0.5, -0.5), ToQColor(brush));
+            painter.setBrush(QBrush());
+            painter.drawRect(box);
+        }
+        for (int py = 0; py < kSize; ++py)
+            for (int px = 0; px < kSize; ++px) {
+                differing += ours.pixel(px, py) != theirs.pixel(px, py);
+                drawn += ours.pixel(px, py) == (0xff000000 | ToQColor(pen).rgb());
+            }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(drawn, 10000);
 }
 
 }  // namespace

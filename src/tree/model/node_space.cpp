@@ -21,8 +21,8 @@ class FreeStretches {
 public:
     std::byte* Reserve() {
         // Addresses without memory behind them, which costs nothing until a block is handed out.
-        void* range = mmap(nullptr, kRangeSize + kRangeAlignment, PROT_NONE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        void* range =
+            mmap(nullptr, kRangeSize + kRangeAlignment, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (range == MAP_FAILED) throw std::bad_alloc();
         auto* start = static_cast<std::byte*>(range);
         start += -reinterpret_cast<uintptr_t>(start) % kRangeAlignment;

@@ -20,7 +20,9 @@ RootBlock* BlockOf(PLazyNode root) {
 }
 
 /// The root lies in the node space too, since its children link to it.
-RootBlock* AllocateRoot(size_t tail_size) { return new (NodeSpace::Allocate(sizeof(RootBlock) + tail_size)) RootBlock(); }
+RootBlock* AllocateRoot(size_t tail_size) {
+    return new (NodeSpace::Allocate(sizeof(RootBlock) + tail_size)) RootBlock();
+}
 
 void FreeRoot(PLazyNode root, size_t tail_size) {
     NodeSpace::Free(reinterpret_cast<std::byte*>(BlockOf(root)), sizeof(RootBlock) + tail_size);
@@ -225,6 +227,7 @@ void NodeStore::AppendChildren(PLazyNode parent, uint32_t count) {
     });
     parent->States.Include(nsHasChildren);
     parent->States -= {nsAllChildrenHidden, nsHeightMeasured};
+    pool_.ExpectRecords(count);
     for (uint32_t i = 0; i < count; ++i) {
         PLazyNode child = CreateNodeRecord();
         child->Index = parent->ChildCount;

@@ -56,6 +56,7 @@ void* RecordPool::Allocate(size_t size) {
         record = CutRecord();
     }
     ++live_records_;
+    if (expected_ > 0) --expected_;
     return std::memset(record, 0, size);
 }
 
@@ -71,7 +72,7 @@ std::byte* RecordPool::CutRecord() {
         blocks_.push_back({uncut_, size});
 #ifdef MADV_HUGEPAGE
         // Filling a large tree would otherwise spend most of its time on faults for small pages.
-        if (huge) madvise(uncut_, size, MADV_HUGEPAGE);
+        if (huge && expected_ >= page_records) madvise(uncut_, size, MADV_HUGEPAGE);
 #endif
         uncut_records_ = size / record_size_;
     }

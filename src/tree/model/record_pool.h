@@ -19,6 +19,9 @@ public:
     /// Zeroed, and aligned for any multiple of 8 bytes when `size` is one.
     void* Allocate(size_t size);
     void Free(void* record);
+    /// Tells of the records that the next calls of `Allocate` will ask for, so that only blocks they fill are laid on
+    /// huge pages: a huge page that is touched at all takes all its memory.
+    void ExpectRecords(size_t count) { expected_ = count; }
 
 private:
     struct Block {
@@ -36,6 +39,7 @@ private:
     uint32_t free_ = 0;
     size_t record_size_ = 0;
     size_t live_records_ = 0;
+    size_t expected_ = 0;
     /// Records of an earlier size are still about, and could not be told from the others when they are freed.
     bool mixed_sizes_ = false;
 };

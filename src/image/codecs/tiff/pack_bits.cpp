@@ -19,6 +19,20 @@ public:
     bool ReadRow(std::span<uint8_t> row) override {
         uint8_t *out = row.data(), *const out_end = out + row.size();
         const uint8_t* in = in_;
+        // Far from both ends, a run is stored at its greatest length, which a constant size makes a few vector
+        // moves instead of a call; the bytes beyond the run are written over by the next.
+        while (out_end - out >= std::ptrdiff_t{kLongestRun} && end_ - in > std::ptrdiff_t{kLongestRun}) {
+            const int header = static_cast<int8_t>(*in++);
+            if (header == kNoOperation) continue;
+            if (header < 0) {
+                std::memset(out, *in++, kLongestRun);
+                out += 1 - header;
+            } else {
+                std::memcpy(out, in, kLongestRun);
+                out += header + 1;
+                in += header + 1;
+            }
+        }
         // A run takes a header and at least one byte.
         while (out < out_end && end_ - in >= 2) {
             const int header = static_cast<int8_t>(*in++);

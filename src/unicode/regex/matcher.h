@@ -1,5 +1,6 @@
 #pragma once
 
+#include "unicode/regex/alternatives_scan.h"
 #include "unicode/regex/compiler.h"
 #include "unicode/regex/first_char_scan.h"
 #include "unicode/regex/literal_scan.h"
@@ -112,6 +113,7 @@ private:
     Subject in_;
     FirstCharScan first_char_scan_;
     LiteralScan literal_scan_;
+    AlternativesScan alternatives_scan_;
     const StoredInput* input_ = nullptr;
     std::vector<Position> registers_;
     std::vector<Frame> stack_;

@@ -115,11 +115,24 @@ void FindRunSkip(Node first, const Dialect& dialect, SearchHints& hints) {
     }
 }
 
+/// The literal that each alternative of a choice starts with, or nothing when one starts otherwise.
+std::vector<std::string> LeadingLiterals(Node branch) {
+    std::vector<std::string> literals;
+    for (;; branch = branch.Next()) {
+        Node first = branch.Inner();
+        while (first.Op() == opNoOp) first = first.Next();
+        if (first.Op() != opLiteral) return {};
+        literals.emplace_back(first.Literal());
+        if (branch.Next().Op() != opBranch) return literals;
+    }
+}
+
 }  // namespace
 
 SearchHints FindSearchHints(ByteSpan program, const Dialect& dialect, bool starts_with_repeat) {
     SearchHints hints{.first_char_set = BuildFirstCharSet(program, dialect)};
     const Node branch = Node::First(program);
+    if (branch.Next().Op() == opBranch) hints.leading_alternatives = LeadingLiterals(branch);
     if (branch.Next().Op() != opEnd) return hints;
     Node first = branch.Inner();
     // Modifiers such as "(?i)" leave a node that matches nothing.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "unicode/regex/dialect.h"
 #include "unicode/regex/program.h"
 
@@ -18,6 +21,9 @@ struct SearchHints {
     /// Every match starts with it, in any case where `leading_no_case` is set.
     std::string leading;
     bool leading_no_case = false;
+    /// Where the pattern is a choice of alternatives, the literal that each starts with, in their case; empty
+    /// unless every one does.
+    std::vector<std::string> leading_alternatives;
     /// Set where every match starts with a greedy repeat of a character of `run_members`.
     bool skips_runs = false;
     CharSet run_members;

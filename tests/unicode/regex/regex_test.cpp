@@ -260,7 +260,7 @@ TEST(Regex, SkipsOnlyWhereNoMatchCanStart) {
         text += kPieces[random() % std::size(kPieces)];
     }
     for (const std::string expression : {"(?i)rx", "(?i)ab@", "Rxq", R"(\w+@\w+\.org)", "[abx]+q", "x*Rx", "a*@",
-                                         "[Rr][xX]", R"(\d+|@b)", "(?i)[r]x+q", ".+q"}) {
+                                         "[Rr][xX]", R"(\d+|@b)", "(?i)[r]x+q", ".+q", "xRxq|rX|@b.o|aB(a|@)"}) {
         test::PcreJudge judge(expression);
         TRegex regex;
         regex.SetExpression(expression);

@@ -19,6 +19,7 @@ Matcher::Matcher(Program program, const Dialect& dialect, MatchLimits limits)
       first_char_scan_(program_.hints.first_char_set),
       literal_scan_(program_.hints.leading, program_.hints.leading_no_case, dialect),
       alternatives_scan_(program_.hints.leading_alternatives),
+      run_literal_scan_(program_.hints.run_then_literal, dialect),
       registers_(kBackPositions + program_.code.size() / Node::kHeaderSize) {
     if (program_.code.empty() || program_.code.front() != kProgramMagic) throw Failure{kCorruptProgram};
 }
@@ -52,6 +53,10 @@ inline Position Matcher::NextCandidate(Position from) const {
     // where the literal's are few.
     if (literal_scan_.Active() && !(noted && input_->NotedThroughout())) {
         const size_t found = literal_scan_.Find(in_.Text(), from);
+        return found != std::string_view::npos ? found : kNowhere;
+    }
+    if (run_literal_scan_.Active()) {
+        const size_t found = run_literal_scan_.Find(in_.Text(), from);
         return found != std::string_view::npos ? found : kNowhere;
     }
     if (alternatives_scan_.Active()) {

@@ -114,6 +114,7 @@ private:
     FirstCharScan first_char_scan_;
     LiteralScan literal_scan_;
     AlternativesScan alternatives_scan_;
+    RunLiteralScan run_literal_scan_;
     const StoredInput* input_ = nullptr;
     std::vector<Position> registers_;
     std::vector<Frame> stack_;

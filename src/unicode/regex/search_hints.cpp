@@ -115,6 +115,20 @@ void FindRunSkip(Node first, const Dialect& dialect, SearchHints& hints) {
     }
 }
 
+bool MarksOnly(Opcode op) { return op == opNoOp || IsGroupOpen(op) || IsGroupClose(op); }
+
+void FindRunThenLiteral(Node first, const Dialect& dialect, SearchHints& hints) {
+    while (first.Op() == opWordBoundary || first.Op() == opNotWordBoundary || MarksOnly(first.Op()))
+        first = first.Next();
+    if (first.Op() != opStar && first.Op() != opPlus && first.Op() != opRepeat) return;
+    const std::optional<CharSet> members = ExactMembersOf(first.Repeated(), dialect);
+    Node literal = first.Next();
+    while (MarksOnly(literal.Op())) literal = literal.Next();
+    if (!members || literal.Op() != opLiteral) return;
+    const Bounds bounds = first.RepeatBounds();
+    hints.run_then_literal = {*members, bounds.min, bounds.max, std::string(literal.Literal())};
+}
+
 /// The literal that each alternative of a choice starts with, or nothing when one starts otherwise.
 std::vector<std::string> LeadingLiterals(Node branch) {
     std::vector<std::string> literals;
@@ -145,6 +159,7 @@ SearchHints FindSearchHints(ByteSpan program, const Dialect& dialect, bool start
     }
     if (starts_with_repeat) hints.must_string = LongestLiteral(first);
     FindRunSkip(first, dialect, hints);
+    FindRunThenLiteral(first, dialect, hints);
     return hints;
 }
 

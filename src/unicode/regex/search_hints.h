@@ -5,6 +5,7 @@
 
 #include "unicode/regex/dialect.h"
 #include "unicode/regex/program.h"
+#include "unicode/regex/run_literal_scan.h"
 
 namespace reelpost::unicode::regex {
 
@@ -27,6 +28,8 @@ struct SearchHints {
     /// Set where every match starts with a greedy repeat of a character of `run_members`.
     bool skips_runs = false;
     CharSet run_members;
+    /// Set where every match starts with a greedy repeat of one class, and a literal follows it.
+    RunThenLiteral run_then_literal;
 };
 
 /// A required literal is worth a scan of its own only when each attempt is costly: when a repeat comes first.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 #include "app/forms/dialogs.h"
 #include "app/grid/style_fields.h"
@@ -16,6 +17,7 @@
 #include "platform/base/memory_stream.h"
 #include "platform/base/scope_exit.h"
 #include "platform/base/text.h"
+#include "platform/gui/message_box.h"
 #include "ui_main_form.h"
 #include "unicode/controls/dialogs.h"
 
@@ -80,6 +82,14 @@ void TFormMain::ConnectControls() {
         ShowPoster(file);
         UpdateFileOption();
     });
+}
+
+bool TFormMain::event(QEvent* event) {
+    // The web engine takes longer to start than the rest of the window takes to build, and it holds up this thread
+    // while it starts: it starts once the window has been painted, and goes on starting while the user looks.
+    if (event->type() == QEvent::Paint && std::exchange(first_paint_, false))
+        QTimer::singleShot(0, this, [this] { Guarded([this] { ui_->FlashStyle->StartEngineAhead(); }); });
+    return TUniForm::event(event);
 }
 
 void TFormMain::FormActivate() {

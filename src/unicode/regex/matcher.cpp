@@ -326,6 +326,9 @@ inline Position Matcher::WidthOf(Node node) const {
 }
 
 inline bool Matcher::MayStart(Node node, Position at) const {
+    // A group's marks take no characters: in "(\w+) \1", a repeat that gives back one character at a time would
+    // otherwise try the rest of the pattern behind each.
+    while (IsGroupOpen(node.Op()) || IsGroupClose(node.Op())) node = node.Next();
     return node.Op() != opLiteral || *node.Operands() == in_[at];
 }
 

@@ -102,7 +102,7 @@ private:
     Position RegRepeat(Node node, Position at, Position max) const;
     /// How many characters one match of a simple node takes.
     Position WidthOf(Node node) const;
-    /// False when `node` is a literal that cannot match here.
+    /// False when `node`, or the node behind the marks of groups that it starts, is a literal that cannot match here.
     bool MayStart(Node node, Position at) const;
 
     void Push(Frame::Kind kind, Node node, Position at, Position value = 0);

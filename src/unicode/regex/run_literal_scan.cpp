@@ -14,6 +14,8 @@ RunLiteralScan::RunLiteralScan(const RunThenLiteral& pattern, const Dialect& dia
     most_ = pattern.most;
     literal_ = pattern.literal;
     literal_scan_ = LiteralScan(literal_, /*ignore_case=*/false, dialect);
+    const CharSet words = SetOf(dialect.word_characters).reset(0);
+    if (pattern.after_word_boundary && least_ > 0 && (members_ & ~words).none()) word_start_ = words;
 }
 
 size_t RunLiteralScan::FindLiteral(std::string_view text, size_t from) const {
@@ -32,7 +34,8 @@ size_t RunLiteralScan::Find(std::string_view text, size_t from) const {
         const size_t reach = literal - from < most_ ? from : literal - most_;
         size_t start = literal;
         while (start > reach && members_[static_cast<uint8_t>(text[start - 1])]) --start;
-        if (literal - start >= least_) return start;
+        const bool word_starts = !word_start_ || start == 0 || !(*word_start_)[static_cast<uint8_t>(text[start - 1])];
+        if (literal - start >= least_ && word_starts) return start;
         at = literal;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ struct RunThenLiteral {
     int32_t most = 0;
     /// Empty where the pattern starts otherwise.
     std::string literal;
+    /// A word boundary comes before the repeat.
+    bool after_word_boundary = false;
 };
 
 /// Finds where a match of a pattern such as "\w+@" may start, from the places of its literal. Each letter of a text
@@ -23,6 +26,9 @@ struct RunThenLiteral {
 ///
 /// Where the literal starts with a member of the class, it may lie inside the run, and this holds only for a repeat
 /// without a greatest count, whose failed attempt lets the search go on at the end of its run.
+///
+/// Where a word boundary comes first and the class holds only word characters, a match starts only where a word
+/// does: every other place in a run of words, as in "(\w+) ", would cost an attempt that fails at once.
 class RunLiteralScan {
 public:
     RunLiteralScan() = default;
@@ -39,6 +45,8 @@ private:
     CharSet members_;
     size_t least_ = 0;
     size_t most_ = 0;
+    /// The word characters, where only a place behind none of them may start a match.
+    std::optional<CharSet> word_start_;
     std::string literal_;
     LiteralScan literal_scan_;
 };

@@ -118,15 +118,18 @@ void FindRunSkip(Node first, const Dialect& dialect, SearchHints& hints) {
 bool MarksOnly(Opcode op) { return op == opNoOp || IsGroupOpen(op) || IsGroupClose(op); }
 
 void FindRunThenLiteral(Node first, const Dialect& dialect, SearchHints& hints) {
-    while (first.Op() == opWordBoundary || first.Op() == opNotWordBoundary || MarksOnly(first.Op()))
-        first = first.Next();
+    bool after_word_boundary = false;
+    for (; first.Op() == opWordBoundary || first.Op() == opNotWordBoundary || MarksOnly(first.Op());
+         first = first.Next()) {
+        after_word_boundary |= first.Op() == opWordBoundary;
+    }
     if (first.Op() != opStar && first.Op() != opPlus && first.Op() != opRepeat) return;
     const std::optional<CharSet> members = ExactMembersOf(first.Repeated(), dialect);
     Node literal = first.Next();
     while (MarksOnly(literal.Op())) literal = literal.Next();
     if (!members || literal.Op() != opLiteral) return;
     const Bounds bounds = first.RepeatBounds();
-    hints.run_then_literal = {*members, bounds.min, bounds.max, std::string(literal.Literal())};
+    hints.run_then_literal = {*members, bounds.min, bounds.max, std::string(literal.Literal()), after_word_boundary};
 }
 
 /// The literal that each alternative of a choice starts with, or nothing when one starts otherwise.

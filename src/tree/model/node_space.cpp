@@ -10,8 +10,9 @@ namespace reelpost::tree {
 
 namespace {
 
-/// As far as a 32-bit handle reaches.
-constexpr size_t kRangeSize = (size_t{1} << 32) * NodeSpace::kUnit;
+/// As far as a 32-bit handle reaches; where the process may not have as many addresses, less.
+constexpr size_t kLargestRange = (size_t{1} << 32) * NodeSpace::kUnit;
+constexpr size_t kSmallestRange = 64 << 20;
 constexpr size_t kRangeAlignment = 2 << 20;
 
 size_t RoundUp(size_t size, size_t multiple) { return (size + multiple - 1) / multiple * multiple; }
@@ -20,15 +21,18 @@ size_t RoundUp(size_t size, size_t multiple) { return (size + multiple - 1) / mu
 class FreeStretches {
 public:
     std::byte* Reserve() {
-        // Addresses without memory behind them, which costs nothing until a block is handed out.
-        void* range =
-            mmap(nullptr, kRangeSize + kRangeAlignment, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (range == MAP_FAILED) throw std::bad_alloc();
-        auto* start = static_cast<std::byte*>(range);
-        start += -reinterpret_cast<uintptr_t>(start) % kRangeAlignment;
-        // The first page stays unused, so that no record has the handle 0.
-        free_.emplace(NodeSpace::kPageSize, kRangeSize - NodeSpace::kPageSize);
-        return start;
+        for (size_t size = kLargestRange; size >= kSmallestRange; size /= 2) {
+            // Addresses without memory behind them, which costs nothing until a block is handed out.
+            void* range =
+                mmap(nullptr, size + kRangeAlignment, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (range == MAP_FAILED) continue;
+            auto* start = static_cast<std::byte*>(range);
+            start += -reinterpret_cast<uintptr_t>(start) % kRangeAlignment;
+            // The first page stays unused, so that no record has the handle 0.
+            free_.emplace(NodeSpace::kPageSize, size - NodeSpace::kPageSize);
+            return start;
+        }
+        throw std::bad_alloc();
     }
 
     size_t Take(size_t size, size_t alignment) {

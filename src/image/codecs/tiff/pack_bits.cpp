@@ -12,32 +12,6 @@ constexpr size_t kLongestRun = 128;
 constexpr size_t kShortestRepeat = 4;
 constexpr int kNoOperation = -128;
 
-// A run is at most 128 bytes, and a call of the library per run would cost more than the run itself: runs are moved
-// in pieces of a constant size, the last piece overlapping the one before it, so that nothing past the run is written.
-template <size_t kPiece, typename Move>
-void InPieces(size_t count, Move move) {
-    for (size_t at = 0; at + kPiece < count; at += kPiece) move(at, std::integral_constant<size_t, kPiece>{});
-    move(count - kPiece, std::integral_constant<size_t, kPiece>{});
-}
-
-template <typename Move>
-void MoveRun(size_t count, Move move) {
-    if (count >= 16) return InPieces<16>(count, move);
-    if (count >= 8) return InPieces<8>(count, move);
-    if (count >= 4) return InPieces<4>(count, move);
-    for (size_t at = 0; at < count; ++at) move(at, std::integral_constant<size_t, 1>{});
-}
-
-void CopyRun(uint8_t* out, const uint8_t* in, size_t count) {
-    MoveRun(count, [&](size_t at, auto size) { std::memcpy(out + at, in + at, size); });
-}
-
-void FillRun(uint8_t* out, uint8_t value, size_t count) {
-    uint8_t piece[16];
-    std::memset(piece, value, sizeof piece);
-    MoveRun(count, [&](size_t at, auto size) { std::memcpy(out + at, piece, size); });
-}
-
 class PackBitsDecoder final : public TStripDecoder {
 public:
     explicit PackBitsDecoder(ByteSpan strip) : in_(strip.data()), end_(strip.data() + strip.size()) {}
@@ -52,12 +26,12 @@ public:
             const size_t room = out_end - out;
             if (header < 0) {
                 const size_t count = std::min<size_t>(1 - header, room);
-                FillRun(out, *in++, count);
+                std::memset(out, *in++, count);
                 out += count;
             } else {
                 const size_t literals = std::min<size_t>(header + 1, end_ - in);
                 const size_t count = std::min(literals, room);
-                CopyRun(out, in, count);
+                std::memmove(out, in, count);
                 out += count;
                 in += literals;
             }

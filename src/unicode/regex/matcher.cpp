@@ -215,7 +215,10 @@ inline bool Matcher::TakeFewer(State& state, Position least) {
     const Position width = WidthOf(repeat.Repeated());
     Position end = state.at - width;
     while (end > least && !MayStart(next, end)) end -= width;
-    if (end > least) Push(Frame::kTakeFewer, repeat, end, least);
+    if (end > least)
+        Push(Frame::kTakeFewer, repeat, end, least);
+    else if (!MayStart(next, end))
+        return false;
     state = {next, end};
     return true;
 }

@@ -68,6 +68,7 @@ TEST(Regex, AgreesWithPcre) {
         {"((?i)a)b(?#note)(?)", {"Ab", "AB"}},
         {R"((?i)(ab)\1)", {"abAB", "abAC"}},
         {R"(\b(\w+) \1\b|((a+))(b))", {"is is", "this is it", "aab", "to to ", "so sod"}},
+        {"a{2,}ab|(x+)y|c*d", {"aaab", "aab", "xxy", "xxz", "ccd", "d"}},
         {R"([]a][^]][a-][-a][a-c-e][\x41-\x{0043}\t])", {"]x--eB", "]]--eB", "axaadA", "axaa-\t"}},
         {R"(\a\e\f\.\\)", {"\a\x1B\f.\\"}},
         {"a{|a{2,x}b|x{y}", {"a{", "x{y}"}},

@@ -204,10 +204,29 @@ inline bool Matcher::StartRepeat(State& state, bool lazy) {
     if (count < bounds.min) return false;
     const Position width = WidthOf(repeat.Repeated());
     const Position least = state.at + bounds.min * width, end = state.at + count * width;
-    if (end > least) Push(Frame::kTakeFewer, repeat, end, least);
+    if (end > least && MayGiveBack(repeat)) Push(Frame::kTakeFewer, repeat, end, least);
     if (lazy && width > 0) Push(Frame::kTakeMore, repeat, end, bounds.max - bounds.min);
     state = {repeat.Next(), end};
     return true;
+}
+
+// In "\w+ " or "[a-z]+@", every shorter run ends before a letter, where the literal cannot start: only the whole
+// run can be followed, and nothing need be remembered to give it back.
+inline bool Matcher::MayGiveBack(Node repeat) const {
+    Node next = repeat.Next();
+    while (IsGroupOpen(next.Op()) || IsGroupClose(next.Op())) next = next.Next();
+    if (next.Op() != opLiteral || *next.Operands() == 0) return true;
+    const uint8_t c = *next.Operands();
+    const Node repeated = repeat.Repeated();
+    switch (repeated.Op()) {
+        case opLiteral: return *repeated.Operands() == c;
+        case opDigit: return IsDigit(c);
+        case opNotDigit: return !IsDigit(c);
+        case opSmallSet: return repeated.SmallSetHas(c);
+        case opSmallSetNot: return !repeated.SmallSetHas(c);
+        case opBitSet: return repeated.BitSetHas(c);
+        default: return true;
+    }
 }
 
 inline bool Matcher::TakeFewer(State& state, Position least) {

@@ -87,6 +87,8 @@ private:
     bool GoBack(State& state);
     bool MarkGroup(State& state);
     bool StartRepeat(State& state, bool lazy);
+    /// False where a greedy repeat that gave back any of what it took could not be followed by what comes next.
+    bool MayGiveBack(Node repeat) const;
     bool TakeFewer(State& state, Position least);
     bool TakeMore(State& state, Position more);
     bool EnterLoop(State& state);

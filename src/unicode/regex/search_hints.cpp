@@ -119,9 +119,16 @@ bool MarksOnly(Opcode op) { return op == opNoOp || IsGroupOpen(op) || IsGroupClo
 
 void FindRunThenLiteral(Node first, const Dialect& dialect, SearchHints& hints) {
     bool after_word_boundary = false;
-    for (; first.Op() == opWordBoundary || first.Op() == opNotWordBoundary || MarksOnly(first.Op());
-         first = first.Next()) {
+    for (;;) {
         after_word_boundary |= first.Op() == opWordBoundary;
+        if (first.Op() == opWordBoundary || first.Op() == opNotWordBoundary || MarksOnly(first.Op())) {
+            first = first.Next();
+        } else if (first.Op() == opBranch && first.Next().Op() != opBranch) {
+            // A group of one alternative, as in "\b(\w+) \1".
+            first = first.Inner();
+        } else {
+            break;
+        }
     }
     if (first.Op() != opStar && first.Op() != opPlus && first.Op() != opRepeat) return;
     const std::optional<CharSet> members = ExactMembersOf(first.Repeated(), dialect);

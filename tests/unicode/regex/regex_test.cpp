@@ -261,10 +261,27 @@ TEST(Regex, SkipsOnlyWhereNoMatchCanStart) {
         constexpr std::string_view kPieces[] = {"ab", "aB", "Rx", "rX", " ", "@", "a@b.org", "xxxxxxxxxxxxxxxxxxxxRxq"};
         text += kPieces[random() % std::size(kPieces)];
     }
-    for (const std::string expression :
-         {"(?i)rx", "(?i)ab@", "Rxq", R"(\w+@\w+\.org)", "[abx]+q", "x*Rx", "a*@", "[Rr][xX]", R"(\d+|@b)",
-          "(?i)[r]x+q", ".+q", "xRxq|rX|@b.o|aB(a|@)", "[ab]{2,3}@", "x{3,}Rx", R"(\b[a-z]+ab\b)", R"(\b(\w*)b@)",
-          "[xq]?Rx", R"(\b\w{1,3}@)"}) {
+    for (const std::string expression : {"(?i)rx",
+                                         "(?i)ab@",
+                                         "Rxq",
+                                         R"(\w+@\w+\.org)",
+                                         "[abx]+q",
+                                         "x*Rx",
+                                         "a*@",
+                                         "[Rr][xX]",
+                                         R"(\d+|@b)",
+                                         "(?i)[r]x+q",
+                                         ".+q",
+                                         "xRxq|rX|@b.o|aB(a|@)",
+                                         "[ab]{2,3}@",
+                                         "x{3,}Rx",
+                                         R"(\b[a-z]+ab\b)",
+                                         R"(\b(\w*)b@)",
+                                         "[xq]?Rx",
+                                         R"(\b\w{1,3}@)",
+                                         R"(\b(\w+) \1)",
+                                         R"(\b(a|\w+)@b)",
+                                         R"(((\w+))@)"}) {
         test::PcreJudge judge(expression);
         TRegex regex;
         regex.SetExpression(expression);

@@ -42,6 +42,7 @@ private:
     // main_form.cpp: the commands.
     void ConnectControls();
     void FormActivate();
+    Dialogs& OwnedDialogs();
     void LoadStyles();
     void SetProject(Project project);
     void ShowStyle();

@@ -62,7 +62,6 @@ void SetUpAsTheProgram(TApplication& application) {
     unicode::UnicodeApplication().SetWideTitle(u"Tessavine Reelpost");
     TGPPNGImage::Register();
     static_cast<void>(IsFlashAvailable());
-    TShockwaveFlash::StartNextEngineEarly();
 }
 
 /// What the program's own start does, up to its main window.

@@ -22,8 +22,6 @@ int main(int argc, char** argv) {
     int status = EXIT_FAILURE;
     Guarded([&] {
         if (!IsFlashAvailable()) app::TFormFlashCheck().ShowModal();
-        // The engine takes longer to start than the rest of the window takes to build.
-        TShockwaveFlash::StartNextEngineEarly();
         app::TFormMain main_window;
         main_window.showMaximized();
         status = application.exec();

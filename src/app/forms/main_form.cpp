@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 #include "app/forms/dialogs.h"
 #include "app/grid/style_fields.h"
@@ -16,6 +17,7 @@
 #include "platform/base/memory_stream.h"
 #include "platform/base/scope_exit.h"
 #include "platform/base/text.h"
+#include "platform/gui/message_box.h"
 #include "ui_main_form.h"
 #include "unicode/controls/dialogs.h"
 
@@ -32,7 +34,6 @@ TFormMain::TFormMain() : ui_(std::make_unique<Ui_FormMain>()) {
     TranslateControls();
     LoadLanguageTexts(LanguageTexts());
     LoadStyles();
-    dialogs_ = std::make_unique<Dialogs>(this);
 }
 
 TFormMain::~TFormMain() {
@@ -82,9 +83,23 @@ void TFormMain::ConnectControls() {
     });
 }
 
+bool TFormMain::event(QEvent* event) {
+    // The web engine takes longer to start than the rest of the window takes to build, and it holds up this thread
+    // while it starts: it starts once the window has been painted, and goes on starting while the user looks.
+    if (event->type() == QEvent::Paint && std::exchange(first_paint_, false))
+        QTimer::singleShot(0, this, [this] { Guarded([this] { ui_->FlashStyle->StartEngineAhead(); }); });
+    return TUniForm::event(event);
+}
+
+Dialogs& TFormMain::OwnedDialogs() {
+    // Most are never opened in a session, and building them all would hold up the window's first picture.
+    if (!dialogs_) dialogs_ = std::make_unique<Dialogs>(this);
+    return *dialogs_;
+}
+
 void TFormMain::FormActivate() {
     if (std::exchange(first_activate_, false) && ReadRegBool(kShowDialogSetting, true))
-        AddVideos(dialogs_->picker.Pick());
+        AddVideos(OwnedDialogs().picker.Pick());
 }
 
 void TFormMain::LoadStyles() {
@@ -159,7 +174,7 @@ void TFormMain::NewProject() {
     if (MessageDlg({u"Are you sure to start up a new project?", mtInformation, {mrYes, mrNo, mrCancel}}) != mrYes)
         return;
     SetProject({});
-    video_list_->Append(dialogs_->picker.Pick());
+    video_list_->Append(OwnedDialogs().picker.Pick());
     RefreshPreview();
 }
 
@@ -174,7 +189,7 @@ void TFormMain::OpenProject() {
 }
 
 void TFormMain::SaveProjectAs() {
-    TFormSaveProject& dialog = dialogs_->save_project;
+    TFormSaveProject& dialog = OwnedDialogs().save_project;
     if (dialog.ShowModal() != mrOk) return;
     FailedFiles failures;
     Generate([&](const ProgressHandler& progress) {
@@ -184,21 +199,22 @@ void TFormMain::SaveProjectAs() {
 }
 
 void TFormMain::Publish() {
-    if (dialogs_->publish.ShowModal() != mrOk) return;
+    if (OwnedDialogs().publish.ShowModal() != mrOk) return;
     unicode::TSaveDialog dialog(this);
     dialog.Filter = u"Flash Movie(*.swf)|*.swf";
     dialog.DefaultExt = u"swf";
     dialog.Options = {unicode::ofOverwritePrompt, unicode::ofNoReadOnlyReturn};
     if (!dialog.Execute()) return;
     Generate([&](const ProgressHandler& progress) {
-        last_publication_ = PublishPlayer(project_, ToPath(dialog.FileName), dialogs_->publish.Options(), progress);
+        last_publication_ =
+            PublishPlayer(project_, ToPath(dialog.FileName), OwnedDialogs().publish.Options(), progress);
     });
     ShowResult();
 }
 
 void TFormMain::ShowResult() {
-    dialogs_->result.Fill(last_publication_);
-    dialogs_->result.ShowModal();
+    OwnedDialogs().result.Fill(last_publication_);
+    OwnedDialogs().result.ShowModal();
 }
 
 void TFormMain::RefreshPreview() {
@@ -226,12 +242,14 @@ void TFormMain::Generate(const std::function<void(const ProgressHandler&)>& work
     constexpr int kQuietMilliseconds = 250;
     {
         const QScopedValueRollback generating(generating_, true);
-        const ScopeExit close_window([this] { dialogs_->processing.hide(); });
+        const ScopeExit close_window([this] {
+            if (dialogs_) dialogs_->processing.hide();
+        });
         QElapsedTimer clock;
         clock.start();
         work([&](int64_t, int64_t) {
             if (clock.elapsed() < kQuietMilliseconds) return;
-            dialogs_->processing.show();
+            OwnedDialogs().processing.show();
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     }

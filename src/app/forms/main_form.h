@@ -22,6 +22,9 @@ public:
     /// Publishes into the preview folder and plays the result.
     void RefreshPreview();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     // main_form_controls.cpp: menus, tool bar and texts.
     void BuildMenus();
@@ -39,6 +42,7 @@ private:
     // main_form.cpp: the commands.
     void ConnectControls();
     void FormActivate();
+    Dialogs& OwnedDialogs();
     void LoadStyles();
     void SetProject(Project project);
     void ShowStyle();
@@ -65,6 +69,7 @@ private:
     std::vector<std::function<void(const LanguageTexts&)>> translations_;
 
     bool first_activate_ = true;
+    bool first_paint_ = true;
     /// Set while the video panel is filled, so that it does not write back.
     bool updating_item_ = false;
     bool generating_ = false;

@@ -21,6 +21,8 @@ public:
     /// Makes the next control to be created start the web engine and load the player's page at once, rather than
     /// with its first movie, so that the engine starts while the rest of its window is being built.
     static void StartNextEngineEarly() { start_next_engine_early_ = true; }
+    /// Starts the web engine and loads the player's page now, unless that is done, rather than with the first movie.
+    void StartEngineAhead();
 
     /// The path of the file to play; a blank one shows nothing. Setting another loads it.
     const std::u16string& Movie() const { return movie_; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/flag_set.h"
+#include "tree/model/node_link.h"
 
 namespace reelpost::tree {
 
@@ -68,7 +69,8 @@ private:
 };
 
 /// One row. In memory it is followed by the areas that the tree's class reserved and then by the application's data.
-/// Applications may write `Align` and `CheckType`; the rest changes only through the tree.
+/// Applications may write `Align` and `CheckType`; the rest changes only through the tree. Nothing in it needs more
+/// than 4-byte alignment, so that a million rows take no padding.
 struct TLazyNode {
     /// The position among its siblings.
     uint32_t Index = 0;
@@ -85,12 +87,13 @@ struct TLazyNode {
     /// The node's height and, while it is expanded, the total heights of its visible children.
     uint32_t TotalHeight = 0;
     /// The hidden root has no parent and is its own sibling.
-    TLazyNode* Parent = nullptr;
-    TLazyNode* PrevSibling = nullptr;
-    TLazyNode* NextSibling = nullptr;
-    TLazyNode* FirstChild = nullptr;
-    TLazyNode* LastChild = nullptr;
+    NodeLink<TLazyNode> Parent;
+    NodeLink<TLazyNode> PrevSibling;
+    NodeLink<TLazyNode> NextSibling;
+    NodeLink<TLazyNode> FirstChild;
+    NodeLink<TLazyNode> LastChild;
 };
+static_assert(sizeof(TLazyNode) == 44 && alignof(TLazyNode) == 4);
 
 using PLazyNode = TLazyNode*;
 using TNodeArray = std::vector<PLazyNode>;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "tree/model/node_space.h"
 #include "tree/model/tree_model.h"
 
 namespace reelpost::tree {
@@ -18,15 +19,18 @@ RootBlock* BlockOf(PLazyNode root) {
     return reinterpret_cast<RootBlock*>(reinterpret_cast<std::byte*>(root) - offsetof(RootBlock, node));
 }
 
+/// The root lies in the node space too, since its children link to it.
 RootBlock* AllocateRoot(size_t tail_size) {
-    auto* memory = static_cast<std::byte*>(::operator new(sizeof(RootBlock) + tail_size));
-    std::memset(memory + sizeof(RootBlock), 0, tail_size);
-    return new (memory) RootBlock();
+    return new (NodeSpace::Allocate(sizeof(RootBlock) + tail_size)) RootBlock();
+}
+
+void FreeRoot(PLazyNode root, size_t tail_size) {
+    NodeSpace::Free(reinterpret_cast<std::byte*>(BlockOf(root)), sizeof(RootBlock) + tail_size);
 }
 
 /// Puts `node` into its parent's chain after `previous`, or first.
 void Chain(PLazyNode node, PLazyNode parent, PLazyNode previous) {
-    PLazyNode& forward = previous != nullptr ? previous->NextSibling : parent->FirstChild;
+    NodeLink<TLazyNode>& forward = previous != nullptr ? previous->NextSibling : parent->FirstChild;
     node->Parent = parent;
     node->PrevSibling = previous;
     node->NextSibling = forward;
@@ -65,12 +69,13 @@ NodeStore::~NodeStore() {
         Unchain(node);
         pool_.Free(std::exchange(node, node->Parent));
     }
-    ::operator delete(BlockOf(root_));
+    FreeRoot(root_, root_tail_size_);
 }
 
 void NodeStore::SetUpRootNode() {
-    RootBlock* block = AllocateRoot(reserved_size_);
-    if (root_ != nullptr) ::operator delete(BlockOf(root_));
+    RootBlock* block = AllocateRoot(reserved_end_);
+    if (root_ != nullptr) FreeRoot(root_, root_tail_size_);
+    root_tail_size_ = reserved_end_;
     block->owner = &model_;
     root_ = &block->node;
     root_->PrevSibling = root_->NextSibling = root_;
@@ -87,6 +92,9 @@ size_t NodeStore::ReserveNodeDataArea(size_t size) {
     if (root_->ChildCount > 0) throw EInvalidOperation("Node data areas must be reserved before nodes exist.");
     constexpr size_t kAlignment = alignof(void*);
     const size_t offset = sizeof(TLazyNode) + reserved_size_;
+    // Each area starts aligned for pointers, but the last needs no padding behind it: a string tree's four bytes of
+    // width make its rows 48 bytes long, not 56.
+    reserved_end_ = reserved_size_ + (size + NodeSpace::kUnit - 1) / NodeSpace::kUnit * NodeSpace::kUnit;
     reserved_size_ += (size + kAlignment - 1) / kAlignment * kAlignment;
     SetUpRootNode();
     return offset;
@@ -105,7 +113,12 @@ void NodeStore::SetNodeDataSize(int size) {
 
 void* NodeStore::NodeData(PLazyNode node) const {
     if (node == nullptr || node == root_ || data_size_ <= 0) return nullptr;
-    return reinterpret_cast<std::byte*>(node + 1) + reserved_size_;
+    return reinterpret_cast<std::byte*>(node) + DataOffset();
+}
+
+size_t NodeStore::DataOffset() const {
+    // The application's data may hold pointers.
+    return (sizeof(TLazyNode) + reserved_end_ + alignof(void*) - 1) / alignof(void*) * alignof(void*);
 }
 
 void NodeStore::StoreDefaultNodeHeight(uint32_t height) {
@@ -119,7 +132,8 @@ PLazyNode NodeStore::CreateNodeRecord() {
         host_.DoGetNodeDataSize(size);
         data_size_ = std::max(size, 0);
     }
-    PLazyNode node = new (pool_.Allocate(sizeof(TLazyNode) + reserved_size_ + data_size_)) TLazyNode();
+    const size_t size = data_size_ > 0 ? DataOffset() + (data_size_ + 7) / 8 * 8 : sizeof(TLazyNode) + reserved_end_;
+    PLazyNode node = new (pool_.Allocate(size)) TLazyNode();
     node->TotalHeight = node->NodeHeight = default_height_;
     node->States = {nsVisible};
     return node;
@@ -213,6 +227,7 @@ void NodeStore::AppendChildren(PLazyNode parent, uint32_t count) {
     });
     parent->States.Include(nsHasChildren);
     parent->States -= {nsAllChildrenHidden, nsHeightMeasured};
+    pool_.ExpectRecords(count);
     for (uint32_t i = 0; i < count; ++i) {
         PLazyNode child = CreateNodeRecord();
         child->Index = parent->ChildCount;

@@ -55,6 +55,7 @@ private:
     friend class NodeWatch;
 
     void SetUpRootNode();
+    size_t DataOffset() const;
     static void AddToTotalCount(PLazyNode node, int64_t difference);
     static void AddToTotalHeight(PLazyNode node, int64_t difference);
     /// Adds a linked node's share to what its ancestors show, or with a `sign` of -1 takes it off.
@@ -64,7 +65,10 @@ private:
 
     RecordPool pool_;
     PLazyNode root_ = nullptr;
+    /// Where the next area goes, and where the last one ends, behind the fixed part.
     size_t reserved_size_ = 0;
+    size_t reserved_end_ = 0;
+    size_t root_tail_size_ = 0;
     int data_size_ = kUnknownDataSize;
     uint32_t default_height_ = kStandardHeight;
     uint32_t visible_count_ = 0;

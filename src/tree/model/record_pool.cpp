@@ -4,47 +4,59 @@
 #include <cstring>
 #include <utility>
 
+#include "tree/model/node_space.h"
+
 #ifdef __linux__
 #include <sys/mman.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define REELPOST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define REELPOST_ASAN 1
+#endif
+#endif
+#ifdef REELPOST_ASAN
+#include <sanitizer/asan_interface.h>
 #endif
 
 namespace reelpost::tree {
 
 namespace {
 
-// AddressSanitizer notices the use of a freed node only when each is an allocation of its own.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooled = false;
-#elif defined(__has_feature)
-constexpr bool kPooled = !__has_feature(address_sanitizer);
+// AddressSanitizer notices the use of a freed node only while its memory stays poisoned, so records are then never
+// used again before their block goes.
+#ifdef REELPOST_ASAN
+constexpr bool kReuse = false;
+void Poison(void* record, size_t size) { ASAN_POISON_MEMORY_REGION(record, size); }
+void Unpoison(void* record, size_t size) { ASAN_UNPOISON_MEMORY_REGION(record, size); }
 #else
-constexpr bool kPooled = true;
+constexpr bool kReuse = true;
+void Poison(void*, size_t) {}
+void Unpoison(void*, size_t) {}
 #endif
 
 constexpr size_t kHugePage = 2 << 20;
 
-/// Answers the huge page that lies within a block of twice its size. The rest is never touched, and takes no memory.
-/// Filling a large tree would otherwise spend most of its time on faults for small pages.
-std::byte* HugePageIn(std::byte* block) {
-    std::byte* page = block + -reinterpret_cast<uintptr_t>(block) % kHugePage;
-#ifdef MADV_HUGEPAGE
-    madvise(page, kHugePage, MADV_HUGEPAGE);
-#endif
-    return page;
-}
-
 }  // namespace
 
 void* RecordPool::Allocate(size_t size) {
-    if (!kPooled) return new std::byte[size]();
-    size = (size + alignof(void*) - 1) / alignof(void*) * alignof(void*);
+    size = (size + NodeSpace::kUnit - 1) / NodeSpace::kUnit * NodeSpace::kUnit;
     if (std::exchange(record_size_, size) != size) {
         mixed_sizes_ = live_records_ > 0;
-        free_ = nullptr;
+        free_ = 0;
         uncut_records_ = 0;
     }
-    void* record = free_ != nullptr ? static_cast<void*>(std::exchange(free_, free_->next)) : CutRecord();
+    std::byte* record;
+    if (free_ != 0) {
+        record = NodeSpace::At(free_);
+        std::memcpy(&free_, record, sizeof free_);
+    } else {
+        record = CutRecord();
+    }
     ++live_records_;
+    if (expected_ > 0) --expected_;
     return std::memset(record, 0, size);
 }
 
@@ -54,22 +66,42 @@ std::byte* RecordPool::CutRecord() {
         const size_t page_records = kHugePage / record_size_;
         const size_t count = std::max<size_t>(1, std::min(live_records_, page_records));
         const bool huge = count == page_records;
-        const size_t size = huge ? 2 * kHugePage : count * record_size_;
-        uncut_ = blocks_.emplace_back(std::make_unique_for_overwrite<std::byte[]>(size)).get();
-        if (huge) uncut_ = HugePageIn(uncut_);
-        uncut_records_ = count;
+        const size_t page = huge ? kHugePage : NodeSpace::kPageSize;
+        const size_t size = (count * record_size_ + page - 1) / page * page;
+        uncut_ = NodeSpace::Allocate(size, page);
+        blocks_.push_back({uncut_, size});
+#ifdef MADV_HUGEPAGE
+        // Filling a large tree would otherwise spend most of its time on faults for small pages.
+        if (huge && expected_ >= page_records) madvise(uncut_, size, MADV_HUGEPAGE);
+#endif
+        uncut_records_ = size / record_size_;
     }
     --uncut_records_;
     return std::exchange(uncut_, uncut_ + record_size_);
 }
 
 void RecordPool::Free(void* record) {
-    if (!kPooled) return delete[] static_cast<std::byte*>(record);
     if (--live_records_ == 0) {
-        *this = {};
+        Release();
+    } else if (!kReuse) {
+        Poison(record, record_size_);
     } else if (!mixed_sizes_) {
-        free_ = new (record) FreeRecord{free_};
+        std::memcpy(record, &free_, sizeof free_);
+        free_ = NodeSpace::HandleOf(record);
     }
+}
+
+void RecordPool::Release() {
+    for (const Block& block : blocks_) {
+        Unpoison(block.start, block.size);
+        NodeSpace::Free(block.start, block.size);
+    }
+    blocks_.clear();
+    uncut_ = nullptr;
+    uncut_records_ = 0;
+    free_ = 0;
+    record_size_ = 0;
+    mixed_sizes_ = false;
 }
 
 }  // namespace reelpost::tree

@@ -18,7 +18,7 @@ void TakeFromLeadingEdge(TRect& rect, int width, bool right_to_left) {
 
 /// Of a shown node. The parent's total lets it count from whichever end is nearer.
 int HeightOfEarlierSiblings(PLazyNode node) {
-    const auto sum = [](PLazyNode run, PLazyNode TLazyNode::*step) {
+    const auto sum = [](PLazyNode run, NodeLink<TLazyNode> TLazyNode::*step) {
         uint32_t height = 0;
         for (; run != nullptr; run = run->*step) height += run->States.Has(nsVisible) ? run->TotalHeight : 0;
         return height;

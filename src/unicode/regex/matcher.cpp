@@ -18,6 +18,8 @@ Matcher::Matcher(Program program, const Dialect& dialect, MatchLimits limits)
       in_(dialect),
       first_char_scan_(program_.hints.first_char_set),
       literal_scan_(program_.hints.leading, program_.hints.leading_no_case, dialect),
+      alternatives_scan_(program_.hints.leading_alternatives),
+      run_literal_scan_(program_.hints.run_then_literal, dialect),
       registers_(kBackPositions + program_.code.size() / Node::kHeaderSize) {
     if (program_.code.empty() || program_.code.front() != kProgramMagic) throw Failure{kCorruptProgram};
 }
@@ -51,6 +53,14 @@ inline Position Matcher::NextCandidate(Position from) const {
     // where the literal's are few.
     if (literal_scan_.Active() && !(noted && input_->NotedThroughout())) {
         const size_t found = literal_scan_.Find(in_.Text(), from);
+        return found != std::string_view::npos ? found : kNowhere;
+    }
+    if (run_literal_scan_.Active()) {
+        const size_t found = run_literal_scan_.Find(in_.Text(), from);
+        return found != std::string_view::npos ? found : kNowhere;
+    }
+    if (alternatives_scan_.Active()) {
+        const size_t found = alternatives_scan_.Find(in_.Text(), from);
         return found != std::string_view::npos ? found : kNowhere;
     }
     if (noted) {
@@ -194,10 +204,29 @@ inline bool Matcher::StartRepeat(State& state, bool lazy) {
     if (count < bounds.min) return false;
     const Position width = WidthOf(repeat.Repeated());
     const Position least = state.at + bounds.min * width, end = state.at + count * width;
-    if (end > least) Push(Frame::kTakeFewer, repeat, end, least);
+    if (end > least && MayGiveBack(repeat)) Push(Frame::kTakeFewer, repeat, end, least);
     if (lazy && width > 0) Push(Frame::kTakeMore, repeat, end, bounds.max - bounds.min);
     state = {repeat.Next(), end};
     return true;
+}
+
+// In "\w+ " or "[a-z]+@", every shorter run ends before a letter, where the literal cannot start: only the whole
+// run can be followed, and nothing need be remembered to give it back.
+inline bool Matcher::MayGiveBack(Node repeat) const {
+    Node next = repeat.Next();
+    while (IsGroupOpen(next.Op()) || IsGroupClose(next.Op())) next = next.Next();
+    if (next.Op() != opLiteral || *next.Operands() == 0) return true;
+    const uint8_t c = *next.Operands();
+    const Node repeated = repeat.Repeated();
+    switch (repeated.Op()) {
+        case opLiteral: return *repeated.Operands() == c;
+        case opDigit: return IsDigit(c);
+        case opNotDigit: return !IsDigit(c);
+        case opSmallSet: return repeated.SmallSetHas(c);
+        case opSmallSetNot: return !repeated.SmallSetHas(c);
+        case opBitSet: return repeated.BitSetHas(c);
+        default: return true;
+    }
 }
 
 inline bool Matcher::TakeFewer(State& state, Position least) {
@@ -205,7 +234,10 @@ inline bool Matcher::TakeFewer(State& state, Position least) {
     const Position width = WidthOf(repeat.Repeated());
     Position end = state.at - width;
     while (end > least && !MayStart(next, end)) end -= width;
-    if (end > least) Push(Frame::kTakeFewer, repeat, end, least);
+    if (end > least)
+        Push(Frame::kTakeFewer, repeat, end, least);
+    else if (!MayStart(next, end))
+        return false;
     state = {next, end};
     return true;
 }
@@ -316,6 +348,9 @@ inline Position Matcher::WidthOf(Node node) const {
 }
 
 inline bool Matcher::MayStart(Node node, Position at) const {
+    // A group's marks take no characters: in "(\w+) \1", a repeat that gives back one character at a time would
+    // otherwise try the rest of the pattern behind each.
+    while (IsGroupOpen(node.Op()) || IsGroupClose(node.Op())) node = node.Next();
     return node.Op() != opLiteral || *node.Operands() == in_[at];
 }
 

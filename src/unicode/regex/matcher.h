@@ -1,5 +1,6 @@
 #pragma once
 
+#include "unicode/regex/alternatives_scan.h"
 #include "unicode/regex/compiler.h"
 #include "unicode/regex/first_char_scan.h"
 #include "unicode/regex/literal_scan.h"
@@ -86,6 +87,8 @@ private:
     bool GoBack(State& state);
     bool MarkGroup(State& state);
     bool StartRepeat(State& state, bool lazy);
+    /// False where a greedy repeat that gave back any of what it took could not be followed by what comes next.
+    bool MayGiveBack(Node repeat) const;
     bool TakeFewer(State& state, Position least);
     bool TakeMore(State& state, Position more);
     bool EnterLoop(State& state);
@@ -101,7 +104,7 @@ private:
     Position RegRepeat(Node node, Position at, Position max) const;
     /// How many characters one match of a simple node takes.
     Position WidthOf(Node node) const;
-    /// False when `node` is a literal that cannot match here.
+    /// False when `node`, or the node behind the marks of groups that it starts, is a literal that cannot match here.
     bool MayStart(Node node, Position at) const;
 
     void Push(Frame::Kind kind, Node node, Position at, Position value = 0);
@@ -112,6 +115,8 @@ private:
     Subject in_;
     FirstCharScan first_char_scan_;
     LiteralScan literal_scan_;
+    AlternativesScan alternatives_scan_;
+    RunLiteralScan run_literal_scan_;
     const StoredInput* input_ = nullptr;
     std::vector<Position> registers_;
     std::vector<Frame> stack_;

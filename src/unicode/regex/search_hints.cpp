@@ -115,11 +115,48 @@ void FindRunSkip(Node first, const Dialect& dialect, SearchHints& hints) {
     }
 }
 
+bool MarksOnly(Opcode op) { return op == opNoOp || IsGroupOpen(op) || IsGroupClose(op); }
+
+void FindRunThenLiteral(Node first, const Dialect& dialect, SearchHints& hints) {
+    bool after_word_boundary = false;
+    for (;;) {
+        after_word_boundary |= first.Op() == opWordBoundary;
+        if (first.Op() == opWordBoundary || first.Op() == opNotWordBoundary || MarksOnly(first.Op())) {
+            first = first.Next();
+        } else if (first.Op() == opBranch && first.Next().Op() != opBranch) {
+            // A group of one alternative, as in "\b(\w+) \1".
+            first = first.Inner();
+        } else {
+            break;
+        }
+    }
+    if (first.Op() != opStar && first.Op() != opPlus && first.Op() != opRepeat) return;
+    const std::optional<CharSet> members = ExactMembersOf(first.Repeated(), dialect);
+    Node literal = first.Next();
+    while (MarksOnly(literal.Op())) literal = literal.Next();
+    if (!members || literal.Op() != opLiteral) return;
+    const Bounds bounds = first.RepeatBounds();
+    hints.run_then_literal = {*members, bounds.min, bounds.max, std::string(literal.Literal()), after_word_boundary};
+}
+
+/// The literal that each alternative of a choice starts with, or nothing when one starts otherwise.
+std::vector<std::string> LeadingLiterals(Node branch) {
+    std::vector<std::string> literals;
+    for (;; branch = branch.Next()) {
+        Node first = branch.Inner();
+        while (first.Op() == opNoOp) first = first.Next();
+        if (first.Op() != opLiteral) return {};
+        literals.emplace_back(first.Literal());
+        if (branch.Next().Op() != opBranch) return literals;
+    }
+}
+
 }  // namespace
 
 SearchHints FindSearchHints(ByteSpan program, const Dialect& dialect, bool starts_with_repeat) {
     SearchHints hints{.first_char_set = BuildFirstCharSet(program, dialect)};
     const Node branch = Node::First(program);
+    if (branch.Next().Op() == opBranch) hints.leading_alternatives = LeadingLiterals(branch);
     if (branch.Next().Op() != opEnd) return hints;
     Node first = branch.Inner();
     // Modifiers such as "(?i)" leave a node that matches nothing.
@@ -132,6 +169,7 @@ SearchHints FindSearchHints(ByteSpan program, const Dialect& dialect, bool start
     }
     if (starts_with_repeat) hints.must_string = LongestLiteral(first);
     FindRunSkip(first, dialect, hints);
+    FindRunThenLiteral(first, dialect, hints);
     return hints;
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "unicode/regex/dialect.h"
 #include "unicode/regex/program.h"
+#include "unicode/regex/run_literal_scan.h"
 
 namespace reelpost::unicode::regex {
 
@@ -18,9 +22,14 @@ struct SearchHints {
     /// Every match starts with it, in any case where `leading_no_case` is set.
     std::string leading;
     bool leading_no_case = false;
+    /// Where the pattern is a choice of alternatives, the literal that each starts with, in their case; empty
+    /// unless every one does.
+    std::vector<std::string> leading_alternatives;
     /// Set where every match starts with a greedy repeat of a character of `run_members`.
     bool skips_runs = false;
     CharSet run_members;
+    /// Set where every match starts with a greedy repeat of one class, and a literal follows it.
+    RunThenLiteral run_then_literal;
 };
 
 /// A required literal is worth a scan of its own only when each attempt is costly: when a repeat comes first.

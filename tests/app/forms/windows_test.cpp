@@ -23,6 +23,8 @@
 #include "app/widgets/input_text_form.h"
 #include "image/views/thumbnails/image_multi_view.h"
 #include "platform/base/text.h"
+#include "platform/flash/shockwave_flash.h"
+#include "platform/flash/web_engine.h"
 #include "platform/gui/message_box.h"
 #include "support/dark_palette.h"
 #include "support/temp_folder.h"
@@ -338,6 +340,17 @@ TEST(MainWindow, ShowsTheStyleOfAnOpenedProjectInTheBoxAndTheChooser) {
     EXPECT_EQ(window.CurrentProject().StyleIndex, 0);
     EXPECT_EQ(box.ItemIndex(), 0);
     EXPECT_EQ(chooser.SelectedImage(), 0);
+}
+
+TEST(MainWindow, StartsThePlayersEngineOnceItHasBeenPainted) {
+    if (!IsFlashAvailable()) GTEST_SKIP() << "The player cannot start here";
+    UseTemporaryHome();
+    TFormMain window;
+    // The engine's view is the control's only widget.
+    const auto& flash = *window.findChild<TShockwaveFlash*>("FlashStyle");
+    EXPECT_EQ(flash.findChild<QWidget*>(), nullptr) << "before the window was shown";
+    window.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return flash.findChild<QWidget*>() != nullptr; }, 60'000));
 }
 
 TEST(ResultWindow, ListsWhatThatPublishWroteAndNamesWhatFailed) {

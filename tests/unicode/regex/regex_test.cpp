@@ -67,6 +67,8 @@ TEST(Regex, AgreesWithPcre) {
         {"(?x) a b # note\n c [ ] \\#", {"abc #", "a b c"}},
         {"((?i)a)b(?#note)(?)", {"Ab", "AB"}},
         {R"((?i)(ab)\1)", {"abAB", "abAC"}},
+        {R"(\b(\w+) \1\b|((a+))(b))", {"is is", "this is it", "aab", "to to ", "so sod"}},
+        {"a{2,}ab|(x+)y|c*d", {"aaab", "aab", "xxy", "xxz", "ccd", "d"}},
         {R"([]a][^]][a-][-a][a-c-e][\x41-\x{0043}\t])", {"]x--eB", "]]--eB", "axaadA", "axaa-\t"}},
         {R"(\a\e\f\.\\)", {"\a\x1B\f.\\"}},
         {"a{|a{2,x}b|x{y}", {"a{", "x{y}"}},
@@ -259,8 +261,27 @@ TEST(Regex, SkipsOnlyWhereNoMatchCanStart) {
         constexpr std::string_view kPieces[] = {"ab", "aB", "Rx", "rX", " ", "@", "a@b.org", "xxxxxxxxxxxxxxxxxxxxRxq"};
         text += kPieces[random() % std::size(kPieces)];
     }
-    for (const std::string expression : {"(?i)rx", "(?i)ab@", "Rxq", R"(\w+@\w+\.org)", "[abx]+q", "x*Rx", "a*@",
-                                         "[Rr][xX]", R"(\d+|@b)", "(?i)[r]x+q", ".+q"}) {
+    for (const std::string expression : {"(?i)rx",
+                                         "(?i)ab@",
+                                         "Rxq",
+                                         R"(\w+@\w+\.org)",
+                                         "[abx]+q",
+                                         "x*Rx",
+                                         "a*@",
+                                         "[Rr][xX]",
+                                         R"(\d+|@b)",
+                                         "(?i)[r]x+q",
+                                         ".+q",
+                                         "xRxq|rX|@b.o|aB(a|@)",
+                                         "[ab]{2,3}@",
+                                         "x{3,}Rx",
+                                         R"(\b[a-z]+ab\b)",
+                                         R"(\b(\w*)b@)",
+                                         "[xq]?Rx",
+                                         R"(\b\w{1,3}@)",
+                                         R"(\b(\w+) \1)",
+                                         R"(\b(a|\w+)@b)",
+                                         R"(((\w+))@)"}) {
         test::PcreJudge judge(expression);
         TRegex regex;
         regex.SetExpression(expression);

@@ -216,6 +216,13 @@ TEST(TiffReader, RareLayouts) {
 }
 
 TEST(TiffReader, PackBitsRunsEndWithTheirRowOrStrip) {
+    // Runs short and of the greatest length, in a row long enough to hold several, and a repeat cut short.
+    Bytes long_strip{0x81, 5, 0xFE, 7, 0x02, 1, 2, 3, 0x7F};
+    Bytes long_row(128, 5);
+    long_row.insert(long_row.end(), {7, 7, 7, 1, 2, 3});
+    for (uint8_t i = 0; i < 128; ++i) long_strip.push_back(i), long_row.push_back(i);
+    long_strip.insert(long_strip.end(), {0x81, 6, 0x00, 9});
+    long_row.resize(300, 6);
     const struct {
         const char* name;
         Bytes strip;
@@ -230,6 +237,16 @@ TEST(TiffReader, PackBitsRunsEndWithTheirRowOrStrip) {
          true},
         {"literals cut by the strip", {0x00, 4, 0x05, 1, 2}, 4, {{4, 1, 2, 0}}, false},
         {"a header alone", {0x00, 5, 0xFE}, 2, {{5, 0}}, false},
+        {"longest runs",
+         long_strip,
+         300,
+         {long_row,
+          [] {
+              Bytes row(300);
+              row[0] = 9;
+              return row;
+          }()},
+         false},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);

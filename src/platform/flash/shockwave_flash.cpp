@@ -28,7 +28,6 @@ TShockwaveFlash::TShockwaveFlash(QWidget* parent) : QWidget(parent) {
     load_timer_.setSingleShot(true);
     load_timer_.setInterval(kLoadDelayMilliseconds);
     connect(&load_timer_, &QTimer::timeout, this, &TShockwaveFlash::Load);
-    if (std::exchange(start_next_engine_early_, false)) StartEngineAhead();
 }
 
 void TShockwaveFlash::StartEngineAhead() {

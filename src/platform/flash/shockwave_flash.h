@@ -18,9 +18,6 @@ class TShockwaveFlash : public QWidget {
 public:
     explicit TShockwaveFlash(QWidget* parent = nullptr);
 
-    /// Makes the next control to be created start the web engine and load the player's page at once, rather than
-    /// with its first movie, so that the engine starts while the rest of its window is being built.
-    static void StartNextEngineEarly() { start_next_engine_early_ = true; }
     /// Starts the web engine and loads the player's page now, unless that is done, rather than with the first movie.
     void StartEngineAhead();
 
@@ -51,8 +48,6 @@ private:
     QTimer load_timer_;
     MovieView* view_ = nullptr;
     QString notice_;
-
-    static inline bool start_next_engine_early_ = false;
 };
 
 }  // namespace reelpost::inline platform

@@ -127,10 +127,15 @@ void TFlashButton::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
         }
     }
     const uint16_t id = GetCharacterId();
+    if (Movie() != nullptr)
+        button_->OnReadActions = [movie = Movie()](TSWFObject& sender, const XmlNode& element) {
+            movie->ReadActions(sender, element);
+        };
     button_->ReadFromXML(node, settings);
     button_->ButtonId = id;
     size_t record = 0;
     for (const XmlNode& child : node.Children()) {
+        if (Named(child, "Actions") && Movie() != nullptr) Movie()->ReadActions(*this, child);
         if (!Named(child, "ButtonRecord")) continue;
         const int named =
             child.Has("IDStr") && Movie() != nullptr ? Movie()->FindNamedId(child.GetString("IDStr")) : -1;

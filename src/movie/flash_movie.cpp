@@ -77,8 +77,8 @@ TFlashVideo& TFlashMovie::AddVideo(const std::string& file_name) {
     return Register(std::make_unique<TFlashVideo>(this, file_name), videos_);
 }
 
-TFlashPlaceVideo& TFlashMovie::PlaceVideo(TFlashVideo& video, uint16_t depth) {
-    auto& placement = *video_placements_.emplace_back(std::make_unique<TFlashPlaceVideo>(this, depth, &video));
+TFlashPlaceVideo& TFlashMovie::PlaceVideo(TFlashVideo* video, uint16_t depth) {
+    auto& placement = *video_placements_.emplace_back(std::make_unique<TFlashPlaceVideo>(this, depth, video));
     placement.StartFrame = FrameCount;
     MaxDepth = std::max(MaxDepth, depth);
     return placement;
@@ -161,10 +161,6 @@ int TFlashMovie::FrameTagIndex(int frame) const { return Timeline(objects_, kObj
 
 void TFlashMovie::MoveResources(int to_frame, int from_frame, int last_frame) {
     Timeline(objects_, kObjectCode).MoveResources(to_frame, from_frame, last_frame, FrameCount);
-}
-
-bool TFlashMovie::LoadFromXML(const XmlNode&, bool) {
-    throw EInvalidOperation("Loading a movie description is not supported");
 }
 
 void TFlashMovie::HeaderChanged() {

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <unordered_set>
+
+#include "movie/flash_movie.h"
+#include "movie/flash_sound.h"
+
+namespace reelpost::movie {
+
+/// What a movie held before a change, so that a failed change can be undone. A change that starts afresh
+/// (`StartAfresh`) empties the movie at once and keeps the old content aside; any other change may only add
+/// objects, and the undoing removes those it added.
+class TMovieCheckpoint {
+public:
+    explicit TMovieCheckpoint(TFlashMovie& movie);
+    TMovieCheckpoint(const TMovieCheckpoint&) = delete;
+    TMovieCheckpoint& operator=(const TMovieCheckpoint&) = delete;
+
+    /// Empties the movie as `Clear` does, keeping what it held until the change is kept or undone.
+    void StartAfresh();
+    /// Puts the movie back as it was when the checkpoint was taken.
+    void Restore();
+
+private:
+    struct Header {
+        uint8_t version;
+        bool compressed;
+        TRect frame_rect;
+        uint16_t frame_rate;
+        swf::TSystemCoord unit;
+        uint16_t frame_count;
+        swf::TXMLReadWriteSettings settings;
+    };
+    struct Lists {
+        TFlashObjectList<TFlashImage> images;
+        TFlashObjectList<TFlashSound> sounds;
+        TFlashObjectList<TFlashVideo> videos;
+        TFlashObjectList<TFlashButton> buttons;
+        TFlashObjectList<TFlashShape> shapes;
+        TFlashObjectList<TFlashMorphShape> morph_shapes;
+        TFlashObjectList<TFlashSprite> sprites;
+        TFlashFontList fonts;
+        TFlashObjectList<TFlashText> texts;
+    };
+    struct Scalars {
+        TInsertMode insert_mode;
+        int insert_index;
+        uint16_t next_character_id;
+        int current_frame;
+        uint16_t max_depth;
+        std::string frame_label;
+        bool protect;
+        bool stream_sound_on;
+    };
+
+    Header SaveHeader() const;
+    Lists SaveLists() const;
+    Scalars SaveScalars() const;
+    void RestoreHeader();
+    void RestoreLists();
+    void RestoreScalars();
+    void RestoreObjects();
+
+    TFlashMovie& movie_;
+    Header header_;
+    Lists lists_;
+    Scalars scalars_;
+    std::optional<swf::TSWFSetBackgroundColor> background_;
+    swf::TSWFFileAttributes file_attributes_;
+    /// The objects present before, which stay.
+    std::unordered_set<const swf::TBasedSWFObject*> present_;
+    size_t video_placement_count_;
+    /// What `StartAfresh` took out of the movie.
+    swf::ObjectList set_aside_;
+    std::vector<std::pair<size_t, std::unique_ptr<TFlashPlaceVideo>>> placements_set_aside_;
+    bool afresh_ = false;
+    /// Copies of what the change may alter in place.
+    std::optional<swf::TSWFActionList> frame_actions_;
+    std::unique_ptr<TFlashSound> background_sound_;
+    std::vector<std::pair<TFlashFont*, std::unique_ptr<TFlashFont>>> fonts_;
+};
+
+}  // namespace reelpost::movie

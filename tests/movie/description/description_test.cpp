@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include "movie/button.h"
+#include "movie/description/element_names.h"
+#include "movie/flash_movie.h"
+#include "movie/place_object.h"
+#include "movie/shape.h"
+#include "movie/sprite.h"
+#include "platform/base/memory_stream.h"
+#include "platform/base/warning.h"
+#include "platform/base/xml_document.h"
+#include "platform/graphics/metafile_canvas.h"
+#include "support/temp_folder.h"
+#include "swf/actions/action.h"
+#include "swf/tags/button_tags.h"
+#include "swf/tags/do_action.h"
+
+namespace reelpost::movie {
+namespace {
+
+using namespace swf;
+using test::TempFolder;
+
+/// A movie of 100 by 50 pixels, made from the description.
+struct Described {
+    explicit Described(std::string_view xml, bool read_header = true) { Load(xml, read_header); }
+    bool Load(std::string_view xml, bool read_header = true) { return movie.LoadFromXML(ParseXml(xml), read_header); }
+    /// The file that the movie makes now.
+    std::string Bytes() {
+        movie.MakeStream();
+        TMemoryStream file;
+        movie.SaveToStream(file);
+        return {reinterpret_cast<const char*>(file.Data().data()), file.Data().size()};
+    }
+    template <typename T>
+    std::vector<T*> Objects() {
+        std::vector<T*> found;
+        for (const auto& object : movie.ObjectList())
+            if (auto* typed = dynamic_cast<T*>(object.get())) found.push_back(typed);
+        return found;
+    }
+
+    TFlashMovie movie{0, 0, 100, 50, 12, scPix};
+};
+
+TEST(Description, ReadsTheHeaderInTheUnitItStates) {
+    struct Case {
+        std::string_view xml;
+        TRect frame;
+        bool compressed;
+    };
+    // Without a unit, or with an unknown one, coordinates are pixels.
+    const Case cases[] = {
+        {R"(<Flash XMin="0" YMin="0" XMax="550" YMax="400"/>)", {0, 0, 11000, 8000}, true},
+        {R"(<Flash SystemCoord="twips" XMin="0" YMin="0" XMax="550" YMax="400"/>)", {0, 0, 550, 400}, true},
+        {R"(<SWF SystemCoord="Pix" XMin="1" YMin="2" XMax="30" YMax="40"/>)", {20, 40, 600, 800}, false},
+        {R"(<SWF SystemCoord="inches" XMin="0" YMin="0" XMax="5" YMax="5" Compressed="true"/>)",
+         {0, 0, 100, 100},
+         true},
+    };
+    for (const Case& c : cases) {
+        Described described(c.xml);
+        EXPECT_EQ(described.movie.FrameRect(), c.frame) << c.xml;
+        EXPECT_EQ(described.movie.Compressed(), c.compressed) << c.xml;
+    }
+    Described versioned(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1" FPS="24" Version="7" BgColor="#102030"/>)");
+    EXPECT_EQ(versioned.movie.Version(), 7);
+    EXPECT_EQ(versioned.movie.GetFPS(), 24);
+    EXPECT_EQ(versioned.movie.GetBackgroundColor().GetRGB().Green, 0x20);
+}
+
+TEST(Description, FindsItsRootOrAnswersFalse) {
+    Described described(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><Frame/></Flash>)");
+    XmlNode document("document");
+    document.AddChild("Notes");
+    document.Children().push_back(ParseXml(R"(<SWF XMin="0" YMin="0" XMax="10" YMax="10"><Frame/></SWF>)"));
+    EXPECT_TRUE(described.movie.LoadFromXML(document, false));
+    EXPECT_EQ(described.movie.FrameCount, 2);
+
+    const std::string before = described.Bytes();
+    EXPECT_FALSE(described.Load(R"(<Movie XMin="0" YMin="0" XMax="9" YMax="9"><Frame/></Movie>)"));
+    EXPECT_EQ(described.Bytes(), before);
+}
+
+TEST(Description, CountsFramesByRepeatOrByTimeInHundredths) {
+    struct Case {
+        std::string_view frame;
+        int frames;
+    };
+    const Case cases[] = {
+        {R"(<Frame/>)", 1},
+        {R"(<Frame Repeat="3" Time="1000"/>)", 3},
+        {R"(<Frame Time="250"/>)", 30},
+        // 12.5 frames rounds to even.
+        {R"(<Frame Time="104.1666"/>)", 12},
+        {R"(<Frame Time="0"/>)", 1},
+    };
+    for (const Case& c : cases) {
+        Described described(std::string(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1" FPS="12">)") +
+                            std::string(c.frame) + "</Flash>");
+        EXPECT_EQ(described.movie.FrameCount, c.frames) << c.frame;
+    }
+    Described labelled(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><Frame Label="start"/><Frame/></Flash>)");
+    const auto labels = labelled.Objects<TSWFFrameLabel>();
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0]->Name, "start");
+}
+
+TEST(Description, SkipsABrokenTagWithAWarningAndIgnoresUnknownNames) {
+    std::vector<std::string> warnings;
+    ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
+    Described described(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1">
+        <RemoveObject2 Depth="deep"/><Nonsense A="1"/><InitActions><Whatever/></InitActions>
+        <RemoveObject2 Depth="3"/><Frame/></Flash>)");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "Error reading node: 0\r <RemoveObject2 Depth=\"deep\"/>");
+    const auto removals = described.Objects<TSWFRemoveObject2>();
+    ASSERT_EQ(removals.size(), 1u);
+    EXPECT_EQ(removals[0]->Depth, 3);
+    EXPECT_EQ(described.movie.FrameCount, 1);
+    EXPECT_EQ(described.movie.ObjectList().size(), 2u);
+}
+
+TEST(Description, LetsAFilterSkipElementsAndReportsProgress) {
+    TFlashMovie movie(0, 0, 1, 1, 12, scPix);
+    movie.OnReadNode = [](TFlashMovie&, const XmlNode& node, bool& accept) { accept = node.Name() != "Frame"; };
+    std::vector<int> percents;
+    movie.OnProgress = [&](TBasedSWFStream&, int percent, ProgressStage stage) {
+        EXPECT_EQ(stage, ProgressStage::kLoadXml);
+        percents.push_back(percent);
+    };
+    EXPECT_TRUE(movie.LoadFromXML(
+        ParseXml(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><Frame/><RemoveObject2 Depth="1"/><Frame/></Flash>)"),
+        true));
+    EXPECT_EQ(movie.FrameCount, 0);
+    EXPECT_EQ(movie.ObjectList().size(), 1u);
+    EXPECT_EQ(percents, (std::vector<int>{33, 67, 100}));
+}
+
+TEST(Description, UndoesEverythingWhenABuilderElementFails) {
+    const TempFolder folder;
+    for (const bool read_header : {false, true}) {
+        Described described(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="50" FPS="10">
+            <Font IDStr="face" Name="DejaVu Sans" Device="false"/>
+            <Shape IDStr="box" Depth="1" Color="#FF0000"><Edges><Rectangle Width="10" Height="10"/></Edges></Shape>
+            <Frame Label="first"/>
+            <Actions><Play/></Actions>
+        </Flash>)");
+        described.movie.FrameLabel = "pending";
+        const uint16_t next_id = described.movie.NextCharacterId;
+        const size_t objects = described.movie.ObjectList().size();
+        const std::string before = described.Bytes();
+
+        // The text adds glyphs to the font that is there already.
+        const std::string failing = R"(<SWF XMin="0" YMin="0" XMax="400" YMax="400" FPS="30" Version="9"
+                BgColor="#00FF00">
+            <Shape IDStr="more" Depth="2" Color="#00FF00"><Edges><Rectangle Width="5" Height="5"/></Edges></Shape>
+            <Text Dynamic="false" FontID="1" Depth="3"><Value>glyphs</Value></Text>
+            <Actions><Stop/></Actions>
+            <Frame Label="second" Repeat="4"/>
+            <RemoveObject2 Depth="1"/>
+            <Sound IDStr="gone" AsBackground="true" File=")" +
+                                    (folder / "missing.wav").string() + R"("/></SWF>)";
+        EXPECT_THROW(described.Load(failing, read_header), Exception) << read_header;
+        EXPECT_EQ(described.movie.NextCharacterId, next_id);
+        EXPECT_EQ(described.movie.ObjectList().size(), objects);
+        EXPECT_EQ(described.movie.FrameLabel, "pending");
+        EXPECT_EQ(described.movie.Shapes().Count(), 1);
+        EXPECT_TRUE(described.movie.NameList.empty());
+        EXPECT_TRUE(described.Bytes() == before) << "read_header " << read_header;
+    }
+}
+
+TEST(Description, RefusesWhatItCannotBuildByName) {
+    const TempFolder folder;
+    TMetafileCanvas canvas({10, 10});
+    canvas.Finish().SaveToFile(folder / "drawing.emf");
+    folder.Write("text.emf", "not a metafile");
+    struct Case {
+        std::string element;
+        std::string message;
+    };
+    const Case cases[] = {
+        {R"(<Metafile File="drawing.emf" XMin="0" YMin="0" XMax="10" YMax="10" Depth="1"/>)", "\"Metafile\""},
+        {R"(<Metafile File="text.emf" XMin="0" YMin="0" XMax="10" YMax="10" Depth="1"/>)", "Metafile"},
+        {R"(<Metafile File="nowhere.emf" XMin="0" YMin="0" XMax="10" YMax="10" Depth="1"/>)", "nowhere.emf"},
+        {R"(<ExternalSWF File="other.swf" Type="movie"/>)", "Type"},
+        {R"(<Image File="nowhere.bmp"/>)", "nowhere.bmp"},
+    };
+    for (const Case& c : cases) {
+        TFlashMovie movie(0, 0, 1, 1, 12, scPix);
+        movie.XMLSettings.XMLFolder = folder.Root();
+        try {
+            movie.LoadFromXML(
+                ParseXml(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><Frame/>)" + c.element + "</Flash>"), false);
+            ADD_FAILURE() << c.element;
+        } catch (const Exception& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(movie.FrameCount, 0) << c.element;
+    }
+}
+
+TEST(Description, WrapsAPlacedShapeWithClipEventsInASprite) {
+    Described described(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="100" Version="6">
+        <Shape IDStr="box" Color="#FF0000"><Edges><Rectangle Width="10" Height="10"/></Edges></Shape>
+        <Place IDStr="box" Depth="4" Name="boxed"><Matrix X="5" Y="6"/>
+            <EventActions><Actions Event="Load"><Play/></Actions></EventActions></Place>
+        <Remove IDStr="box"/><Remove IDStr="nobody"/>
+    </Flash>)");
+    TFlashMovie& movie = described.movie;
+    ASSERT_EQ(movie.Sprites().Count(), 1);
+    TFlashSprite& sprite = movie.Sprites().GetItem(0);
+    auto places = described.Objects<TFlashPlaceObject>();
+    ASSERT_EQ(places.size(), 1u);
+    TFlashPlaceObject& outer = *places[0];
+    EXPECT_EQ(outer.Character(), &sprite);
+    EXPECT_EQ(outer.GetDepth(), 4);
+    EXPECT_EQ(outer.GetName(), "boxed");
+    ASSERT_TRUE(outer.Tag().ClipActions);
+    ASSERT_EQ(outer.Tag().ClipActions->Count(), 1);
+    EXPECT_EQ(outer.Tag().ClipActions->GetRecord(0).Events, TClipEvents{ceLoad});
+    EXPECT_EQ(outer.Tag().ClipActions->GetRecord(0).size(), 1u);
+    EXPECT_FALSE(outer.Tag().Matrix);
+
+    auto* inner = dynamic_cast<TFlashPlaceObject*>(sprite.ObjectList().at(0).get());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->GetCharacterId(), movie.Shapes().GetItem(0).GetCharacterId());
+    EXPECT_TRUE(inner->GetName().empty());
+    EXPECT_FALSE(inner->Tag().ClipActions);
+    EXPECT_EQ(inner->Tag().Matrix->GetRec().TranslateX, 100);
+    // The name's entry holds the depth it was placed at; a name never given stands for depth 65535.
+    const auto removals = described.Objects<TSWFRemoveObject2>();
+    ASSERT_EQ(removals.size(), 2u);
+    EXPECT_EQ(removals[0]->Depth, 4);
+    EXPECT_EQ(removals[1]->Depth, 65535);
+    EXPECT_TRUE(movie.XMLSettings.ReadStage.Empty());
+}
+
+TEST(Description, ReadsAButtonsActionsIntoItsOwnKindOfList) {
+    Described described(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="100" Version="6">
+        <Button Advance="false"><Actions><Play/><Stop/></Actions></Button>
+        <Button Advance="false"><Actions CodeType="AS">play();</Actions></Button>
+        <Button><Actions CodeType="AS">on (press) { play(); } on (release) { stop(); }</Actions></Button>
+        <DefineButton2 ID="20"><EventActions CodeType="AS">on (rollOver) { play(); }</EventActions></DefineButton2>
+        <DefineButton2 ID="21"><EventActions><Actions Event="Press"><Stop/></Actions></EventActions></DefineButton2>
+    </Flash>)");
+    TFlashMovie& movie = described.movie;
+    ASSERT_EQ(movie.Buttons().Count(), 3);
+    const auto& plain = static_cast<TSWFDefineButton&>(movie.Buttons().GetItem(0).GetButton());
+    EXPECT_EQ(plain.Actions.size(), 2u);
+    EXPECT_EQ(static_cast<TSWFDefineButton&>(movie.Buttons().GetItem(1).GetButton()).Actions.size(), 1u);
+    const auto& advanced = static_cast<TSWFDefineButton2&>(movie.Buttons().GetItem(2).GetButton());
+    EXPECT_EQ(advanced.CondActions.size(), 2u);
+    const auto tags = described.Objects<TSWFDefineButton2>();
+    ASSERT_EQ(tags.size(), 2u);
+    ASSERT_EQ(tags[0]->CondActions.size(), 1u);
+    EXPECT_EQ(tags[0]->CondActions[0].Conditions, FlagSet<TButtonCondition>{bcIdleToOverUp});
+    ASSERT_EQ(tags[1]->CondActions.size(), 1u);
+    EXPECT_EQ(tags[1]->CondActions[0].size(), 1u);
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(movie.GetErrorStream().Data().data()),
+                            movie.GetErrorStream().Data().size())
+                    .empty());
+}
+
+TEST(Description, ReadsActionsInEachFormFromTheElementOrAFile) {
+    const TempFolder folder;
+    folder.Write("code.bin", std::string("\x07\x06", 2));
+    folder.Write("actions.xml", "<Actions><Play/><Stop/><NextFrame/></Actions>");
+    folder.Write("script.as", "play(); stop();");
+    folder.Write("loop.as", "#include \"loop.as\"\nplay();");
+    struct Case {
+        std::string_view element;
+        size_t actions;
+    };
+    const Case cases[] = {
+        {R"(<DoAction><Play/></DoAction>)", 1},
+        {R"(<DoAction FileType="XML" File="actions.xml"/>)", 3},
+        {R"(<DoAction FileType="bytecode" File="code.bin"/>)", 1},
+        {R"(<DoAction CodeType="AS" File="script.as"/>)", 2},
+        {R"(<DoAction CodeType="AS">stop();</DoAction>)", 1},
+        {R"(<DoAction FileType="cobol" File="script.as"/>)", 0},
+        // A file that includes itself is a compile error, and the script stays empty.
+        {R"(<DoAction CodeType="AS" File="loop.as"/>)", 0},
+        {R"(<DoInitAction ID="1" CodeType="AS">play();</DoInitAction>)", 1},
+    };
+    for (const Case& c : cases) {
+        TFlashMovie movie(0, 0, 1, 1, 12, scPix);
+        movie.XMLSettings.XMLFolder = folder.Root();
+        ASSERT_TRUE(movie.LoadFromXML(ParseXml(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1" Version="6">)" +
+                                               std::string(c.element) + "</Flash>"),
+                                      true));
+        ASSERT_EQ(movie.ObjectList().size(), 1u) << c.element;
+        auto& tag = dynamic_cast<TSWFDoAction&>(*movie.ObjectList()[0]);
+        EXPECT_EQ(tag.Actions().size(), c.actions) << c.element;
+    }
+    TFlashMovie movie(0, 0, 1, 1, 12, scPix);
+    movie.XMLSettings.XMLFolder = folder.Root();
+    movie.LoadFromXML(ParseXml(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1">
+        <Actions FileType="bytecode" File="code.bin"/><Frame/></Flash>)"),
+                      true);
+    auto& script = dynamic_cast<TFlashActionScript&>(*movie.ObjectList().at(0));
+    ASSERT_EQ(script.Actions().size(), 1u);
+    EXPECT_EQ(dynamic_cast<TSWFActionByteCode&>(script.GetAction(0)).DataSize(), 2);
+}
+
+TEST(Description, NamesItsElementsInAnyCase) {
+    EXPECT_EQ(FlashElementIndex("frame"), feFrame);
+    EXPECT_EQ(FlashElementIndex("EXTERNALSWF"), feExternalSWF);
+    EXPECT_EQ(FlashElementIndex("InitActions"), feInitActions);
+    EXPECT_EQ(FlashElementIndex("DoAction"), feNone);
+    EXPECT_EQ(FlashElementIndex(""), feNone);
+}
+
+}  // namespace
+}  // namespace reelpost::movie

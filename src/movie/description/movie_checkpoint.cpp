@@ -12,13 +12,10 @@ TMovieCheckpoint::TMovieCheckpoint(TFlashMovie& movie)
       scalars_(SaveScalars()),
       background_(movie.background_),
       file_attributes_(movie.file_attributes_),
-      video_placement_count_(movie.video_placements_.size()) {
+      video_placement_count_(movie.video_placements_.size()),
+      had_background_sound_(movie.background_sound_ != nullptr) {
     for (const auto& object : movie.objects_) present_.insert(object.get());
     if (movie.frame_actions_) frame_actions_ = movie.frame_actions_->Actions();
-    if (movie.background_sound_) {
-        background_sound_ = std::make_unique<TFlashSound>(&movie);
-        background_sound_->Assign(*movie.background_sound_);
-    }
     // Texts add the glyphs they use to fonts that exist already.
     for (uint16_t i = 0; i < movie.fonts_.Count(); ++i) {
         TFlashFont& font = movie.fonts_.GetItem(i);
@@ -41,13 +38,20 @@ void TMovieCheckpoint::StartAfresh() {
     movie_.Clear();
 }
 
+void TMovieCheckpoint::KeepBackgroundSound() {
+    if (background_sound_ || !movie_.background_sound_) return;
+    background_sound_ = std::move(movie_.background_sound_);
+    movie_.background_sound_ = std::make_unique<TFlashSound>(&movie_);
+    movie_.background_sound_->Assign(*background_sound_);
+}
+
 void TMovieCheckpoint::Restore() {
     movie_.frame_actions_.reset();
     RestoreObjects();
     if (frame_actions_) movie_.GetFrameActions().Actions() = *frame_actions_;
     if (background_sound_)
-        movie_.background_sound_->Assign(*background_sound_);
-    else
+        movie_.background_sound_ = std::move(background_sound_);
+    else if (!had_background_sound_)
         movie_.background_sound_.reset();
     for (auto& [font, copy] : fonts_) font->Assign(*copy);
     movie_.background_ = background_;

@@ -18,6 +18,9 @@ public:
 
     /// Empties the movie as `Clear` does, keeping what it held until the change is kept or undone.
     void StartAfresh();
+    /// Call before the change gives the background sound another file. The sound then goes aside, and a copy of
+    /// it without its file takes its place.
+    void KeepBackgroundSound();
     /// Puts the movie back as it was when the checkpoint was taken.
     void Restore();
 
@@ -76,6 +79,7 @@ private:
     bool afresh_ = false;
     /// Copies of what the change may alter in place.
     std::optional<swf::TSWFActionList> frame_actions_;
+    bool had_background_sound_;
     std::unique_ptr<TFlashSound> background_sound_;
     std::vector<std::pair<TFlashFont*, std::unique_ptr<TFlashFont>>> fonts_;
 };

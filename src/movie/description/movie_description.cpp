@@ -68,7 +68,8 @@ struct MetafileElement {
 /// Reads the elements of one description into a movie.
 class DescriptionReader {
 public:
-    explicit DescriptionReader(TFlashMovie& movie) : movie_(movie), settings_(movie.XMLSettings) {}
+    DescriptionReader(TFlashMovie& movie, TMovieCheckpoint& checkpoint)
+        : movie_(movie), settings_(movie.XMLSettings), checkpoint_(checkpoint) {}
 
     void ReadBuilderElement(TFlashElement element, const XmlNode& node);
     void ReadTagElement(const XmlNode& node, size_t index);
@@ -79,6 +80,7 @@ private:
     void PlaceInEventSprite(const XmlNode& node);
     void ReadRemove(const XmlNode& node);
     void ReadSound(const XmlNode& node);
+    void LoadBackgroundSound(const XmlNode& node);
     void ReadButton(const XmlNode& node);
     void ReadExternalMovie(const XmlNode& node);
     void ReadMetafile(const XmlNode& node);
@@ -89,6 +91,7 @@ private:
 
     TFlashMovie& movie_;
     TXMLReadWriteSettings& settings_;
+    TMovieCheckpoint& checkpoint_;
 };
 
 void DescriptionReader::ReadBuilderElement(TFlashElement element, const XmlNode& node) {
@@ -174,8 +177,13 @@ void DescriptionReader::ReadRemove(const XmlNode& node) {
 }
 
 void DescriptionReader::ReadSound(const XmlNode& node) {
-    if (node.GetBool("AsBackground", false)) return movie_.GetBackgroundSound().LoadFromFile(FullFileName(node));
+    if (node.GetBool("AsBackground", false)) return LoadBackgroundSound(node);
     movie_.AddSound({}).ReadFromXML(node, settings_);
+}
+
+void DescriptionReader::LoadBackgroundSound(const XmlNode& node) {
+    checkpoint_.KeepBackgroundSound();
+    movie_.GetBackgroundSound().LoadFromFile(FullFileName(node));
 }
 
 void DescriptionReader::ReadButton(const XmlNode& node) {
@@ -257,7 +265,7 @@ bool TFlashMovie::LoadFromXML(const XmlNode& node, bool read_header) {
         if (root.Has("BgColor")) GetBackgroundColor().SetRGB(ReadRGBAttribute(root, "BgColor"));
         XMLSettings.SWFVersion = Version();
 
-        DescriptionReader reader(*this);
+        DescriptionReader reader(*this, checkpoint);
         const size_t count = root.Children().size();
         size_t index = 0;
         for (const XmlNode& child : root.Children()) {

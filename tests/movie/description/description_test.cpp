@@ -137,10 +137,26 @@ TEST(Description, LetsAFilterSkipElementsAndReportsProgress) {
     EXPECT_EQ(percents, (std::vector<int>{33, 67, 100}));
 }
 
+/// A mono wave file of 8-bit samples at 11025 Hz.
+std::string Wave(size_t samples, uint8_t level) {
+    const auto word = [](uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+        return out;
+    };
+    const auto size = static_cast<uint32_t>(samples);
+    return "RIFF" + word(36 + size, 4) + "WAVEfmt " + word(16, 4) + word(1, 2) + word(1, 2) + word(11025, 4) +
+           word(11025, 4) + word(1, 2) + word(8, 2) + "data" + word(size, 4) + std::string(samples, char(level));
+}
+
 TEST(Description, UndoesEverythingWhenABuilderElementFails) {
     const TempFolder folder;
+    const std::string first = folder.Write("first.wav", Wave(4000, 200)).string();
+    const std::string second = folder.Write("second.wav", Wave(9000, 60)).string();
     for (const bool read_header : {false, true}) {
         Described described(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="50" FPS="10">
+            <BackgroundSound File=")" +
+                            first + R"("/>
             <Font IDStr="face" Name="DejaVu Sans" Device="false"/>
             <Shape IDStr="box" Depth="1" Color="#FF0000"><Edges><Rectangle Width="10" Height="10"/></Edges></Shape>
             <Frame Label="first"/>
@@ -159,6 +175,8 @@ TEST(Description, UndoesEverythingWhenABuilderElementFails) {
             <Actions><Stop/></Actions>
             <Frame Label="second" Repeat="4"/>
             <RemoveObject2 Depth="1"/>
+            <Sound File=")" + second +
+                                    R"(" AsBackground="true"/>
             <Sound IDStr="gone" AsBackground="true" File=")" +
                                     (folder / "missing.wav").string() + R"("/></SWF>)";
         EXPECT_THROW(described.Load(failing, read_header), Exception) << read_header;

@@ -8,8 +8,8 @@ namespace reelpost::movie {
 TMovieCheckpoint::TMovieCheckpoint(TFlashMovie& movie)
     : movie_(movie),
       header_(SaveHeader()),
-      lists_(SaveLists()),
-      scalars_(SaveScalars()),
+      lists_(ListsOf(movie)),
+      scalars_(ScalarsOf(movie)),
       background_(movie.background_),
       file_attributes_(movie.file_attributes_),
       video_placement_count_(movie.video_placements_.size()),
@@ -56,8 +56,8 @@ void TMovieCheckpoint::Restore() {
     for (auto& [font, copy] : fonts_) font->Assign(*copy);
     movie_.background_ = background_;
     movie_.file_attributes_ = file_attributes_;
-    RestoreLists();
-    RestoreScalars();
+    ListsOf(movie_) = lists_;
+    ScalarsOf(movie_) = scalars_;
     RestoreHeader();
 }
 
@@ -88,39 +88,6 @@ void TMovieCheckpoint::RestoreHeader() {
     movie_.FrameCount = header_.frame_count;
     movie_.XMLSettings = header_.settings;
     movie_.HeaderChanged();
-}
-
-TMovieCheckpoint::Lists TMovieCheckpoint::SaveLists() const {
-    return {movie_.images_,       movie_.sounds_,  movie_.videos_, movie_.buttons_, movie_.shapes_,
-            movie_.morph_shapes_, movie_.sprites_, movie_.fonts_,  movie_.texts_};
-}
-
-void TMovieCheckpoint::RestoreLists() {
-    movie_.images_ = lists_.images;
-    movie_.sounds_ = lists_.sounds;
-    movie_.videos_ = lists_.videos;
-    movie_.buttons_ = lists_.buttons;
-    movie_.shapes_ = lists_.shapes;
-    movie_.morph_shapes_ = lists_.morph_shapes;
-    movie_.sprites_ = lists_.sprites;
-    movie_.fonts_ = lists_.fonts;
-    movie_.texts_ = lists_.texts;
-}
-
-TMovieCheckpoint::Scalars TMovieCheckpoint::SaveScalars() const {
-    return {movie_.InsertMode, movie_.InsertIndex, movie_.NextCharacterId, movie_.CurrentFrame,
-            movie_.MaxDepth,   movie_.FrameLabel,  movie_.Protect,         movie_.stream_sound_on_};
-}
-
-void TMovieCheckpoint::RestoreScalars() {
-    movie_.InsertMode = scalars_.insert_mode;
-    movie_.InsertIndex = scalars_.insert_index;
-    movie_.NextCharacterId = scalars_.next_character_id;
-    movie_.CurrentFrame = scalars_.current_frame;
-    movie_.MaxDepth = scalars_.max_depth;
-    movie_.FrameLabel = scalars_.frame_label;
-    movie_.Protect = scalars_.protect;
-    movie_.stream_sound_on_ = scalars_.stream_sound_on;
 }
 
 }  // namespace reelpost::movie

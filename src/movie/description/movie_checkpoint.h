@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tuple>
 #include <unordered_set>
 
 #include "movie/flash_movie.h"
@@ -34,34 +35,24 @@ private:
         uint16_t frame_count;
         swf::TXMLReadWriteSettings settings;
     };
-    struct Lists {
-        TFlashObjectList<TFlashImage> images;
-        TFlashObjectList<TFlashSound> sounds;
-        TFlashObjectList<TFlashVideo> videos;
-        TFlashObjectList<TFlashButton> buttons;
-        TFlashObjectList<TFlashShape> shapes;
-        TFlashObjectList<TFlashMorphShape> morph_shapes;
-        TFlashObjectList<TFlashSprite> sprites;
-        TFlashFontList fonts;
-        TFlashObjectList<TFlashText> texts;
-    };
-    struct Scalars {
-        TInsertMode insert_mode;
-        int insert_index;
-        uint16_t next_character_id;
-        int current_frame;
-        uint16_t max_depth;
-        std::string frame_label;
-        bool protect;
-        bool stream_sound_on;
-    };
+    using Lists =
+        std::tuple<TFlashObjectList<TFlashImage>, TFlashObjectList<TFlashSound>, TFlashObjectList<TFlashVideo>,
+                   TFlashObjectList<TFlashButton>, TFlashObjectList<TFlashShape>, TFlashObjectList<TFlashMorphShape>,
+                   TFlashObjectList<TFlashSprite>, TFlashFontList, TFlashObjectList<TFlashText>>;
+    using Scalars = std::tuple<TInsertMode, int, uint16_t, int, uint16_t, std::string, bool, bool>;
+
+    /// The movie's typed lists, and the plain values that building changes.
+    static auto ListsOf(TFlashMovie& movie) {
+        return std::tie(movie.images_, movie.sounds_, movie.videos_, movie.buttons_, movie.shapes_, movie.morph_shapes_,
+                        movie.sprites_, movie.fonts_, movie.texts_);
+    }
+    static auto ScalarsOf(TFlashMovie& movie) {
+        return std::tie(movie.InsertMode, movie.InsertIndex, movie.NextCharacterId, movie.CurrentFrame, movie.MaxDepth,
+                        movie.FrameLabel, movie.Protect, movie.stream_sound_on_);
+    }
 
     Header SaveHeader() const;
-    Lists SaveLists() const;
-    Scalars SaveScalars() const;
     void RestoreHeader();
-    void RestoreLists();
-    void RestoreScalars();
     void RestoreObjects();
 
     TFlashMovie& movie_;

@@ -286,7 +286,7 @@ bool TFlashMovie::LoadFromXML(const XmlNode& node, bool read_header) {
 }
 
 void TFlashMovie::ReadStartSound(const XmlNode& node) {
-    const int64_t id = node.Has("IDStr") ? FindNamedId(node.GetString("IDStr")) : node.GetInt("ID");
+    const int64_t id = node.Has("IDStr") ? FindNamedId(node.GetString("IDStr")) : node.GetInt("ID", 0);
     StartSound(static_cast<uint16_t>(id)).ReadFromXML(node, XMLSettings);
 }
 

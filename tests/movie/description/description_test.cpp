@@ -287,6 +287,8 @@ TEST(Description, ReadsActionsInEachFormFromTheElementOrAFile) {
     folder.Write("actions.xml", "<Actions><Play/><Stop/><NextFrame/></Actions>");
     folder.Write("script.as", "play(); stop();");
     folder.Write("loop.as", "#include \"loop.as\"\nplay();");
+    folder.Write("ping.as", "#include \"pong.as\"\nplay();");
+    folder.Write("pong.as", "#include \"ping.as\"\nstop();");
     struct Case {
         std::string_view element;
         size_t actions;
@@ -298,8 +300,9 @@ TEST(Description, ReadsActionsInEachFormFromTheElementOrAFile) {
         {R"(<DoAction CodeType="AS" File="script.as"/>)", 2},
         {R"(<DoAction CodeType="AS">stop();</DoAction>)", 1},
         {R"(<DoAction FileType="cobol" File="script.as"/>)", 0},
-        // A file that includes itself is a compile error, and the script stays empty.
+        // Files that include themselves are a compile error, and the script stays empty.
         {R"(<DoAction CodeType="AS" File="loop.as"/>)", 0},
+        {R"(<DoAction CodeType="AS" File="ping.as"/>)", 0},
         {R"(<DoInitAction ID="1" CodeType="AS">play();</DoInitAction>)", 1},
     };
     for (const Case& c : cases) {

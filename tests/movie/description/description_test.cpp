@@ -10,6 +10,8 @@
 #include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
 #include "platform/graphics/metafile_canvas.h"
+#include "support/command.h"
+#include "support/locations.h"
 #include "support/temp_folder.h"
 #include "swf/actions/action.h"
 #include "swf/tags/button_tags.h"
@@ -323,6 +325,33 @@ TEST(Description, ReadsActionsInEachFormFromTheElementOrAFile) {
     auto& script = dynamic_cast<TFlashActionScript&>(*movie.ObjectList().at(0));
     ASSERT_EQ(script.Actions().size(), 1u);
     EXPECT_EQ(dynamic_cast<TSWFActionByteCode&>(script.GetAction(0)).DataSize(), 2);
+}
+
+TEST(Description, ToolRefusesBadDescriptionsByName) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    struct Case {
+        std::string_view xml;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {"<Movie/>", "has no \"Flash\" or \"SWF\" element"},
+        {"<Flash", "movie-build: "},
+        {R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Sound File="nowhere.wav"/></Flash>)", "nowhere.wav"},
+        {R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><RemoveObject2/><Frame/></Flash>)", "Error reading node: 0"},
+        {R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Actions CodeType="AS">trace(</Actions></Flash>)",
+         "movie-build: "},
+    };
+    for (const Case& c : cases) {
+        const Path description = folder.Write("movie.xml", c.xml);
+        const test::CommandResult result =
+            test::RunCommand({tool, description.string(), (folder / "out.swf").string()});
+        EXPECT_EQ(result.status, 1) << c.xml;
+        EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+    }
+    folder.Write("movie.xml", R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Frame/></Flash>)");
+    EXPECT_EQ(test::RunCommand({tool, (folder / "movie.xml").string(), (folder / "out.swf").string()}).status, 0);
+    EXPECT_EQ(folder.Read("out.swf").substr(0, 3), "CWS");
 }
 
 TEST(Description, NamesItsElementsInAnyCase) {

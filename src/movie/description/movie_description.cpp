@@ -15,6 +15,7 @@
 #include "movie/place_object.h"
 #include "movie/shape.h"
 #include "movie/sprite.h"
+#include "platform/base/number_text.h"
 #include "platform/base/text.h"
 #include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
@@ -120,15 +121,15 @@ void DescriptionReader::ReadBuilderElement(TFlashElement element, const XmlNode&
 }
 
 void DescriptionReader::ReadFrame(const XmlNode& node) {
-    int64_t count = 1;
+    double count = 1;
     if (node.Has("Repeat")) {
-        count = node.GetInt("Repeat");
+        count = static_cast<double>(node.GetInt("Repeat"));
     } else if (node.Has("Time")) {
         // Hundredths of a second; the frame rate is the one the header can hold.
-        count = static_cast<int64_t>(std::nearbyint(node.GetFloat("Time") / 100 * movie_.GetFPS()));
+        count = std::nearbyint(node.GetFloat("Time") / 100 * movie_.GetFPS());
     }
-    if (count < 0 || count > UINT16_MAX - movie_.FrameCount)
-        throw EInvalidOperation("A frame element asks for " + std::to_string(count) + " frames");
+    if (!(count >= 0 && count <= UINT16_MAX - movie_.FrameCount))
+        throw EInvalidOperation("A frame element asks for " + FloatToStr(count) + " frames");
     if (node.Has("Label")) movie_.FrameLabel = node.GetString("Label");
     movie_.ShowFrame(static_cast<uint16_t>(count));
 }

@@ -96,11 +96,22 @@ TEST(Description, CountsFramesByRepeatOrByTimeInHundredths) {
         // 12.5 frames rounds to even.
         {R"(<Frame Time="104.1666"/>)", 12},
         {R"(<Frame Time="0"/>)", 1},
+        // Beyond what a movie can count, or before its start.
+        {R"(<Frame Time="1e300"/>)", -1},
+        {R"(<Frame Time="nan"/>)", -1},
+        {R"(<Frame Repeat="-2"/>)", -1},
+        {R"(<Frame Repeat="65536"/>)", -1},
     };
     for (const Case& c : cases) {
-        Described described(std::string(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1" FPS="12">)") +
-                            std::string(c.frame) + "</Flash>");
-        EXPECT_EQ(described.movie.FrameCount, c.frames) << c.frame;
+        const std::string xml =
+            R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1" FPS="12">)" + std::string(c.frame) + "</Flash>";
+        TFlashMovie movie(0, 0, 1, 1, 12, scPix);
+        if (c.frames < 0) {
+            EXPECT_THROW(movie.LoadFromXML(ParseXml(xml), true), EInvalidOperation) << c.frame;
+            continue;
+        }
+        movie.LoadFromXML(ParseXml(xml), true);
+        EXPECT_EQ(movie.FrameCount, c.frames) << c.frame;
     }
     Described labelled(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><Frame Label="start"/><Frame/></Flash>)");
     const auto labels = labelled.Objects<TSWFFrameLabel>();

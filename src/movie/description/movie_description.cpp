@@ -38,6 +38,7 @@ constexpr size_t kLongestQuotedElement = 2000;
 /// A name that the description never gave stands for this depth.
 constexpr uint16_t kUnknownDepth = 0xFFFF;
 
+/// The element itself when it is a description, else its first child that is; "Flash" before "SWF".
 const XmlNode* FindRoot(const XmlNode& node) {
     for (std::string_view name : {"Flash", "SWF"}) {
         if (node.Name() == name) return &node;
@@ -46,6 +47,7 @@ const XmlNode* FindRoot(const XmlNode& node) {
     return nullptr;
 }
 
+/// The first child of that name in any case.
 const XmlNode* FindChildNamed(const XmlNode& node, std::string_view name) {
     for (const XmlNode& child : node.Children())
         if (SameText(child.Name(), name)) return &child;

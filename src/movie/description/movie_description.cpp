@@ -2,6 +2,7 @@
 // that names a tag makes that tag.
 
 #include <cmath>
+#include <limits>
 
 #include "movie/button.h"
 #include "movie/description/element_names.h"
@@ -37,6 +38,14 @@ constexpr std::array<std::string_view, 4> kImportModes{"ROOT", "RESOURCE", "NOFR
 constexpr size_t kLongestQuotedElement = 2000;
 /// A name that the description never gave stands for this depth.
 constexpr uint16_t kUnknownDepth = 0xFFFF;
+
+/// A whole number that the element gives for a field of that many bits; a value that does not fit is refused by name.
+template <typename T>
+T ReadField(const XmlNode& node, std::string_view name) {
+    const int64_t value = node.GetInt(name);
+    if (value < 0 || value > std::numeric_limits<T>::max()) node.RejectAttribute(name);
+    return static_cast<T>(value);
+}
 
 /// The element itself when it is a description, else its first child that is; "Flash" before "SWF".
 const XmlNode* FindRoot(const XmlNode& node) {
@@ -111,7 +120,7 @@ void DescriptionReader::ReadBuilderElement(TFlashElement element, const XmlNode&
         case feFont: return movie_.AddFont().ReadFromXML(node, settings_);
         case feText: return movie_.AddText().ReadFromXML(node, settings_);
         case feSound: return ReadSound(node);
-        case feBackgroundSound: return movie_.GetBackgroundSound().LoadFromFile(FullFileName(node));
+        case feBackgroundSound: return LoadBackgroundSound(node);
         case feStartSound: return movie_.ReadStartSound(node);
         case feButton: return ReadButton(node);
         case feVideo: return movie_.AddVideo(FullFileName(node)).ReadFromXML(node, settings_);
@@ -174,7 +183,7 @@ void DescriptionReader::ReadRemove(const XmlNode& node) {
         const auto named = movie_.NameList.find(node.GetString("IDStr"));
         depth = named == movie_.NameList.end() ? kUnknownDepth : static_cast<uint16_t>(named->second >> 16);
     } else {
-        depth = Narrow<uint16_t>(node.GetInt("Depth"));
+        depth = ReadField<uint16_t>(node, "Depth");
     }
     movie_.RemoveObject(depth);
 }
@@ -202,14 +211,14 @@ void DescriptionReader::ReadExternalMovie(const XmlNode& node) {
     if (mode < 0) node.RejectAttribute("Type");
     TFlashExternalMovie& external = movie_.AddExternalMovie(FullFileName(node), static_cast<uint8_t>(mode), renumber);
     if (mode == imAsSprite) external.TFlashIDObject::ReadFromXML(node, settings_);
-    if (renumber && node.Has("Start")) external.RenumberFrom(Narrow<uint16_t>(node.GetInt("Start")));
+    if (renumber && node.Has("Start")) external.RenumberFrom(ReadField<uint16_t>(node, "Start"));
 }
 
 void DescriptionReader::ReadMetafile(const XmlNode& node) {
     const MetafileElement element{
         .path = settings_.GetFullFileName(node.GetString("File")),
         .rect = ReadRectAttributes(node, "", 1),
-        .depth = Narrow<uint16_t>(node.GetInt("Depth")),
+        .depth = ReadField<uint16_t>(node, "Depth"),
     };
     DrawMetafile(element);
 }
@@ -260,8 +269,13 @@ bool TFlashMovie::LoadFromXML(const XmlNode& node, bool read_header) {
         if (read_header) {
             const TRect rect = ReadRectAttributes(root, "", 1);
             SetMovieRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
-            if (root.Has("FPS")) SetFPS(root.GetFloat("FPS"));
-            if (root.Has("Version")) SetVersion(Narrow<uint8_t>(root.GetInt("Version")));
+            if (root.Has("FPS")) {
+                // The header holds the rate in eight bits and eight bits of fraction.
+                const double rate = root.GetFloat("FPS");
+                if (!(rate >= 0 && std::round(rate * 256) <= UINT16_MAX)) root.RejectAttribute("FPS");
+                SetFPS(rate);
+            }
+            if (root.Has("Version")) SetVersion(ReadField<uint8_t>(root, "Version"));
             SetCompressed(root.GetBool("Compressed", root.Name() == "Flash"));
             checkpoint.StartAfresh();
         }

@@ -71,6 +71,27 @@ TEST(Description, ReadsTheHeaderInTheUnitItStates) {
     EXPECT_EQ(versioned.movie.GetBackgroundColor().GetRGB().Green, 0x20);
 }
 
+TEST(Description, RefusesHeaderValuesTheFileCannotHoldByName) {
+    // The rate is stored in eight bits and eight bits of fraction, the version in a byte.
+    const std::string_view cases[] = {
+        R"(FPS="256")", R"(FPS="1e30")", R"(FPS="-5")", R"(FPS="nan")", R"(Version="300")", R"(Version="-1")",
+    };
+    for (const std::string_view attribute : cases) {
+        TFlashMovie movie(0, 0, 1, 1, 12, scPix);
+        const std::string xml = R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1" )" + std::string(attribute) + "/>";
+        try {
+            movie.LoadFromXML(ParseXml(xml), true);
+            ADD_FAILURE() << attribute;
+        } catch (const EXmlError& error) {
+            const std::string name(attribute.substr(0, attribute.find('=')));
+            EXPECT_NE(std::string(error.what()).find("\"" + name + "\""), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(movie.GetFPS(), 12) << attribute;
+    }
+    Described fastest(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1" FPS="255.99"/>)");
+    EXPECT_NEAR(fastest.movie.GetFPS(), 255.99, 1.0 / 256);
+}
+
 TEST(Description, FindsItsRootOrAnswersFalse) {
     Described described(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><Frame/></Flash>)");
     XmlNode document("document");
@@ -200,6 +221,20 @@ TEST(Description, UndoesEverythingWhenABuilderElementFails) {
         EXPECT_TRUE(described.movie.NameList.empty());
         EXPECT_TRUE(described.Bytes() == before) << "read_header " << read_header;
     }
+}
+
+TEST(Description, GivesTheBackgroundSoundBackWhenALaterElementFails) {
+    const TempFolder folder;
+    const std::string first = folder.Write("first.wav", Wave(4000, 200)).string();
+    const std::string second = folder.Write("second.wav", Wave(9000, 60)).string();
+    Described described(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="50" FPS="10"><BackgroundSound File=")" + first +
+                        R"("/><Frame Repeat="3"/></Flash>)");
+    const std::string before = described.Bytes();
+    EXPECT_THROW(described.Load(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="50"><BackgroundSound File=")" + second +
+                                    R"("/><Frame/><Image File="nowhere.bmp"/></Flash>)",
+                                false),
+                 Exception);
+    EXPECT_TRUE(described.Bytes() == before);
 }
 
 TEST(Description, RefusesWhatItCannotBuildByName) {

@@ -56,13 +56,6 @@ const XmlNode* FindRoot(const XmlNode& node) {
     return nullptr;
 }
 
-/// The first child of that name in any case.
-const XmlNode* FindChildNamed(const XmlNode& node, std::string_view name) {
-    for (const XmlNode& child : node.Children())
-        if (SameText(child.Name(), name)) return &child;
-    return nullptr;
-}
-
 /// The tags whose actions a description may give as source code or in a file.
 bool TakesActionReader(uint16_t code) {
     return code == tagDefineButton || code == tagDefineButton2 || code == tagDoAction || code == tagDoInitAction ||
@@ -148,7 +141,8 @@ void DescriptionReader::ReadFrame(const XmlNode& node) {
 void DescriptionReader::ReadPlace(const XmlNode& node) {
     const int64_t id = node.Has("IDStr") ? movie_.FindNamedId(node.GetString("IDStr")) : node.GetInt("ID", 0);
     const bool sprite = id >= 1 && id <= UINT16_MAX && movie_.Sprites().FindById(static_cast<uint16_t>(id));
-    if (FindChildNamed(node, "EventActions") != nullptr && id >= 1 && !sprite) return PlaceInEventSprite(node);
+    // The placement reads its events from a child of exactly this name.
+    if (node.FindChild("EventActions") != nullptr && id >= 1 && !sprite) return PlaceInEventSprite(node);
     movie_.PlaceObject(0).ReadFromXML(node, settings_);
 }
 

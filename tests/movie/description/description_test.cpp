@@ -301,6 +301,13 @@ TEST(Description, WrapsAPlacedShapeWithClipEventsInASprite) {
     EXPECT_EQ(removals[0]->Depth, 4);
     EXPECT_EQ(removals[1]->Depth, 65535);
     EXPECT_TRUE(movie.XMLSettings.ReadStage.Empty());
+
+    // Child names are exact: events the placement would not read make no sprite.
+    Described lower(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="100" Version="6">
+        <Shape IDStr="box" Color="#FF0000"><Edges><Rectangle Width="10" Height="10"/></Edges></Shape>
+        <Place IDStr="box" Depth="4"><eventactions><Actions Event="Load"><Play/></Actions></eventactions></Place>
+    </Flash>)");
+    EXPECT_EQ(lower.movie.Sprites().Count(), 0);
 }
 
 TEST(Description, ReadsAButtonsActionsIntoItsOwnKindOfList) {

@@ -267,6 +267,33 @@ TEST(Description, RefusesWhatItCannotBuildByName) {
     }
 }
 
+TEST(Description, RefusesNumbersBeyondTheirFields) {
+    const std::string box = R"(<Edges><Rectangle Width="10" Height="10"/></Edges>)";
+    // Each would otherwise wrap round to another depth, id or style.
+    const std::string cases[] = {
+        R"(<Shape Depth="-1" Color="#FF0000">)" + box + "</Shape>",
+        R"(<Shape Color="#FF0000"><Edges><MoveTo Fill0="65537" X="0" Y="0"/></Edges></Shape>)",
+        R"(<Shape Color="#FF0000"><LineStyle Width="70000" Color="#000000"/>)" + box + "</Shape>",
+        R"(<Shape><LinearGradient><Stop Color="#00FF00" Ratio="300"/><Stop Color="#0000FF"/></LinearGradient>)" + box +
+            "</Shape>",
+        R"(<Sprite Depth="70000"><Frame/></Sprite>)",
+        R"(<Sprite><Remove Depth="65536"/><Frame/></Sprite>)",
+        R"(<Button Depth="65536"/>)",
+        R"(<Button SndPress="70000"/>)",
+        R"(<MorphShape Depth="-3"/>)",
+        R"(<Remove Depth="70000"/>)",
+    };
+    for (const std::string& element : cases) {
+        TFlashMovie movie(0, 0, 1, 1, 12, scPix);
+        EXPECT_THROW(
+            movie.LoadFromXML(ParseXml(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1">)" + element + "<Frame/></Flash>"),
+                              true),
+            Exception)
+            << element;
+        EXPECT_TRUE(movie.ObjectList().empty()) << element;
+    }
+}
+
 TEST(Description, WrapsAPlacedShapeWithClipEventsInASprite) {
     Described described(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="100" Version="6">
         <Shape IDStr="box" Color="#FF0000"><Edges><Rectangle Width="10" Height="10"/></Edges></Shape>

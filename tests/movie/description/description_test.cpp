@@ -294,6 +294,21 @@ TEST(Description, RefusesNumbersBeyondTheirFields) {
     }
 }
 
+TEST(Description, RefusesMoreCharactersThanAMovieCanNumber) {
+    const auto shapes = [](int count) {
+        std::string xml = R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1">)";
+        for (int i = 0; i < count; ++i) xml += "<Shape/>";
+        return ParseXml(xml + "<Frame/></Flash>");
+    };
+    TFlashMovie full(0, 0, 1, 1, 12, scPix);
+    full.LoadFromXML(shapes(UINT16_MAX), true);
+    EXPECT_EQ(full.Shapes().GetItem(UINT16_MAX - 1).GetCharacterId(), UINT16_MAX);
+    // One more would take id 0, and then the ids of shapes already there.
+    TFlashMovie beyond(0, 0, 1, 1, 12, scPix);
+    EXPECT_THROW(beyond.LoadFromXML(shapes(UINT16_MAX + 1), true), EInvalidOperation);
+    EXPECT_EQ(beyond.Shapes().Count(), 0);
+}
+
 TEST(Description, WrapsAPlacedShapeWithClipEventsInASprite) {
     Described described(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="100" Version="6">
         <Shape IDStr="box" Color="#FF0000"><Edges><Rectangle Width="10" Height="10"/></Edges></Shape>

@@ -88,6 +88,7 @@ private:
     void LoadBackgroundSound(const XmlNode& node);
     void ReadButton(const XmlNode& node);
     void ReadExternalMovie(const XmlNode& node);
+    void RenumberExternalMovie(const XmlNode& node, TFlashExternalMovie& external, bool as_sprite);
     void ReadMetafile(const XmlNode& node);
     void DrawMetafile(const MetafileElement& element);
     std::string FullFileName(const XmlNode& node) const {
@@ -205,7 +206,24 @@ void DescriptionReader::ReadExternalMovie(const XmlNode& node) {
     if (mode < 0) node.RejectAttribute("Type");
     TFlashExternalMovie& external = movie_.AddExternalMovie(FullFileName(node), static_cast<uint8_t>(mode), renumber);
     if (mode == imAsSprite) external.TFlashIDObject::ReadFromXML(node, settings_);
-    if (renumber && node.Has("Start")) external.RenumberFrom(ReadField<uint16_t>(node, "Start"));
+    if (renumber && node.Has("Start")) RenumberExternalMovie(node, external, mode == imAsSprite);
+}
+
+// The characters move to ids of the description's choosing, which no other character of the movie may have, before
+// them or after them.
+void DescriptionReader::RenumberExternalMovie(const XmlNode& node, TFlashExternalMovie& external, bool as_sprite) {
+    const uint16_t start = ReadField<uint16_t>(node, "Start");
+    const uint32_t first_free = uint32_t{external.GetCharacterId()} + as_sprite;
+    const uint32_t end = uint32_t{start} + external.CountCharacters();
+    if (start < first_free || end > UINT16_MAX + 1u)
+        throw EInvalidOperation("The external movie \"" + node.GetString("File") + "\" cannot take ids from " +
+                                std::to_string(start) + ": the movie gives ids from " + std::to_string(first_free) +
+                                " to 65535");
+    external.RenumberFrom(start);
+    // One id more than the file uses stays reserved, as when the movie numbers them itself.
+    // An id of 0 to come means that none is left.
+    const uint32_t next = std::max(movie_.NextCharacterId == 0 ? UINT16_MAX + 1u : movie_.NextCharacterId, end + 1);
+    movie_.NextCharacterId = next > UINT16_MAX ? 0 : static_cast<uint16_t>(next);
 }
 
 void DescriptionReader::ReadMetafile(const XmlNode& node) {

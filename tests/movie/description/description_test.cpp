@@ -309,6 +309,39 @@ TEST(Description, RefusesMoreCharactersThanAMovieCanNumber) {
     EXPECT_EQ(beyond.Shapes().Count(), 0);
 }
 
+TEST(Description, KeepsTheIdsOfARenumberedExternalMovieApart) {
+    const TempFolder folder;
+    const std::string shape = R"(<Shape Color="#FF0000"><Edges><Rectangle Width="10" Height="10"/></Edges></Shape>)";
+    Described three(R"(<Flash XMin="0" YMin="0" XMax="10" YMax="10">)" + shape + shape + shape + "<Frame/></Flash>");
+    folder.Write("three.swf", three.Bytes());
+    const auto describe = [&](std::string_view external) {
+        return R"(<Flash XMin="0" YMin="0" XMax="10" YMax="10">)" + shape + std::string(external) + shape + shape +
+               "<Frame/></Flash>";
+    };
+    Described moved("<Flash/>", false);
+    moved.movie.XMLSettings.XMLFolder = folder.Root();
+    moved.Load(describe(R"(<ExternalSWF File="three.swf" Type="RESOURCE" Start="20"/>)"));
+    // The shapes after it would otherwise take 3 and 4 and then meet it at 20.
+    ASSERT_EQ(moved.movie.Shapes().Count(), 3);
+    EXPECT_EQ(moved.movie.Shapes().GetItem(1).GetCharacterId(), 24);
+    EXPECT_EQ(moved.movie.Shapes().GetItem(2).GetCharacterId(), 25);
+
+    // Ids that the movie gave before, or that run past the last.
+    for (const std::string_view external : {R"(<ExternalSWF File="three.swf" Type="Sprite" Start="2"/>)",
+                                            R"(<ExternalSWF File="three.swf" Type="ROOT" Start="1"/>)",
+                                            R"(<ExternalSWF File="three.swf" Type="ROOT" Start="65534"/>)"}) {
+        TFlashMovie movie(0, 0, 10, 10, 12, scPix);
+        movie.XMLSettings.XMLFolder = folder.Root();
+        EXPECT_THROW(movie.LoadFromXML(ParseXml(describe(external)), true), EInvalidOperation) << external;
+        EXPECT_EQ(movie.NextCharacterId, 1) << external;
+    }
+    Described last("<Flash/>", false);
+    last.movie.XMLSettings.XMLFolder = folder.Root();
+    last.Load(R"(<Flash XMin="0" YMin="0" XMax="10" YMax="10"><ExternalSWF File="three.swf" Start="65533"/></Flash>)");
+    EXPECT_EQ(last.movie.NextCharacterId, 0);
+    EXPECT_THROW(last.movie.AddShape(), EInvalidOperation);
+}
+
 TEST(Description, WrapsAPlacedShapeWithClipEventsInASprite) {
     Described described(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="100" Version="6">
         <Shape IDStr="box" Color="#FF0000"><Edges><Rectangle Width="10" Height="10"/></Edges></Shape>

@@ -39,7 +39,7 @@ constexpr size_t kLongestQuotedElement = 2000;
 /// A name that the description never gave stands for this depth.
 constexpr uint16_t kUnknownDepth = 0xFFFF;
 
-/// A whole number that the element gives for a field of that many bits; a value that does not fit is refused by name.
+/// A whole number that the element gives for a field of type T; a value that does not fit is refused by name.
 template <typename T>
 T ReadField(const XmlNode& node, std::string_view name) {
     const int64_t value = node.GetInt(name);

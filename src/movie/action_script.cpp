@@ -27,6 +27,8 @@ int TFlashActionScript::MinVersion() const { return list_->empty() ? kEmptyScrip
 void TFlashActionScript::WriteToStream(TBitsEngine& engine) { TSWFDoAction(*list_).WriteToStream(engine); }
 
 void TFlashActionScript::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settings) {
+    // The movie also reads scripts in source form and files of byte code.
+    if (Movie() != nullptr) return Movie()->ReadActions(*this, node);
     XmlMap xml = XmlMap::From(node, settings);
     if (IsForHandler(xml, {})) throw EInvalidOperation("Scripts in source form cannot be read yet");
     TSWFDoAction sender(*list_);

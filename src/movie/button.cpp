@@ -119,7 +119,7 @@ void TFlashButton::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
     for (size_t i = 0; i < kSoundAttributes.size(); ++i) {
         const std::string name(kSoundAttributes[i]);
         if (node.Has(name)) {
-            sounds[i]->SoundId = static_cast<uint16_t>(node.GetInt(name));
+            sounds[i]->SoundId = Narrow<uint16_t>(node.GetInt(name));
         } else if (node.Has(name + "Str") && Movie() != nullptr) {
             // An unknown name leaves the id as it was.
             const int named = Movie()->FindNamedId(node.GetString(name + "Str"));
@@ -127,10 +127,15 @@ void TFlashButton::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
         }
     }
     const uint16_t id = GetCharacterId();
+    if (Movie() != nullptr)
+        button_->OnReadActions = [movie = Movie()](TSWFObject& sender, const XmlNode& element) {
+            movie->ReadActions(sender, element);
+        };
     button_->ReadFromXML(node, settings);
     button_->ButtonId = id;
     size_t record = 0;
     for (const XmlNode& child : node.Children()) {
+        if (Named(child, "Actions") && Movie() != nullptr) Movie()->ReadActions(*this, child);
         if (!Named(child, "ButtonRecord")) continue;
         const int named =
             child.Has("IDStr") && Movie() != nullptr ? Movie()->FindNamedId(child.GetString("IDStr")) : -1;
@@ -140,7 +145,7 @@ void TFlashButton::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
     }
     if (node.Has("Depth")) {
         if (Movie() == nullptr) throw EInvalidOperation("A button needs a movie to be placed in");
-        Movie()->PlaceObject(*this, static_cast<uint16_t>(node.GetInt("Depth")));
+        Movie()->PlaceObject(*this, Narrow<uint16_t>(node.GetInt("Depth")));
     }
 }
 

@@ -588,9 +588,9 @@ void TFlashEdges::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settin
             EndShape();
         } else if (Named(child, "MoveTo")) {
             TSWFStyleChangeRecord& record = CurrentStyleChange();
-            if (child.Has("Line")) record.SetLineStyle(static_cast<uint16_t>(child.GetInt("Line")));
-            if (child.Has("Fill0")) record.SetFillStyle0(static_cast<uint16_t>(child.GetInt("Fill0")));
-            if (child.Has("Fill1")) record.SetFillStyle1(static_cast<uint16_t>(child.GetInt("Fill1")));
+            if (child.Has("Line")) record.SetLineStyle(Narrow<uint16_t>(child.GetInt("Line")));
+            if (child.Has("Fill0")) record.SetFillStyle0(Narrow<uint16_t>(child.GetInt("Fill0")));
+            if (child.Has("Fill1")) record.SetFillStyle1(Narrow<uint16_t>(child.GetInt("Fill1")));
             // The move point is stored as it stands, in twips, and the pen stays.
             if (child.Has("X") || child.Has("Y")) record.MoveTo = point(child, "");
             if (const XmlNode* lines = child.FindChild("NewLineStyles")) {

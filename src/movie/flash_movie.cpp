@@ -77,8 +77,8 @@ TFlashVideo& TFlashMovie::AddVideo(const std::string& file_name) {
     return Register(std::make_unique<TFlashVideo>(this, file_name), videos_);
 }
 
-TFlashPlaceVideo& TFlashMovie::PlaceVideo(TFlashVideo& video, uint16_t depth) {
-    auto& placement = *video_placements_.emplace_back(std::make_unique<TFlashPlaceVideo>(this, depth, &video));
+TFlashPlaceVideo& TFlashMovie::PlaceVideo(TFlashVideo* video, uint16_t depth) {
+    auto& placement = *video_placements_.emplace_back(std::make_unique<TFlashPlaceVideo>(this, depth, video));
     placement.StartFrame = FrameCount;
     MaxDepth = std::max(MaxDepth, depth);
     return placement;
@@ -163,18 +163,25 @@ void TFlashMovie::MoveResources(int to_frame, int from_frame, int last_frame) {
     Timeline(objects_, kObjectCode).MoveResources(to_frame, from_frame, last_frame, FrameCount);
 }
 
-bool TFlashMovie::LoadFromXML(const XmlNode&, bool) {
-    throw EInvalidOperation("Loading a movie description is not supported");
-}
-
 void TFlashMovie::HeaderChanged() {
     if (Version() >= 8) bitmap_fill_correction_ = false;
 }
 
 // Building from builder objects.
 
+namespace {
+
+/// Ids run from 1 to 65535; the one after the last wraps round to 0.
+void CheckIdsLeft(uint32_t next_id) {
+    if (next_id == 0 || next_id > UINT16_MAX + 1u)
+        throw EInvalidOperation("The movie has no character id left: a movie holds at most 65535 characters");
+}
+
+}  // namespace
+
 template <typename T>
 T& TFlashMovie::Register(std::unique_ptr<T> object, TFlashObjectList<T>& list) {
+    CheckIdsLeft(NextCharacterId);
     object->SetMovie(this);
     object->SetCharacterId(NextCharacterId);
     T& added = static_cast<T&>(AddObject(std::move(object)));
@@ -290,9 +297,11 @@ TFlashExternalMovie& TFlashMovie::AddExternalMovie(const Path& file, uint8_t imp
     const uint16_t id = external.GetCharacterId();
     external.Reader().ScanTags(true, false);
     const bool as_sprite = import_mode == imAsSprite;
-    if (renumber) external.RenumberFrom(static_cast<uint16_t>(id + as_sprite));
     // One id more than the file uses stays reserved.
-    NextCharacterId = static_cast<uint16_t>(id + external.CountCharacters() + as_sprite + 1);
+    const uint32_t next_id = uint32_t{id} + external.CountCharacters() + as_sprite + 1;
+    CheckIdsLeft(next_id);
+    if (renumber) external.RenumberFrom(static_cast<uint16_t>(id + as_sprite));
+    NextCharacterId = static_cast<uint16_t>(next_id);
     if (as_sprite) {
         auto sprite = std::make_unique<TFlashSprite>(this);
         sprite->SetCharacterId(id);
@@ -305,7 +314,10 @@ TFlashExternalMovie& TFlashMovie::AddExternalMovie(const Path& file, uint8_t imp
 
 void TFlashMovie::AttachExternalMovie(std::unique_ptr<TFlashExternalMovie> external, bool with_id) {
     external->SetMovie(this);
-    if (with_id) external->SetCharacterId(NextCharacterId++);
+    if (with_id) {
+        CheckIdsLeft(NextCharacterId);
+        external->SetCharacterId(NextCharacterId++);
+    }
     AddObject(std::move(external));
 }
 

@@ -79,7 +79,9 @@ public:
     TFlashVideo& AddVideo(const std::string& file_name);
     TFlashObjectList<TFlashVideo>& Videos() { return videos_; }
     /// Places the video from the present frame on; the placement writes a frame at every later frame.
-    TFlashPlaceVideo& PlaceVideo(TFlashVideo& video, uint16_t depth);
+    TFlashPlaceVideo& PlaceVideo(TFlashVideo& video, uint16_t depth) { return PlaceVideo(&video, depth); }
+    /// Without a video, the placement's own reading says which video it places.
+    TFlashPlaceVideo& PlaceVideo(TFlashVideo* video, uint16_t depth);
     int VideoPlacementCount() const { return int(video_placements_.size()); }
     TFlashPlaceVideo* GetVideoPlacement(int index) const;
 
@@ -87,8 +89,15 @@ public:
     /// Also counts the frames, and raises the version to what the objects need.
     void MakeStream() override;
     void MoveResources(int to_frame, int from_frame, int last_frame) override;
-    /// Throws: a movie description is made of builder objects, which this library does not have.
-    bool LoadFromXML(const XmlNode& root, bool read_header) override;
+    /// Builds from a movie description: the element itself or the first child named "Flash", else "SWF". False
+    /// when there is neither. A tag element that cannot be read is skipped with a warning; any other failure
+    /// throws and leaves the movie as it was.
+    bool LoadFromXML(const XmlNode& node, bool read_header) override;
+    /// Reads the actions of an element of a description into a builder script, button or placement, or into a
+    /// button, action or placement tag, from action elements, ActionScript source or a file of byte code.
+    void ReadActions(swf::TBasedSWFObject& target, const XmlNode& node);
+    /// A StartSound tag for the sound that the element names.
+    void ReadStartSound(const XmlNode& node);
 
     TInsertMode InsertMode = imAppend;
     /// -1 is the last object.
@@ -187,6 +196,8 @@ protected:
     void HeaderChanged() override;
 
 private:
+    friend class TMovieCheckpoint;
+
     void WritePreamble(swf::TBitsEngine& engine, swf::TSWFProtect& protection);
     /// What belongs to a frame besides its objects, written before the frame's ShowFrame.
     void WriteFrameMedia(swf::TBitsEngine& engine, int frame);

@@ -238,14 +238,13 @@ void TFlashMorphShape::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& s
         } else if (Named(child, "ImageFill")) {
             throw EInvalidOperation("A morph shape cannot be filled with an image yet");
         } else if (Named(child, "LineStyle")) {
-            SetLineStyle(static_cast<uint16_t>(child.GetInt("StartWidth", 0)),
-                         static_cast<uint16_t>(child.GetInt("EndWidth", 0)), ReadRGBAAttribute(child, "StartColor"),
-                         ReadRGBAAttribute(child, "EndColor"));
+            SetLineStyle(Narrow<uint16_t>(child.GetInt("StartWidth", 0)), Narrow<uint16_t>(child.GetInt("EndWidth", 0)),
+                         ReadRGBAAttribute(child, "StartColor"), ReadRGBAAttribute(child, "EndColor"));
         }
     }
     if (node.Has("Depth")) {
         if (Movie() == nullptr) throw EInvalidOperation("A morph shape needs a movie to be placed in");
-        Movie()->PlaceObject(*this, static_cast<uint16_t>(node.GetInt("Depth")));
+        Movie()->PlaceObject(*this, Narrow<uint16_t>(node.GetInt("Depth")));
     }
 }
 

@@ -102,7 +102,12 @@ TSWFClipActionRecord* TFlashPlaceObject::FindClipEvent(TClipEvent event, bool cr
 void TFlashPlaceObject::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settings) {
     // Positions in the element are in the movie's units.
     const int kept_scale = settings.XMLCoordScale;
-    if (Movie() != nullptr) settings.XMLCoordScale = Movie()->UnitFactor();
+    if (Movie() != nullptr) {
+        settings.XMLCoordScale = Movie()->UnitFactor();
+        tag_.OnReadActions = [movie = Movie()](TSWFObject& sender, const XmlNode& element) {
+            movie->ReadActions(sender, element);
+        };
+    }
     try {
         tag_.ReadFromXML(node, settings);
     } catch (...) {

@@ -289,12 +289,12 @@ void TFlashShape::ReadGradientStops(const XmlNode& node, TSWFGradientFill& fill)
         const uint32_t color = ReadRGBAAttribute(stop, "Color");
         NoteColor(color);
         fill.GetColor(j).SetRGBA(color);
-        fill.SetRatio(j, static_cast<uint8_t>(stop.GetInt("Ratio", EvenRatio(j, count))));
+        fill.SetRatio(j, Narrow<uint8_t>(stop.GetInt("Ratio", EvenRatio(j, count))));
     }
 }
 
 void TFlashShape::ReadLineStyle(const XmlNode& node) {
-    SetLineStyle(static_cast<uint16_t>(node.GetInt("Width", 0)), ReadRGBAAttribute(node, "Color"));
+    SetLineStyle(Narrow<uint16_t>(node.GetInt("Width", 0)), ReadRGBAAttribute(node, "Color"));
     if (node.Has("BgColor")) {
         const uint32_t gap = ReadRGBAAttribute(node, "BgColor");
         NoteColor(gap);
@@ -378,7 +378,7 @@ void TFlashShape::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settin
     if (node.Has("Color")) AddSolidFill(ReadRGBAAttribute(node, "Color"));
     if (node.Has("Depth")) {
         if (Movie() == nullptr) throw EInvalidOperation("A shape needs a movie to be placed in");
-        Movie()->PlaceObject(*this, static_cast<uint16_t>(node.GetInt("Depth")));
+        Movie()->PlaceObject(*this, Narrow<uint16_t>(node.GetInt("Depth")));
     }
 }
 

@@ -269,7 +269,7 @@ void TFlashSprite::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
     TFlashVisualObject::ReadFromXML(node, settings);
     if (node.Has("Depth")) {
         if (Movie() == nullptr) throw EInvalidOperation("A sprite needs a movie to be placed in");
-        Movie()->PlaceObject(*this, static_cast<uint16_t>(node.GetInt("Depth")));
+        Movie()->PlaceObject(*this, Narrow<uint16_t>(node.GetInt("Depth")));
     }
     for (const XmlNode& child : node.Children()) {
         if (Named(child, "Frame")) {
@@ -289,13 +289,13 @@ void TFlashSprite::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
                 if (Movie() != nullptr)
                     depth = static_cast<uint16_t>(Movie()->NamedEntry(child.GetString("IDStr")) >> 16);
             } else {
-                depth = static_cast<uint16_t>(child.GetInt("Depth", 0));
+                depth = Narrow<uint16_t>(child.GetInt("Depth", 0));
             }
             if (depth != 0) RemoveObject(depth);
         } else if (Named(child, "StartSound")) {
             const uint16_t id = child.Has("IDStr") && Movie() != nullptr
                                     ? static_cast<uint16_t>(std::max(Movie()->FindNamedId(child.GetString("IDStr")), 0))
-                                    : static_cast<uint16_t>(child.GetInt("ID", 0));
+                                    : Narrow<uint16_t>(child.GetInt("ID", 0));
             StartSound(id).ReadFromXML(child, settings);
         } else if (Named(child, "Actions")) {
             GetFrameActions().ReadFromXML(child, settings);

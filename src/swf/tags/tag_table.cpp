@@ -155,11 +155,13 @@ std::unique_ptr<TSWFObject> ReadTag(const TagHeader& header, TBitsEngine& engine
 }
 
 std::unique_ptr<TSWFObject> ReadTagFromXML(const XmlNode& node, TXMLReadWriteSettings& settings,
-                                           const ReadContext& context) {
+                                           const ReadContext& context,
+                                           const std::function<void(TSWFObject& tag)>& prepare) {
     const int code = TagIdByName(node.Name());
     if (code < 0) return nullptr;
     auto tag = HoldsOnlyData(node) ? std::make_unique<TSWFByteCodeTag>(code) : CreateTagObject(code);
     tag->SetReadContext(context);
+    if (prepare) prepare(*tag);
     tag->ReadFromXML(node, settings);
     return tag;
 }

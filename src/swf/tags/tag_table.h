@@ -24,9 +24,10 @@ struct TagHeader {
 TagHeader ReadTagHeader(TBitsEngine& engine);
 /// Reads the body that follows `header`, and keeps `context` up to date for the next tag.
 std::unique_ptr<TSWFObject> ReadTag(const TagHeader& header, TBitsEngine& engine, ReadContext& context);
-/// None for an element that names no tag.
+/// None for an element that names no tag. `prepare` sees the new tag before it reads the element.
 std::unique_ptr<TSWFObject> ReadTagFromXML(const XmlNode& node, TXMLReadWriteSettings& settings,
-                                           const ReadContext& context);
+                                           const ReadContext& context,
+                                           const std::function<void(TSWFObject& tag)>& prepare = {});
 void WriteTagToXML(TSWFObject& tag, XmlNode& parent, TXMLReadWriteSettings& settings);
 
 }  // namespace reelpost::swf

@@ -1,0 +1,494 @@
+#include <gtest/gtest.h>
+
+#include "movie/button.h"
+#include "movie/description/element_names.h"
+#include "movie/flash_movie.h"
+#include "movie/place_object.h"
+#include "movie/shape.h"
+#include "movie/sprite.h"
+#include "platform/base/memory_stream.h"
+#include "platform/base/warning.h"
+#include "platform/base/xml_document.h"
+#include "platform/graphics/metafile_canvas.h"
+#include "support/command.h"
+#include "support/locations.h"
+#include "support/temp_folder.h"
+#include "swf/actions/action.h"
+#include "swf/tags/button_tags.h"
+#include "swf/tags/do_action.h"
+
+namespace reelpost::movie {
+namespace {
+
+using namespace swf;
+using test::TempFolder;
+
+/// A movie of 100 by 50 pixels, made from the description.
+struct Described {
+    explicit Described(std::string_view xml, bool read_header = true) { Load(xml, read_header); }
+    bool Load(std::string_view xml, bool read_header = true) { return movie.LoadFromXML(ParseXml(xml), read_header); }
+    /// The file that the movie makes now.
+    std::string Bytes() {
+        movie.MakeStream();
+        TMemoryStream file;
+        movie.SaveToStream(file);
+        return {reinterpret_cast<const char*>(file.Data().data()), file.Data().size()};
+    }
+    template <typename T>
+    std::vector<T*> Objects() {
+        std::vector<T*> found;
+        for (const auto& object : movie.ObjectList())
+            if (auto* typed = dynamic_cast<T*>(object.get())) found.push_back(typed);
+        return found;
+    }
+
+    TFlashMovie movie{0, 0, 100, 50, 12, scPix};
+};
+
+TEST(Description, ReadsTheHeaderInTheUnitItStates) {
+    struct Case {
+        std::string_view xml;
+        TRect frame;
+        bool compressed;
+    };
+    // Without a unit, or with an unknown one, coordinates are pixels.
+    const Case cases[] = {
+        {R"(<Flash XMin="0" YMin="0" XMax="550" YMax="400"/>)", {0, 0, 11000, 8000}, true},
+        {R"(<Flash SystemCoord="twips" XMin="0" YMin="0" XMax="550" YMax="400"/>)", {0, 0, 550, 400}, true},
+        {R"(<SWF SystemCoord="Pix" XMin="1" YMin="2" XMax="30" YMax="40"/>)", {20, 40, 600, 800}, false},
+        {R"(<SWF SystemCoord="inches" XMin="0" YMin="0" XMax="5" YMax="5" Compressed="true"/>)",
+         {0, 0, 100, 100},
+         true},
+    };
+    for (const Case& c : cases) {
+        Described described(c.xml);
+        EXPECT_EQ(described.movie.FrameRect(), c.frame) << c.xml;
+        EXPECT_EQ(described.movie.Compressed(), c.compressed) << c.xml;
+    }
+    Described versioned(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1" FPS="24" Version="7" BgColor="#102030"/>)");
+    EXPECT_EQ(versioned.movie.Version(), 7);
+    EXPECT_EQ(versioned.movie.GetFPS(), 24);
+    EXPECT_EQ(versioned.movie.GetBackgroundColor().GetRGB().Green, 0x20);
+}
+
+TEST(Description, RefusesHeaderValuesTheFileCannotHoldByName) {
+    // The rate is stored in eight bits and eight bits of fraction, the version in a byte.
+    const std::string_view cases[] = {
+        R"(FPS="256")", R"(FPS="1e30")", R"(FPS="-5")", R"(FPS="nan")", R"(Version="300")", R"(Version="-1")",
+    };
+    for (const std::string_view attribute : cases) {
+        TFlashMovie movie(0, 0, 1, 1, 12, scPix);
+        const std::string xml = R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1" )" + std::string(attribute) + "/>";
+        try {
+            movie.LoadFromXML(ParseXml(xml), true);
+            ADD_FAILURE() << attribute;
+        } catch (const EXmlError& error) {
+            const std::string name(attribute.substr(0, attribute.find('=')));
+            EXPECT_NE(std::string(error.what()).find("\"" + name + "\""), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(movie.GetFPS(), 12) << attribute;
+    }
+    Described fastest(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1" FPS="255.99"/>)");
+    EXPECT_NEAR(fastest.movie.GetFPS(), 255.99, 1.0 / 256);
+}
+
+TEST(Description, FindsItsRootOrAnswersFalse) {
+    Described described(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><Frame/></Flash>)");
+    XmlNode document("document");
+    document.AddChild("Notes");
+    document.Children().push_back(ParseXml(R"(<SWF XMin="0" YMin="0" XMax="10" YMax="10"><Frame/></SWF>)"));
+    EXPECT_TRUE(described.movie.LoadFromXML(document, false));
+    EXPECT_EQ(described.movie.FrameCount, 2);
+
+    const std::string before = described.Bytes();
+    EXPECT_FALSE(described.Load(R"(<Movie XMin="0" YMin="0" XMax="9" YMax="9"><Frame/></Movie>)"));
+    EXPECT_EQ(described.Bytes(), before);
+}
+
+TEST(Description, CountsFramesByRepeatOrByTimeInHundredths) {
+    struct Case {
+        std::string_view frame;
+        int frames;
+    };
+    const Case cases[] = {
+        {R"(<Frame/>)", 1},
+        {R"(<Frame Repeat="3" Time="1000"/>)", 3},
+        {R"(<Frame Time="250"/>)", 30},
+        // 12.5 frames rounds to even.
+        {R"(<Frame Time="104.1666"/>)", 12},
+        {R"(<Frame Time="0"/>)", 1},
+        // Beyond what a movie can count, or before its start.
+        {R"(<Frame Time="1e300"/>)", -1},
+        {R"(<Frame Time="nan"/>)", -1},
+        {R"(<Frame Repeat="-2"/>)", -1},
+        {R"(<Frame Repeat="65536"/>)", -1},
+    };
+    for (const Case& c : cases) {
+        const std::string xml =
+            R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1" FPS="12">)" + std::string(c.frame) + "</Flash>";
+        TFlashMovie movie(0, 0, 1, 1, 12, scPix);
+        if (c.frames < 0) {
+            EXPECT_THROW(movie.LoadFromXML(ParseXml(xml), true), EInvalidOperation) << c.frame;
+            continue;
+        }
+        movie.LoadFromXML(ParseXml(xml), true);
+        EXPECT_EQ(movie.FrameCount, c.frames) << c.frame;
+    }
+    Described labelled(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><Frame Label="start"/><Frame/></Flash>)");
+    const auto labels = labelled.Objects<TSWFFrameLabel>();
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0]->Name, "start");
+}
+
+TEST(Description, SkipsABrokenTagWithAWarningAndIgnoresUnknownNames) {
+    std::vector<std::string> warnings;
+    ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
+    Described described(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1">
+        <RemoveObject2 Depth="deep"/><Nonsense A="1"/><InitActions><Whatever/></InitActions>
+        <RemoveObject2 Depth="3"/><Frame/></Flash>)");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "Error reading node: 0\r <RemoveObject2 Depth=\"deep\"/>");
+    const auto removals = described.Objects<TSWFRemoveObject2>();
+    ASSERT_EQ(removals.size(), 1u);
+    EXPECT_EQ(removals[0]->Depth, 3);
+    EXPECT_EQ(described.movie.FrameCount, 1);
+    EXPECT_EQ(described.movie.ObjectList().size(), 2u);
+}
+
+TEST(Description, LetsAFilterSkipElementsAndReportsProgress) {
+    TFlashMovie movie(0, 0, 1, 1, 12, scPix);
+    movie.OnReadNode = [](TFlashMovie&, const XmlNode& node, bool& accept) { accept = node.Name() != "Frame"; };
+    std::vector<int> percents;
+    movie.OnProgress = [&](TBasedSWFStream&, int percent, ProgressStage stage) {
+        EXPECT_EQ(stage, ProgressStage::kLoadXml);
+        percents.push_back(percent);
+    };
+    EXPECT_TRUE(movie.LoadFromXML(
+        ParseXml(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><Frame/><RemoveObject2 Depth="1"/><Frame/></Flash>)"),
+        true));
+    EXPECT_EQ(movie.FrameCount, 0);
+    EXPECT_EQ(movie.ObjectList().size(), 1u);
+    EXPECT_EQ(percents, (std::vector<int>{33, 67, 100}));
+}
+
+/// A mono wave file of 8-bit samples at 11025 Hz.
+std::string Wave(size_t samples, uint8_t level) {
+    const auto word = [](uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i));
+        return out;
+    };
+    const auto size = static_cast<uint32_t>(samples);
+    return "RIFF" + word(36 + size, 4) + "WAVEfmt " + word(16, 4) + word(1, 2) + word(1, 2) + word(11025, 4) +
+           word(11025, 4) + word(1, 2) + word(8, 2) + "data" + word(size, 4) + std::string(samples, char(level));
+}
+
+TEST(Description, UndoesEverythingWhenABuilderElementFails) {
+    const TempFolder folder;
+    const std::string first = folder.Write("first.wav", Wave(4000, 200)).string();
+    const std::string second = folder.Write("second.wav", Wave(9000, 60)).string();
+    for (const bool read_header : {false, true}) {
+        Described described(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="50" FPS="10">
+            <BackgroundSound File=")" +
+                            first + R"("/>
+            <Font IDStr="face" Name="DejaVu Sans" Device="false"/>
+            <Shape IDStr="box" Depth="1" Color="#FF0000"><Edges><Rectangle Width="10" Height="10"/></Edges></Shape>
+            <Frame Label="first"/>
+            <Actions><Play/></Actions>
+        </Flash>)");
+        described.movie.FrameLabel = "pending";
+        const uint16_t next_id = described.movie.NextCharacterId;
+        const size_t objects = described.movie.ObjectList().size();
+        const std::string before = described.Bytes();
+
+        // The text adds glyphs to the font that is there already.
+        const std::string failing = R"(<SWF XMin="0" YMin="0" XMax="400" YMax="400" FPS="30" Version="9"
+                BgColor="#00FF00">
+            <Shape IDStr="more" Depth="2" Color="#00FF00"><Edges><Rectangle Width="5" Height="5"/></Edges></Shape>
+            <Text Dynamic="false" FontID="1" Depth="3"><Value>glyphs</Value></Text>
+            <Actions><Stop/></Actions>
+            <Frame Label="second" Repeat="4"/>
+            <RemoveObject2 Depth="1"/>
+            <Sound File=")" + second +
+                                    R"(" AsBackground="true"/>
+            <Sound IDStr="gone" AsBackground="true" File=")" +
+                                    (folder / "missing.wav").string() + R"("/></SWF>)";
+        EXPECT_THROW(described.Load(failing, read_header), Exception) << read_header;
+        EXPECT_EQ(described.movie.NextCharacterId, next_id);
+        EXPECT_EQ(described.movie.ObjectList().size(), objects);
+        EXPECT_EQ(described.movie.FrameLabel, "pending");
+        EXPECT_EQ(described.movie.Shapes().Count(), 1);
+        EXPECT_TRUE(described.movie.NameList.empty());
+        EXPECT_TRUE(described.Bytes() == before) << "read_header " << read_header;
+    }
+}
+
+TEST(Description, GivesTheBackgroundSoundBackWhenALaterElementFails) {
+    const TempFolder folder;
+    const std::string first = folder.Write("first.wav", Wave(4000, 200)).string();
+    const std::string second = folder.Write("second.wav", Wave(9000, 60)).string();
+    Described described(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="50" FPS="10"><BackgroundSound File=")" + first +
+                        R"("/><Frame Repeat="3"/></Flash>)");
+    const std::string before = described.Bytes();
+    EXPECT_THROW(described.Load(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="50"><BackgroundSound File=")" + second +
+                                    R"("/><Frame/><Image File="nowhere.bmp"/></Flash>)",
+                                false),
+                 Exception);
+    EXPECT_TRUE(described.Bytes() == before);
+}
+
+TEST(Description, RefusesWhatItCannotBuildByName) {
+    const TempFolder folder;
+    TMetafileCanvas canvas({10, 10});
+    canvas.Finish().SaveToFile(folder / "drawing.emf");
+    folder.Write("text.emf", "not a metafile");
+    struct Case {
+        std::string element;
+        std::string message;
+    };
+    const Case cases[] = {
+        {R"(<Metafile File="drawing.emf" XMin="0" YMin="0" XMax="10" YMax="10" Depth="1"/>)", "\"Metafile\""},
+        {R"(<Metafile File="text.emf" XMin="0" YMin="0" XMax="10" YMax="10" Depth="1"/>)", "Metafile"},
+        {R"(<Metafile File="nowhere.emf" XMin="0" YMin="0" XMax="10" YMax="10" Depth="1"/>)", "nowhere.emf"},
+        {R"(<ExternalSWF File="other.swf" Type="movie"/>)", "Type"},
+        {R"(<Image File="nowhere.bmp"/>)", "nowhere.bmp"},
+    };
+    for (const Case& c : cases) {
+        TFlashMovie movie(0, 0, 1, 1, 12, scPix);
+        movie.XMLSettings.XMLFolder = folder.Root();
+        try {
+            movie.LoadFromXML(
+                ParseXml(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><Frame/>)" + c.element + "</Flash>"), false);
+            ADD_FAILURE() << c.element;
+        } catch (const Exception& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(movie.FrameCount, 0) << c.element;
+    }
+}
+
+TEST(Description, RefusesNumbersBeyondTheirFields) {
+    const std::string box = R"(<Edges><Rectangle Width="10" Height="10"/></Edges>)";
+    // Each would otherwise wrap round to another depth, id or style.
+    const std::string cases[] = {
+        R"(<Shape Depth="-1" Color="#FF0000">)" + box + "</Shape>",
+        R"(<Shape Color="#FF0000"><Edges><MoveTo Fill0="65537" X="0" Y="0"/></Edges></Shape>)",
+        R"(<Shape Color="#FF0000"><LineStyle Width="70000" Color="#000000"/>)" + box + "</Shape>",
+        R"(<Shape><LinearGradient><Stop Color="#00FF00" Ratio="300"/><Stop Color="#0000FF"/></LinearGradient>)" + box +
+            "</Shape>",
+        R"(<Sprite Depth="70000"><Frame/></Sprite>)",
+        R"(<Sprite><Remove Depth="65536"/><Frame/></Sprite>)",
+        R"(<Button Depth="65536"/>)",
+        R"(<Button SndPress="70000"/>)",
+        R"(<MorphShape Depth="-3"/>)",
+        R"(<Remove Depth="70000"/>)",
+    };
+    for (const std::string& element : cases) {
+        TFlashMovie movie(0, 0, 1, 1, 12, scPix);
+        EXPECT_THROW(
+            movie.LoadFromXML(ParseXml(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1">)" + element + "<Frame/></Flash>"),
+                              true),
+            Exception)
+            << element;
+        EXPECT_TRUE(movie.ObjectList().empty()) << element;
+    }
+}
+
+TEST(Description, RefusesMoreCharactersThanAMovieCanNumber) {
+    const auto shapes = [](int count) {
+        std::string xml = R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1">)";
+        for (int i = 0; i < count; ++i) xml += "<Shape/>";
+        return ParseXml(xml + "<Frame/></Flash>");
+    };
+    TFlashMovie full(0, 0, 1, 1, 12, scPix);
+    full.LoadFromXML(shapes(UINT16_MAX), true);
+    EXPECT_EQ(full.Shapes().GetItem(UINT16_MAX - 1).GetCharacterId(), UINT16_MAX);
+    // One more would take id 0, and then the ids of shapes already there.
+    TFlashMovie beyond(0, 0, 1, 1, 12, scPix);
+    EXPECT_THROW(beyond.LoadFromXML(shapes(UINT16_MAX + 1), true), EInvalidOperation);
+    EXPECT_EQ(beyond.Shapes().Count(), 0);
+}
+
+TEST(Description, KeepsTheIdsOfARenumberedExternalMovieApart) {
+    const TempFolder folder;
+    const std::string shape = R"(<Shape Color="#FF0000"><Edges><Rectangle Width="10" Height="10"/></Edges></Shape>)";
+    Described three(R"(<Flash XMin="0" YMin="0" XMax="10" YMax="10">)" + shape + shape + shape + "<Frame/></Flash>");
+    folder.Write("three.swf", three.Bytes());
+    const auto describe = [&](std::string_view external) {
+        return R"(<Flash XMin="0" YMin="0" XMax="10" YMax="10">)" + shape + std::string(external) + shape + shape +
+               "<Frame/></Flash>";
+    };
+    Described moved("<Flash/>", false);
+    moved.movie.XMLSettings.XMLFolder = folder.Root();
+    moved.Load(describe(R"(<ExternalSWF File="three.swf" Type="RESOURCE" Start="20"/>)"));
+    // The shapes after it would otherwise take 3 and 4 and then meet it at 20.
+    ASSERT_EQ(moved.movie.Shapes().Count(), 3);
+    EXPECT_EQ(moved.movie.Shapes().GetItem(1).GetCharacterId(), 24);
+    EXPECT_EQ(moved.movie.Shapes().GetItem(2).GetCharacterId(), 25);
+
+    // Ids that the movie gave before, or that run past the last.
+    for (const std::string_view external : {R"(<ExternalSWF File="three.swf" Type="Sprite" Start="2"/>)",
+                                            R"(<ExternalSWF File="three.swf" Type="ROOT" Start="1"/>)",
+                                            R"(<ExternalSWF File="three.swf" Type="ROOT" Start="65534"/>)"}) {
+        TFlashMovie movie(0, 0, 10, 10, 12, scPix);
+        movie.XMLSettings.XMLFolder = folder.Root();
+        EXPECT_THROW(movie.LoadFromXML(ParseXml(describe(external)), true), EInvalidOperation) << external;
+        EXPECT_EQ(movie.NextCharacterId, 1) << external;
+    }
+    Described last("<Flash/>", false);
+    last.movie.XMLSettings.XMLFolder = folder.Root();
+    last.Load(R"(<Flash XMin="0" YMin="0" XMax="10" YMax="10"><ExternalSWF File="three.swf" Start="65533"/></Flash>)");
+    EXPECT_EQ(last.movie.NextCharacterId, 0);
+    EXPECT_THROW(last.movie.AddShape(), EInvalidOperation);
+}
+
+TEST(Description, WrapsAPlacedShapeWithClipEventsInASprite) {
+    Described described(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="100" Version="6">
+        <Shape IDStr="box" Color="#FF0000"><Edges><Rectangle Width="10" Height="10"/></Edges></Shape>
+        <Place IDStr="box" Depth="4" Name="boxed"><Matrix X="5" Y="6"/>
+            <EventActions><Actions Event="Load"><Play/></Actions></EventActions></Place>
+        <Remove IDStr="box"/><Remove IDStr="nobody"/>
+    </Flash>)");
+    TFlashMovie& movie = described.movie;
+    ASSERT_EQ(movie.Sprites().Count(), 1);
+    TFlashSprite& sprite = movie.Sprites().GetItem(0);
+    auto places = described.Objects<TFlashPlaceObject>();
+    ASSERT_EQ(places.size(), 1u);
+    TFlashPlaceObject& outer = *places[0];
+    EXPECT_EQ(outer.Character(), &sprite);
+    EXPECT_EQ(outer.GetDepth(), 4);
+    EXPECT_EQ(outer.GetName(), "boxed");
+    ASSERT_TRUE(outer.Tag().ClipActions);
+    ASSERT_EQ(outer.Tag().ClipActions->Count(), 1);
+    EXPECT_EQ(outer.Tag().ClipActions->GetRecord(0).Events, TClipEvents{ceLoad});
+    EXPECT_EQ(outer.Tag().ClipActions->GetRecord(0).size(), 1u);
+    EXPECT_FALSE(outer.Tag().Matrix);
+
+    auto* inner = dynamic_cast<TFlashPlaceObject*>(sprite.ObjectList().at(0).get());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->GetCharacterId(), movie.Shapes().GetItem(0).GetCharacterId());
+    EXPECT_TRUE(inner->GetName().empty());
+    EXPECT_FALSE(inner->Tag().ClipActions);
+    EXPECT_EQ(inner->Tag().Matrix->GetRec().TranslateX, 100);
+    // The name's entry holds the depth it was placed at; a name never given stands for depth 65535.
+    const auto removals = described.Objects<TSWFRemoveObject2>();
+    ASSERT_EQ(removals.size(), 2u);
+    EXPECT_EQ(removals[0]->Depth, 4);
+    EXPECT_EQ(removals[1]->Depth, 65535);
+    EXPECT_TRUE(movie.XMLSettings.ReadStage.Empty());
+
+    // Child names are exact: events the placement would not read make no sprite.
+    Described lower(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="100" Version="6">
+        <Shape IDStr="box" Color="#FF0000"><Edges><Rectangle Width="10" Height="10"/></Edges></Shape>
+        <Place IDStr="box" Depth="4"><eventactions><Actions Event="Load"><Play/></Actions></eventactions></Place>
+    </Flash>)");
+    EXPECT_EQ(lower.movie.Sprites().Count(), 0);
+}
+
+TEST(Description, ReadsAButtonsActionsIntoItsOwnKindOfList) {
+    Described described(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="100" Version="6">
+        <Button Advance="false"><Actions><Play/><Stop/></Actions></Button>
+        <Button Advance="false"><Actions CodeType="AS">play();</Actions></Button>
+        <Button><Actions CodeType="AS">on (press) { play(); } on (release) { stop(); }</Actions></Button>
+        <DefineButton2 ID="20"><EventActions CodeType="AS">on (rollOver) { play(); }</EventActions></DefineButton2>
+        <DefineButton2 ID="21"><EventActions><Actions Event="Press"><Stop/></Actions></EventActions></DefineButton2>
+    </Flash>)");
+    TFlashMovie& movie = described.movie;
+    ASSERT_EQ(movie.Buttons().Count(), 3);
+    const auto& plain = static_cast<TSWFDefineButton&>(movie.Buttons().GetItem(0).GetButton());
+    EXPECT_EQ(plain.Actions.size(), 2u);
+    EXPECT_EQ(static_cast<TSWFDefineButton&>(movie.Buttons().GetItem(1).GetButton()).Actions.size(), 1u);
+    const auto& advanced = static_cast<TSWFDefineButton2&>(movie.Buttons().GetItem(2).GetButton());
+    EXPECT_EQ(advanced.CondActions.size(), 2u);
+    const auto tags = described.Objects<TSWFDefineButton2>();
+    ASSERT_EQ(tags.size(), 2u);
+    ASSERT_EQ(tags[0]->CondActions.size(), 1u);
+    EXPECT_EQ(tags[0]->CondActions[0].Conditions, FlagSet<TButtonCondition>{bcIdleToOverUp});
+    ASSERT_EQ(tags[1]->CondActions.size(), 1u);
+    EXPECT_EQ(tags[1]->CondActions[0].size(), 1u);
+    EXPECT_TRUE(std::string(reinterpret_cast<const char*>(movie.GetErrorStream().Data().data()),
+                            movie.GetErrorStream().Data().size())
+                    .empty());
+}
+
+TEST(Description, ReadsActionsInEachFormFromTheElementOrAFile) {
+    const TempFolder folder;
+    folder.Write("code.bin", std::string("\x07\x06", 2));
+    folder.Write("actions.xml", "<Actions><Play/><Stop/><NextFrame/></Actions>");
+    folder.Write("script.as", "play(); stop();");
+    folder.Write("loop.as", "#include \"loop.as\"\nplay();");
+    folder.Write("ping.as", "#include \"pong.as\"\nplay();");
+    folder.Write("pong.as", "#include \"ping.as\"\nstop();");
+    struct Case {
+        std::string_view element;
+        size_t actions;
+    };
+    const Case cases[] = {
+        {R"(<DoAction><Play/></DoAction>)", 1},
+        {R"(<DoAction FileType="XML" File="actions.xml"/>)", 3},
+        {R"(<DoAction FileType="bytecode" File="code.bin"/>)", 1},
+        {R"(<DoAction CodeType="AS" File="script.as"/>)", 2},
+        {R"(<DoAction CodeType="AS">stop();</DoAction>)", 1},
+        {R"(<DoAction FileType="cobol" File="script.as"/>)", 0},
+        // Files that include themselves are a compile error, and the script stays empty.
+        {R"(<DoAction CodeType="AS" File="loop.as"/>)", 0},
+        {R"(<DoAction CodeType="AS" File="ping.as"/>)", 0},
+        {R"(<DoInitAction ID="1" CodeType="AS">play();</DoInitAction>)", 1},
+    };
+    for (const Case& c : cases) {
+        TFlashMovie movie(0, 0, 1, 1, 12, scPix);
+        movie.XMLSettings.XMLFolder = folder.Root();
+        ASSERT_TRUE(movie.LoadFromXML(ParseXml(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1" Version="6">)" +
+                                               std::string(c.element) + "</Flash>"),
+                                      true));
+        ASSERT_EQ(movie.ObjectList().size(), 1u) << c.element;
+        auto& tag = dynamic_cast<TSWFDoAction&>(*movie.ObjectList()[0]);
+        EXPECT_EQ(tag.Actions().size(), c.actions) << c.element;
+    }
+    TFlashMovie movie(0, 0, 1, 1, 12, scPix);
+    movie.XMLSettings.XMLFolder = folder.Root();
+    movie.LoadFromXML(ParseXml(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1">
+        <Actions FileType="bytecode" File="code.bin"/><Frame/></Flash>)"),
+                      true);
+    auto& script = dynamic_cast<TFlashActionScript&>(*movie.ObjectList().at(0));
+    ASSERT_EQ(script.Actions().size(), 1u);
+    EXPECT_EQ(dynamic_cast<TSWFActionByteCode&>(script.GetAction(0)).DataSize(), 2);
+}
+
+TEST(Description, ToolRefusesBadDescriptionsByName) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    struct Case {
+        std::string_view xml;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {"<Movie/>", "has no \"Flash\" or \"SWF\" element"},
+        {"<Flash", "movie-build: "},
+        {R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Sound File="nowhere.wav"/></Flash>)", "nowhere.wav"},
+        {R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><RemoveObject2/><Frame/></Flash>)", "Error reading node: 0"},
+        {R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Actions CodeType="AS">trace(</Actions></Flash>)",
+         "movie-build: "},
+    };
+    for (const Case& c : cases) {
+        const Path description = folder.Write("movie.xml", c.xml);
+        const test::CommandResult result =
+            test::RunCommand({tool, description.string(), (folder / "out.swf").string()});
+        EXPECT_EQ(result.status, 1) << c.xml;
+        EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+    }
+    folder.Write("movie.xml", R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Frame/></Flash>)");
+    EXPECT_EQ(test::RunCommand({tool, (folder / "movie.xml").string(), (folder / "out.swf").string()}).status, 0);
+    EXPECT_EQ(folder.Read("out.swf").substr(0, 3), "CWS");
+}
+
+TEST(Description, NamesItsElementsInAnyCase) {
+    EXPECT_EQ(FlashElementIndex("frame"), feFrame);
+    EXPECT_EQ(FlashElementIndex("EXTERNALSWF"), feExternalSWF);
+    EXPECT_EQ(FlashElementIndex("InitActions"), feInitActions);
+    EXPECT_EQ(FlashElementIndex("DoAction"), feNone);
+    EXPECT_EQ(FlashElementIndex(""), feNone);
+}
+
+}  // namespace
+}  // namespace reelpost::movie

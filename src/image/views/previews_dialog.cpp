@@ -331,10 +331,8 @@ void TfIOPreviews::UpdatePreview() {
     progress_divisor_ = 1;
     TIOParamsVals& params = source.FormatParams();
     const TPreviewsValues& v = values_;
-    const auto set_format = [&](TBitsAndSamples format) {
-        params.BitsPerSample = format.Bits;
-        params.SamplesPerPixel = format.Samples;
-    };
+    // The page's settings as OK writes them, so that the measured size is that of the file the user will get.
+    v.Write(ActiveFormat(), params);
     // Lossless formats are only measured; their result is the source reduced to the chosen colours.
     const auto measure_and_reduce = [&](TIOFileType id, bool keep_palette) {
         SaveForPreview(counted, id);
@@ -342,35 +340,21 @@ void TfIOPreviews::UpdatePreview() {
         ReduceResult(keep_palette);
     };
     const auto reload = [&](TIOFileType id) {
+        progress_divisor_ = 2;
         SaveForPreview(encoded, id);
         encoded.SetPosition(0);
         progress_offset_ = 50;
         result.LoadFromStreamFormat(encoded, id);
     };
     switch (ActiveFormat()) {
-        case pfJPEG:
-            progress_divisor_ = 2;
-            params.JPEGQuality = v.JPEGQuality;
-            params.JPEGColorSpace = v.JPEGColorSpace;
-            if (v.JPEGDCTMethod <= jdFloat) params.JPEGDCTMethod = v.JPEGDCTMethod;
-            params.JPEGOptimalHuffman = v.JPEGOptimalHuffman;
-            params.JPEGSmooth = v.JPEGSmooth;
-            params.JPEGProgressive = v.JPEGProgressive;
-            reload(ioJPEG);
-            break;
+        case pfJPEG: reload(ioJPEG); break;
         case pfJ2000:
-            progress_divisor_ = 2;
-            params.J2000Rate = v.J2000Rate;
-            params.J2000ColorSpace = v.J2000ColorSpace;
-            set_format({8, 3});
+            params.SamplesPerPixel = 3;
             reload(ioJ2K);
             break;
         case pfTIFF: {
             params.TIFFLZWDecompressor = v.TIFFLZWDecompressor;
             params.TIFFLZWCompressor = v.TIFFLZWCompressor;
-            params.TIFFCompression = v.TIFFCompression;
-            params.TIFFPhotometric = v.TIFFPhotometric;
-            set_format({v.BitsPerSample, v.SamplesPerPixel});
             SaveForPreview(counted, ioTIFF);
             CopySourceToResult();
             const bool grey = v.TIFFPhotometric <= tpBlackIsZero && v.BitsPerSample == 8 && v.SamplesPerPixel == 1;
@@ -383,33 +367,13 @@ void TfIOPreviews::UpdatePreview() {
             break;
         }
         case pfGIF:
-            params.BitsPerSample = v.GIFColorBits;
             params.SamplesPerPixel = 1;
-            params.GIFInterlaced = v.GIFInterlaced;
             measure_and_reduce(ioGIF, /*keep_palette=*/true);
             break;
-        case pfBMP:
-            params.BMPCompression = v.BMPRunLength ? bcRunLength : bcNone;
-            set_format(BMPColorsFormat(v.BMPColors));
-            measure_and_reduce(ioBMP, /*keep_palette=*/false);
-            break;
-        case pfPCX:
-            params.PCXCompression = v.PCXRunLength ? pcRunLength : pcNone;
-            set_format(BMPColorsFormat(v.PCXColors));
-            measure_and_reduce(ioPCX, /*keep_palette=*/false);
-            break;
-        case pfPNG:
-            set_format(PNGColorsFormat(v.PNGColors));
-            params.PNGInterlaced = v.PNGInterlaced;
-            params.PNGFilter = v.PNGFilter;
-            params.PNGCompression = v.PNGCompression;
-            measure_and_reduce(ioPNG, /*keep_palette=*/true);
-            break;
-        case pfTGA:
-            set_format(PNGColorsFormat(v.TGAColors));
-            params.TGACompressed = v.TGARunLength;
-            measure_and_reduce(ioTGA, /*keep_palette=*/true);
-            break;
+        case pfBMP: measure_and_reduce(ioBMP, /*keep_palette=*/false); break;
+        case pfPCX: measure_and_reduce(ioPCX, /*keep_palette=*/false); break;
+        case pfPNG: measure_and_reduce(ioPNG, /*keep_palette=*/true); break;
+        case pfTGA: measure_and_reduce(ioTGA, /*keep_palette=*/true); break;
     }
     ui_->ProgressBar1->setValue(0);
     FollowSourceView();

@@ -17,6 +17,8 @@
 #include "image/views/previews_dialog.h"
 #include "platform/base/memory_stream.h"
 #include "platform/base/text.h"
+#include "support/command.h"
+#include "support/temp_folder.h"
 #include "support/user_input.h"
 
 namespace reelpost::image {
@@ -64,6 +66,14 @@ void TypeInto(QWidget& form, const char* name, const QString& text) {
 }
 
 void Click(QWidget& form, const char* name) { test::ClickOn(Child(form, name)); }
+
+/// Clicks a check box on its box, which a wide one has at its left.
+void Tick(QWidget& form, const char* name) {
+    auto& box = Child<QCheckBox>(form, name);
+    const bool before = box.isChecked();
+    test::ClickOn(box, QPoint(8, box.height() / 2));
+    ASSERT_NE(box.isChecked(), before) << name;
+}
 
 /// The tab of a page, as the user clicks it.
 void ShowPage(QWidget& form, const char* sheet) {
@@ -269,6 +279,115 @@ TEST_F(PreviewsDialog, OkStoresTheActivePageAndCancelLeavesTheRecord) {
     EXPECT_EQ(io.FormatParams().JPEGQuality, 33);
     EXPECT_EQ(io.FormatParams().JPEGDCTMethod, jdFloat);
     EXPECT_TRUE(io.FormatParams().JPEGProgressive);
+}
+
+TEST_F(PreviewsDialog, TheFileSavedAfterOkHasTheChosenSettingsAndTheSizeShown) {
+    struct Case {
+        TIOFileType type;
+        const char* extension;
+        const char* compressed_size;
+        std::function<void(QWidget&)> choose;
+        std::vector<std::string> judge;
+        std::vector<std::string> expected;
+    };
+    const std::vector<std::string> identify{"identify", "-verbose"};
+    const std::vector<Case> cases{
+        {ioTIFF,
+         "tif",
+         "Label18",
+         [](QWidget& f) {
+             Choose(f, "ComboBox2", TIFFCompressionToIndex(tcPackBits, LZWAvailable()));
+             Choose(f, "ComboBox4", 2);
+             TypeInto(f, "Edit4", "Scan");
+             TypeInto(f, "Edit5", "Left half");
+             TypeInto(f, "Edit6", "Front");
+             TypeInto(f, "Edit7", "2");
+             TypeInto(f, "Edit8", "5");
+             TypeInto(f, "Edit2", "3");
+         },
+         {"tiffinfo"},
+         {"Compression Scheme: PackBits", "Photometric Interpretation: palette color", "Bits/Sample: 8",
+          "DocumentName: Scan", "ImageDescription: Left half", "PageName: Front", "Page Number: 2-5",
+          "Position: 3, 0"}},
+        {ioGIF,
+         "gif",
+         "Label30",
+         [](QWidget& f) {
+             Choose(f, "ComboBox5", 3);
+             Tick(f, "CheckBox5");
+             TypeInto(f, "Edit12", "25");
+             TypeInto(f, "Edit10", "4");
+         },
+         identify,
+         {"Colors: 16", "Interlace: GIF", "Delay: 25x100", "Page geometry: 100x64+4+0"}},
+        {ioPNG,
+         "png",
+         "Label53",
+         [](QWidget& f) {
+             Choose(f, "ComboBox10", 1);
+             Tick(f, "CheckBox6");
+             Choose(f, "ComboBox12", 9);
+         },
+         identify,
+         {"png:IHDR.color_type: 3 (Indexed)", "png:IHDR.interlace_method: 1 (Adam7 method)"}},
+        {ioBMP,
+         "bmp",
+         "Label42",
+         [](QWidget& f) {
+             Choose(f, "ComboBox6", 1);
+             Choose(f, "ComboBox7", 2);
+         },
+         identify,
+         {"Compression: RLE", "Type: Palette"}},
+        {ioTGA,
+         "tga",
+         "Label61",
+         [](QWidget& f) {
+             Choose(f, "ComboBox14", 1);
+             TypeInto(f, "Edit14", "Ident");
+         },
+         identify,
+         {"Type: Palette", "comment: Ident"}},
+        {ioJPEG,
+         "jpg",
+         "Label25",
+         [](QWidget& f) {
+             TypeInto(f, "Edit22", "33");
+             Tick(f, "CheckBox3");
+             Choose(f, "ComboBox13", jcGray);
+         },
+         identify,
+         {"Quality: 33", "Interlace: JPEG", "Colorspace: Gray"}},
+        {ioJ2K,
+         "j2k",
+         "Label70",
+         [](QWidget& f) { Choose(f, "ComboBox15", j2Gray); },
+         identify,
+         {"Compression: JPEG2000", "Colorspace: Gray"}},
+    };
+    const test::TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        io.FormatParams().SetDefaults();
+        io.FormatParams().FileType = c.type;
+        int64_t shown = 0;
+        EXPECT_TRUE(Run(kOfFileType, [&](TfIOPreviews& form) {
+            c.choose(form);
+            Click(form, "Button3");
+            shown = BytesIn(Child<QLabel>(form, c.compressed_size));
+            Click(form, "Button1");
+        }));
+        TMemoryStream saved;
+        io.SaveToStream(saved, c.type);
+        EXPECT_EQ(saved.Size(), shown);
+        const ByteSpan bytes = saved.Data();
+        const Path file = folder.Write(std::string("saved.") + c.extension,
+                                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        std::vector<std::string> command = c.judge;
+        command.push_back(file.string());
+        const std::string report = test::OutputOf(command);
+        for (const std::string& line : c.expected) EXPECT_THAT(report, testing::HasSubstr(line));
+    }
 }
 
 TEST_F(PreviewsDialog, ProgressRunsThroughSavingAndLoadingAgainOverTheChosenBackground) {

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -480,6 +481,53 @@ TEST_F(PreviewsDialog, TheGifPaletteOffersTheColoursNowChosen) {
         EXPECT_EQ(offered, 256u);
         EXPECT_EQ(form.WorkingValues().GIFBackground, palette.at(5));
     });
+}
+
+TEST_F(PreviewsDialog, BackgroundPanelsPickFromThePaletteOrFromAllColours) {
+    io.PreviewsParams = {ioppApplyButton, ioppDefaultLockPreview};
+    io.FormatParams().FileType = ioTGA;
+    io.FormatParams().TGAKeyColor = TRGB{1, 2, 3};
+    TRGB picked;
+    EXPECT_TRUE(Run(kOfFileType, [&](TfIOPreviews& form) {
+        // With 256 colours the result has a palette, and the key colour is one of it.
+        Choose(form, "ComboBox14", 1);
+        const std::vector<TRGB>& palette = form.ResultView().GetIO().FormatParams().ColorMap;
+        ASSERT_EQ(palette.size(), 256u);
+        std::string cancel;
+        int chosen = -1;
+        WhenModal([&](QWidget& window) {
+            auto& dialog = dynamic_cast<TImagePaletteDialog&>(window);
+            cancel = dialog.CancelButton().text().toStdString();
+            test::ClickOn(dialog, QPoint(1 + 16 * 3 + 8, 1 + 8));
+            chosen = dialog.SelectedIndex();
+        });
+        test::ClickOn(Child(form, "Panel5"));
+        EXPECT_EQ(cancel, "&" + ToUtf8(GetLocalizedWord(wdCancel, io.MsgLanguage)));
+        ASSERT_EQ(chosen, 3);
+        picked = form.WorkingValues().TGAKeyColor;
+        EXPECT_EQ(picked, palette.at(3));
+        EXPECT_NE(picked, (TRGB{1, 2, 3}));
+        test::Activate(form);
+
+        // In full colour there is none: all colours are offered, and cancelling keeps the colour.
+        Choose(form, "ComboBox14", 2);
+        EXPECT_TRUE(palette.empty());
+        Click(form, "Button4");
+        EXPECT_FALSE(Child(form, "Button4").isEnabled());
+        bool asked = false;
+        WhenModal([&](QWidget& window) {
+            asked = dynamic_cast<QColorDialog*>(&window) != nullptr;
+            test::Press(Qt::Key_Escape);
+        });
+        test::ClickOn(Child(form, "Panel5"));
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(form.WorkingValues().TGAKeyColor, picked);
+        EXPECT_TRUE(Child(form, "Button4").isEnabled());
+        Click(form, "Button1");
+    }));
+    EXPECT_EQ(io.FormatParams().TGAKeyColor, picked);
+    EXPECT_EQ(io.FormatParams().BitsPerSample, 8);
+    EXPECT_EQ(io.FormatParams().SamplesPerPixel, 3);
 }
 
 TEST(PreviewsValues, ListsAndRecordsAgree) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QResizeEvent>
 #include <QScreen>
+#include <optional>
 
 #include "image/core/drawing/grey_backgrounds.h"
 #include "image/core/pixels/bits.h"
@@ -426,7 +427,14 @@ void TfIOPreviews::OnProgress(int percent) {
 bool ExecutePreviewsDialog(TImageIO& io, TPreviewPages pages) {
     TRasterBitmap* target = io.TargetBitmap();
     if (target == nullptr) return false;
-    if (target->PixelFormat() != ra24RGB && target->PixelFormat() != ra1g) target->ChangePixelFormat(ra24RGB);
+    // The form shows colour in 24 bits, or black and white. Any other image is shown, and measured, as a converted
+    // copy: opening the form, or cancelling it, must leave the user's image as it was.
+    std::optional<TRasterBitmap> converted;
+    if (target->PixelFormat() != ra24RGB && target->PixelFormat() != ra1g) {
+        converted.emplace(*target);
+        converted->ChangePixelFormat(ra24RGB);
+        target = &*converted;
+    }
     TfIOPreviews form;
     form.DefaultLock = io.PreviewsParams.Has(ioppDefaultLockPreview);
     form.SetApplyButtonVisible(io.PreviewsParams.Has(ioppApplyButton));

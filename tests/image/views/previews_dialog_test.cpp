@@ -391,6 +391,26 @@ TEST_F(PreviewsDialog, TheFileSavedAfterOkHasTheChosenSettingsAndTheSizeShown) {
     }
 }
 
+TEST_F(PreviewsDialog, OpeningTheFormLeavesAnImageOfDeeperPixelsAsItWas) {
+    TRasterBitmap& target = *io.TargetBitmap();
+    target.ChangePixelFormat(raRGB48);
+    const auto rows = [](const TRasterBitmap& image) {
+        std::string bytes;
+        for (int y = 0; y < image.Height(); ++y)
+            bytes.append(reinterpret_cast<const char*>(image.RowPointer(y)), image.RowLength());
+        return bytes;
+    };
+    const std::string before = rows(target);
+    io.FormatParams().FileType = ioPNG;
+    EXPECT_FALSE(Run(kOfFileType, [&](TfIOPreviews& form) {
+        EXPECT_EQ(form.SourceView().GetRasterBitmap()->Width(), target.Width());
+        EXPECT_GT(BytesIn(Child<QLabel>(form, "Label53")), 0);
+        Click(form, "Button2");
+    }));
+    EXPECT_EQ(target.PixelFormat(), raRGB48);
+    EXPECT_EQ(rows(target), before);
+}
+
 TEST_F(PreviewsDialog, ProgressRunsThroughSavingAndLoadingAgainOverTheChosenBackground) {
     DialogsBackground = dbGreyStripes;
     io.FormatParams().FileType = ioJPEG;

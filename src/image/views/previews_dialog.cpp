@@ -98,7 +98,6 @@ void TfIOPreviews::FormCreate() {
     ui_->Button2->setAutoDefault(false);
     ui_->Button3->setAutoDefault(false);
     ui_->Button4->setAutoDefault(false);
-    move(screen()->availableGeometry().center() - rect().center());
 }
 
 void TfIOPreviews::ConnectControls() {
@@ -233,6 +232,32 @@ void TfIOPreviews::SetLanguage(TMsgLanguage language) {
     ui_->Label66->setText(label(wdRate));
 }
 
+void TfIOPreviews::setVisible(bool visible) {
+    // The form takes its size and place before it appears, when its variant is known.
+    if (visible && !activated_ && !isVisible()) FitToVariant();
+    QDialog::setVisible(visible);
+}
+
+bool TfIOPreviews::InVariant(const Page& page) const {
+    return page.variant == Page::kBoth || (page.variant == Page::kSimplified) == Simplified;
+}
+
+void TfIOPreviews::FitToVariant() {
+    // The other variant's pages take no room, so that the simplified form is also the smaller one.
+    for (const Page& page : pages_table_)
+        if (!InVariant(page)) page.sheet->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    if (Simplified) {
+        for (QWidget* part : std::initializer_list<QWidget*>{ui_->Label54, ui_->Panel1, ui_->GroupBox3, ui_->Label63,
+                                                             ui_->Panel5, ui_->Label64, ui_->Edit13, ui_->Label65,
+                                                             ui_->Edit14, ui_->Label71, ui_->ComboBox15})
+            part->hide();
+    }
+    ensurePolished();
+    layout()->activate();
+    resize(Simplified ? minimumSizeHint() : size().expandedTo(minimumSizeHint()));
+    move(screen()->availableGeometry().center() - rect().center());
+}
+
 void TfIOPreviews::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // The form also becomes active again whenever one of its own dialogs closes; only the first time counts.
@@ -263,21 +288,11 @@ void TfIOPreviews::FormActivate() {
 
     const FileFormatPtr format = EditedParams ? FindFileFormatById(EditedParams->FileType) : nullptr;
     for (const Page& page : pages_table_) {
-        if (page.variant != Page::kBoth && (page.variant == Page::kSimplified) != Simplified) {
-            // The other variant's pages take no room, so that the simplified form is also the smaller one.
-            page.sheet->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-            continue;
-        }
+        if (!InVariant(page)) continue;
         const int index = ui_->PageControl1->indexOf(page.sheet);
         const bool visible = pages_.Has(static_cast<TPreviewPage>(kAllPages)) || pages_.Has(page.bit);
         ui_->PageControl1->setTabVisible(index, visible);
         if (visible && format && format->DialogPages.Has(page.bit)) ui_->PageControl1->setCurrentIndex(index);
-    }
-    if (Simplified) {
-        for (QWidget* part : std::initializer_list<QWidget*>{ui_->Label54, ui_->Panel1, ui_->GroupBox3, ui_->Label63,
-                                                             ui_->Panel5, ui_->Label64, ui_->Edit13, ui_->Label65,
-                                                             ui_->Edit14, ui_->Label71, ui_->ComboBox15})
-            part->hide();
     }
 
     QStringList compressions{"UNCOMPRESSED", "CCITT1D", "G3FAX1D", "G3FAX2D", "G4FAX"};
@@ -292,7 +307,6 @@ void TfIOPreviews::FormActivate() {
     for (TImageView* view : {ui_->ImageView1, ui_->ImageView2}) view->SetChessboardStyle(12, bsSolid);
 
     ui_->PageControl1->show();
-    if (Simplified) adjustSize();
     LoadWorkingValues();
     ShowWorkingValues();
     ui_->ImageView1->ZoomToFit();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -157,9 +158,12 @@ TEST_F(PreviewsDialog, OffersThePagesAskedForWithThatOfTheFileTypeInFront) {
     EXPECT_FALSE(io.DoPreviews(kOfFileType));
 
     io.FormatParams().FileType = ioPNG;
+    std::map<bool, QSize> sizes;
     for (const bool simplified : {false, true}) {
         io.SimplifiedParamsDialogs = simplified;
         Run(kAll, [&](TfIOPreviews& form) {
+            sizes[simplified] = form.size();
+            EXPECT_LE((form.geometry().center() - form.screen()->availableGeometry().center()).manhattanLength(), 2);
             const std::string variant = simplified ? "2" : "1";
             EXPECT_THAT(
                 OfferedPages(form),
@@ -171,6 +175,8 @@ TEST_F(PreviewsDialog, OffersThePagesAskedForWithThatOfTheFileTypeInFront) {
             EXPECT_EQ(Child(form, "Edit13").isHidden(), simplified);
         });
     }
+    EXPECT_LT(sizes[true].width(), sizes[false].width());
+    EXPECT_LT(sizes[true].height(), sizes[false].height());
 
     io.SimplifiedParamsDialogs = false;
     io.FormatParams().FileType = ioJ2K;

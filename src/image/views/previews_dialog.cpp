@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QResizeEvent>
 #include <QScreen>
+#include <optional>
 
 #include "image/core/drawing/grey_backgrounds.h"
 #include "image/core/pixels/bits.h"
@@ -97,7 +98,6 @@ void TfIOPreviews::FormCreate() {
     ui_->Button2->setAutoDefault(false);
     ui_->Button3->setAutoDefault(false);
     ui_->Button4->setAutoDefault(false);
-    move(screen()->availableGeometry().center() - rect().center());
 }
 
 void TfIOPreviews::ConnectControls() {
@@ -232,6 +232,32 @@ void TfIOPreviews::SetLanguage(TMsgLanguage language) {
     ui_->Label66->setText(label(wdRate));
 }
 
+void TfIOPreviews::setVisible(bool visible) {
+    // The form takes its size and place before it appears, when its variant is known.
+    if (visible && !activated_ && !isVisible()) FitToVariant();
+    QDialog::setVisible(visible);
+}
+
+bool TfIOPreviews::InVariant(const Page& page) const {
+    return page.variant == Page::kBoth || (page.variant == Page::kSimplified) == Simplified;
+}
+
+void TfIOPreviews::FitToVariant() {
+    // The other variant's pages take no room, so that the simplified form is also the smaller one.
+    for (const Page& page : pages_table_)
+        if (!InVariant(page)) page.sheet->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    if (Simplified) {
+        for (QWidget* part : std::initializer_list<QWidget*>{ui_->Label54, ui_->Panel1, ui_->GroupBox3, ui_->Label63,
+                                                             ui_->Panel5, ui_->Label64, ui_->Edit13, ui_->Label65,
+                                                             ui_->Edit14, ui_->Label71, ui_->ComboBox15})
+            part->hide();
+    }
+    ensurePolished();
+    layout()->activate();
+    resize(Simplified ? minimumSizeHint() : size().expandedTo(minimumSizeHint()));
+    move(screen()->availableGeometry().center() - rect().center());
+}
+
 void TfIOPreviews::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // The form also becomes active again whenever one of its own dialogs closes; only the first time counts.
@@ -262,21 +288,11 @@ void TfIOPreviews::FormActivate() {
 
     const FileFormatPtr format = EditedParams ? FindFileFormatById(EditedParams->FileType) : nullptr;
     for (const Page& page : pages_table_) {
-        if (page.variant != Page::kBoth && (page.variant == Page::kSimplified) != Simplified) {
-            // The other variant's pages take no room, so that the simplified form is also the smaller one.
-            page.sheet->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-            continue;
-        }
+        if (!InVariant(page)) continue;
         const int index = ui_->PageControl1->indexOf(page.sheet);
         const bool visible = pages_.Has(static_cast<TPreviewPage>(kAllPages)) || pages_.Has(page.bit);
         ui_->PageControl1->setTabVisible(index, visible);
         if (visible && format && format->DialogPages.Has(page.bit)) ui_->PageControl1->setCurrentIndex(index);
-    }
-    if (Simplified) {
-        for (QWidget* part : std::initializer_list<QWidget*>{ui_->Label54, ui_->Panel1, ui_->GroupBox3, ui_->Label63,
-                                                             ui_->Panel5, ui_->Label64, ui_->Edit13, ui_->Label65,
-                                                             ui_->Edit14, ui_->Label71, ui_->ComboBox15})
-            part->hide();
     }
 
     QStringList compressions{"UNCOMPRESSED", "CCITT1D", "G3FAX1D", "G3FAX2D", "G4FAX"};
@@ -291,7 +307,6 @@ void TfIOPreviews::FormActivate() {
     for (TImageView* view : {ui_->ImageView1, ui_->ImageView2}) view->SetChessboardStyle(12, bsSolid);
 
     ui_->PageControl1->show();
-    if (Simplified) adjustSize();
     LoadWorkingValues();
     ShowWorkingValues();
     ui_->ImageView1->ZoomToFit();
@@ -331,10 +346,8 @@ void TfIOPreviews::UpdatePreview() {
     progress_divisor_ = 1;
     TIOParamsVals& params = source.FormatParams();
     const TPreviewsValues& v = values_;
-    const auto set_format = [&](TBitsAndSamples format) {
-        params.BitsPerSample = format.Bits;
-        params.SamplesPerPixel = format.Samples;
-    };
+    // The page's settings as OK writes them, so that the measured size is that of the file the user will get.
+    v.Write(ActiveFormat(), params);
     // Lossless formats are only measured; their result is the source reduced to the chosen colours.
     const auto measure_and_reduce = [&](TIOFileType id, bool keep_palette) {
         SaveForPreview(counted, id);
@@ -342,35 +355,21 @@ void TfIOPreviews::UpdatePreview() {
         ReduceResult(keep_palette);
     };
     const auto reload = [&](TIOFileType id) {
+        progress_divisor_ = 2;
         SaveForPreview(encoded, id);
         encoded.SetPosition(0);
         progress_offset_ = 50;
         result.LoadFromStreamFormat(encoded, id);
     };
     switch (ActiveFormat()) {
-        case pfJPEG:
-            progress_divisor_ = 2;
-            params.JPEGQuality = v.JPEGQuality;
-            params.JPEGColorSpace = v.JPEGColorSpace;
-            if (v.JPEGDCTMethod <= jdFloat) params.JPEGDCTMethod = v.JPEGDCTMethod;
-            params.JPEGOptimalHuffman = v.JPEGOptimalHuffman;
-            params.JPEGSmooth = v.JPEGSmooth;
-            params.JPEGProgressive = v.JPEGProgressive;
-            reload(ioJPEG);
-            break;
+        case pfJPEG: reload(ioJPEG); break;
         case pfJ2000:
-            progress_divisor_ = 2;
-            params.J2000Rate = v.J2000Rate;
-            params.J2000ColorSpace = v.J2000ColorSpace;
-            set_format({8, 3});
+            params.SamplesPerPixel = 3;
             reload(ioJ2K);
             break;
         case pfTIFF: {
             params.TIFFLZWDecompressor = v.TIFFLZWDecompressor;
             params.TIFFLZWCompressor = v.TIFFLZWCompressor;
-            params.TIFFCompression = v.TIFFCompression;
-            params.TIFFPhotometric = v.TIFFPhotometric;
-            set_format({v.BitsPerSample, v.SamplesPerPixel});
             SaveForPreview(counted, ioTIFF);
             CopySourceToResult();
             const bool grey = v.TIFFPhotometric <= tpBlackIsZero && v.BitsPerSample == 8 && v.SamplesPerPixel == 1;
@@ -383,33 +382,13 @@ void TfIOPreviews::UpdatePreview() {
             break;
         }
         case pfGIF:
-            params.BitsPerSample = v.GIFColorBits;
             params.SamplesPerPixel = 1;
-            params.GIFInterlaced = v.GIFInterlaced;
             measure_and_reduce(ioGIF, /*keep_palette=*/true);
             break;
-        case pfBMP:
-            params.BMPCompression = v.BMPRunLength ? bcRunLength : bcNone;
-            set_format(BMPColorsFormat(v.BMPColors));
-            measure_and_reduce(ioBMP, /*keep_palette=*/false);
-            break;
-        case pfPCX:
-            params.PCXCompression = v.PCXRunLength ? pcRunLength : pcNone;
-            set_format(BMPColorsFormat(v.PCXColors));
-            measure_and_reduce(ioPCX, /*keep_palette=*/false);
-            break;
-        case pfPNG:
-            set_format(PNGColorsFormat(v.PNGColors));
-            params.PNGInterlaced = v.PNGInterlaced;
-            params.PNGFilter = v.PNGFilter;
-            params.PNGCompression = v.PNGCompression;
-            measure_and_reduce(ioPNG, /*keep_palette=*/true);
-            break;
-        case pfTGA:
-            set_format(PNGColorsFormat(v.TGAColors));
-            params.TGACompressed = v.TGARunLength;
-            measure_and_reduce(ioTGA, /*keep_palette=*/true);
-            break;
+        case pfBMP: measure_and_reduce(ioBMP, /*keep_palette=*/false); break;
+        case pfPCX: measure_and_reduce(ioPCX, /*keep_palette=*/false); break;
+        case pfPNG: measure_and_reduce(ioPNG, /*keep_palette=*/true); break;
+        case pfTGA: measure_and_reduce(ioTGA, /*keep_palette=*/true); break;
     }
     ui_->ProgressBar1->setValue(0);
     FollowSourceView();
@@ -462,7 +441,14 @@ void TfIOPreviews::OnProgress(int percent) {
 bool ExecutePreviewsDialog(TImageIO& io, TPreviewPages pages) {
     TRasterBitmap* target = io.TargetBitmap();
     if (target == nullptr) return false;
-    if (target->PixelFormat() != ra24RGB && target->PixelFormat() != ra1g) target->ChangePixelFormat(ra24RGB);
+    // The form shows colour in 24 bits, or black and white. Any other image is shown, and measured, as a converted
+    // copy: opening the form, or cancelling it, must leave the user's image as it was.
+    std::optional<TRasterBitmap> converted;
+    if (target->PixelFormat() != ra24RGB && target->PixelFormat() != ra1g) {
+        converted.emplace(*target);
+        converted->ChangePixelFormat(ra24RGB);
+        target = &*converted;
+    }
     TfIOPreviews form;
     form.DefaultLock = io.PreviewsParams.Has(ioppDefaultLockPreview);
     form.SetApplyButtonVisible(io.PreviewsParams.Has(ioppApplyButton));

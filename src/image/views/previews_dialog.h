@@ -50,6 +50,8 @@ public:
     /// The format of the page in front.
     TPreviewsFormat ActiveFormat() const;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -69,6 +71,8 @@ private:
 
     void FormCreate();
     void ConnectControls();
+    bool InVariant(const Page& page) const;
+    void FitToVariant();
     void FormActivate();
     void FormResize();
     const Page& ActivePage() const;

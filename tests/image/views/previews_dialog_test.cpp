@@ -1,12 +1,14 @@
 #include <gmock/gmock.h>
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -17,6 +19,8 @@
 #include "image/views/previews_dialog.h"
 #include "platform/base/memory_stream.h"
 #include "platform/base/text.h"
+#include "support/command.h"
+#include "support/temp_folder.h"
 #include "support/user_input.h"
 
 namespace reelpost::image {
@@ -64,6 +68,14 @@ void TypeInto(QWidget& form, const char* name, const QString& text) {
 }
 
 void Click(QWidget& form, const char* name) { test::ClickOn(Child(form, name)); }
+
+/// Clicks a check box on its box, which a wide one has at its left.
+void Tick(QWidget& form, const char* name) {
+    auto& box = Child<QCheckBox>(form, name);
+    const bool before = box.isChecked();
+    test::ClickOn(box, QPoint(8, box.height() / 2));
+    ASSERT_NE(box.isChecked(), before) << name;
+}
 
 /// The tab of a page, as the user clicks it.
 void ShowPage(QWidget& form, const char* sheet) {
@@ -146,9 +158,12 @@ TEST_F(PreviewsDialog, OffersThePagesAskedForWithThatOfTheFileTypeInFront) {
     EXPECT_FALSE(io.DoPreviews(kOfFileType));
 
     io.FormatParams().FileType = ioPNG;
+    std::map<bool, QSize> sizes;
     for (const bool simplified : {false, true}) {
         io.SimplifiedParamsDialogs = simplified;
         Run(kAll, [&](TfIOPreviews& form) {
+            sizes[simplified] = form.size();
+            EXPECT_LE((form.geometry().center() - form.screen()->availableGeometry().center()).manhattanLength(), 2);
             const std::string variant = simplified ? "2" : "1";
             EXPECT_THAT(
                 OfferedPages(form),
@@ -160,6 +175,8 @@ TEST_F(PreviewsDialog, OffersThePagesAskedForWithThatOfTheFileTypeInFront) {
             EXPECT_EQ(Child(form, "Edit13").isHidden(), simplified);
         });
     }
+    EXPECT_LT(sizes[true].width(), sizes[false].width());
+    EXPECT_LT(sizes[true].height(), sizes[false].height());
 
     io.SimplifiedParamsDialogs = false;
     io.FormatParams().FileType = ioJ2K;
@@ -271,6 +288,135 @@ TEST_F(PreviewsDialog, OkStoresTheActivePageAndCancelLeavesTheRecord) {
     EXPECT_TRUE(io.FormatParams().JPEGProgressive);
 }
 
+TEST_F(PreviewsDialog, TheFileSavedAfterOkHasTheChosenSettingsAndTheSizeShown) {
+    struct Case {
+        TIOFileType type;
+        const char* extension;
+        const char* compressed_size;
+        std::function<void(QWidget&)> choose;
+        std::vector<std::string> judge;
+        std::vector<std::string> expected;
+    };
+    const std::vector<std::string> identify{"identify", "-verbose"};
+    const std::vector<Case> cases{
+        {ioTIFF,
+         "tif",
+         "Label18",
+         [](QWidget& f) {
+             Choose(f, "ComboBox2", TIFFCompressionToIndex(tcPackBits, LZWAvailable()));
+             Choose(f, "ComboBox4", 2);
+             TypeInto(f, "Edit4", "Scan");
+             TypeInto(f, "Edit5", "Left half");
+             TypeInto(f, "Edit6", "Front");
+             TypeInto(f, "Edit7", "2");
+             TypeInto(f, "Edit8", "5");
+             TypeInto(f, "Edit2", "3");
+         },
+         {"tiffinfo"},
+         {"Compression Scheme: PackBits", "Photometric Interpretation: palette color", "Bits/Sample: 8",
+          "DocumentName: Scan", "ImageDescription: Left half", "PageName: Front", "Page Number: 2-5",
+          "Position: 3, 0"}},
+        {ioGIF,
+         "gif",
+         "Label30",
+         [](QWidget& f) {
+             Choose(f, "ComboBox5", 3);
+             Tick(f, "CheckBox5");
+             TypeInto(f, "Edit12", "25");
+             TypeInto(f, "Edit10", "4");
+         },
+         identify,
+         {"Colors: 16", "Interlace: GIF", "Delay: 25x100", "Page geometry: 100x64+4+0"}},
+        {ioPNG,
+         "png",
+         "Label53",
+         [](QWidget& f) {
+             Choose(f, "ComboBox10", 1);
+             Tick(f, "CheckBox6");
+             Choose(f, "ComboBox12", 9);
+         },
+         identify,
+         {"png:IHDR.color_type: 3 (Indexed)", "png:IHDR.interlace_method: 1 (Adam7 method)"}},
+        {ioBMP,
+         "bmp",
+         "Label42",
+         [](QWidget& f) {
+             Choose(f, "ComboBox6", 1);
+             Choose(f, "ComboBox7", 2);
+         },
+         identify,
+         {"Compression: RLE", "Type: Palette"}},
+        {ioTGA,
+         "tga",
+         "Label61",
+         [](QWidget& f) {
+             Choose(f, "ComboBox14", 1);
+             TypeInto(f, "Edit14", "Ident");
+         },
+         identify,
+         {"Type: Palette", "comment: Ident"}},
+        {ioJPEG,
+         "jpg",
+         "Label25",
+         [](QWidget& f) {
+             TypeInto(f, "Edit22", "33");
+             Tick(f, "CheckBox3");
+             Choose(f, "ComboBox13", jcGray);
+         },
+         identify,
+         {"Quality: 33", "Interlace: JPEG", "Colorspace: Gray"}},
+        {ioJ2K,
+         "j2k",
+         "Label70",
+         [](QWidget& f) { Choose(f, "ComboBox15", j2Gray); },
+         identify,
+         {"Compression: JPEG2000", "Colorspace: Gray"}},
+    };
+    const test::TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extension);
+        io.FormatParams().SetDefaults();
+        io.FormatParams().FileType = c.type;
+        int64_t shown = 0;
+        EXPECT_TRUE(Run(kOfFileType, [&](TfIOPreviews& form) {
+            c.choose(form);
+            Click(form, "Button3");
+            shown = BytesIn(Child<QLabel>(form, c.compressed_size));
+            Click(form, "Button1");
+        }));
+        TMemoryStream saved;
+        io.SaveToStream(saved, c.type);
+        EXPECT_EQ(saved.Size(), shown);
+        const ByteSpan bytes = saved.Data();
+        const Path file = folder.Write(std::string("saved.") + c.extension,
+                                       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        std::vector<std::string> command = c.judge;
+        command.push_back(file.string());
+        const std::string report = test::OutputOf(command);
+        for (const std::string& line : c.expected) EXPECT_THAT(report, testing::HasSubstr(line));
+    }
+}
+
+TEST_F(PreviewsDialog, OpeningTheFormLeavesAnImageOfDeeperPixelsAsItWas) {
+    TRasterBitmap& target = *io.TargetBitmap();
+    target.ChangePixelFormat(raRGB48);
+    const auto rows = [](const TRasterBitmap& image) {
+        std::string bytes;
+        for (int y = 0; y < image.Height(); ++y)
+            bytes.append(reinterpret_cast<const char*>(image.RowPointer(y)), image.RowLength());
+        return bytes;
+    };
+    const std::string before = rows(target);
+    io.FormatParams().FileType = ioPNG;
+    EXPECT_FALSE(Run(kOfFileType, [&](TfIOPreviews& form) {
+        EXPECT_EQ(form.SourceView().GetRasterBitmap()->Width(), target.Width());
+        EXPECT_GT(BytesIn(Child<QLabel>(form, "Label53")), 0);
+        Click(form, "Button2");
+    }));
+    EXPECT_EQ(target.PixelFormat(), raRGB48);
+    EXPECT_EQ(rows(target), before);
+}
+
 TEST_F(PreviewsDialog, ProgressRunsThroughSavingAndLoadingAgainOverTheChosenBackground) {
     DialogsBackground = dbGreyStripes;
     io.FormatParams().FileType = ioJPEG;
@@ -361,6 +507,53 @@ TEST_F(PreviewsDialog, TheGifPaletteOffersTheColoursNowChosen) {
         EXPECT_EQ(offered, 256u);
         EXPECT_EQ(form.WorkingValues().GIFBackground, palette.at(5));
     });
+}
+
+TEST_F(PreviewsDialog, BackgroundPanelsPickFromThePaletteOrFromAllColours) {
+    io.PreviewsParams = {ioppApplyButton, ioppDefaultLockPreview};
+    io.FormatParams().FileType = ioTGA;
+    io.FormatParams().TGAKeyColor = TRGB{1, 2, 3};
+    TRGB picked;
+    EXPECT_TRUE(Run(kOfFileType, [&](TfIOPreviews& form) {
+        // With 256 colours the result has a palette, and the key colour is one of it.
+        Choose(form, "ComboBox14", 1);
+        const std::vector<TRGB>& palette = form.ResultView().GetIO().FormatParams().ColorMap;
+        ASSERT_EQ(palette.size(), 256u);
+        std::string cancel;
+        int chosen = -1;
+        WhenModal([&](QWidget& window) {
+            auto& dialog = dynamic_cast<TImagePaletteDialog&>(window);
+            cancel = dialog.CancelButton().text().toStdString();
+            test::ClickOn(dialog, QPoint(1 + 16 * 3 + 8, 1 + 8));
+            chosen = dialog.SelectedIndex();
+        });
+        test::ClickOn(Child(form, "Panel5"));
+        EXPECT_EQ(cancel, "&" + ToUtf8(GetLocalizedWord(wdCancel, io.MsgLanguage)));
+        ASSERT_EQ(chosen, 3);
+        picked = form.WorkingValues().TGAKeyColor;
+        EXPECT_EQ(picked, palette.at(3));
+        EXPECT_NE(picked, (TRGB{1, 2, 3}));
+        test::Activate(form);
+
+        // In full colour there is none: all colours are offered, and cancelling keeps the colour.
+        Choose(form, "ComboBox14", 2);
+        EXPECT_TRUE(palette.empty());
+        Click(form, "Button4");
+        EXPECT_FALSE(Child(form, "Button4").isEnabled());
+        bool asked = false;
+        WhenModal([&](QWidget& window) {
+            asked = dynamic_cast<QColorDialog*>(&window) != nullptr;
+            test::Press(Qt::Key_Escape);
+        });
+        test::ClickOn(Child(form, "Panel5"));
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(form.WorkingValues().TGAKeyColor, picked);
+        EXPECT_TRUE(Child(form, "Button4").isEnabled());
+        Click(form, "Button1");
+    }));
+    EXPECT_EQ(io.FormatParams().TGAKeyColor, picked);
+    EXPECT_EQ(io.FormatParams().BitsPerSample, 8);
+    EXPECT_EQ(io.FormatParams().SamplesPerPixel, 3);
 }
 
 TEST(PreviewsValues, ListsAndRecordsAgree) {

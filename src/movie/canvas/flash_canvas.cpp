@@ -18,6 +18,10 @@ constexpr uint32_t kPatAndDestination = 0x00A000C9;
 /// The transfers that a shape reproduces whatever stands below them.
 constexpr std::array kPlainTransfers{0x00000042u, 0x00CC0020u, 0x00F00021u, 0x00FF0062u};
 constexpr int kCopyPen = 13;
+// Numbers of stock objects.
+constexpr int32_t kWhiteBrush = 0;
+constexpr int32_t kBlackPen = 7;
+constexpr int32_t kSystemFont = 13;
 /// A fall-back picture larger than this on a side is not made; the records convert as shapes.
 constexpr int kMaxReferenceSide = 8192;
 
@@ -73,12 +77,24 @@ void TFlashCanvas::Reset() {
     clip_content_ = nullptr;
     current_sprite_ = nullptr;
     cached_font_ = nullptr;
-    text_align_ = 0;
-    selected_pen_ = selected_brush_ = selected_font_ = -1;
-    position_ = {};
-    transparent_ = false;
+    StartDrawingState();
     in_marked_region_ = false;
     objects_.clear();
+}
+
+void TFlashCanvas::StartDrawingState() {
+    // A metafile starts with the black pen and the white brush selected, as a device does.
+    selected_pen_ = -kBlackPen;
+    selected_brush_ = -kWhiteBrush;
+    selected_font_ = -kSystemFont;
+    previous_brush_ = -kWhiteBrush;
+    text_align_ = 0;
+    position_ = {};
+    transparent_ = false;
+    bk_color_ = clWhite;
+    text_color_ = clBlack;
+    poly_fill_mode_ = ALTERNATE;
+    clockwise_ = false;
 }
 
 void TFlashCanvas::StartRecording() {
@@ -321,6 +337,7 @@ void TFlashCanvas::ConvertHeader(const TObjMFRecord&) {
         objects_.clear();
         objects_.resize(handles);
     }
+    StartDrawingState();
     world_transform_ = {};
     transform_in_use_ = false;
 }

@@ -132,6 +132,7 @@ public:
 private:
     // The conversion driver.
     void StartRecording();
+    void StartDrawingState();
     void ConvertRecord(size_t index);
     void ClosePolyline();
     void ConvertHeader(const TObjMFRecord& entry);
@@ -144,17 +145,17 @@ private:
     bool ConvertFigure(const TObjMFRecord& entry, ByteReader& in);
     bool ConvertState(const TObjMFRecord& entry, ByteReader& in);
     void Place(TFlashShape& shape);
-    void Poly(const TObjMFRecord& entry, ByteReader& in);
-    void PolyPoly(const TObjMFRecord& entry, ByteReader& in);
-    void MoveTo(TPoint device);
-    void LineTo(TPoint device);
-    void PolyBezier(const TObjMFRecord& entry, ByteReader& in);
+    void PolyFigure(const TObjMFRecord& entry, ByteReader& in);
+    void PolyPolyFigure(const TObjMFRecord& entry, ByteReader& in);
+    void MoveToDevice(TPoint device);
+    void LineToDevice(TPoint device);
+    void BezierFigure(const TObjMFRecord& entry, ByteReader& in);
     void BoxFigure(uint32_t type, ByteReader& in);
     void ArcFigure(uint32_t type, ByteReader& in);
-    void Chord(ByteReader& in);
-    void AngleArc(ByteReader& in);
-    void SetPixel(ByteReader& in);
-    void GradientFill(const TObjMFRecord& entry, ByteReader& in);
+    void ChordFigure(ByteReader& in);
+    void AngleArcFigure(ByteReader& in);
+    void PixelFigure(ByteReader& in);
+    void GradientFigure(const TObjMFRecord& entry, ByteReader& in);
     void CreateObject(uint32_t type, const TObjMFRecord& entry, ByteReader& in);
     void SelectObject(uint32_t handle);
     void DeleteObject(uint32_t index);
@@ -174,7 +175,7 @@ private:
     void ConvertPath();
     void WindingStep(const std::vector<PathPoint>& points, size_t i, swf::TSWFStyleChangeRecord& move,
                      size_t& remembered);
-    void FillPath(uint32_t type);
+    void FillWithPath(uint32_t type);
     TFlashShape* PathShape();
     TFlashSprite& PathMask(TFlashShape& source);
     void AddFillCopies(TFlashShape& shape);
@@ -183,8 +184,8 @@ private:
 
     // Text.
     bool ConvertTextRecord(const TObjMFRecord& entry, ByteReader& in);
-    void ExtTextOut(const TObjMFRecord& entry, bool wide);
-    void SmallTextOut(const TObjMFRecord& entry);
+    void ExtTextRecord(const TObjMFRecord& entry, bool wide);
+    void SmallTextRecord(const TObjMFRecord& entry);
     struct TextRun;
     void ConvertText(const TextRun& run);
     TFlashText& TextForString(std::u16string_view text, const TRect& rect);

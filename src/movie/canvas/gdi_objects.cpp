@@ -72,7 +72,9 @@ TFlashImage& PaletteImage(TFlashMovie& movie, const TBMPReader& bitmap, std::opt
 
 TGDIHandlePen TGDIHandlePen::FromLogPen(uint32_t style, int32_t width_x, int32_t width_y, TColor color) {
     TGDIHandlePen pen;
-    pen.Style = style == PS_INSIDEFRAME ? uint32_t{PS_SOLID} : style;
+    // The end cap and join bits say nothing of the line's dashes.
+    pen.Style = style & PS_STYLE_MASK;
+    if (pen.Style == PS_INSIDEFRAME) pen.Style = PS_SOLID;
     pen.WidthX = width_x;
     pen.WidthY = width_y;
     pen.Color = color;

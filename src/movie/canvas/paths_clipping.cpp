@@ -109,7 +109,7 @@ bool TFlashCanvas::ConvertPathRecord(const TObjMFRecord& entry, ByteReader& in) 
         case EMR_ENDPATH: ConvertPath(); return true;
         case EMR_FILLPATH:
         case EMR_STROKEANDFILLPATH:
-        case EMR_STROKEPATH: FillPath(entry.Type); return true;
+        case EMR_STROKEPATH: FillWithPath(entry.Type); return true;
         case EMR_INTERSECTCLIPRECT: {
             const TRect clip = RectToDevice(ReadRectL(in));
             EndClipLayer();
@@ -242,7 +242,7 @@ void TFlashCanvas::AddFillCopies(TFlashShape& shape) {
     shape.SetFill1Style(selected);
 }
 
-void TFlashCanvas::FillPath(uint32_t type) {
+void TFlashCanvas::FillWithPath(uint32_t type) {
     if (path_shape_ == nullptr) return;
     TFlashShape& shape = *PathShape();
     const bool fills = type != EMR_STROKEPATH;

@@ -39,25 +39,25 @@ bool TFlashCanvas::ConvertFigure(const TObjMFRecord& entry, ByteReader& in) {
         case EMR_POLYGON16:
         case EMR_POLYLINE16:
         case EMR_POLYLINETO16:
-            if (!in_path_) Poly(entry, in);
+            if (!in_path_) PolyFigure(entry, in);
             return true;
         case EMR_POLYPOLYLINE:
         case EMR_POLYPOLYGON:
         case EMR_POLYPOLYLINE16:
         case EMR_POLYPOLYGON16:
-            if (!in_path_) PolyPoly(entry, in);
+            if (!in_path_) PolyPolyFigure(entry, in);
             return true;
         case EMR_POLYBEZIER:
         case EMR_POLYBEZIERTO:
         case EMR_POLYBEZIER16:
         case EMR_POLYBEZIERTO16:
-            if (!in_path_) PolyBezier(entry, in);
+            if (!in_path_) BezierFigure(entry, in);
             return true;
         case EMR_MOVETOEX:
         case EMR_LINETO: {
             const TPoint point = ToDevice(ReadPointL(in));
             if (in_path_) return true;
-            type == EMR_MOVETOEX ? MoveTo(point) : LineTo(point);
+            type == EMR_MOVETOEX ? MoveToDevice(point) : LineToDevice(point);
             return true;
         }
         case EMR_RECTANGLE:
@@ -71,13 +71,13 @@ bool TFlashCanvas::ConvertFigure(const TObjMFRecord& entry, ByteReader& in) {
             if (!in_path_) ArcFigure(type, in);
             return true;
         case EMR_CHORD:
-            if (!in_path_) Chord(in);
+            if (!in_path_) ChordFigure(in);
             return true;
         case EMR_ANGLEARC:
-            if (!in_path_) AngleArc(in);
+            if (!in_path_) AngleArcFigure(in);
             return true;
-        case EMR_SETPIXELV: SetPixel(in); return true;
-        case EMR_GRADIENTFILL: GradientFill(entry, in); return true;
+        case EMR_SETPIXELV: PixelFigure(in); return true;
+        case EMR_GRADIENTFILL: GradientFigure(entry, in); return true;
         default: return false;
     }
 }
@@ -113,7 +113,7 @@ bool TFlashCanvas::ConvertState(const TObjMFRecord& entry, ByteReader& in) {
     }
 }
 
-void TFlashCanvas::Poly(const TObjMFRecord& entry, ByteReader& in) {
+void TFlashCanvas::PolyFigure(const TObjMFRecord& entry, ByteReader& in) {
     const uint32_t type = entry.Type;
     const bool wide = IsSixteenBit(type);
     in.Skip(16);
@@ -159,7 +159,7 @@ void TFlashCanvas::Poly(const TObjMFRecord& entry, ByteReader& in) {
     if (continues) position_ = points.back();
 }
 
-void TFlashCanvas::PolyPoly(const TObjMFRecord& entry, ByteReader& in) {
+void TFlashCanvas::PolyPolyFigure(const TObjMFRecord& entry, ByteReader& in) {
     const bool wide = IsSixteenBit(entry.Type);
     const bool polygons = entry.Type == EMR_POLYPOLYGON || entry.Type == EMR_POLYPOLYGON16;
     in.Skip(16);
@@ -199,12 +199,12 @@ void TFlashCanvas::PolyPoly(const TObjMFRecord& entry, ByteReader& in) {
     if (!polygons && point_count > 0) position_ = points.back();
 }
 
-void TFlashCanvas::MoveTo(TPoint device) {
+void TFlashCanvas::MoveToDevice(TPoint device) {
     position_ = device;
     if (pending_polyline_ != nullptr) pending_polyline_->Edges().MoveTo(device.X, device.Y);
 }
 
-void TFlashCanvas::LineTo(TPoint device) {
+void TFlashCanvas::LineToDevice(TPoint device) {
     if (pending_polyline_ != nullptr) {
         pending_polyline_->Edges().LineTo(device.X, device.Y);
     } else {
@@ -214,7 +214,7 @@ void TFlashCanvas::LineTo(TPoint device) {
     position_ = device;
 }
 
-void TFlashCanvas::PolyBezier(const TObjMFRecord& entry, ByteReader& in) {
+void TFlashCanvas::BezierFigure(const TObjMFRecord& entry, ByteReader& in) {
     const uint32_t type = entry.Type;
     const bool wide = IsSixteenBit(type);
     in.Skip(16);
@@ -318,7 +318,7 @@ void TFlashCanvas::ArcFigure(uint32_t type, ByteReader& in) {
     }
 }
 
-void TFlashCanvas::Chord(ByteReader& in) {
+void TFlashCanvas::ChordFigure(ByteReader& in) {
     const TRect box = ReadRectL(in);
     TPoint start = ReadPointL(in), end = ReadPointL(in);
     if (clockwise_) std::swap(start, end);
@@ -336,7 +336,7 @@ void TFlashCanvas::Chord(ByteReader& in) {
     Place(shape);
 }
 
-void TFlashCanvas::AngleArc(ByteReader& in) {
+void TFlashCanvas::AngleArcFigure(ByteReader& in) {
     const TPoint center_logical = ReadPointL(in);
     const uint32_t radius = in.Read<uint32_t>();
     const float start_angle = in.Read<float>();
@@ -373,7 +373,7 @@ void TFlashCanvas::AngleArc(ByteReader& in) {
     position_ = end;
 }
 
-void TFlashCanvas::SetPixel(ByteReader& in) {
+void TFlashCanvas::PixelFigure(ByteReader& in) {
     const TPoint point = ToDevice(ReadPointL(in));
     const TColor color = in.Read<uint32_t>() & 0xFFFFFF;
     TFlashShape& shape = movie_->AddShape();
@@ -387,7 +387,7 @@ void TFlashCanvas::SetPixel(ByteReader& in) {
     Place(shape);
 }
 
-void TFlashCanvas::GradientFill(const TObjMFRecord&, ByteReader& in) {
+void TFlashCanvas::GradientFigure(const TObjMFRecord&, ByteReader& in) {
     const TRect bounds = ReadRectL(in);
     const uint32_t vertices = in.Read<uint32_t>();
     in.Skip(4);

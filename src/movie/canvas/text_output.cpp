@@ -52,14 +52,14 @@ bool TFlashCanvas::ConvertTextRecord(const TObjMFRecord& entry, ByteReader&) {
     switch (entry.Type) {
         case EMR_EXTTEXTOUTW:
         case EMR_EXTTEXTOUTA:
-            if (!in_path_) ExtTextOut(entry, entry.Type == EMR_EXTTEXTOUTW);
+            if (!in_path_) ExtTextRecord(entry, entry.Type == EMR_EXTTEXTOUTW);
             return true;
-        case EMR_SMALLTEXTOUT: SmallTextOut(entry); return true;
+        case EMR_SMALLTEXTOUT: SmallTextRecord(entry); return true;
         default: return false;
     }
 }
 
-void TFlashCanvas::ExtTextOut(const TObjMFRecord& entry, bool wide) {
+void TFlashCanvas::ExtTextRecord(const TObjMFRecord& entry, bool wide) {
     const ByteSpan record = entry.Record;
     ByteReader in(record);
     in.Skip(8);
@@ -115,7 +115,7 @@ void TFlashCanvas::ExtTextOut(const TObjMFRecord& entry, bool wide) {
     ConvertText(run);
 }
 
-void TFlashCanvas::SmallTextOut(const TObjMFRecord& entry) {
+void TFlashCanvas::SmallTextRecord(const TObjMFRecord& entry) {
     const ByteSpan record = entry.Record;
     ByteReader in(record);
     in.Skip(8);

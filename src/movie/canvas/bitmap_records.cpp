@@ -137,8 +137,7 @@ void TFlashCanvas::BitBlt(const TObjMFRecord& entry) {
     if (entry.Mark == TObjMFRecord::rmMaskedFill) {
         TFlashShape& rect = movie_->AddRectangle(device);
         ApplyStyles(rect, false, true);
-        TFSpriteCanvas& sprite = CurrentSprite();
-        sprite.PlaceObject(rect, uint16_t(sprite.MaxDepth() + 1)).GetColorTransform().SetAddA(MaskAlpha());
+        PlaceIn(CurrentSprite(), rect).GetColorTransform().SetAddA(MaskAlpha());
         return;
     }
     const uint32_t rop = LoadLE<uint32_t>(r, 40);
@@ -228,10 +227,9 @@ TFlashPlaceObject& TFlashCanvas::BltToShape(TBMPReader* source, const TRect& dev
     }
     TFlashShape& rect = movie_->AddRectangle(device);
     current_shape_ = &rect;
-    TFSpriteCanvas& sprite = CurrentSprite();
     if (MarkedForRaster() && picture) {
         rect.AddImageFill(ImageFromBitmap(*source), 1, 1, 1);
-        return sprite.PlaceObject(rect, uint16_t(sprite.MaxDepth() + 1));
+        return PlaceIn(CurrentSprite(), rect);
     }
     if (FillsFromBrush(rop)) {
         // Hatched brushes fill with their background here, as the transfer paints every pixel.
@@ -246,7 +244,7 @@ TFlashPlaceObject& TFlashCanvas::BltToShape(TBMPReader* source, const TRect& dev
     } else {
         rect.AddSolidFillRGB(swf::ColorToSWFRGB(color));
     }
-    TFlashPlaceObject& placement = sprite.PlaceObject(rect, uint16_t(sprite.MaxDepth() + 1));
+    TFlashPlaceObject& placement = PlaceIn(CurrentSprite(), rect);
     if (const BlendMode blend = BlendFor(rop); blend > kNormal) placement.SetBlendMode(blend);
     return placement;
 }

@@ -286,8 +286,14 @@ void TFlashCanvas::Convert(const TMetafile& metafile, int width, bool fit, int h
     player_ = std::make_unique<TMetafilePlayer>(metafile, reference_ ? &reference_->Canvas() : nullptr, output);
     playing_ = &metafile;
     bk_color_ = player_->State().BkColor;
-    for (size_t i = 0; i < records_.size() && player_->PlayNext(); ++i) ConvertRecord(i);
-    ClosePolyline();
+    try {
+        for (size_t i = 0; i < records_.size() && player_->PlayNext(); ++i) ConvertRecord(i);
+        ClosePolyline();
+    } catch (...) {
+        FinishSprites();
+        throw;
+    }
+    FinishSprites();
     player_.reset();
     playing_ = nullptr;
 }
@@ -370,21 +376,50 @@ TFSpriteCanvas& TFlashCanvas::CurrentSprite() {
     return *current_sprite_;
 }
 
-TFSpriteCanvas& TFlashCanvas::NewSpriteCanvas(uint8_t kind) {
-    auto created = std::make_unique<TFSpriteCanvas>(movie_, kind);
+TFSpriteCanvas& TFlashCanvas::NewSprite(uint8_t kind) {
+    auto& created = pending_sprites_.emplace_back(std::make_unique<TFSpriteCanvas>(movie_, kind));
     created->SetCharacterId(movie_->NextCharacterId++);
-    auto& canvas = static_cast<TFSpriteCanvas&>(movie_->AddObject(std::move(created)));
+    return *created;
+}
+
+void TFlashCanvas::FinishSprites() {
+    if (pending_sprites_.empty()) return;
+    // Placing a character in a sprite of the movie moves it ahead of the sprite, through the whole object list
+    // each time; sprites that join the movie last need nothing moved.
+    swf::ObjectList& objects = movie_->ObjectList();
+    std::unique_ptr<swf::TBasedSWFObject> root;
+    if (root_ != nullptr) {
+        const auto at = std::ranges::find_if(objects, [&](const auto& object) { return object.get() == root_; });
+        if (at != objects.end()) {
+            root = std::move(*at);
+            objects.erase(at);
+        }
+    }
+    for (auto it = pending_sprites_.rbegin(); it != pending_sprites_.rend(); ++it) objects.push_back(std::move(*it));
+    pending_sprites_.clear();
+    if (root) objects.push_back(std::move(root));
+}
+
+TFlashPlaceObject& TFlashCanvas::PlaceIn(TFSpriteCanvas& sprite, TFlashVisualObject& character, uint16_t depth) {
+    if (depth == 0) depth = uint16_t(sprite.TopDepth + 1);
+    sprite.TopDepth = std::max(sprite.TopDepth, depth);
+    return static_cast<TFlashPlaceObject&>(
+        sprite.AddObject(std::make_unique<TFlashPlaceObject>(movie_, depth, &character)));
+}
+
+TFSpriteCanvas& TFlashCanvas::NewSpriteCanvas(uint8_t kind) {
+    TFSpriteCanvas& canvas = NewSprite(kind);
     if (kind == TFSpriteCanvas::skTop) {
         TFlashSprite& root = RootSprite();
         canvas.Placement = &root.PlaceObject(canvas, uint16_t(root.MaxDepth() + 1));
     } else if (current_sprite_ != nullptr) {
         canvas.Parent = current_sprite_;
-        canvas.Placement = &current_sprite_->PlaceObject(canvas, uint16_t(current_sprite_->MaxDepth() + 1));
+        canvas.Placement = &PlaceIn(*current_sprite_, canvas);
     }
     if (kind == TFSpriteCanvas::skClipLayer) {
         clip_canvas_ = &canvas;
-        clip_mask_ = &movie_->AddSprite();
-        canvas.PlaceObject(*clip_mask_, 1).SetClipDepth(2);
+        clip_mask_ = &NewSprite(TFSpriteCanvas::skContent);
+        PlaceIn(canvas, *clip_mask_, 1).SetClipDepth(2);
         current_sprite_ = &canvas;
         clip_content_ = &NewSpriteCanvas(TFSpriteCanvas::skContent);
         current_sprite_ = clip_content_;
@@ -406,10 +441,7 @@ void TFlashCanvas::EndSpriteCanvas() {
     }
 }
 
-void TFlashCanvas::Place(TFlashShape& shape) {
-    TFSpriteCanvas& sprite = CurrentSprite();
-    sprite.PlaceObject(shape, uint16_t(sprite.MaxDepth() + 1));
-}
+void TFlashCanvas::Place(TFlashShape& shape) { PlaceIn(CurrentSprite(), shape); }
 
 const TGDIHandleInfo* TFlashCanvas::TableObject(uint32_t index) const {
     return index < objects_.size() ? objects_[index].get() : nullptr;

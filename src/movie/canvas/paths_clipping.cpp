@@ -167,7 +167,7 @@ void TFlashCanvas::EndClipLayer() {
 
 void TFlashCanvas::PlaceInClipMask(TFlashShape& shape) {
     if (clip_mask_ == nullptr) return;
-    clip_mask_->PlaceObject(shape, uint16_t(clip_mask_->MaxDepth() + 1));
+    PlaceIn(*clip_mask_, shape);
 }
 
 void TFlashCanvas::ConvertPath() {
@@ -259,7 +259,7 @@ void TFlashCanvas::FillWithPath(uint32_t type) {
         ApplyStyles(rect, false, true);
         TFlashSprite& mask = PathMask(shape);
         TFSpriteCanvas& sprite = CurrentSprite();
-        sprite.PlaceWithMask(rect, mask, uint16_t(sprite.MaxDepth() + 1));
+        sprite.PlaceWithMask(rect, mask, ++sprite.TopDepth);
     } else {
         Place(shape);
         ApplyStyles(shape, strokes, fills);

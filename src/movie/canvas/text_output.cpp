@@ -182,22 +182,25 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
                       run.Bounds.Right - run.Reference.X, run.Bounds.Bottom - run.Reference.Y};
     }
 
-    TFlashSprite& inner = movie_->AddSprite();
-    TFlashSprite& outer = run.Options != 0 || log_font_.Escapement != 0 ? movie_->AddSprite() : inner;
+    // The outer sprite comes first, as sprites that hold others do.
+    const bool framed = run.Options != 0 || log_font_.Escapement != 0;
+    TFSpriteCanvas* outer_made = framed ? &NewSprite(TFSpriteCanvas::skContent) : nullptr;
+    TFSpriteCanvas& inner = NewSprite(TFSpriteCanvas::skContent);
+    TFSpriteCanvas& outer = framed ? *outer_made : inner;
     if (!transparent_) {
         TFlashShape& shape = movie_->AddRectangle(background);
         shape.AddSolidFillRGB(swf::ColorToSWFRGB(bk_color_));
-        inner.PlaceObject(shape, 1);
+        PlaceIn(inner, shape, 1);
     }
     if (run.Options != 0) {
         TFlashShape& rect = movie_->AddRectangle(run.OptionsRect);
         if ((run.Options & kOpaque) != 0) {
             rect.AddSolidFillRGB(swf::ColorToSWFRGB(bk_color_));
-            outer.PlaceObject(rect, 3);
+            PlaceIn(outer, rect, 3);
         }
         if ((run.Options & kClipped) != 0) {
             if (rect.Fill1Style() == 0) rect.AddSolidFill(kOpaqueYellow);
-            outer.PlaceObject(rect, 4).SetClipDepth(5);
+            PlaceIn(outer, rect, 4).SetClipDepth(5);
         }
     }
     const uint32_t ink = swf::ColorToSWFRGBA(text_color_, 255);
@@ -209,7 +212,7 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     TFlashShape* strike = log_font_.StrikeOut != 0 ? bar(metrics_.StrikeOutSize) : nullptr;
     TFlashShape* underline = log_font_.Underline != 0 ? bar(metrics_.UnderlineSize) : nullptr;
 
-    const auto place_text = [&](TFlashText& text) { return &inner.PlaceObject(text, uint16_t(inner.MaxDepth() + 1)); };
+    const auto place_text = [&](TFlashText& text) { return &PlaceIn(inner, text); };
     if (!per_character) {
         TFlashPlaceObject* placement = place_text(TextForString(run.Text, {0, 0, width, metrics_.Height}));
         if (log_font_.Width != 0) placement->SetScale(float(text_scale_), 1);
@@ -236,22 +239,21 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
         // A bar of ten pixels stretches to the text's width less one.
         const float stretch = float((width - 1) / 10.0);
         if (underline != nullptr) {
-            TFlashPlaceObject& placement = inner.PlaceObject(*underline, uint16_t(inner.MaxDepth() + 1));
+            TFlashPlaceObject& placement = PlaceIn(inner, *underline);
             placement.SetScale(stretch, 1);
             placement.SetPosition(x0, metrics_.Ascent + y0 - metrics_.UnderlinePosition);
         }
         if (strike != nullptr) {
-            TFlashPlaceObject& placement = inner.PlaceObject(*strike, uint16_t(inner.MaxDepth() + 1));
+            TFlashPlaceObject& placement = PlaceIn(inner, *strike);
             placement.SetScale(stretch, 1);
             placement.SetPosition(x0, metrics_.Ascent + y0 - metrics_.StrikeOutPosition);
         }
     }
     if (&outer != &inner) {
-        TFlashPlaceObject& placement = outer.PlaceObject(inner, 5);
+        TFlashPlaceObject& placement = PlaceIn(outer, inner, 5);
         if (log_font_.Escapement != 0) placement.Rotate(log_font_.Escapement / 10.0);
     }
-    TFSpriteCanvas& sprite = CurrentSprite();
-    sprite.PlaceObject(outer, uint16_t(sprite.MaxDepth() + 1)).SetPosition(run.Reference.X, run.Reference.Y);
+    PlaceIn(CurrentSprite(), outer).SetPosition(run.Reference.X, run.Reference.Y);
 }
 
 TFlashText& TFlashCanvas::TextForString(std::u16string_view text, const TRect& rect) {

@@ -24,6 +24,8 @@ constexpr int32_t kBlackPen = 7;
 constexpr int32_t kSystemFont = 13;
 /// A fall-back picture larger than this on a side is not made; the records convert as shapes.
 constexpr int kMaxReferenceSide = 8192;
+/// What a placement's matrix holds.
+constexpr double kMostScale = 16383;
 
 /// Within a pixel on every side; exactly, when either has no height.
 bool NearlyEqual(const TRect& a, const TRect& b) {
@@ -170,7 +172,8 @@ void TFlashCanvas::DrawMetafile(const TRect& rect, const TMetafile& source, bool
         if (top_sprite_ != nullptr && top_sprite_->Placement != nullptr) {
             top_sprite_->Placement->SetPosition(rect.Left, rect.Top);
             if ((scale_x_ != 1 || scale_y_ != 1) && !bitmap_sized_to_target_)
-                top_sprite_->Placement->SetScale(float(scale_x_), float(scale_y_));
+                top_sprite_->Placement->SetScale(float(std::clamp(scale_x_, -kMostScale, kMostScale)),
+                                                 float(std::clamp(scale_y_, -kMostScale, kMostScale)));
         }
     }
     records_.clear();
@@ -348,7 +351,11 @@ void TFlashCanvas::ConvertHeader(const TObjMFRecord&) {
     transform_in_use_ = false;
 }
 
-TPoint TFlashCanvas::ToDevice(TPoint logical) const { return player_->ToDevicePixel(logical); }
+TPoint TFlashCanvas::ToDevice(TPoint logical) const {
+    // Far beyond any stage, but within what a movie's coordinates hold in twips.
+    const TPoint device = player_->ToDevicePixel(logical);
+    return {std::clamp(device.X, -kFarthest, kFarthest), std::clamp(device.Y, -kFarthest, kFarthest)};
+}
 
 TPoint TFlashCanvas::ToDevice16(uint32_t packed) const {
     return ToDevice({int16_t(packed & 0xFFFF), int16_t(packed >> 16)});

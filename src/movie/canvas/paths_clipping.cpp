@@ -14,6 +14,8 @@ constexpr uint32_t kRegionCopy = 5;
 constexpr int kMostWindingFills = 63;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
+/// In twips, the most that an edge record holds.
+constexpr int64_t kLongestEdge = 65535;
 
 /// In degrees, with y pointing down.
 double DirectionAngle(double dx, double dy) {
@@ -79,10 +81,16 @@ void CloseLastSubpath(swf::ShapeRecords& records) {
         }
     }
     if (!drawn || point == start) return;
-    const auto at = !records.empty() && std::holds_alternative<swf::TSWFEndShapeRecord>(records.back())
-                        ? records.end() - 1
-                        : records.end();
-    records.insert(at, swf::TSWFStraightEdgeRecord{start.X - point.X, start.Y - point.Y});
+    const bool ended = !records.empty() && std::holds_alternative<swf::TSWFEndShapeRecord>(records.back());
+    if (ended) records.pop_back();
+    // The record's fields hold 17 bits, so a long way back takes equal pieces.
+    const int64_t dx = int64_t{start.X} - point.X, dy = int64_t{start.Y} - point.Y;
+    const int64_t count = std::max({(std::abs(dx) + kLongestEdge - 1) / kLongestEdge,
+                                    (std::abs(dy) + kLongestEdge - 1) / kLongestEdge, int64_t{1}});
+    for (int64_t k = 1; k <= count; ++k)
+        records.emplace_back(swf::TSWFStraightEdgeRecord{int(dx * k / count - dx * (k - 1) / count),
+                                                         int(dy * k / count - dy * (k - 1) / count)});
+    if (ended) records.emplace_back(swf::TSWFEndShapeRecord{});
 }
 
 /// A shape that only strokes selects no fills, whatever the path's subpaths were given.

@@ -388,7 +388,7 @@ void TFlashCanvas::PixelFigure(ByteReader& in) {
 }
 
 void TFlashCanvas::GradientFigure(const TObjMFRecord&, ByteReader& in) {
-    const TRect bounds = ReadRectL(in);
+    const TRect bounds = WithinReach(ReadRectL(in));
     const uint32_t vertices = in.Read<uint32_t>();
     in.Skip(4);
     const uint32_t mode = in.Read<uint32_t>();

@@ -25,10 +25,19 @@ inline TRect ReadRectL(ByteReader& in) {
     return {left, top, right, in.Read<int32_t>()};
 }
 
+/// Far beyond any stage, but within what a movie's coordinates hold in twips; in pixels from the origin.
+constexpr int kFarthest = 1 << 20;
+
+/// A rectangle of device pixels as a record gives it, within reach of a movie's coordinates.
+inline TRect WithinReach(const TRect& rect) {
+    const auto clamp = [](int value) { return std::clamp(value, -kFarthest, kFarthest); };
+    return {clamp(rect.Left), clamp(rect.Top), clamp(rect.Right), clamp(rect.Bottom)};
+}
+
 /// The bounds rectangle that drawing records carry first, in device pixels.
 inline TRect RecordBounds(ByteSpan record) {
-    return {LoadLE<int32_t>(record, 8), LoadLE<int32_t>(record, 12), LoadLE<int32_t>(record, 16),
-            LoadLE<int32_t>(record, 20)};
+    return WithinReach({LoadLE<int32_t>(record, 8), LoadLE<int32_t>(record, 12), LoadLE<int32_t>(record, 16),
+                        LoadLE<int32_t>(record, 20)});
 }
 
 /// Left not right of right, top not below bottom.

@@ -21,6 +21,9 @@ constexpr uint32_t kVerticalAdvances = 0x2000;
 constexpr uint32_t kUpdateCurrentPosition = 1;
 constexpr uint32_t kOpaqueYellow = 0xFF00FFFF;
 constexpr int kAdvanced = 2;
+constexpr int kTallestText = 1600;
+/// What a placement's matrix holds.
+constexpr double kMostScale = 16383;
 /// Glyph indexes of the usual faces run this far below the characters they draw.
 constexpr char16_t kGlyphIndexOffset = 29;
 
@@ -64,7 +67,7 @@ void TFlashCanvas::ExtTextRecord(const TObjMFRecord& entry, bool wide) {
     ByteReader in(record);
     in.Skip(8);
     TextRun run;
-    run.Bounds = ReadRectL(in);
+    run.Bounds = WithinReach(ReadRectL(in));
     run.GraphicsMode = int(in.Read<uint32_t>());
     in.Skip(8);
     const TPoint reference = ReadPointL(in);
@@ -140,7 +143,8 @@ void TFlashCanvas::SmallTextRecord(const TObjMFRecord& entry) {
 
 void TFlashCanvas::ConvertText(const TextRun& run) {
     LoadCurrentFont();
-    if (std::abs(log_font_.Height) > 4095) return;
+    // A static text places its first line by a 16-bit offset in twips, which holds an ascent of 1600 pixels.
+    if (std::abs(log_font_.Height) > std::min(4095, kTallestText)) return;
     if (cached_font_ == nullptr) {
         TFlashFontList& fonts = movie_->Fonts();
         const bool bold = log_font_.Weight == 700, italic = log_font_.Italic != 0;
@@ -215,7 +219,7 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     const auto place_text = [&](TFlashText& text) { return &PlaceIn(inner, text); };
     if (!per_character) {
         TFlashPlaceObject* placement = place_text(TextForString(run.Text, {0, 0, width, metrics_.Height}));
-        if (log_font_.Width != 0) placement->SetScale(float(text_scale_), 1);
+        if (log_font_.Width != 0) placement->SetScale(float(std::min(text_scale_, kMostScale)), 1);
         placement->SetPosition(x0, y0 + 1);
     } else {
         int64_t sum = 0;
@@ -225,9 +229,9 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
                 place_text(TextForString(std::u16string_view(run.Text).substr(k, 1), {0, 0, advance, metrics_.Height}));
             const XForm& m = world_transform_;
             if (std::abs(m.M11) != std::abs(m.M22) && m.M22 != 0)
-                placement->SetScale(std::abs(m.M11 / m.M22), 1);
+                placement->SetScale(float(std::min(std::abs(double(m.M11) / m.M22), kMostScale)), 1);
             else if (log_font_.Width != 0)
-                placement->SetScale(float(text_scale_), 1);
+                placement->SetScale(float(std::min(text_scale_, kMostScale)), 1);
             if (log_font_.Orientation != 0 && run.GraphicsMode == kAdvanced)
                 placement->Rotate((log_font_.Orientation - log_font_.Escapement) / 10.0);
             placement->SetPosition(
@@ -237,7 +241,7 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     }
     if (log_font_.Orientation == 0) {
         // A bar of ten pixels stretches to the text's width less one.
-        const float stretch = float((width - 1) / 10.0);
+        const float stretch = float(std::clamp((width - 1) / 10.0, -kMostScale, kMostScale));
         if (underline != nullptr) {
             TFlashPlaceObject& placement = PlaceIn(inner, *underline);
             placement.SetScale(stretch, 1);

@@ -316,6 +316,171 @@ TEST(FlashCanvas, MaskedTransfersAreMappedAndRegionsFillInTheirBrush) {
     EXPECT_EQ(masked.ScanLine(masked.RowFromTop(1))[3], 0);
 }
 
+/// The placements in a sprite, by depth.
+std::vector<TFlashPlaceObject*> Placements(TFlashSprite& sprite) {
+    std::vector<TFlashPlaceObject*> found;
+    for (const auto& object : sprite.ObjectList())
+        if (auto* placement = dynamic_cast<TFlashPlaceObject*>(object.get())) found.push_back(placement);
+    return found;
+}
+
+TPoint Translation(TFlashPlaceObject& placement) {
+    const auto& rec = placement.Tag().GetMatrix().GetRec();
+    return {rec.TranslateX / 20, rec.TranslateY / 20};
+}
+
+/// DejaVu Sans, 20 pixels to the em, turned by `escapement` tenths of a degree.
+void SelectFont(Records& records, int escapement = 0) {
+    ByteWriter& out = records.Begin(EMR_EXTCREATEFONTINDIRECTW);
+    for (const int32_t field : {1, -20, 0, escapement, escapement, 400}) out.Write<int32_t>(field);
+    for (int i = 0; i < 8; ++i) out.Write<uint8_t>(i == 5 ? 4 : 0);
+    const std::u16string face = u"DejaVu Sans";
+    for (int i = 0; i < 32; ++i) out.Write<uint16_t>(i < int(face.size()) ? face[i] : 0);
+    records.End();
+    records.Add(EMR_SELECTOBJECT, {1});
+}
+
+/// Text at (100, 50), with the options and the advances given.
+void TextOut(Records& records, std::u16string_view text, uint32_t options = 0, std::vector<int32_t> advances = {}) {
+    ByteWriter& out = records.Begin(EMR_EXTTEXTOUTW);
+    for (const int32_t field : {100, 40, 300, 80, 1}) out.Write<int32_t>(field);
+    out.Write<float>(1);
+    out.Write<float>(1);
+    const uint32_t text_at = 76, dx_at = text_at + uint32_t((text.size() * 2 + 3) / 4 * 4);
+    for (const int32_t field : {100, 50, int32_t(text.size()), int32_t(text_at), int32_t(options), 90, 45, 250, 75,
+                                int32_t(advances.empty() ? 0 : dx_at)})
+        out.Write<int32_t>(field);
+    for (const char16_t c : text) out.Write<uint16_t>(c);
+    while (out.Data().size() % 4 != 0) out.Write<uint8_t>(0);
+    for (const int32_t advance : advances) out.Write<int32_t>(advance);
+    records.End();
+}
+
+TEST(FlashCanvas, TextsAreSpritesAtTheReferencePointHoldingOneTextOrOnePerCharacter) {
+    struct Case {
+        const char* what;
+        uint32_t align;
+        int escapement;
+        uint32_t options;
+        std::vector<int32_t> advances;
+        size_t texts;
+    };
+    const std::vector<Case> cases{
+        {"top left", 0, 0, 0, {}, 1}, {"on the baseline", 24, 0, 0, {}, 1},
+        {"centred", 6, 0, 0, {}, 1},  {"spread out", 0, 0, 0, {40, 40, 40}, 3},
+        {"turned", 0, 900, 0, {}, 1}, {"clipped", 0, 0, 4, {}, 1},
+    };
+    for (const Case& c : cases) {
+        Records records;
+        SelectFont(records, c.escapement);
+        records.Add(EMR_SETBKMODE, {TRANSPARENT});
+        records.Add(EMR_SETTEXTALIGN, {int32_t(c.align)});
+        TextOut(records, u"abc", c.options, c.advances);
+        Converted converted(records.Finish());
+        ASSERT_EQ(converted.movie.Texts().Count(), c.texts) << c.what;
+        TFlashCanvas& canvas = converted.movie.GetCanvas();
+        const TTextMetrics& metrics = canvas.CurrentMetrics();
+        TFlashFont& font = converted.movie.Fonts().GetItem(0);
+        EXPECT_EQ(font.Name, "DejaVu Sans");
+        EXPECT_FALSE(font.Device);
+        // The sprite canvas of the conversion holds one sprite, placed at the reference point.
+        auto* top = dynamic_cast<TFSpriteCanvas*>(Placements(converted.movie.Sprites().GetItem(0))[0]->Character());
+        ASSERT_NE(top, nullptr);
+        const std::vector<TFlashPlaceObject*> outer = Placements(*top);
+        ASSERT_EQ(outer.size(), 1u) << c.what;
+        EXPECT_EQ(Translation(*outer[0]), (TPoint{100, 50})) << c.what;
+        auto& sprite = static_cast<TFlashSprite&>(*outer[0]->Character());
+        std::vector<TFlashPlaceObject*> inner = Placements(sprite);
+        if (c.escapement != 0 || c.options != 0) {
+            // The outer sprite turns or clips the inner one, which stands at depth 5.
+            ASSERT_EQ(inner.back()->GetDepth(), 5) << c.what;
+            if (c.options == 4) {
+                EXPECT_EQ(inner.front()->Tag().ClipDepth.value_or(0), 5);
+            }
+            if (c.escapement != 0) {
+                EXPECT_NEAR(inner.back()->Tag().GetMatrix().GetSkewX(), 1, 0.01);
+            }
+            inner = Placements(static_cast<TFlashSprite&>(*inner.back()->Character()));
+        }
+        ASSERT_EQ(inner.size(), c.texts) << c.what;
+        const int width = font.GetTextExtentW(u"abc").Width / 20;
+        const int x = c.align == 6 ? -(width / 2) : 0;
+        // Without options or advances the background takes the line, and the text stands one pixel lower.
+        const bool lowered = c.escapement != 0 || (c.options == 0 && c.advances.empty());
+        const int y = (c.align == 24 ? -metrics.Ascent : 0) + (lowered ? 2 : 1);
+        EXPECT_EQ(Translation(*inner[0]), (TPoint{x, y})) << c.what;
+        if (c.texts == 3) {
+            EXPECT_EQ(Translation(*inner[2]), (TPoint{80, y}));
+        }
+    }
+}
+
+TEST(FlashCanvas, GlyphIndexesStandForCharactersTwentyNineAbove) {
+    Records records;
+    SelectFont(records);
+    TextOut(records, u"\x24\x25", 0x10);
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.movie.Texts().Count(), 1u);
+    EXPECT_EQ(converted.movie.Texts().GetItem(0).WideText(), u"AB");
+}
+
+/// A block transfer of a `width` by 1, 24-bit picture of red pixels to (10, 10, 50, 30), or of no picture.
+void Transfer(Records& records, uint32_t rop, int width) {
+    ByteWriter& out = records.Begin(EMR_BITBLT);
+    for (const int32_t field : {10, 10, 50, 30, 10, 10, 40, 20, int32_t(rop), 0, 0}) out.Write<int32_t>(field);
+    for (const float field : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) out.Write<float>(field);
+    const uint32_t row = uint32_t((width * 3 + 3) / 4 * 4);
+    for (const uint32_t field :
+         {uint32_t(RGB(0, 0, 255)), 0u, width ? 100u : 0u, width ? 40u : 0u, width ? 140u : 0u, width ? row : 0u})
+        out.Write<uint32_t>(field);
+    if (width > 0) {
+        for (const int32_t field : {40, width, 1}) out.Write<int32_t>(field);
+        out.Write<uint16_t>(1);
+        out.Write<uint16_t>(24);
+        for (int i = 0; i < 6; ++i) out.Write<int32_t>(0);
+        for (uint32_t i = 0; i < row; ++i) out.Write<uint8_t>(i % 3 == 2 && i < uint32_t(width * 3) ? 255 : 0);
+    }
+    records.End();
+}
+
+TEST(FlashCanvas, BlockTransfersBecomeRectanglesBlendedAsTheirOperations) {
+    struct Case {
+        const char* what;
+        uint32_t rop;
+        int width;
+        uint8_t options;
+        bool image;
+        uint32_t color;
+        uint8_t blend;
+    };
+    const Case cases[] = {
+        {"a copy of a picture", 0x00CC0020, 4, TFlashCanvas::coRasterFallback, true, 0, 0},
+        {"a copy of one pixel", 0x00CC0020, 1, TFlashCanvas::coRasterFallback, false, 0xFF0000FF, 0},
+        {"an and", 0x008800C6, 4, 0, true, 0, 6},
+        // What the platform drew stands in for an operation on what lies below.
+        {"an and drawn by the platform", 0x008800C6, 4, TFlashCanvas::coRasterFallback, true, 0, 0},
+        {"a pattern copy", 0x00F00021, 0, TFlashCanvas::coRasterFallback, false, 0xFFFFFFFF, 0},
+        {"an inversion", 0x00550009, 0, 0, false, 0xFFFF0000, 10},
+        {"blackness", 0x00000042, 0, TFlashCanvas::coRasterFallback, false, 0xFF000000, 0},
+    };
+    for (const Case& c : cases) {
+        Records records;
+        Transfer(records, c.rop, c.width);
+        Converted converted(records.Finish(), c.options);
+        ASSERT_EQ(converted.ShapeCount(), 1) << c.what;
+        TFlashShape& shape = converted.Shape(0);
+        EXPECT_EQ(shape.GetXMin(), 10) << c.what;
+        EXPECT_EQ(shape.GetYMax(), 30) << c.what;
+        ASSERT_EQ(shape.FillStyles().size(), 1u) << c.what;
+        EXPECT_EQ(shape.FillStyles()[0]->FillType == swf::kClipBitmapFill, c.image) << c.what;
+        if (!c.image) {
+            EXPECT_EQ(SolidColor(shape), c.color) << c.what;
+        }
+        auto* top = dynamic_cast<TFSpriteCanvas*>(Placements(converted.movie.Sprites().GetItem(0))[0]->Character());
+        EXPECT_EQ(Placements(*top)[0]->BlendMode(), c.blend) << c.what;
+    }
+}
+
 TEST(FlashCanvas, DamagedMetafilesConvertWithoutFailing) {
     Records records;
     records.Add(EMR_SELECTOBJECT, {5000});
@@ -328,6 +493,43 @@ TEST(FlashCanvas, DamagedMetafilesConvertWithoutFailing) {
     records.Add(EMR_EXTSELECTCLIPRGN, {1000, RGN_COPY});
     Converted converted(records.Finish());
     EXPECT_LE(converted.ShapeCount(), 1);
+}
+
+TEST(FlashCanvas, MetafilesWithBytesChangedAtRandomConvertOrAreRefused) {
+    TMetafileCanvas canvas({200, 150});
+    canvas.SetMapMode(MM_ANISOTROPIC);
+    canvas.SetWindowExt({400, 300});
+    canvas.SetViewportExt({200, 150});
+    canvas.BeginPath();
+    canvas.MoveTo(10, 10);
+    const TPoint curve[] = {{100, 0}, {200, 100}, {300, 20}};
+    canvas.PolyBezierTo(curve);
+    canvas.EndPath();
+    canvas.SelectClipPath(RGN_COPY);
+    canvas.Font.Name = u"DejaVu Sans";
+    canvas.TextOut(20, 100, u"Damaged");
+    TBitmap picture(3, 3, pf24bit);
+    canvas.StretchDraw({50, 50, 150, 150}, picture);
+    canvas.Chord({10, 10, 100, 100}, {100, 50}, {10, 50});
+    const TMetafile drawing = canvas.Finish();
+    const ByteSpan bytes = drawing.Data();
+    uint32_t seed = 1;
+    const auto next = [&] { return seed = seed * 1103515245 + 12345; };
+    for (int round = 0; round < 1000; ++round) {
+        Bytes damaged(bytes.begin(), bytes.end());
+        for (int k = 0; k < 4; ++k) damaged[(next() >> 8) % damaged.size()] = uint8_t(next() >> 16);
+        std::optional<TMetafile> metafile;
+        try {
+            metafile.emplace(std::move(damaged));
+        } catch (const EInvalidGraphic&) {
+            continue;
+        }
+        TFlashMovie movie(0, 0, 200, 150, 12, swf::scPix);
+        movie.GetCanvas().DrawMetafile({0, 0, 200, 150}, *metafile, true);
+        movie.GetCanvas().PlaceCanvas(1, true, nullptr);
+        movie.ShowFrame();
+        movie.MakeStream();
+    }
 }
 
 }  // namespace

@@ -255,8 +255,8 @@ bool TFlashCanvas::PreScan() {
             if (std::ranges::find(kPlainTransfers, entry.RasterOperation) == kPlainTransfers.end())
                 entry.RasterFallback = marked = true;
         } else if (entry.Type == EMR_ALPHABLEND) {
-            if (entry.Record.size() >= 104 && LoadLE<uint32_t>(entry.Record, 100) != 0)
-                entry.RasterFallback = marked = true;
+            // Source bits: cbBitsSrc.
+            if (LoadLE<uint32_t>(entry.Record, 96) != 0) entry.RasterFallback = marked = true;
         } else if (entry.IsDrawing) {
             if (last_transfer >= 0 && size_t(last_transfer) < i) last_transfer = -1;
             if (rop2 != kCopyPen) entry.RasterFallback = marked = true;

@@ -271,6 +271,29 @@ TEST(FlashCanvas, TransfersTakeNoMorePixelsThanTheRecordHolds) {
     EXPECT_EQ(converted.Shape(0).GetXMax(), 50);
 }
 
+TEST(FlashCanvas, RunLengthPicturesOfTransfersAreDecoded) {
+    Records records;
+    ByteWriter& out = records.Begin(EMR_STRETCHDIBITS);
+    for (const int32_t field : {0, 0, 0, 0, 10, 20, 0, 0, 2, 2}) out.Write<int32_t>(field);
+    for (const uint32_t field : {80u, 48u, 128u, 8u, 0u, 0x00CC0020u}) out.Write<uint32_t>(field);
+    out.Write<int32_t>(40);
+    out.Write<int32_t>(40);
+    for (const int32_t field : {40, 2, 2}) out.Write<int32_t>(field);
+    out.Write<uint16_t>(1);
+    out.Write<uint16_t>(8);
+    for (const int32_t field : {1, 8, 0, 0, 2, 0}) out.Write<int32_t>(field);
+    out.Write<uint32_t>(0x0000FF);  // blue
+    out.Write<uint32_t>(0xFF0000);  // red
+    // The bottom row runs in red, the top in blue.
+    for (const uint8_t byte : {2, 1, 0, 0, 2, 0, 0, 1}) out.Write<uint8_t>(byte);
+    records.End();
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.movie.Images().Count(), 1u);
+    TBMPReader& picture = converted.movie.Images().GetItem(0).GetBitmap();
+    EXPECT_EQ(picture.GetPixelColor(picture.RowFromTop(1), 0), (TBGR{0, 0, 255}));
+    EXPECT_EQ(picture.GetPixelColor(picture.RowFromTop(0), 1), (TBGR{255, 0, 0}));
+}
+
 TEST(FlashCanvas, MaskedTransfersAreMappedAndRegionsFillInTheirBrush) {
     Records records;
     records.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
@@ -493,6 +516,31 @@ TEST(FlashCanvas, DamagedMetafilesConvertWithoutFailing) {
     records.Add(EMR_EXTSELECTCLIPRGN, {1000, RGN_COPY});
     Converted converted(records.Finish());
     EXPECT_LE(converted.ShapeCount(), 1);
+}
+
+TEST(FlashCanvas, FiguresLargerThanAnEdgeRecordHoldsStillWrite) {
+    Records records;
+    records.Add(EMR_ELLIPSE, {0, 0, 8000, 6000});
+    records.Add(EMR_BEGINPATH, {});
+    records.Add(EMR_MOVETOEX, {0, 0});
+    records.Add(EMR_LINETO, {7000, 0});
+    records.Add(EMR_LINETO, {7000, 5000});
+    records.Add(EMR_ENDPATH, {});
+    records.Add(EMR_FILLPATH, {0, 0, 0, 0});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        for (const auto& record : converted.Shape(i).Records()) {
+            if (const auto* curve = std::get_if<swf::TSWFCurvedEdgeRecord>(&record)) {
+                EXPECT_LE(std::max({std::abs(curve->ControlX), std::abs(curve->ControlY), std::abs(curve->AnchorX),
+                                    std::abs(curve->AnchorY)}),
+                          65535);
+            }
+            if (const auto* line = std::get_if<swf::TSWFStraightEdgeRecord>(&record)) {
+                EXPECT_LE(std::max(std::abs(line->X), std::abs(line->Y)), 65535);
+            }
+        }
+    converted.movie.MakeStream();
 }
 
 TEST(FlashCanvas, MetafilesWithBytesChangedAtRandomConvertOrAreRefused) {

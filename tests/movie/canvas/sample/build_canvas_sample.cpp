@@ -13,59 +13,70 @@ using namespace reelpost;
 
 namespace {
 
-/// A mapping mode, a filled and stroked path, a clip, text and a bitmap, on a 400 by 300 frame.
+/// On a 400 by 300 frame: an isotropic mapping with its origin moved, a winding path of two loops, a clip, text
+/// in two faces, one of them turned, a bitmap, a chord, a pie, and a dashed line.
 template <typename Canvas>
 void Draw(Canvas& canvas) {
-    canvas.SetMapMode(MM_ANISOTROPIC);
-    canvas.SetWindowExt({2000, 1500});
+    canvas.SetMapMode(MM_ISOTROPIC);
+    canvas.SetWindowExt({800, 600});
     canvas.SetViewportExt({400, 300});
+    canvas.SetWindowOrg({-40, -20});
 
-    canvas.Brush.Color = clRed;
-    canvas.Pen.Width = 10;
-    canvas.Rectangle({100, 100, 700, 500});
+    canvas.Brush.Color = RGB(255, 128, 0);
+    canvas.Pen.Width = 6;
+    canvas.Pen.Color = clNavy;
+    canvas.RoundRect({0, 0, 300, 200}, 60, 60);
 
+    // The inner loop runs the other way round, so that it stays empty under the winding rule too.
+    canvas.SetPolyFillMode(WINDING);
     canvas.BeginPath();
-    canvas.MoveTo(800, 500);
-    const TPoint curve[] = {{900, 50}, {1100, 50}, {1200, 500}};
-    canvas.PolyBezierTo(curve);
-    canvas.LineTo(1000, 700);
-    canvas.CloseFigure();
+    const TPoint outer[] = {{340, 20}, {560, 20}, {560, 220}, {340, 220}, {340, 20}};
+    canvas.Polyline(outer);
+    const TPoint inner[] = {{390, 70}, {390, 170}, {510, 170}, {510, 70}, {390, 70}};
+    canvas.Polyline(inner);
     canvas.EndPath();
-    canvas.Brush.Color = clBlue;
-    canvas.Pen.Color = clPurple;
-    canvas.StrokeAndFillPath();
+    canvas.Brush.Color = RGB(0, 160, 0);
+    canvas.FillPath();
 
     canvas.SaveDC();
-    canvas.IntersectClipRect({1400, 100, 1700, 700});
-    canvas.Brush.Color = clLime;
+    canvas.IntersectClipRect({600, 0, 700, 260});
+    canvas.Brush.Color = clBlue;
     canvas.Pen.Style = psClear;
-    canvas.Ellipse({1300, 50, 1950, 700});
+    canvas.Ellipse({580, 0, 740, 260});
     canvas.RestoreDC();
 
-    canvas.Font.Name = u"DejaVu Sans";
-    canvas.Font.Height = -120;
-    canvas.Font.Color = clNavy;
+    canvas.Font.Name = u"DejaVu Serif";
+    canvas.Font.Height = -60;
+    canvas.Font.Color = clMaroon;
     canvas.Brush.Style = bsClear;
-    canvas.TextOut(150, 800, u"Reelpost");
+    canvas.TextOut(20, 260, u"Canvas");
+    LogFont turned = ToLogFont(canvas.Font);
+    turned.FaceName = u"DejaVu Sans";
+    turned.Escapement = turned.Orientation = 450;
+    canvas.LogicalFont = turned;
+    canvas.TextOut(300, 400, u"Turned");
+    canvas.LogicalFont.reset();
 
-    TBitmap quadrants(4, 4, pf24bit);
-    const TColor colors[] = {clRed, clLime, clBlue, clYellow};
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) quadrants.Canvas().SetPixel(x, y, colors[(y / 2) * 2 + x / 2]);
-    canvas.StretchDraw({1200, 800, 1800, 1400}, quadrants);
+    TBitmap stripes(6, 6, pf24bit);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) stripes.Canvas().SetPixel(x, y, x < 3 ? clFuchsia : clAqua);
+    canvas.StretchDraw({560, 300, 720, 460}, stripes);
 
     canvas.Brush.Style = bsSolid;
-    canvas.Brush.Color = clFuchsia;
     canvas.Pen.Style = psSolid;
     canvas.Pen.Color = clBlack;
-    const TPoint triangle[] = {{100, 1400}, {500, 1000}, {900, 1400}};
-    canvas.Polygon(triangle);
-
-    canvas.Pen.Width = 5;
+    canvas.Pen.Width = 4;
+    canvas.Brush.Color = clYellow;
+    canvas.Chord({0, 320, 200, 520}, {200, 420}, {0, 420});
     canvas.Brush.Color = clTeal;
-    canvas.Chord({750, 750, 1000, 950}, {1000, 850}, {750, 850});
-    canvas.Brush.Color = clOlive;
-    canvas.Pie({950, 1000, 1150, 1200}, {1150, 1100}, {1050, 1000});
+    canvas.Pie({220, 320, 420, 520}, {420, 420}, {320, 320});
+
+    canvas.Brush.Color = clRed;
+    canvas.Rectangle({440, 480, 700, 560});
+    canvas.Pen.Style = psDash;
+    canvas.Pen.Width = 1;
+    canvas.MoveTo(0, 560);
+    canvas.LineTo(420, 560);
 }
 
 }  // namespace

@@ -56,6 +56,19 @@ uint32_t SolidColor(TFlashShape& shape, size_t index = 0) {
     return static_cast<const swf::TSWFColorFill&>(*shape.FillStyles().at(index)).Color.GetRGBA();
 }
 
+/// The placements in a sprite, by depth.
+std::vector<TFlashPlaceObject*> Placements(TFlashSprite& sprite) {
+    std::vector<TFlashPlaceObject*> found;
+    for (const auto& object : sprite.ObjectList())
+        if (auto* placement = dynamic_cast<TFlashPlaceObject*>(object.get())) found.push_back(placement);
+    return found;
+}
+
+TPoint Translation(TFlashPlaceObject& placement) {
+    const auto& rec = placement.Tag().GetMatrix().GetRec();
+    return {rec.TranslateX / 20, rec.TranslateY / 20};
+}
+
 TEST(FlashCanvas, AFlushWithoutDrawingMakesNothingAndTwoFlushesShareTheRootSprite) {
     TFlashMovie movie(0, 0, 400, 300, 12, swf::scPix);
     TFlashCanvas& canvas = movie.GetCanvas();
@@ -85,6 +98,25 @@ TEST(FlashCanvas, AFlushWithoutDrawingMakesNothingAndTwoFlushesShareTheRootSprit
     EXPECT_EQ(movie.Sprites().Count(), 2u) << "a cleared root starts again";
 }
 
+TEST(FlashCanvas, AFittedMetafileIsScaledAndMovedIntoItsRectangle) {
+    Records records;
+    records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
+    const TMetafile metafile = records.Finish();
+    for (const bool fit : {false, true}) {
+        TFlashMovie movie(0, 0, 800, 600, 12, swf::scPix);
+        movie.GetCanvas().DrawMetafile({20, 30, 820, 630}, metafile, fit);
+        TFlashPlaceObject& placement = *Placements(movie.Sprites().GetItem(0))[0];
+        const auto& matrix = placement.Tag().GetMatrix().GetRec();
+        EXPECT_EQ(matrix.TranslateX, 400);
+        EXPECT_EQ(matrix.TranslateY, 600);
+        EXPECT_EQ(matrix.HasScale, fit);
+        if (fit) {
+            EXPECT_NEAR(placement.Tag().GetMatrix().GetScaleX(), 2, 0.01);
+            EXPECT_NEAR(placement.Tag().GetMatrix().GetScaleY(), 2, 0.01);
+        }
+    }
+}
+
 TEST(FlashCanvas, DrawsWithTheFormatsDefaultsUntilSomethingIsSelected) {
     Records records;
     records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
@@ -105,6 +137,41 @@ TEST(FlashCanvas, DrawsWithTheFormatsDefaultsUntilSomethingIsSelected) {
     EXPECT_EQ(first.LineStyles()[0]->Color.GetRGBA(), 0xFF000000u);
     EXPECT_EQ(SolidColor(converted.Shape(1)), 0xFFC0C0C0u);
     EXPECT_TRUE(converted.Shape(1).LineStyles().empty());
+}
+
+TEST(FlashCanvas, PensAndBrushesGiveLinesDashesAndFills) {
+    Records records;
+    records.Add(EMR_SETBKCOLOR, {int32_t(RGB(0, 255, 0))});
+    records.Add(EMR_CREATEPEN, {1, PS_DASH, 2, 0, int32_t(RGB(255, 0, 0))});
+    records.Add(EMR_SELECTOBJECT, {1});
+    records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
+    records.Add(EMR_DELETEOBJECT, {1});
+    records.Add(EMR_SETBKMODE, {TRANSPARENT});
+    records.Add(EMR_CREATEBRUSHINDIRECT, {2, BS_HATCHED, int32_t(RGB(0, 0, 255)), HS_CROSS});
+    records.Add(EMR_SELECTOBJECT, {2});
+    records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 2);
+    TFlashShape& dashed = converted.Shape(0);
+    ASSERT_TRUE(dashed.IsDashed());
+    EXPECT_EQ(dashed.DashPattern().GetCount(), 2);
+    EXPECT_EQ(dashed.DashPattern().GetItem(0), 18);
+    EXPECT_EQ(dashed.DashPattern().GetItem(1), 6);
+    EXPECT_EQ(dashed.GapColor().GetRGBA(), 0xFF00FF00u) << "gaps in the background colour";
+    EXPECT_EQ(dashed.LineStyles()[0]->Width, 40);
+
+    TFlashShape& hatched = converted.Shape(1);
+    EXPECT_TRUE(hatched.LineStyles().empty()) << "the deleted pen draws nothing";
+    ASSERT_EQ(hatched.FillStyles().size(), 1u);
+    EXPECT_EQ(hatched.FillStyles()[0]->FillType, swf::kTileBitmapFill);
+    TFlashImage& tile = converted.movie.Images().GetItem(0);
+    EXPECT_EQ(tile.Width(), 8);
+    EXPECT_TRUE(tile.HasAlpha()) << "a transparent background";
+    int lit = 0;
+    const TBMPReader& pattern = tile.GetBitmap();
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column) lit += pattern.GetPixelColor(row, column) == TBGR{255, 0, 0};
+    EXPECT_EQ(lit, 15) << "a cross of one row and one column";
 }
 
 TEST(FlashCanvas, PolylineToAndArcToDrawOnFromTheCurrentPosition) {
@@ -337,19 +404,6 @@ TEST(FlashCanvas, MaskedTransfersAreMappedAndRegionsFillInTheirBrush) {
     TBMPReader& masked = converted.movie.Images().GetItem(1).GetBitmap();
     EXPECT_EQ(masked.ScanLine(masked.RowFromTop(0))[3], 255);
     EXPECT_EQ(masked.ScanLine(masked.RowFromTop(1))[3], 0);
-}
-
-/// The placements in a sprite, by depth.
-std::vector<TFlashPlaceObject*> Placements(TFlashSprite& sprite) {
-    std::vector<TFlashPlaceObject*> found;
-    for (const auto& object : sprite.ObjectList())
-        if (auto* placement = dynamic_cast<TFlashPlaceObject*>(object.get())) found.push_back(placement);
-    return found;
-}
-
-TPoint Translation(TFlashPlaceObject& placement) {
-    const auto& rec = placement.Tag().GetMatrix().GetRec();
-    return {rec.TranslateX / 20, rec.TranslateY / 20};
 }
 
 /// DejaVu Sans, 20 pixels to the em, turned by `escapement` tenths of a degree.

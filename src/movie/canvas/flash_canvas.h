@@ -197,7 +197,7 @@ private:
     void SmallTextRecord(const TObjMFRecord& entry);
     struct TextRun;
     void ConvertText(const TextRun& run);
-    TFlashText& TextForString(std::u16string_view text, const TRect& rect);
+    TFlashText& TextForString(std::u16string_view text, const TRect& box);
 
     // Pictures and regions.
     bool ConvertPictureRecord(const TObjMFRecord& entry, ByteReader& in);

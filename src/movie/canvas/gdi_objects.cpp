@@ -361,8 +361,9 @@ uint8_t TFlashCanvas::PatternAlpha(const TGDIHandleDibBrush& brush) const {
 void TFlashCanvas::LoadCurrentFont() {
     const LogFont& font = player_->State().Font;
     TLogFont record;
+    // A mapping that turns the y axis up leaves the font upright and of its size.
     if (font.Height < 0)
-        record.Height = -LengthToDevice(-font.Height, true);
+        record.Height = -std::abs(LengthToDevice(-font.Height, true));
     else
         record.Height = -std::abs(LengthToDevice(font.Height, true) * 72 / 96);
     record.Width = font.Width;

@@ -21,7 +21,7 @@ constexpr uint32_t kVerticalAdvances = 0x2000;
 constexpr uint32_t kUpdateCurrentPosition = 1;
 constexpr uint32_t kOpaqueYellow = 0xFF00FFFF;
 constexpr int kAdvanced = 2;
-constexpr int kTallestText = 1600;
+constexpr int kTallestText = 1000;
 /// What a placement's matrix holds.
 constexpr double kMostScale = 16383;
 /// Glyph indexes of the usual faces run this far below the characters they draw.
@@ -143,7 +143,8 @@ void TFlashCanvas::SmallTextRecord(const TObjMFRecord& entry) {
 
 void TFlashCanvas::ConvertText(const TextRun& run) {
     LoadCurrentFont();
-    // A static text places its first line by a 16-bit offset in twips, which holds an ascent of 1600 pixels.
+    // A static text places its first line by a 16-bit offset in twips, which holds the ascent of a text 1000 pixels
+    // high in any usual face.
     if (std::abs(log_font_.Height) > std::min(4095, kTallestText)) return;
     if (cached_font_ == nullptr) {
         TFlashFontList& fonts = movie_->Fonts();
@@ -260,8 +261,10 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     PlaceIn(CurrentSprite(), outer).SetPosition(run.Reference.X, run.Reference.Y);
 }
 
-TFlashText& TFlashCanvas::TextForString(std::u16string_view text, const TRect& rect) {
+TFlashText& TFlashCanvas::TextForString(std::u16string_view text, const TRect& box) {
     const uint32_t ink = swf::ColorToSWFRGBA(text_color_, 255);
+    // Advances that run backwards give the text no width of its own; its first line starts at the top.
+    const TRect rect{0, 0, std::max(box.Right, 0), std::max(box.Bottom, 0)};
     TFlashText* made = nullptr;
     if (cached_font_->Device) {
         made = &movie_->AddDynamicText({}, text, ink, cached_font_, rect);

@@ -492,6 +492,20 @@ TEST(FlashCanvas, TextsAreSpritesAtTheReferencePointHoldingOneTextOrOnePerCharac
     }
 }
 
+TEST(FlashCanvas, TextKeepsItsSizeUnderAMappingThatTurnsTheYAxisUp) {
+    Records records;
+    records.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+    records.Add(EMR_SETWINDOWEXTEX, {1, 1});
+    records.Add(EMR_SETVIEWPORTEXTEX, {1, -1});
+    records.Add(EMR_SETVIEWPORTORGEX, {0, 300});
+    SelectFont(records);
+    TextOut(records, u"Up");
+    Converted converted(records.Finish());
+    EXPECT_EQ(converted.movie.GetCanvas().CurrentLogFont().Height, -20);
+    ASSERT_EQ(converted.movie.Texts().Count(), 1u);
+    converted.movie.MakeStream();
+}
+
 TEST(FlashCanvas, GlyphIndexesStandForCharactersTwentyNineAbove) {
     Records records;
     SelectFont(records);

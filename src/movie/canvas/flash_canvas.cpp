@@ -24,6 +24,8 @@ constexpr int32_t kBlackPen = 7;
 constexpr int32_t kSystemFont = 13;
 /// A fall-back picture larger than this on a side is not made; the records convert as shapes.
 constexpr int kMaxReferenceSide = 8192;
+/// In pixels; a movie's stage holds no more.
+constexpr int kMostFrameSide = 16000;
 /// What a placement's matrix holds.
 constexpr double kMostScale = 16383;
 
@@ -271,7 +273,8 @@ void TFlashCanvas::Convert(const TMetafile& metafile, int width, bool fit, int h
     if ((Options & coRasterFallback) != 0) PreScan();
     current_sprite_ = top_sprite_ = &NewSpriteCanvas(TFSpriteCanvas::skTop);
     frame_ = FrameInPixels(metafile);
-    TRect output{0, 0, frame_.Width(), frame_.Height()};
+    // A frame larger than any drawing is damaged; the drawing is squeezed into what a movie can show.
+    TRect output{0, 0, std::clamp(frame_.Width(), 0, kMostFrameSide), std::clamp(frame_.Height(), 0, kMostFrameSide)};
     bitmap_sized_to_target_ = false;
     reference_.reset();
     if ((Options & coRasterFallback) != 0 && needs_raster_) {

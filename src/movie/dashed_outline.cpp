@@ -87,7 +87,8 @@ public:
             for (int round = 1; round <= 100; ++round) {
                 double h = (target - a) / total_;
                 if (std::abs(h) < 0.01 / round) h = h > 0 ? 0.01 / round : h < 0 ? -0.01 / round : 0;
-                dt_ += h;
+                // The search never steps back past the last end, nor beyond the curve's length.
+                dt_ = std::clamp(dt_ + h, 0.0, 1.0);
                 next_t = t + dt_;
                 overrun = 0;
                 if (next_t > 1) {

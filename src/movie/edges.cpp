@@ -247,6 +247,15 @@ TSWFCurvedEdgeRecord* TFlashEdges::AddCurve(int control_x, int control_y, int an
         LineDelta(control_x + anchor_x, 0);
     } else if (control_x == 0 && anchor_x == 0) {
         LineDelta(0, control_y + anchor_y);
+    } else if (std::max({std::abs(int64_t{control_x}), std::abs(int64_t{control_y}), std::abs(int64_t{anchor_x}),
+                         std::abs(int64_t{anchor_y})}) > kMaxStraightDelta) {
+        // The record's fields hold 17 bits, so a long curve is drawn as its two halves.
+        const int64_t cx = control_x, cy = control_y, ax = anchor_x, ay = anchor_y;
+        const int c1x = int(cx / 2), c1y = int(cy / 2);
+        const int a1x = int((cx + ax) / 4), a1y = int((cy + ay) / 4);
+        const int c2x = int((cx + ax) / 4), c2y = int((cy + ay) / 4);
+        AddCurve(c1x, c1y, a1x, a1y);
+        return AddCurve(c2x, c2y, int(cx + ax - c1x - a1x - c2x), int(cy + ay - c1y - a1y - c2y));
     } else {
         pen_ = {Scale(int64_t{pen_.X} + control_x + anchor_x, 1), Scale(int64_t{pen_.Y} + control_y + anchor_y, 1)};
         return &std::get<TSWFCurvedEdgeRecord>(
@@ -551,9 +560,16 @@ void TFlashEdges::CloseSubpaths() {
         if (auto* change = std::get_if<TSWFStyleChangeRecord>(&record)) {
             const std::optional<TPoint> move = change->MoveTo;
             if (i > 0 && drawn && point != start) {
+                // The record's fields hold 17 bits, so a long way back takes equal pieces.
                 const TPoint back = start - point;
-                records_->insert(records_->begin() + i, TSWFStraightEdgeRecord{back.X, back.Y});
-                ++i;
+                const int count = std::max({(std::abs(back.X) + kMaxStraightDelta - 1) / kMaxStraightDelta,
+                                            (std::abs(back.Y) + kMaxStraightDelta - 1) / kMaxStraightDelta, 1});
+                for (int k = 1; k <= count; ++k) {
+                    const int x = int(int64_t{back.X} * k / count - int64_t{back.X} * (k - 1) / count);
+                    const int y = int(int64_t{back.Y} * k / count - int64_t{back.Y} * (k - 1) / count);
+                    records_->insert(records_->begin() + i, TSWFStraightEdgeRecord{x, y});
+                    ++i;
+                }
             }
             drawn = false;
             if (move) start = point = *move;

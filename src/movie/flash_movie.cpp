@@ -3,6 +3,7 @@
 #include "movie/ascompiler/compile_context.h"
 
 #include "movie/button.h"
+#include "movie/canvas/flash_canvas.h"
 #include "movie/external_movie.h"
 #include "movie/flash_image.h"
 #include "movie/flash_sound.h"
@@ -89,6 +90,11 @@ TFlashPlaceVideo* TFlashMovie::GetVideoPlacement(int index) const {
 }
 
 TFlashMovie::~TFlashMovie() = default;
+
+TFlashCanvas& TFlashMovie::GetCanvas() {
+    if (!canvas_) canvas_ = std::make_unique<TFlashCanvas>(this);
+    return *canvas_;
+}
 
 TCompileContext& TFlashMovie::GetCompileContext(const TXMLReadWriteSettings* settings) {
     if (!compile_context_) {
@@ -356,6 +362,8 @@ TFlashText& TFlashMovie::AddDynamicText(const std::string& variable, std::u16str
 
 void TFlashMovie::Clear() {
     Protect = false;
+    // The canvas points at sprites of the object list.
+    canvas_.reset();
     background_.reset();
     buttons_.Clear();
     shapes_.Clear();

@@ -23,6 +23,7 @@ struct NameOrder {
 };
 
 class TCompileContext;
+class TFlashCanvas;
 class TFlashButton;
 class TFlashExternalMovie;
 class TFlashMorphShape;
@@ -55,6 +56,9 @@ public:
 
     /// Asking for the colour makes the movie state one.
     swf::TSWFRGB& GetBackgroundColor() { return swf::Ensure(background_).BackgroundColor; }
+    bool HasBackgroundColor() const { return background_.has_value(); }
+    /// The canvas that draws into the movie, made on first use.
+    TFlashCanvas& GetCanvas();
     swf::TSWFFileAttributes& GetFileAttributes() { return file_attributes_; }
     bool HasMetadata() const { return file_attributes_.HasMetadata; }
     /// Where compiling a script leaves its messages.
@@ -228,6 +232,7 @@ private:
     TFlashFontList fonts_;
     TFlashObjectList<TFlashText> texts_;
     std::unique_ptr<TFlashActionScript> frame_actions_;
+    std::unique_ptr<TFlashCanvas> canvas_;
     // Last, so that it goes first: its classes' units point into the movie.
     std::unique_ptr<TCompileContext> compile_context_;
 };

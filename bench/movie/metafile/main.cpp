@@ -1,6 +1,8 @@
 #include <chrono>
 #include <random>
 
+#include "movie/canvas/flash_canvas.h"
+#include "movie/flash_movie.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/metafile.h"
@@ -89,6 +91,28 @@ double AgainstLibreOffice() {
     return ours / std::max(peer, 1e-3);
 }
 
+/// The shortest of some conversions of the drawing into the objects of a movie, placed on its timeline. Writing the
+/// movie and freeing it are the movie's, and are not timed.
+double ConversionSeconds(const TMetafile& metafile, int rounds) {
+    double best = 1e9;
+    for (int i = 0; i < rounds; ++i) {
+        movie::TFlashMovie movie(0, 0, kFrame.Width, kFrame.Height, 12, swf::scPix);
+        const auto start = std::chrono::steady_clock::now();
+        movie.GetCanvas().DrawMetafile({0, 0, kFrame.Width, kFrame.Height}, metafile, false);
+        movie.GetCanvas().PlaceCanvas(1, true, nullptr);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        movie.ShowFrame();
+        movie.MakeStream();
+    }
+    return best;
+}
+
+/// How much longer ten times the records take to become a movie.
+double GrowthOfConversion() {
+    const TMetafile small = Drawing(10000), large = Drawing(100000);
+    return ConversionSeconds(large, 5) / ConversionSeconds(small, 5);
+}
+
 }  // namespace
 }  // namespace reelpost
 
@@ -99,5 +123,7 @@ int main(int argc, char** argv) {
             {"movie: playing an EMF of 100,000 records into a bitmap / LibreOffice's conversion to PNG, its start-up "
              "left out",
              1.5, reelpost::AgainstLibreOffice},
+            {"movie: converting an EMF of 100,000 records into a movie / one of 10,000 records", 11,
+             reelpost::GrowthOfConversion},
         });
 }

@@ -207,7 +207,7 @@ TEST(MetafileJudged, RecordedDrawingRendersAsDrawn) {
     ExpectAgreement(PlayThroughOurs(folder / "recorded.emf"), Judged(folder, "recorded"), "recorded");
 }
 
-TEST(MetafileConvert, PlaysIntoPicturesAndRefusesWhatItCannotDo) {
+TEST(MetafileConvert, PlaysIntoPicturesOrMoviesAndRefusesWhatItCannotDo) {
     const test::TempFolder folder;
     RecordDrawing().SaveToFile(folder / "drawing.emf");
     const std::string tool = (test::BuildFolder() / "tools/metafile-convert").string();
@@ -216,8 +216,11 @@ TEST(MetafileConvert, PlaysIntoPicturesAndRefusesWhatItCannotDo) {
     EXPECT_EQ(QImage(QString::fromStdString(picture)).size(), QSize(200, 150));
 
     const test::CommandResult movie = test::RunCommand({tool, (folder / "drawing.emf").string(), picture + ".swf"});
-    EXPECT_EQ(movie.status, 1);
-    EXPECT_THAT(movie.errors, testing::HasSubstr("movies"));
+    EXPECT_EQ(movie.status, 0) << movie.errors;
+    EXPECT_EQ(folder.Read("drawing.png.swf").substr(0, 3), "CWS");
+    const test::CommandResult other = test::RunCommand({tool, (folder / "drawing.emf").string(), picture + ".gif"});
+    EXPECT_EQ(other.status, 1);
+    EXPECT_THAT(other.errors, testing::HasSubstr(".swf"));
     const test::CommandResult damaged =
         test::RunCommand({tool, folder.Write("damaged.emf", "not a metafile").string(), picture});
     EXPECT_EQ(damaged.status, 1);

@@ -1,0 +1,345 @@
+#include <cmath>
+
+#include "movie/canvas/flash_canvas.h"
+#include "movie/canvas/record_fields.h"
+#include "movie/flash_image.h"
+#include "movie/flash_movie.h"
+#include "movie/shape.h"
+
+namespace reelpost::movie {
+
+namespace {
+
+enum RasterOperation : uint32_t {
+    kBlackness = 0x00000042,
+    kNotSourceCopy = 0x00330008,
+    kDestinationInvert = 0x00550009,
+    kPatternInvert = 0x005A0049,
+    kSourceInvert = 0x00660046,
+    kSourceAnd = 0x008800C6,
+    kPatternAndDestination = 0x00A000C9,
+    kSourceCopy = 0x00CC0020,
+    kSourcePaint = 0x00EE0086,
+    kPatternCopy = 0x00F00021,
+    kPatternPaint = 0x00FB0A09,
+    kWhiteness = 0x00FF0062,
+};
+
+/// The blend modes that stand for raster operations.
+enum BlendMode : uint8_t { kNormal = 1, kLighten = 5, kDarken = 6, kDifference = 7, kInvert = 10 };
+
+/// A picture larger than this on a side is not made.
+constexpr int kMostSide = 8192;
+
+BlendMode BlendFor(uint32_t rop) {
+    switch (rop) {
+        case kDestinationInvert: return kInvert;
+        case kPatternInvert:
+        case kSourceInvert: return kDifference;
+        case kSourceAnd:
+        case kPatternAndDestination: return kDarken;
+        case kSourcePaint:
+        case kPatternPaint: return kLighten;
+        default: return kNormal;
+    }
+}
+
+bool FillsFromBrush(uint32_t rop) {
+    return rop == kPatternInvert || rop == kPatternAndDestination || rop == kPatternCopy || rop == kPatternPaint;
+}
+
+ByteSpan Part(ByteSpan record, uint64_t offset, uint64_t size) {
+    if (offset > record.size() || size > record.size() - offset) throw EReadError("Bitmap outside its record");
+    return record.subspan(offset, size);
+}
+
+/// A BMP file in memory: its header, then the bitmap header with its colours, then the pixels.
+TMemoryStream BmpFile(ByteSpan info, ByteSpan bits) {
+    TMemoryStream stream;
+    stream.WriteValue<uint16_t>(0x4D42);
+    stream.WriteValue<uint32_t>(uint32_t(14 + info.size() + bits.size()));
+    stream.WriteValue<uint32_t>(0);
+    stream.WriteValue<uint32_t>(uint32_t(14 + info.size()));
+    stream.WriteBytes(info);
+    stream.WriteBytes(bits);
+    stream.SetPosition(0);
+    return stream;
+}
+
+bool TooLarge(int width, int height) { return std::abs(width) > kMostSide || std::abs(height) > kMostSide; }
+
+TColor ColorOf(TBGR pixel) { return RGB(pixel.Red, pixel.Green, pixel.Blue); }
+
+}  // namespace
+
+bool TFlashCanvas::ConvertPictureRecord(const TObjMFRecord& entry, ByteReader&) {
+    switch (entry.Type) {
+        case EMR_BITBLT: BitBlt(entry); return true;
+        case EMR_STRETCHBLT:
+        case EMR_STRETCHDIBITS:
+        case EMR_ALPHABLEND: StretchBlt(entry); return true;
+        case EMR_MASKBLT: MaskBlt(entry); return true;
+        case EMR_FILLRGN: FillRgn(entry); return true;
+        default: return false;
+    }
+}
+
+bool TFlashCanvas::MarkedForRaster() const {
+    return (Options & coRasterFallback) != 0 && records_[current_].RasterFallback && reference_.has_value();
+}
+
+std::unique_ptr<TBMPReader> TFlashCanvas::RecordBitmap(ByteSpan record, uint32_t off_bmi, uint32_t cb_bmi,
+                                                       uint32_t off_bits, uint32_t cb_bits) const {
+    if (cb_bits == 0) return nullptr;
+    // The pixels are no more than the record holds; compressed ones are decoded as a BMP file's are.
+    TMemoryStream file = BmpFile(Part(record, off_bmi, cb_bmi), Part(record, off_bits, cb_bits));
+    auto bitmap = std::make_unique<TBMPReader>();
+    bitmap->LoadFromStream(file);
+    if (TooLarge(bitmap->Width(), bitmap->RowCount())) return nullptr;
+    return bitmap;
+}
+
+std::unique_ptr<TBMPReader> TFlashCanvas::CopyFromReference(const TRect& device) const {
+    const TRect r = Normalized(device);
+    if (!reference_ || r.Width() <= 0 || r.Height() <= 0 || TooLarge(r.Width(), r.Height())) return nullptr;
+    TBMPReader whole;
+    whole.LoadFromHandle(*reference_);
+    auto part = std::make_unique<TBMPReader>();
+    part->SetSize(r.Width(), r.Height(), 24);
+    part->CopyRect(whole, 0, 0, r.Left, r.Top, r.Width(), r.Height());
+    return part;
+}
+
+TFlashImage& TFlashCanvas::ImageFromReference(const TRect& device) {
+    std::unique_ptr<TBMPReader> part = CopyFromReference(device);
+    if (!part) {
+        part = std::make_unique<TBMPReader>();
+        part->SetSize(1, 1, 24);
+        part->FillColor(0xFFFFFF);
+    }
+    TFlashImage& image = ImageFromBitmap(*part);
+    image.MakeLosslessData();
+    return image;
+}
+
+void TFlashCanvas::BitBlt(const TObjMFRecord& entry) {
+    const ByteSpan r = entry.Record;
+    ByteReader in(r);
+    in.Skip(24);
+    const TPoint at = ReadPointL(in);
+    const int32_t cx = in.Read<int32_t>(), cy = in.Read<int32_t>();
+    TRect device = RectToDevice({at.X, at.Y, at.X + cx, at.Y + cy});
+    if (device.Height() == 0) ++device.Bottom;
+    if (entry.Mark == TObjMFRecord::rmRegionStart || entry.Mark == TObjMFRecord::rmRegionEnd) {
+        in_marked_region_ = entry.Mark == TObjMFRecord::rmRegionStart;
+        return;
+    }
+    if (entry.Mark == TObjMFRecord::rmMaskedFill) {
+        TFlashShape& rect = movie_->AddRectangle(device);
+        ApplyStyles(rect, false, true);
+        PlaceIn(CurrentSprite(), rect).GetColorTransform().SetAddA(MaskAlpha());
+        return;
+    }
+    const uint32_t rop = LoadLE<uint32_t>(r, 40);
+    const TColor background = LoadLE<uint32_t>(r, 76) & 0xFFFFFF;
+    std::unique_ptr<TBMPReader> source = MarkedForRaster()
+                                             ? CopyFromReference(device)
+                                             : RecordBitmap(r, LoadLE<uint32_t>(r, 84), LoadLE<uint32_t>(r, 88),
+                                                            LoadLE<uint32_t>(r, 92), LoadLE<uint32_t>(r, 96));
+    BltToShape(source.get(), device, background, rop);
+}
+
+void TFlashCanvas::StretchBlt(const TObjMFRecord& entry) {
+    const ByteSpan r = entry.Record;
+    const bool dib = entry.Type == EMR_STRETCHDIBITS;
+    const int32_t x = LoadLE<int32_t>(r, 24), y = LoadLE<int32_t>(r, 28);
+    const int32_t cx = LoadLE<int32_t>(r, dib ? 72 : 32), cy = LoadLE<int32_t>(r, dib ? 76 : 36);
+    if (r.size() < (dib ? 80u : 108u)) return;
+    TRect device = RectToDevice({x, y, x + cx, y + cy});
+    if (dib) device = Normalized(device);
+    if (device.Height() == 0) ++device.Bottom;
+    const uint32_t rop = LoadLE<uint32_t>(r, dib ? 68 : 40);
+    const TColor color = dib ? clBlack : LoadLE<uint32_t>(r, 76) & 0xFFFFFF;
+    const int32_t x_src = LoadLE<int32_t>(r, dib ? 32 : 44), y_src = LoadLE<int32_t>(r, dib ? 36 : 48);
+    const int32_t cx_src = LoadLE<int32_t>(r, dib ? 40 : 100), cy_src = LoadLE<int32_t>(r, dib ? 44 : 104);
+    std::unique_ptr<TBMPReader> source;
+    if (MarkedForRaster()) {
+        source = CopyFromReference(device);
+    } else {
+        const uint32_t base = dib ? 48 : 84;
+        source = RecordBitmap(r, LoadLE<uint32_t>(r, base), LoadLE<uint32_t>(r, base + 4),
+                              LoadLE<uint32_t>(r, base + 8), LoadLE<uint32_t>(r, base + 12));
+        // Only the part of the bitmap that the record names is drawn.
+        int64_t span_x = int64_t(cx_src) - x_src, span_y = int64_t(cy_src) - y_src;
+        if (dib) span_x = std::abs(span_x), span_y = std::abs(span_y);
+        if (source && entry.Type != EMR_ALPHABLEND && (span_x < source->Width() || span_y < source->RowCount()) &&
+            cx_src > 0 && cy_src > 0 && !TooLarge(cx_src, cy_src)) {
+            auto cropped = std::make_unique<TBMPReader>();
+            cropped->SetSize(cx_src, cy_src, source->BitCount() == 0 ? 32 : source->BitCount());
+            for (int i = 0; i < (source->BitCount() <= 8 ? 1 << source->BitCount() : 0); ++i)
+                cropped->SetPaletteEntry(i, source->PaletteEntry(i));
+            cropped->CopyRect(*source, 0, 0, x_src, y_src, cx_src, cy_src);
+            source = std::move(cropped);
+        }
+    }
+    TFlashPlaceObject& placement = BltToShape(source.get(), device, color, rop);
+    if (dib && (Options & coRasterFallback) == 0) {
+        const int dx = LengthToDevice(cx, false), dy = LengthToDevice(cy, true);
+        if (dx < 0 || dy < 0) {
+            // A mirrored destination flips the picture about its far edge.
+            placement.SetScale(dx < 0 ? -1.0f : 1.0f, dy < 0 ? -1.0f : 1.0f);
+            if (dx < 0) placement.SetX(device.Right);
+            if (dy < 0) placement.SetY(device.Bottom);
+        }
+    }
+}
+
+TFlashPlaceObject& TFlashCanvas::BltToShape(TBMPReader* source, const TRect& device, TColor color, uint32_t rop) {
+    if (rop == kBlackness) color = clBlack;
+    if (rop == kWhiteness) color = clWhite;
+    bool picture = false;
+    bool own_alpha = false;
+    if (source != nullptr) {
+        if (source->Width() == 1 && source->RowCount() == 1) {
+            color = ColorOf(source->GetPixelColor(0, 0));
+        } else {
+            picture = true;
+            if (rop == kNotSourceCopy) {
+                TBMPReader inverted;
+                inverted.SetSize(source->Width(), source->Height(), 24);
+                for (int row = 0; row < source->RowCount(); ++row)
+                    for (int column = 0; column < source->Width(); ++column) {
+                        const TBGR pixel = source->GetPixelColor(row, column);
+                        inverted.SetPixelColor(
+                            row, column, PackBGR({uint8_t(~pixel.Blue), uint8_t(~pixel.Green), uint8_t(~pixel.Red)}));
+                    }
+                *source = inverted;
+                rop = kSourceCopy;
+            } else if (rop == kSourcePaint && source->BitCount() == 32) {
+                source->SetAlphaNonBlack(255);
+                own_alpha = true;
+            } else if (source->BitCount() == 32 && !source->HasAlpha()) {
+                source->SetAlpha(255);
+            } else if (source->BitCount() == 32) {
+                own_alpha = true;
+            }
+        }
+    }
+    TFlashShape& rect = movie_->AddRectangle(device);
+    current_shape_ = &rect;
+    if (MarkedForRaster() && picture) {
+        rect.AddImageFill(ImageFromBitmap(*source), 1, 1, 1);
+        return PlaceIn(CurrentSprite(), rect);
+    }
+    if (FillsFromBrush(rop)) {
+        // Hatched brushes fill with their background here, as the transfer paints every pixel.
+        const bool kept = transparent_;
+        transparent_ = false;
+        ApplyStyles(rect, false, true);
+        transparent_ = kept;
+    } else if (picture) {
+        TFlashImage& image = ImageFromBitmap(*source);
+        if (own_alpha) image.SetAlphaFromBitmap(image.GetBitmap());
+        rect.AddImageFill(image, 1, 1, 1);
+    } else {
+        rect.AddSolidFillRGB(swf::ColorToSWFRGB(color));
+    }
+    TFlashPlaceObject& placement = PlaceIn(CurrentSprite(), rect);
+    if (const BlendMode blend = BlendFor(rop); blend > kNormal) placement.SetBlendMode(blend);
+    return placement;
+}
+
+void TFlashCanvas::MaskBlt(const TObjMFRecord& entry) {
+    const ByteSpan r = entry.Record;
+    if (r.size() < 128) return;
+    const int32_t x = LoadLE<int32_t>(r, 24), y = LoadLE<int32_t>(r, 28);
+    const int32_t cx = LoadLE<int32_t>(r, 32), cy = LoadLE<int32_t>(r, 36);
+    const uint32_t cb_bits = LoadLE<uint32_t>(r, 96);
+    if (cx <= 0 || cy <= 0 || TooLarge(cx, cy) || cb_bits == 0) return;
+    const ByteSpan info = Part(r, LoadLE<uint32_t>(r, 84), LoadLE<uint32_t>(r, 88));
+    TMemoryStream file = BmpFile(info, Part(r, LoadLE<uint32_t>(r, 92), cb_bits));
+    TBMPReader loaded;
+    loaded.LoadFromStream(file);
+    // The picture becomes 32 bits, transparent but where the mask lets it through.
+    TBMPReader picture;
+    picture.SetSize(cx, -cy, 32);
+    for (int i = 0; i < cy; ++i)
+        for (int j = 0; j < cx; ++j) {
+            const bool inside = j < loaded.Width() && i < loaded.RowCount();
+            const TBGR pixel = inside ? loaded.GetPixelColor(loaded.RowFromTop(i), j) : TBGR{};
+            picture.SetPixelColor(i, j, PackBGR(pixel));
+            picture.ScanLine(i)[j * 4 + 3] = 0;
+        }
+    const uint32_t cb_mask = LoadLE<uint32_t>(r, 124);
+    const ByteSpan mask_info = Part(r, LoadLE<uint32_t>(r, 112), std::min<uint32_t>(LoadLE<uint32_t>(r, 116), 40));
+    const int32_t mask_height = mask_info.size() >= 12 ? std::abs(LoadLE<int32_t>(mask_info, 8)) : 0;
+    const ByteSpan mask = Part(r, LoadLE<uint32_t>(r, 120), cb_mask);
+    const bool bottom_up = mask_info.size() >= 12 && LoadLE<int32_t>(mask_info, 8) > 0;
+    const size_t row_length = mask_height > 0 ? cb_mask / size_t(mask_height) : 0;
+    for (int i = 0; i < cy; ++i)
+        for (int j = 0; j < cx; ++j) {
+            if (i >= mask_height) continue;
+            const size_t mask_row = size_t(bottom_up ? mask_height - 1 - i : i);
+            const size_t at = mask_row * row_length + size_t(j) / 8;
+            const bool clear = at < mask.size() && size_t(j) / 8 < row_length && ((mask[at] >> (7 - j % 8)) & 1) == 0;
+            if (clear) picture.ScanLine(i)[j * 4 + 3] = 255;
+        }
+    TFlashImage& image = ImageFromBitmap(picture);
+    image.SetAlphaFromBitmap(picture);
+    TFlashShape& rect = movie_->AddRectangle(RectToDevice({x, y, x + cx, y + cy}));
+    rect.AddImageFill(image, 1, 1, 1);
+    Place(rect);
+}
+
+void TFlashCanvas::FillRgn(const TObjMFRecord& entry) {
+    const ByteSpan r = entry.Record;
+    const TRect bounds = Normalized(RecordBounds(r));
+    const uint32_t size = LoadLE<uint32_t>(r, 24);
+    const uint32_t brush = LoadLE<uint32_t>(r, 28);
+    if (bounds.Width() <= 0 || bounds.Height() <= 0 || TooLarge(bounds.Width(), bounds.Height())) return;
+    ByteReader region(Part(r, 32, size));
+    region.Skip(8);
+    const uint32_t count = region.Read<uint32_t>();
+    region.Skip(20);
+    region.Require(count, 16);
+    TBMPReader picture;
+    picture.SetSize(bounds.Width(), -bounds.Height(), 8);
+    picture.SetPaletteEntry(0, 0);
+    for (uint32_t k = 0; k < count; ++k) {
+        const TRect rect = Normalized(ReadRectL(region));
+        for (int yy = std::max(rect.Top, bounds.Top); yy < std::min(rect.Bottom, bounds.Bottom); ++yy)
+            for (int xx = std::max(rect.Left, bounds.Left); xx < std::min(rect.Right, bounds.Right); ++xx)
+                picture.SetPixelIndex(yy - bounds.Top, xx - bounds.Left, 1);
+    }
+    // The region shows in the colour of the record's brush.
+    TColor color = bk_color_;
+    if ((brush & 0x80000000u) != 0) {
+        constexpr std::array<TColor, 5> kStock{0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
+        if ((brush & 0xFF) < kStock.size()) color = kStock[brush & 0xFF];
+    } else if (const auto* table = dynamic_cast<const TGDIHandleBrush*>(TableObject(brush))) {
+        color = table->Color;
+    }
+    const TColor rgb = ColorToRGB(color);
+    picture.SetPaletteEntry(1, 0xFF000000u | GetBValue(rgb) | GetGValue(rgb) << 8 | GetRValue(rgb) << 16);
+    TFlashImage& image = movie_->AddImage({});
+    image.LoadFromBitmap(picture);
+    // The palette shrinks to the entries in use; the one without alpha is the outside.
+    for (int index = 0; index < image.ColorCount(); ++index)
+        if (image.GetBitmap().PaletteEntry(index) >> 24 == 0) image.SetAlphaIndex(index, 0);
+    TFlashShape& rect = movie_->AddRectangle(bounds);
+    rect.AddImageFill(image, 1, 1, 1);
+    Place(rect);
+}
+
+int TFlashCanvas::MaskAlpha() const {
+    for (size_t i = current_; i-- > 0;) {
+        const TObjMFRecord& entry = records_[i];
+        if (entry.Type != EMR_CREATEDIBPATTERNBRUSHPT) continue;
+        const auto* brush = dynamic_cast<const TGDIHandleDibBrush*>(TableObject(LoadLE<uint32_t>(entry.Record, 8)));
+        if (brush == nullptr) return 0;
+        return -int(255 - PatternAlpha(*brush));
+    }
+    return 0;
+}
+
+}  // namespace reelpost::movie

@@ -1,0 +1,460 @@
+#include "movie/canvas/flash_canvas.h"
+
+#include <cmath>
+
+#include "movie/canvas/record_fields.h"
+#include "movie/flash_movie.h"
+#include "movie/shape.h"
+#include "platform/base/byte_reader.h"
+#include "platform/base/memory_stream.h"
+
+namespace reelpost::movie {
+
+namespace {
+
+constexpr uint32_t kLeavesDestination = 0x00AA0029;
+constexpr uint32_t kPatInvert = 0x005A0049;
+constexpr uint32_t kPatAndDestination = 0x00A000C9;
+/// The transfers that a shape reproduces whatever stands below them.
+constexpr std::array kPlainTransfers{0x00000042u, 0x00CC0020u, 0x00F00021u, 0x00FF0062u};
+constexpr int kCopyPen = 13;
+// Numbers of stock objects.
+constexpr int32_t kWhiteBrush = 0;
+constexpr int32_t kBlackPen = 7;
+constexpr int32_t kSystemFont = 13;
+/// A fall-back picture larger than this on a side is not made; the records convert as shapes.
+constexpr int kMaxReferenceSide = 8192;
+/// In pixels; a movie's stage holds no more.
+constexpr int kMostFrameSide = 16000;
+/// What a placement's matrix holds.
+constexpr double kMostScale = 16383;
+
+/// Within a pixel on every side; exactly, when either has no height.
+bool NearlyEqual(const TRect& a, const TRect& b) {
+    if (a.Height() == 0 || b.Height() == 0) return a == b;
+    return std::abs(a.Left - b.Left) <= 1 && std::abs(a.Top - b.Top) <= 1 && std::abs(a.Right - b.Right) <= 1 &&
+           std::abs(a.Bottom - b.Bottom) <= 1;
+}
+
+TColor BackgroundOf(TFlashMovie& movie) {
+    const swf::TSWFRGB& color = movie.GetBackgroundColor();
+    return RGB(color.Red, color.Green, color.Blue);
+}
+
+bool IsTransfer(uint32_t type) { return type == EMR_BITBLT || type == EMR_STRETCHBLT || type == EMR_STRETCHDIBITS; }
+
+}  // namespace
+
+bool IsDrawingRecord(uint32_t type) {
+    if (type > 119) return false;
+    constexpr std::array<std::pair<uint32_t, uint32_t>, 12> kRanges{{{2, 8},
+                                                                     {15, 15},
+                                                                     {41, 47},
+                                                                     {53, 56},
+                                                                     {62, 66},
+                                                                     {71, 74},
+                                                                     {76, 79},
+                                                                     {81, 81},
+                                                                     {83, 92},
+                                                                     {96, 97},
+                                                                     {105, 108},
+                                                                     {114, 118}}};
+    return std::ranges::any_of(kRanges, [&](const auto& range) { return type >= range.first && type <= range.second; });
+}
+
+TFlashCanvas::TFlashCanvas(TFlashMovie* movie)
+    : TMetafileCanvas(movie != nullptr ? TSize{movie->FrameRect().Width() / 20, movie->FrameRect().Height() / 20}
+                                       : TSize{1920, 1080}),
+      movie_(movie) {
+    Reset();
+}
+
+TFlashCanvas::~TFlashCanvas() = default;
+
+void TFlashCanvas::Reset() {
+    recorded_.reset();
+    StartRecording();
+    world_transform_ = {};
+    transform_in_use_ = false;
+    clip_canvas_ = nullptr;
+    clip_mask_ = nullptr;
+    clip_content_ = nullptr;
+    current_sprite_ = nullptr;
+    cached_font_ = nullptr;
+    StartDrawingState();
+    in_marked_region_ = false;
+    objects_.clear();
+}
+
+void TFlashCanvas::StartDrawingState() {
+    // A metafile starts with the black pen and the white brush selected, as a device does.
+    selected_pen_ = -kBlackPen;
+    selected_brush_ = -kWhiteBrush;
+    selected_font_ = -kSystemFont;
+    previous_brush_ = -kWhiteBrush;
+    text_align_ = 0;
+    position_ = {};
+    transparent_ = false;
+    bk_color_ = clWhite;
+    text_color_ = clBlack;
+    poly_fill_mode_ = ALTERNATE;
+    clockwise_ = false;
+}
+
+void TFlashCanvas::StartRecording() {
+    // What was recorded so far is dropped: the next call records on an empty metafile.
+    if (RecordCount() > 0) Finish();
+}
+
+void TFlashCanvas::CloseRecording() { recorded_ = Finish(); }
+
+void TFlashCanvas::Flush() {
+    CloseRecording();
+    if (!recorded_ || recorded_->Empty() || IsEmpty(&*recorded_)) return;
+    current_sprite_ = nullptr;
+    scale_x_ = scale_y_ = 1;
+    const TMetafile metafile = std::move(*recorded_);
+    recorded_.reset();
+    BuildRecordList(metafile, {});
+    Convert(metafile, 0, false, 0);
+    records_.clear();
+}
+
+TFlashPlaceObject* TFlashCanvas::PlaceCanvas(uint16_t depth, bool clear_root, TFlashSprite* parent) {
+    Flush();
+    TFlashPlaceObject* placement = nullptr;
+    if (root_ != nullptr) {
+        root_->ShowFrame(1);
+        placement = parent != nullptr ? &parent->PlaceObject(*root_, depth) : &movie_->PlaceObject(*root_, depth);
+    }
+    Reset();
+    if (clear_root) root_ = nullptr;
+    return placement;
+}
+
+TRect TFlashCanvas::FrameInPixels(const TMetafile& metafile) const {
+    const EmfHeader& header = metafile.Header();
+    if (header.Millimeters.Width <= 0 || header.Millimeters.Height <= 0)
+        return {0, 0, metafile.Width(), metafile.Height()};
+    const auto scale = [](int value, int pixels, int millimeters) {
+        return int(
+            std::clamp<int64_t>(int64_t(value) * pixels / (int64_t(millimeters) * 100), INT32_MIN / 2, INT32_MAX / 2));
+    };
+    const TSize d = header.Device, mm = header.Millimeters;
+    return {scale(header.Frame.Left, d.Width, mm.Width), scale(header.Frame.Top, d.Height, mm.Height),
+            scale(header.Frame.Right, d.Width, mm.Width), scale(header.Frame.Bottom, d.Height, mm.Height)};
+}
+
+void TFlashCanvas::FitScale(const TMetafile& metafile, const TRect& rect, double& scale_x, double& scale_y) const {
+    const TRect frame = FrameInPixels(metafile);
+    if (frame.Width() != 0) scale_x = rect.Width() * scale_x / frame.Width();
+    if (frame.Height() != 0) scale_y = rect.Height() * scale_y / frame.Height();
+}
+
+void TFlashCanvas::DrawMetafile(const TRect& rect, const TMetafile& source, bool fit) {
+    Flush();
+    Reset();
+    scale_x_ = scale_y_ = 1;
+    // An old-style metafile converts through its enhanced form.
+    std::optional<TMetafile> enhanced;
+    if (!source.Enhanced()) {
+        enhanced.emplace(Bytes(source.Data().begin(), source.Data().end()));
+        if (enhanced->Width() != 0) scale_x_ = double(source.Width()) / enhanced->Width();
+        if (enhanced->Height() != 0) scale_y_ = double(source.Height()) / enhanced->Height();
+    }
+    const TMetafile& metafile = enhanced ? *enhanced : source;
+    BuildRecordList(metafile, {0, 0, rect.Width(), rect.Height()});
+    if (!IsEmpty(nullptr)) {
+        current_sprite_ = nullptr;
+        if (fit && ((Options & coRasterFallback) == 0 || !PreScan())) FitScale(metafile, rect, scale_x_, scale_y_);
+        Convert(metafile, rect.Width(), fit, rect.Height());
+        if (fit && (Options & (coRasterFallback | coRasterAtFrameSize)) == (coRasterFallback | coRasterAtFrameSize) &&
+            needs_raster_)
+            FitScale(metafile, rect, scale_x_, scale_y_);
+        if (top_sprite_ != nullptr && top_sprite_->Placement != nullptr) {
+            top_sprite_->Placement->SetPosition(rect.Left, rect.Top);
+            if ((scale_x_ != 1 || scale_y_ != 1) && !bitmap_sized_to_target_)
+                top_sprite_->Placement->SetScale(float(std::clamp(scale_x_, -kMostScale, kMostScale)),
+                                                 float(std::clamp(scale_y_, -kMostScale, kMostScale)));
+        }
+    }
+    records_.clear();
+    movie_->MoveResources(movie_->CurrentFrame, movie_->CurrentFrame, movie_->CurrentFrame);
+}
+
+void TFlashCanvas::BuildRecordList(const TMetafile& metafile, const TRect&) {
+    records_.clear();
+    records_.reserve(metafile.RecordCount());
+    int previous = -1;
+    extended_seen_ = false;
+    for (size_t i = 0; i < metafile.RecordCount(); ++i) {
+        TObjMFRecord& entry = records_.emplace_back();
+        entry.Record = metafile.Record(i);
+        ByteReader in(entry.Record);
+        entry.Type = in.Read<uint32_t>();
+        entry.IsDrawing = IsDrawingRecord(entry.Type);
+        const auto rop_at = [&](size_t offset) {
+            return entry.Record.size() >= offset + 4 ? LoadLE<uint32_t>(entry.Record, offset) : 0u;
+        };
+        if (entry.Type == EMR_BITBLT || entry.Type == EMR_STRETCHBLT) entry.RasterOperation = rop_at(40);
+        if (entry.Type == EMR_STRETCHDIBITS) entry.RasterOperation = rop_at(68);
+        entry.Converted = entry.RasterOperation != kLeavesDestination;
+        if (!extended_seen_ && entry.Type == EMR_GDICOMMENT && entry.Record.size() >= 16 &&
+            AsText(entry.Record.subspan(12, 4)) == "EMF+")
+            extended_seen_ = true;
+        if (entry.IsDrawing) {
+            entry.PreviousDrawing = previous;
+            previous = int(i);
+        }
+    }
+    if ((Options & coPatternMasks) != 0 && extended_seen_) MarkPatternMasks();
+}
+
+void TFlashCanvas::MarkPatternMasks() {
+    for (size_t i = 0; i < records_.size(); ++i) {
+        TObjMFRecord& entry = records_[i];
+        if (entry.Type != EMR_BITBLT || entry.RasterOperation != kPatInvert) continue;
+        int earlier = entry.PreviousDrawing;
+        while (earlier >= 0 && records_[earlier].Type != EMR_BITBLT) earlier = records_[earlier].PreviousDrawing;
+        if (earlier >= 0 && records_[earlier].RasterOperation == kPatInvert &&
+            NearlyEqual(RecordBounds(records_[earlier].Record), RecordBounds(entry.Record))) {
+            records_[earlier].Mark = TObjMFRecord::rmRegionStart;
+            entry.Mark = TObjMFRecord::rmRegionEnd;
+            for (size_t k = earlier + 1; k < i; ++k) records_[k].RasterFallback = false;
+            continue;
+        }
+        const int first = entry.PreviousDrawing;
+        const int second = first >= 0 ? records_[first].PreviousDrawing : -1;
+        if (first >= 0 && second >= 0 && records_[first].Type == EMR_BITBLT && records_[second].Type == EMR_BITBLT &&
+            records_[first].RasterOperation == kPatAndDestination && records_[second].RasterOperation == kPatInvert) {
+            entry.Mark = TObjMFRecord::rmMaskedFill;
+            records_[first].Converted = records_[second].Converted = false;
+        }
+    }
+}
+
+bool TFlashCanvas::PreScan() {
+    int rop2 = kCopyPen;
+    int last_transfer = -1;
+    bool inside = false;
+    bool marked = false;
+    for (size_t i = 0; i < records_.size(); ++i) {
+        TObjMFRecord& entry = records_[i];
+        if (entry.Mark == TObjMFRecord::rmRegionStart) inside = true;
+        if (entry.Mark == TObjMFRecord::rmRegionEnd) inside = false;
+        if (entry.Type == EMR_SETROP2 && entry.Record.size() >= 12) rop2 = int(LoadLE<uint32_t>(entry.Record, 8));
+        if (inside && entry.Mark == TObjMFRecord::rmNone) continue;
+        if (IsTransfer(entry.Type)) {
+            if (entry.Mark != TObjMFRecord::rmNone || !entry.Converted) continue;
+            if (entry.RasterOperation == kLeavesDestination) {
+                entry.Converted = false;
+                continue;
+            }
+            if (last_transfer >= 0 &&
+                NearlyEqual(RecordBounds(records_[last_transfer].Record), RecordBounds(entry.Record)))
+                records_[last_transfer].Converted = false;
+            last_transfer = int(i);
+            if (std::ranges::find(kPlainTransfers, entry.RasterOperation) == kPlainTransfers.end())
+                entry.RasterFallback = marked = true;
+        } else if (entry.Type == EMR_ALPHABLEND) {
+            // Source bits: cbBitsSrc.
+            if (LoadLE<uint32_t>(entry.Record, 96) != 0) entry.RasterFallback = marked = true;
+        } else if (entry.IsDrawing) {
+            if (last_transfer >= 0 && size_t(last_transfer) < i) last_transfer = -1;
+            if (rop2 != kCopyPen) entry.RasterFallback = marked = true;
+        }
+    }
+    needs_raster_ = marked;
+    return marked;
+}
+
+void TFlashCanvas::Convert(const TMetafile& metafile, int width, bool fit, int height) {
+    record_counter_ = 0;
+    if ((Options & coRasterFallback) != 0) PreScan();
+    current_sprite_ = top_sprite_ = &NewSpriteCanvas(TFSpriteCanvas::skTop);
+    frame_ = FrameInPixels(metafile);
+    // A frame larger than any drawing is damaged; the drawing is squeezed into what a movie can show.
+    TRect output{0, 0, std::clamp(frame_.Width(), 0, kMostFrameSide), std::clamp(frame_.Height(), 0, kMostFrameSide)};
+    bitmap_sized_to_target_ = false;
+    reference_.reset();
+    if ((Options & coRasterFallback) != 0 && needs_raster_) {
+        if (fit && (Options & coRasterAtFrameSize) == 0 && width > 0 && height > 0) {
+            output = {0, 0, width, height};
+            bitmap_sized_to_target_ = true;
+        }
+        if (output.Width() > 0 && output.Height() > 0 && output.Width() <= kMaxReferenceSide &&
+            output.Height() <= kMaxReferenceSide) {
+            reference_.emplace(output.Width(), output.Height(), pf24bit);
+            reference_->Canvas().Brush.Color = movie_->HasBackgroundColor() ? BackgroundOf(*movie_) : clWhite;
+            reference_->Canvas().FillRect(reference_->Bounds());
+        }
+    }
+    player_ = std::make_unique<TMetafilePlayer>(metafile, reference_ ? &reference_->Canvas() : nullptr, output);
+    playing_ = &metafile;
+    bk_color_ = player_->State().BkColor;
+    try {
+        for (size_t i = 0; i < records_.size() && player_->PlayNext(); ++i) ConvertRecord(i);
+        ClosePolyline();
+    } catch (...) {
+        FinishSprites();
+        throw;
+    }
+    FinishSprites();
+    player_.reset();
+    playing_ = nullptr;
+}
+
+bool TFlashCanvas::IsEmpty(const TMetafile* metafile) const {
+    if (metafile != nullptr) {
+        for (size_t i = 0; i < metafile->RecordCount(); ++i)
+            if (IsDrawingRecord(LoadLE<uint32_t>(metafile->Record(i), 0))) return false;
+        return true;
+    }
+    return std::ranges::none_of(records_, [](const TObjMFRecord& entry) { return entry.IsDrawing && entry.Converted; });
+}
+
+void TFlashCanvas::ClosePolyline() {
+    if (pending_polyline_ == nullptr) return;
+    TFlashShape& shape = *pending_polyline_;
+    pending_polyline_ = nullptr;
+    shape.CalcBounds();
+    Place(shape);
+}
+
+void TFlashCanvas::ConvertRecord(size_t index) {
+    ++record_counter_;
+    current_ = index;
+    const TObjMFRecord& entry = records_[index];
+    if (!entry.Converted) return;
+    if (entry.Type != EMR_MOVETOEX && entry.Type != EMR_LINETO) ClosePolyline();
+    if (transform_in_use_ && entry.IsDrawing) world_transform_ = player_->State().WorldTransform;
+    ByteReader in(entry.Record);
+    try {
+        in.Skip(8);
+        if (entry.Type == EMR_HEADER) {
+            ConvertHeader(entry);
+        } else if (entry.Type <= 122) {
+            ConvertFigure(entry, in) || ConvertState(entry, in) || ConvertPathRecord(entry, in) ||
+                ConvertTextRecord(entry, in) || ConvertPictureRecord(entry, in);
+        }
+    } catch (const Exception&) {
+        // A record too short for its fields converts to nothing; the player has refused it too.
+    }
+    last_type_ = entry.Type;
+}
+
+void TFlashCanvas::ConvertHeader(const TObjMFRecord&) {
+    const uint16_t handles = playing_->Header().Handles;
+    if (handles > 0) {
+        objects_.clear();
+        objects_.resize(handles);
+    }
+    StartDrawingState();
+    world_transform_ = {};
+    transform_in_use_ = false;
+}
+
+TPoint TFlashCanvas::ToDevice(TPoint logical) const {
+    // Far beyond any stage, but within what a movie's coordinates hold in twips.
+    const TPoint device = player_->ToDevicePixel(logical);
+    return {std::clamp(device.X, -kFarthest, kFarthest), std::clamp(device.Y, -kFarthest, kFarthest)};
+}
+
+TPoint TFlashCanvas::ToDevice16(uint32_t packed) const {
+    return ToDevice({int16_t(packed & 0xFFFF), int16_t(packed >> 16)});
+}
+
+TRect TFlashCanvas::RectToDevice(const TRect& logical) const {
+    const TPoint a = ToDevice({logical.Left, logical.Top});
+    const TPoint b = ToDevice({logical.Right, logical.Bottom});
+    return {a.X, a.Y, b.X, b.Y};
+}
+
+int TFlashCanvas::LengthToDevice(int length, bool vertical) const {
+    const TPoint a = ToDevice({0, 0});
+    const TPoint b = ToDevice(vertical ? TPoint{0, length} : TPoint{length, 0});
+    return vertical ? b.Y - a.Y : b.X - a.X;
+}
+
+TFlashSprite& TFlashCanvas::RootSprite() {
+    if (root_ == nullptr) root_ = &movie_->AddSprite();
+    return *root_;
+}
+
+TFSpriteCanvas& TFlashCanvas::CurrentSprite() {
+    if (current_sprite_ == nullptr) current_sprite_ = &NewSpriteCanvas(TFSpriteCanvas::skTop);
+    return *current_sprite_;
+}
+
+TFSpriteCanvas& TFlashCanvas::NewSprite(uint8_t kind) {
+    auto& created = pending_sprites_.emplace_back(std::make_unique<TFSpriteCanvas>(movie_, kind));
+    created->SetCharacterId(movie_->NextCharacterId++);
+    return *created;
+}
+
+void TFlashCanvas::FinishSprites() {
+    if (pending_sprites_.empty()) return;
+    // Placing a character in a sprite of the movie moves it ahead of the sprite, through the whole object list
+    // each time; sprites that join the movie last need nothing moved.
+    swf::ObjectList& objects = movie_->ObjectList();
+    std::unique_ptr<swf::TBasedSWFObject> root;
+    if (root_ != nullptr) {
+        const auto at = std::ranges::find_if(objects, [&](const auto& object) { return object.get() == root_; });
+        if (at != objects.end()) {
+            root = std::move(*at);
+            objects.erase(at);
+        }
+    }
+    for (auto it = pending_sprites_.rbegin(); it != pending_sprites_.rend(); ++it) objects.push_back(std::move(*it));
+    pending_sprites_.clear();
+    if (root) objects.push_back(std::move(root));
+}
+
+TFlashPlaceObject& TFlashCanvas::PlaceIn(TFSpriteCanvas& sprite, TFlashVisualObject& character, uint16_t depth) {
+    if (depth == 0) depth = uint16_t(sprite.TopDepth + 1);
+    sprite.TopDepth = std::max(sprite.TopDepth, depth);
+    return static_cast<TFlashPlaceObject&>(
+        sprite.AddObject(std::make_unique<TFlashPlaceObject>(movie_, depth, &character)));
+}
+
+TFSpriteCanvas& TFlashCanvas::NewSpriteCanvas(uint8_t kind) {
+    TFSpriteCanvas& canvas = NewSprite(kind);
+    if (kind == TFSpriteCanvas::skTop) {
+        TFlashSprite& root = RootSprite();
+        canvas.Placement = &root.PlaceObject(canvas, uint16_t(root.MaxDepth() + 1));
+    } else if (current_sprite_ != nullptr) {
+        canvas.Parent = current_sprite_;
+        canvas.Placement = &PlaceIn(*current_sprite_, canvas);
+    }
+    if (kind == TFSpriteCanvas::skClipLayer) {
+        clip_canvas_ = &canvas;
+        clip_mask_ = &NewSprite(TFSpriteCanvas::skContent);
+        PlaceIn(canvas, *clip_mask_, 1).SetClipDepth(2);
+        current_sprite_ = &canvas;
+        clip_content_ = &NewSpriteCanvas(TFSpriteCanvas::skContent);
+        current_sprite_ = clip_content_;
+    }
+    return canvas;
+}
+
+void TFlashCanvas::EndSpriteCanvas() {
+    if (current_sprite_ == nullptr) return;
+    TFSpriteCanvas* parent = current_sprite_->Parent;
+    if (current_sprite_->CanvasKind == TFSpriteCanvas::skContent && parent != nullptr &&
+        parent->CanvasKind == TFSpriteCanvas::skClipLayer) {
+        current_sprite_ = parent->Parent;
+        clip_canvas_ = nullptr;
+        clip_mask_ = nullptr;
+        clip_content_ = nullptr;
+    } else {
+        current_sprite_ = parent;
+    }
+}
+
+void TFlashCanvas::Place(TFlashShape& shape) { PlaceIn(CurrentSprite(), shape); }
+
+const TGDIHandleInfo* TFlashCanvas::TableObject(uint32_t index) const {
+    return index < objects_.size() ? objects_[index].get() : nullptr;
+}
+
+}  // namespace reelpost::movie

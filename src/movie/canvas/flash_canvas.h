@@ -1,0 +1,275 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "movie/canvas/gdi_handles.h"
+#include "movie/installed_fonts.h"
+#include "movie/sprite.h"
+#include "platform/graphics/metafile_canvas.h"
+#include "platform/graphics/metafile_player.h"
+
+namespace reelpost::movie {
+
+class TBMPReader;
+class TFlashFont;
+class TFlashImage;
+class TFlashMovie;
+class TFlashShape;
+class TFlashText;
+
+/// One record of the metafile under conversion, with what the scans before the conversion found out about it.
+struct TObjMFRecord {
+    enum RegionMark : uint8_t { rmNone, rmMaskedFill, rmRegionStart, rmRegionEnd };
+
+    /// Type, size and parameters.
+    ByteSpan Record;
+    uint32_t Type = 0;
+    /// The list index of the drawing record before this one, -1 for none.
+    int PreviousDrawing = -1;
+    bool IsDrawing = false;
+    /// Cleared for a transfer that leaves the destination as it is, or that a later one covers.
+    bool Converted = true;
+    /// Whether the conversion takes the picture from what the platform drew.
+    bool RasterFallback = false;
+    uint8_t Mark = rmNone;
+    uint32_t RasterOperation = 0;
+};
+
+/// Whether records of the type draw.
+bool IsDrawingRecord(uint32_t type);
+
+/// A sprite that the canvas draws into: the content of a conversion, its top level, or a layer whose content a
+/// mask clips.
+class TFSpriteCanvas : public TFlashSprite {
+public:
+    enum Kind : uint8_t { skContent, skTop, skClipLayer };
+
+    TFSpriteCanvas(TFlashMovie* movie, uint8_t kind) : TFlashSprite(movie), CanvasKind(kind) {}
+
+    uint8_t CanvasKind;
+    /// The highest depth that the canvas has placed something at.
+    uint16_t TopDepth = 0;
+    TFSpriteCanvas* Parent = nullptr;
+    XForm WorldTransform;
+    /// Where it stands in its parent.
+    TFlashPlaceObject* Placement = nullptr;
+};
+
+/// A canvas that draws into a movie. Its calls are recorded as an enhanced metafile; flushing converts the
+/// records into shapes, texts, fonts, images and sprites of the movie, inside a root sprite that `PlaceCanvas`
+/// puts on a timeline. Existing metafiles convert the same way through `DrawMetafile`. The movie is expected to
+/// work in pixels. Each record is first played into a reference device, whose state gives the mapping, the
+/// current path and font, and whose picture stands in for what cannot be converted faithfully.
+class TFlashCanvas : public TMetafileCanvas {
+public:
+    enum Option : uint8_t {
+        /// Records that no shape reproduces are cut out of what the platform drew.
+        coRasterFallback = 1,
+        /// The fall-back picture keeps the frame's size when the drawing is fitted.
+        coRasterAtFrameSize = 2,
+        /// Emulates the pattern masks of metafiles written for both drawing interfaces.
+        coPatternMasks = 4,
+    };
+
+    explicit TFlashCanvas(TFlashMovie* movie);
+    ~TFlashCanvas();
+    TFlashCanvas(const TFlashCanvas&) = delete;
+    TFlashCanvas& operator=(const TFlashCanvas&) = delete;
+
+    TFlashMovie* Movie() const { return movie_; }
+    uint8_t Options = coRasterFallback;
+
+    /// Drops what was recorded and the conversion's state, and starts recording afresh.
+    void Reset();
+    /// Ends the recording; the metafile stays until it is converted or reset.
+    void CloseRecording();
+    /// Converts what was recorded into the root sprite, and starts a new recording.
+    void Flush();
+    /// Flushes, closes the root sprite with one frame and places it at the depth of the parent, or of the movie
+    /// without one; returns that placement, or none when nothing was drawn. `clear_root` starts the next drawing
+    /// in a new root sprite.
+    TFlashPlaceObject* PlaceCanvas(uint16_t depth, bool clear_root, TFlashSprite* parent);
+    /// Converts an enhanced or old-style metafile into a rectangle of the movie, in pixels; `fit` scales its frame
+    /// to the rectangle.
+    void DrawMetafile(const TRect& rect, const TMetafile& metafile, bool fit);
+
+    void BuildRecordList(const TMetafile& metafile, const TRect& rect);
+    /// Marks the records that need the platform's picture; answers whether any does.
+    bool PreScan();
+    void Convert(const TMetafile& metafile, int width, bool fit, int height);
+    /// With a metafile: whether none of its records draws. Without: whether no converted record of the list draws.
+    bool IsEmpty(const TMetafile* metafile) const;
+    const std::vector<TObjMFRecord>& RecordList() const { return records_; }
+
+    // The reference device's mapping, into pixels of the output.
+    TPoint ToDevice(TPoint logical) const;
+    /// A point packed as two signed 16-bit halves, x low.
+    TPoint ToDevice16(uint32_t packed) const;
+    TRect RectToDevice(const TRect& logical) const;
+    int LengthToDevice(int length, bool vertical) const;
+
+    TFSpriteCanvas& CurrentSprite();
+    TFlashSprite& RootSprite();
+    TFSpriteCanvas& NewSpriteCanvas(uint8_t kind);
+    void EndSpriteCanvas();
+
+    /// The selected pen gives the line, the selected brush the fill.
+    void ApplyStyles(TFlashShape& shape, bool with_line, bool with_fill);
+    /// Reads the reference device's font into the canvas's logical font and metrics.
+    void LoadCurrentFont();
+    /// The alpha of a solid fill that stands for the pattern's set pixels.
+    uint8_t PatternAlpha(const TGDIHandleDibBrush& brush) const;
+
+    // What the conversion keeps of the drawing state, for those that inspect it.
+    int32_t SelectedPen() const { return selected_pen_; }
+    int32_t SelectedBrush() const { return selected_brush_; }
+    int32_t SelectedFont() const { return selected_font_; }
+    const TGDIHandleInfo* TableObject(uint32_t index) const;
+    const TLogFont& CurrentLogFont() const { return log_font_; }
+    const TTextMetrics& CurrentMetrics() const { return metrics_; }
+    double TextScale() const { return text_scale_; }
+
+private:
+    // The conversion driver.
+    void StartRecording();
+    void StartDrawingState();
+    void ConvertRecord(size_t index);
+    void ClosePolyline();
+    void ConvertHeader(const TObjMFRecord& entry);
+    void MarkPatternMasks();
+    TRect FrameInPixels(const TMetafile& metafile) const;
+    void FitScale(const TMetafile& metafile, const TRect& rect, double& scale_x, double& scale_y) const;
+
+    // Shape-drawing and object records.
+    /// False when the handler belongs to paths, texts or pictures.
+    bool ConvertFigure(const TObjMFRecord& entry, ByteReader& in);
+    bool ConvertState(const TObjMFRecord& entry, ByteReader& in);
+    void Place(TFlashShape& shape);
+    /// At the depth, or above everything without one. The character must be in the movie before the sprite.
+    TFlashPlaceObject& PlaceIn(TFSpriteCanvas& sprite, TFlashVisualObject& character, uint16_t depth = 0);
+    /// A sprite of the movie that joins the movie's objects when the conversion ends, after what it places.
+    TFSpriteCanvas& NewSprite(uint8_t kind);
+    /// Puts the sprites made since the last time into the movie, each after the sprites it holds, and the root
+    /// sprite after them.
+    void FinishSprites();
+    void PolyFigure(const TObjMFRecord& entry, ByteReader& in);
+    void PolyPolyFigure(const TObjMFRecord& entry, ByteReader& in);
+    void MoveToDevice(TPoint device);
+    void LineToDevice(TPoint device);
+    void BezierFigure(const TObjMFRecord& entry, ByteReader& in);
+    void BoxFigure(uint32_t type, ByteReader& in);
+    void ArcFigure(uint32_t type, ByteReader& in);
+    void ChordFigure(ByteReader& in);
+    void AngleArcFigure(ByteReader& in);
+    void PixelFigure(ByteReader& in);
+    void GradientFigure(const TObjMFRecord& entry, ByteReader& in);
+    void CreateObject(uint32_t type, const TObjMFRecord& entry, ByteReader& in);
+    void SelectObject(uint32_t handle);
+    void DeleteObject(uint32_t index);
+    void StoreObject(uint32_t index, std::unique_ptr<TGDIHandleInfo> object);
+
+    // Styles.
+    void ApplyFill(TFlashShape& shape);
+    void ApplyLine(TFlashShape& shape);
+    TFlashImage& HatchImage(const TGDIHandleBrush& brush);
+    TFlashImage& BrushImage(const TGDIHandleBrush& brush);
+    TFlashImage& MonoBrushImage(TGDIHandleMonoBrush& brush);
+    TFlashImage& DibBrushImage(TGDIHandleDibBrush& brush);
+    std::optional<TColor> PreviousBrushColor() const;
+
+    // Paths and clipping.
+    bool ConvertPathRecord(const TObjMFRecord& entry, ByteReader& in);
+    void ConvertPath();
+    void WindingStep(const std::vector<PathPoint>& points, size_t i, swf::TSWFStyleChangeRecord& move,
+                     size_t& remembered);
+    void FillWithPath(uint32_t type);
+    TFlashShape* PathShape();
+    TFlashSprite& PathMask(TFlashShape& source);
+    void AddFillCopies(TFlashShape& shape);
+    void PlaceInClipMask(TFlashShape& shape);
+    void EndClipLayer();
+
+    // Text.
+    bool ConvertTextRecord(const TObjMFRecord& entry, ByteReader& in);
+    void ExtTextRecord(const TObjMFRecord& entry, bool wide);
+    void SmallTextRecord(const TObjMFRecord& entry);
+    struct TextRun;
+    void ConvertText(const TextRun& run);
+    TFlashText& TextForString(std::u16string_view text, const TRect& box);
+
+    // Pictures and regions.
+    bool ConvertPictureRecord(const TObjMFRecord& entry, ByteReader& in);
+    void BitBlt(const TObjMFRecord& entry);
+    void StretchBlt(const TObjMFRecord& entry);
+    void MaskBlt(const TObjMFRecord& entry);
+    void FillRgn(const TObjMFRecord& entry);
+    std::unique_ptr<TBMPReader> RecordBitmap(ByteSpan record, uint32_t off_bmi, uint32_t cb_bmi, uint32_t off_bits,
+                                             uint32_t cb_bits) const;
+    TFlashPlaceObject& BltToShape(TBMPReader* source, const TRect& device, TColor color, uint32_t rop);
+    std::unique_ptr<TBMPReader> CopyFromReference(const TRect& device) const;
+    TFlashImage& ImageFromReference(const TRect& device);
+    TFlashImage& ImageFromBitmap(const TBMPReader& bitmap);
+    int MaskAlpha() const;
+    bool MarkedForRaster() const;
+
+    TFlashMovie* movie_;
+    std::optional<TMetafile> recorded_;
+
+    // The conversion's records.
+    std::vector<TObjMFRecord> records_;
+    size_t record_counter_ = 0;
+    /// The list index of the record under conversion.
+    size_t current_ = 0;
+    uint32_t last_type_ = 0;
+    bool needs_raster_ = false;
+    bool bitmap_sized_to_target_ = false;
+    bool in_marked_region_ = false;
+    bool extended_seen_ = false;
+    std::unique_ptr<TMetafilePlayer> player_;
+    const TMetafile* playing_ = nullptr;
+    std::optional<TBitmap> reference_;
+
+    // The drawing state that the conversion keeps of its own.
+    std::vector<std::unique_ptr<TGDIHandleInfo>> objects_;
+    int32_t selected_pen_ = -1, selected_brush_ = -1, selected_font_ = -1;
+    int32_t previous_brush_ = -1;
+    TColor bk_color_ = clWhite;
+    TColor text_color_ = clBlack;
+    bool transparent_ = false;
+    uint32_t text_align_ = 0;
+    int poly_fill_mode_ = 1;
+    bool clockwise_ = false;
+    XForm world_transform_;
+    bool transform_in_use_ = false;
+    TPoint position_;
+
+    // Text.
+    TLogFont log_font_;
+    TTextMetrics metrics_;
+    int average_width_ = 0;
+    double text_scale_ = 1;
+    TFlashFont* cached_font_ = nullptr;
+    bool embedded_fonts_ = true;
+
+    // Output.
+    TFlashSprite* root_ = nullptr;
+    TFSpriteCanvas* current_sprite_ = nullptr;
+    TFSpriteCanvas* top_sprite_ = nullptr;
+    TFlashShape* pending_polyline_ = nullptr;
+    TFlashShape* current_shape_ = nullptr;
+    TFlashShape* path_shape_ = nullptr;
+    bool in_path_ = false;
+    bool path_used_ = false;
+    int winding_counter_ = 0;
+    TFSpriteCanvas* clip_canvas_ = nullptr;
+    TFSpriteCanvas* clip_mask_ = nullptr;
+    /// Newest last; a sprite holds only sprites made after it.
+    std::vector<std::unique_ptr<TFSpriteCanvas>> pending_sprites_;
+    TFSpriteCanvas* clip_content_ = nullptr;
+    double scale_x_ = 1, scale_y_ = 1;
+    TRect frame_;
+};
+
+}  // namespace reelpost::movie

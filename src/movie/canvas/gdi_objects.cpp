@@ -1,0 +1,403 @@
+#include <cmath>
+
+#include "movie/canvas/flash_canvas.h"
+#include "movie/canvas/record_fields.h"
+#include "movie/flash_image.h"
+#include "movie/flash_movie.h"
+#include "movie/shape.h"
+#include "platform/base/text.h"
+
+namespace reelpost::movie {
+
+namespace {
+
+constexpr uint32_t kStockBit = 0x80000000;
+/// The binary raster operation that ands the pen with the destination.
+constexpr int kMaskPen = 9;
+
+/// The colour of a record as a BMP palette holds it: blue in the low byte.
+uint32_t PaletteColor(TColor color) {
+    const TColor rgb = ColorToRGB(color);
+    return GetBValue(rgb) | GetGValue(rgb) << 8 | GetRValue(rgb) << 16 | 0xFF000000u;
+}
+
+/// The dashes and gaps of the pen styles, in pixels.
+struct DashStyle {
+    uint32_t Style;
+    std::array<uint8_t, 6> Items;
+    uint8_t Count;
+};
+constexpr std::array kDashStyles{
+    DashStyle{PS_DASH, {18, 6}, 2},
+    DashStyle{PS_DOT, {3, 3}, 2},
+    DashStyle{PS_DASHDOT, {9, 6, 3, 6}, 4},
+    DashStyle{PS_DASHDOTDOT, {9, 3, 3, 3, 3, 3}, 6},
+};
+
+/// The stock brushes that fill, by number.
+std::optional<TColor> StockBrushColor(int number) {
+    constexpr std::array<TColor, 5> kColors{0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
+    if (number < 0 || number >= int(kColors.size())) return std::nullopt;
+    return kColors[number];
+}
+
+/// The BMP file around a bitmap header and its bits: a file header whose pixel offset follows the colour table.
+void WriteBmpFile(TMemoryStream& stream, ByteSpan info, ByteSpan bits) {
+    const Bytes zeros(10, 0);
+    stream.WriteBytes(zeros);
+    stream.WriteValue<uint32_t>(uint32_t(info.size() + 14));
+    stream.WriteBytes(info);
+    stream.WriteBytes(bits);
+    stream.SetPosition(0);
+}
+
+void SetTwoColors(TBMPReader& bitmap, TColor zero, TColor one) {
+    bitmap.SetPaletteEntry(0, PaletteColor(zero));
+    bitmap.SetPaletteEntry(1, PaletteColor(one));
+}
+
+/// An image of a palette bitmap in which the entries of one colour are transparent. The image compacts the
+/// palette, so the entry is found by its colour.
+TFlashImage& PaletteImage(TFlashMovie& movie, const TBMPReader& bitmap, std::optional<uint32_t> transparent) {
+    TFlashImage& image = movie.AddImage({});
+    image.LoadFromBitmap(bitmap);
+    if (!transparent) return image;
+    for (int index = 0; index < image.ColorCount(); ++index)
+        if ((image.GetBitmap().PaletteEntry(index) & 0xFFFFFF) == (*transparent & 0xFFFFFF))
+            image.SetAlphaIndex(index, 0);
+    return image;
+}
+
+}  // namespace
+
+TGDIHandlePen TGDIHandlePen::FromLogPen(uint32_t style, int32_t width_x, int32_t width_y, TColor color) {
+    TGDIHandlePen pen;
+    // The end cap and join bits say nothing of the line's dashes.
+    pen.Style = style & PS_STYLE_MASK;
+    if (pen.Style == PS_INSIDEFRAME) pen.Style = PS_SOLID;
+    pen.WidthX = width_x;
+    pen.WidthY = width_y;
+    pen.Color = color;
+    return pen;
+}
+
+TGDIHandlePen TGDIHandlePen::FromExtLogPen(uint32_t style, int32_t width, TColor color) {
+    TGDIHandlePen pen;
+    pen.Style = style & 7;
+    if (pen.Style > PS_NULL) pen.Style = PS_SOLID;
+    pen.WidthX = width;
+    pen.Color = color;
+    return pen;
+}
+
+TGDIHandleDibBrush::TGDIHandleDibBrush(ByteSpan info, ByteSpan bits) : TGDIHandlePatternBrush(hkDibBrush) {
+    WriteBmpFile(Stream, info, bits);
+}
+
+TGDIHandleMonoBrush::TGDIHandleMonoBrush(ByteSpan info, ByteSpan bits) : TGDIHandlePatternBrush(hkMonoBrush) {
+    Bytes header(info.begin(), info.end());
+    if (header.size() >= 16) Store<uint16_t>(header.data() + 14, 8);
+    const Bytes zeros(10, 0);
+    Stream.WriteBytes(zeros);
+    Stream.WriteValue<uint32_t>(uint32_t(header.size() + 22));
+    Stream.WriteBytes(header);
+    Stream.WriteValue<uint32_t>(0xFFFFFFFF);
+    Stream.WriteValue<uint32_t>(0);
+    for (int row = 0; row < 8; ++row) {
+        const uint8_t byte = size_t(row) * 4 < bits.size() ? bits[size_t(row) * 4] : 0;
+        for (int bit = 7; bit >= 0; --bit) Stream.WriteByte(uint8_t(((byte >> bit) & 1) ^ 1));
+    }
+    Stream.SetPosition(0);
+}
+
+TGDIHandleFont::TGDIHandleFont(ByteSpan font) : TGDIHandleInfo(hkFont), LogFont(kSize, 0) {
+    std::copy_n(font.begin(), std::min(font.size(), kSize), LogFont.begin());
+}
+
+void TFlashCanvas::StoreObject(uint32_t index, std::unique_ptr<TGDIHandleInfo> object) {
+    // An index past the table that the header announced names no slot.
+    if (index >= objects_.size()) return;
+    objects_[index] = std::move(object);
+}
+
+void TFlashCanvas::CreateObject(uint32_t type, const TObjMFRecord& entry, ByteReader& in) {
+    const uint32_t index = in.Read<uint32_t>();
+    const ByteSpan record = entry.Record;
+    const auto part = [&](uint32_t offset, uint32_t size) {
+        if (offset > record.size() || size > record.size() - offset) throw EReadError("Record too short");
+        return record.subspan(offset, size);
+    };
+    switch (type) {
+        case EMR_CREATEPEN: {
+            const uint32_t style = in.Read<uint32_t>();
+            const TPoint width = ReadPointL(in);
+            const TColor color = in.Read<uint32_t>();
+            auto pen = std::make_unique<TGDIHandlePen>(TGDIHandlePen::FromLogPen(
+                style, LengthToDevice(width.X, false), LengthToDevice(width.Y, true), color & 0xFFFFFF));
+            StoreObject(index, std::move(pen));
+            break;
+        }
+        case EMR_EXTCREATEPEN: {
+            in.Skip(16);
+            const uint32_t style = in.Read<uint32_t>();
+            const int32_t width = in.Read<int32_t>();
+            in.Skip(4);
+            const TColor color = in.Read<uint32_t>();
+            auto pen = std::make_unique<TGDIHandlePen>(TGDIHandlePen::FromExtLogPen(style, width, color & 0xFFFFFF));
+            pen->WidthX = LengthToDevice(pen->WidthX, false);
+            StoreObject(index, std::move(pen));
+            break;
+        }
+        case EMR_CREATEBRUSHINDIRECT: {
+            const uint32_t style = in.Read<uint32_t>();
+            const TColor color = in.Read<uint32_t>();
+            StoreObject(index, std::make_unique<TGDIHandleBrush>(style, color & 0xFFFFFF, in.Read<uint32_t>()));
+            break;
+        }
+        case EMR_CREATEMONOBRUSH:
+        case EMR_CREATEDIBPATTERNBRUSHPT: {
+            in.Skip(4);
+            const uint32_t off_bmi = in.Read<uint32_t>(), cb_bmi = in.Read<uint32_t>();
+            const uint32_t off_bits = in.Read<uint32_t>(), cb_bits = in.Read<uint32_t>();
+            const ByteSpan info = part(off_bmi, cb_bmi), bits = part(off_bits, cb_bits);
+            if (type == EMR_CREATEMONOBRUSH)
+                StoreObject(index, std::make_unique<TGDIHandleMonoBrush>(info, bits));
+            else
+                StoreObject(index, std::make_unique<TGDIHandleDibBrush>(info, bits));
+            break;
+        }
+        case EMR_EXTCREATEFONTINDIRECTW: StoreObject(index, std::make_unique<TGDIHandleFont>(in.ReadRest())); break;
+    }
+}
+
+void TFlashCanvas::SelectObject(uint32_t handle) {
+    if ((handle & kStockBit) != 0) {
+        const int n = int(handle & 0xFF);
+        if ((n >= 0 && n <= 5) || n == 18) {
+            selected_brush_ = -n;
+        } else if ((n >= 6 && n <= 8) || n == 19) {
+            selected_pen_ = -n;
+        } else if ((n >= 10 && n <= 14) || n == 16 || n == 17) {
+            selected_font_ = -n;
+            cached_font_ = nullptr;
+        }
+        return;
+    }
+    const TGDIHandleInfo* object = TableObject(handle);
+    if (object == nullptr) return;
+    switch (object->HandleKind) {
+        case TGDIHandleInfo::hkPen: selected_pen_ = int32_t(handle); break;
+        case TGDIHandleInfo::hkBrush:
+        case TGDIHandleInfo::hkMonoBrush: selected_brush_ = int32_t(handle); break;
+        case TGDIHandleInfo::hkFont:
+            selected_font_ = int32_t(handle);
+            cached_font_ = nullptr;
+            break;
+        case TGDIHandleInfo::hkDibBrush:
+            previous_brush_ = selected_brush_;
+            selected_brush_ = int32_t(handle);
+            break;
+    }
+}
+
+void TFlashCanvas::DeleteObject(uint32_t index) {
+    const TGDIHandleInfo* object = TableObject(index);
+    if (object == nullptr) return;
+    const int32_t selection = int32_t(index);
+    if (object->HandleKind == TGDIHandleInfo::hkPen && selected_pen_ == selection) selected_pen_ = -1;
+    if (object->HandleKind == TGDIHandleInfo::hkBrush && selected_brush_ == selection) selected_brush_ = -1;
+    if (object->HandleKind == TGDIHandleInfo::hkFont && selected_font_ == selection) selected_font_ = -1;
+    objects_[index].reset();
+}
+
+void TFlashCanvas::ApplyStyles(TFlashShape& shape, bool with_line, bool with_fill) {
+    if (with_fill) ApplyFill(shape);
+    if (with_line) ApplyLine(shape);
+}
+
+std::optional<TColor> TFlashCanvas::PreviousBrushColor() const {
+    if (previous_brush_ < 1) return StockBrushColor(previous_brush_ == -1 ? 1 : -previous_brush_);
+    const auto* brush = dynamic_cast<const TGDIHandleBrush*>(TableObject(uint32_t(previous_brush_)));
+    if (brush == nullptr) return std::nullopt;
+    return brush->Color;
+}
+
+void TFlashCanvas::ApplyFill(TFlashShape& shape) {
+    if (selected_brush_ < 1) {
+        // After a deletion nothing is selected, which reads as the light grey stock brush.
+        if (const auto color = StockBrushColor(selected_brush_ == -1 ? 1 : -selected_brush_))
+            shape.AddSolidFillRGB(swf::ColorToSWFRGB(*color));
+        return;
+    }
+    if (uint32_t(selected_brush_) >= objects_.size()) return;
+    TGDIHandleInfo* object = objects_[uint32_t(selected_brush_)].get();
+    if (object == nullptr) return;
+    const float tile_x = float(1 / scale_x_), tile_y = float(1 / scale_y_);
+    switch (object->HandleKind) {
+        case TGDIHandleInfo::hkBrush: {
+            const auto& brush = static_cast<const TGDIHandleBrush&>(*object);
+            if (brush.Style == BS_SOLID)
+                shape.AddSolidFillRGB(swf::ColorToSWFRGB(brush.Color));
+            else if (brush.Style == BS_HATCHED)
+                shape.AddImageFill(HatchImage(brush), 2, tile_x, tile_y);
+            else if (brush.Style != BS_NULL)
+                shape.AddImageFill(BrushImage(brush), 2, tile_x, tile_y);
+            break;
+        }
+        case TGDIHandleInfo::hkMonoBrush:
+            shape.AddImageFill(MonoBrushImage(static_cast<TGDIHandleMonoBrush&>(*object)), 2, tile_x, tile_y);
+            break;
+        case TGDIHandleInfo::hkDibBrush: {
+            auto& brush = static_cast<TGDIHandleDibBrush&>(*object);
+            if ((Options & coPatternMasks) != 0 && extended_seen_ && in_marked_region_) {
+                const TColor color = PreviousBrushColor().value_or(clWhite);
+                shape.AddSolidFill(swf::ColorToSWFRGBA(color, PatternAlpha(brush)));
+            } else {
+                shape.AddImageFill(DibBrushImage(brush), 2, tile_x, tile_y);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+void TFlashCanvas::ApplyLine(TFlashShape& shape) {
+    if (selected_pen_ < 1) {
+        const int number = -selected_pen_;
+        if (number == 6 || number == 7) shape.SetLineStyleRGB(1, swf::ColorToSWFRGB(number == 6 ? clWhite : clBlack));
+        return;
+    }
+    const auto* pen = dynamic_cast<const TGDIHandlePen*>(TableObject(uint32_t(selected_pen_)));
+    if (pen == nullptr || pen->Style >= PS_NULL) return;
+    shape.SetLineStyleRGB(uint16_t(std::clamp(pen->WidthX, 0, 3276)), swf::ColorToSWFRGB(pen->Color));
+    const auto dash = std::ranges::find(kDashStyles, pen->Style, &DashStyle::Style);
+    if (dash == kDashStyles.end()) return;
+    TFlashLineStyle& pattern = shape.DashPattern();
+    pattern.SetCount(dash->Count);
+    for (int i = 0; i < dash->Count; ++i) pattern.SetItem(i, dash->Items[i]);
+    if (!transparent_) shape.GapColor().SetRGB(swf::ColorToSWFRGB(bk_color_));
+}
+
+TFlashImage& TFlashCanvas::ImageFromBitmap(const TBMPReader& bitmap) {
+    TFlashImage& image = movie_->AddImage({});
+    image.LoadFromBitmap(bitmap);
+    return image;
+}
+
+TFlashImage& TFlashCanvas::HatchImage(const TGDIHandleBrush& brush) {
+    // The platform draws the hatch in white on black; the lit pixels take the brush's colour.
+    TBitmap drawn(8, 8, pf24bit);
+    drawn.Canvas().Brush.Color = clBlack;
+    drawn.Canvas().FillRect({0, 0, 8, 8});
+    drawn.Canvas().Brush.Color = clWhite;
+    drawn.Canvas().Brush.Style = TBrushStyle(bsHorizontal + std::min<uint32_t>(brush.Hatch, HS_DIAGCROSS));
+    drawn.Canvas().FillRect({0, 0, 9, 9});
+    TBMPReader bitmap;
+    bitmap.SetSize(8, -8, 1);
+    SetTwoColors(bitmap, bk_color_, brush.Color);
+    for (int y = 0; y < 8; ++y) {
+        const uint8_t* row = drawn.ScanLine(y);
+        for (int x = 0; x < 8; ++x) bitmap.SetPixelIndex(bitmap.RowFromTop(y), x, row[x * 3] != 0 ? 1 : 0);
+    }
+    return PaletteImage(*movie_, bitmap, transparent_ ? std::optional(PaletteColor(bk_color_)) : std::nullopt);
+}
+
+TFlashImage& TFlashCanvas::BrushImage(const TGDIHandleBrush& brush) {
+    TBMPReader bitmap;
+    bitmap.SetSize(8, -8, 24);
+    bitmap.FillColor(PaletteColor(brush.Color) & 0xFFFFFF);
+    return ImageFromBitmap(bitmap);
+}
+
+TFlashImage& TFlashCanvas::MonoBrushImage(TGDIHandleMonoBrush& brush) {
+    if (brush.Image == nullptr) {
+        TBMPReader bitmap;
+        brush.Stream.SetPosition(0);
+        bitmap.LoadFromStream(brush.Stream);
+        const MetafileState& state = player_->State();
+        SetTwoColors(bitmap, state.BkColor, state.TextColor);
+        const bool see_through = state.BkMode == TRANSPARENT;
+        brush.Image =
+            &PaletteImage(*movie_, bitmap, see_through ? std::optional(PaletteColor(state.BkColor)) : std::nullopt);
+    }
+    return *brush.Image;
+}
+
+TFlashImage& TFlashCanvas::DibBrushImage(TGDIHandleDibBrush& brush) {
+    if (brush.Image == nullptr) {
+        TBMPReader bitmap;
+        brush.Stream.SetPosition(0);
+        bitmap.LoadFromStream(brush.Stream);
+        const int rop2 = player_->State().Rop2;
+        std::optional<uint32_t> transparent;
+        if (bitmap.BitCount() == 1) {
+            for (int index = 0; index < 2; ++index)
+                if ((bitmap.PaletteEntry(index) & 0xFFFFFF) == 0 && rop2 == kMaskPen)
+                    bitmap.SetPaletteEntry(index, PaletteColor(PreviousBrushColor().value_or(clBlack)));
+            if (rop2 == kMaskPen || rop2 == R2_COPYPEN) transparent = 0xFFFFFF;
+        } else if (bitmap.BitCount() == 32) {
+            bitmap.SetAlpha(255);
+        }
+        brush.Image = &PaletteImage(*movie_, bitmap, transparent);
+    }
+    return *brush.Image;
+}
+
+uint8_t TFlashCanvas::PatternAlpha(const TGDIHandleDibBrush& brush) const {
+    TBMPReader pattern;
+    TMemoryStream stream(Bytes(brush.Stream.Data().begin(), brush.Stream.Data().end()));
+    try {
+        pattern.LoadFromStream(stream);
+    } catch (const Exception&) {
+        return 255;
+    }
+    int set = 0;
+    for (int row = 0; row < std::min(8, pattern.RowCount()); ++row)
+        for (int column = 0; column < std::min(8, pattern.Width()); ++column)
+            set += pattern.BitCount() <= 8 && pattern.GetPixelIndex(row, column) == 1;
+    return uint8_t(255 - std::lround(set / 64.0 * 255));
+}
+
+void TFlashCanvas::LoadCurrentFont() {
+    const LogFont& font = player_->State().Font;
+    TLogFont record;
+    // A mapping that turns the y axis up leaves the font upright and of its size.
+    if (font.Height < 0)
+        record.Height = -std::abs(LengthToDevice(-font.Height, true));
+    else
+        record.Height = -std::abs(LengthToDevice(font.Height, true) * 72 / 96);
+    record.Width = font.Width;
+    record.Escapement = font.Escapement;
+    record.Orientation = font.Orientation;
+    record.Weight = font.Weight;
+    record.Italic = font.Italic ? 1 : 0;
+    record.Underline = font.Underline ? 1 : 0;
+    record.StrikeOut = font.StrikeOut ? 1 : 0;
+    record.CharSet = font.CharSet;
+    record.OutPrecision = font.OutPrecision;
+    if ((record.OutPrecision & 0xF) == 1 || (record.OutPrecision & 0xF) == 6)
+        record.OutPrecision = uint8_t((record.OutPrecision & 0xF0) | 4);
+    record.ClipPrecision = font.ClipPrecision;
+    record.Quality = font.Quality;
+    record.PitchAndFamily = font.PitchAndFamily;
+    record.FaceName = ToUtf8(font.FaceName);
+    log_font_ = record;
+    text_scale_ = 1;
+    if (std::abs(record.Height) > 4095) return;
+    TLogFont unstretched = record;
+    unstretched.Width = 0;
+    const TInstalledFont installed(unstretched);
+    metrics_ = installed.GetTextMetrics();
+    average_width_ = installed.Advance(u'x');
+    if (metrics_.Height == 0) {
+        // A face without outline metrics gets metrics of its size.
+        metrics_.Height = std::abs(record.Height);
+        metrics_.Ascent = std::abs(record.Height);
+        metrics_.StrikeOutSize = metrics_.UnderlineSize = 1;
+        metrics_.StrikeOutPosition = metrics_.Height / 2;
+        metrics_.UnderlinePosition = metrics_.Height / 10;
+    }
+    if (record.Width != 0 && average_width_ > 0) text_scale_ = std::abs(record.Width) / double(average_width_);
+}
+
+}  // namespace reelpost::movie

@@ -1,0 +1,412 @@
+#include <cmath>
+#include <numbers>
+
+#include "movie/canvas/flash_canvas.h"
+#include "movie/canvas/record_fields.h"
+#include "movie/flash_image.h"
+#include "movie/flash_movie.h"
+#include "movie/shape.h"
+
+namespace reelpost::movie {
+
+namespace {
+
+double Radians(double degrees) { return degrees * std::numbers::pi / 180; }
+
+/// The angle of a device point seen from a device centre, counter-clockwise with y pointing up, rounded up.
+int AngleOf(TPoint center, TPoint point) {
+    return int(std::ceil(std::atan2(double(center.Y) - point.Y, double(point.X) - center.X) * 180 / std::numbers::pi));
+}
+
+/// Points of the record, 32-bit or two 16-bit halves each.
+std::vector<uint32_t> ReadPacked(ByteReader& in, uint64_t count) {
+    in.Require(count, 4);
+    std::vector<uint32_t> packed(count);
+    for (uint32_t& value : packed) value = in.Read<uint32_t>();
+    return packed;
+}
+
+bool IsSixteenBit(uint32_t type) { return type >= EMR_POLYBEZIER16 && type <= EMR_POLYDRAW16; }
+
+}  // namespace
+
+bool TFlashCanvas::ConvertFigure(const TObjMFRecord& entry, ByteReader& in) {
+    const uint32_t type = entry.Type;
+    switch (type) {
+        case EMR_POLYGON:
+        case EMR_POLYLINE:
+        case EMR_POLYLINETO:
+        case EMR_POLYGON16:
+        case EMR_POLYLINE16:
+        case EMR_POLYLINETO16:
+            if (!in_path_) PolyFigure(entry, in);
+            return true;
+        case EMR_POLYPOLYLINE:
+        case EMR_POLYPOLYGON:
+        case EMR_POLYPOLYLINE16:
+        case EMR_POLYPOLYGON16:
+            if (!in_path_) PolyPolyFigure(entry, in);
+            return true;
+        case EMR_POLYBEZIER:
+        case EMR_POLYBEZIERTO:
+        case EMR_POLYBEZIER16:
+        case EMR_POLYBEZIERTO16:
+            if (!in_path_) BezierFigure(entry, in);
+            return true;
+        case EMR_MOVETOEX:
+        case EMR_LINETO: {
+            const TPoint point = ToDevice(ReadPointL(in));
+            if (in_path_) return true;
+            type == EMR_MOVETOEX ? MoveToDevice(point) : LineToDevice(point);
+            return true;
+        }
+        case EMR_RECTANGLE:
+        case EMR_ELLIPSE:
+        case EMR_ROUNDRECT:
+            if (!in_path_) BoxFigure(type, in);
+            return true;
+        case EMR_ARC:
+        case EMR_ARCTO:
+        case EMR_PIE:
+            if (!in_path_) ArcFigure(type, in);
+            return true;
+        case EMR_CHORD:
+            if (!in_path_) ChordFigure(in);
+            return true;
+        case EMR_ANGLEARC:
+            if (!in_path_) AngleArcFigure(in);
+            return true;
+        case EMR_SETPIXELV: PixelFigure(in); return true;
+        case EMR_GRADIENTFILL: GradientFigure(entry, in); return true;
+        default: return false;
+    }
+}
+
+bool TFlashCanvas::ConvertState(const TObjMFRecord& entry, ByteReader& in) {
+    switch (entry.Type) {
+        case EMR_SETWINDOWEXTEX:
+        case EMR_SETWORLDTRANSFORM:
+        case EMR_MODIFYWORLDTRANSFORM: transform_in_use_ = true; return true;
+        case EMR_SETBKMODE: transparent_ = in.Read<uint32_t>() == TRANSPARENT; return true;
+        case EMR_SETPOLYFILLMODE: {
+            const uint32_t mode = in.Read<uint32_t>();
+            if (!in_path_) poly_fill_mode_ = int(mode);
+            return true;
+        }
+        case EMR_SETTEXTALIGN: text_align_ = in.Read<uint32_t>(); return true;
+        case EMR_SETTEXTCOLOR: text_color_ = in.Read<uint32_t>() & 0xFFFFFF; return true;
+        case EMR_SETBKCOLOR: bk_color_ = in.Read<uint32_t>() & 0xFFFFFF; return true;
+        case EMR_SETARCDIRECTION:
+            clockwise_ = in.Read<uint32_t>() == AD_CLOCKWISE;
+            world_transform_ = player_->State().WorldTransform;
+            if (world_transform_.M22 < 0) clockwise_ = !clockwise_;
+            return true;
+        case EMR_SELECTOBJECT: SelectObject(in.Read<uint32_t>()); return true;
+        case EMR_DELETEOBJECT: DeleteObject(in.Read<uint32_t>()); return true;
+        case EMR_CREATEPEN:
+        case EMR_CREATEBRUSHINDIRECT:
+        case EMR_EXTCREATEFONTINDIRECTW:
+        case EMR_CREATEMONOBRUSH:
+        case EMR_CREATEDIBPATTERNBRUSHPT:
+        case EMR_EXTCREATEPEN: CreateObject(entry.Type, entry, in); return true;
+        default: return false;
+    }
+}
+
+void TFlashCanvas::PolyFigure(const TObjMFRecord& entry, ByteReader& in) {
+    const uint32_t type = entry.Type;
+    const bool wide = IsSixteenBit(type);
+    in.Skip(16);
+    const uint32_t count = in.Read<uint32_t>();
+    const std::vector<uint32_t> packed = ReadPacked(in, wide ? count : count * 2ull);
+    std::vector<TPoint> raw(count);
+    std::vector<TPoint> points(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        raw[i] = wide ? TPoint{int16_t(packed[i] & 0xFFFF), int16_t(packed[i] >> 16)}
+                      : TPoint{int32_t(packed[2 * i]), int32_t(packed[2 * i + 1])};
+        points[i] = ToDevice(raw[i]);
+    }
+    if (count == 0) return;
+    if (count == 1) {
+        position_ = points[0];
+        return;
+    }
+    const bool polygon = type == EMR_POLYGON || type == EMR_POLYGON16;
+    const bool continues = type == EMR_POLYLINETO || type == EMR_POLYLINETO16;
+    if (wide && MarkedForRaster()) {
+        const TRect bounds = Normalized(RecordBounds(entry.Record));
+        TFlashImage& image = ImageFromReference(bounds);
+        TFlashShape& shape = movie_->AddRectangle(bounds);
+        shape.AddImageFill(image, 1, 1, 1);
+        Place(shape);
+        if (continues) position_ = points.back();
+        return;
+    }
+    // A line to the first point continues the figure from where the last one ended.
+    const TPoint from = continues ? position_ : points[0];
+    TFlashShape& shape =
+        movie_->AddLine(from.X, from.Y, (continues ? points[0] : points[1]).X, (continues ? points[0] : points[1]).Y);
+    for (uint32_t i = continues ? 1 : 2; i < count; ++i) shape.Edges().LineTo(points[i].X, points[i].Y);
+    if (wide) shape.CalcBounds();
+    if (polygon && raw.back() != raw.front()) shape.Edges().LineTo(points[0].X, points[0].Y);
+    if (!wide) shape.CalcBounds();
+    ApplyStyles(shape, true, polygon);
+    if (type == EMR_POLYGON16 && !shape.Edges().IsClockwise() && shape.Fill1Style() != 0) {
+        shape.SetFill0Style(shape.Fill1Style());
+        shape.SetFill1Style(0);
+    }
+    Place(shape);
+    if (continues) position_ = points.back();
+}
+
+void TFlashCanvas::PolyPolyFigure(const TObjMFRecord& entry, ByteReader& in) {
+    const bool wide = IsSixteenBit(entry.Type);
+    const bool polygons = entry.Type == EMR_POLYPOLYGON || entry.Type == EMR_POLYPOLYGON16;
+    in.Skip(16);
+    const uint32_t polygon_count = in.Read<uint32_t>();
+    const uint32_t point_count = in.Read<uint32_t>();
+    const std::vector<uint32_t> counts = ReadPacked(in, polygon_count);
+    const std::vector<uint32_t> packed = ReadPacked(in, wide ? point_count : point_count * 2ull);
+    std::vector<TPoint> points(point_count);
+    for (uint32_t i = 0; i < point_count; ++i)
+        points[i] = ToDevice(wide ? TPoint{int16_t(packed[i] & 0xFFFF), int16_t(packed[i] >> 16)}
+                                  : TPoint{int32_t(packed[2 * i]), int32_t(packed[2 * i + 1])});
+    TFlashShape* shape = nullptr;
+    uint64_t first = 0;
+    for (uint32_t polygon = 0; polygon < polygon_count && first < point_count; ++polygon) {
+        // The last polygon takes the points that remain.
+        const uint64_t count = polygon + 1 == polygon_count ? point_count - first
+                                                            : std::min<uint64_t>(counts[polygon], point_count - first);
+        if (count < 2) {
+            first += count;
+            continue;
+        }
+        const TPoint* p = points.data() + first;
+        if (shape == nullptr) {
+            shape = &movie_->AddLine(p[0].X, p[0].Y, p[1].X, p[1].Y);
+        } else {
+            shape->Edges().MoveTo(p[0].X, p[0].Y);
+            shape->Edges().LineTo(p[1].X, p[1].Y);
+        }
+        for (uint64_t i = 2; i < count; ++i) shape->Edges().LineTo(p[i].X, p[i].Y);
+        if (polygons && p[count - 1] != p[0]) shape->Edges().LineTo(p[0].X, p[0].Y);
+        first += count;
+    }
+    if (shape == nullptr) return;
+    shape->CalcBounds();
+    ApplyStyles(*shape, true, polygons);
+    Place(*shape);
+    if (!polygons && point_count > 0) position_ = points.back();
+}
+
+void TFlashCanvas::MoveToDevice(TPoint device) {
+    position_ = device;
+    if (pending_polyline_ != nullptr) pending_polyline_->Edges().MoveTo(device.X, device.Y);
+}
+
+void TFlashCanvas::LineToDevice(TPoint device) {
+    if (pending_polyline_ != nullptr) {
+        pending_polyline_->Edges().LineTo(device.X, device.Y);
+    } else {
+        pending_polyline_ = &movie_->AddLine(position_.X, position_.Y, device.X, device.Y);
+        ApplyStyles(*pending_polyline_, true, false);
+    }
+    position_ = device;
+}
+
+void TFlashCanvas::BezierFigure(const TObjMFRecord& entry, ByteReader& in) {
+    const uint32_t type = entry.Type;
+    const bool wide = IsSixteenBit(type);
+    in.Skip(16);
+    const uint32_t count = in.Read<uint32_t>();
+    const std::vector<uint32_t> packed = ReadPacked(in, wide ? count : count * 2ull);
+    std::vector<TPoint> points(count);
+    for (uint32_t i = 0; i < count; ++i)
+        points[i] = ToDevice(wide ? TPoint{int16_t(packed[i] & 0xFFFF), int16_t(packed[i] >> 16)}
+                                  : TPoint{int32_t(packed[2 * i]), int32_t(packed[2 * i + 1])});
+    const bool continues = type == EMR_POLYBEZIERTO || type == EMR_POLYBEZIERTO16;
+    if (points.empty()) return;
+    if (wide) {
+        TFlashShape& shape = movie_->AddShape();
+        shape.Edges().PolyBezier(points, continues ? position_ : TPoint{-1, -1});
+        if (continues) position_ = points.back();
+        shape.CalcBounds();
+        ApplyStyles(shape, true, false);
+        Place(shape);
+        return;
+    }
+    // Each segment is a shape of its own, stroked only. A figure that starts at its first point has one point
+    // fewer for its segments.
+    const size_t segments = continues ? count / 3 : (count - 1) / 3;
+    TPoint start = continues ? position_ : points[0];
+    for (size_t k = 0; k < segments; ++k) {
+        const size_t at = continues ? 3 * k : 3 * k + 1;
+        TFlashShape& shape = movie_->AddCubicBezier(start, points[at], points[at + 1], points[at + 2]);
+        ApplyStyles(shape, true, false);
+        Place(shape);
+        start = points[at + 2];
+    }
+    if (continues && segments > 0) position_ = start;
+}
+
+void TFlashCanvas::BoxFigure(uint32_t type, ByteReader& in) {
+    const TRect box = RectToDevice(ReadRectL(in));
+    if (type == EMR_RECTANGLE) {
+        TFlashShape& shape = movie_->AddRectangle(box);
+        ApplyStyles(shape, true, true);
+        Place(shape);
+        return;
+    }
+    TRect r = Normalized(box);
+    if (type == EMR_ELLIPSE) {
+        if (r.Width() == 0) ++r.Right;
+        if (r.Height() == 0) ++r.Bottom;
+        TFlashShape& shape = movie_->AddEllipse(r);
+        ApplyStyles(shape, true, true);
+        Place(shape);
+        return;
+    }
+    const TPoint corner = ReadPointL(in);
+    TFlashShape& shape = movie_->AddShape();
+    shape.SetBounds(box.Left, box.Top, box.Right, box.Bottom);
+    shape.Edges().MoveTo(r.Left, r.Top);
+    shape.Edges().RoundRect(r.Width(), r.Height(), LengthToDevice(corner.X / 2, false),
+                            LengthToDevice(corner.Y / 2, true));
+    ApplyStyles(shape, true, true);
+    shape.CalcBounds();
+    Place(shape);
+}
+
+void TFlashCanvas::ArcFigure(uint32_t type, ByteReader& in) {
+    const TRect box = ReadRectL(in);
+    TPoint start = ReadPointL(in), end = ReadPointL(in);
+    const TPoint original_end = ToDevice(end);
+    if (clockwise_) std::swap(start, end);
+    const TRect r = RectToDevice(box);
+    const int rx = LengthToDevice((box.Right - box.Left) / 2, false);
+    const int ry = LengthToDevice((box.Bottom - box.Top) / 2, true);
+    if (type != EMR_PIE && (rx == 0 || ry == 0)) return;
+    const TPoint center{r.Left + rx, r.Top + ry};
+    const int a = AngleOf(center, ToDevice(start)), b = AngleOf(center, ToDevice(end));
+    TFlashShape& shape = movie_->AddShape();
+    if (type == EMR_PIE) {
+        shape.Edges().MoveTo(center.X, center.Y);
+        shape.Edges().Pie(rx, ry, float(a), float(b), false);
+        shape.CalcBounds();
+        ApplyStyles(shape, true, true);
+        Place(shape);
+        return;
+    }
+    if (type == EMR_ARCTO) {
+        // The figure runs on from the current position to where the arc begins.
+        const int first = clockwise_ ? b : a;
+        const TPoint begin{center.X + int(std::trunc(std::cos(Radians(first)) * rx)),
+                           center.Y - int(std::trunc(std::sin(Radians(first)) * ry))};
+        if (begin != position_) {
+            shape.Edges().MoveTo(position_.X, position_.Y);
+            shape.Edges().LineTo(begin.X, begin.Y);
+        }
+    }
+    shape.Edges().Arc(center.X, center.Y, rx, ry, float(a), float(b), false, false);
+    ApplyStyles(shape, true, false);
+    shape.CalcBounds();
+    Place(shape);
+    if (type == EMR_ARCTO) {
+        const int last = AngleOf(center, original_end);
+        position_ = {center.X + int(std::trunc(std::cos(Radians(last)) * rx)),
+                     center.Y - int(std::trunc(std::sin(Radians(last)) * ry))};
+    }
+}
+
+void TFlashCanvas::ChordFigure(ByteReader& in) {
+    const TRect box = ReadRectL(in);
+    TPoint start = ReadPointL(in), end = ReadPointL(in);
+    if (clockwise_) std::swap(start, end);
+    const TRect r = RectToDevice(box);
+    const int rx = LengthToDevice((box.Right - box.Left) / 2, false);
+    const int ry = LengthToDevice((box.Bottom - box.Top) / 2, true);
+    if (rx == 0 || ry == 0) return;
+    const TPoint center{r.Left + rx, r.Top + ry};
+    const int a = AngleOf(center, ToDevice(start)), b = AngleOf(center, ToDevice(end));
+    TFlashShape& shape = movie_->AddShape();
+    // The closing line is the chord.
+    shape.Edges().Arc(center.X, center.Y, rx, ry, float(a), float(b), true, false);
+    shape.CalcBounds();
+    ApplyStyles(shape, true, true);
+    Place(shape);
+}
+
+void TFlashCanvas::AngleArcFigure(ByteReader& in) {
+    const TPoint center_logical = ReadPointL(in);
+    const uint32_t radius = in.Read<uint32_t>();
+    const float start_angle = in.Read<float>();
+    const float sweep_angle = std::clamp(in.Read<float>(), -3600.0f, 3600.0f);
+    if (!std::isfinite(start_angle) || !std::isfinite(sweep_angle) || radius > INT32_MAX) return;
+    const TPoint center = ToDevice(center_logical);
+    const int rx = std::abs(LengthToDevice(int(radius), false));
+    const int ry = std::abs(LengthToDevice(int(radius), true));
+    const auto logical_at = [&](double degrees) {
+        return TPoint{int(std::lround(center_logical.X + std::cos(Radians(degrees)) * radius)),
+                      int(std::lround(center_logical.Y - std::sin(Radians(degrees)) * radius))};
+    };
+    // A mapping that flips one axis turns the arc the other way on the device.
+    const bool flipped = (LengthToDevice(1000, false) < 0) != (LengthToDevice(1000, true) < 0);
+    const bool counter_clockwise = (sweep_angle >= 0) != flipped;
+    const TPoint start = ToDevice(logical_at(start_angle));
+    const TPoint end = ToDevice(logical_at(double(start_angle) + sweep_angle));
+    const int a = AngleOf(center, start);
+    TFlashShape& shape = movie_->AddShape();
+    if (start != position_) {
+        shape.Edges().MoveTo(position_.X, position_.Y);
+        shape.Edges().LineTo(start.X, start.Y);
+    }
+    const float sweep = std::abs(sweep_angle);
+    if (sweep > 0 && rx > 0 && ry > 0) {
+        if (counter_clockwise)
+            shape.Edges().Arc(center.X, center.Y, rx, ry, float(a), float(a) + sweep, false, false);
+        else
+            shape.Edges().Arc(center.X, center.Y, rx, ry, float(-a), float(-a) + sweep, false, true);
+    }
+    ApplyStyles(shape, true, false);
+    shape.CalcBounds();
+    Place(shape);
+    position_ = end;
+}
+
+void TFlashCanvas::PixelFigure(ByteReader& in) {
+    const TPoint point = ToDevice(ReadPointL(in));
+    const TColor color = in.Read<uint32_t>() & 0xFFFFFF;
+    TFlashShape& shape = movie_->AddShape();
+    shape.Edges().MoveTo(point.X, point.Y);
+    // A stroke of nine twips down and right stands for the pixel.
+    movie_->SetSystemCoord(swf::scTwips);
+    shape.Edges().LineDelta(9, 9);
+    movie_->SetSystemCoord(swf::scPix);
+    shape.SetLineStyleRGB(1, swf::ColorToSWFRGB(color));
+    shape.CalcBounds();
+    Place(shape);
+}
+
+void TFlashCanvas::GradientFigure(const TObjMFRecord&, ByteReader& in) {
+    const TRect bounds = WithinReach(ReadRectL(in));
+    const uint32_t vertices = in.Read<uint32_t>();
+    in.Skip(4);
+    const uint32_t mode = in.Read<uint32_t>();
+    if (vertices < 2) return;
+    const auto color_of = [&](ByteReader vertex) {
+        vertex.Skip(8);
+        const int red = vertex.Read<uint16_t>() / 256, green = vertex.Read<uint16_t>() / 256;
+        const int blue = vertex.Read<uint16_t>() / 256;
+        return swf::MakeSWFRGBA(uint8_t(red), uint8_t(green), uint8_t(blue), 255);
+    };
+    const uint32_t first = color_of(in.ReadBlock(16)), second = color_of(in.ReadBlock(16));
+    TFlashShape& shape = movie_->AddRectangle(bounds);
+    ApplyStyles(shape, false, false);
+    if ((mode & 0xFF) != 0)
+        shape.AddLinearGradient(second, first, 90);
+    else
+        shape.AddLinearGradient(first, second, 0);
+    Place(shape);
+}
+
+}  // namespace reelpost::movie

@@ -1,0 +1,280 @@
+#include <cmath>
+
+#include "movie/canvas/flash_canvas.h"
+#include "movie/canvas/record_fields.h"
+#include "movie/flash_font.h"
+#include "movie/flash_movie.h"
+#include "movie/flash_text.h"
+#include "movie/shape.h"
+#include "platform/base/code_page.h"
+
+namespace reelpost::movie {
+
+namespace {
+
+constexpr uint32_t kOpaque = 0x02;
+constexpr uint32_t kClipped = 0x04;
+constexpr uint32_t kGlyphIndexes = 0x10;
+constexpr uint32_t kNoRectangle = 0x100;
+constexpr uint32_t kSmallChars = 0x200;
+constexpr uint32_t kVerticalAdvances = 0x2000;
+constexpr uint32_t kUpdateCurrentPosition = 1;
+constexpr uint32_t kOpaqueYellow = 0xFF00FFFF;
+constexpr int kAdvanced = 2;
+constexpr int kTallestText = 1000;
+/// What a placement's matrix holds.
+constexpr double kMostScale = 16383;
+/// Glyph indexes of the usual faces run this far below the characters they draw.
+constexpr char16_t kGlyphIndexOffset = 29;
+
+ByteSpan Part(ByteSpan record, uint64_t offset, uint64_t size) {
+    if (offset > record.size() || size > record.size() - offset) throw EReadError("Text outside its record");
+    return record.subspan(offset, size);
+}
+
+std::u16string EightBitText(ByteSpan bytes) { return DecodeCodePage(AsText(bytes), kWindows1252); }
+
+bool IsBlank(char16_t c) { return c <= u' '; }
+
+}  // namespace
+
+struct TFlashCanvas::TextRun {
+    std::u16string Text;
+    TPoint Reference;
+    int GraphicsMode = 1;
+    /// Logical units, one a character; empty for the font's own.
+    std::vector<int32_t> Advances;
+    uint32_t Options = 0;
+    int Width = 0;
+    /// Relative to the reference point.
+    TRect OptionsRect;
+    TRect Bounds;
+};
+
+bool TFlashCanvas::ConvertTextRecord(const TObjMFRecord& entry, ByteReader&) {
+    switch (entry.Type) {
+        case EMR_EXTTEXTOUTW:
+        case EMR_EXTTEXTOUTA:
+            if (!in_path_) ExtTextRecord(entry, entry.Type == EMR_EXTTEXTOUTW);
+            return true;
+        case EMR_SMALLTEXTOUT: SmallTextRecord(entry); return true;
+        default: return false;
+    }
+}
+
+void TFlashCanvas::ExtTextRecord(const TObjMFRecord& entry, bool wide) {
+    const ByteSpan record = entry.Record;
+    ByteReader in(record);
+    in.Skip(8);
+    TextRun run;
+    run.Bounds = WithinReach(ReadRectL(in));
+    run.GraphicsMode = int(in.Read<uint32_t>());
+    in.Skip(8);
+    const TPoint reference = ReadPointL(in);
+    const uint32_t count = in.Read<uint32_t>();
+    const uint32_t text_offset = in.Read<uint32_t>();
+    run.Options = in.Read<uint32_t>();
+    const TRect rect = ReadRectL(in);
+    const uint32_t dx_offset = in.Read<uint32_t>();
+    if (wide) {
+        ByteReader chars(Part(record, text_offset, uint64_t(count) * 2));
+        run.Text.resize(count);
+        for (char16_t& c : run.Text) {
+            c = chars.Read<uint16_t>();
+            if ((run.Options & kGlyphIndexes) != 0) c = char16_t(c + kGlyphIndexOffset);
+        }
+    } else {
+        run.Text = EightBitText(Part(record, text_offset, count));
+    }
+    if (dx_offset != 0 && count != 0) {
+        // With vertical advances each character has a pair, across and down.
+        const int step = (run.Options & kVerticalAdvances) != 0 ? 2 : 1;
+        ByteReader dx(Part(record, dx_offset, uint64_t(count) * 4 * step));
+        run.Advances.resize(count);
+        for (int32_t& advance : run.Advances) {
+            advance = dx.Read<int32_t>();
+            if (step == 2) dx.Skip(4);
+        }
+    }
+    const bool visible = std::ranges::any_of(run.Text, [](char16_t c) { return !IsBlank(c); });
+    if (run.Text.empty() || (!visible && (run.Options & kOpaque) == 0 && (text_align_ & kUpdateCurrentPosition) == 0))
+        return;
+    if ((text_align_ & kUpdateCurrentPosition) != 0) {
+        run.Reference = position_;
+        position_ = ToDevice(player_->State().CurrentPosition);
+    } else {
+        run.Reference = ToDevice(reference);
+    }
+    if (!run.Advances.empty()) {
+        int64_t sum = 0;
+        for (int32_t advance : run.Advances) sum += advance;
+        run.Width = LengthToDevice(int(std::clamp<int64_t>(sum, INT32_MIN / 2, INT32_MAX / 2)), false);
+    }
+    if (run.Options != 0) {
+        const TRect device = RectToDevice(rect);
+        run.OptionsRect = {device.Left - run.Reference.X, device.Top - run.Reference.Y, device.Right - run.Reference.X,
+                           device.Bottom - run.Reference.Y};
+    }
+    ConvertText(run);
+}
+
+void TFlashCanvas::SmallTextRecord(const TObjMFRecord& entry) {
+    const ByteSpan record = entry.Record;
+    ByteReader in(record);
+    in.Skip(8);
+    const TPoint reference = ReadPointL(in);
+    const uint32_t count = in.Read<uint32_t>();
+    const uint32_t options = in.Read<uint32_t>();
+    TextRun run;
+    run.GraphicsMode = int(in.Read<uint32_t>());
+    if (count == 0) return;
+    // The clipping rectangle comes first unless the options say there is none; 8-bit characters follow it.
+    const size_t text_offset = (options & kNoRectangle) != 0 ? 36 : 52;
+    if ((options & kSmallChars) != 0) {
+        run.Text = EightBitText(Part(record, text_offset, count));
+    } else {
+        ByteReader chars(Part(record, text_offset, uint64_t(count) * 2));
+        run.Text.resize(count);
+        for (char16_t& c : run.Text) c = chars.Read<uint16_t>();
+    }
+    run.Reference = ToDevice(reference);
+    ConvertText(run);
+}
+
+void TFlashCanvas::ConvertText(const TextRun& run) {
+    LoadCurrentFont();
+    // A static text places its first line by a 16-bit offset in twips, which holds the ascent of a text 1000 pixels
+    // high in any usual face.
+    if (std::abs(log_font_.Height) > std::min(4095, kTallestText)) return;
+    if (cached_font_ == nullptr) {
+        TFlashFontList& fonts = movie_->Fonts();
+        const bool bold = log_font_.Weight == 700, italic = log_font_.Italic != 0;
+        TFlashFont* found = nullptr;
+        for (uint16_t i = 0; i < fonts.Count() && found == nullptr; ++i) {
+            TFlashFont& candidate = fonts.GetItem(i);
+            if (candidate.Name == log_font_.FaceName && candidate.Bold == bold && candidate.Italic == italic)
+                found = &candidate;
+        }
+        cached_font_ = found != nullptr ? found : &movie_->AddFont(log_font_, !embedded_fonts_);
+        cached_font_->AddCharsW(run.Text);
+    }
+    TFlashFont& font = *cached_font_;
+    const bool has_advances = !run.Advances.empty();
+    int width = run.Width;
+    bool per_character = false;
+    if (!(run.Text.size() <= 1 && width != 0)) {
+        const int measured = font.GetTextExtentW(run.Text).Width / 20;
+        if (width == 0) width = measured;
+        per_character = std::abs(measured - width) > 2 || (log_font_.Orientation != 0 && has_advances);
+    }
+    per_character = per_character && has_advances;
+
+    const uint32_t align = text_align_;
+    int x0 = 0, y0 = 0;
+    if (align > 23)
+        y0 = -metrics_.Ascent;
+    else if (align > 7)
+        y0 = -metrics_.Height;
+    if ((align & 7) == 2) x0 = -width;
+    if ((align & 7) == 6) x0 = -(width / 2);
+
+    TRect background;
+    if (log_font_.Escapement != 0 || (run.Options == 0 && !has_advances)) {
+        background = {x0, y0, x0 + width, y0 + metrics_.Height};
+        ++y0;
+    } else {
+        background = {run.Bounds.Left - run.Reference.X, run.Bounds.Top - run.Reference.Y,
+                      run.Bounds.Right - run.Reference.X, run.Bounds.Bottom - run.Reference.Y};
+    }
+
+    // The outer sprite comes first, as sprites that hold others do.
+    const bool framed = run.Options != 0 || log_font_.Escapement != 0;
+    TFSpriteCanvas* outer_made = framed ? &NewSprite(TFSpriteCanvas::skContent) : nullptr;
+    TFSpriteCanvas& inner = NewSprite(TFSpriteCanvas::skContent);
+    TFSpriteCanvas& outer = framed ? *outer_made : inner;
+    if (!transparent_) {
+        TFlashShape& shape = movie_->AddRectangle(background);
+        shape.AddSolidFillRGB(swf::ColorToSWFRGB(bk_color_));
+        PlaceIn(inner, shape, 1);
+    }
+    if (run.Options != 0) {
+        TFlashShape& rect = movie_->AddRectangle(run.OptionsRect);
+        if ((run.Options & kOpaque) != 0) {
+            rect.AddSolidFillRGB(swf::ColorToSWFRGB(bk_color_));
+            PlaceIn(outer, rect, 3);
+        }
+        if ((run.Options & kClipped) != 0) {
+            if (rect.Fill1Style() == 0) rect.AddSolidFill(kOpaqueYellow);
+            PlaceIn(outer, rect, 4).SetClipDepth(5);
+        }
+    }
+    const uint32_t ink = swf::ColorToSWFRGBA(text_color_, 255);
+    const auto bar = [&](int thickness) {
+        TFlashShape& shape = movie_->AddRectangle(0, 0, 10, std::max(thickness, 1));
+        shape.AddSolidFill(ink);
+        return &shape;
+    };
+    TFlashShape* strike = log_font_.StrikeOut != 0 ? bar(metrics_.StrikeOutSize) : nullptr;
+    TFlashShape* underline = log_font_.Underline != 0 ? bar(metrics_.UnderlineSize) : nullptr;
+
+    const auto place_text = [&](TFlashText& text) { return &PlaceIn(inner, text); };
+    if (!per_character) {
+        TFlashPlaceObject* placement = place_text(TextForString(run.Text, {0, 0, width, metrics_.Height}));
+        if (log_font_.Width != 0) placement->SetScale(float(std::min(text_scale_, kMostScale)), 1);
+        placement->SetPosition(x0, y0 + 1);
+    } else {
+        int64_t sum = 0;
+        for (size_t k = 0; k < run.Text.size(); ++k) {
+            const int advance = LengthToDevice(run.Advances[k], false);
+            TFlashPlaceObject* placement =
+                place_text(TextForString(std::u16string_view(run.Text).substr(k, 1), {0, 0, advance, metrics_.Height}));
+            const XForm& m = world_transform_;
+            if (std::abs(m.M11) != std::abs(m.M22) && m.M22 != 0)
+                placement->SetScale(float(std::min(std::abs(double(m.M11) / m.M22), kMostScale)), 1);
+            else if (log_font_.Width != 0)
+                placement->SetScale(float(std::min(text_scale_, kMostScale)), 1);
+            if (log_font_.Orientation != 0 && run.GraphicsMode == kAdvanced)
+                placement->Rotate((log_font_.Orientation - log_font_.Escapement) / 10.0);
+            placement->SetPosition(
+                LengthToDevice(int(std::clamp<int64_t>(sum, INT32_MIN / 2, INT32_MAX / 2)), false) + x0, y0 + 1);
+            sum += run.Advances[k];
+        }
+    }
+    if (log_font_.Orientation == 0) {
+        // A bar of ten pixels stretches to the text's width less one.
+        const float stretch = float(std::clamp((width - 1) / 10.0, -kMostScale, kMostScale));
+        if (underline != nullptr) {
+            TFlashPlaceObject& placement = PlaceIn(inner, *underline);
+            placement.SetScale(stretch, 1);
+            placement.SetPosition(x0, metrics_.Ascent + y0 - metrics_.UnderlinePosition);
+        }
+        if (strike != nullptr) {
+            TFlashPlaceObject& placement = PlaceIn(inner, *strike);
+            placement.SetScale(stretch, 1);
+            placement.SetPosition(x0, metrics_.Ascent + y0 - metrics_.StrikeOutPosition);
+        }
+    }
+    if (&outer != &inner) {
+        TFlashPlaceObject& placement = PlaceIn(outer, inner, 5);
+        if (log_font_.Escapement != 0) placement.Rotate(log_font_.Escapement / 10.0);
+    }
+    PlaceIn(CurrentSprite(), outer).SetPosition(run.Reference.X, run.Reference.Y);
+}
+
+TFlashText& TFlashCanvas::TextForString(std::u16string_view text, const TRect& box) {
+    const uint32_t ink = swf::ColorToSWFRGBA(text_color_, 255);
+    // Advances that run backwards give the text no width of its own; its first line starts at the top.
+    const TRect rect{0, 0, std::max(box.Right, 0), std::max(box.Bottom, 0)};
+    TFlashText* made = nullptr;
+    if (cached_font_->Device) {
+        made = &movie_->AddDynamicText({}, text, ink, cached_font_, rect);
+        made->AutoSize = true;
+        made->NoSelect = true;
+    } else {
+        made = &movie_->AddText(text, ink, cached_font_, rect);
+    }
+    made->SetTextHeight(std::abs(log_font_.Height));
+    return *made;
+}
+
+}  // namespace reelpost::movie

@@ -1,0 +1,652 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "movie/canvas/flash_canvas.h"
+#include "movie/flash_image.h"
+#include "movie/flash_movie.h"
+#include "movie/flash_text.h"
+#include "movie/shape.h"
+#include "platform/graphics/emf_writer.h"
+#include "support/locations.h"
+
+namespace reelpost::movie {
+namespace {
+
+using swf::TSWFStyleChangeRecord;
+
+/// A metafile of 400 by 300 pixels whose records the test writes.
+class Records {
+public:
+    void Add(uint32_t type, std::initializer_list<int32_t> fields) { writer_.Add(type, fields); }
+    ByteWriter& Begin(uint32_t type) { return writer_.Begin(type); }
+    void End() { writer_.End(); }
+    TMetafile Finish(uint16_t handles = 8) {
+        return TMetafile(writer_.Finish({0, 0, 400 * 2540 / 96 - 1, 300 * 2540 / 96 - 1}, handles));
+    }
+
+private:
+    EmfWriter writer_;
+};
+
+/// A pixel movie whose canvas has converted the metafile.
+struct Converted {
+    explicit Converted(const TMetafile& metafile, uint8_t options = TFlashCanvas::coRasterFallback)
+        : movie(0, 0, 400, 300, 12, swf::scPix) {
+        movie.GetCanvas().Options = options;
+        movie.GetCanvas().DrawMetafile({0, 0, 400, 300}, metafile, false);
+    }
+
+    TFlashShape& Shape(int index) { return movie.Shapes().GetItem(uint16_t(index)); }
+    int ShapeCount() { return movie.Shapes().Count(); }
+
+    TFlashMovie movie;
+};
+
+/// The moves of a shape's records, in pixels.
+std::vector<TPoint> Moves(TFlashShape& shape) {
+    std::vector<TPoint> moves;
+    for (const auto& record : shape.Records())
+        if (const auto* change = std::get_if<TSWFStyleChangeRecord>(&record); change && change->MoveTo)
+            moves.push_back({change->MoveTo->X / 20, change->MoveTo->Y / 20});
+    return moves;
+}
+
+uint32_t SolidColor(TFlashShape& shape, size_t index = 0) {
+    return static_cast<const swf::TSWFColorFill&>(*shape.FillStyles().at(index)).Color.GetRGBA();
+}
+
+/// The placements in a sprite, by depth.
+std::vector<TFlashPlaceObject*> Placements(TFlashSprite& sprite) {
+    std::vector<TFlashPlaceObject*> found;
+    for (const auto& object : sprite.ObjectList())
+        if (auto* placement = dynamic_cast<TFlashPlaceObject*>(object.get())) found.push_back(placement);
+    return found;
+}
+
+TPoint Translation(TFlashPlaceObject& placement) {
+    const auto& rec = placement.Tag().GetMatrix().GetRec();
+    return {rec.TranslateX / 20, rec.TranslateY / 20};
+}
+
+TEST(FlashCanvas, AFlushWithoutDrawingMakesNothingAndTwoFlushesShareTheRootSprite) {
+    TFlashMovie movie(0, 0, 400, 300, 12, swf::scPix);
+    TFlashCanvas& canvas = movie.GetCanvas();
+    canvas.SetBkColor(clRed);
+    canvas.Flush();
+    EXPECT_EQ(movie.ObjectList().size(), 0u);
+    EXPECT_EQ(canvas.PlaceCanvas(1, true, nullptr), nullptr);
+
+    canvas.Brush.Color = clBlue;
+    canvas.Rectangle({10, 10, 50, 50});
+    canvas.Flush();
+    canvas.Ellipse({60, 10, 100, 50});
+    canvas.Flush();
+    // Each flush is a drawing of its own, in the same root sprite.
+    EXPECT_EQ(movie.Sprites().Count(), 1u);
+    EXPECT_EQ(movie.Shapes().Count(), 2u);
+    TFlashSprite& root = movie.Sprites().GetItem(0);
+    EXPECT_EQ(root.MaxDepth(), 2);
+    TFlashPlaceObject* placement = canvas.PlaceCanvas(3, true, nullptr);
+    ASSERT_NE(placement, nullptr);
+    EXPECT_EQ(placement->GetDepth(), 3);
+    EXPECT_EQ(placement->Character(), &root);
+    EXPECT_EQ(SolidColor(movie.Shapes().GetItem(0)), swf::ColorToSWFRGBA(clBlue, 255));
+
+    canvas.Rectangle({10, 10, 50, 50});
+    canvas.PlaceCanvas(1, true, nullptr);
+    EXPECT_EQ(movie.Sprites().Count(), 2u) << "a cleared root starts again";
+}
+
+TEST(FlashCanvas, AFittedMetafileIsScaledAndMovedIntoItsRectangle) {
+    Records records;
+    records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
+    const TMetafile metafile = records.Finish();
+    for (const bool fit : {false, true}) {
+        TFlashMovie movie(0, 0, 800, 600, 12, swf::scPix);
+        movie.GetCanvas().DrawMetafile({20, 30, 820, 630}, metafile, fit);
+        TFlashPlaceObject& placement = *Placements(movie.Sprites().GetItem(0))[0];
+        const auto& matrix = placement.Tag().GetMatrix().GetRec();
+        EXPECT_EQ(matrix.TranslateX, 400);
+        EXPECT_EQ(matrix.TranslateY, 600);
+        EXPECT_EQ(matrix.HasScale, fit);
+        if (fit) {
+            EXPECT_NEAR(placement.Tag().GetMatrix().GetScaleX(), 2, 0.01);
+            EXPECT_NEAR(placement.Tag().GetMatrix().GetScaleY(), 2, 0.01);
+        }
+    }
+}
+
+TEST(FlashCanvas, DrawsWithTheFormatsDefaultsUntilSomethingIsSelected) {
+    Records records;
+    records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
+    records.Add(EMR_SELECTOBJECT, {int32_t(0x80000000 | 1)});  // the light grey stock brush
+    records.Add(EMR_SELECTOBJECT, {int32_t(0x80000000 | 8)});  // the null stock pen
+    records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
+    // A solid pen with flat ends and mitred joins still draws.
+    records.Add(EMR_CREATEPEN, {1, 0x2200, 3, 0, int32_t(RGB(0, 0, 255))});
+    records.Add(EMR_SELECTOBJECT, {1});
+    records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 3);
+    ASSERT_EQ(converted.Shape(2).LineStyles().size(), 1u);
+    EXPECT_EQ(converted.Shape(2).LineStyles()[0]->Width, 60);
+    TFlashShape& first = converted.Shape(0);
+    EXPECT_EQ(SolidColor(first), 0xFFFFFFFFu) << "white brush";
+    ASSERT_EQ(first.LineStyles().size(), 1u) << "black pen";
+    EXPECT_EQ(first.LineStyles()[0]->Color.GetRGBA(), 0xFF000000u);
+    EXPECT_EQ(SolidColor(converted.Shape(1)), 0xFFC0C0C0u);
+    EXPECT_TRUE(converted.Shape(1).LineStyles().empty());
+}
+
+TEST(FlashCanvas, PensAndBrushesGiveLinesDashesAndFills) {
+    Records records;
+    records.Add(EMR_SETBKCOLOR, {int32_t(RGB(0, 255, 0))});
+    records.Add(EMR_CREATEPEN, {1, PS_DASH, 2, 0, int32_t(RGB(255, 0, 0))});
+    records.Add(EMR_SELECTOBJECT, {1});
+    records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
+    records.Add(EMR_DELETEOBJECT, {1});
+    records.Add(EMR_SETBKMODE, {TRANSPARENT});
+    records.Add(EMR_CREATEBRUSHINDIRECT, {2, BS_HATCHED, int32_t(RGB(0, 0, 255)), HS_CROSS});
+    records.Add(EMR_SELECTOBJECT, {2});
+    records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 2);
+    TFlashShape& dashed = converted.Shape(0);
+    ASSERT_TRUE(dashed.IsDashed());
+    EXPECT_EQ(dashed.DashPattern().GetCount(), 2);
+    EXPECT_EQ(dashed.DashPattern().GetItem(0), 18);
+    EXPECT_EQ(dashed.DashPattern().GetItem(1), 6);
+    EXPECT_EQ(dashed.GapColor().GetRGBA(), 0xFF00FF00u) << "gaps in the background colour";
+    EXPECT_EQ(dashed.LineStyles()[0]->Width, 40);
+
+    TFlashShape& hatched = converted.Shape(1);
+    EXPECT_TRUE(hatched.LineStyles().empty()) << "the deleted pen draws nothing";
+    ASSERT_EQ(hatched.FillStyles().size(), 1u);
+    EXPECT_EQ(hatched.FillStyles()[0]->FillType, swf::kTileBitmapFill);
+    TFlashImage& tile = converted.movie.Images().GetItem(0);
+    EXPECT_EQ(tile.Width(), 8);
+    EXPECT_TRUE(tile.HasAlpha()) << "a transparent background";
+    int lit = 0;
+    const TBMPReader& pattern = tile.GetBitmap();
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column) lit += pattern.GetPixelColor(row, column) == TBGR{255, 0, 0};
+    EXPECT_EQ(lit, 15) << "a cross of one row and one column";
+}
+
+TEST(FlashCanvas, PolylineToAndArcToDrawOnFromTheCurrentPosition) {
+    Records records;
+    records.Add(EMR_MOVETOEX, {10, 10});
+    records.Add(EMR_POLYLINETO, {0, 0, 0, 0, 2, 50, 10, 50, 50});
+    records.Add(EMR_MOVETOEX, {0, 100});
+    records.Add(EMR_ARCTO, {100, 100, 200, 200, 200, 150, 150, 100});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 2);
+    EXPECT_EQ(Moves(converted.Shape(0)).front(), (TPoint{10, 10}));
+    EXPECT_EQ(converted.Shape(0).GetXMin(), 10);
+    // The arc starts at the right end of its box; a line runs there from the left edge.
+    EXPECT_EQ(Moves(converted.Shape(1)).front(), (TPoint{0, 100}));
+    EXPECT_EQ(converted.Shape(1).GetXMin(), 0);
+}
+
+TEST(FlashCanvas, ThirtyTwoBitBeziersAreStrokedSegmentsThatStartAtTheFirstPoint) {
+    for (const auto& [points, segments] : {std::pair{7, 2}, std::pair{6, 1}, std::pair{4, 1}}) {
+        Records records;
+        ByteWriter& out = records.Begin(EMR_POLYBEZIER);
+        for (int i = 0; i < 4; ++i) out.Write<int32_t>(0);
+        out.Write<uint32_t>(uint32_t(points));
+        for (int i = 0; i < points; ++i) {
+            out.Write<int32_t>(10 + 40 * i);
+            out.Write<int32_t>(i % 2 == 0 ? 100 : 20);
+        }
+        records.End();
+        Converted converted(records.Finish());
+        ASSERT_EQ(converted.ShapeCount(), segments) << points;
+        for (int k = 0; k < segments; ++k) {
+            EXPECT_TRUE(converted.Shape(k).FillStyles().empty()) << points;
+            EXPECT_EQ(Moves(converted.Shape(k)).front(), (TPoint{10 + 120 * k, k == 0 ? 100 : 20})) << points;
+        }
+    }
+}
+
+TEST(FlashCanvas, ChordsAndAngleArcsFollowTheMappingAndNegativeSweepsTurnClockwise) {
+    Records records;
+    records.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+    records.Add(EMR_SETWINDOWEXTEX, {200, 200});
+    records.Add(EMR_SETVIEWPORTEXTEX, {100, 100});
+    records.Add(EMR_CHORD, {100, 100, 300, 200, 300, 150, 100, 150});
+    records.Add(EMR_MOVETOEX, {400, 400});
+    // From three o'clock a quarter turn clockwise ends at six o'clock, below the centre.
+    records.Add(EMR_ANGLEARC, {400, 300, 100, std::bit_cast<int32_t>(0.0f), std::bit_cast<int32_t>(-90.0f)});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 2);
+    TFlashShape& chord = converted.Shape(0);
+    EXPECT_EQ(chord.GetXMin(), 50);
+    EXPECT_EQ(chord.GetXMax(), 150);
+    EXPECT_NEAR(chord.GetYMax(), 75, 1) << "the upper half of the box, above its chord";
+    TFlashShape& arc = converted.Shape(1);
+    EXPECT_EQ(arc.GetXMin(), 200);
+    EXPECT_NEAR(arc.GetXMax(), 250, 1);
+    EXPECT_NEAR(arc.GetYMin(), 150, 1);
+    EXPECT_NEAR(arc.GetYMax(), 200, 1);
+}
+
+/// A path of a square and, from point 5, a square inside it drawn the same way round, both closed.
+void NestedSquares(Records& records, int fill_mode) {
+    records.Add(EMR_SETPOLYFILLMODE, {fill_mode});
+    records.Add(EMR_BEGINPATH, {});
+    records.Add(EMR_MOVETOEX, {10, 10});
+    records.Add(EMR_POLYLINETO, {0, 0, 0, 0, 4, 200, 10, 200, 200, 10, 200, 10, 10});
+    records.Add(EMR_MOVETOEX, {50, 50});
+    records.Add(EMR_POLYLINETO, {0, 0, 0, 0, 4, 150, 50, 150, 150, 50, 150, 50, 50});
+    records.Add(EMR_ENDPATH, {});
+}
+
+TEST(FlashCanvas, WindingPathsGiveTheirInnerLoopsFillsOfTheirOwnForFillsAndClips) {
+    for (const uint32_t use : {uint32_t(EMR_FILLPATH), uint32_t(EMR_SELECTCLIPPATH)}) {
+        for (const int mode : {ALTERNATE, WINDING}) {
+            Records records;
+            NestedSquares(records, mode);
+            if (use == EMR_FILLPATH)
+                records.Add(EMR_FILLPATH, {0, 0, 0, 0});
+            else
+                records.Add(EMR_SELECTCLIPPATH, {RGN_COPY});
+            Converted converted(records.Finish());
+            ASSERT_GE(converted.ShapeCount(), 1);
+            TFlashShape& path = converted.Shape(0);
+            const size_t fills = mode == WINDING ? 2 : 1;
+            EXPECT_EQ(path.FillStyles().size(), fills) << use << " " << mode;
+            uint16_t highest = 0;
+            for (const auto& record : path.Records())
+                if (const auto* change = std::get_if<TSWFStyleChangeRecord>(&record); change && change->FillStyle1)
+                    highest = std::max(highest, *change->FillStyle1);
+            EXPECT_EQ(highest, fills) << "every index that a subpath carries has its style";
+        }
+    }
+}
+
+TEST(FlashCanvas, StrokingAndFillingTheSamePathUseCopiesOfIt) {
+    Records records;
+    NestedSquares(records, ALTERNATE);
+    records.Add(EMR_FILLPATH, {0, 0, 0, 0});
+    records.Add(EMR_STROKEANDFILLPATH, {0, 0, 0, 0});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 2);
+    EXPECT_EQ(converted.Shape(0).Records().size(), converted.Shape(1).Records().size());
+    EXPECT_TRUE(converted.Shape(0).LineStyles().empty());
+    EXPECT_EQ(converted.Shape(1).LineStyles().size(), 1u);
+    EXPECT_EQ(converted.Shape(1).FillStyles().size(), 1u);
+}
+
+TEST(FlashCanvas, SmallTextsReadTheirCharactersWhereTheFlagsPutThem) {
+    struct Case {
+        uint32_t options;
+        bool eight_bit;
+    };
+    for (const Case& c : {Case{0x200, true}, Case{0x300, true}, Case{0x100, false}, Case{0, false}}) {
+        Records records;
+        ByteWriter& out = records.Begin(EMR_SMALLTEXTOUT);
+        for (const int32_t field : {20, 40, 3}) out.Write<int32_t>(field);
+        out.Write<uint32_t>(c.options);
+        out.Write<uint32_t>(1);
+        out.Write<float>(0);
+        out.Write<float>(0);
+        if ((c.options & 0x100) == 0)
+            for (int i = 0; i < 4; ++i) out.Write<int32_t>(0);
+        for (const char16_t ch : std::u16string(u"Abé")) {
+            if (c.eight_bit)
+                out.Write<uint8_t>(ch == u'é' ? 0xE9 : uint8_t(ch));
+            else
+                out.Write<uint16_t>(ch);
+        }
+        while (out.Data().size() % 4 != 0) out.Write<uint8_t>(0);
+        records.End();
+        Converted converted(records.Finish());
+        ASSERT_EQ(converted.movie.Texts().Count(), 1u) << c.options;
+        EXPECT_EQ(converted.movie.Texts().GetItem(0).WideText(), u"Abé") << c.options;
+    }
+}
+
+/// A 2 by 2, 24-bit picture, bottom row first, with its header.
+void WritePicture(ByteWriter& out, uint32_t compression, uint32_t size_image) {
+    for (const int32_t field : {40, 2, 2}) out.Write<int32_t>(field);
+    out.Write<uint16_t>(1);
+    out.Write<uint16_t>(24);
+    out.Write<uint32_t>(compression);
+    out.Write<uint32_t>(size_image);
+    for (int i = 0; i < 4; ++i) out.Write<int32_t>(0);
+}
+
+TEST(FlashCanvas, TransfersTakeNoMorePixelsThanTheRecordHolds) {
+    Records records;
+    ByteWriter& out = records.Begin(EMR_STRETCHDIBITS);
+    for (const int32_t field : {0, 0, 0, 0, 10, 20, 0, 0, 2, 2}) out.Write<int32_t>(field);
+    // The header claims a million bytes of pixels; the record holds one row of them.
+    for (const uint32_t field : {80u, 40u, 120u, 8u, 0u, 0x00CC0020u}) out.Write<uint32_t>(field);
+    out.Write<int32_t>(40);
+    out.Write<int32_t>(40);
+    WritePicture(out, 0, 1'000'000);
+    for (const uint8_t byte : {0, 0, 255, 0, 255, 0, 0, 0}) out.Write<uint8_t>(byte);
+    records.End();
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.movie.Images().Count(), 1u);
+    TFlashImage& image = converted.movie.Images().GetItem(0);
+    EXPECT_EQ(image.Width(), 2);
+    EXPECT_EQ(image.GetBitmap().GetPixelColor(0, 0), (TBGR{0, 0, 255}));
+    EXPECT_EQ(image.GetBitmap().GetPixelColor(1, 0), (TBGR{0, 0, 0})) << "the missing row stays black";
+    EXPECT_EQ(converted.Shape(0).GetXMin(), 10);
+    EXPECT_EQ(converted.Shape(0).GetXMax(), 50);
+}
+
+TEST(FlashCanvas, RunLengthPicturesOfTransfersAreDecoded) {
+    Records records;
+    ByteWriter& out = records.Begin(EMR_STRETCHDIBITS);
+    for (const int32_t field : {0, 0, 0, 0, 10, 20, 0, 0, 2, 2}) out.Write<int32_t>(field);
+    for (const uint32_t field : {80u, 48u, 128u, 8u, 0u, 0x00CC0020u}) out.Write<uint32_t>(field);
+    out.Write<int32_t>(40);
+    out.Write<int32_t>(40);
+    for (const int32_t field : {40, 2, 2}) out.Write<int32_t>(field);
+    out.Write<uint16_t>(1);
+    out.Write<uint16_t>(8);
+    for (const int32_t field : {1, 8, 0, 0, 2, 0}) out.Write<int32_t>(field);
+    out.Write<uint32_t>(0x0000FF);  // blue
+    out.Write<uint32_t>(0xFF0000);  // red
+    // The bottom row runs in red, the top in blue.
+    for (const uint8_t byte : {2, 1, 0, 0, 2, 0, 0, 1}) out.Write<uint8_t>(byte);
+    records.End();
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.movie.Images().Count(), 1u);
+    TBMPReader& picture = converted.movie.Images().GetItem(0).GetBitmap();
+    EXPECT_EQ(picture.GetPixelColor(picture.RowFromTop(1), 0), (TBGR{0, 0, 255}));
+    EXPECT_EQ(picture.GetPixelColor(picture.RowFromTop(0), 1), (TBGR{255, 0, 0}));
+}
+
+TEST(FlashCanvas, MaskedTransfersAreMappedAndRegionsFillInTheirBrush) {
+    Records records;
+    records.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+    records.Add(EMR_SETWINDOWEXTEX, {2, 2});
+    records.Add(EMR_SETVIEWPORTEXTEX, {1, 1});
+    records.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, int32_t(RGB(0, 128, 0)), 0});
+    ByteWriter& fill = records.Begin(EMR_FILLRGN);
+    for (const int32_t field : {10, 10, 30, 30, 48, 1}) fill.Write<int32_t>(field);
+    for (const int32_t field : {32, 1, 1, 16, 10, 10, 30, 30, 10, 10, 30, 30}) fill.Write<int32_t>(field);
+    records.End();
+    ByteWriter& mask = records.Begin(EMR_MASKBLT);
+    for (const int32_t field : {0, 0, 0, 0, 100, 100, 2, 2, int32_t(0x00CC0020), 0, 0, 1 << 16, 0, 0, 1 << 16, 0, 0})
+        mask.Write<int32_t>(field);
+    // Source header and pixels, then a one-bit mask whose top row lets everything through.
+    mask.Write<uint32_t>(0);
+    mask.Write<uint32_t>(0);
+    for (const uint32_t field : {128u, 40u, 168u, 16u}) mask.Write<uint32_t>(field);
+    mask.Write<int32_t>(0);
+    mask.Write<int32_t>(0);
+    mask.Write<uint32_t>(0);
+    for (const uint32_t field : {184u, 48u, 232u, 8u}) mask.Write<uint32_t>(field);
+    WritePicture(mask, 0, 16);
+    for (int i = 0; i < 16; ++i) mask.Write<uint8_t>(0x80);
+    for (const int32_t field : {40, 2, -2}) mask.Write<int32_t>(field);
+    mask.Write<uint16_t>(1);
+    mask.Write<uint16_t>(1);
+    for (int i = 0; i < 6; ++i) mask.Write<int32_t>(0);
+    mask.Write<uint32_t>(0);
+    mask.Write<uint32_t>(0xFFFFFF);
+    mask.Write<uint32_t>(0);
+    mask.Write<uint32_t>(0xFFFFFFFF);
+    records.End();
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 2);
+    TFlashImage& region = converted.movie.Images().GetItem(0);
+    bool green = false;
+    for (int i = 0; i < region.ColorCount(); ++i) green |= (region.GetBitmap().PaletteEntry(i) & 0xFFFFFF) == 0x008000;
+    EXPECT_TRUE(green) << "the record's brush, not the background";
+    EXPECT_EQ(converted.Shape(1).GetXMin(), 50) << "the destination is mapped";
+    EXPECT_EQ(converted.Shape(1).GetXMax(), 51);
+    TBMPReader& masked = converted.movie.Images().GetItem(1).GetBitmap();
+    EXPECT_EQ(masked.ScanLine(masked.RowFromTop(0))[3], 255);
+    EXPECT_EQ(masked.ScanLine(masked.RowFromTop(1))[3], 0);
+}
+
+/// DejaVu Sans, 20 pixels to the em, turned by `escapement` tenths of a degree.
+void SelectFont(Records& records, int escapement = 0) {
+    ByteWriter& out = records.Begin(EMR_EXTCREATEFONTINDIRECTW);
+    for (const int32_t field : {1, -20, 0, escapement, escapement, 400}) out.Write<int32_t>(field);
+    for (int i = 0; i < 8; ++i) out.Write<uint8_t>(i == 5 ? 4 : 0);
+    const std::u16string face = u"DejaVu Sans";
+    for (int i = 0; i < 32; ++i) out.Write<uint16_t>(i < int(face.size()) ? face[i] : 0);
+    records.End();
+    records.Add(EMR_SELECTOBJECT, {1});
+}
+
+/// Text at (100, 50), with the options and the advances given.
+void TextOut(Records& records, std::u16string_view text, uint32_t options = 0, std::vector<int32_t> advances = {}) {
+    ByteWriter& out = records.Begin(EMR_EXTTEXTOUTW);
+    for (const int32_t field : {100, 40, 300, 80, 1}) out.Write<int32_t>(field);
+    out.Write<float>(1);
+    out.Write<float>(1);
+    const uint32_t text_at = 76, dx_at = text_at + uint32_t((text.size() * 2 + 3) / 4 * 4);
+    for (const int32_t field : {100, 50, int32_t(text.size()), int32_t(text_at), int32_t(options), 90, 45, 250, 75,
+                                int32_t(advances.empty() ? 0 : dx_at)})
+        out.Write<int32_t>(field);
+    for (const char16_t c : text) out.Write<uint16_t>(c);
+    while (out.Data().size() % 4 != 0) out.Write<uint8_t>(0);
+    for (const int32_t advance : advances) out.Write<int32_t>(advance);
+    records.End();
+}
+
+TEST(FlashCanvas, TextsAreSpritesAtTheReferencePointHoldingOneTextOrOnePerCharacter) {
+    struct Case {
+        const char* what;
+        uint32_t align;
+        int escapement;
+        uint32_t options;
+        std::vector<int32_t> advances;
+        size_t texts;
+    };
+    const std::vector<Case> cases{
+        {"top left", 0, 0, 0, {}, 1}, {"on the baseline", 24, 0, 0, {}, 1},
+        {"centred", 6, 0, 0, {}, 1},  {"spread out", 0, 0, 0, {40, 40, 40}, 3},
+        {"turned", 0, 900, 0, {}, 1}, {"clipped", 0, 0, 4, {}, 1},
+    };
+    for (const Case& c : cases) {
+        Records records;
+        SelectFont(records, c.escapement);
+        records.Add(EMR_SETBKMODE, {TRANSPARENT});
+        records.Add(EMR_SETTEXTALIGN, {int32_t(c.align)});
+        TextOut(records, u"abc", c.options, c.advances);
+        Converted converted(records.Finish());
+        ASSERT_EQ(converted.movie.Texts().Count(), c.texts) << c.what;
+        TFlashCanvas& canvas = converted.movie.GetCanvas();
+        const TTextMetrics& metrics = canvas.CurrentMetrics();
+        TFlashFont& font = converted.movie.Fonts().GetItem(0);
+        EXPECT_EQ(font.Name, "DejaVu Sans");
+        EXPECT_FALSE(font.Device);
+        // The sprite canvas of the conversion holds one sprite, placed at the reference point.
+        auto* top = dynamic_cast<TFSpriteCanvas*>(Placements(converted.movie.Sprites().GetItem(0))[0]->Character());
+        ASSERT_NE(top, nullptr);
+        const std::vector<TFlashPlaceObject*> outer = Placements(*top);
+        ASSERT_EQ(outer.size(), 1u) << c.what;
+        EXPECT_EQ(Translation(*outer[0]), (TPoint{100, 50})) << c.what;
+        auto& sprite = static_cast<TFlashSprite&>(*outer[0]->Character());
+        std::vector<TFlashPlaceObject*> inner = Placements(sprite);
+        if (c.escapement != 0 || c.options != 0) {
+            // The outer sprite turns or clips the inner one, which stands at depth 5.
+            ASSERT_EQ(inner.back()->GetDepth(), 5) << c.what;
+            if (c.options == 4) {
+                EXPECT_EQ(inner.front()->Tag().ClipDepth.value_or(0), 5);
+            }
+            if (c.escapement != 0) {
+                EXPECT_NEAR(inner.back()->Tag().GetMatrix().GetSkewX(), 1, 0.01);
+            }
+            inner = Placements(static_cast<TFlashSprite&>(*inner.back()->Character()));
+        }
+        ASSERT_EQ(inner.size(), c.texts) << c.what;
+        const int width = font.GetTextExtentW(u"abc").Width / 20;
+        const int x = c.align == 6 ? -(width / 2) : 0;
+        // Without options or advances the background takes the line, and the text stands one pixel lower.
+        const bool lowered = c.escapement != 0 || (c.options == 0 && c.advances.empty());
+        const int y = (c.align == 24 ? -metrics.Ascent : 0) + (lowered ? 2 : 1);
+        EXPECT_EQ(Translation(*inner[0]), (TPoint{x, y})) << c.what;
+        if (c.texts == 3) {
+            EXPECT_EQ(Translation(*inner[2]), (TPoint{80, y}));
+        }
+    }
+}
+
+TEST(FlashCanvas, TextKeepsItsSizeUnderAMappingThatTurnsTheYAxisUp) {
+    Records records;
+    records.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+    records.Add(EMR_SETWINDOWEXTEX, {1, 1});
+    records.Add(EMR_SETVIEWPORTEXTEX, {1, -1});
+    records.Add(EMR_SETVIEWPORTORGEX, {0, 300});
+    SelectFont(records);
+    TextOut(records, u"Up");
+    Converted converted(records.Finish());
+    EXPECT_EQ(converted.movie.GetCanvas().CurrentLogFont().Height, -20);
+    ASSERT_EQ(converted.movie.Texts().Count(), 1u);
+    converted.movie.MakeStream();
+}
+
+TEST(FlashCanvas, GlyphIndexesStandForCharactersTwentyNineAbove) {
+    Records records;
+    SelectFont(records);
+    TextOut(records, u"\x24\x25", 0x10);
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.movie.Texts().Count(), 1u);
+    EXPECT_EQ(converted.movie.Texts().GetItem(0).WideText(), u"AB");
+}
+
+/// A block transfer of a `width` by 1, 24-bit picture of red pixels to (10, 10, 50, 30), or of no picture.
+void Transfer(Records& records, uint32_t rop, int width) {
+    ByteWriter& out = records.Begin(EMR_BITBLT);
+    for (const int32_t field : {10, 10, 50, 30, 10, 10, 40, 20, int32_t(rop), 0, 0}) out.Write<int32_t>(field);
+    for (const float field : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) out.Write<float>(field);
+    const uint32_t row = uint32_t((width * 3 + 3) / 4 * 4);
+    for (const uint32_t field :
+         {uint32_t(RGB(0, 0, 255)), 0u, width ? 100u : 0u, width ? 40u : 0u, width ? 140u : 0u, width ? row : 0u})
+        out.Write<uint32_t>(field);
+    if (width > 0) {
+        for (const int32_t field : {40, width, 1}) out.Write<int32_t>(field);
+        out.Write<uint16_t>(1);
+        out.Write<uint16_t>(24);
+        for (int i = 0; i < 6; ++i) out.Write<int32_t>(0);
+        for (uint32_t i = 0; i < row; ++i) out.Write<uint8_t>(i % 3 == 2 && i < uint32_t(width * 3) ? 255 : 0);
+    }
+    records.End();
+}
+
+TEST(FlashCanvas, BlockTransfersBecomeRectanglesBlendedAsTheirOperations) {
+    struct Case {
+        const char* what;
+        uint32_t rop;
+        int width;
+        uint8_t options;
+        bool image;
+        uint32_t color;
+        uint8_t blend;
+    };
+    const Case cases[] = {
+        {"a copy of a picture", 0x00CC0020, 4, TFlashCanvas::coRasterFallback, true, 0, 0},
+        {"a copy of one pixel", 0x00CC0020, 1, TFlashCanvas::coRasterFallback, false, 0xFF0000FF, 0},
+        {"an and", 0x008800C6, 4, 0, true, 0, 6},
+        // What the platform drew stands in for an operation on what lies below.
+        {"an and drawn by the platform", 0x008800C6, 4, TFlashCanvas::coRasterFallback, true, 0, 0},
+        {"a pattern copy", 0x00F00021, 0, TFlashCanvas::coRasterFallback, false, 0xFFFFFFFF, 0},
+        {"an inversion", 0x00550009, 0, 0, false, 0xFFFF0000, 10},
+        {"blackness", 0x00000042, 0, TFlashCanvas::coRasterFallback, false, 0xFF000000, 0},
+    };
+    for (const Case& c : cases) {
+        Records records;
+        Transfer(records, c.rop, c.width);
+        Converted converted(records.Finish(), c.options);
+        ASSERT_EQ(converted.ShapeCount(), 1) << c.what;
+        TFlashShape& shape = converted.Shape(0);
+        EXPECT_EQ(shape.GetXMin(), 10) << c.what;
+        EXPECT_EQ(shape.GetYMax(), 30) << c.what;
+        ASSERT_EQ(shape.FillStyles().size(), 1u) << c.what;
+        EXPECT_EQ(shape.FillStyles()[0]->FillType == swf::kClipBitmapFill, c.image) << c.what;
+        if (!c.image) {
+            EXPECT_EQ(SolidColor(shape), c.color) << c.what;
+        }
+        auto* top = dynamic_cast<TFSpriteCanvas*>(Placements(converted.movie.Sprites().GetItem(0))[0]->Character());
+        EXPECT_EQ(Placements(*top)[0]->BlendMode(), c.blend) << c.what;
+    }
+}
+
+TEST(FlashCanvas, DamagedMetafilesConvertWithoutFailing) {
+    Records records;
+    records.Add(EMR_SELECTOBJECT, {5000});
+    records.Add(EMR_DELETEOBJECT, {-5});
+    records.Add(EMR_CREATEPEN, {70000, 0, 1, 1, 0});
+    records.Add(EMR_POLYPOLYGON16, {0, 0, 0, 0, 3, 4, 100, 100, 100});
+    records.Add(EMR_POLYLINE, {0, 0, 0, 0, 0x7FFFFFFF});
+    records.Add(EMR_EXTTEXTOUTW, {0, 0, 0, 0, 1, 0, 0, 0, 0, 1000, 76, 0, 0, 0, 0, 0, 0});
+    records.Add(EMR_ANGLEARC, {0, 0, -1, 0x7F800000, 0x7F800000});
+    records.Add(EMR_EXTSELECTCLIPRGN, {1000, RGN_COPY});
+    Converted converted(records.Finish());
+    EXPECT_LE(converted.ShapeCount(), 1);
+}
+
+TEST(FlashCanvas, FiguresLargerThanAnEdgeRecordHoldsStillWrite) {
+    Records records;
+    records.Add(EMR_ELLIPSE, {0, 0, 8000, 6000});
+    records.Add(EMR_BEGINPATH, {});
+    records.Add(EMR_MOVETOEX, {0, 0});
+    records.Add(EMR_LINETO, {7000, 0});
+    records.Add(EMR_LINETO, {7000, 5000});
+    records.Add(EMR_ENDPATH, {});
+    records.Add(EMR_FILLPATH, {0, 0, 0, 0});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        for (const auto& record : converted.Shape(i).Records()) {
+            if (const auto* curve = std::get_if<swf::TSWFCurvedEdgeRecord>(&record)) {
+                EXPECT_LE(std::max({std::abs(curve->ControlX), std::abs(curve->ControlY), std::abs(curve->AnchorX),
+                                    std::abs(curve->AnchorY)}),
+                          65535);
+            }
+            if (const auto* line = std::get_if<swf::TSWFStraightEdgeRecord>(&record)) {
+                EXPECT_LE(std::max(std::abs(line->X), std::abs(line->Y)), 65535);
+            }
+        }
+    converted.movie.MakeStream();
+}
+
+TEST(FlashCanvas, MetafilesWithBytesChangedAtRandomConvertOrAreRefused) {
+    TMetafileCanvas canvas({200, 150});
+    canvas.SetMapMode(MM_ANISOTROPIC);
+    canvas.SetWindowExt({400, 300});
+    canvas.SetViewportExt({200, 150});
+    canvas.BeginPath();
+    canvas.MoveTo(10, 10);
+    const TPoint curve[] = {{100, 0}, {200, 100}, {300, 20}};
+    canvas.PolyBezierTo(curve);
+    canvas.EndPath();
+    canvas.SelectClipPath(RGN_COPY);
+    canvas.Font.Name = u"DejaVu Sans";
+    canvas.TextOut(20, 100, u"Damaged");
+    TBitmap picture(3, 3, pf24bit);
+    canvas.StretchDraw({50, 50, 150, 150}, picture);
+    canvas.Chord({10, 10, 100, 100}, {100, 50}, {10, 50});
+    const TMetafile drawing = canvas.Finish();
+    const ByteSpan bytes = drawing.Data();
+    uint32_t seed = 1;
+    const auto next = [&] { return seed = seed * 1103515245 + 12345; };
+    for (int round = 0; round < 1000; ++round) {
+        Bytes damaged(bytes.begin(), bytes.end());
+        for (int k = 0; k < 4; ++k) damaged[(next() >> 8) % damaged.size()] = uint8_t(next() >> 16);
+        std::optional<TMetafile> metafile;
+        try {
+            metafile.emplace(std::move(damaged));
+        } catch (const EInvalidGraphic&) {
+            continue;
+        }
+        TFlashMovie movie(0, 0, 200, 150, 12, swf::scPix);
+        movie.GetCanvas().DrawMetafile({0, 0, 200, 150}, *metafile, true);
+        movie.GetCanvas().PlaceCanvas(1, true, nullptr);
+        movie.ShowFrame();
+        movie.MakeStream();
+    }
+}
+
+}  // namespace
+}  // namespace reelpost::movie

@@ -92,19 +92,23 @@ struct LayeredDocuments : testing::Test {
         io.FormatParams().PSDLoadLayers = true;
     }
 
-    /// Loads `file` from a file, on a worker when asked, and waits for the finish.
-    void Load(std::string_view file, bool on_worker) {
-        const Path path = folder.Write("layers.psd", file);
+    /// Runs a load or save, on a worker when asked, and waits for its finish.
+    void Run(bool on_worker, const std::function<void()>& work) {
         int finished = 0;
         io.OnFinishWork = [&](TComponent*) { ++finished; };
         io.RunAsync = on_worker;
-        io.LoadFromFile(path.u16string());
+        work();
         if (on_worker) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 20'000));
         }
         io.WaitWorkers();
         EXPECT_EQ(finished, 1);
         io.OnFinishWork = nullptr;
+    }
+
+    void Load(std::string_view file, bool on_worker) {
+        const Path path = folder.Write("layers.psd", file);
+        Run(on_worker, [&] { io.LoadFromFile(path.u16string()); });
     }
 
     test::TempFolder folder;
@@ -196,15 +200,7 @@ TEST_F(LayeredDocuments, SavesTheViewsLayersAndTheirMergedImage) {
 
     for (const bool on_worker : {false, true}) {
         SCOPED_TRACE(on_worker);
-        const Path path = folder / "saved.psd";
-        int finished = 0;
-        io.OnFinishWork = [&](TComponent*) { ++finished; };
-        io.RunAsync = on_worker;
-        io.SaveToFile(path.u16string());
-        if (on_worker) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 20'000));
-        }
-        io.WaitWorkers();
+        Run(on_worker, [&] { io.SaveToFile((folder / "saved.psd").u16string()); });
         ASSERT_FALSE(io.AbortFlag());
         const std::string file = folder.Read("saved.psd");
         EXPECT_EQ(JudgedImages(file, "%w %h %X %Y %l"),

@@ -230,9 +230,13 @@ void TImageIO::PlaceLayersInView(std::vector<TPSDLayer> layers) {
     auto shared = std::make_shared<std::vector<TPSDLayer>>(std::move(layers));
     const bool replace = params_.PSDReplaceLayers;
     const int width = params_.Width, height = params_.Height;
-    TellView([shared, replace, width, height](AttachableView& view) {
-        if (auto* host = dynamic_cast<LayersHost*>(&view))
-            host->PlaceDocumentLayers(std::move(*shared), replace, width, height);
+    TellView([this, shared, replace, width, height](AttachableView& view) {
+        auto* host = dynamic_cast<LayersHost*>(&view);
+        if (!host) return;
+        // The layers about to go may still be the target of the load's last steps on a worker, which never waits for
+        // this thread.
+        workers_.Wait();
+        host->PlaceDocumentLayers(std::move(*shared), replace, width, height);
     });
 }
 

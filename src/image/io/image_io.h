@@ -4,6 +4,7 @@
 #include "image/core/picture_holder.h"
 #include "image/io/file_formats.h"
 #include "image/io/io_settings.h"
+#include "image/io/layers_host.h"
 #include "image/io/scanner_params.h"
 #include "image/io/source_text.h"
 #include "image/io/worker_group.h"
@@ -227,10 +228,17 @@ private:
     // `added` is the record of a format added at run time; without it, `id` names a built-in driver.
     int LoadFile(const std::u16string& file_name, TIOFileType id, const FileFormatPtr& added = {});
     int LoadStream(TStream& stream, TIOFileType id, const FileFormatPtr& added = {});
-    void SaveFile(const std::u16string& file_name, TIOFileType id, const FileFormatPtr& added = {});
-    void SaveStream(TStream& stream, TIOFileType id, const FileFormatPtr& added = {});
+    // `layers` are the attached view's, taken on its thread before the save goes to a worker.
+    void SaveFile(const std::u16string& file_name, TIOFileType id, const FileFormatPtr& added = {},
+                  std::shared_ptr<const DocumentLayers> layers = {});
+    void SaveStream(TStream& stream, TIOFileType id, const FileFormatPtr& added = {},
+                    std::shared_ptr<const DocumentLayers> layers = {});
     int Read(TStream& stream, const std::u16string& file_name, TIOFileType id, const FileFormatPtr& added);
-    void Write(TStream& stream, bool is_file, TIOFileType id, const FileFormatPtr& added);
+    void Write(TStream& stream, bool is_file, TIOFileType id, const FileFormatPtr& added,
+               std::shared_ptr<const DocumentLayers> layers);
+    /// Null unless a built-in format that writes layers is saved with a view that holds them attached.
+    std::shared_ptr<const DocumentLayers> ViewLayersToSave(TIOFileType id, const FileFormatPtr& added);
+    void PlaceLayersInView(std::vector<TPSDLayer> layers);
     void ReadParams(TIOFileType id, const std::function<TStream&()>& open);
     void LoadAVIFile(const std::u16string& file_name);
 

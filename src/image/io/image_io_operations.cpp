@@ -210,6 +210,8 @@ int TImageIO::Read(TStream& stream, const std::u16string& file_name, TIOFileType
 
     ImageJob job = MakeJob(stream, *target_, !name.empty());
     const FormatDriver* driver = added ? nullptr : FindDriver(id);
+    if (driver && dynamic_cast<LayersHost*>(view_))
+        job.place_layers = [this](std::vector<TPSDLayer> layers) { PlaceLayersInView(std::move(layers)); };
     if (driver) {
         driver->load(job);
         FixDPI();
@@ -222,6 +224,20 @@ int TImageIO::Read(TStream& stream, const std::u16string& file_name, TIOFileType
         TellView([x = params_.DpiX, y = params_.DpiY](AttachableView& view) { view.SetDpi(x, y); });
     UpdateView();
     return job.image_count;
+}
+
+void TImageIO::PlaceLayersInView(std::vector<TPSDLayer> layers) {
+    auto shared = std::make_shared<std::vector<TPSDLayer>>(std::move(layers));
+    const bool replace = params_.PSDReplaceLayers;
+    const int width = params_.Width, height = params_.Height;
+    TellView([this, shared, replace, width, height](AttachableView& view) {
+        auto* host = dynamic_cast<LayersHost*>(&view);
+        if (!host) return;
+        // The layers about to go may still be the target of the load's last steps on a worker, which never waits for
+        // this thread.
+        workers_.Wait();
+        host->PlaceDocumentLayers(std::move(*shared), replace, width, height);
+    });
 }
 
 // Parameters alone.
@@ -282,32 +298,44 @@ void TImageIO::SaveToStream(TStream& stream, TIOFileType id) {
     format && format->Write ? SaveStream(stream, id, IfAdded(format)) : SetAbortFlag(true);
 }
 
-void TImageIO::SaveFile(const std::u16string& file_name, TIOFileType id, const FileFormatPtr& added) {
-    if (HandToWorker([=, this] { SaveFile(file_name, id, added); })) return;
+std::shared_ptr<const DocumentLayers> TImageIO::ViewLayersToSave(TIOFileType id, const FileFormatPtr& added) {
+    auto* host = dynamic_cast<LayersHost*>(view_);
+    if (id != ioPSD || added || !host || IsInsideAsyncThreads()) return nullptr;
+    return std::make_shared<const DocumentLayers>(host->CopyDocumentLayers());
+}
+
+void TImageIO::SaveFile(const std::u16string& file_name, TIOFileType id, const FileFormatPtr& added,
+                        std::shared_ptr<const DocumentLayers> layers) {
+    if (!layers) layers = ViewLayersToSave(id, added);
+    if (HandToWorker([=, this] { SaveFile(file_name, id, added, layers); })) return;
     Perform([&] {
         if (!CanWrite(id, added)) return SetAbortFlag(true);
         AtomicFile file(ToUtf8(file_name));
         params_.FileName = file_name;
         params_.FileType = id;
-        Write(file, /*is_file=*/true, id, added);
+        Write(file, /*is_file=*/true, id, added, layers);
         if (!AbortFlag()) file.Commit();
     });
 }
 
-void TImageIO::SaveStream(TStream& stream, TIOFileType id, const FileFormatPtr& added) {
-    if (HandToWorker([=, this, &stream] { SaveStream(stream, id, added); })) return;
+void TImageIO::SaveStream(TStream& stream, TIOFileType id, const FileFormatPtr& added,
+                          std::shared_ptr<const DocumentLayers> layers) {
+    if (!layers) layers = ViewLayersToSave(id, added);
+    if (HandToWorker([=, this, &stream] { SaveStream(stream, id, added, layers); })) return;
     Perform([&] {
         if (!CanWrite(id, added)) return SetAbortFlag(true);
         if (added) params_.FileType = id;
-        Write(stream, /*is_file=*/false, id, added);
+        Write(stream, /*is_file=*/false, id, added, layers);
     });
 }
 
-void TImageIO::Write(TStream& stream, bool is_file, TIOFileType id, const FileFormatPtr& added) {
+void TImageIO::Write(TStream& stream, bool is_file, TIOFileType id, const FileFormatPtr& added,
+                     std::shared_ptr<const DocumentLayers> layers) {
     const FormatDriver* driver = added ? nullptr : FindDriver(id);
     if (!(driver && driver->saves_any_pixel_format) && target_->PixelFormat() != ra1g)
         target_->ChangePixelFormat(ra24RGB);
     ImageJob job = MakeJob(stream, *target_, is_file);
+    job.view_layers = std::move(layers);
     driver ? driver->save(job) : added->Write(stream, *target_, params_, job.progress);
 }
 

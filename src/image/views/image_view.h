@@ -465,6 +465,11 @@ public:
     /// be read throws `EReadError`, and leaves the layers as they were.
     bool LoadLayersFromStream(TStream& stream) override;
 
+    // ==== Layers of documents (image_view_layers_document.cpp) ====
+public:
+    void PlaceDocumentLayers(std::vector<TPSDLayer> layers, bool replace, int width, int height) override;
+    DocumentLayers CopyDocumentLayers() override;
+
     // ==== Composition (image_view_composition.cpp) ====
 public:
     /// Composes every layer into `dest`, which has the view's size, at the present zoom and origin.

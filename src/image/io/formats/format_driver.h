@@ -3,6 +3,7 @@
 #include "image/codecs/params/io_params.h"
 #include "image/core/mask/raster_mask.h"
 #include "image/core/progress.h"
+#include "image/io/layers_host.h"
 
 namespace reelpost::image {
 
@@ -21,6 +22,10 @@ struct ImageJob {
     int image_count = 0;
     /// The image's length, where a stream header gives it; 0 otherwise.
     int64_t data_length = 0;
+    /// With a view that holds layers attached: hands a document's layers to it, on its thread.
+    std::function<void(std::vector<TPSDLayer>)> place_layers;
+    /// With such a view attached, what a save writes in place of the bitmap.
+    std::shared_ptr<const DocumentLayers> view_layers;
 };
 
 /// What one built-in format adds to the steps that all loads and saves share. A step that it lacks is null.

@@ -23,9 +23,11 @@ void TakeLayerAlpha(TRasterBitmap& bitmap, const TPSDLayer& layer) {
 }
 
 void LoadImage(ImageJob& job) {
+    // Without a view to take them, layers would leave the image empty: the merged image is read instead.
+    const bool to_view = job.params.PSDLoadLayers && job.place_layers;
     std::vector<TPSDLayer> layers;
-    ReadPSDStream(job.stream, &job.bitmap, job.params, job.progress,
-                  {.Layers = &layers, .LoadLayers = job.params.PSDLoadLayers});
+    ReadPSDStream(job.stream, &job.bitmap, job.params, job.progress, {.Layers = &layers, .LoadLayers = to_view});
+    if (to_view) return job.place_layers(std::move(layers));
     if (layers.size() == 1 && !job.params.GetThumbnail) TakeLayerAlpha(job.bitmap, layers.front());
 }
 
@@ -33,7 +35,11 @@ void ReadParams(ImageJob& job) {
     ReadPSDStream(job.stream, &job.bitmap, job.params, job.progress, {.ParamsOnly = true});
 }
 
-void SaveImage(ImageJob& job) { WritePSDStream(job.stream, job.params, job.progress, {}, job.bitmap); }
+void SaveImage(ImageJob& job) {
+    if (const DocumentLayers* view = job.view_layers.get())
+        return WritePSDStream(job.stream, job.params, job.progress, view->Layers, view->Merged);
+    WritePSDStream(job.stream, job.params, job.progress, {}, job.bitmap);
+}
 
 }  // namespace
 

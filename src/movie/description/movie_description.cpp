@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "movie/button.h"
+#include "movie/canvas/flash_canvas.h"
 #include "movie/description/element_names.h"
 #include "movie/description/movie_checkpoint.h"
 #include "movie/external_movie.h"
@@ -238,8 +239,9 @@ void DescriptionReader::ReadMetafile(const XmlNode& node) {
 void DescriptionReader::DrawMetafile(const MetafileElement& element) {
     TMetafile drawing;
     drawing.LoadFromFile(element.path);
-    throw EInvalidOperation("The \"Metafile\" element of \"" + element.path.string() +
-                            "\" cannot be drawn: this build has no canvas to draw a movie with");
+    TFlashCanvas& canvas = movie_.GetCanvas();
+    canvas.DrawMetafile(element.rect, drawing, element.fit);
+    canvas.PlaceCanvas(element.depth, true, nullptr);
 }
 
 void DescriptionReader::ReadTagElement(const XmlNode& node, size_t index) {

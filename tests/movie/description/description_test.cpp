@@ -237,17 +237,37 @@ TEST(Description, GivesTheBackgroundSoundBackWhenALaterElementFails) {
     EXPECT_TRUE(described.Bytes() == before);
 }
 
+TEST(Description, AMetafileIsDrawnIntoItsRectangleAndPlacedAtItsDepth) {
+    const TempFolder folder;
+    TMetafileCanvas drawing({40, 20});
+    drawing.Brush.Color = clBlue;
+    drawing.Rectangle({0, 0, 40, 20});
+    drawing.Finish().SaveToFile(folder / "drawing.emf");
+    TFlashMovie movie(0, 0, 100, 50, 12, scPix);
+    movie.XMLSettings.XMLFolder = folder.Root();
+    movie.LoadFromXML(ParseXml(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="50"><Metafile File="drawing.emf" )"
+                               R"(XMin="10" YMin="5" XMax="90" YMax="45" Depth="2"/><Frame/></Flash>)"),
+                      true);
+    TFlashPlaceObject* placed = nullptr;
+    for (const auto& object : movie.ObjectList())
+        if (auto* placement = dynamic_cast<TFlashPlaceObject*>(object.get()); placement && placement->GetDepth() == 2)
+            placed = placement;
+    ASSERT_NE(placed, nullptr);
+    EXPECT_NE(dynamic_cast<TFlashSprite*>(placed->Character()), nullptr);
+    ASSERT_GE(movie.Shapes().Count(), 1u);
+    const auto& fill = static_cast<const TSWFColorFill&>(*movie.Shapes().GetItem(0).FillStyles().at(0));
+    EXPECT_EQ(fill.Color.GetRGBA(), ColorToSWFRGBA(clBlue, 255));
+    EXPECT_EQ(movie.FrameCount, 1);
+}
+
 TEST(Description, RefusesWhatItCannotBuildByName) {
     const TempFolder folder;
-    TMetafileCanvas canvas({10, 10});
-    canvas.Finish().SaveToFile(folder / "drawing.emf");
     folder.Write("text.emf", "not a metafile");
     struct Case {
         std::string element;
         std::string message;
     };
     const Case cases[] = {
-        {R"(<Metafile File="drawing.emf" XMin="0" YMin="0" XMax="10" YMax="10" Depth="1"/>)", "\"Metafile\""},
         {R"(<Metafile File="text.emf" XMin="0" YMin="0" XMax="10" YMax="10" Depth="1"/>)", "Metafile"},
         {R"(<Metafile File="nowhere.emf" XMin="0" YMin="0" XMax="10" YMax="10" Depth="1"/>)", "nowhere.emf"},
         {R"(<ExternalSWF File="other.swf" Type="movie"/>)", "Type"},

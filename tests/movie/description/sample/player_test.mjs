@@ -19,6 +19,7 @@ const SEEN = [
     ["a sprite's shape", 0x008000, [222, 122, 26, 26]],
     ["a shape placed with clip events", 0x008000, [262, 122, 26, 26]],
     ["a video", 0x00ff00, [24, 104, 56, 40]],
+    ["a metafile's drawing", 0xff8000, [310, 188, 60, 24]],
 ];
 const UNSEEN = [
     ["the morph at its end", 0x800080, [272, 72, 8, 8]],
@@ -44,6 +45,9 @@ before(async () => {
     ffmpeg("-f", "lavfi", "-i", "sine=frequency=330:duration=1", "-ar", "22050", "-c:a", "libmp3lame",
         path.join(folder, "music.mp3"));
     ffmpeg("-f", "lavfi", "-i", "color=c=0x00ff00:s=64x48:r=12:d=1", "-c:v", "flv", path.join(folder, "green.flv"));
+    fs.writeFileSync(path.join(folder, "drawing.svg"), '<svg xmlns="http://www.w3.org/2000/svg" width="80" height="40">' +
+        '<rect x="0" y="0" width="80" height="40" fill="#ff8000"/></svg>');
+    execFileSync("inkscape", ["drawing.svg", "--export-type=emf", "--export-filename=drawing.emf"], {cwd: folder});
     fs.writeFileSync(path.join(folder, "external.as"), 'trace("external frame");\n');
     execFileSync(path.join(buildFolder, "tools/as-compile"),
         [path.join(folder, "external.as"), path.join(folder, "external.swf")]);

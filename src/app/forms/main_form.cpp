@@ -84,7 +84,7 @@ void TFormMain::ConnectControls() {
 
 void TFormMain::FormActivate() {
     if (std::exchange(first_activate_, false) && ReadRegBool(kShowDialogSetting, true))
-        AddVideos(dialogs_->picker.Pick());
+        AddVideos(dialogs_->picker->Pick());
 }
 
 void TFormMain::LoadStyles() {
@@ -159,7 +159,7 @@ void TFormMain::NewProject() {
     if (MessageDlg({u"Are you sure to start up a new project?", mtInformation, {mrYes, mrNo, mrCancel}}) != mrYes)
         return;
     SetProject({});
-    video_list_->Append(dialogs_->picker.Pick());
+    video_list_->Append(dialogs_->picker->Pick());
     RefreshPreview();
 }
 
@@ -174,7 +174,7 @@ void TFormMain::OpenProject() {
 }
 
 void TFormMain::SaveProjectAs() {
-    TFormSaveProject& dialog = dialogs_->save_project;
+    TFormSaveProject& dialog = *dialogs_->save_project;
     if (dialog.ShowModal() != mrOk) return;
     FailedFiles failures;
     Generate([&](const ProgressHandler& progress) {
@@ -184,21 +184,21 @@ void TFormMain::SaveProjectAs() {
 }
 
 void TFormMain::Publish() {
-    if (dialogs_->publish.ShowModal() != mrOk) return;
+    if (dialogs_->publish->ShowModal() != mrOk) return;
     unicode::TSaveDialog dialog(this);
     dialog.Filter = u"Flash Movie(*.swf)|*.swf";
     dialog.DefaultExt = u"swf";
     dialog.Options = {unicode::ofOverwritePrompt, unicode::ofNoReadOnlyReturn};
     if (!dialog.Execute()) return;
     Generate([&](const ProgressHandler& progress) {
-        last_publication_ = PublishPlayer(project_, ToPath(dialog.FileName), dialogs_->publish.Options(), progress);
+        last_publication_ = PublishPlayer(project_, ToPath(dialog.FileName), dialogs_->publish->Options(), progress);
     });
     ShowResult();
 }
 
 void TFormMain::ShowResult() {
-    dialogs_->result.Fill(last_publication_);
-    dialogs_->result.ShowModal();
+    dialogs_->result->Fill(last_publication_);
+    dialogs_->result->ShowModal();
 }
 
 void TFormMain::RefreshPreview() {
@@ -226,12 +226,14 @@ void TFormMain::Generate(const std::function<void(const ProgressHandler&)>& work
     constexpr int kQuietMilliseconds = 250;
     {
         const QScopedValueRollback generating(generating_, true);
-        const ScopeExit close_window([this] { dialogs_->processing.hide(); });
+        const ScopeExit close_window([this] {
+            if (TFormProcessing* window = dialogs_->processing.IfBuilt()) window->hide();
+        });
         QElapsedTimer clock;
         clock.start();
         work([&](int64_t, int64_t) {
             if (clock.elapsed() < kQuietMilliseconds) return;
-            dialogs_->processing.show();
+            dialogs_->processing->show();
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     }

@@ -28,7 +28,22 @@ TShockwaveFlash::TShockwaveFlash(QWidget* parent) : QWidget(parent) {
     load_timer_.setSingleShot(true);
     load_timer_.setInterval(kLoadDelayMilliseconds);
     connect(&load_timer_, &QTimer::timeout, this, &TShockwaveFlash::Load);
-    if (std::exchange(start_next_engine_early_, false) && StartEngine()) view_->LoadPage();
+    if (std::exchange(start_next_engine_early_, false)) {
+        early_window_ = window();
+        early_window_->installEventFilter(this);
+    }
+}
+
+bool TShockwaveFlash::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == early_window_ && event->type() == QEvent::Paint) {
+        early_window_->removeEventFilter(this);
+        early_window_ = nullptr;
+        // Once this painting is done; a movie asked for meanwhile has started the engine already.
+        QTimer::singleShot(0, this, [this] {
+            if (!view_ && StartEngine()) view_->LoadPage();
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TShockwaveFlash::SetMovie(std::u16string movie) {

@@ -18,8 +18,9 @@ class TShockwaveFlash : public QWidget {
 public:
     explicit TShockwaveFlash(QWidget* parent = nullptr);
 
-    /// Makes the next control to be created start the web engine and load the player's page at once, rather than
-    /// with its first movie, so that the engine starts while the rest of its window is being built.
+    /// Makes the next control to be created start the web engine and load the player's page as soon as its window
+    /// has first been painted, rather than with its first movie: the window shows without waiting for the engine, and
+    /// the engine starts before anything is played. A window that is never painted starts it with its first movie.
     static void StartNextEngineEarly() { start_next_engine_early_ = true; }
 
     /// The path of the file to play; a blank one shows nothing. Setting another loads it.
@@ -37,6 +38,7 @@ public:
     bool AllowFullScreen = false;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -49,6 +51,8 @@ private:
     QTimer load_timer_;
     MovieView* view_ = nullptr;
     QString notice_;
+    /// The window whose first painting starts the engine, until it has been painted.
+    QWidget* early_window_ = nullptr;
 
     static inline bool start_next_engine_early_ = false;
 };

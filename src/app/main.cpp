@@ -1,4 +1,5 @@
 #include "app/forms/flash_check_form.h"
+#include "app/forms/font_loading.h"
 #include "app/forms/form_parts.h"
 #include "app/forms/main_form.h"
 #include "app/widgets/icons.h"
@@ -11,6 +12,7 @@
 int main(int argc, char** argv) {
     using namespace reelpost;
 
+    const std::jthread fonts = app::LoadFontsMeanwhile();
     PrepareWebEngine();
     TApplication application(argc, argv);
     application.setDesktopFileName("reelpost");

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "app/forms/main_form.h"
+#include "app/forms/preloading.h"
 #include "app/grid/property_editors.h"
 #include "app/project/settings.h"
 #include "app/widgets/icons.h"
@@ -66,6 +67,7 @@ void SetUpAsTheProgram(TApplication& application) {
 
 /// What the program's own start does, up to its main window.
 int StartProgram(int argc, char** argv) {
+    const std::jthread preloading = PreloadMeanwhile();
     PrepareWebEngine();
     TApplication application(argc, argv);
     SetUpAsTheProgram(application);
@@ -257,6 +259,7 @@ private:
 /// The program's start up to its first preview on screen, which an edit in the grid asks for. Tells the parent which
 /// movie it showed, and at what size.
 int StartProgramToPreview(int argc, char** argv) {
+    const std::jthread preloading = PreloadMeanwhile();
     PrepareWebEngine();
     TApplication application(argc, argv);
     WriteRegBool(kShowDialogSetting, false);

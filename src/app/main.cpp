@@ -1,6 +1,7 @@
 #include "app/forms/flash_check_form.h"
 #include "app/forms/form_parts.h"
 #include "app/forms/main_form.h"
+#include "app/forms/preloading.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/png_image.h"
 #include "platform/flash/shockwave_flash.h"
@@ -11,6 +12,7 @@
 int main(int argc, char** argv) {
     using namespace reelpost;
 
+    const std::jthread preloading = app::PreloadMeanwhile();
     PrepareWebEngine();
     TApplication application(argc, argv);
     application.setDesktopFileName("reelpost");

@@ -17,7 +17,6 @@
 #include "platform/base/memory_stream.h"
 #include "platform/base/scope_exit.h"
 #include "platform/base/text.h"
-#include "platform/gui/message_box.h"
 #include "ui_main_form.h"
 #include "unicode/controls/dialogs.h"
 
@@ -34,6 +33,7 @@ TFormMain::TFormMain() : ui_(std::make_unique<Ui_FormMain>()) {
     TranslateControls();
     LoadLanguageTexts(LanguageTexts());
     LoadStyles();
+    dialogs_ = std::make_unique<Dialogs>(this);
 }
 
 TFormMain::~TFormMain() {
@@ -91,15 +91,9 @@ bool TFormMain::event(QEvent* event) {
     return TUniForm::event(event);
 }
 
-Dialogs& TFormMain::OwnedDialogs() {
-    // Most are never opened in a session, and building them all would hold up the window's first picture.
-    if (!dialogs_) dialogs_ = std::make_unique<Dialogs>(this);
-    return *dialogs_;
-}
-
 void TFormMain::FormActivate() {
     if (std::exchange(first_activate_, false) && ReadRegBool(kShowDialogSetting, true))
-        AddVideos(OwnedDialogs().picker.Pick());
+        AddVideos(dialogs_->picker->Pick());
 }
 
 void TFormMain::LoadStyles() {
@@ -174,7 +168,7 @@ void TFormMain::NewProject() {
     if (MessageDlg({u"Are you sure to start up a new project?", mtInformation, {mrYes, mrNo, mrCancel}}) != mrYes)
         return;
     SetProject({});
-    video_list_->Append(OwnedDialogs().picker.Pick());
+    video_list_->Append(dialogs_->picker->Pick());
     RefreshPreview();
 }
 
@@ -189,7 +183,7 @@ void TFormMain::OpenProject() {
 }
 
 void TFormMain::SaveProjectAs() {
-    TFormSaveProject& dialog = OwnedDialogs().save_project;
+    TFormSaveProject& dialog = *dialogs_->save_project;
     if (dialog.ShowModal() != mrOk) return;
     FailedFiles failures;
     Generate([&](const ProgressHandler& progress) {
@@ -199,22 +193,21 @@ void TFormMain::SaveProjectAs() {
 }
 
 void TFormMain::Publish() {
-    if (OwnedDialogs().publish.ShowModal() != mrOk) return;
+    if (dialogs_->publish->ShowModal() != mrOk) return;
     unicode::TSaveDialog dialog(this);
     dialog.Filter = u"Flash Movie(*.swf)|*.swf";
     dialog.DefaultExt = u"swf";
     dialog.Options = {unicode::ofOverwritePrompt, unicode::ofNoReadOnlyReturn};
     if (!dialog.Execute()) return;
     Generate([&](const ProgressHandler& progress) {
-        last_publication_ =
-            PublishPlayer(project_, ToPath(dialog.FileName), OwnedDialogs().publish.Options(), progress);
+        last_publication_ = PublishPlayer(project_, ToPath(dialog.FileName), dialogs_->publish->Options(), progress);
     });
     ShowResult();
 }
 
 void TFormMain::ShowResult() {
-    OwnedDialogs().result.Fill(last_publication_);
-    OwnedDialogs().result.ShowModal();
+    dialogs_->result->Fill(last_publication_);
+    dialogs_->result->ShowModal();
 }
 
 void TFormMain::RefreshPreview() {
@@ -243,13 +236,13 @@ void TFormMain::Generate(const std::function<void(const ProgressHandler&)>& work
     {
         const QScopedValueRollback generating(generating_, true);
         const ScopeExit close_window([this] {
-            if (dialogs_) dialogs_->processing.hide();
+            if (TFormProcessing* window = dialogs_->processing.IfBuilt()) window->hide();
         });
         QElapsedTimer clock;
         clock.start();
         work([&](int64_t, int64_t) {
             if (clock.elapsed() < kQuietMilliseconds) return;
-            OwnedDialogs().processing.show();
+            dialogs_->processing->show();
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     }

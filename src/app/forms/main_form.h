@@ -42,7 +42,6 @@ private:
     // main_form.cpp: the commands.
     void ConnectControls();
     void FormActivate();
-    Dialogs& OwnedDialogs();
     void LoadStyles();
     void SetProject(Project project);
     void ShowStyle();

@@ -58,7 +58,7 @@ void TFormMain::BuildMenus() {
         project, "mnuExit", u"Exit", [this] { close(); }, {}, QKeySequence::Quit);
 
     auto& design = add(*ui_->mmMain, "mnuDesign", u"Design");
-    add(design, "mnuAddImage", u"Add Video", [this] { AddVideos(OwnedDialogs().picker.Pick()); });
+    add(design, "mnuAddImage", u"Add Video", [this] { AddVideos(dialogs_->picker->Pick()); });
 
     auto& help = add(*ui_->mmMain, "mnuHelp", u"Help");
     add(help, "mnuUpgrade", u"Checks for Updates", page(WebPage::kUpdateCheck));
@@ -74,7 +74,7 @@ void TFormMain::BuildMenus() {
     add(help, "mnuContactus", u"Contact Us", page(WebPage::kContact));
     help.Add(u"-");
     add(
-        help, "mnuAbout", u"About", [this] { OwnedDialogs().about.ShowModal(); }, u" ...");
+        help, "mnuAbout", u"About", [this] { dialogs_->about->ShowModal(); }, u" ...");
 }
 
 void TFormMain::BuildToolBar() {
@@ -169,10 +169,14 @@ void TFormMain::ChangeLanguage(const std::u16string& language) {
     SaveLanguageChoice(file);
     const LanguageTexts texts(file);
     LoadLanguageTexts(texts);
-    OwnedDialogs().publish.LoadLanguageTexts(texts);
-    OwnedDialogs().processing.LoadLanguageTexts(texts);
-    OwnedDialogs().about.LoadLanguageTexts(texts);
-    OwnedDialogs().save_project.LoadLanguageTexts(texts);
+    // A window not built yet takes the chosen language when it is.
+    const auto translate = [&](auto& window) {
+        if (auto* built = window.IfBuilt()) built->LoadLanguageTexts(texts);
+    };
+    translate(dialogs_->publish);
+    translate(dialogs_->processing);
+    translate(dialogs_->about);
+    translate(dialogs_->save_project);
 }
 
 }  // namespace reelpost::app

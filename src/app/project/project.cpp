@@ -25,13 +25,17 @@ StyleSizes CollectStyleOptions(const TStyleRecord& style) {
 }
 
 std::vector<TStyleRecord> LoadStyles() {
-    std::vector<TStyleRecord> styles;
-    for (const StyleInfo& info : StyleTable) {
-        ViewStream skin(PlayerResource(info.resource));
-        TStyleRecord& style = styles.emplace_back(ReadStyleParams(skin).value_or(TStyleRecord{}));
-        style.Name = ToUtf16(info.resource);
-    }
-    return styles;
+    // The skins are built into the program, so their definitions are read once, by whichever thread asks first.
+    static const std::vector<TStyleRecord> kDefaults = [] {
+        std::vector<TStyleRecord> styles;
+        for (const StyleInfo& info : StyleTable) {
+            ViewStream skin(PlayerResource(info.resource));
+            TStyleRecord& style = styles.emplace_back(ReadStyleParams(skin).value_or(TStyleRecord{}));
+            style.Name = ToUtf16(info.resource);
+        }
+        return styles;
+    }();
+    return kDefaults;
 }
 
 }  // namespace reelpost::app

@@ -295,6 +295,35 @@ TEST_P(Windows, MainWindowNamesTheListsColumnsInTheChosenLanguage) {
     EXPECT_EQ(window.findChild<QTreeView*>("LvFile")->columnWidth(0), 240);
 }
 
+/// The title of the modal window that the command opens, which is then closed.
+std::u16string TitleOfModalWindow(QAction& command) {
+    std::u16string title;
+    AnswerWhenAsked<unicode::TUniForm>([&title](unicode::TUniForm& window) {
+        title = window.windowTitle().toStdU16String();
+        window.SetModalResult(mrCancel);
+    });
+    command.trigger();
+    return title;
+}
+
+TEST_P(Windows, MainWindowsDialogsTakeTheChosenLanguageWhetherShownBeforeOrNot) {
+    SaveLanguageChoice(LanguageFileOf(u"English"));
+    TFormMain window;
+    window.show();
+    const auto command = [&](const char* name) -> QAction& { return *window.findChild<QAction*>(name); };
+    ASSERT_EQ(TitleOfModalWindow(command("mnuAbout")), u"About");
+
+    for (QAction* item : command("mnuLanguages").menu()->actions()) {
+        if (item->text().toStdU16String() == GetParam()) item->trigger();
+    }
+    const LanguageTexts texts(LanguageFileOf(GetParam()));
+    EXPECT_EQ(TitleOfModalWindow(command("mnuAbout")), texts(u"About"));
+    EXPECT_EQ(TitleOfModalWindow(command("mnuSaveProjectAs")), texts(u"Save Project"));
+    if (GetParam() == u"German") {
+        EXPECT_NE(texts(u"Save Project"), u"Save Project");
+    }
+}
+
 TEST_P(Windows, MainWindowGivesTheCommonCommandsTheirStandardKeys) {
     TFormMain window;
     window.show();

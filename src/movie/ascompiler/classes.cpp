@@ -120,10 +120,10 @@ TClassImplNode::TClassImplNode(TCompileContext& c, TCompoundName* name, TCompoun
         Constructor = *found;
         methods.erase(found);
     } else {
-        TIdentTable* function_scope = c.Unit().MakeScope(skFunction, scope);
+        TIdentTable* function_scope = c.RegisterNode(std::make_unique<TIdentTable>(skFunction, scope));
         Constructor =
-            c.Unit().Make<TFuncDefNode>(TStringTable::kEmpty, TStringTable::kEmpty, c.Unit().Make<TArgDeclListNode>(),
-                                        c.Unit().Make<TStmtListNode>(), function_scope);
+            c.MakeNode<TFuncDefNode>(TStringTable::kEmpty, TStringTable::kEmpty, c.MakeNode<TArgDeclListNode>(),
+                                     c.MakeNode<TStmtListNode>(), function_scope);
         Constructor->SetFlag(nfMember);
     }
 }

@@ -161,9 +161,19 @@ std::pair<std::string, std::filesystem::path> TCompileContext::OpenIncludeFile(c
 
 // Scopes and owners.
 
+TLoopStmtNode* TCompileContext::CurrentLoop() const {
+    if (breakables_.empty() || !breakables_.back()->IsLoop()) return nullptr;
+    return static_cast<TLoopStmtNode*>(breakables_.back());
+}
+
+TSwitchStmtNode* TCompileContext::CurrentSwitch() const {
+    if (breakables_.empty() || breakables_.back()->IsLoop() || breakables_.back()->IsBlock()) return nullptr;
+    return static_cast<TSwitchStmtNode*>(breakables_.back());
+}
+
 TIdentTable* TCompileContext::PushScope(TScopeKind kind) {
     TIdentTable* parent = scopes_.empty() ? classes_.get() : scopes_.back();
-    TIdentTable* scope = unit_->MakeScope(kind, parent);
+    TIdentTable* scope = RegisterNode(std::make_unique<TIdentTable>(kind, parent));
     scopes_.push_back(scope);
     return scope;
 }

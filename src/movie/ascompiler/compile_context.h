@@ -39,23 +39,24 @@ public:
     TCompileUnit& operator=(const TCompileUnit&) = delete;
     ~TCompileUnit();
 
-    template <typename Node, typename... Args>
-    Node* Make(Args&&... args) {
-        Node* made = new (Allocate(sizeof(Node), alignof(Node))) Node(std::forward<Args>(args)...);
+    /// Room for a node or record, freed with the unit.
+    void* Allocate(size_t size, size_t alignment);
+    /// Keeps a node made in the unit's room: destroyed with the unit when it owns something, bound when it names
+    /// identifiers.
+    template <typename Node>
+    Node* Register(Node* node) {
         if constexpr (!std::is_trivially_destructible_v<Node>)
             // The node is of exactly this type.
-            owners_.push_back({made, [](TParseTreeNode* node) { static_cast<Node*>(node)->Node::~Node(); }});
-        if constexpr (Node::kBinds) binding_.push_back(made);
-        return made;
+            owners_.push_back({node, [](TParseTreeNode* made) { static_cast<Node*>(made)->Node::~Node(); }});
+        if constexpr (Node::kBinds) binding_.push_back(node);
+        return node;
     }
-    /// A record that lives in the blocks, as nodes do, and needs no destruction.
+    TIdentTable* Register(std::unique_ptr<TIdentTable> scope) { return scopes_.emplace_back(std::move(scope)).get(); }
+    /// A record that lives in the unit's room, as nodes do, and needs no destruction.
     template <typename Value>
     Value* MakeValue() {
         static_assert(std::is_trivially_destructible_v<Value>);
         return new (Allocate(sizeof(Value), alignof(Value))) Value();
-    }
-    TIdentTable* MakeScope(TScopeKind kind, TIdentTable* parent) {
-        return scopes_.emplace_back(std::make_unique<TIdentTable>(kind, parent)).get();
     }
     /// The nodes that name identifiers, in the order made: the parser makes inner nodes before outer ones.
     const std::deque<TParseTreeNode*>& BindingNodes() const { return binding_; }
@@ -69,7 +70,6 @@ private:
         TParseTreeNode* Node;
         void (*Destroy)(TParseTreeNode*);
     };
-    void* Allocate(size_t size, size_t alignment);
 
     std::vector<std::unique_ptr<std::byte[]>> blocks_;
     size_t used_ = 0, capacity_ = 0;
@@ -108,14 +108,37 @@ public:
     TStrId Intern(const std::string& text) { return strings_.Intern(text); }
     TClassTable& Classes() { return *classes_; }
     TCompileUnit& Unit() { return *unit_; }
+    /// Makes the root of the current unit's tree.
+    void SetTree(TProgramNode* root) { unit_->Root = root; }
+    /// A node of the current unit, freed with it.
+    template <typename Node, typename... Args>
+    Node* MakeNode(Args&&... args) {
+        return RegisterNode(new (unit_->Allocate(sizeof(Node), alignof(Node))) Node(std::forward<Args>(args)...));
+    }
+    template <typename Node>
+    Node* RegisterNode(Node* node) {
+        return unit_->Register(node);
+    }
+    TIdentTable* RegisterNode(std::unique_ptr<TIdentTable> scope) { return unit_->Register(std::move(scope)); }
+    /// The next number for a branch label.
+    int NewLabel() { return label_counter_++; }
     int SwfVersion() const;
 
     // Scopes and the break stack.
     TIdentTable* PushScope(TScopeKind kind);
     void PopScope();
     TIdentTable* CurrentScope() const { return scopes_.empty() ? nullptr : scopes_.back(); }
-    void PushBreakable(TBreakable* node) { breakables_.push_back(node); }
-    void PopBreakable() { breakables_.pop_back(); }
+    // The break stack: the loops, switches and blocks around the statement being generated, innermost last.
+    void PushLoop(TLoopStmtNode* node) { breakables_.push_back(node); }
+    void PopLoop() { breakables_.pop_back(); }
+    void PushSwitch(TSwitchStmtNode* node) { breakables_.push_back(node); }
+    void PopSwitch() { breakables_.pop_back(); }
+    void PushBlock(TBlockStmtNode* node) { breakables_.push_back(node); }
+    void PopBlock() { breakables_.pop_back(); }
+    /// The innermost entry when it is a loop, else none.
+    TLoopStmtNode* CurrentLoop() const;
+    /// The innermost entry when it is a switch, else none.
+    TSwitchStmtNode* CurrentSwitch() const;
     /// Gives a function body a break stack of its own.
     std::vector<TBreakable*> SwapBreakables(std::vector<TBreakable*> next) {
         std::swap(next, breakables_);
@@ -180,6 +203,7 @@ private:
     TStringTable strings_;
     std::unique_ptr<TClassTable> classes_;
     TCompileUnit* unit_ = nullptr;
+    int label_counter_ = 1;
     std::vector<TBreakable*> breakables_;
     std::vector<TIdentTable*> scopes_;
     TFlashActionScript* script_ = nullptr;

@@ -61,13 +61,13 @@ TCompoundName* TCompoundName::CreateFromText(TCompileContext& c, TStrId id) {
         if (dot > start) {
             const TStrId part = c.Intern(text.substr(start, dot - start));
             if (name == nullptr)
-                name = c.Unit().Make<TCompoundName>(part);
+                name = c.MakeNode<TCompoundName>(part);
             else
                 name->Add(part);
         }
         start = dot + 1;
     }
-    return name != nullptr ? name : c.Unit().Make<TCompoundName>(id);
+    return name != nullptr ? name : c.MakeNode<TCompoundName>(id);
 }
 
 TStrId TCompoundName::FullName(TCompileContext& c) {

@@ -43,7 +43,7 @@ TIdentInfo* Lookup(TIdentTable* scope, TStrId name) {
 }
 
 TLvalueNode* MakeName(TCompileContext& c, TParseTreeNode* object, TStrId name, TIdentTable* scope) {
-    auto* node = c.Unit().Make<TLvalueNode>(object, c.Unit().Make<TStrNode>(name), scope);
+    auto* node = c.MakeNode<TLvalueNode>(object, c.MakeNode<TStrNode>(name), scope);
     node->Resolved = true;
     return node;
 }
@@ -117,7 +117,7 @@ TCompoundName* TLvalueNode::DottedName(TCompileContext& c) {
     if (Computed || IsPath()) return nullptr;
     const auto* name = dynamic_cast<const TStrNode*>(Name);
     if (name == nullptr) return nullptr;
-    if (Object == nullptr) return c.Unit().Make<TCompoundName>(name->Id);
+    if (Object == nullptr) return c.MakeNode<TCompoundName>(name->Id);
     auto* object = dynamic_cast<TLvalueNode*>(Object);
     TCompoundName* chain = object != nullptr ? object->DottedName(c) : nullptr;
     if (chain != nullptr) chain->Add(name->Id);

@@ -73,7 +73,7 @@ public:
         TIdentTable* scope = c_.PushScope(skGlobal);
         TProgramNode* program = ItemList(scope);
         if (Tok() != tkEnd) Fail();
-        c_.Unit().Root = program;
+        c_.SetTree(program);
         c_.PopScope();
     }
 
@@ -133,7 +133,7 @@ private:
 
     template <typename Node, typename... Args>
     Node* Make(Args&&... args) {
-        return c_.Unit().Make<Node>(std::forward<Args>(args)...);
+        return c_.MakeNode<Node>(std::forward<Args>(args)...);
     }
     TIdentTable* Scope() { return c_.CurrentScope(); }
 

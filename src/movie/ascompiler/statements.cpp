@@ -49,7 +49,7 @@ void TIfStmtNode::Generate(TCompileContext& c) {
 }
 
 void TLoopStmtNode::Generate(TCompileContext& c) {
-    c.PushBreakable(this);
+    c.PushLoop(this);
     std::shared_ptr<TSWFOffsetMarker> body_label;
     if (Has(nfDoWhile)) body_label = LabelOf(c.Script().Jump());
     Top = c.PlaceNew();
@@ -60,13 +60,13 @@ void TLoopStmtNode::Generate(TCompileContext& c) {
     movie::Generate(c, Body);
     c.JumpTo(Top);
     PlaceAll(c, *this);
-    c.PopBreakable();
+    c.PopLoop();
 }
 
 void TForStmtNode::Generate(TCompileContext& c) {
     movie::Generate(c, Init);
     const auto condition_label = LabelOf(c.Script().Jump());
-    c.PushBreakable(this);
+    c.PushLoop(this);
     Top = c.PlaceNew();
     movie::Generate(c, Step);
     c.Place(condition_label);
@@ -78,7 +78,7 @@ void TForStmtNode::Generate(TCompileContext& c) {
     movie::Generate(c, Body);
     c.JumpTo(Top);
     PlaceAll(c, *this);
-    c.PopBreakable();
+    c.PopLoop();
 }
 
 void TForInStmtNode::Generate(TCompileContext& c) {
@@ -89,7 +89,7 @@ void TForInStmtNode::Generate(TCompileContext& c) {
     }
     Object->Generate(c);
     c.Script().Enumerate2();
-    c.PushBreakable(this);
+    c.PushLoop(this);
     Top = c.PlaceNew();
     c.Script().PushDuplicate();
     c.PushNull();
@@ -108,7 +108,7 @@ void TForInStmtNode::Generate(TCompileContext& c) {
     PlaceAll(c, *this);
     // Whatever names a "break" left are popped.
     DrainEnumeration(c);
-    c.PopBreakable();
+    c.PopLoop();
 }
 
 void TSwitchStmtNode::Generate(TCompileContext& c) {
@@ -117,7 +117,7 @@ void TSwitchStmtNode::Generate(TCompileContext& c) {
         c.Script().Pop();
         return;
     }
-    c.PushBreakable(this);
+    c.PushSwitch(this);
     const auto dispatch = LabelOf(c.Script().Jump());
     // Bodies stay in source order, so that each falls through into the next one written.
     TSwitchCaseNode* default_case = nullptr;
@@ -146,7 +146,7 @@ void TSwitchStmtNode::Generate(TCompileContext& c) {
     if (default_case != nullptr) c.JumpTo(default_case->Marker);
     PlaceAll(c, *this);
     if (!c.Flash4()) c.Script().Pop();
-    c.PopBreakable();
+    c.PopSwitch();
 }
 
 void TWaitForFrameNode::Generate(TCompileContext& c) {
@@ -167,8 +167,10 @@ void TBreakStmtNode::Generate(TCompileContext& c) {
     const auto target =
         std::find_if(stack.rbegin(), stack.rend(), [](const TBreakable* node) { return !node->IsBlock(); });
     if (target == stack.rend()) return;
-    if (stack.back()->IsBlock()) return static_cast<TBlockStmtNode*>(stack.back())->Exit(c, this);
-    (*target)->BreakMarkers.push_back(LabelOf(c.Script().Jump()));
+    TBreakable* innermost = c.CurrentLoop();
+    if (innermost == nullptr) innermost = c.CurrentSwitch();
+    if (innermost == nullptr) return static_cast<TBlockStmtNode*>(stack.back())->Exit(c, this);
+    innermost->BreakMarkers.push_back(LabelOf(c.Script().Jump()));
 }
 
 void TContinueStmtNode::Generate(TCompileContext& c) {
@@ -231,7 +233,7 @@ void TWithStmtNode::Generate(TCompileContext& c) {
     movie::Generate(c, Statement);
     EndBlock(c);
     c.Place(end);
-    c.PopBreakable();
+    c.PopBlock();
     FinishBlocks(c);
 }
 
@@ -253,7 +255,7 @@ void TBlockStmtNode::BeginBlocks(TCompileContext& c) {
     exits_.clear();
     exit_jumps_.clear();
     block_ends_.clear();
-    c.PushBreakable(this);
+    c.PushBlock(this);
 }
 
 void TBlockStmtNode::EndBlock(TCompileContext& c) {
@@ -306,7 +308,7 @@ void TTryStmtNode::Generate(TCompileContext& c) {
         EndBlock(c);
         c.Place(catch_label);
     }
-    c.PopBreakable();
+    c.PopBlock();
     if (HasFinally) {
         const auto finally_label = action.GetFinallyLabel();
         movie::Generate(c, Finally);

@@ -54,49 +54,47 @@ void TClassDefNode::LinkSuperScope(TCompileContext& c) {
 
 void TClassDefNode::PushGlobalPath(TCompileContext& c, TCompoundName& name) {
     c.PushStr(TStringTable::kGlobal);
-    c.Script().GetVariable();
+    c.EmitSimpleAction(akGetVariable);
     for (const TStrId part : name.Parts) {
         c.PushStr(part);
-        c.Script().GetMember();
+        c.EmitSimpleAction(akGetMember);
     }
 }
 
 std::shared_ptr<TSWFOffsetMarker> TClassDefNode::GenerateDefinitionStart(TCompileContext& c) {
     GeneratePackagePath(c);
     // A class that already exists is left alone.
-    TFlashActionScript& s = c.Script();
     c.PushStr(Name->LastPart());
-    s.GetMember();
-    s.Not();
-    s.Not();
-    const auto end = s.If().GetLabel();
+    c.EmitSimpleAction(akGetMember);
+    c.EmitSimpleAction(akNot);
+    c.EmitSimpleAction(akNot);
+    const auto end = c.Branch(akIf);
     c.PushRegister(1);
     c.PushStr(Name->LastPart());
     return end;
 }
 
 void TClassDefNode::GeneratePackagePath(TCompileContext& c) {
-    TFlashActionScript& s = c.Script();
     c.PushStr(TStringTable::kGlobal);
-    s.GetVariable();
+    c.EmitSimpleAction(akGetVariable);
     c.StoreRegister(1);
     for (int i = 0; i + 1 < Name->Count(); ++i) {
         const TStrId part = Name->Part(i);
         c.PushStr(part);
-        s.GetMember();
-        s.Not();
-        s.Not();
-        const auto exists = s.If().GetLabel();
+        c.EmitSimpleAction(akGetMember);
+        c.EmitSimpleAction(akNot);
+        c.EmitSimpleAction(akNot);
+        const auto exists = c.Branch(akIf);
         c.PushRegister(1);
         c.PushStr(part);
         c.PushInt(0);
         c.PushStr(TStringTable::kObject);
-        s.NewObject();
-        s.SetMember();
+        c.EmitSimpleAction(akNewObject);
+        c.EmitSimpleAction(akSetMember);
         c.Place(exists);
         c.PushRegister(1);
         c.PushStr(part);
-        s.GetMember();
+        c.EmitSimpleAction(akGetMember);
         c.StoreRegister(1);
     }
 }
@@ -155,7 +153,7 @@ void PushAccessor(TCompileContext& c, TStrId member) {
     if (member == TStringTable::kEmpty) return c.PushNull();
     c.PushRegister(1);
     c.PushStr(member);
-    c.Script().GetMember();
+    c.EmitSimpleAction(akGetMember);
 }
 
 // Registers each property on the object in register 1, in the order of the player's own dictionary: by bucket,
@@ -174,8 +172,8 @@ void AddProperties(TCompileContext& c, const AccessorTable& table) {
         c.PushInt(3);
         c.PushRegister(1);
         c.PushStr(c.Intern("addProperty"));
-        c.Script().CallMethod();
-        c.Script().Pop();
+        c.EmitSimpleAction(akCallMethod);
+        c.EmitSimpleAction(akPop);
     }
 }
 
@@ -183,7 +181,7 @@ void GenerateMethod(TCompileContext& c, TFuncDefNode& method) {
     c.PushRegister(1);
     c.PushStr(method.MemberName(c));
     method.Generate(c);
-    c.Script().SetMember();
+    c.EmitSimpleAction(akSetMember);
 }
 
 bool IsStatic(const TFuncDefNode& method) { return method.Ident != nullptr && (method.Ident->Flags & ifStatic) != 0; }
@@ -191,21 +189,20 @@ bool IsStatic(const TFuncDefNode& method) { return method.Ident != nullptr && (m
 }  // namespace
 
 void TClassImplNode::Generate(TCompileContext& c) {
-    TFlashActionScript& s = c.Script();
     const auto end = GenerateDefinitionStart(c);
     Constructor->GenerateConstructor(c, Body->Variables, Super != nullptr);
     c.StoreRegister(1);
-    s.SetMember();
+    c.EmitSimpleAction(akSetMember);
     if (Super != nullptr) {
         c.PushRegister(1);
         PushGlobalPath(c, *Super);
-        s.Extends();
+        c.EmitSimpleAction(akExtends);
     }
     if (!Interfaces.empty()) {
         for (TCompoundName* name : Interfaces) PushGlobalPath(c, *name);
         c.PushInt(int64_t(Interfaces.size()));
         c.PushRegister(1);
-        s.ImplementsOp();
+        c.EmitSimpleAction(akImplementsOp);
     }
     for (TVarDeclListNode* list : Body->Variables)
         if (list->Static) list->Generate(c);
@@ -219,9 +216,9 @@ void TClassImplNode::Generate(TCompileContext& c) {
     AddProperties(c, statics);
     c.PushRegister(1);
     c.PushStr(TStringTable::kPrototype);
-    s.GetMember();
+    c.EmitSimpleAction(akGetMember);
     c.StoreRegister(1);
-    s.Pop();
+    c.EmitSimpleAction(akPop);
     AccessorTable instance;
     for (TFuncDefNode* method : Body->Methods) {
         if (IsStatic(*method)) continue;
@@ -233,19 +230,18 @@ void TClassImplNode::Generate(TCompileContext& c) {
 }
 
 void TClassIntfNode::Generate(TCompileContext& c) {
-    TFlashActionScript& s = c.Script();
     const auto end = GenerateDefinitionStart(c);
-    auto& function = s.DefineFunction("", {});
+    BranchAction& function = c.EmitFunctionDefinition(akDefineFunction, TStringTable::kEmpty, nullptr, 0);
     c.PushUndefined();
-    s.Return();
+    c.EmitSimpleAction(akReturn);
     c.Place(function.GetLabel());
     c.StoreRegister(1);
-    s.SetMember();
+    c.EmitSimpleAction(akSetMember);
     if (Super != nullptr) {
         PushGlobalPath(c, *Super);
         c.PushInt(1);
         c.PushRegister(1);
-        s.ImplementsOp();
+        c.EmitSimpleAction(akImplementsOp);
     }
     c.Place(end);
 }

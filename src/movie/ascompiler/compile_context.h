@@ -19,6 +19,65 @@ namespace reelpost::movie {
 
 class TFlashObject;
 
+/// The actions that take no argument.
+// clang-format off
+#define REELPOST_SIMPLE_ACTIONS(X)                                                                              \
+    X(Add) X(Add2) X(And) X(AsciiToChar) X(BitAnd) X(BitLShift) X(BitOr) X(BitRShift) X(BitURShift) X(BitXor)   \
+    X(Call) X(CallFunction) X(CallMethod) X(CastOp) X(CharToAscii) X(CloneSprite) X(Decrement) X(DefineLocal)   \
+    X(DefineLocal2) X(Delete) X(Delete2) X(Divide) X(EndDrag) X(Enumerate2) X(Equals) X(Equals2) X(Extends)     \
+    X(GetMember) X(GetProperty) X(GetTime) X(GetVariable) X(ImplementsOp) X(Increment) X(InitArray)             \
+    X(InitObject) X(InstanceOf) X(Less) X(Less2) X(MBAsciiToChar) X(MBCharToAscii) X(MBStringLength) X(Modulo)  \
+    X(Multiply) X(NextFrame) X(NewMethod) X(NewObject) X(Not) X(Or) X(Play) X(Pop) X(PreviousFrame)             \
+    X(PushDuplicate) X(RandomNumber) X(RemoveSprite) X(Return) X(SetMember) X(SetProperty) X(SetTarget2)        \
+    X(SetVariable) X(StackSwap) X(StartDrag) X(Stop) X(StopSounds) X(StrictEquals) X(StringAdd) X(StringEquals) \
+    X(StringExtract) X(StringLength) X(StringLess) X(Subtract) X(Throw) X(ToInteger) X(ToNumber) X(ToString)    \
+    X(TypeOf)
+// clang-format on
+
+/// What the compiler asks the current script for: an action, a push of one value, or nothing at all.
+enum TActionKind : uint8_t {
+#define REELPOST_ACTION_KIND(name) ak##name,
+    REELPOST_SIMPLE_ACTIONS(REELPOST_ACTION_KIND)
+#undef REELPOST_ACTION_KIND
+        akFSCommand2,
+    akTrace,
+    // With an argument.
+    akGotoFrame,
+    akGotoFrame2,
+    akGetURL2,
+    akFSCommand,
+    akIf,
+    akJump,
+    akWith,
+    akTry,
+    akPushBoolean,
+    akPushString,
+    akPushDouble,
+    akPushInteger,
+    akPushNull,
+    akPushUndefined,
+    akPushLiteral,
+    akPushRegister,
+    akStoreRegister,
+    akDefineFunction,
+    akDefineFunction2,
+    akConstantPool,
+    // Emit nothing: the end of a function definition, and a listing line.
+    akFunctionEnd,
+    akListing,
+};
+
+/// The argument of an action: a number (integer, string id, register, frame, label number, play flag or send
+/// method), a double, the two flags of GetURL2, or the two texts of a literal push or an FSCommand.
+struct TActionArgument {
+    int64_t Number = 0;
+    double Value = 0;
+    bool LoadTarget = false;
+    bool LoadVariables = false;
+    std::string Text;
+    std::string Target;
+};
+
 /// The strings that one compiled source pushes by number, in order of first use.
 class TConstantPool {
 public:
@@ -154,15 +213,27 @@ public:
     /// in front of them.
     void BeginScript(TFlashActionScript& script);
     void EndScript() { script_ = nullptr; }
-    void PushStr(TStrId id);
-    void PushLiteral(const std::string& text);
-    void PushInt(int64_t value);
-    void PushNumber(double value);
-    void PushBool(bool value);
-    void PushNull();
-    void PushUndefined();
-    void PushRegister(int number);
-    void StoreRegister(int number);
+    /// Appends an action of the kind. Answers the action for the kinds that branch, whose label gets the number
+    /// of the argument when it has one, and for the function definitions; else none.
+    swf::TSWFAction* EmitAction(TActionKind kind, const TActionArgument& argument = {});
+    /// Appends one of the actions that take no argument.
+    void EmitSimpleAction(TActionKind kind);
+    /// Pushes a register or stores into it; the comment tells what the register holds.
+    void EmitRegisterAction(TActionKind kind, int number, std::string_view comment);
+    /// A function's definition, with its parameters and, for DefineFunction2, the registers it needs.
+    swf::BranchAction& EmitFunctionDefinition(TActionKind kind, TStrId name, const TArgDeclListNode* params,
+                                              int register_count);
+    void PushStr(TStrId id) { EmitAction(akPushString, {.Number = id}); }
+    void PushLiteral(std::string text) { EmitAction(akPushLiteral, {.Text = std::move(text)}); }
+    void PushInt(int64_t value) { EmitAction(akPushInteger, {.Number = value}); }
+    void PushNumber(double value) { EmitAction(akPushDouble, {.Value = value}); }
+    void PushBool(bool value) { EmitAction(akPushBoolean, {.Number = value}); }
+    void PushNull() { EmitAction(akPushNull); }
+    void PushUndefined() { EmitAction(akPushUndefined); }
+    void PushRegister(int number) { EmitAction(akPushRegister, {.Number = number}); }
+    void StoreRegister(int number) { EmitAction(akStoreRegister, {.Number = number}); }
+    /// A branch of the kind with a new label, and that label.
+    std::shared_ptr<swf::TSWFOffsetMarker> Branch(TActionKind kind);
     void Place(const std::shared_ptr<swf::TSWFOffsetMarker>& label);
     /// A label placed here, for branches that come later.
     std::shared_ptr<swf::TSWFOffsetMarker> PlaceNew();

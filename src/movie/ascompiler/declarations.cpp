@@ -170,6 +170,7 @@ void TFuncDefNode::Generate(TCompileContext& c) {
         if (Body != nullptr) Body->Generate(c);
     }
     c.Place(function.GetLabel());
+    c.EmitAction(akFunctionEnd);
     EmitDiscard(c);
 }
 

@@ -303,6 +303,7 @@ class TNullStmtNode : public TParseTreeNode {};
 class TListingStmtNode : public TParseTreeNode {
 public:
     TListingStmtNode(int line, std::string text) : Line(line), Text(std::move(text)) {}
+    void Generate(TCompileContext& c) override;
     int Line;
     std::string Text;
 };

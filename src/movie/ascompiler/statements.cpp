@@ -35,6 +35,8 @@ void TStmtListNode::Generate(TCompileContext& c) {
     for (TParseTreeNode* item : Items) item->Generate(c);
 }
 
+void TListingStmtNode::Generate(TCompileContext& c) { c.EmitAction(akListing, {.Number = Line, .Text = Text}); }
+
 void TIfStmtNode::Generate(TCompileContext& c) {
     Condition->Generate(c);
     const auto then_label = c.Branch(akIf);

@@ -204,6 +204,7 @@ void PushText(TFlashActionScript& script, std::string text) { PushOne(script, Pu
 }  // namespace
 
 TSWFAction* TCompileContext::EmitAction(TActionKind kind, const TActionArgument& argument) {
+    if (kind == akFunctionEnd || kind == akListing) return nullptr;
     TFlashActionScript& script = Script();
     const auto labelled = [&](BranchAction& branch) -> TSWFAction* {
         if (argument.Number > 0) branch.GetLabel()->LabelText = std::to_string(argument.Number);
@@ -249,8 +250,6 @@ TSWFAction* TCompileContext::EmitAction(TActionKind kind, const TActionArgument&
         case akPushLiteral: return PushText(script, argument.Text), nullptr;
         case akPushRegister: return PushOne(script, PushType::kRegister, argument.Number), nullptr;
         case akStoreRegister: script.StoreRegister(uint8_t(argument.Number)); return nullptr;
-        case akFunctionEnd:
-        case akListing: return nullptr;
         case akDefineFunction:
         case akDefineFunction2: return &EmitFunctionDefinition(kind, TStrId(argument.Number), nullptr, 0);
         case akConstantPool: throw EActionCompileError("Unknown action command.");

@@ -87,7 +87,7 @@ private:
     // Tokens.
     void Fill(size_t count) {
         while (ahead_.size() <= count) {
-            const int token = scanner_.Next();
+            const int token = scanner_.ScanToken();
             ahead_.push_back({token, scanner_.Value(), scanner_.Position()});
         }
     }

@@ -277,17 +277,16 @@ void TCompileContext::EmitRegisterAction(TActionKind kind, int number, std::stri
 
 BranchAction& TCompileContext::EmitFunctionDefinition(TActionKind kind, TStrId name, const TArgDeclListNode* params,
                                                       int register_count) {
-    static const std::vector<TIdentInfo*> kNone;
-    const std::vector<TIdentInfo*>& list = params != nullptr ? params->Params : kNone;
+    const int count = params != nullptr ? params->Count() : 0;
     if (kind == akDefineFunction) {
         std::vector<std::string> names;
-        names.reserve(list.size());
-        for (const TIdentInfo* param : list) names.push_back(Text(param->Name));
+        names.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) names.push_back(Text(params->NameId(i)));
         return Script().DefineFunction(Text(name), names);
     }
     if (kind != akDefineFunction2) throw EActionCompileError("Unknown action command.");
     TSWFActionDefineFunction2& function = Script().DefineFunction2(Text(name), {}, uint8_t(register_count));
-    for (const TIdentInfo* param : list) function.AddParam(Text(param->Name), uint8_t(std::max(0, param->Register)));
+    for (int i = 0; i < count; ++i) function.AddParam(Text(params->NameId(i)), uint8_t(params->Register(i)));
     return function;
 }
 

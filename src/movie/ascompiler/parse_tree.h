@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -230,9 +231,20 @@ public:
     bool Static = false;
 };
 
+/// A parameter, declared in the function's scope.
+class TArgDeclNode : public TParseTreeNode {
+public:
+    explicit TArgDeclNode(TIdentInfo* ident) : Ident(ident) {}
+    TIdentInfo* Ident;
+};
+
 class TArgDeclListNode : public TParseTreeNode {
 public:
-    std::vector<TIdentInfo*> Params;
+    int Count() const { return int(Params.size()); }
+    TStrId NameId(int i) const { return Params[size_t(i)]->Ident->Name; }
+    /// 0 when the parameter has no register.
+    int Register(int i) const { return std::max(0, Params[size_t(i)]->Ident->Register); }
+    std::vector<TArgDeclNode*> Params;
 };
 
 class TStmtListNode;

@@ -254,15 +254,15 @@ private:
 
     /// Declares a parameter in the current scope. An interface's signatures all declare theirs in the interface's
     /// scope, so a name repeats only within one list.
-    TIdentInfo* Parameter(const TArgDeclListNode& list) {
+    TArgDeclNode* Parameter(const TArgDeclListNode& list) {
         const int line = Line();
         const TStrId name = ExpectIdent();
         if (std::any_of(list.Params.begin(), list.Params.end(),
-                        [name](const TIdentInfo* param) { return param->Name == name; }))
+                        [name](const TArgDeclNode* param) { return param->Ident->Name == name; }))
             throw EActionCompileError("Duplicate parameter " + c_.Text(name) + " in line " + std::to_string(line));
         TIdentInfo* ident = Scope()->Declare(name, Type());
         ident->Flags |= ifDeclared;
-        return ident;
+        return Make<TArgDeclNode>(ident);
     }
 
     TArgDeclListNode* ParameterList() {

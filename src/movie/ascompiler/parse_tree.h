@@ -350,14 +350,19 @@ public:
     std::shared_ptr<swf::TSWFOffsetMarker> Marker;
 };
 
+class TSwitchCaseListNode : public TParseTreeNode {
+public:
+    std::vector<TSwitchCaseNode*> Cases;
+};
+
 class TSwitchStmtNode : public TBreakable {
 public:
-    TSwitchStmtNode(TParseTreeNode* value, std::vector<TSwitchCaseNode*> cases)
-        : Value(value), Cases(std::move(cases)) {}
+    /// The cases are none for a switch without any.
+    TSwitchStmtNode(TParseTreeNode* value, TSwitchCaseListNode* cases) : Value(value), Cases(cases) {}
     void Generate(TCompileContext& c) override;
     bool IsLoop() const override { return false; }
     TParseTreeNode* Value;
-    std::vector<TSwitchCaseNode*> Cases;
+    TSwitchCaseListNode* Cases;
 };
 
 class TWaitForFrameNode : public TParseTreeNode {

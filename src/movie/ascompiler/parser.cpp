@@ -536,7 +536,7 @@ private:
     TParseTreeNode* SwitchStatement() {
         TParseTreeNode* value = Parenthesized();
         Expect('{');
-        std::vector<TSwitchCaseNode*> cases;
+        TSwitchCaseListNode* cases = nullptr;
         while (Tok() == tkCase || Tok() == tkDefault) {
             TParseTreeNode* case_value = nullptr;
             if (Tok() == tkCase) {
@@ -546,10 +546,11 @@ private:
                 Next();
             }
             Expect(':');
-            cases.push_back(Make<TSwitchCaseNode>(case_value, OptionalStatements()));
+            if (cases == nullptr) cases = Make<TSwitchCaseListNode>();
+            cases->Cases.push_back(Make<TSwitchCaseNode>(case_value, OptionalStatements()));
         }
         Expect('}');
-        return Make<TSwitchStmtNode>(value, std::move(cases));
+        return Make<TSwitchStmtNode>(value, cases);
     }
 
     TParseTreeNode* ForStatement() {

@@ -112,7 +112,7 @@ void TForInStmtNode::Generate(TCompileContext& c) {
 }
 
 void TSwitchStmtNode::Generate(TCompileContext& c) {
-    if (Cases.empty()) {
+    if (Cases == nullptr) {
         Value->Generate(c);
         c.EmitSimpleAction(akPop);
         return;
@@ -121,7 +121,7 @@ void TSwitchStmtNode::Generate(TCompileContext& c) {
     const auto dispatch = c.Branch(akJump);
     // Bodies stay in source order, so that each falls through into the next one written.
     TSwitchCaseNode* default_case = nullptr;
-    for (TSwitchCaseNode* item : Cases) {
+    for (TSwitchCaseNode* item : Cases->Cases) {
         item->Marker = c.PlaceNew();
         movie::Generate(c, item->Statements);
         if (item->Value == nullptr && default_case == nullptr) default_case = item;
@@ -129,7 +129,7 @@ void TSwitchStmtNode::Generate(TCompileContext& c) {
     BreakMarkers.push_back(c.Branch(akJump));
     c.Place(dispatch);
     if (!c.Flash4()) Value->Generate(c);
-    for (TSwitchCaseNode* item : Cases) {
+    for (TSwitchCaseNode* item : Cases->Cases) {
         if (item->Value == nullptr) continue;
         if (c.Flash4()) {
             Value->Generate(c);

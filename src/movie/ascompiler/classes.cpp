@@ -16,7 +16,7 @@ constexpr int kInheritanceLimit = 1000;
 
 void LinkInherited(TCompileContext& c, TIdentTable* scope, TIdentTable* super, TStrId name) {
     int steps = 0;
-    for (TIdentTable* t = super; t != nullptr; t = t->Inherited)
+    for (const TBaseIdentTable* t = super; t != nullptr; t = t->Inherited)
         if (t == scope || ++steps > kInheritanceLimit)
             throw EActionCompileError("Class " + c.Text(name) + " inherits from itself.");
     scope->Inherited = super;

@@ -172,7 +172,7 @@ TSwitchStmtNode* TCompileContext::CurrentSwitch() const {
 }
 
 TIdentTable* TCompileContext::PushScope(TScopeKind kind) {
-    TIdentTable* parent = scopes_.empty() ? classes_.get() : scopes_.back();
+    TBaseIdentTable* parent = scopes_.empty() ? static_cast<TBaseIdentTable*>(classes_.get()) : scopes_.back();
     TIdentTable* scope = RegisterNode(std::make_unique<TIdentTable>(kind, parent));
     scopes_.push_back(scope);
     return scope;

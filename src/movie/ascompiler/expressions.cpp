@@ -30,7 +30,7 @@ int SpecialKind(TStrId name) {
 void MakeNamed(TIdentInfo& ident) {
     if (ident.Register < 0) return;
     for (auto& other : ident.Table->Idents)
-        if (other->Name == ident.Name && other->AsClass() == nullptr) other->Register = -1;
+        if (ident.Table->SameName(other->Name, ident.Name) && other->AsClass() == nullptr) other->Register = -1;
 }
 
 // Looks in the scope alone, then through its parents and superclasses.
@@ -63,12 +63,13 @@ TLvalueNode* MakeDottedPath(TCompileContext& c, TCompoundName& name, int count, 
 /// other; null when it names no member. The member's identifier is then no longer the name's.
 TParseTreeNode* MemberObject(TCompileContext& c, TIdentTable* scope, TStrId name, TIdentInfo*& ident) {
     if (ident == nullptr || ident->ScopeKind == skGlobal) {
-        TIdentTable* start = scope->Kind == skFunction ? scope->Parent : scope->Kind == skClass ? scope : nullptr;
+        TBaseIdentTable* start = scope->Kind == skFunction ? scope->Parent : scope->Kind == skClass ? scope : nullptr;
         TIdentInfo* member = start != nullptr ? start->Find(name, srAll) : nullptr;
         if (member != nullptr && member->ScopeKind == skClass) ident = member;
     }
     if (ident == nullptr || ident->ScopeKind != skClass || ident->AsClass() != nullptr) return nullptr;
-    TCompoundName* class_name = ident->Table->ClassName;
+    // A member belongs to a class scope, never to the class table.
+    TCompoundName* class_name = static_cast<TIdentTable*>(ident->Table)->ClassName;
     const bool is_static = (ident->Flags & ifStatic) != 0 && class_name != nullptr;
     ident = nullptr;
     if (is_static) return MakeDottedPath(c, *class_name, class_name->Count(), scope);

@@ -257,10 +257,11 @@ private:
     TArgDeclNode* Parameter(const TArgDeclListNode& list) {
         const int line = Line();
         const TStrId name = ExpectIdent();
+        TIdentTable* scope = Scope();
         if (std::any_of(list.Params.begin(), list.Params.end(),
-                        [name](const TArgDeclNode* param) { return param->Ident->Name == name; }))
+                        [&](const TArgDeclNode* param) { return scope->SameName(param->Ident->Name, name); }))
             throw EActionCompileError("Duplicate parameter " + c_.Text(name) + " in line " + std::to_string(line));
-        TIdentInfo* ident = Scope()->Declare(name, Type());
+        TIdentInfo* ident = scope->Declare(name, Type());
         ident->Flags |= ifDeclared;
         return Make<TArgDeclNode>(ident);
     }

@@ -241,7 +241,7 @@ void TCatchNode::Bind(TCompileContext&) {
     // The player stores what was thrown under the name, so a local of that name cannot live in a register.
     if (Scope == nullptr || Scope->Kind != skFunction) return;
     for (auto& ident : Scope->Idents)
-        if (ident->Name == Name && ident->AsClass() == nullptr) ident->Register = -1;
+        if (Scope->SameName(ident->Name, Name) && ident->AsClass() == nullptr) ident->Register = -1;
 }
 
 void TBlockStmtNode::Exit(TCompileContext& c, TParseTreeNode* statement) {

@@ -240,6 +240,11 @@ TEST_F(Compiler, CompilesClassesFromTheClassPathOnce) {
     Write("classes/Bad.as", "class Bad { var v; }\n");
     EXPECT_EQ(Compile("var b = new Bad();").Errors, "");
     EXPECT_EQ(movie_.Sprites().Count(), 2);
+    // Class names are the same whatever their case.
+    Write("classes/Quote.as", "class Quote { var v; }\n");
+    context.AddClassPath(folder_.Root() / "classes");
+    EXPECT_TRUE(Compile("var q = new QUOTE();").Ok);
+    EXPECT_EQ(movie_.Sprites().Count(), 3);
     (void)prototype;
 }
 

@@ -41,7 +41,7 @@ TIdentTable* RegisterClass(TCompileContext& c, TCompoundName* name, TCompoundNam
     return scope;
 }
 
-std::vector<TStrId> TClassDefNode::DependencyList(TCompileContext& c) {
+TStrIdArray TClassDefNode::DependencyList(TCompileContext& c) {
     if (Super == nullptr) return {};
     return {Super->FullName(c)};
 }
@@ -108,8 +108,8 @@ void TClassBodyNode::AddMember(TParseTreeNode* member) {
 }
 
 TClassImplNode::TClassImplNode(TCompileContext& c, TCompoundName* name, TCompoundName* super, TIdentTable* scope,
-                               TClassBodyNode* body, std::vector<TCompoundName*> interfaces)
-    : TClassDefNode(name, super, scope), Body(body), Interfaces(std::move(interfaces)) {
+                               TClassBodyNode* body, TClassImplListNode* interfaces)
+    : TClassDefNode(name, super, scope), Body(body), Interfaces(interfaces) {
     auto& methods = Body->Methods;
     const auto found = std::find_if(methods.begin(), methods.end(), [&](const TFuncDefNode* method) {
         return method->Name == Name->LastPart() && !method->Has(nfGetter) && !method->Has(nfSetter);
@@ -126,9 +126,10 @@ TClassImplNode::TClassImplNode(TCompileContext& c, TCompoundName* name, TCompoun
     }
 }
 
-std::vector<TStrId> TClassImplNode::DependencyList(TCompileContext& c) {
-    std::vector<TStrId> list = TClassDefNode::DependencyList(c);
-    for (TCompoundName* name : Interfaces) list.push_back(name->FullName(c));
+TStrIdArray TClassImplNode::DependencyList(TCompileContext& c) {
+    TStrIdArray list = TClassDefNode::DependencyList(c);
+    if (Interfaces != nullptr)
+        for (TCompoundName* name : Interfaces->Names) list.push_back(name->FullName(c));
     return list;
 }
 
@@ -198,9 +199,9 @@ void TClassImplNode::Generate(TCompileContext& c) {
         PushGlobalPath(c, *Super);
         c.EmitSimpleAction(akExtends);
     }
-    if (!Interfaces.empty()) {
-        for (TCompoundName* name : Interfaces) PushGlobalPath(c, *name);
-        c.PushInt(int64_t(Interfaces.size()));
+    if (Interfaces != nullptr) {
+        for (TCompoundName* name : Interfaces->Names) PushGlobalPath(c, *name);
+        c.PushInt(int64_t(Interfaces->Names.size()));
         c.PushRegister(1);
         c.EmitSimpleAction(akImplementsOp);
     }

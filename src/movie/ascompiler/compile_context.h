@@ -82,10 +82,10 @@ struct TActionArgument {
 class TConstantPool {
 public:
     int IndexOf(TStrId id);
-    const std::vector<TStrId>& Ids() const { return ids_; }
+    const TStrIdArray& Ids() const { return ids_; }
 
 private:
-    std::vector<TStrId> ids_;
+    TStrIdArray ids_;
     std::unordered_map<TStrId, int> index_;
 };
 

@@ -12,6 +12,8 @@
 namespace reelpost::movie {
 
 using TStrId = int32_t;
+/// Names in order, such as the classes that a class depends on.
+using TStrIdArray = std::vector<TStrId>;
 
 /// Every identifier and string of a movie's scripts, by a small number.
 class TStringTable {

@@ -86,7 +86,7 @@ public:
     int Count() const { return int(Parts.size()); }
     TStrId Part(int i) const { return Parts.at(i); }
 
-    std::vector<TStrId> Parts;
+    TStrIdArray Parts;
 
 private:
     TStrId full_ = -1;
@@ -487,7 +487,7 @@ class TClassDefNode : public TParseTreeNode {
 public:
     TClassDefNode(TCompoundName* name, TCompoundName* super, TIdentTable* scope)
         : Name(name), Super(super), Scope(scope) {}
-    virtual std::vector<TStrId> DependencyList(TCompileContext& c);
+    virtual TStrIdArray DependencyList(TCompileContext& c);
     void LinkSuperScope(TCompileContext& c);
 
     TCompoundName* Name;
@@ -510,15 +510,22 @@ public:
     std::vector<TFuncDefNode*> Methods;
 };
 
+/// The interfaces that a class implements.
+class TClassImplListNode : public TParseTreeNode {
+public:
+    std::vector<TCompoundName*> Names;
+};
+
 class TClassImplNode : public TClassDefNode {
 public:
+    /// The interfaces are none for a class that implements none.
     TClassImplNode(TCompileContext& c, TCompoundName* name, TCompoundName* super, TIdentTable* scope,
-                   TClassBodyNode* body, std::vector<TCompoundName*> interfaces);
+                   TClassBodyNode* body, TClassImplListNode* interfaces);
     void Generate(TCompileContext& c) override;
-    std::vector<TStrId> DependencyList(TCompileContext& c) override;
+    TStrIdArray DependencyList(TCompileContext& c) override;
 
     TClassBodyNode* Body;
-    std::vector<TCompoundName*> Interfaces;
+    TClassImplListNode* Interfaces;
     TFuncDefNode* Constructor = nullptr;
 };
 

@@ -643,11 +643,12 @@ private:
 
     TParseTreeNode* ClassDefinition() {
         auto [name, super] = DefinitionName();
-        std::vector<TCompoundName*> interfaces;
+        TClassImplListNode* interfaces = nullptr;
         if (Tok() == tkImplements) {
             Next();
+            interfaces = Make<TClassImplListNode>();
             for (;;) {
-                interfaces.push_back(InterfaceName(DottedName()));
+                interfaces->Names.push_back(InterfaceName(DottedName()));
                 if (Tok() != ',') break;
                 Next();
             }
@@ -661,7 +662,7 @@ private:
             body->AddMember(Member());
         }
         Expect('}');
-        auto* node = Make<TClassImplNode>(c_, name, super, scope, body, std::move(interfaces));
+        auto* node = Make<TClassImplNode>(c_, name, super, scope, body, interfaces);
         c_.PopScope();
         return node;
     }

@@ -25,7 +25,7 @@ public:
     size_t Count() const { return call_.Args->Items.size(); }
     TParseTreeNode* Arg(size_t n) const { return call_.Args->Items.at(n - 1); }
     void Generate(size_t n) { Arg(n)->Generate(c); }
-    std::string Line() const { return std::to_string(call_.Pos.Line); }
+    std::string Line() const { return std::to_string(call_.Pos->Line); }
     const std::string& Written() const { return c.Text(call_.Name); }
     [[noreturn]] void Fail(const std::string& text) const { throw EActionCompileError(text); }
 

@@ -210,12 +210,12 @@ void TEventListNode::Evaluate(TCompileContext& c) {
         if (EventKind == kButton) {
             const int index = IndexIn(kButtonEvents, name);
             if (index < 0)
-                throw EActionCompileError("Unknown button event: " + name + " in line " + std::to_string(Pos.Line));
+                throw EActionCompileError("Unknown button event: " + name + " in line " + std::to_string(Pos->Line));
             ButtonEvents |= uint16_t(1u << index);
         } else {
             const int index = IndexIn(kClipEvents, name);
             if (index < 0)
-                throw EActionCompileError("Unknown clip event: " + name + " in line " + std::to_string(Pos.Line));
+                throw EActionCompileError("Unknown clip event: " + name + " in line " + std::to_string(Pos->Line));
             ClipEvents |= 1u << index;
         }
         if (event->Second != nullptr) {
@@ -232,7 +232,7 @@ void TProgramNode::AttachEvents(TCompileContext& c, TEventListNode* events) {
 }
 
 TSWFActionList& TProgramNode::AttachHandler(TCompileContext& c) {
-    const std::string where = " in line " + std::to_string(Events->Pos.Line);
+    const std::string where = " in line " + std::to_string(Events->Pos->Line);
     TFlashButton* button = c.OwnerButton();
     TFlashPlaceObject* placement = c.OwnerPlaceObject();
     switch (Events->EventKind) {

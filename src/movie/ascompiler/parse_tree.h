@@ -65,6 +65,16 @@ private:
     uint16_t flags_ = 0;
 };
 
+/// Where the scanner stood at a point of the grammar, for the messages of calls and event lists: the file as its
+/// directive named it (the empty name in the main source), the line and the characters read on it.
+class TSourcePosNode : public TParseTreeNode {
+public:
+    TSourcePosNode(TStrId file, int line, int column) : File(file), Line(line), Column(column) {}
+    TStrId File;
+    int Line;
+    int Column;
+};
+
 class TPairNode : public TParseTreeNode {
 public:
     TPairNode(TParseTreeNode* first, TParseTreeNode* second) : First(first), Second(second) {}
@@ -195,8 +205,9 @@ public:
 class TFuncCallNode : public TParseTreeNode {
 public:
     static constexpr bool kBinds = true;
-    TFuncCallNode(TParseTreeNode* object, TStrId name, TExprListNode* args, TIdentTable* scope)
-        : Object(object), Name(name), Args(args), Scope(scope) {}
+    TFuncCallNode(TParseTreeNode* object, TStrId name, TExprListNode* args, TIdentTable* scope,
+                  const TSourcePosNode* pos)
+        : Object(object), Name(name), Args(args), Scope(scope), Pos(pos) {}
     void Generate(TCompileContext& c) override;
     void Bind(TCompileContext& c) override;
     void ResolveMember(TCompileContext& c) override;
@@ -212,7 +223,7 @@ public:
     TIdentInfo* Ident = nullptr;
     TIdentTable* Scope;
     bool Resolved = false;
-    TSourcePos Pos;
+    const TSourcePosNode* Pos;
 };
 
 class TVarDeclNode : public TParseTreeNode {
@@ -279,7 +290,7 @@ public:
     uint16_t ButtonEvents = 0;
     uint32_t ClipEvents = 0;
     std::string KeyText;
-    TSourcePos Pos;
+    const TSourcePosNode* Pos = nullptr;
 };
 
 class TProgramNode : public TParseTreeNode {

@@ -120,7 +120,10 @@ private:
         Next();
         return id;
     }
-    TSourcePos Here() { return ahead_.front().After; }
+    TSourcePosNode* SourcePosition() {
+        const TSourcePos& at = ahead_.front().After;
+        return Make<TSourcePosNode>(c_.Intern(*at.File), at.Line, at.Column);
+    }
 
     struct Nest {
         explicit Nest(Parser& parser) : c(parser.c_) {
@@ -164,7 +167,7 @@ private:
     }
 
     TParseTreeNode* EventHandler() {
-        const TSourcePos pos = Here();
+        const TSourcePosNode* pos = SourcePosition();
         const bool clip = Tok() == tkOnClipEvent;
         Next();
         Expect('(');
@@ -852,10 +855,10 @@ private:
     TParseTreeNode* NewExpression() {
         Next();
         if (Tok() == tkIdent && Peek() != '(' && Peek() != '.' && Peek() != '[') {
-            auto* call = Make<TFuncCallNode>(nullptr, Val().Id, Make<TExprListNode>(), Scope());
-            call->SetFlag(nfNew);
+            const TStrId name = Val().Id;
             Next();
-            call->Pos = Here();
+            auto* call = Make<TFuncCallNode>(nullptr, name, Make<TExprListNode>(), Scope(), SourcePosition());
+            call->SetFlag(nfNew);
             return call;
         }
         auto* call = dynamic_cast<TFuncCallNode*>(Operand(true));
@@ -875,13 +878,11 @@ private:
         return list;
     }
 
-    TFuncCallNode* Call(TParseTreeNode* object, TStrId name, const TSourcePos& pos) {
+    TFuncCallNode* Call(TParseTreeNode* object, TStrId name, const TSourcePosNode* pos) {
         Expect('(');
         TExprListNode* args = ArgumentList();
         Expect(')');
-        auto* call = Make<TFuncCallNode>(object, name, args, Scope());
-        call->Pos = pos;
-        return call;
+        return Make<TFuncCallNode>(object, name, args, Scope(), pos);
     }
 
     /// With `for_new`, ends at the first call, which the "new" then constructs.
@@ -893,9 +894,8 @@ private:
                 const TStrId name = Val().Id;
                 Next();
                 // A call's position is where the "(" after its name ends.
-                const TSourcePos pos = Here();
                 if (Tok() == '(') {
-                    node = Call(nullptr, name, pos);
+                    node = Call(nullptr, name, SourcePosition());
                     if (for_new) return node;
                 } else {
                     node = Make<TLvalueNode>(nullptr, Make<TStrNode>(name), Scope());
@@ -943,9 +943,8 @@ private:
             if (Tok() == '.') {
                 Next();
                 const TStrId name = ExpectIdent();
-                const TSourcePos pos = Here();
                 if (Tok() == '(') {
-                    node = Call(node, name, pos);
+                    node = Call(node, name, SourcePosition());
                     if (for_new) return node;
                 } else {
                     node = Make<TLvalueNode>(node, Make<TStrNode>(name), Scope());

@@ -20,12 +20,12 @@ std::string Lower(std::string text) {
 /// A call of a built-in, with what its table row needs.
 class Builtin {
 public:
-    Builtin(TCompileContext& c, TFuncCallNode& call) : c(c), call_(call), s(c.Script()) {}
+    Builtin(TCompileContext& c, TFuncCallNode& call) : c(c), call_(call) {}
 
     size_t Count() const { return call_.Args->Items.size(); }
     TParseTreeNode* Arg(size_t n) const { return call_.Args->Items.at(n - 1); }
     void Generate(size_t n) { Arg(n)->Generate(c); }
-    std::string Line() const { return std::to_string(call_.Pos.Line); }
+    std::string Line() const { return std::to_string(call_.Pos->Line); }
     const std::string& Written() const { return c.Text(call_.Name); }
     [[noreturn]] void Fail(const std::string& text) const { throw EActionCompileError(text); }
 
@@ -61,7 +61,8 @@ public:
             PushLevel(2, std::string(function) + "Num");
         else
             Generate(2);
-        s.GetUrl2(true, variables, Count() == 3 ? Method(3) : 0);
+        c.EmitAction(akGetURL2,
+                     {.Number = Count() == 3 ? Method(3) : 0, .LoadTarget = true, .LoadVariables = variables});
     }
     void PushLevel(size_t n, const std::string& function) {
         const TNumberNode* number = NumberLiteral(n);
@@ -75,7 +76,6 @@ private:
     TFuncCallNode& call_;
 
 public:
-    TFlashActionScript& s;
 };
 
 enum class Leaves { kValue, kUndefined };
@@ -88,15 +88,15 @@ struct Entry {
 };
 
 // Built-ins of one argument and one action.
-Entry Unary(std::string_view name, void (TFlashActionScript::*action)(), Leaves value = Leaves::kValue) {
+Entry Unary(std::string_view name, TActionKind action, Leaves value = Leaves::kValue) {
     return {name, 1, value, [action](Builtin& b) {
                 b.Generate(1);
-                (b.s.*action)();
+                b.c.EmitSimpleAction(action);
             }};
 }
 
-Entry Plain(std::string_view name, void (TFlashActionScript::*action)(), Leaves value = Leaves::kUndefined) {
-    return {name, 0, value, [action](Builtin& b) { (b.s.*action)(); }};
+Entry Plain(std::string_view name, TActionKind action, Leaves value = Leaves::kUndefined) {
+    return {name, 0, value, [action](Builtin& b) { b.c.EmitSimpleAction(action); }};
 }
 
 void StartDrag(Builtin& b) {
@@ -119,7 +119,7 @@ void StartDrag(Builtin& b) {
                    "\n\"startDrag\" requires 1 (target), 2 (target+lock) or 6 (target+lock+constraint) parameters");
     }
     b.Generate(1);
-    b.s.StartDrag();
+    b.c.EmitSimpleAction(akStartDrag);
 }
 
 void GetUrl(Builtin& b) {
@@ -133,7 +133,7 @@ void GetUrl(Builtin& b) {
         b.c.PushLiteral("");
     else
         b.Generate(2);
-    b.s.GetUrl2(false, false, b.Count() == 3 ? b.Method(3) : 0);
+    b.c.EmitAction(akGetURL2, {.Number = b.Count() == 3 ? b.Method(3) : 0});
 }
 
 void Goto(Builtin& b, bool play) {
@@ -141,14 +141,14 @@ void Goto(Builtin& b, bool play) {
     const size_t frame = b.Count();
     if (b.c.SwfVersion() < 5) {
         if (const TNumberNode* number = b.NumberLiteral(frame)) {
-            b.s.GotoFrame(uint16_t(std::max<int64_t>(0, int64_t(number->Value) - 1)));
-            if (play) b.s.Play();
+            b.c.EmitAction(akGotoFrame, {.Number = std::max<int64_t>(0, int64_t(number->Value) - 1)});
+            if (play) b.c.EmitSimpleAction(akPlay);
             return;
         }
     }
     // A frame that is worked out when the script runs needs the action that takes it from the stack.
     b.Generate(frame);
-    b.s.GotoFrame2(play, 0);
+    b.c.EmitAction(akGotoFrame2, {.Number = play});
 }
 
 void Unload(Builtin& b, bool level) {
@@ -158,7 +158,7 @@ void Unload(Builtin& b, bool level) {
         b.PushLevel(1, "unloadMovieNum");
     else
         b.Generate(1);
-    b.s.GetUrl2(true, false, 0);
+    b.c.EmitAction(akGetURL2, {.LoadTarget = true});
 }
 
 void FSCommand(Builtin& b) {
@@ -167,44 +167,43 @@ void FSCommand(Builtin& b) {
     if (command == nullptr) b.Fail("Invalid parameters 1 in \"fscommand\" in line " + b.Line());
     const std::string* arguments = b.StringLiteral(2);
     if (arguments == nullptr) b.Fail("Invalid parameters 2 in \"fscommand\" in line " + b.Line());
-    b.s.FSCommand(*command, *arguments);
+    b.c.EmitAction(akFSCommand, {.Text = *command, .Target = *arguments});
 }
 
 void FSCommand2(Builtin& b) {
     if (b.Count() == 0) b.Fail("Invalid parameters list in \"fscommand2\" in line " + b.Line() + "\n");
     for (size_t n = b.Count(); n >= 1; --n) b.Generate(n);
     b.c.PushInt(int64_t(b.Count()));
-    b.s.Actions().Add<TSWFActionFSCommand2>();
+    b.c.EmitSimpleAction(akFSCommand2);
 }
 
 const std::vector<Entry>& Table() {
-    using S = TFlashActionScript;
     static const std::vector<Entry> table{
-        Unary("length", &S::StringLength),
-        Unary("int", &S::ToInteger),
-        Unary("random", &S::RandomNumber),
-        Unary("call", &S::Call, Leaves::kUndefined),
-        Unary("chr", &S::AsciiToChar),
-        Unary("ord", &S::CharToAscii),
+        Unary("length", akStringLength),
+        Unary("int", akToInteger),
+        Unary("random", akRandomNumber),
+        Unary("call", akCall, Leaves::kUndefined),
+        Unary("chr", akAsciiToChar),
+        Unary("ord", akCharToAscii),
         {"substring", 3, Leaves::kValue,
          [](Builtin& b) {
              for (size_t n = 1; n <= 3; ++n) b.Generate(n);
-             b.s.StringExtract();
+             b.c.EmitSimpleAction(akStringExtract);
          }},
-        Unary("mbord", &S::MBCharToAscii),
-        Unary("mbchr", &S::MBAsciiToChar),
-        Unary("mblength", &S::MBStringLength),
+        Unary("mbord", akMBCharToAscii),
+        Unary("mbchr", akMBAsciiToChar),
+        Unary("mblength", akMBStringLength),
         {"startdrag", -1, Leaves::kUndefined, StartDrag},
-        Plain("stopdrag", &S::EndDrag),
-        Unary("number", &S::ToNumber),
-        Unary("string", &S::ToString),
-        Plain("gettimer", &S::GetTime, Leaves::kValue),
+        Plain("stopdrag", akEndDrag),
+        Unary("number", akToNumber),
+        Unary("string", akToString),
+        Plain("gettimer", akGetTime, Leaves::kValue),
         {"getproperty", 2, Leaves::kValue,
          [](Builtin& b) {
              const int index = b.Property("getProperty");
              b.Generate(1);
              b.c.PushInt(index);
-             b.s.GetProperty();
+             b.c.EmitSimpleAction(akGetProperty);
          }},
         {"setproperty", 3, Leaves::kUndefined,
          [](Builtin& b) {
@@ -212,7 +211,7 @@ const std::vector<Entry>& Table() {
              b.Generate(1);
              b.c.PushInt(index);
              b.Generate(3);
-             b.s.SetProperty();
+             b.c.EmitSimpleAction(akSetProperty);
          }},
         {"geturl", -1, Leaves::kUndefined, GetUrl},
         {"loadmovie", -1, Leaves::kUndefined, [](Builtin& b) { b.LoadUrl("loadMovie", false, false); }},
@@ -222,21 +221,21 @@ const std::vector<Entry>& Table() {
         {"duplicatemovieclip", 3, Leaves::kUndefined,
          [](Builtin& b) {
              for (size_t n = 1; n <= 3; ++n) b.Generate(n);
-             b.s.CloneSprite();
+             b.c.EmitSimpleAction(akCloneSprite);
          }},
-        Unary("removemovieclip", &S::RemoveSprite, Leaves::kUndefined),
-        Plain("play", &S::Play),
-        Plain("stop", &S::Stop),
-        Plain("nextframe", &S::NextFrame),
-        Plain("prevframe", &S::PreviousFrame),
-        Plain("stopallsounds", &S::StopSounds),
+        Unary("removemovieclip", akRemoveSprite, Leaves::kUndefined),
+        Plain("play", akPlay),
+        Plain("stop", akStop),
+        Plain("nextframe", akNextFrame),
+        Plain("prevframe", akPreviousFrame),
+        Plain("stopallsounds", akStopSounds),
         {"gotoandplay", -1, Leaves::kUndefined, [](Builtin& b) { Goto(b, true); }},
         {"gotoandstop", -1, Leaves::kUndefined, [](Builtin& b) { Goto(b, false); }},
         {"set", 2, Leaves::kUndefined,
          [](Builtin& b) {
              b.Generate(1);
              b.Generate(2);
-             b.s.SetVariable();
+             b.c.EmitSimpleAction(akSetVariable);
          }},
         {"unloadmovie", -1, Leaves::kUndefined, [](Builtin& b) { Unload(b, false); }},
         {"unloadmovienum", -1, Leaves::kUndefined, [](Builtin& b) { Unload(b, true); }},
@@ -246,7 +245,7 @@ const std::vector<Entry>& Table() {
         {"trace", 1, Leaves::kUndefined,
          [](Builtin& b) {
              b.Generate(1);
-             b.s.Actions().Add<TSWFActionTrace>();
+             b.c.EmitSimpleAction(akTrace);
          }},
     };
     return table;

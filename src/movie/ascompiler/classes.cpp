@@ -16,7 +16,7 @@ constexpr int kInheritanceLimit = 1000;
 
 void LinkInherited(TCompileContext& c, TIdentTable* scope, TIdentTable* super, TStrId name) {
     int steps = 0;
-    for (TIdentTable* t = super; t != nullptr; t = t->Inherited)
+    for (const TBaseIdentTable* t = super; t != nullptr; t = t->Inherited)
         if (t == scope || ++steps > kInheritanceLimit)
             throw EActionCompileError("Class " + c.Text(name) + " inherits from itself.");
     scope->Inherited = super;
@@ -41,7 +41,7 @@ TIdentTable* RegisterClass(TCompileContext& c, TCompoundName* name, TCompoundNam
     return scope;
 }
 
-std::vector<TStrId> TClassDefNode::DependencyList(TCompileContext& c) {
+TStrIdArray TClassDefNode::DependencyList(TCompileContext& c) {
     if (Super == nullptr) return {};
     return {Super->FullName(c)};
 }
@@ -54,49 +54,47 @@ void TClassDefNode::LinkSuperScope(TCompileContext& c) {
 
 void TClassDefNode::PushGlobalPath(TCompileContext& c, TCompoundName& name) {
     c.PushStr(TStringTable::kGlobal);
-    c.Script().GetVariable();
+    c.EmitSimpleAction(akGetVariable);
     for (const TStrId part : name.Parts) {
         c.PushStr(part);
-        c.Script().GetMember();
+        c.EmitSimpleAction(akGetMember);
     }
 }
 
 std::shared_ptr<TSWFOffsetMarker> TClassDefNode::GenerateDefinitionStart(TCompileContext& c) {
     GeneratePackagePath(c);
     // A class that already exists is left alone.
-    TFlashActionScript& s = c.Script();
     c.PushStr(Name->LastPart());
-    s.GetMember();
-    s.Not();
-    s.Not();
-    const auto end = s.If().GetLabel();
+    c.EmitSimpleAction(akGetMember);
+    c.EmitSimpleAction(akNot);
+    c.EmitSimpleAction(akNot);
+    const auto end = c.Branch(akIf);
     c.PushRegister(1);
     c.PushStr(Name->LastPart());
     return end;
 }
 
 void TClassDefNode::GeneratePackagePath(TCompileContext& c) {
-    TFlashActionScript& s = c.Script();
     c.PushStr(TStringTable::kGlobal);
-    s.GetVariable();
+    c.EmitSimpleAction(akGetVariable);
     c.StoreRegister(1);
     for (int i = 0; i + 1 < Name->Count(); ++i) {
         const TStrId part = Name->Part(i);
         c.PushStr(part);
-        s.GetMember();
-        s.Not();
-        s.Not();
-        const auto exists = s.If().GetLabel();
+        c.EmitSimpleAction(akGetMember);
+        c.EmitSimpleAction(akNot);
+        c.EmitSimpleAction(akNot);
+        const auto exists = c.Branch(akIf);
         c.PushRegister(1);
         c.PushStr(part);
         c.PushInt(0);
         c.PushStr(TStringTable::kObject);
-        s.NewObject();
-        s.SetMember();
+        c.EmitSimpleAction(akNewObject);
+        c.EmitSimpleAction(akSetMember);
         c.Place(exists);
         c.PushRegister(1);
         c.PushStr(part);
-        s.GetMember();
+        c.EmitSimpleAction(akGetMember);
         c.StoreRegister(1);
     }
 }
@@ -110,8 +108,8 @@ void TClassBodyNode::AddMember(TParseTreeNode* member) {
 }
 
 TClassImplNode::TClassImplNode(TCompileContext& c, TCompoundName* name, TCompoundName* super, TIdentTable* scope,
-                               TClassBodyNode* body, std::vector<TCompoundName*> interfaces)
-    : TClassDefNode(name, super, scope), Body(body), Interfaces(std::move(interfaces)) {
+                               TClassBodyNode* body, TClassImplListNode* interfaces)
+    : TClassDefNode(name, super, scope), Body(body), Interfaces(interfaces) {
     auto& methods = Body->Methods;
     const auto found = std::find_if(methods.begin(), methods.end(), [&](const TFuncDefNode* method) {
         return method->Name == Name->LastPart() && !method->Has(nfGetter) && !method->Has(nfSetter);
@@ -120,17 +118,18 @@ TClassImplNode::TClassImplNode(TCompileContext& c, TCompoundName* name, TCompoun
         Constructor = *found;
         methods.erase(found);
     } else {
-        TIdentTable* function_scope = c.Unit().MakeScope(skFunction, scope);
+        TIdentTable* function_scope = c.RegisterNode(std::make_unique<TIdentTable>(skFunction, scope));
         Constructor =
-            c.Unit().Make<TFuncDefNode>(TStringTable::kEmpty, TStringTable::kEmpty, c.Unit().Make<TArgDeclListNode>(),
-                                        c.Unit().Make<TStmtListNode>(), function_scope);
+            c.MakeNode<TFuncDefNode>(TStringTable::kEmpty, TStringTable::kEmpty, c.MakeNode<TArgDeclListNode>(),
+                                     c.MakeNode<TStmtListNode>(), function_scope);
         Constructor->SetFlag(nfMember);
     }
 }
 
-std::vector<TStrId> TClassImplNode::DependencyList(TCompileContext& c) {
-    std::vector<TStrId> list = TClassDefNode::DependencyList(c);
-    for (TCompoundName* name : Interfaces) list.push_back(name->FullName(c));
+TStrIdArray TClassImplNode::DependencyList(TCompileContext& c) {
+    TStrIdArray list = TClassDefNode::DependencyList(c);
+    if (Interfaces != nullptr)
+        for (TCompoundName* name : Interfaces->Names) list.push_back(name->FullName(c));
     return list;
 }
 
@@ -155,7 +154,7 @@ void PushAccessor(TCompileContext& c, TStrId member) {
     if (member == TStringTable::kEmpty) return c.PushNull();
     c.PushRegister(1);
     c.PushStr(member);
-    c.Script().GetMember();
+    c.EmitSimpleAction(akGetMember);
 }
 
 // Registers each property on the object in register 1, in the order of the player's own dictionary: by bucket,
@@ -174,8 +173,8 @@ void AddProperties(TCompileContext& c, const AccessorTable& table) {
         c.PushInt(3);
         c.PushRegister(1);
         c.PushStr(c.Intern("addProperty"));
-        c.Script().CallMethod();
-        c.Script().Pop();
+        c.EmitSimpleAction(akCallMethod);
+        c.EmitSimpleAction(akPop);
     }
 }
 
@@ -183,7 +182,7 @@ void GenerateMethod(TCompileContext& c, TFuncDefNode& method) {
     c.PushRegister(1);
     c.PushStr(method.MemberName(c));
     method.Generate(c);
-    c.Script().SetMember();
+    c.EmitSimpleAction(akSetMember);
 }
 
 bool IsStatic(const TFuncDefNode& method) { return method.Ident != nullptr && (method.Ident->Flags & ifStatic) != 0; }
@@ -191,21 +190,20 @@ bool IsStatic(const TFuncDefNode& method) { return method.Ident != nullptr && (m
 }  // namespace
 
 void TClassImplNode::Generate(TCompileContext& c) {
-    TFlashActionScript& s = c.Script();
     const auto end = GenerateDefinitionStart(c);
     Constructor->GenerateConstructor(c, Body->Variables, Super != nullptr);
     c.StoreRegister(1);
-    s.SetMember();
+    c.EmitSimpleAction(akSetMember);
     if (Super != nullptr) {
         c.PushRegister(1);
         PushGlobalPath(c, *Super);
-        s.Extends();
+        c.EmitSimpleAction(akExtends);
     }
-    if (!Interfaces.empty()) {
-        for (TCompoundName* name : Interfaces) PushGlobalPath(c, *name);
-        c.PushInt(int64_t(Interfaces.size()));
+    if (Interfaces != nullptr) {
+        for (TCompoundName* name : Interfaces->Names) PushGlobalPath(c, *name);
+        c.PushInt(int64_t(Interfaces->Names.size()));
         c.PushRegister(1);
-        s.ImplementsOp();
+        c.EmitSimpleAction(akImplementsOp);
     }
     for (TVarDeclListNode* list : Body->Variables)
         if (list->Static) list->Generate(c);
@@ -219,9 +217,9 @@ void TClassImplNode::Generate(TCompileContext& c) {
     AddProperties(c, statics);
     c.PushRegister(1);
     c.PushStr(TStringTable::kPrototype);
-    s.GetMember();
+    c.EmitSimpleAction(akGetMember);
     c.StoreRegister(1);
-    s.Pop();
+    c.EmitSimpleAction(akPop);
     AccessorTable instance;
     for (TFuncDefNode* method : Body->Methods) {
         if (IsStatic(*method)) continue;
@@ -233,19 +231,18 @@ void TClassImplNode::Generate(TCompileContext& c) {
 }
 
 void TClassIntfNode::Generate(TCompileContext& c) {
-    TFlashActionScript& s = c.Script();
     const auto end = GenerateDefinitionStart(c);
-    auto& function = s.DefineFunction("", {});
+    BranchAction& function = c.EmitFunctionDefinition(akDefineFunction, TStringTable::kEmpty, nullptr, 0);
     c.PushUndefined();
-    s.Return();
+    c.EmitSimpleAction(akReturn);
     c.Place(function.GetLabel());
     c.StoreRegister(1);
-    s.SetMember();
+    c.EmitSimpleAction(akSetMember);
     if (Super != nullptr) {
         PushGlobalPath(c, *Super);
         c.PushInt(1);
         c.PushRegister(1);
-        s.ImplementsOp();
+        c.EmitSimpleAction(akImplementsOp);
     }
     c.Place(end);
 }

@@ -161,9 +161,19 @@ std::pair<std::string, std::filesystem::path> TCompileContext::OpenIncludeFile(c
 
 // Scopes and owners.
 
+TLoopStmtNode* TCompileContext::CurrentLoop() const {
+    if (breakables_.empty() || !breakables_.back()->IsLoop()) return nullptr;
+    return static_cast<TLoopStmtNode*>(breakables_.back());
+}
+
+TSwitchStmtNode* TCompileContext::CurrentSwitch() const {
+    if (breakables_.empty() || breakables_.back()->IsLoop() || breakables_.back()->IsBlock()) return nullptr;
+    return static_cast<TSwitchStmtNode*>(breakables_.back());
+}
+
 TIdentTable* TCompileContext::PushScope(TScopeKind kind) {
-    TIdentTable* parent = scopes_.empty() ? classes_.get() : scopes_.back();
-    TIdentTable* scope = unit_->MakeScope(kind, parent);
+    TBaseIdentTable* parent = scopes_.empty() ? static_cast<TBaseIdentTable*>(classes_.get()) : scopes_.back();
+    TIdentTable* scope = RegisterNode(std::make_unique<TIdentTable>(kind, parent));
     scopes_.push_back(scope);
     return scope;
 }
@@ -181,73 +191,123 @@ TFlashActionScript& TCompileContext::Script() {
     return *script_;
 }
 
-void TCompileContext::PushStr(TStrId id) {
-    if (Flash4()) return PushLiteral(Text(id));
-    const int index = unit_->Pool.IndexOf(id);
-    if (index > kActionFieldLimit) throw EActionCompileError("The constant pool holds more than 65535 strings.");
-    Script().PushConstant(uint16_t(index));
+namespace {
+
+template <typename Value>
+void PushOne(TFlashActionScript& script, PushType type, Value value) {
+    const PushValue pushed = std::move(value);
+    script.Push({&pushed, 1}, {&type, 1});
 }
 
-void TCompileContext::PushLiteral(const std::string& text) {
-    static constexpr PushType kType[] = {PushType::kString};
-    const PushValue value = text;
-    Script().Push({&value, 1}, kType);
+void PushText(TFlashActionScript& script, std::string text) { PushOne(script, PushType::kString, std::move(text)); }
+
+}  // namespace
+
+TSWFAction* TCompileContext::EmitAction(TActionKind kind, const TActionArgument& argument) {
+    if (kind == akFunctionEnd || kind == akListing) return nullptr;
+    TFlashActionScript& script = Script();
+    const auto labelled = [&](BranchAction& branch) -> TSWFAction* {
+        if (argument.Number > 0) branch.GetLabel()->LabelText = std::to_string(argument.Number);
+        return &branch;
+    };
+    switch (kind) {
+        case akGotoFrame: script.GotoFrame(uint16_t(argument.Number)); return nullptr;
+        case akGotoFrame2: script.GotoFrame2(argument.Number != 0, 0); return nullptr;
+        case akGetURL2:
+            script.GetUrl2(argument.LoadTarget, argument.LoadVariables, uint8_t(argument.Number));
+            return nullptr;
+        case akFSCommand: script.FSCommand(argument.Text, argument.Target); return nullptr;
+        case akIf: return labelled(script.If());
+        case akJump: return labelled(script.Jump());
+        case akWith: return labelled(script.With());
+        case akTry: return &script.Try();
+        case akPushBoolean:
+            if (Flash4()) return PushText(script, argument.Number != 0 ? "1" : "0"), nullptr;
+            return PushOne(script, PushType::kBoolean, argument.Number != 0), nullptr;
+        case akPushString: {
+            const TStrId id = TStrId(argument.Number);
+            if (Flash4()) return PushText(script, Text(id)), nullptr;
+            const int index = unit_->Pool.IndexOf(id);
+            if (index > kActionFieldLimit)
+                throw EActionCompileError("The constant pool holds more than 65535 strings.");
+            script.PushConstant(uint16_t(index));
+            return nullptr;
+        }
+        case akPushDouble: {
+            // Whole numbers go as integers when they fit the integer's 32 bits, else as doubles.
+            const double value = argument.Value;
+            if (value == std::trunc(value) && value >= INT32_MIN && value <= INT32_MAX &&
+                !(value == 0 && std::signbit(value)))
+                return EmitAction(akPushInteger, {.Number = int64_t(value)});
+            if (Flash4()) return PushText(script, FloatToStr(value)), nullptr;
+            return PushOne(script, PushType::kDouble, value), nullptr;
+        }
+        case akPushInteger:
+            if (Flash4()) return PushText(script, std::to_string(argument.Number)), nullptr;
+            return PushOne(script, PushType::kInteger, argument.Number), nullptr;
+        case akPushNull: return PushOne(script, PushType::kNull, nullptr), nullptr;
+        case akPushUndefined: return PushOne(script, PushType::kUndefined, std::monostate{}), nullptr;
+        case akPushLiteral: return PushText(script, argument.Text), nullptr;
+        case akPushRegister: return PushOne(script, PushType::kRegister, argument.Number), nullptr;
+        case akStoreRegister: script.StoreRegister(uint8_t(argument.Number)); return nullptr;
+        case akDefineFunction:
+        case akDefineFunction2: return &EmitFunctionDefinition(kind, TStrId(argument.Number), nullptr, 0);
+        case akConstantPool: throw EActionCompileError("Unknown action command.");
+        default: EmitSimpleAction(kind); return nullptr;
+    }
 }
 
-void TCompileContext::PushInt(int64_t value) {
-    if (Flash4()) return PushLiteral(std::to_string(value));
-    static constexpr PushType kType[] = {PushType::kInteger};
-    const PushValue pushed = value;
-    Script().Push({&pushed, 1}, kType);
+void TCompileContext::EmitSimpleAction(TActionKind kind) {
+    TFlashActionScript& script = Script();
+    switch (kind) {
+#define REELPOST_EMIT_ACTION(name) \
+    case ak##name: return script.name();
+        REELPOST_SIMPLE_ACTIONS(REELPOST_EMIT_ACTION)
+#undef REELPOST_EMIT_ACTION
+        case akFSCommand2: script.Actions().Add<TSWFActionFSCommand2>(); return;
+        case akTrace: script.Actions().Add<TSWFActionTrace>(); return;
+        default: throw EActionCompileError("Unknown action command.");
+    }
 }
 
-void TCompileContext::PushNumber(double value) {
-    // Whole numbers go as integers when they fit the integer's 32 bits, else as doubles.
-    if (value == std::trunc(value) && value >= INT32_MIN && value <= INT32_MAX && !(value == 0 && std::signbit(value)))
-        return PushInt(int64_t(value));
-    if (Flash4()) return PushLiteral(FloatToStr(value));
-    static constexpr PushType kType[] = {PushType::kDouble};
-    const PushValue pushed = value;
-    Script().Push({&pushed, 1}, kType);
+void TCompileContext::EmitRegisterAction(TActionKind kind, int number, std::string_view) {
+    if (kind != akPushRegister && kind != akStoreRegister) throw EActionCompileError("Unknown action command.");
+    EmitAction(kind, {.Number = number});
 }
 
-void TCompileContext::PushBool(bool value) {
-    if (Flash4()) return PushLiteral(value ? "1" : "0");
-    static constexpr PushType kType[] = {PushType::kBoolean};
-    const PushValue pushed = value;
-    Script().Push({&pushed, 1}, kType);
+BranchAction& TCompileContext::EmitFunctionDefinition(TActionKind kind, TStrId name, const TArgDeclListNode* params,
+                                                      int register_count) {
+    const int count = params != nullptr ? params->Count() : 0;
+    if (kind == akDefineFunction) {
+        std::vector<std::string> names;
+        names.reserve(size_t(count));
+        for (int i = 0; i < count; ++i) names.push_back(Text(params->NameId(i)));
+        return Script().DefineFunction(Text(name), names);
+    }
+    if (kind != akDefineFunction2) throw EActionCompileError("Unknown action command.");
+    TSWFActionDefineFunction2& function = Script().DefineFunction2(Text(name), {}, uint8_t(register_count));
+    for (int i = 0; i < count; ++i) function.AddParam(Text(params->NameId(i)), uint8_t(params->Register(i)));
+    return function;
 }
 
-void TCompileContext::PushNull() {
-    static constexpr PushType kType[] = {PushType::kNull};
-    const PushValue pushed = nullptr;
-    Script().Push({&pushed, 1}, kType);
+std::shared_ptr<TSWFOffsetMarker> TCompileContext::Branch(TActionKind kind) {
+    return static_cast<BranchAction&>(*EmitAction(kind, {.Number = NewLabel()})).GetLabel();
 }
-
-void TCompileContext::PushUndefined() {
-    static constexpr PushType kType[] = {PushType::kUndefined};
-    const PushValue pushed = std::monostate{};
-    Script().Push({&pushed, 1}, kType);
-}
-
-void TCompileContext::PushRegister(int number) {
-    static constexpr PushType kType[] = {PushType::kRegister};
-    const PushValue pushed = int64_t(number);
-    Script().Push({&pushed, 1}, kType);
-}
-
-void TCompileContext::StoreRegister(int number) { Script().StoreRegister(uint8_t(number)); }
 
 void TCompileContext::Place(const std::shared_ptr<TSWFOffsetMarker>& label) { Script().SetMarker(label); }
 
-std::shared_ptr<TSWFOffsetMarker> TCompileContext::PlaceNew() { return Script().SetMarker(); }
+std::shared_ptr<TSWFOffsetMarker> TCompileContext::PlaceNew() {
+    auto label = Script().SetMarker();
+    label->LabelText = std::to_string(NewLabel());
+    return label;
+}
 
 void TCompileContext::JumpTo(const std::shared_ptr<TSWFOffsetMarker>& label) {
-    Script().Jump().Targets()[0]->Label = label;
+    static_cast<BranchAction&>(*EmitAction(akJump)).Targets()[0]->Label = label;
 }
 
 void TCompileContext::IfTo(const std::shared_ptr<TSWFOffsetMarker>& label) {
-    Script().If().Targets()[0]->Label = label;
+    static_cast<BranchAction&>(*EmitAction(akIf)).Targets()[0]->Label = label;
 }
 
 void TCompileContext::BeginScript(TFlashActionScript& script) {

@@ -19,14 +19,73 @@ namespace reelpost::movie {
 
 class TFlashObject;
 
+/// The actions that take no argument.
+// clang-format off
+#define REELPOST_SIMPLE_ACTIONS(X)                                                                              \
+    X(Add) X(Add2) X(And) X(AsciiToChar) X(BitAnd) X(BitLShift) X(BitOr) X(BitRShift) X(BitURShift) X(BitXor)   \
+    X(Call) X(CallFunction) X(CallMethod) X(CastOp) X(CharToAscii) X(CloneSprite) X(Decrement) X(DefineLocal)   \
+    X(DefineLocal2) X(Delete) X(Delete2) X(Divide) X(EndDrag) X(Enumerate2) X(Equals) X(Equals2) X(Extends)     \
+    X(GetMember) X(GetProperty) X(GetTime) X(GetVariable) X(ImplementsOp) X(Increment) X(InitArray)             \
+    X(InitObject) X(InstanceOf) X(Less) X(Less2) X(MBAsciiToChar) X(MBCharToAscii) X(MBStringLength) X(Modulo)  \
+    X(Multiply) X(NextFrame) X(NewMethod) X(NewObject) X(Not) X(Or) X(Play) X(Pop) X(PreviousFrame)             \
+    X(PushDuplicate) X(RandomNumber) X(RemoveSprite) X(Return) X(SetMember) X(SetProperty) X(SetTarget2)        \
+    X(SetVariable) X(StackSwap) X(StartDrag) X(Stop) X(StopSounds) X(StrictEquals) X(StringAdd) X(StringEquals) \
+    X(StringExtract) X(StringLength) X(StringLess) X(Subtract) X(Throw) X(ToInteger) X(ToNumber) X(ToString)    \
+    X(TypeOf)
+// clang-format on
+
+/// What the compiler asks the current script for: an action, a push of one value, or nothing at all.
+enum TActionKind : uint8_t {
+#define REELPOST_ACTION_KIND(name) ak##name,
+    REELPOST_SIMPLE_ACTIONS(REELPOST_ACTION_KIND)
+#undef REELPOST_ACTION_KIND
+        akFSCommand2,
+    akTrace,
+    // With an argument.
+    akGotoFrame,
+    akGotoFrame2,
+    akGetURL2,
+    akFSCommand,
+    akIf,
+    akJump,
+    akWith,
+    akTry,
+    akPushBoolean,
+    akPushString,
+    akPushDouble,
+    akPushInteger,
+    akPushNull,
+    akPushUndefined,
+    akPushLiteral,
+    akPushRegister,
+    akStoreRegister,
+    akDefineFunction,
+    akDefineFunction2,
+    akConstantPool,
+    // Emit nothing: the end of a function definition, and a listing line.
+    akFunctionEnd,
+    akListing,
+};
+
+/// The argument of an action: a number (integer, string id, register, frame, label number, play flag or send
+/// method), a double, the two flags of GetURL2, or the two texts of a literal push or an FSCommand.
+struct TActionArgument {
+    int64_t Number = 0;
+    double Value = 0;
+    bool LoadTarget = false;
+    bool LoadVariables = false;
+    std::string Text;
+    std::string Target;
+};
+
 /// The strings that one compiled source pushes by number, in order of first use.
 class TConstantPool {
 public:
     int IndexOf(TStrId id);
-    const std::vector<TStrId>& Ids() const { return ids_; }
+    const TStrIdArray& Ids() const { return ids_; }
 
 private:
-    std::vector<TStrId> ids_;
+    TStrIdArray ids_;
     std::unordered_map<TStrId, int> index_;
 };
 
@@ -39,23 +98,24 @@ public:
     TCompileUnit& operator=(const TCompileUnit&) = delete;
     ~TCompileUnit();
 
-    template <typename Node, typename... Args>
-    Node* Make(Args&&... args) {
-        Node* made = new (Allocate(sizeof(Node), alignof(Node))) Node(std::forward<Args>(args)...);
+    /// Room for a node or record, freed with the unit.
+    void* Allocate(size_t size, size_t alignment);
+    /// Keeps a node made in the unit's room: destroyed with the unit when it owns something, bound when it names
+    /// identifiers.
+    template <typename Node>
+    Node* Register(Node* node) {
         if constexpr (!std::is_trivially_destructible_v<Node>)
             // The node is of exactly this type.
-            owners_.push_back({made, [](TParseTreeNode* node) { static_cast<Node*>(node)->Node::~Node(); }});
-        if constexpr (Node::kBinds) binding_.push_back(made);
-        return made;
+            owners_.push_back({node, [](TParseTreeNode* made) { static_cast<Node*>(made)->Node::~Node(); }});
+        if constexpr (Node::kBinds) binding_.push_back(node);
+        return node;
     }
-    /// A record that lives in the blocks, as nodes do, and needs no destruction.
+    TIdentTable* Register(std::unique_ptr<TIdentTable> scope) { return scopes_.emplace_back(std::move(scope)).get(); }
+    /// A record that lives in the unit's room, as nodes do, and needs no destruction.
     template <typename Value>
     Value* MakeValue() {
         static_assert(std::is_trivially_destructible_v<Value>);
         return new (Allocate(sizeof(Value), alignof(Value))) Value();
-    }
-    TIdentTable* MakeScope(TScopeKind kind, TIdentTable* parent) {
-        return scopes_.emplace_back(std::make_unique<TIdentTable>(kind, parent)).get();
     }
     /// The nodes that name identifiers, in the order made: the parser makes inner nodes before outer ones.
     const std::deque<TParseTreeNode*>& BindingNodes() const { return binding_; }
@@ -69,7 +129,6 @@ private:
         TParseTreeNode* Node;
         void (*Destroy)(TParseTreeNode*);
     };
-    void* Allocate(size_t size, size_t alignment);
 
     std::vector<std::unique_ptr<std::byte[]>> blocks_;
     size_t used_ = 0, capacity_ = 0;
@@ -108,14 +167,37 @@ public:
     TStrId Intern(const std::string& text) { return strings_.Intern(text); }
     TClassTable& Classes() { return *classes_; }
     TCompileUnit& Unit() { return *unit_; }
+    /// Makes the root of the current unit's tree.
+    void SetTree(TProgramNode* root) { unit_->Root = root; }
+    /// A node of the current unit, freed with it.
+    template <typename Node, typename... Args>
+    Node* MakeNode(Args&&... args) {
+        return RegisterNode(new (unit_->Allocate(sizeof(Node), alignof(Node))) Node(std::forward<Args>(args)...));
+    }
+    template <typename Node>
+    Node* RegisterNode(Node* node) {
+        return unit_->Register(node);
+    }
+    TIdentTable* RegisterNode(std::unique_ptr<TIdentTable> scope) { return unit_->Register(std::move(scope)); }
+    /// The next number for a branch label.
+    int NewLabel() { return label_counter_++; }
     int SwfVersion() const;
 
     // Scopes and the break stack.
     TIdentTable* PushScope(TScopeKind kind);
     void PopScope();
     TIdentTable* CurrentScope() const { return scopes_.empty() ? nullptr : scopes_.back(); }
-    void PushBreakable(TBreakable* node) { breakables_.push_back(node); }
-    void PopBreakable() { breakables_.pop_back(); }
+    // The break stack: the loops, switches and blocks around the statement being generated, innermost last.
+    void PushLoop(TLoopStmtNode* node) { breakables_.push_back(node); }
+    void PopLoop() { breakables_.pop_back(); }
+    void PushSwitch(TSwitchStmtNode* node) { breakables_.push_back(node); }
+    void PopSwitch() { breakables_.pop_back(); }
+    void PushBlock(TBlockStmtNode* node) { breakables_.push_back(node); }
+    void PopBlock() { breakables_.pop_back(); }
+    /// The innermost entry when it is a loop, else none.
+    TLoopStmtNode* CurrentLoop() const;
+    /// The innermost entry when it is a switch, else none.
+    TSwitchStmtNode* CurrentSwitch() const;
     /// Gives a function body a break stack of its own.
     std::vector<TBreakable*> SwapBreakables(std::vector<TBreakable*> next) {
         std::swap(next, breakables_);
@@ -131,15 +213,27 @@ public:
     /// in front of them.
     void BeginScript(TFlashActionScript& script);
     void EndScript() { script_ = nullptr; }
-    void PushStr(TStrId id);
-    void PushLiteral(const std::string& text);
-    void PushInt(int64_t value);
-    void PushNumber(double value);
-    void PushBool(bool value);
-    void PushNull();
-    void PushUndefined();
-    void PushRegister(int number);
-    void StoreRegister(int number);
+    /// Appends an action of the kind. Answers the action for the kinds that branch, whose label gets the number
+    /// of the argument when it has one, and for the function definitions; else none.
+    swf::TSWFAction* EmitAction(TActionKind kind, const TActionArgument& argument = {});
+    /// Appends one of the actions that take no argument.
+    void EmitSimpleAction(TActionKind kind);
+    /// Pushes a register or stores into it; the comment tells what the register holds.
+    void EmitRegisterAction(TActionKind kind, int number, std::string_view comment);
+    /// A function's definition, with its parameters and, for DefineFunction2, the registers it needs.
+    swf::BranchAction& EmitFunctionDefinition(TActionKind kind, TStrId name, const TArgDeclListNode* params,
+                                              int register_count);
+    void PushStr(TStrId id) { EmitAction(akPushString, {.Number = id}); }
+    void PushLiteral(std::string text) { EmitAction(akPushLiteral, {.Text = std::move(text)}); }
+    void PushInt(int64_t value) { EmitAction(akPushInteger, {.Number = value}); }
+    void PushNumber(double value) { EmitAction(akPushDouble, {.Value = value}); }
+    void PushBool(bool value) { EmitAction(akPushBoolean, {.Number = value}); }
+    void PushNull() { EmitAction(akPushNull); }
+    void PushUndefined() { EmitAction(akPushUndefined); }
+    void PushRegister(int number) { EmitAction(akPushRegister, {.Number = number}); }
+    void StoreRegister(int number) { EmitAction(akStoreRegister, {.Number = number}); }
+    /// A branch of the kind with a new label, and that label.
+    std::shared_ptr<swf::TSWFOffsetMarker> Branch(TActionKind kind);
     void Place(const std::shared_ptr<swf::TSWFOffsetMarker>& label);
     /// A label placed here, for branches that come later.
     std::shared_ptr<swf::TSWFOffsetMarker> PlaceNew();
@@ -180,6 +274,7 @@ private:
     TStringTable strings_;
     std::unique_ptr<TClassTable> classes_;
     TCompileUnit* unit_ = nullptr;
+    int label_counter_ = 1;
     std::vector<TBreakable*> breakables_;
     std::vector<TIdentTable*> scopes_;
     TFlashActionScript* script_ = nullptr;

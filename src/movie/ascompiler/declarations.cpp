@@ -48,7 +48,7 @@ int IndexIn(const std::array<std::string_view, N>& table, const std::string& nam
 }  // namespace
 
 void TParseTreeNode::EmitDiscard(TCompileContext& c) {
-    if (Has(nfDiscarded)) c.Script().Pop();
+    if (Has(nfDiscarded)) c.EmitSimpleAction(akPop);
 }
 
 TCompoundName* TCompoundName::CreateFromText(TCompileContext& c, TStrId id) {
@@ -61,13 +61,13 @@ TCompoundName* TCompoundName::CreateFromText(TCompileContext& c, TStrId id) {
         if (dot > start) {
             const TStrId part = c.Intern(text.substr(start, dot - start));
             if (name == nullptr)
-                name = c.Unit().Make<TCompoundName>(part);
+                name = c.MakeNode<TCompoundName>(part);
             else
                 name->Add(part);
         }
         start = dot + 1;
     }
-    return name != nullptr ? name : c.Unit().Make<TCompoundName>(id);
+    return name != nullptr ? name : c.MakeNode<TCompoundName>(id);
 }
 
 TStrId TCompoundName::FullName(TCompileContext& c) {
@@ -88,22 +88,22 @@ void TVarDeclNode::Generate(TCompileContext& c) {
         c.PushStr(Ident->Name);
         Value->SetFlag(nfMember);
         Value->Generate(c);
-        c.Script().SetMember();
+        c.EmitSimpleAction(akSetMember);
         return;
     }
     if (Ident->Register > 0) {
         if (Value == nullptr) return;
         Value->Generate(c);
         c.StoreRegister(Ident->Register);
-        c.Script().Pop();
+        c.EmitSimpleAction(akPop);
         return;
     }
     c.PushStr(Ident->Name);
     if (Value != nullptr) {
         Value->Generate(c);
-        c.Script().DefineLocal();
+        c.EmitSimpleAction(akDefineLocal);
     } else {
-        c.Script().DefineLocal2();
+        c.EmitSimpleAction(akDefineLocal2);
     }
 }
 
@@ -132,14 +132,11 @@ TStrId TFuncDefNode::MemberName(TCompileContext& c) const {
 }
 
 BranchAction& TFuncDefNode::EmitDefinition(TCompileContext& c, TStrId name) {
-    std::vector<std::string> names;
-    for (const TIdentInfo* param : Params->Params) names.push_back(c.Text(param->Name));
-    if (!c.GetOptions().DefineFunction2) return c.Script().DefineFunction(c.Text(name), names);
+    if (!c.GetOptions().DefineFunction2) return c.EmitFunctionDefinition(akDefineFunction, name, Params, 0);
     Scope->AssignRegisters(c.GetOptions().RegisterLocals);
     if (Scope->NextRegister > 255) throw EActionCompileError("A function needs more than 255 registers.");
-    TSWFActionDefineFunction2& function = c.Script().DefineFunction2(c.Text(name), {}, uint8_t(Scope->NextRegister));
-    for (const TIdentInfo* param : Params->Params)
-        function.AddParam(c.Text(param->Name), uint8_t(std::max(0, param->Register)));
+    auto& function = static_cast<TSWFActionDefineFunction2&>(
+        c.EmitFunctionDefinition(akDefineFunction2, name, Params, Scope->NextRegister));
     function.PreloadThis = Scope->SpecialUsed(0);
     function.SuppressThis = !function.PreloadThis;
     function.PreloadArguments = Scope->SpecialUsed(2);
@@ -173,6 +170,7 @@ void TFuncDefNode::Generate(TCompileContext& c) {
         if (Body != nullptr) Body->Generate(c);
     }
     c.Place(function.GetLabel());
+    c.EmitAction(akFunctionEnd);
     EmitDiscard(c);
 }
 
@@ -195,8 +193,8 @@ void TFuncDefNode::GenerateConstructor(TCompileContext& c, const std::vector<TVa
         c.PushInt(0);
         c.PushRegister(Scope->Special(1)->Register);
         c.PushUndefined();
-        c.Script().CallMethod();
-        c.Script().Pop();
+        c.EmitSimpleAction(akCallMethod);
+        c.EmitSimpleAction(akPop);
     }
     for (TVarDeclListNode* list : members)
         if (!list->Static) list->Generate(c);
@@ -212,12 +210,12 @@ void TEventListNode::Evaluate(TCompileContext& c) {
         if (EventKind == kButton) {
             const int index = IndexIn(kButtonEvents, name);
             if (index < 0)
-                throw EActionCompileError("Unknown button event: " + name + " in line " + std::to_string(Pos.Line));
+                throw EActionCompileError("Unknown button event: " + name + " in line " + std::to_string(Pos->Line));
             ButtonEvents |= uint16_t(1u << index);
         } else {
             const int index = IndexIn(kClipEvents, name);
             if (index < 0)
-                throw EActionCompileError("Unknown clip event: " + name + " in line " + std::to_string(Pos.Line));
+                throw EActionCompileError("Unknown clip event: " + name + " in line " + std::to_string(Pos->Line));
             ClipEvents |= 1u << index;
         }
         if (event->Second != nullptr) {
@@ -234,7 +232,7 @@ void TProgramNode::AttachEvents(TCompileContext& c, TEventListNode* events) {
 }
 
 TSWFActionList& TProgramNode::AttachHandler(TCompileContext& c) {
-    const std::string where = " in line " + std::to_string(Events->Pos.Line);
+    const std::string where = " in line " + std::to_string(Events->Pos->Line);
     TFlashButton* button = c.OwnerButton();
     TFlashPlaceObject* placement = c.OwnerPlaceObject();
     switch (Events->EventKind) {

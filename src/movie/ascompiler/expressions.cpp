@@ -30,7 +30,7 @@ int SpecialKind(TStrId name) {
 void MakeNamed(TIdentInfo& ident) {
     if (ident.Register < 0) return;
     for (auto& other : ident.Table->Idents)
-        if (other->Name == ident.Name && other->AsClass() == nullptr) other->Register = -1;
+        if (ident.Table->SameName(other->Name, ident.Name) && other->AsClass() == nullptr) other->Register = -1;
 }
 
 // Looks in the scope alone, then through its parents and superclasses.
@@ -43,7 +43,7 @@ TIdentInfo* Lookup(TIdentTable* scope, TStrId name) {
 }
 
 TLvalueNode* MakeName(TCompileContext& c, TParseTreeNode* object, TStrId name, TIdentTable* scope) {
-    auto* node = c.Unit().Make<TLvalueNode>(object, c.Unit().Make<TStrNode>(name), scope);
+    auto* node = c.MakeNode<TLvalueNode>(object, c.MakeNode<TStrNode>(name), scope);
     node->Resolved = true;
     return node;
 }
@@ -63,12 +63,13 @@ TLvalueNode* MakeDottedPath(TCompileContext& c, TCompoundName& name, int count, 
 /// other; null when it names no member. The member's identifier is then no longer the name's.
 TParseTreeNode* MemberObject(TCompileContext& c, TIdentTable* scope, TStrId name, TIdentInfo*& ident) {
     if (ident == nullptr || ident->ScopeKind == skGlobal) {
-        TIdentTable* start = scope->Kind == skFunction ? scope->Parent : scope->Kind == skClass ? scope : nullptr;
+        TBaseIdentTable* start = scope->Kind == skFunction ? scope->Parent : scope->Kind == skClass ? scope : nullptr;
         TIdentInfo* member = start != nullptr ? start->Find(name, srAll) : nullptr;
         if (member != nullptr && member->ScopeKind == skClass) ident = member;
     }
     if (ident == nullptr || ident->ScopeKind != skClass || ident->AsClass() != nullptr) return nullptr;
-    TCompoundName* class_name = ident->Table->ClassName;
+    // A member belongs to a class scope, never to the class table.
+    TCompoundName* class_name = static_cast<TIdentTable*>(ident->Table)->ClassName;
     const bool is_static = (ident->Flags & ifStatic) != 0 && class_name != nullptr;
     ident = nullptr;
     if (is_static) return MakeDottedPath(c, *class_name, class_name->Count(), scope);
@@ -117,7 +118,7 @@ TCompoundName* TLvalueNode::DottedName(TCompileContext& c) {
     if (Computed || IsPath()) return nullptr;
     const auto* name = dynamic_cast<const TStrNode*>(Name);
     if (name == nullptr) return nullptr;
-    if (Object == nullptr) return c.Unit().Make<TCompoundName>(name->Id);
+    if (Object == nullptr) return c.MakeNode<TCompoundName>(name->Id);
     auto* object = dynamic_cast<TLvalueNode*>(Object);
     TCompoundName* chain = object != nullptr ? object->DottedName(c) : nullptr;
     if (chain != nullptr) chain->Add(name->Id);
@@ -203,11 +204,11 @@ void TLvalueNode::Generate(TCompileContext& c) {
         if (Has(nfDiscarded) && !target) return;
         if (Path->Property < 0) {
             c.PushLiteral(c.Text(Path->Whole));
-            if (!target) c.Script().GetVariable();
+            if (!target) c.EmitSimpleAction(akGetVariable);
         } else {
             c.PushLiteral(c.Text(Path->Target));
             c.PushInt(Path->Property);
-            if (!target) c.Script().GetProperty();
+            if (!target) c.EmitSimpleAction(akGetProperty);
         }
         return;
     }
@@ -221,7 +222,7 @@ void TLvalueNode::Generate(TCompileContext& c) {
             Name->Generate(c);
         else
             c.PushStr(PlainName());
-        if (!target) c.Script().GetVariable();
+        if (!target) c.EmitSimpleAction(akGetVariable);
         return;
     }
     Object->Generate(c);
@@ -229,27 +230,27 @@ void TLvalueNode::Generate(TCompileContext& c) {
         c.PushStr(name->Id);
     else
         Name->Generate(c);
-    if (!target) c.Script().GetMember();
+    if (!target) c.EmitSimpleAction(akGetMember);
     if (!target) EmitDiscard(c);
 }
 
 void TLvalueNode::EmitGet(TCompileContext& c) {
     ResolveMember(c);
-    if (IsPath()) return Path->Property < 0 ? c.Script().GetVariable() : c.Script().GetProperty();
-    if (Object != nullptr) return c.Script().GetMember();
+    if (IsPath()) return Path->Property < 0 ? c.EmitSimpleAction(akGetVariable) : c.EmitSimpleAction(akGetProperty);
+    if (Object != nullptr) return c.EmitSimpleAction(akGetMember);
     if (InRegister()) return c.PushRegister(Ident->Register);
-    c.Script().GetVariable();
+    c.EmitSimpleAction(akGetVariable);
 }
 
 void TLvalueNode::EmitSet(TCompileContext& c) {
     ResolveMember(c);
-    if (IsPath()) return Path->Property < 0 ? c.Script().SetVariable() : c.Script().SetProperty();
-    if (Object != nullptr) return c.Script().SetMember();
+    if (IsPath()) return Path->Property < 0 ? c.EmitSimpleAction(akSetVariable) : c.EmitSimpleAction(akSetProperty);
+    if (Object != nullptr) return c.EmitSimpleAction(akSetMember);
     if (InRegister()) {
         c.StoreRegister(Ident->Register);
-        return c.Script().Pop();
+        return c.EmitSimpleAction(akPop);
     }
-    c.Script().SetVariable();
+    c.EmitSimpleAction(akSetVariable);
 }
 
 // Assignments.
@@ -257,19 +258,19 @@ void TLvalueNode::EmitSet(TCompileContext& c) {
 namespace {
 
 /// The operator of a compound assignment, 2 for "+=" to 12 for ">>>=".
-void EmitCompoundOperator(TFlashActionScript& s, int code, bool flash4) {
+void EmitCompoundOperator(TCompileContext& c, int code, bool flash4) {
     switch (code) {
-        case 2: flash4 ? s.Add() : s.Add2(); break;
-        case 3: s.Subtract(); break;
-        case 4: s.Multiply(); break;
-        case 5: s.Divide(); break;
-        case 6: s.Modulo(); break;
-        case 7: s.BitAnd(); break;
-        case 8: s.BitXor(); break;
-        case 9: s.BitOr(); break;
-        case 10: s.BitLShift(); break;
-        case 11: s.BitRShift(); break;
-        default: s.BitURShift(); break;
+        case 2: flash4 ? c.EmitSimpleAction(akAdd) : c.EmitSimpleAction(akAdd2); break;
+        case 3: c.EmitSimpleAction(akSubtract); break;
+        case 4: c.EmitSimpleAction(akMultiply); break;
+        case 5: c.EmitSimpleAction(akDivide); break;
+        case 6: c.EmitSimpleAction(akModulo); break;
+        case 7: c.EmitSimpleAction(akBitAnd); break;
+        case 8: c.EmitSimpleAction(akBitXor); break;
+        case 9: c.EmitSimpleAction(akBitOr); break;
+        case 10: c.EmitSimpleAction(akBitLShift); break;
+        case 11: c.EmitSimpleAction(akBitRShift); break;
+        default: c.EmitSimpleAction(akBitURShift); break;
     }
 }
 
@@ -291,9 +292,9 @@ void TAssignNode::GeneratePrefix(TCompileContext& c, int copies) {
     Target->Generate(c);
     const int object = Scope->TempRegister(0), name = Scope->TempRegister(1);
     c.StoreRegister(name);
-    c.Script().Pop();
+    c.EmitSimpleAction(akPop);
     c.StoreRegister(object);
-    c.Script().Pop();
+    c.EmitSimpleAction(akPop);
     for (int i = 0; i < copies; ++i) {
         c.PushRegister(object);
         c.PushRegister(name);
@@ -312,7 +313,7 @@ void TAssignNode::Generate(TCompileContext& c) {
         GeneratePrefix(c, 2);
         Target->EmitGet(c);
         if (used && Has(nfPostfix)) c.StoreRegister(0);
-        Operator == tkIncrement ? c.Script().Increment() : c.Script().Decrement();
+        Operator == tkIncrement ? c.EmitSimpleAction(akIncrement) : c.EmitSimpleAction(akDecrement);
         if (used && !Has(nfPostfix)) c.StoreRegister(0);
         Target->EmitSet(c);
         if (used) c.PushRegister(0);
@@ -326,7 +327,7 @@ void TAssignNode::Generate(TCompileContext& c) {
         GeneratePrefix(c, 2);
         Target->EmitGet(c);
         Value->Generate(c);
-        EmitCompoundOperator(c.Script(), Operator, false);
+        EmitCompoundOperator(c, Operator, false);
     }
     if (used) c.StoreRegister(0);
     Target->EmitSet(c);
@@ -335,7 +336,6 @@ void TAssignNode::Generate(TCompileContext& c) {
 
 void TAssignNode::GenerateFlash4(TCompileContext& c) {
     const bool used = !Has(nfDiscarded);
-    TFlashActionScript& s = c.Script();
     auto current = [&] {
         GeneratePrefix(c, 1);
         Target->EmitGet(c);
@@ -345,7 +345,7 @@ void TAssignNode::GenerateFlash4(TCompileContext& c) {
         GeneratePrefix(c, 2);
         Target->EmitGet(c);
         c.PushLiteral("1");
-        Operator == tkIncrement ? s.Add() : s.Subtract();
+        Operator == tkIncrement ? c.EmitSimpleAction(akAdd) : c.EmitSimpleAction(akSubtract);
         Target->EmitSet(c);
         if (used && !Has(nfPostfix)) current();
         return;
@@ -358,11 +358,11 @@ void TAssignNode::GenerateFlash4(TCompileContext& c) {
         Target->EmitGet(c);
         current();
         Value->Generate(c);
-        s.Divide();
-        s.ToInteger();
+        c.EmitSimpleAction(akDivide);
+        c.EmitSimpleAction(akToInteger);
         Value->Generate(c);
-        s.Multiply();
-        s.Subtract();
+        c.EmitSimpleAction(akMultiply);
+        c.EmitSimpleAction(akSubtract);
         Target->EmitSet(c);
         if (used) current();
         return;
@@ -370,7 +370,7 @@ void TAssignNode::GenerateFlash4(TCompileContext& c) {
         GeneratePrefix(c, 2);
         Target->EmitGet(c);
         Value->Generate(c);
-        EmitCompoundOperator(s, Operator, true);
+        EmitCompoundOperator(c, Operator, true);
     }
     Target->EmitSet(c);
     if (used) current();
@@ -379,7 +379,6 @@ void TAssignNode::GenerateFlash4(TCompileContext& c) {
 // Operators.
 
 void TBinOpNode::Generate(TCompileContext& c) {
-    TFlashActionScript& s = c.Script();
     const bool flash4 = c.Flash4();
     std::optional<TCompileContext::Repeating> repeating;
     if (flash4 && (Operator == tkAnd || Operator == tkOr || Operator == opModulo)) repeating.emplace(c);
@@ -388,10 +387,10 @@ void TBinOpNode::Generate(TCompileContext& c) {
         if (flash4)
             Left->Generate(c);
         else
-            s.PushDuplicate();
-        if (Operator == tkAnd) s.Not();
-        const auto end = s.If().GetLabel();
-        s.Pop();
+            c.EmitSimpleAction(akPushDuplicate);
+        if (Operator == tkAnd) c.EmitSimpleAction(akNot);
+        const auto end = c.Branch(akIf);
+        c.EmitSimpleAction(akPop);
         Right->Generate(c);
         c.Place(end);
         return EmitDiscard(c);
@@ -400,70 +399,69 @@ void TBinOpNode::Generate(TCompileContext& c) {
         Left->Generate(c);
         Left->Generate(c);
         Right->Generate(c);
-        s.Divide();
-        s.ToInteger();
+        c.EmitSimpleAction(akDivide);
+        c.EmitSimpleAction(akToInteger);
         Right->Generate(c);
-        s.Multiply();
-        s.Subtract();
+        c.EmitSimpleAction(akMultiply);
+        c.EmitSimpleAction(akSubtract);
         return EmitDiscard(c);
     }
     Left->Generate(c);
     Right->Generate(c);
     switch (Operator) {
-        case opMultiply: s.Multiply(); break;
-        case opPlus: flash4 ? s.Add() : s.Add2(); break;
-        case opMinus: s.Subtract(); break;
-        case opDivide: s.Divide(); break;
-        case opModulo: s.Modulo(); break;
-        case opLess: flash4 ? s.Less() : s.Less2(); break;
-        case tkBitOr: s.BitOr(); break;
-        case tkBitAnd: s.BitAnd(); break;
-        case tkBitXor: s.BitXor(); break;
-        case tkEq: flash4 ? s.Equals() : s.Equals2(); break;
+        case opMultiply: c.EmitSimpleAction(akMultiply); break;
+        case opPlus: flash4 ? c.EmitSimpleAction(akAdd) : c.EmitSimpleAction(akAdd2); break;
+        case opMinus: c.EmitSimpleAction(akSubtract); break;
+        case opDivide: c.EmitSimpleAction(akDivide); break;
+        case opModulo: c.EmitSimpleAction(akModulo); break;
+        case opLess: flash4 ? c.EmitSimpleAction(akLess) : c.EmitSimpleAction(akLess2); break;
+        case tkBitOr: c.EmitSimpleAction(akBitOr); break;
+        case tkBitAnd: c.EmitSimpleAction(akBitAnd); break;
+        case tkBitXor: c.EmitSimpleAction(akBitXor); break;
+        case tkEq: flash4 ? c.EmitSimpleAction(akEquals) : c.EmitSimpleAction(akEquals2); break;
         case tkGe:
-            flash4 ? s.Less() : s.Less2();
-            s.Not();
+            flash4 ? c.EmitSimpleAction(akLess) : c.EmitSimpleAction(akLess2);
+            c.EmitSimpleAction(akNot);
             break;
         case tkNe:
-            flash4 ? s.Equals() : s.Equals2();
-            s.Not();
+            flash4 ? c.EmitSimpleAction(akEquals) : c.EmitSimpleAction(akEquals2);
+            c.EmitSimpleAction(akNot);
             break;
-        case tkStrictEq: flash4 ? s.Equals() : s.StrictEquals(); break;
+        case tkStrictEq: flash4 ? c.EmitSimpleAction(akEquals) : c.EmitSimpleAction(akStrictEquals); break;
         case tkStrictNe:
-            flash4 ? s.Equals() : s.StrictEquals();
-            s.Not();
+            flash4 ? c.EmitSimpleAction(akEquals) : c.EmitSimpleAction(akStrictEquals);
+            c.EmitSimpleAction(akNot);
             break;
-        case tkInstanceof: s.InstanceOf(); break;
-        case tkShl: s.BitLShift(); break;
-        case tkShr: s.BitRShift(); break;
-        case tkUShr: s.BitURShift(); break;
-        case tkAdd: s.StringAdd(); break;
-        case tkStrEq: s.StringEquals(); break;
+        case tkInstanceof: c.EmitSimpleAction(akInstanceOf); break;
+        case tkShl: c.EmitSimpleAction(akBitLShift); break;
+        case tkShr: c.EmitSimpleAction(akBitRShift); break;
+        case tkUShr: c.EmitSimpleAction(akBitURShift); break;
+        case tkAdd: c.EmitSimpleAction(akStringAdd); break;
+        case tkStrEq: c.EmitSimpleAction(akStringEquals); break;
         case tkStrNe:
-            s.StringEquals();
-            s.Not();
+            c.EmitSimpleAction(akStringEquals);
+            c.EmitSimpleAction(akNot);
             break;
-        case tkStrLt: s.StringLess(); break;
+        case tkStrLt: c.EmitSimpleAction(akStringLess); break;
         default:
-            s.StringLess();
-            s.Not();
+            c.EmitSimpleAction(akStringLess);
+            c.EmitSimpleAction(akNot);
             break;
     }
     EmitDiscard(c);
 }
 
 void TUnOpNode::Generate(TCompileContext& c) {
-    TFlashActionScript& s = c.Script();
     switch (Operator) {
         case opMinus:
             c.PushInt(0);
             Operand->Generate(c);
-            s.Subtract();
+            c.EmitSimpleAction(akSubtract);
             break;
         case opBitNot:
             Operand->Generate(c);
             c.PushInt(-1);
-            s.BitXor();
+            c.EmitSimpleAction(akBitXor);
             break;
         case tkDelete:
             if (auto* target = dynamic_cast<TLvalueNode*>(Operand)) {
@@ -476,24 +474,24 @@ void TUnOpNode::Generate(TCompileContext& c) {
                 }
                 target->SetFlag(nfTarget);
                 target->Generate(c);
-                target->Object != nullptr ? s.Delete() : s.Delete2();
+                target->Object != nullptr ? c.EmitSimpleAction(akDelete) : c.EmitSimpleAction(akDelete2);
             } else {
                 Operand->Generate(c);
-                s.Delete2();
+                c.EmitSimpleAction(akDelete2);
             }
             break;
         case tkTypeof:
             Operand->Generate(c);
-            s.TypeOf();
+            c.EmitSimpleAction(akTypeOf);
             break;
         case tkVoid:
             Operand->Generate(c);
-            s.Pop();
+            c.EmitSimpleAction(akPop);
             c.PushUndefined();
             break;
         default:
             Operand->Generate(c);
-            s.Not();
+            c.EmitSimpleAction(akNot);
             break;
     }
     EmitDiscard(c);
@@ -510,11 +508,11 @@ void TExprListNode::Generate(TCompileContext& c) {
     for (auto it = Items.rbegin(); it != Items.rend(); ++it) (*it)->Generate(c);
     if (Has(nfObjectLiteral)) {
         c.PushInt(int64_t(Items.size() / 2));
-        c.Script().InitObject();
+        c.EmitSimpleAction(akInitObject);
         EmitDiscard(c);
     } else if (Has(nfArrayLiteral)) {
         c.PushInt(int64_t(Items.size()));
-        c.Script().InitArray();
+        c.EmitSimpleAction(akInitArray);
         EmitDiscard(c);
     } else {
         c.PushInt(int64_t(Items.size()));
@@ -565,17 +563,17 @@ bool TFuncCallNode::GenerateCast(TCompileContext& c) {
     TClassInfo* info = Class != nullptr ? Class : Ident != nullptr ? Ident->AsClass() : nullptr;
     if (Has(nfNew) || info == nullptr) return false;
     if (Args->Items.size() != 1)
-        throw EActionCompileError("Invalid cast operation in line " + std::to_string(Pos.Line) +
+        throw EActionCompileError("Invalid cast operation in line " + std::to_string(Pos->Line) +
                                   "\nRequires 1 parameter.");
     TCompoundName* full = TCompoundName::CreateFromText(c, info->Name);
     c.PushStr(TStringTable::kGlobal);
-    c.Script().GetVariable();
+    c.EmitSimpleAction(akGetVariable);
     for (const TStrId part : full->Parts) {
         c.PushStr(part);
-        c.Script().GetMember();
+        c.EmitSimpleAction(akGetMember);
     }
     Args->Items[0]->Generate(c);
-    c.Script().CastOp();
+    c.EmitSimpleAction(akCastOp);
     EmitDiscard(c);
     return true;
 }
@@ -584,12 +582,11 @@ void TFuncCallNode::Generate(TCompileContext& c) {
     if (Object == nullptr && !Has(nfNew) && GenerateBuiltin(c)) return;
     if (GenerateCast(c)) return;
     ResolveMember(c);
-    TFlashActionScript& s = c.Script();
     if (Object != nullptr) {
         Args->Generate(c);
         Object->Generate(c);
         c.PushStr(Name);
-        Has(nfNew) ? s.NewMethod() : s.CallMethod();
+        Has(nfNew) ? c.EmitSimpleAction(akNewMethod) : c.EmitSimpleAction(akCallMethod);
         return EmitDiscard(c);
     }
     const bool in_register = Ident != nullptr && Ident->Register > 0;
@@ -597,17 +594,17 @@ void TFuncCallNode::Generate(TCompileContext& c) {
         // "new Array(n)" makes an array of that length: only other counts build the array from the arguments.
         if (Lower(c.Text(Name)) == "array" && Args->Items.size() != 1) {
             Args->Generate(c);
-            s.InitArray();
+            c.EmitSimpleAction(akInitArray);
             return EmitDiscard(c);
         }
         Args->Generate(c);
         if (in_register) {
             c.PushRegister(Ident->Register);
             c.PushUndefined();
-            s.NewMethod();
+            c.EmitSimpleAction(akNewMethod);
         } else {
             c.PushStr(Name);
-            s.NewObject();
+            c.EmitSimpleAction(akNewObject);
         }
         return EmitDiscard(c);
     }
@@ -618,17 +615,17 @@ void TFuncCallNode::Generate(TCompileContext& c) {
             c.PushRegister(super->Register);
         } else {
             c.PushStr(TStringTable::kSuper);
-            s.GetVariable();
+            c.EmitSimpleAction(akGetVariable);
         }
         c.PushUndefined();
-        s.CallMethod();
+        c.EmitSimpleAction(akCallMethod);
     } else if (in_register) {
         c.PushRegister(Ident->Register);
         c.PushUndefined();
-        s.CallMethod();
+        c.EmitSimpleAction(akCallMethod);
     } else {
         c.PushStr(Name);
-        s.CallFunction();
+        c.EmitSimpleAction(akCallFunction);
     }
     EmitDiscard(c);
 }

@@ -115,56 +115,74 @@ TStrId TStringTable::Intern(const std::string& text) {
     return it->second;
 }
 
-TIdentInfo::TIdentInfo(TStrId name, TStrId type, TIdentTable* table)
+TIdentInfo::TIdentInfo(TStrId name, TStrId type, TBaseIdentTable* table)
     : Name(name), Type(type), ScopeKind(table ? table->Kind : skGlobal), Table(table) {}
 
-TIdentTable::TIdentTable(TScopeKind kind, TIdentTable* parent, const TStringTable* strings)
+TBaseIdentTable::TBaseIdentTable(TScopeKind kind, TBaseIdentTable* parent, const TStringTable* strings)
     : Kind(kind), Parent(parent), strings_(strings) {}
 
-TIdentTable::~TIdentTable() = default;
+TBaseIdentTable::~TBaseIdentTable() = default;
 
-TIdentInfo* TIdentTable::Append(std::unique_ptr<TIdentInfo> ident) {
+TIdentInfo* TBaseIdentTable::Append(std::unique_ptr<TIdentInfo> ident) {
     TIdentInfo* added = Idents.emplace_back(std::move(ident)).get();
     Index(*added);
     return added;
 }
 
-void TIdentTable::Index(TIdentInfo& ident) {
+void TBaseIdentTable::Index(TIdentInfo& ident) {
     latest_[ident.Name] = &ident;
     if (TClassInfo* info = ident.AsClass()) classes_[ident.Name] = info;
 }
 
-TIdentInfo* TIdentTable::FindHere(TStrId name) const {
+TIdentInfo* TBaseIdentTable::FindHere(TStrId name) const {
     const auto found = latest_.find(name);
     if (found == latest_.end()) return nullptr;
     if (auto* alias = dynamic_cast<TAliasInfo*>(found->second)) return alias->Target;
     return found->second;
 }
 
-TClassInfo* TIdentTable::FindClassHere(TStrId name) const {
+TClassInfo* TBaseIdentTable::FindClassHere(TStrId name) const {
     const auto found = classes_.find(name);
     return found == classes_.end() ? nullptr : found->second;
 }
 
+TClassTable::TClassTable(TStringTable& strings)
+    : TBaseIdentTable(skGlobal, nullptr, &strings), by_name_(0, UpperHash{&strings}, Same{this}) {}
+
+bool TClassTable::SameName(TStrId a, TStrId b) const {
+    if (a == b) return true;
+    const std::string &first = strings_->Text(a), &second = strings_->Text(b);
+    return first.size() == second.size() && std::equal(first.begin(), first.end(), second.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+size_t TClassTable::UpperHash::operator()(TStrId id) const {
+    size_t hash = 14695981039346656037u;
+    for (const char c : Strings->Text(id))
+        hash = (hash ^ size_t(std::toupper(static_cast<unsigned char>(c)))) * 1099511628211u;
+    return hash;
+}
+
 void TClassTable::Index(TIdentInfo& ident) {
-    if (TClassInfo* info = ident.AsClass()) by_upper_name_[Upper(strings_->Text(ident.Name))] = info;
+    if (TClassInfo* info = ident.AsClass()) by_name_[ident.Name] = info;
 }
 
 TIdentInfo* TClassTable::FindHere(TStrId name) const {
-    const auto found = by_upper_name_.find(Upper(strings_->Text(name)));
-    return found == by_upper_name_.end() ? nullptr : found->second;
+    const auto found = by_name_.find(name);
+    return found == by_name_.end() ? nullptr : found->second;
 }
 
-TIdentInfo* TIdentTable::Declare(TStrId name, TStrId type) {
+TIdentInfo* TBaseIdentTable::Declare(TStrId name, TStrId type) {
     return Append(std::make_unique<TIdentInfo>(name, type, this));
 }
 
-TIdentInfo* TIdentTable::Find(TStrId name, uint8_t search) {
-    for (TIdentTable* table = this; table != nullptr;) {
+TIdentInfo* TBaseIdentTable::Find(TStrId name, uint8_t search) {
+    for (TBaseIdentTable* table = this; table != nullptr;) {
         if (TIdentInfo* found = table->FindHere(name)) return found;
         if ((search & srInherited) != 0) {
             // Superclass scopes, each with its own superclasses.
-            for (TIdentTable* inherited = table->Inherited; inherited != nullptr; inherited = inherited->Inherited)
+            for (TBaseIdentTable* inherited = table->Inherited; inherited != nullptr; inherited = inherited->Inherited)
                 if (TIdentInfo* found = inherited->FindHere(name)) return found;
         }
         if ((search & srParents) == 0) break;
@@ -173,18 +191,18 @@ TIdentInfo* TIdentTable::Find(TStrId name, uint8_t search) {
     return nullptr;
 }
 
-TClassInfo* TIdentTable::FindClass(TStrId name) {
-    for (TIdentTable* table = this; table != nullptr; table = table->Parent)
+TClassInfo* TBaseIdentTable::FindClass(TStrId name) {
+    for (TBaseIdentTable* table = this; table != nullptr; table = table->Parent)
         if (TClassInfo* found = table->FindClassHere(name)) return found;
     return nullptr;
 }
 
-TClassInfo* TIdentTable::FindOrAddClass(TStrId name) {
+TClassInfo* TBaseIdentTable::FindOrAddClass(TStrId name) {
     if (TClassInfo* found = FindClass(name)) return found;
     return static_cast<TClassInfo*>(Append(std::make_unique<TClassInfo>(name, -1, this)));
 }
 
-void TIdentTable::AddAlias(TStrId name, TClassInfo* target) {
+void TBaseIdentTable::AddAlias(TStrId name, TClassInfo* target) {
     Append(std::make_unique<TAliasInfo>(name, target, this));
     classes_[name] = target;
 }

@@ -12,6 +12,8 @@
 namespace reelpost::movie {
 
 using TStrId = int32_t;
+/// Names in order, such as the classes that a class depends on.
+using TStrIdArray = std::vector<TStrId>;
 
 /// Every identifier and string of a movie's scripts, by a small number.
 class TStringTable {
@@ -28,6 +30,7 @@ private:
     std::unordered_map<std::string, TStrId> ids_;
 };
 
+class TBaseIdentTable;
 class TIdentTable;
 class TClassInfo;
 class TCompileUnit;
@@ -40,7 +43,7 @@ enum TScopeKind : uint8_t { skFunction = 0, skClass = 1, skGlobal = 2 };
 /// A variable, parameter, function, class or import alias.
 class TIdentInfo {
 public:
-    TIdentInfo(TStrId name, TStrId type, TIdentTable* table);
+    TIdentInfo(TStrId name, TStrId type, TBaseIdentTable* table);
     virtual ~TIdentInfo() = default;
     virtual TClassInfo* AsClass() { return nullptr; }
 
@@ -50,7 +53,7 @@ public:
     /// 0 not assigned, -1 never in a register, else the register.
     int Register = 0;
     uint8_t Flags = 0;
-    TIdentTable* Table;
+    TBaseIdentTable* Table;
 };
 
 enum TClassFlag : uint8_t { cfReferenced = 1, cfGenerated = 2, cfStandard = 4 };
@@ -72,7 +75,7 @@ public:
 /// A short name that an import gives a class.
 class TAliasInfo : public TIdentInfo {
 public:
-    TAliasInfo(TStrId name, TClassInfo* target, TIdentTable* table) : TIdentInfo(name, -1, table), Target(target) {}
+    TAliasInfo(TStrId name, TClassInfo* target, TBaseIdentTable* table) : TIdentInfo(name, -1, table), Target(target) {}
     TClassInfo* AsClass() override { return Target; }
 
     TClassInfo* Target;
@@ -80,33 +83,27 @@ public:
 
 enum TSearch : uint8_t { srThisOnly = 0, srParents = 1, srInherited = 2, srAll = 3 };
 
-/// A scope: the identifiers of a function, a class or a script.
-class TIdentTable {
+/// Identifiers by name: a scope, or the class table.
+class TBaseIdentTable {
 public:
-    TIdentTable(TScopeKind kind, TIdentTable* parent, const TStringTable* strings = nullptr);
-    virtual ~TIdentTable();
+    TBaseIdentTable(TScopeKind kind, TBaseIdentTable* parent, const TStringTable* strings = nullptr);
+    TBaseIdentTable(const TBaseIdentTable&) = delete;
+    TBaseIdentTable& operator=(const TBaseIdentTable&) = delete;
+    virtual ~TBaseIdentTable();
+
+    /// Whether two names name one identifier here.
+    virtual bool SameName(TStrId a, TStrId b) const { return a == b; }
 
     TIdentInfo* Declare(TStrId name, TStrId type);
     TIdentInfo* Find(TStrId name, uint8_t search);
     TClassInfo* FindClass(TStrId name);
     TClassInfo* FindOrAddClass(TStrId name);
     void AddAlias(TStrId name, TClassInfo* target);
-    /// 0 "this", 1 "super", 2 "arguments": declared the first time, and marked used.
-    TIdentInfo* UseSpecial(int kind);
-    bool SpecialUsed(int kind) const { return special_[kind] != nullptr; }
-    TIdentInfo* Special(int kind) const { return special_[kind]; }
-    /// Gives the function's specials, then (with register locals) its other identifiers, their registers.
-    void AssignRegisters(bool register_locals);
-    /// Two registers for a compound assignment whose object or name has side effects.
-    int TempRegister(int which);
 
     TScopeKind Kind;
-    TIdentTable* Parent;
-    TIdentTable* Inherited = nullptr;
-    bool ImplicitSuper = true;
-    bool NeedsTemps = false;
-    int NextRegister = 1;
-    TCompoundName* ClassName = nullptr;
+    TBaseIdentTable* Parent;
+    /// For a class scope, its superclass's scope.
+    TBaseIdentTable* Inherited = nullptr;
     std::vector<std::unique_ptr<TIdentInfo>> Idents;
 
 protected:
@@ -120,14 +117,37 @@ protected:
 private:
     std::unordered_map<TStrId, TIdentInfo*> latest_;
     std::unordered_map<TStrId, TClassInfo*> classes_;
+};
+
+/// A scope: the identifiers of a function, a class or a script.
+class TIdentTable : public TBaseIdentTable {
+public:
+    TIdentTable(TScopeKind kind, TBaseIdentTable* parent) : TBaseIdentTable(kind, parent) {}
+
+    /// 0 "this", 1 "super", 2 "arguments": declared the first time, and marked used.
+    TIdentInfo* UseSpecial(int kind);
+    bool SpecialUsed(int kind) const { return special_[kind] != nullptr; }
+    TIdentInfo* Special(int kind) const { return special_[kind]; }
+    /// Gives the function's specials, then (with register locals) its other identifiers, their registers.
+    void AssignRegisters(bool register_locals);
+    /// Two registers for a compound assignment whose object or name has side effects.
+    int TempRegister(int which);
+
+    bool ImplicitSuper = true;
+    bool NeedsTemps = false;
+    int NextRegister = 1;
+    TCompoundName* ClassName = nullptr;
+
+private:
     TIdentInfo* special_[3] = {};
     int temps_ = 0;
 };
 
 /// Every class of the class path; names compare without regard to case.
-class TClassTable : public TIdentTable {
+class TClassTable : public TBaseIdentTable {
 public:
-    explicit TClassTable(TStringTable& strings) : TIdentTable(skGlobal, nullptr, &strings) {}
+    explicit TClassTable(TStringTable& strings);
+    bool SameName(TStrId a, TStrId b) const override;
     /// Registers the "*.as" files of a folder tree; `on_folder` hears of each folder that holds one.
     void ScanFolder(const std::filesystem::path& folder, const std::string& prefix, int swf_version,
                     const std::function<void(const std::filesystem::path&)>& on_folder);
@@ -138,7 +158,16 @@ protected:
     void Index(TIdentInfo& ident) override;
 
 private:
-    std::unordered_map<std::string, TClassInfo*> by_upper_name_;
+    /// Hashes a name's text without regard to case, so that names the table takes as the same meet.
+    struct UpperHash {
+        const TStringTable* Strings;
+        size_t operator()(TStrId id) const;
+    };
+    struct Same {
+        const TClassTable* Table;
+        bool operator()(TStrId a, TStrId b) const { return Table->SameName(a, b); }
+    };
+    std::unordered_map<TStrId, TClassInfo*, UpperHash, Same> by_name_;
 };
 
 /// Whether a class name is one of the player's own, which are never compiled.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,6 +65,16 @@ private:
     uint16_t flags_ = 0;
 };
 
+/// Where the scanner stood at a point of the grammar, for the messages of calls and event lists: the file as its
+/// directive named it (the empty name in the main source), the line and the characters read on it.
+class TSourcePosNode : public TParseTreeNode {
+public:
+    TSourcePosNode(TStrId file, int line, int column) : File(file), Line(line), Column(column) {}
+    TStrId File;
+    int Line;
+    int Column;
+};
+
 class TPairNode : public TParseTreeNode {
 public:
     TPairNode(TParseTreeNode* first, TParseTreeNode* second) : First(first), Second(second) {}
@@ -85,7 +96,7 @@ public:
     int Count() const { return int(Parts.size()); }
     TStrId Part(int i) const { return Parts.at(i); }
 
-    std::vector<TStrId> Parts;
+    TStrIdArray Parts;
 
 private:
     TStrId full_ = -1;
@@ -194,8 +205,9 @@ public:
 class TFuncCallNode : public TParseTreeNode {
 public:
     static constexpr bool kBinds = true;
-    TFuncCallNode(TParseTreeNode* object, TStrId name, TExprListNode* args, TIdentTable* scope)
-        : Object(object), Name(name), Args(args), Scope(scope) {}
+    TFuncCallNode(TParseTreeNode* object, TStrId name, TExprListNode* args, TIdentTable* scope,
+                  const TSourcePosNode* pos)
+        : Object(object), Name(name), Args(args), Scope(scope), Pos(pos) {}
     void Generate(TCompileContext& c) override;
     void Bind(TCompileContext& c) override;
     void ResolveMember(TCompileContext& c) override;
@@ -211,7 +223,7 @@ public:
     TIdentInfo* Ident = nullptr;
     TIdentTable* Scope;
     bool Resolved = false;
-    TSourcePos Pos;
+    const TSourcePosNode* Pos;
 };
 
 class TVarDeclNode : public TParseTreeNode {
@@ -230,9 +242,20 @@ public:
     bool Static = false;
 };
 
+/// A parameter, declared in the function's scope.
+class TArgDeclNode : public TParseTreeNode {
+public:
+    explicit TArgDeclNode(TIdentInfo* ident) : Ident(ident) {}
+    TIdentInfo* Ident;
+};
+
 class TArgDeclListNode : public TParseTreeNode {
 public:
-    std::vector<TIdentInfo*> Params;
+    int Count() const { return int(Params.size()); }
+    TStrId NameId(int i) const { return Params[size_t(i)]->Ident->Name; }
+    /// 0 when the parameter has no register.
+    int Register(int i) const { return std::max(0, Params[size_t(i)]->Ident->Register); }
+    std::vector<TArgDeclNode*> Params;
 };
 
 class TStmtListNode;
@@ -267,7 +290,7 @@ public:
     uint16_t ButtonEvents = 0;
     uint32_t ClipEvents = 0;
     std::string KeyText;
-    TSourcePos Pos;
+    const TSourcePosNode* Pos = nullptr;
 };
 
 class TProgramNode : public TParseTreeNode {
@@ -303,6 +326,7 @@ class TNullStmtNode : public TParseTreeNode {};
 class TListingStmtNode : public TParseTreeNode {
 public:
     TListingStmtNode(int line, std::string text) : Line(line), Text(std::move(text)) {}
+    void Generate(TCompileContext& c) override;
     int Line;
     std::string Text;
 };
@@ -337,14 +361,19 @@ public:
     std::shared_ptr<swf::TSWFOffsetMarker> Marker;
 };
 
+class TSwitchCaseListNode : public TParseTreeNode {
+public:
+    std::vector<TSwitchCaseNode*> Cases;
+};
+
 class TSwitchStmtNode : public TBreakable {
 public:
-    TSwitchStmtNode(TParseTreeNode* value, std::vector<TSwitchCaseNode*> cases)
-        : Value(value), Cases(std::move(cases)) {}
+    /// The cases are none for a switch without any.
+    TSwitchStmtNode(TParseTreeNode* value, TSwitchCaseListNode* cases) : Value(value), Cases(cases) {}
     void Generate(TCompileContext& c) override;
     bool IsLoop() const override { return false; }
     TParseTreeNode* Value;
-    std::vector<TSwitchCaseNode*> Cases;
+    TSwitchCaseListNode* Cases;
 };
 
 class TWaitForFrameNode : public TParseTreeNode {
@@ -469,7 +498,7 @@ class TClassDefNode : public TParseTreeNode {
 public:
     TClassDefNode(TCompoundName* name, TCompoundName* super, TIdentTable* scope)
         : Name(name), Super(super), Scope(scope) {}
-    virtual std::vector<TStrId> DependencyList(TCompileContext& c);
+    virtual TStrIdArray DependencyList(TCompileContext& c);
     void LinkSuperScope(TCompileContext& c);
 
     TCompoundName* Name;
@@ -492,15 +521,22 @@ public:
     std::vector<TFuncDefNode*> Methods;
 };
 
+/// The interfaces that a class implements.
+class TClassImplListNode : public TParseTreeNode {
+public:
+    std::vector<TCompoundName*> Names;
+};
+
 class TClassImplNode : public TClassDefNode {
 public:
+    /// The interfaces are none for a class that implements none.
     TClassImplNode(TCompileContext& c, TCompoundName* name, TCompoundName* super, TIdentTable* scope,
-                   TClassBodyNode* body, std::vector<TCompoundName*> interfaces);
+                   TClassBodyNode* body, TClassImplListNode* interfaces);
     void Generate(TCompileContext& c) override;
-    std::vector<TStrId> DependencyList(TCompileContext& c) override;
+    TStrIdArray DependencyList(TCompileContext& c) override;
 
     TClassBodyNode* Body;
-    std::vector<TCompoundName*> Interfaces;
+    TClassImplListNode* Interfaces;
     TFuncDefNode* Constructor = nullptr;
 };
 

@@ -73,7 +73,7 @@ public:
         TIdentTable* scope = c_.PushScope(skGlobal);
         TProgramNode* program = ItemList(scope);
         if (Tok() != tkEnd) Fail();
-        c_.Unit().Root = program;
+        c_.SetTree(program);
         c_.PopScope();
     }
 
@@ -87,7 +87,7 @@ private:
     // Tokens.
     void Fill(size_t count) {
         while (ahead_.size() <= count) {
-            const int token = scanner_.Next();
+            const int token = scanner_.ScanToken();
             ahead_.push_back({token, scanner_.Value(), scanner_.Position()});
         }
     }
@@ -120,7 +120,10 @@ private:
         Next();
         return id;
     }
-    TSourcePos Here() { return ahead_.front().After; }
+    TSourcePosNode* SourcePosition() {
+        const TSourcePos& at = ahead_.front().After;
+        return Make<TSourcePosNode>(c_.Intern(*at.File), at.Line, at.Column);
+    }
 
     struct Nest {
         explicit Nest(Parser& parser) : c(parser.c_) {
@@ -133,7 +136,7 @@ private:
 
     template <typename Node, typename... Args>
     Node* Make(Args&&... args) {
-        return c_.Unit().Make<Node>(std::forward<Args>(args)...);
+        return c_.MakeNode<Node>(std::forward<Args>(args)...);
     }
     TIdentTable* Scope() { return c_.CurrentScope(); }
 
@@ -164,7 +167,7 @@ private:
     }
 
     TParseTreeNode* EventHandler() {
-        const TSourcePos pos = Here();
+        const TSourcePosNode* pos = SourcePosition();
         const bool clip = Tok() == tkOnClipEvent;
         Next();
         Expect('(');
@@ -254,15 +257,16 @@ private:
 
     /// Declares a parameter in the current scope. An interface's signatures all declare theirs in the interface's
     /// scope, so a name repeats only within one list.
-    TIdentInfo* Parameter(const TArgDeclListNode& list) {
+    TArgDeclNode* Parameter(const TArgDeclListNode& list) {
         const int line = Line();
         const TStrId name = ExpectIdent();
+        TIdentTable* scope = Scope();
         if (std::any_of(list.Params.begin(), list.Params.end(),
-                        [name](const TIdentInfo* param) { return param->Name == name; }))
+                        [&](const TArgDeclNode* param) { return scope->SameName(param->Ident->Name, name); }))
             throw EActionCompileError("Duplicate parameter " + c_.Text(name) + " in line " + std::to_string(line));
-        TIdentInfo* ident = Scope()->Declare(name, Type());
+        TIdentInfo* ident = scope->Declare(name, Type());
         ident->Flags |= ifDeclared;
-        return ident;
+        return Make<TArgDeclNode>(ident);
     }
 
     TArgDeclListNode* ParameterList() {
@@ -536,7 +540,7 @@ private:
     TParseTreeNode* SwitchStatement() {
         TParseTreeNode* value = Parenthesized();
         Expect('{');
-        std::vector<TSwitchCaseNode*> cases;
+        TSwitchCaseListNode* cases = nullptr;
         while (Tok() == tkCase || Tok() == tkDefault) {
             TParseTreeNode* case_value = nullptr;
             if (Tok() == tkCase) {
@@ -546,10 +550,11 @@ private:
                 Next();
             }
             Expect(':');
-            cases.push_back(Make<TSwitchCaseNode>(case_value, OptionalStatements()));
+            if (cases == nullptr) cases = Make<TSwitchCaseListNode>();
+            cases->Cases.push_back(Make<TSwitchCaseNode>(case_value, OptionalStatements()));
         }
         Expect('}');
-        return Make<TSwitchStmtNode>(value, std::move(cases));
+        return Make<TSwitchStmtNode>(value, cases);
     }
 
     TParseTreeNode* ForStatement() {
@@ -641,11 +646,12 @@ private:
 
     TParseTreeNode* ClassDefinition() {
         auto [name, super] = DefinitionName();
-        std::vector<TCompoundName*> interfaces;
+        TClassImplListNode* interfaces = nullptr;
         if (Tok() == tkImplements) {
             Next();
+            interfaces = Make<TClassImplListNode>();
             for (;;) {
-                interfaces.push_back(InterfaceName(DottedName()));
+                interfaces->Names.push_back(InterfaceName(DottedName()));
                 if (Tok() != ',') break;
                 Next();
             }
@@ -659,7 +665,7 @@ private:
             body->AddMember(Member());
         }
         Expect('}');
-        auto* node = Make<TClassImplNode>(c_, name, super, scope, body, std::move(interfaces));
+        auto* node = Make<TClassImplNode>(c_, name, super, scope, body, interfaces);
         c_.PopScope();
         return node;
     }
@@ -849,10 +855,10 @@ private:
     TParseTreeNode* NewExpression() {
         Next();
         if (Tok() == tkIdent && Peek() != '(' && Peek() != '.' && Peek() != '[') {
-            auto* call = Make<TFuncCallNode>(nullptr, Val().Id, Make<TExprListNode>(), Scope());
-            call->SetFlag(nfNew);
+            const TStrId name = Val().Id;
             Next();
-            call->Pos = Here();
+            auto* call = Make<TFuncCallNode>(nullptr, name, Make<TExprListNode>(), Scope(), SourcePosition());
+            call->SetFlag(nfNew);
             return call;
         }
         auto* call = dynamic_cast<TFuncCallNode*>(Operand(true));
@@ -872,13 +878,11 @@ private:
         return list;
     }
 
-    TFuncCallNode* Call(TParseTreeNode* object, TStrId name, const TSourcePos& pos) {
+    TFuncCallNode* Call(TParseTreeNode* object, TStrId name, const TSourcePosNode* pos) {
         Expect('(');
         TExprListNode* args = ArgumentList();
         Expect(')');
-        auto* call = Make<TFuncCallNode>(object, name, args, Scope());
-        call->Pos = pos;
-        return call;
+        return Make<TFuncCallNode>(object, name, args, Scope(), pos);
     }
 
     /// With `for_new`, ends at the first call, which the "new" then constructs.
@@ -890,9 +894,8 @@ private:
                 const TStrId name = Val().Id;
                 Next();
                 // A call's position is where the "(" after its name ends.
-                const TSourcePos pos = Here();
                 if (Tok() == '(') {
-                    node = Call(nullptr, name, pos);
+                    node = Call(nullptr, name, SourcePosition());
                     if (for_new) return node;
                 } else {
                     node = Make<TLvalueNode>(nullptr, Make<TStrNode>(name), Scope());
@@ -940,9 +943,8 @@ private:
             if (Tok() == '.') {
                 Next();
                 const TStrId name = ExpectIdent();
-                const TSourcePos pos = Here();
                 if (Tok() == '(') {
-                    node = Call(node, name, pos);
+                    node = Call(node, name, SourcePosition());
                     if (for_new) return node;
                 } else {
                     node = Make<TLvalueNode>(node, Make<TStrNode>(name), Scope());

@@ -124,18 +124,30 @@ void CheckMatchStack(size_t length) {
 TScanner::TScanner(TStringTable& strings, std::string source, bool flash4, std::string* echo, IncludeOpener opener)
     : strings_(strings), flash4_(flash4), echo_(echo), opener_(std::move(opener)) {
     sources_.push_back({std::move(source)});
+    ResetScanner();
+}
+
+void TScanner::ResetScanner() {
+    sources_.resize(1);
+    TSourceState& main = sources_.front();
+    main.Line = 1;
+    main.Column = 0;
+    main.Name = std::make_shared<const std::string>();
+    main.File.clear();
+    main.LineStart = true;
+    value_ = {};
 }
 
 TSourcePos TScanner::Position() const { return {top().Name, top().Line, top().Column}; }
 
 int TScanner::Peek(size_t ahead) const {
-    const Source& source = top();
+    const TSourceState& source = top();
     const size_t at = source.Offset + ahead;
     return at < source.Text.size() ? static_cast<unsigned char>(source.Text[at]) : -1;
 }
 
 int TScanner::Get() {
-    Source& source = top();
+    TSourceState& source = top();
     if (source.Offset >= source.Text.size()) return -1;
     const int c = static_cast<unsigned char>(source.Text[source.Offset++]);
     if (c == '\n') {
@@ -148,7 +160,7 @@ int TScanner::Get() {
     return c;
 }
 
-int TScanner::Next() {
+int TScanner::ScanToken() {
     for (;;) {
         while (EndOfSource() && sources_.size() > 1) sources_.pop_back();
         if (EndOfSource()) return tkEnd;
@@ -259,10 +271,10 @@ bool TScanner::TryInclude() {
 
     if (sources_.size() >= kIncludeDepth) throw EActionCompileError("Include files are nested too deeply.");
     auto [bytes, file] = opener_(name);
-    for (const Source& open : sources_)
+    for (const TSourceState& open : sources_)
         if (!open.File.empty() && open.File == file)
             throw EActionCompileError("Include file \"" + name + "\" includes itself.");
-    Source next{std::move(bytes)};
+    TSourceState next{std::move(bytes)};
     next.Name = std::make_shared<const std::string>(std::move(name));
     next.File = std::move(file);
     sources_.push_back(std::move(next));

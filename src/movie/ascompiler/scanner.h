@@ -107,6 +107,18 @@ struct TTokenValue {
     std::string Text;
 };
 
+/// A source being read: the main one, or an include file whose directive left the one below it where it stood.
+struct TSourceState {
+    std::string Text;
+    size_t Offset = 0;
+    int Line = 1;
+    int Column = 0;
+    /// As the directive named it; empty for the main source.
+    std::shared_ptr<const std::string> Name = std::make_shared<const std::string>();
+    std::filesystem::path File;
+    bool LineStart = true;
+};
+
 /// Cuts source text into tokens, following include directives into other files and back.
 class TScanner {
 public:
@@ -116,7 +128,9 @@ public:
     TScanner(TStringTable& strings, std::string source, bool flash4, std::string* echo, IncludeOpener opener);
 
     /// The next token, 0 at the end of the input; its value is in `Value`.
-    int Next();
+    int ScanToken();
+    /// Back to the first line of the main source, before any token: no include file open, no file name.
+    void ResetScanner();
     const TTokenValue& Value() const { return value_; }
     /// Where the scanner stands now.
     TSourcePos Position() const;
@@ -124,18 +138,8 @@ public:
     const std::string& FileName() const { return *top().Name; }
 
 private:
-    struct Source {
-        std::string Text;
-        size_t Offset = 0;
-        int Line = 1;
-        int Column = 0;
-        std::shared_ptr<const std::string> Name = std::make_shared<const std::string>();
-        std::filesystem::path File;
-        bool LineStart = true;
-    };
-
-    Source& top() { return sources_.back(); }
-    const Source& top() const { return sources_.back(); }
+    TSourceState& top() { return sources_.back(); }
+    const TSourceState& top() const { return sources_.back(); }
     int Peek(size_t ahead = 0) const;
     int Get();
     void Skip(size_t count) {
@@ -154,7 +158,8 @@ private:
     bool flash4_;
     std::string* echo_;
     IncludeOpener opener_;
-    std::vector<Source> sources_;
+    /// The main source first, the include file being read last.
+    std::vector<TSourceState> sources_;
     TTokenValue value_;
 };
 

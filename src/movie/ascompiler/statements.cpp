@@ -20,14 +20,12 @@ void PlaceAll(TCompileContext& c, TBreakable& node) {
     for (const auto& marker : node.BreakMarkers) c.Place(marker);
 }
 
-std::shared_ptr<TSWFOffsetMarker> LabelOf(BranchAction& branch) { return branch.GetLabel(); }
-
 // Pops the names an enumeration left, down to the null that ends them.
 void DrainEnumeration(TCompileContext& c) {
     const auto drain = c.PlaceNew();
     c.PushNull();
-    c.Script().Equals2();
-    c.Script().Not();
+    c.EmitSimpleAction(akEquals2);
+    c.EmitSimpleAction(akNot);
     c.IfTo(drain);
 }
 
@@ -37,11 +35,13 @@ void TStmtListNode::Generate(TCompileContext& c) {
     for (TParseTreeNode* item : Items) item->Generate(c);
 }
 
+void TListingStmtNode::Generate(TCompileContext& c) { c.EmitAction(akListing, {.Number = Line, .Text = Text}); }
+
 void TIfStmtNode::Generate(TCompileContext& c) {
     Condition->Generate(c);
-    const auto then_label = LabelOf(c.Script().If());
+    const auto then_label = c.Branch(akIf);
     movie::Generate(c, Else);
-    const auto end_label = LabelOf(c.Script().Jump());
+    const auto end_label = c.Branch(akJump);
     c.Place(then_label);
     movie::Generate(c, Then);
     c.Place(end_label);
@@ -49,104 +49,104 @@ void TIfStmtNode::Generate(TCompileContext& c) {
 }
 
 void TLoopStmtNode::Generate(TCompileContext& c) {
-    c.PushBreakable(this);
+    c.PushLoop(this);
     std::shared_ptr<TSWFOffsetMarker> body_label;
-    if (Has(nfDoWhile)) body_label = LabelOf(c.Script().Jump());
+    if (Has(nfDoWhile)) body_label = c.Branch(akJump);
     Top = c.PlaceNew();
     Condition->Generate(c);
-    c.Script().Not();
-    BreakMarkers.push_back(LabelOf(c.Script().If()));
+    c.EmitSimpleAction(akNot);
+    BreakMarkers.push_back(c.Branch(akIf));
     if (body_label) c.Place(body_label);
     movie::Generate(c, Body);
     c.JumpTo(Top);
     PlaceAll(c, *this);
-    c.PopBreakable();
+    c.PopLoop();
 }
 
 void TForStmtNode::Generate(TCompileContext& c) {
     movie::Generate(c, Init);
-    const auto condition_label = LabelOf(c.Script().Jump());
-    c.PushBreakable(this);
+    const auto condition_label = c.Branch(akJump);
+    c.PushLoop(this);
     Top = c.PlaceNew();
     movie::Generate(c, Step);
     c.Place(condition_label);
     if (Condition != nullptr) {
         Condition->Generate(c);
-        c.Script().Not();
-        BreakMarkers.push_back(LabelOf(c.Script().If()));
+        c.EmitSimpleAction(akNot);
+        BreakMarkers.push_back(c.Branch(akIf));
     }
     movie::Generate(c, Body);
     c.JumpTo(Top);
     PlaceAll(c, *this);
-    c.PopBreakable();
+    c.PopLoop();
 }
 
 void TForInStmtNode::Generate(TCompileContext& c) {
     const bool in_register = Ident->Register > 0;
     if (!in_register) {
         c.PushStr(Name);
-        c.Script().DefineLocal2();
+        c.EmitSimpleAction(akDefineLocal2);
     }
     Object->Generate(c);
-    c.Script().Enumerate2();
-    c.PushBreakable(this);
+    c.EmitSimpleAction(akEnumerate2);
+    c.PushLoop(this);
     Top = c.PlaceNew();
-    c.Script().PushDuplicate();
+    c.EmitSimpleAction(akPushDuplicate);
     c.PushNull();
-    c.Script().Equals2();
-    BreakMarkers.push_back(LabelOf(c.Script().If()));
+    c.EmitSimpleAction(akEquals2);
+    BreakMarkers.push_back(c.Branch(akIf));
     if (in_register) {
         c.StoreRegister(Ident->Register);
-        c.Script().Pop();
+        c.EmitSimpleAction(akPop);
     } else {
         c.PushStr(Name);
-        c.Script().StackSwap();
-        c.Script().SetVariable();
+        c.EmitSimpleAction(akStackSwap);
+        c.EmitSimpleAction(akSetVariable);
     }
     movie::Generate(c, Body);
     c.JumpTo(Top);
     PlaceAll(c, *this);
     // Whatever names a "break" left are popped.
     DrainEnumeration(c);
-    c.PopBreakable();
+    c.PopLoop();
 }
 
 void TSwitchStmtNode::Generate(TCompileContext& c) {
-    if (Cases.empty()) {
+    if (Cases == nullptr) {
         Value->Generate(c);
-        c.Script().Pop();
+        c.EmitSimpleAction(akPop);
         return;
     }
-    c.PushBreakable(this);
-    const auto dispatch = LabelOf(c.Script().Jump());
+    c.PushSwitch(this);
+    const auto dispatch = c.Branch(akJump);
     // Bodies stay in source order, so that each falls through into the next one written.
     TSwitchCaseNode* default_case = nullptr;
-    for (TSwitchCaseNode* item : Cases) {
+    for (TSwitchCaseNode* item : Cases->Cases) {
         item->Marker = c.PlaceNew();
         movie::Generate(c, item->Statements);
         if (item->Value == nullptr && default_case == nullptr) default_case = item;
     }
-    BreakMarkers.push_back(LabelOf(c.Script().Jump()));
+    BreakMarkers.push_back(c.Branch(akJump));
     c.Place(dispatch);
     if (!c.Flash4()) Value->Generate(c);
-    for (TSwitchCaseNode* item : Cases) {
+    for (TSwitchCaseNode* item : Cases->Cases) {
         if (item->Value == nullptr) continue;
         if (c.Flash4()) {
             Value->Generate(c);
             item->Value->Generate(c);
-            c.Script().Equals();
+            c.EmitSimpleAction(akEquals);
         } else {
-            c.Script().PushDuplicate();
+            c.EmitSimpleAction(akPushDuplicate);
             item->Value->Generate(c);
-            c.Script().Equals2();
+            c.EmitSimpleAction(akEquals2);
         }
         c.IfTo(item->Marker);
     }
     // Only the dispatch tries the default last.
     if (default_case != nullptr) c.JumpTo(default_case->Marker);
     PlaceAll(c, *this);
-    if (!c.Flash4()) c.Script().Pop();
-    c.PopBreakable();
+    if (!c.Flash4()) c.EmitSimpleAction(akPop);
+    c.PopSwitch();
 }
 
 void TWaitForFrameNode::Generate(TCompileContext& c) {
@@ -167,8 +167,10 @@ void TBreakStmtNode::Generate(TCompileContext& c) {
     const auto target =
         std::find_if(stack.rbegin(), stack.rend(), [](const TBreakable* node) { return !node->IsBlock(); });
     if (target == stack.rend()) return;
-    if (stack.back()->IsBlock()) return static_cast<TBlockStmtNode*>(stack.back())->Exit(c, this);
-    (*target)->BreakMarkers.push_back(LabelOf(c.Script().Jump()));
+    TBreakable* innermost = c.CurrentLoop();
+    if (innermost == nullptr) innermost = c.CurrentSwitch();
+    if (innermost == nullptr) return static_cast<TBlockStmtNode*>(stack.back())->Exit(c, this);
+    innermost->BreakMarkers.push_back(c.Branch(akJump));
 }
 
 void TContinueStmtNode::Generate(TCompileContext& c) {
@@ -182,7 +184,7 @@ void TContinueStmtNode::Generate(TCompileContext& c) {
             continue;
         }
         if (!c.Flash4())
-            for (int i = 0; i < switches; ++i) c.Script().Pop();
+            for (int i = 0; i < switches; ++i) c.EmitSimpleAction(akPop);
         if ((*it)->IsBlock()) return static_cast<TBlockStmtNode*>(*it)->Exit(c, this);
         c.JumpTo((*it)->Top);
         return;
@@ -203,35 +205,35 @@ void TReturnStmtNode::Generate(TCompileContext& c) {
     };
     if (std::any_of(stack.begin(), stack.end(), holds)) {
         c.StoreRegister(0);
-        c.Script().Pop();
+        c.EmitSimpleAction(akPop);
         for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
             if (!holds(*it)) continue;
             if ((*it)->IsLoop())
                 DrainEnumeration(c);
             else
-                c.Script().Pop();
+                c.EmitSimpleAction(akPop);
         }
         c.PushRegister(0);
     }
-    c.Script().Return();
+    c.EmitSimpleAction(akReturn);
 }
 
 void TSetTargetNode::Generate(TCompileContext& c) {
     Target->Generate(c);
-    c.Script().SetTarget2();
+    c.EmitSimpleAction(akSetTarget2);
     movie::Generate(c, Statement);
     c.PushStr(TStringTable::kEmpty);
-    c.Script().SetTarget2();
+    c.EmitSimpleAction(akSetTarget2);
 }
 
 void TWithStmtNode::Generate(TCompileContext& c) {
     Object->Generate(c);
-    const auto end = LabelOf(c.Script().With());
+    const auto end = c.Branch(akWith);
     BeginBlocks(c);
     movie::Generate(c, Statement);
     EndBlock(c);
     c.Place(end);
-    c.PopBreakable();
+    c.PopBlock();
     FinishBlocks(c);
 }
 
@@ -239,21 +241,21 @@ void TCatchNode::Bind(TCompileContext&) {
     // The player stores what was thrown under the name, so a local of that name cannot live in a register.
     if (Scope == nullptr || Scope->Kind != skFunction) return;
     for (auto& ident : Scope->Idents)
-        if (ident->Name == Name && ident->AsClass() == nullptr) ident->Register = -1;
+        if (Scope->SameName(ident->Name, Name) && ident->AsClass() == nullptr) ident->Register = -1;
 }
 
 void TBlockStmtNode::Exit(TCompileContext& c, TParseTreeNode* statement) {
     // A jump out of the block would only end the block in the player; so the block ends, telling which exit to take.
     exits_.push_back(statement);
     c.PushInt(int64_t(exits_.size()));
-    exit_jumps_.push_back(LabelOf(c.Script().Jump()));
+    exit_jumps_.push_back(c.Branch(akJump));
 }
 
 void TBlockStmtNode::BeginBlocks(TCompileContext& c) {
     exits_.clear();
     exit_jumps_.clear();
     block_ends_.clear();
-    c.PushBreakable(this);
+    c.PushBlock(this);
 }
 
 void TBlockStmtNode::EndBlock(TCompileContext& c) {
@@ -274,23 +276,23 @@ void TBlockStmtNode::FinishBlocks(TCompileContext& c) {
     // Once the statement has ended, the exit taken goes on to its loop or switch.
     std::vector<std::shared_ptr<TSWFOffsetMarker>> taken;
     for (size_t k = 1; k <= exits_.size(); ++k) {
-        c.Script().PushDuplicate();
+        c.EmitSimpleAction(akPushDuplicate);
         c.PushInt(int64_t(k));
-        c.Script().StrictEquals();
-        taken.push_back(LabelOf(c.Script().If()));
+        c.EmitSimpleAction(akStrictEquals);
+        taken.push_back(c.Branch(akIf));
     }
-    c.Script().Pop();
-    const auto end = LabelOf(c.Script().Jump());
+    c.EmitSimpleAction(akPop);
+    const auto end = c.Branch(akJump);
     for (size_t k = 0; k < exits_.size(); ++k) {
         c.Place(taken[k]);
-        c.Script().Pop();
+        c.EmitSimpleAction(akPop);
         exits_[k]->Generate(c);
     }
     c.Place(end);
 }
 
 void TTryStmtNode::Generate(TCompileContext& c) {
-    TSWFActionTry& action = c.Script().Try();
+    auto& action = static_cast<TSWFActionTry&>(*c.EmitAction(akTry));
     const auto try_label = action.GetTryLabel();
     action.CatchBlock = Catch != nullptr;
     action.FinallyBlock = HasFinally;
@@ -306,7 +308,7 @@ void TTryStmtNode::Generate(TCompileContext& c) {
         EndBlock(c);
         c.Place(catch_label);
     }
-    c.PopBreakable();
+    c.PopBlock();
     if (HasFinally) {
         const auto finally_label = action.GetFinallyLabel();
         movie::Generate(c, Finally);
@@ -317,7 +319,7 @@ void TTryStmtNode::Generate(TCompileContext& c) {
 
 void TThrowStmtNode::Generate(TCompileContext& c) {
     Value->Generate(c);
-    c.Script().Throw();
+    c.EmitSimpleAction(akThrow);
 }
 
 }  // namespace reelpost::movie

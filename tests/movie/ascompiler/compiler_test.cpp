@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "movie/ascompiler/compile_context.h"
 #include "movie/button.h"
@@ -239,6 +240,11 @@ TEST_F(Compiler, CompilesClassesFromTheClassPathOnce) {
     Write("classes/Bad.as", "class Bad { var v; }\n");
     EXPECT_EQ(Compile("var b = new Bad();").Errors, "");
     EXPECT_EQ(movie_.Sprites().Count(), 2);
+    // Class names are the same whatever their case.
+    Write("classes/Quote.as", "class Quote { var v; }\n");
+    context.AddClassPath(folder_.Root() / "classes");
+    EXPECT_TRUE(Compile("var q = new QUOTE();").Ok);
+    EXPECT_EQ(movie_.Sprites().Count(), 3);
     (void)prototype;
 }
 
@@ -314,6 +320,33 @@ TEST_F(Compiler, GoesToFramesByNumberBelowVersionFive) {
     EXPECT_EQ(Compile("gotoAndStop(10);").Actions, "GotoFrame 9");
     EXPECT_EQ(Compile("gotoAndPlay(f);").Actions, "ConstantPool f; Push c0; GetVariable; GotoFrame2");
     EXPECT_EQ(Compile("gotoAndPlay('s', f);").Actions, "ConstantPool f; Push c0; GetVariable; GotoFrame2");
+}
+
+TEST_F(Compiler, RefusesActionKindsThatDoNotFitTheCall) {
+    TCompileContext& context = movie_.GetCompileContext();
+    TFlashActionScript script(&movie_);
+    context.BeginScript(script);
+    const auto refused = [](const std::function<void()>& emit) {
+        try {
+            emit();
+        } catch (const EActionCompileError& error) {
+            return std::string(error.what());
+        }
+        return std::string("emitted");
+    };
+    const std::vector<std::function<void()>> calls = {
+        [&] { context.EmitSimpleAction(akJump); },
+        [&] { context.EmitSimpleAction(akPushInteger); },
+        [&] { context.EmitAction(akConstantPool); },
+        [&] { context.EmitRegisterAction(akPop, 1, "this"); },
+        [&] { context.EmitFunctionDefinition(akReturn, TStringTable::kEmpty, nullptr, 0); },
+    };
+    for (size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(refused(calls[i]), "Unknown action command.") << i;
+    context.EmitSimpleAction(akPlay);
+    context.EmitRegisterAction(akStoreRegister, 2, "_tmp_");
+    context.EmitAction(akListing);
+    context.EndScript();
+    EXPECT_EQ(Listing(script.Actions()), "ConstantPool; Play; StoreRegister 2");
 }
 
 }  // namespace

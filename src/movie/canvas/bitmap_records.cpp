@@ -186,10 +186,10 @@ void TFlashCanvas::StretchBlt(const TObjMFRecord& entry) {
     if (dib && (Options & coRasterFallback) == 0) {
         const int dx = LengthToDevice(cx, false), dy = LengthToDevice(cy, true);
         if (dx < 0 || dy < 0) {
-            // A mirrored destination flips the picture about its far edge.
+            // A mirrored destination flips the picture within its rectangle, whose edges lie where it is drawn.
             placement.SetScale(dx < 0 ? -1.0f : 1.0f, dy < 0 ? -1.0f : 1.0f);
-            if (dx < 0) placement.SetX(device.Right);
-            if (dy < 0) placement.SetY(device.Bottom);
+            if (dx < 0) placement.SetX(device.Left + device.Right);
+            if (dy < 0) placement.SetY(device.Top + device.Bottom);
         }
     }
 }

@@ -437,6 +437,29 @@ TEST(FlashCanvas, MaskedTransfersAreMappedAndRegionsFillInTheirBrush) {
     EXPECT_EQ(masked.ScanLine(masked.RowFromTop(1))[3], 0);
 }
 
+TEST(FlashCanvas, RegionsFilledWithAHollowBrushShowNothing) {
+    struct Case {
+        const char* what;
+        uint32_t brush;
+        int shapes;
+    };
+    const Case cases[] = {
+        {"a stock black brush", 0x80000004, 1},
+        {"the stock hollow brush", 0x80000005, 0},
+        {"a hollow brush of the table", 1, 0},
+    };
+    for (const Case& c : cases) {
+        Records records;
+        records.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_NULL, 0, 0});
+        ByteWriter& fill = records.Begin(EMR_FILLRGN);
+        for (const int32_t field : {10, 10, 30, 30, 48, int32_t(c.brush)}) fill.Write<int32_t>(field);
+        for (const int32_t field : {32, 1, 1, 16, 10, 10, 30, 30, 10, 10, 30, 30}) fill.Write<int32_t>(field);
+        records.End();
+        Converted converted(records.Finish());
+        EXPECT_EQ(converted.ShapeCount(), c.shapes) << c.what;
+    }
+}
+
 /// DejaVu Sans, 20 pixels to the em, turned by `escapement` tenths of a degree.
 void SelectFont(Records& records, int escapement = 0) {
     ByteWriter& out = records.Begin(EMR_EXTCREATEFONTINDIRECTW);

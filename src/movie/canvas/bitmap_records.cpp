@@ -183,7 +183,8 @@ void TFlashCanvas::StretchBlt(const TObjMFRecord& entry) {
         }
     }
     TFlashPlaceObject& placement = BltToShape(source.get(), device, color, rop);
-    if (dib && (Options & coRasterFallback) == 0) {
+    // A picture cut from what the platform drew is mirrored already.
+    if (dib && !MarkedForRaster()) {
         const int dx = LengthToDevice(cx, false), dy = LengthToDevice(cy, true);
         if (dx < 0 || dy < 0) {
             // A mirrored destination flips the picture within its rectangle, whose edges lie where it is drawn.

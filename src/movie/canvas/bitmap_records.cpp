@@ -183,13 +183,14 @@ void TFlashCanvas::StretchBlt(const TObjMFRecord& entry) {
         }
     }
     TFlashPlaceObject& placement = BltToShape(source.get(), device, color, rop);
-    if (dib && (Options & coRasterFallback) == 0) {
+    // A picture cut from what the platform drew is mirrored already.
+    if (dib && !MarkedForRaster()) {
         const int dx = LengthToDevice(cx, false), dy = LengthToDevice(cy, true);
         if (dx < 0 || dy < 0) {
-            // A mirrored destination flips the picture about its far edge.
+            // A mirrored destination flips the picture within its rectangle, whose edges lie where it is drawn.
             placement.SetScale(dx < 0 ? -1.0f : 1.0f, dy < 0 ? -1.0f : 1.0f);
-            if (dx < 0) placement.SetX(device.Right);
-            if (dy < 0) placement.SetY(device.Bottom);
+            if (dx < 0) placement.SetX(device.Left + device.Right);
+            if (dy < 0) placement.SetY(device.Top + device.Bottom);
         }
     }
 }
@@ -311,12 +312,14 @@ void TFlashCanvas::FillRgn(const TObjMFRecord& entry) {
             for (int xx = std::max(rect.Left, bounds.Left); xx < std::min(rect.Right, bounds.Right); ++xx)
                 picture.SetPixelIndex(yy - bounds.Top, xx - bounds.Left, 1);
     }
-    // The region shows in the colour of the record's brush.
+    // The region shows in the colour of the record's brush; a hollow brush paints nothing.
     TColor color = bk_color_;
     if ((brush & 0x80000000u) != 0) {
         constexpr std::array<TColor, 5> kStock{0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
+        if (brush == NULL_BRUSH) return;
         if ((brush & 0xFF) < kStock.size()) color = kStock[brush & 0xFF];
     } else if (const auto* table = dynamic_cast<const TGDIHandleBrush*>(TableObject(brush))) {
+        if (table->Style == BS_NULL) return;
         color = table->Color;
     }
     const TColor rgb = ColorToRGB(color);

@@ -361,6 +361,39 @@ TEST(FlashCanvas, RunLengthPicturesOfTransfersAreDecoded) {
     EXPECT_EQ(picture.GetPixelColor(picture.RowFromTop(0), 1), (TBGR{255, 0, 0}));
 }
 
+TEST(FlashCanvas, MirroredTransfersAreFlippedInPlace) {
+    // Widths and heights that run backwards from the destination point flip the picture within its rectangle,
+    // also when the fallback is allowed but the record's own picture is drawn.
+    for (const uint8_t options : {0, int(TFlashCanvas::coRasterFallback)})
+        for (const bool vertical : {false, true}) {
+            Records records;
+            ByteWriter& out = records.Begin(EMR_STRETCHDIBITS);
+            const int32_t x = vertical ? 10 : 50, y = vertical ? 50 : 10, cx = vertical ? 40 : -40,
+                          cy = vertical ? -40 : 40;
+            for (const int32_t field : {0, 0, 0, 0, x, y, 0, 0, 2, 2}) out.Write<int32_t>(field);
+            for (const uint32_t field : {80u, 40u, 120u, 12u, 0u, 0x00CC0020u}) out.Write<uint32_t>(field);
+            out.Write<int32_t>(cx);
+            out.Write<int32_t>(cy);
+            WritePicture(out, 0, 0);
+            for (int i = 0; i < 12; ++i) out.Write<uint8_t>(0x80);
+            records.End();
+            Converted converted(records.Finish(), options);
+            ASSERT_EQ(converted.ShapeCount(), 1) << vertical;
+            TFlashShape& shape = converted.Shape(0);
+            auto* top = dynamic_cast<TFSpriteCanvas*>(Placements(converted.movie.Sprites().GetItem(0))[0]->Character());
+            const auto& matrix = Placements(*top)[0]->Tag().GetMatrix();
+            const auto& rec = matrix.GetRec();
+            const double scale = vertical ? matrix.GetScaleY() : matrix.GetScaleX();
+            const int low = vertical ? shape.GetYMin() : shape.GetXMin(),
+                      high = vertical ? shape.GetYMax() : shape.GetXMax();
+            const double move = (vertical ? rec.TranslateY : rec.TranslateX) / 20.0;
+            EXPECT_NEAR(scale, -1, 0.01) << vertical;
+            const double a = move + scale * low, b = move + scale * high;
+            EXPECT_EQ(std::min(a, b), 10) << "the flipped picture stays where the record puts it, " << vertical;
+            EXPECT_EQ(std::max(a, b), 50) << vertical;
+        }
+}
+
 TEST(FlashCanvas, MaskedTransfersAreMappedAndRegionsFillInTheirBrush) {
     Records records;
     records.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
@@ -404,6 +437,29 @@ TEST(FlashCanvas, MaskedTransfersAreMappedAndRegionsFillInTheirBrush) {
     TBMPReader& masked = converted.movie.Images().GetItem(1).GetBitmap();
     EXPECT_EQ(masked.ScanLine(masked.RowFromTop(0))[3], 255);
     EXPECT_EQ(masked.ScanLine(masked.RowFromTop(1))[3], 0);
+}
+
+TEST(FlashCanvas, RegionsFilledWithAHollowBrushShowNothing) {
+    struct Case {
+        const char* what;
+        uint32_t brush;
+        int shapes;
+    };
+    const Case cases[] = {
+        {"a stock black brush", 0x80000004, 1},
+        {"the stock hollow brush", 0x80000005, 0},
+        {"a hollow brush of the table", 1, 0},
+    };
+    for (const Case& c : cases) {
+        Records records;
+        records.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_NULL, 0, 0});
+        ByteWriter& fill = records.Begin(EMR_FILLRGN);
+        for (const int32_t field : {10, 10, 30, 30, 48, int32_t(c.brush)}) fill.Write<int32_t>(field);
+        for (const int32_t field : {32, 1, 1, 16, 10, 10, 30, 30, 10, 10, 30, 30}) fill.Write<int32_t>(field);
+        records.End();
+        Converted converted(records.Finish());
+        EXPECT_EQ(converted.ShapeCount(), c.shapes) << c.what;
+    }
 }
 
 /// DejaVu Sans, 20 pixels to the em, turned by `escapement` tenths of a degree.

@@ -60,7 +60,8 @@ void Draw(Canvas& canvas) {
     TBitmap stripes(6, 6, pf24bit);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x) stripes.Canvas().SetPixel(x, y, x < 3 ? clFuchsia : clAqua);
-    canvas.StretchDraw({560, 300, 720, 460}, stripes);
+    // Drawn from right to left, so that the picture shows mirrored: aqua on the left.
+    canvas.StretchDraw({720, 300, 560, 460}, stripes);
 
     canvas.Brush.Style = bsSolid;
     canvas.Pen.Style = psSolid;

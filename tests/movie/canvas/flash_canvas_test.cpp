@@ -231,6 +231,37 @@ TEST(FlashCanvas, ChordsAndAngleArcsFollowTheMappingAndNegativeSweepsTurnClockwi
     EXPECT_NEAR(arc.GetYMax(), 200, 1);
 }
 
+TEST(FlashCanvas, CurvesUnderAMappingThatTurnsTheYAxisUpMeetTheirEndPoints) {
+    // Logical (x, y) is device (x, 300 - y). The box's centre is at (100, 200) on the device; from three o'clock
+    // to twelve o'clock the curve takes the quarter above and right of it.
+    struct Case {
+        uint32_t type;
+        std::initializer_list<int32_t> fields;
+        TRect bounds;
+    };
+    const std::vector<Case> cases{
+        {EMR_ARC, {0, 0, 200, 200, 200, 100, 100, 200}, {100, 100, 200, 200}},
+        {EMR_PIE, {0, 0, 200, 200, 200, 100, 100, 200}, {100, 100, 200, 200}},
+        {EMR_CHORD, {0, 0, 200, 200, 200, 100, 100, 200}, {100, 100, 200, 200}},
+        {EMR_ROUNDRECT, {0, 0, 200, 100, 60, 60}, {0, 200, 200, 300}},
+    };
+    for (const Case& c : cases) {
+        Records records;
+        records.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+        records.Add(EMR_SETWINDOWEXTEX, {1, 1});
+        records.Add(EMR_SETVIEWPORTEXTEX, {1, -1});
+        records.Add(EMR_SETVIEWPORTORGEX, {0, 300});
+        records.Add(c.type, c.fields);
+        Converted converted(records.Finish());
+        ASSERT_EQ(converted.ShapeCount(), 1) << c.type;
+        TFlashShape& shape = converted.Shape(0);
+        EXPECT_NEAR(shape.GetXMin(), c.bounds.Left, 2) << c.type;
+        EXPECT_NEAR(shape.GetYMin(), c.bounds.Top, 2) << c.type;
+        EXPECT_NEAR(shape.GetXMax(), c.bounds.Right, 2) << c.type;
+        EXPECT_NEAR(shape.GetYMax(), c.bounds.Bottom, 2) << c.type;
+    }
+}
+
 /// A path of a square and, from point 5, a square inside it drawn the same way round, both closed.
 void NestedSquares(Records& records, int fill_mode) {
     records.Add(EMR_SETPOLYFILLMODE, {fill_mode});

@@ -269,7 +269,8 @@ void TFlashCanvas::ApplyLine(TFlashShape& shape) {
     }
     const auto* pen = dynamic_cast<const TGDIHandlePen*>(TableObject(uint32_t(selected_pen_)));
     if (pen == nullptr || pen->Style >= PS_NULL) return;
-    shape.SetLineStyleRGB(uint16_t(std::clamp(pen->WidthX, 0, 3276)), swf::ColorToSWFRGB(pen->Color));
+    // A mapping that mirrors the x axis gives the width a sign.
+    shape.SetLineStyleRGB(uint16_t(std::clamp(std::abs(pen->WidthX), 0, 3276)), swf::ColorToSWFRGB(pen->Color));
     const auto dash = std::ranges::find(kDashStyles, pen->Style, &DashStyle::Style);
     if (dash == kDashStyles.end()) return;
     TFlashLineStyle& pattern = shape.DashPattern();
@@ -366,7 +367,8 @@ void TFlashCanvas::LoadCurrentFont() {
         record.Height = -std::abs(LengthToDevice(-font.Height, true));
     else
         record.Height = -std::abs(LengthToDevice(font.Height, true) * 72 / 96);
-    record.Width = font.Width;
+    // The width is logical like the height; it is compared with widths measured on the device.
+    record.Width = std::abs(LengthToDevice(int(std::min<int64_t>(std::abs(int64_t(font.Width)), INT32_MAX)), false));
     record.Escapement = font.Escapement;
     record.Orientation = font.Orientation;
     record.Weight = font.Weight;

@@ -127,12 +127,13 @@ void TFlashCanvas::PolyFigure(const TObjMFRecord& entry, ByteReader& in) {
         points[i] = ToDevice(raw[i]);
     }
     if (count == 0) return;
-    if (count == 1) {
+    const bool polygon = type == EMR_POLYGON || type == EMR_POLYGON16;
+    const bool continues = type == EMR_POLYLINETO || type == EMR_POLYLINETO16;
+    // A single point moves the pen, unless a line runs to it from where the pen stands.
+    if (count == 1 && !continues) {
         position_ = points[0];
         return;
     }
-    const bool polygon = type == EMR_POLYGON || type == EMR_POLYGON16;
-    const bool continues = type == EMR_POLYLINETO || type == EMR_POLYLINETO16;
     if (wide && MarkedForRaster()) {
         const TRect bounds = Normalized(RecordBounds(entry.Record));
         TFlashImage& image = ImageFromReference(bounds);

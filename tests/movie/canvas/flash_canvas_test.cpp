@@ -174,6 +174,26 @@ TEST(FlashCanvas, PensAndBrushesGiveLinesDashesAndFills) {
     EXPECT_EQ(lit, 15) << "a cross of one row and one column";
 }
 
+TEST(FlashCanvas, PensKeepTheirWidthUnderAMappingThatMirrorsTheXAxis) {
+    Records records;
+    records.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+    records.Add(EMR_SETWINDOWEXTEX, {1, 1});
+    records.Add(EMR_SETVIEWPORTEXTEX, {-1, 1});
+    records.Add(EMR_SETVIEWPORTORGEX, {400, 0});
+    records.Add(EMR_CREATEPEN, {1, PS_SOLID, 3, 0, 0});
+    records.Add(EMR_SELECTOBJECT, {1});
+    records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
+    records.Add(EMR_EXTCREATEPEN, {2, 0, 0, 0, 0, PS_GEOMETRIC | PS_SOLID, 4, BS_SOLID, 0, 0, 0});
+    records.Add(EMR_SELECTOBJECT, {2});
+    records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 2);
+    for (const int shape : {0, 1}) {
+        ASSERT_EQ(converted.Shape(shape).LineStyles().size(), 1u) << shape;
+        EXPECT_EQ(converted.Shape(shape).LineStyles()[0]->Width, 60 + 20 * shape) << shape;
+    }
+}
+
 TEST(FlashCanvas, PolylineToAndArcToDrawOnFromTheCurrentPosition) {
     Records records;
     records.Add(EMR_MOVETOEX, {10, 10});
@@ -187,6 +207,23 @@ TEST(FlashCanvas, PolylineToAndArcToDrawOnFromTheCurrentPosition) {
     // The arc starts at the right end of its box; a line runs there from the left edge.
     EXPECT_EQ(Moves(converted.Shape(1)).front(), (TPoint{0, 100}));
     EXPECT_EQ(converted.Shape(1).GetXMin(), 0);
+}
+
+TEST(FlashCanvas, APolylineToOfOnePointIsALineFromTheCurrentPosition) {
+    Records records;
+    records.Add(EMR_MOVETOEX, {10, 10});
+    records.Add(EMR_POLYLINETO, {0, 0, 0, 0, 1, 50, 60});
+    records.Add(EMR_POLYLINETO16, {0, 0, 0, 0, 1, 90 | 20 << 16});
+    // A polyline's single point only moves the pen.
+    records.Add(EMR_POLYLINE, {0, 0, 0, 0, 1, 100, 100});
+    records.Add(EMR_LINETO, {110, 100});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 3);
+    EXPECT_EQ(Moves(converted.Shape(0)).front(), (TPoint{10, 10}));
+    EXPECT_EQ(converted.Shape(0).GetXMax(), 50);
+    EXPECT_EQ(Moves(converted.Shape(1)).front(), (TPoint{50, 60}));
+    EXPECT_EQ(converted.Shape(1).GetXMax(), 90);
+    EXPECT_EQ(Moves(converted.Shape(2)).front(), (TPoint{100, 100}));
 }
 
 TEST(FlashCanvas, ThirtyTwoBitBeziersAreStrokedSegmentsThatStartAtTheFirstPoint) {
@@ -437,10 +474,10 @@ TEST(FlashCanvas, MaskedTransfersAreMappedAndRegionsFillInTheirBrush) {
     EXPECT_EQ(masked.ScanLine(masked.RowFromTop(1))[3], 0);
 }
 
-/// DejaVu Sans, 20 pixels to the em, turned by `escapement` tenths of a degree.
-void SelectFont(Records& records, int escapement = 0) {
+/// DejaVu Sans, 20 logical units to the em, turned by `escapement` tenths of a degree.
+void SelectFont(Records& records, int escapement = 0, int height = -20, int width = 0) {
     ByteWriter& out = records.Begin(EMR_EXTCREATEFONTINDIRECTW);
-    for (const int32_t field : {1, -20, 0, escapement, escapement, 400}) out.Write<int32_t>(field);
+    for (const int32_t field : {1, height, width, escapement, escapement, 400}) out.Write<int32_t>(field);
     for (int i = 0; i < 8; ++i) out.Write<uint8_t>(i == 5 ? 4 : 0);
     const std::u16string face = u"DejaVu Sans";
     for (int i = 0; i < 32; ++i) out.Write<uint16_t>(i < int(face.size()) ? face[i] : 0);
@@ -535,6 +572,20 @@ TEST(FlashCanvas, TextKeepsItsSizeUnderAMappingThatTurnsTheYAxisUp) {
     EXPECT_EQ(converted.movie.GetCanvas().CurrentLogFont().Height, -20);
     ASSERT_EQ(converted.movie.Texts().Count(), 1u);
     converted.movie.MakeStream();
+}
+
+TEST(FlashCanvas, AFontsWidthIsMappedLikeItsHeight) {
+    // Ten logical units to the pixel: a font 200 units high and 10 times its average width wide is not stretched.
+    const TInstalledFont measured(TLogFont{.Height = -20, .FaceName = "DejaVu Sans"});
+    Records records;
+    records.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+    records.Add(EMR_SETWINDOWEXTEX, {10, 10});
+    records.Add(EMR_SETVIEWPORTEXTEX, {1, 1});
+    SelectFont(records, 0, -200, 10 * measured.Advance(u'x'));
+    TextOut(records, u"Wide");
+    Converted converted(records.Finish());
+    EXPECT_EQ(converted.movie.GetCanvas().CurrentLogFont().Height, -20);
+    EXPECT_NEAR(converted.movie.GetCanvas().TextScale(), 1, 0.01);
 }
 
 TEST(FlashCanvas, GlyphIndexesStandForCharactersTwentyNineAbove) {

@@ -264,6 +264,10 @@ bool TFlashCanvas::PreScan() {
             if (rop2 != kCopyPen) entry.RasterFallback = marked = true;
         }
     }
+    // A transfer that a later one covers is dropped, and with it its need of the picture; the scan then gives
+    // the same answer each time it runs.
+    marked = marked && std::ranges::any_of(
+                           records_, [](const TObjMFRecord& entry) { return entry.RasterFallback && entry.Converted; });
     needs_raster_ = marked;
     return marked;
 }

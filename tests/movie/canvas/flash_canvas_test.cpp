@@ -654,6 +654,18 @@ TEST(FlashCanvas, BlockTransfersBecomeRectanglesBlendedAsTheirOperations) {
     }
 }
 
+TEST(FlashCanvas, ATransferCoveredByALaterOneDoesNotKeepAFittedDrawingFromScaling) {
+    Records records;
+    Transfer(records, 0x00660046, 0);  // source invert, which needs the picture
+    Transfer(records, 0x00F00021, 0);  // a pattern copy of the same rectangle over it
+    const TMetafile metafile = records.Finish();
+    TFlashMovie movie(0, 0, 800, 600, 12, swf::scPix);
+    movie.GetCanvas().DrawMetafile({0, 0, 800, 600}, metafile, true);
+    TFlashPlaceObject& placement = *Placements(movie.Sprites().GetItem(0))[0];
+    ASSERT_TRUE(placement.Tag().GetMatrix().GetRec().HasScale);
+    EXPECT_NEAR(placement.Tag().GetMatrix().GetScaleX(), 2, 0.01);
+}
+
 TEST(FlashCanvas, DamagedMetafilesConvertWithoutFailing) {
     Records records;
     records.Add(EMR_SELECTOBJECT, {5000});

@@ -293,14 +293,18 @@ TFlashImage& TFlashCanvas::HatchImage(const TGDIHandleBrush& brush) {
     drawn.Canvas().Brush.Color = clWhite;
     drawn.Canvas().Brush.Style = TBrushStyle(bsHorizontal + std::min<uint32_t>(brush.Hatch, HS_DIAGCROSS));
     drawn.Canvas().FillRect({0, 0, 9, 9});
+    // The image finds the see-through entry by its colour: a background of the hatch's own colour must not
+    // take the hatch with it.
+    TColor background = bk_color_;
+    if (transparent_ && ColorToRGB(background) == ColorToRGB(brush.Color)) background = ColorToRGB(background) ^ 1;
     TBMPReader bitmap;
     bitmap.SetSize(8, -8, 1);
-    SetTwoColors(bitmap, bk_color_, brush.Color);
+    SetTwoColors(bitmap, background, brush.Color);
     for (int y = 0; y < 8; ++y) {
         const uint8_t* row = drawn.ScanLine(y);
         for (int x = 0; x < 8; ++x) bitmap.SetPixelIndex(bitmap.RowFromTop(y), x, row[x * 3] != 0 ? 1 : 0);
     }
-    return PaletteImage(*movie_, bitmap, transparent_ ? std::optional(PaletteColor(bk_color_)) : std::nullopt);
+    return PaletteImage(*movie_, bitmap, transparent_ ? std::optional(PaletteColor(background)) : std::nullopt);
 }
 
 TFlashImage& TFlashCanvas::BrushImage(const TGDIHandleBrush& brush) {

@@ -174,6 +174,28 @@ TEST(FlashCanvas, PensAndBrushesGiveLinesDashesAndFills) {
     EXPECT_EQ(lit, 15) << "a cross of one row and one column";
 }
 
+TEST(FlashCanvas, AHatchInTheBackgroundsOwnColourStaysVisibleOverATransparentBackground) {
+    Records records;
+    records.Add(EMR_SETBKCOLOR, {int32_t(RGB(0, 0, 255))});
+    records.Add(EMR_SETBKMODE, {TRANSPARENT});
+    records.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_HATCHED, int32_t(RGB(0, 0, 255)), HS_CROSS});
+    records.Add(EMR_SELECTOBJECT, {1});
+    records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
+    Converted converted(records.Finish());
+    TFlashImage& tile = converted.movie.Images().GetItem(0);
+    ASSERT_TRUE(tile.HasAlpha());
+    const TBMPReader& pattern = tile.GetBitmap();
+    int lit = 0, clear = 0;
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column) {
+            const uint32_t entry = pattern.PaletteEntry(pattern.GetPixelIndex(row, column));
+            lit += entry == 0xFF0000FFu;
+            clear += entry >> 24 == 0;
+        }
+    EXPECT_EQ(lit, 15);
+    EXPECT_EQ(clear, 49);
+}
+
 TEST(FlashCanvas, PensKeepTheirWidthUnderAMappingThatMirrorsTheXAxis) {
     Records records;
     records.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});

@@ -56,6 +56,13 @@ void SetTwoColors(TBMPReader& bitmap, TColor zero, TColor one) {
     bitmap.SetPaletteEntry(1, PaletteColor(one));
 }
 
+/// The background of a two-colour pattern whose background is left out. The image finds that entry by its
+/// colour, so a background of the pattern's own colour must not take the pattern with it.
+TColor SeeThroughColor(TColor background, TColor pattern) {
+    const TColor rgb = ColorToRGB(background);
+    return rgb == ColorToRGB(pattern) ? rgb ^ 1 : rgb;
+}
+
 /// An image of a palette bitmap in which the entries of one colour are transparent. The image compacts the
 /// palette, so the entry is found by its colour.
 TFlashImage& PaletteImage(TFlashMovie& movie, const TBMPReader& bitmap, std::optional<uint32_t> transparent) {
@@ -293,10 +300,7 @@ TFlashImage& TFlashCanvas::HatchImage(const TGDIHandleBrush& brush) {
     drawn.Canvas().Brush.Color = clWhite;
     drawn.Canvas().Brush.Style = TBrushStyle(bsHorizontal + std::min<uint32_t>(brush.Hatch, HS_DIAGCROSS));
     drawn.Canvas().FillRect({0, 0, 9, 9});
-    // The image finds the see-through entry by its colour: a background of the hatch's own colour must not
-    // take the hatch with it.
-    TColor background = bk_color_;
-    if (transparent_ && ColorToRGB(background) == ColorToRGB(brush.Color)) background = ColorToRGB(background) ^ 1;
+    const TColor background = transparent_ ? SeeThroughColor(bk_color_, brush.Color) : bk_color_;
     TBMPReader bitmap;
     bitmap.SetSize(8, -8, 1);
     SetTwoColors(bitmap, background, brush.Color);
@@ -320,10 +324,11 @@ TFlashImage& TFlashCanvas::MonoBrushImage(TGDIHandleMonoBrush& brush) {
         brush.Stream.SetPosition(0);
         bitmap.LoadFromStream(brush.Stream);
         const MetafileState& state = player_->State();
-        SetTwoColors(bitmap, state.BkColor, state.TextColor);
         const bool see_through = state.BkMode == TRANSPARENT;
+        const TColor background = see_through ? SeeThroughColor(state.BkColor, state.TextColor) : state.BkColor;
+        SetTwoColors(bitmap, background, state.TextColor);
         brush.Image =
-            &PaletteImage(*movie_, bitmap, see_through ? std::optional(PaletteColor(state.BkColor)) : std::nullopt);
+            &PaletteImage(*movie_, bitmap, see_through ? std::optional(PaletteColor(background)) : std::nullopt);
     }
     return *brush.Image;
 }

@@ -20,6 +20,13 @@ class Records {
 public:
     void Add(uint32_t type, std::initializer_list<int32_t> fields) { writer_.Add(type, fields); }
     ByteWriter& Begin(uint32_t type) { return writer_.Begin(type); }
+    /// A mapping of `window` logical units onto `viewport` pixels, the logical origin at `origin`.
+    void Map(TSize window, TSize viewport, TPoint origin = {}) {
+        Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+        Add(EMR_SETWINDOWEXTEX, {window.Width, window.Height});
+        Add(EMR_SETVIEWPORTEXTEX, {viewport.Width, viewport.Height});
+        if (origin != TPoint{}) Add(EMR_SETVIEWPORTORGEX, {origin.X, origin.Y});
+    }
     void End() { writer_.End(); }
     TMetafile Finish(uint16_t handles = 8) {
         return TMetafile(writer_.Finish({0, 0, 400 * 2540 / 96 - 1, 300 * 2540 / 96 - 1}, handles));
@@ -228,10 +235,7 @@ TEST(FlashCanvas, AMonochromeBrushInTheTextColourStaysVisibleOverATransparentBac
 
 TEST(FlashCanvas, PensKeepTheirWidthUnderAMappingThatMirrorsTheXAxis) {
     Records records;
-    records.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
-    records.Add(EMR_SETWINDOWEXTEX, {1, 1});
-    records.Add(EMR_SETVIEWPORTEXTEX, {-1, 1});
-    records.Add(EMR_SETVIEWPORTORGEX, {400, 0});
+    records.Map({1, 1}, {-1, 1}, {400, 0});
     records.Add(EMR_CREATEPEN, {1, PS_SOLID, 3, 0, 0});
     records.Add(EMR_SELECTOBJECT, {1});
     records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
@@ -336,10 +340,7 @@ TEST(FlashCanvas, CurvesUnderAMappingThatTurnsTheYAxisUpMeetTheirEndPoints) {
     };
     for (const Case& c : cases) {
         Records records;
-        records.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
-        records.Add(EMR_SETWINDOWEXTEX, {1, 1});
-        records.Add(EMR_SETVIEWPORTEXTEX, {1, -1});
-        records.Add(EMR_SETVIEWPORTORGEX, {0, 300});
+        records.Map({1, 1}, {1, -1}, {0, 300});
         records.Add(c.type, c.fields);
         Converted converted(records.Finish());
         ASSERT_EQ(converted.ShapeCount(), 1) << c.type;
@@ -630,9 +631,7 @@ TEST(FlashCanvas, AFontsWidthIsMappedLikeItsHeight) {
     // Ten logical units to the pixel: a font 200 units high and 10 times its average width wide is not stretched.
     const TInstalledFont measured(TLogFont{.Height = -20, .FaceName = "DejaVu Sans"});
     Records records;
-    records.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
-    records.Add(EMR_SETWINDOWEXTEX, {10, 10});
-    records.Add(EMR_SETVIEWPORTEXTEX, {1, 1});
+    records.Map({10, 10}, {1, 1});
     SelectFont(records, 0, -200, 10 * measured.Advance(u'x'));
     TextOut(records, u"Wide");
     Converted converted(records.Finish());

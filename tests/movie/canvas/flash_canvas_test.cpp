@@ -124,6 +124,17 @@ TEST(FlashCanvas, AFittedMetafileIsScaledAndMovedIntoItsRectangle) {
     }
 }
 
+TEST(FlashCanvas, AMetafilesFrameIsRoundedToTheNearestPixel) {
+    // The frame of 400 by 300 pixels, a hundredth of a millimetre short, still maps a pixel onto a pixel.
+    Records records;
+    records.Add(EMR_MOVETOEX, {0, 0});
+    records.Add(EMR_LINETO, {400, 300});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 1);
+    EXPECT_EQ(converted.Shape(0).GetXMax(), 400);
+    EXPECT_EQ(converted.Shape(0).GetYMax(), 300);
+}
+
 TEST(FlashCanvas, DrawsWithTheFormatsDefaultsUntilSomethingIsSelected) {
     Records records;
     records.Add(EMR_RECTANGLE, {10, 10, 100, 80});

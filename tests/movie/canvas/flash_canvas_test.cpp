@@ -340,7 +340,7 @@ TEST(FlashCanvas, CurvesUnderAMappingThatTurnsTheYAxisUpMeetTheirEndPoints) {
     // to twelve o'clock the curve takes the quarter above and right of it.
     struct Case {
         uint32_t type;
-        std::initializer_list<int32_t> fields;
+        std::vector<int32_t> fields;
         TRect bounds;
     };
     const std::vector<Case> cases{
@@ -352,7 +352,9 @@ TEST(FlashCanvas, CurvesUnderAMappingThatTurnsTheYAxisUpMeetTheirEndPoints) {
     for (const Case& c : cases) {
         Records records;
         records.Map({1, 1}, {1, -1}, {0, 300});
-        records.Add(c.type, c.fields);
+        ByteWriter& out = records.Begin(c.type);
+        for (const int32_t field : c.fields) out.Write<int32_t>(field);
+        records.End();
         Converted converted(records.Finish());
         ASSERT_EQ(converted.ShapeCount(), 1) << c.type;
         TFlashShape& shape = converted.Shape(0);

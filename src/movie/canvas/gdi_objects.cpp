@@ -104,6 +104,12 @@ TGDIHandleDibBrush::TGDIHandleDibBrush(ByteSpan info, ByteSpan bits) : TGDIHandl
 TGDIHandleMonoBrush::TGDIHandleMonoBrush(ByteSpan info, ByteSpan bits) : TGDIHandlePatternBrush(hkMonoBrush) {
     Bytes header(info.begin(), info.end());
     if (header.size() >= 16) Store<uint16_t>(header.data() + 14, 8);
+    // Whatever the size of the record's bitmap, the picture holds the 8 by 8 pixels written below.
+    if (header.size() >= 24) {
+        Store<int32_t>(header.data() + 4, 8);
+        Store<int32_t>(header.data() + 8, Load<int32_t>(header.data() + 8) < 0 ? -8 : 8);
+        Store<uint32_t>(header.data() + 20, 64);
+    }
     const Bytes zeros(10, 0);
     Stream.WriteBytes(zeros);
     Stream.WriteValue<uint32_t>(uint32_t(header.size() + 22));

@@ -215,32 +215,35 @@ TEST(FlashCanvas, AHatchInTheBackgroundsOwnColourStaysVisibleOverATransparentBac
 }
 
 TEST(FlashCanvas, AMonochromeBrushInTheTextColourStaysVisibleOverATransparentBackground) {
-    for (const uint32_t colors_used : {0u, 2u}) {
+    // Eight rows of the pattern are taken from a bitmap of any size.
+    for (const auto& [colors_used, side] : {std::pair{0u, 8}, std::pair{2u, 8}, std::pair{2u, 16}}) {
         Records records;
         records.Add(EMR_SETBKCOLOR, {int32_t(RGB(0, 0, 255))});
         records.Add(EMR_SETTEXTCOLOR, {int32_t(RGB(0, 0, 255))});
         records.Add(EMR_SETBKMODE, {TRANSPARENT});
         ByteWriter& out = records.Begin(EMR_CREATEMONOBRUSH);
-        for (const uint32_t field : {1u, 0u, 32u, 48u, 80u, 32u}) out.Write<uint32_t>(field);
-        for (const int32_t field : {40, 8, 8}) out.Write<int32_t>(field);
+        for (const uint32_t field : {1u, 0u, 32u, 48u, 80u, uint32_t(4 * side)}) out.Write<uint32_t>(field);
+        for (const int32_t field : {40, side, side}) out.Write<int32_t>(field);
         out.Write<uint16_t>(1);
         out.Write<uint16_t>(1);
-        for (const uint32_t field : {0u, 32u, 0u, 0u, colors_used, 0u, 0u, 0xFFFFFFu}) out.Write<uint32_t>(field);
+        for (const uint32_t field : {0u, uint32_t(4 * side), 0u, 0u, colors_used, 0u, 0u, 0xFFFFFFu})
+            out.Write<uint32_t>(field);
         // Rows of alternate bits: half the pattern is drawn in the text colour.
-        for (int row = 0; row < 8; ++row) out.Write<uint32_t>(0x55);
+        for (int row = 0; row < side; ++row) out.Write<uint32_t>(0x55);
         records.End();
         records.Add(EMR_SELECTOBJECT, {1});
         records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
         Converted converted(records.Finish());
-        ASSERT_EQ(converted.ShapeCount(), 1) << colors_used;
-        ASSERT_EQ(converted.movie.Images().Count(), 1) << colors_used;
+        ASSERT_EQ(converted.ShapeCount(), 1) << side;
+        ASSERT_EQ(converted.movie.Images().Count(), 1) << side;
         TFlashImage& tile = converted.movie.Images().GetItem(0);
         const TBMPReader& pattern = tile.GetBitmap();
         int lit = 0;
         for (int row = 0; row < 8; ++row)
             for (int column = 0; column < 8; ++column)
                 lit += pattern.PaletteEntry(pattern.GetPixelIndex(row, column)) == 0xFF0000FFu;
-        EXPECT_EQ(lit, 32) << colors_used;
+        EXPECT_EQ(tile.Width(), 8) << side;
+        EXPECT_EQ(lit, 32) << colors_used << " " << side;
     }
 }
 

@@ -136,9 +136,11 @@ TRect TFlashCanvas::FrameInPixels(const TMetafile& metafile) const {
     const EmfHeader& header = metafile.Header();
     if (header.Millimeters.Width <= 0 || header.Millimeters.Height <= 0)
         return {0, 0, metafile.Width(), metafile.Height()};
+    // Rounded to the nearest pixel, halves away from zero.
     const auto scale = [](int value, int pixels, int millimeters) {
-        return int(
-            std::clamp<int64_t>(int64_t(value) * pixels / (int64_t(millimeters) * 100), INT32_MIN / 2, INT32_MAX / 2));
+        const int64_t product = int64_t(value) * pixels, divisor = int64_t(millimeters) * 100;
+        const int64_t rounded = (product < 0 ? product - divisor / 2 : product + divisor / 2) / divisor;
+        return int(std::clamp<int64_t>(rounded, INT32_MIN / 2, INT32_MAX / 2));
     };
     const TSize d = header.Device, mm = header.Millimeters;
     return {scale(header.Frame.Left, d.Width, mm.Width), scale(header.Frame.Top, d.Height, mm.Height),
@@ -264,6 +266,10 @@ bool TFlashCanvas::PreScan() {
             if (rop2 != kCopyPen) entry.RasterFallback = marked = true;
         }
     }
+    // A transfer that a later one covers is dropped, and with it its need of the picture; the scan then gives
+    // the same answer each time it runs.
+    marked = marked && std::ranges::any_of(
+                           records_, [](const TObjMFRecord& entry) { return entry.RasterFallback && entry.Converted; });
     needs_raster_ = marked;
     return marked;
 }

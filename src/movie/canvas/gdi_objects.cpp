@@ -56,6 +56,13 @@ void SetTwoColors(TBMPReader& bitmap, TColor zero, TColor one) {
     bitmap.SetPaletteEntry(1, PaletteColor(one));
 }
 
+/// The background of a two-colour pattern whose background is left out. The image finds that entry by its
+/// colour, so a background of the pattern's own colour must not take the pattern with it.
+TColor SeeThroughColor(TColor background, TColor pattern) {
+    const TColor rgb = ColorToRGB(background);
+    return rgb == ColorToRGB(pattern) ? rgb ^ 1 : rgb;
+}
+
 /// An image of a palette bitmap in which the entries of one colour are transparent. The image compacts the
 /// palette, so the entry is found by its colour.
 TFlashImage& PaletteImage(TFlashMovie& movie, const TBMPReader& bitmap, std::optional<uint32_t> transparent) {
@@ -97,6 +104,12 @@ TGDIHandleDibBrush::TGDIHandleDibBrush(ByteSpan info, ByteSpan bits) : TGDIHandl
 TGDIHandleMonoBrush::TGDIHandleMonoBrush(ByteSpan info, ByteSpan bits) : TGDIHandlePatternBrush(hkMonoBrush) {
     Bytes header(info.begin(), info.end());
     if (header.size() >= 16) Store<uint16_t>(header.data() + 14, 8);
+    // Whatever the size of the record's bitmap, the picture holds the 8 by 8 pixels written below.
+    if (header.size() >= 24) {
+        Store<int32_t>(header.data() + 4, 8);
+        Store<int32_t>(header.data() + 8, Load<int32_t>(header.data() + 8) < 0 ? -8 : 8);
+        Store<uint32_t>(header.data() + 20, 64);
+    }
     const Bytes zeros(10, 0);
     Stream.WriteBytes(zeros);
     Stream.WriteValue<uint32_t>(uint32_t(header.size() + 22));
@@ -269,7 +282,8 @@ void TFlashCanvas::ApplyLine(TFlashShape& shape) {
     }
     const auto* pen = dynamic_cast<const TGDIHandlePen*>(TableObject(uint32_t(selected_pen_)));
     if (pen == nullptr || pen->Style >= PS_NULL) return;
-    shape.SetLineStyleRGB(uint16_t(std::clamp(pen->WidthX, 0, 3276)), swf::ColorToSWFRGB(pen->Color));
+    // A mapping that mirrors the x axis gives the width a sign.
+    shape.SetLineStyleRGB(uint16_t(std::clamp(std::abs(pen->WidthX), 0, 3276)), swf::ColorToSWFRGB(pen->Color));
     const auto dash = std::ranges::find(kDashStyles, pen->Style, &DashStyle::Style);
     if (dash == kDashStyles.end()) return;
     TFlashLineStyle& pattern = shape.DashPattern();
@@ -292,14 +306,15 @@ TFlashImage& TFlashCanvas::HatchImage(const TGDIHandleBrush& brush) {
     drawn.Canvas().Brush.Color = clWhite;
     drawn.Canvas().Brush.Style = TBrushStyle(bsHorizontal + std::min<uint32_t>(brush.Hatch, HS_DIAGCROSS));
     drawn.Canvas().FillRect({0, 0, 9, 9});
+    const TColor background = transparent_ ? SeeThroughColor(bk_color_, brush.Color) : bk_color_;
     TBMPReader bitmap;
     bitmap.SetSize(8, -8, 1);
-    SetTwoColors(bitmap, bk_color_, brush.Color);
+    SetTwoColors(bitmap, background, brush.Color);
     for (int y = 0; y < 8; ++y) {
         const uint8_t* row = drawn.ScanLine(y);
         for (int x = 0; x < 8; ++x) bitmap.SetPixelIndex(bitmap.RowFromTop(y), x, row[x * 3] != 0 ? 1 : 0);
     }
-    return PaletteImage(*movie_, bitmap, transparent_ ? std::optional(PaletteColor(bk_color_)) : std::nullopt);
+    return PaletteImage(*movie_, bitmap, transparent_ ? std::optional(PaletteColor(background)) : std::nullopt);
 }
 
 TFlashImage& TFlashCanvas::BrushImage(const TGDIHandleBrush& brush) {
@@ -315,10 +330,11 @@ TFlashImage& TFlashCanvas::MonoBrushImage(TGDIHandleMonoBrush& brush) {
         brush.Stream.SetPosition(0);
         bitmap.LoadFromStream(brush.Stream);
         const MetafileState& state = player_->State();
-        SetTwoColors(bitmap, state.BkColor, state.TextColor);
         const bool see_through = state.BkMode == TRANSPARENT;
+        const TColor background = see_through ? SeeThroughColor(state.BkColor, state.TextColor) : state.BkColor;
+        SetTwoColors(bitmap, background, state.TextColor);
         brush.Image =
-            &PaletteImage(*movie_, bitmap, see_through ? std::optional(PaletteColor(state.BkColor)) : std::nullopt);
+            &PaletteImage(*movie_, bitmap, see_through ? std::optional(PaletteColor(background)) : std::nullopt);
     }
     return *brush.Image;
 }
@@ -366,7 +382,8 @@ void TFlashCanvas::LoadCurrentFont() {
         record.Height = -std::abs(LengthToDevice(-font.Height, true));
     else
         record.Height = -std::abs(LengthToDevice(font.Height, true) * 72 / 96);
-    record.Width = font.Width;
+    // The width is logical like the height; it is compared with widths measured on the device.
+    record.Width = std::abs(LengthToDevice(int(std::min<int64_t>(std::abs(int64_t(font.Width)), INT32_MAX)), false));
     record.Escapement = font.Escapement;
     record.Orientation = font.Orientation;
     record.Weight = font.Weight;

@@ -127,12 +127,13 @@ void TFlashCanvas::PolyFigure(const TObjMFRecord& entry, ByteReader& in) {
         points[i] = ToDevice(raw[i]);
     }
     if (count == 0) return;
-    if (count == 1) {
+    const bool polygon = type == EMR_POLYGON || type == EMR_POLYGON16;
+    const bool continues = type == EMR_POLYLINETO || type == EMR_POLYLINETO16;
+    // A single point moves the pen, unless a line runs to it from where the pen stands.
+    if (count == 1 && !continues) {
         position_ = points[0];
         return;
     }
-    const bool polygon = type == EMR_POLYGON || type == EMR_POLYGON16;
-    const bool continues = type == EMR_POLYLINETO || type == EMR_POLYLINETO16;
     if (wide && MarkedForRaster()) {
         const TRect bounds = Normalized(RecordBounds(entry.Record));
         TFlashImage& image = ImageFromReference(bounds);
@@ -270,8 +271,8 @@ void TFlashCanvas::BoxFigure(uint32_t type, ByteReader& in) {
     TFlashShape& shape = movie_->AddShape();
     shape.SetBounds(box.Left, box.Top, box.Right, box.Bottom);
     shape.Edges().MoveTo(r.Left, r.Top);
-    shape.Edges().RoundRect(r.Width(), r.Height(), LengthToDevice(corner.X / 2, false),
-                            LengthToDevice(corner.Y / 2, true));
+    shape.Edges().RoundRect(r.Width(), r.Height(), std::abs(LengthToDevice(corner.X / 2, false)),
+                            std::abs(LengthToDevice(corner.Y / 2, true)));
     ApplyStyles(shape, true, true);
     shape.CalcBounds();
     Place(shape);
@@ -283,11 +284,14 @@ void TFlashCanvas::ArcFigure(uint32_t type, ByteReader& in) {
     const TPoint original_end = ToDevice(end);
     if (clockwise_) std::swap(start, end);
     const TRect r = RectToDevice(box);
-    const int rx = LengthToDevice((box.Right - box.Left) / 2, false);
-    const int ry = LengthToDevice((box.Bottom - box.Top) / 2, true);
+    int rx = LengthToDevice((box.Right - box.Left) / 2, false);
+    int ry = LengthToDevice((box.Bottom - box.Top) / 2, true);
     if (type != EMR_PIE && (rx == 0 || ry == 0)) return;
     const TPoint center{r.Left + rx, r.Top + ry};
     const int a = AngleOf(center, ToDevice(start)), b = AngleOf(center, ToDevice(end));
+    // The angles are the device's; a mapping that flips an axis must not mirror the curve against them.
+    rx = std::abs(rx);
+    ry = std::abs(ry);
     TFlashShape& shape = movie_->AddShape();
     if (type == EMR_PIE) {
         shape.Edges().MoveTo(center.X, center.Y);
@@ -330,7 +334,7 @@ void TFlashCanvas::ChordFigure(ByteReader& in) {
     const int a = AngleOf(center, ToDevice(start)), b = AngleOf(center, ToDevice(end));
     TFlashShape& shape = movie_->AddShape();
     // The closing line is the chord.
-    shape.Edges().Arc(center.X, center.Y, rx, ry, float(a), float(b), true, false);
+    shape.Edges().Arc(center.X, center.Y, std::abs(rx), std::abs(ry), float(a), float(b), true, false);
     shape.CalcBounds();
     ApplyStyles(shape, true, true);
     Place(shape);

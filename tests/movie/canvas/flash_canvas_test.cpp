@@ -20,6 +20,13 @@ class Records {
 public:
     void Add(uint32_t type, std::initializer_list<int32_t> fields) { writer_.Add(type, fields); }
     ByteWriter& Begin(uint32_t type) { return writer_.Begin(type); }
+    /// A mapping of `window` logical units onto `viewport` pixels, the logical origin at `origin`.
+    void Map(TSize window, TSize viewport, TPoint origin = {}) {
+        Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+        Add(EMR_SETWINDOWEXTEX, {window.Width, window.Height});
+        Add(EMR_SETVIEWPORTEXTEX, {viewport.Width, viewport.Height});
+        if (origin != TPoint{}) Add(EMR_SETVIEWPORTORGEX, {origin.X, origin.Y});
+    }
     void End() { writer_.End(); }
     TMetafile Finish(uint16_t handles = 8) {
         return TMetafile(writer_.Finish({0, 0, 400 * 2540 / 96 - 1, 300 * 2540 / 96 - 1}, handles));
@@ -117,6 +124,17 @@ TEST(FlashCanvas, AFittedMetafileIsScaledAndMovedIntoItsRectangle) {
     }
 }
 
+TEST(FlashCanvas, AMetafilesFrameIsRoundedToTheNearestPixel) {
+    // The frame of 400 by 300 pixels, a hundredth of a millimetre short, still maps a pixel onto a pixel.
+    Records records;
+    records.Add(EMR_MOVETOEX, {0, 0});
+    records.Add(EMR_LINETO, {400, 300});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 1);
+    EXPECT_EQ(converted.Shape(0).GetXMax(), 400);
+    EXPECT_EQ(converted.Shape(0).GetYMax(), 300);
+}
+
 TEST(FlashCanvas, DrawsWithTheFormatsDefaultsUntilSomethingIsSelected) {
     Records records;
     records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
@@ -174,6 +192,78 @@ TEST(FlashCanvas, PensAndBrushesGiveLinesDashesAndFills) {
     EXPECT_EQ(lit, 15) << "a cross of one row and one column";
 }
 
+TEST(FlashCanvas, AHatchInTheBackgroundsOwnColourStaysVisibleOverATransparentBackground) {
+    Records records;
+    records.Add(EMR_SETBKCOLOR, {int32_t(RGB(0, 0, 255))});
+    records.Add(EMR_SETBKMODE, {TRANSPARENT});
+    records.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_HATCHED, int32_t(RGB(0, 0, 255)), HS_CROSS});
+    records.Add(EMR_SELECTOBJECT, {1});
+    records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
+    Converted converted(records.Finish());
+    TFlashImage& tile = converted.movie.Images().GetItem(0);
+    ASSERT_TRUE(tile.HasAlpha());
+    const TBMPReader& pattern = tile.GetBitmap();
+    int lit = 0, clear = 0;
+    for (int row = 0; row < 8; ++row)
+        for (int column = 0; column < 8; ++column) {
+            const uint32_t entry = pattern.PaletteEntry(pattern.GetPixelIndex(row, column));
+            lit += entry == 0xFF0000FFu;
+            clear += entry >> 24 == 0;
+        }
+    EXPECT_EQ(lit, 15);
+    EXPECT_EQ(clear, 49);
+}
+
+TEST(FlashCanvas, AMonochromeBrushInTheTextColourStaysVisibleOverATransparentBackground) {
+    // Eight rows of the pattern are taken from a bitmap of any size.
+    for (const auto& [colors_used, side] : {std::pair{0u, 8}, std::pair{2u, 8}, std::pair{2u, 16}}) {
+        Records records;
+        records.Add(EMR_SETBKCOLOR, {int32_t(RGB(0, 0, 255))});
+        records.Add(EMR_SETTEXTCOLOR, {int32_t(RGB(0, 0, 255))});
+        records.Add(EMR_SETBKMODE, {TRANSPARENT});
+        ByteWriter& out = records.Begin(EMR_CREATEMONOBRUSH);
+        for (const uint32_t field : {1u, 0u, 32u, 48u, 80u, uint32_t(4 * side)}) out.Write<uint32_t>(field);
+        for (const int32_t field : {40, side, side}) out.Write<int32_t>(field);
+        out.Write<uint16_t>(1);
+        out.Write<uint16_t>(1);
+        for (const uint32_t field : {0u, uint32_t(4 * side), 0u, 0u, colors_used, 0u, 0u, 0xFFFFFFu})
+            out.Write<uint32_t>(field);
+        // Rows of alternate bits: half the pattern is drawn in the text colour.
+        for (int row = 0; row < side; ++row) out.Write<uint32_t>(0x55);
+        records.End();
+        records.Add(EMR_SELECTOBJECT, {1});
+        records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
+        Converted converted(records.Finish());
+        ASSERT_EQ(converted.ShapeCount(), 1) << side;
+        ASSERT_EQ(converted.movie.Images().Count(), 1) << side;
+        TFlashImage& tile = converted.movie.Images().GetItem(0);
+        const TBMPReader& pattern = tile.GetBitmap();
+        int lit = 0;
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < 8; ++column)
+                lit += pattern.PaletteEntry(pattern.GetPixelIndex(row, column)) == 0xFF0000FFu;
+        EXPECT_EQ(tile.Width(), 8) << side;
+        EXPECT_EQ(lit, 32) << colors_used << " " << side;
+    }
+}
+
+TEST(FlashCanvas, PensKeepTheirWidthUnderAMappingThatMirrorsTheXAxis) {
+    Records records;
+    records.Map({1, 1}, {-1, 1}, {400, 0});
+    records.Add(EMR_CREATEPEN, {1, PS_SOLID, 3, 0, 0});
+    records.Add(EMR_SELECTOBJECT, {1});
+    records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
+    records.Add(EMR_EXTCREATEPEN, {2, 0, 0, 0, 0, PS_GEOMETRIC | PS_SOLID, 4, BS_SOLID, 0, 0, 0});
+    records.Add(EMR_SELECTOBJECT, {2});
+    records.Add(EMR_RECTANGLE, {10, 10, 100, 80});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 2);
+    for (const int shape : {0, 1}) {
+        ASSERT_EQ(converted.Shape(shape).LineStyles().size(), 1u) << shape;
+        EXPECT_EQ(converted.Shape(shape).LineStyles()[0]->Width, 60 + 20 * shape) << shape;
+    }
+}
+
 TEST(FlashCanvas, PolylineToAndArcToDrawOnFromTheCurrentPosition) {
     Records records;
     records.Add(EMR_MOVETOEX, {10, 10});
@@ -187,6 +277,23 @@ TEST(FlashCanvas, PolylineToAndArcToDrawOnFromTheCurrentPosition) {
     // The arc starts at the right end of its box; a line runs there from the left edge.
     EXPECT_EQ(Moves(converted.Shape(1)).front(), (TPoint{0, 100}));
     EXPECT_EQ(converted.Shape(1).GetXMin(), 0);
+}
+
+TEST(FlashCanvas, APolylineToOfOnePointIsALineFromTheCurrentPosition) {
+    Records records;
+    records.Add(EMR_MOVETOEX, {10, 10});
+    records.Add(EMR_POLYLINETO, {0, 0, 0, 0, 1, 50, 60});
+    records.Add(EMR_POLYLINETO16, {0, 0, 0, 0, 1, 90 | 20 << 16});
+    // A polyline's single point only moves the pen.
+    records.Add(EMR_POLYLINE, {0, 0, 0, 0, 1, 100, 100});
+    records.Add(EMR_LINETO, {110, 100});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 3);
+    EXPECT_EQ(Moves(converted.Shape(0)).front(), (TPoint{10, 10}));
+    EXPECT_EQ(converted.Shape(0).GetXMax(), 50);
+    EXPECT_EQ(Moves(converted.Shape(1)).front(), (TPoint{50, 60}));
+    EXPECT_EQ(converted.Shape(1).GetXMax(), 90);
+    EXPECT_EQ(Moves(converted.Shape(2)).front(), (TPoint{100, 100}));
 }
 
 TEST(FlashCanvas, ThirtyTwoBitBeziersAreStrokedSegmentsThatStartAtTheFirstPoint) {
@@ -229,6 +336,36 @@ TEST(FlashCanvas, ChordsAndAngleArcsFollowTheMappingAndNegativeSweepsTurnClockwi
     EXPECT_NEAR(arc.GetXMax(), 250, 1);
     EXPECT_NEAR(arc.GetYMin(), 150, 1);
     EXPECT_NEAR(arc.GetYMax(), 200, 1);
+}
+
+TEST(FlashCanvas, CurvesUnderAMappingThatTurnsTheYAxisUpMeetTheirEndPoints) {
+    // Logical (x, y) is device (x, 300 - y). The box's centre is at (100, 200) on the device; from three o'clock
+    // to twelve o'clock the curve takes the quarter above and right of it.
+    struct Case {
+        uint32_t type;
+        std::vector<int32_t> fields;
+        TRect bounds;
+    };
+    const std::vector<Case> cases{
+        {EMR_ARC, {0, 0, 200, 200, 200, 100, 100, 200}, {100, 100, 200, 200}},
+        {EMR_PIE, {0, 0, 200, 200, 200, 100, 100, 200}, {100, 100, 200, 200}},
+        {EMR_CHORD, {0, 0, 200, 200, 200, 100, 100, 200}, {100, 100, 200, 200}},
+        {EMR_ROUNDRECT, {0, 0, 200, 100, 60, 60}, {0, 200, 200, 300}},
+    };
+    for (const Case& c : cases) {
+        Records records;
+        records.Map({1, 1}, {1, -1}, {0, 300});
+        ByteWriter& out = records.Begin(c.type);
+        for (const int32_t field : c.fields) out.Write<int32_t>(field);
+        records.End();
+        Converted converted(records.Finish());
+        ASSERT_EQ(converted.ShapeCount(), 1) << c.type;
+        TFlashShape& shape = converted.Shape(0);
+        EXPECT_NEAR(shape.GetXMin(), c.bounds.Left, 2) << c.type;
+        EXPECT_NEAR(shape.GetYMin(), c.bounds.Top, 2) << c.type;
+        EXPECT_NEAR(shape.GetXMax(), c.bounds.Right, 2) << c.type;
+        EXPECT_NEAR(shape.GetYMax(), c.bounds.Bottom, 2) << c.type;
+    }
 }
 
 /// A path of a square and, from point 5, a square inside it drawn the same way round, both closed.
@@ -462,10 +599,10 @@ TEST(FlashCanvas, RegionsFilledWithAHollowBrushShowNothing) {
     }
 }
 
-/// DejaVu Sans, 20 pixels to the em, turned by `escapement` tenths of a degree.
-void SelectFont(Records& records, int escapement = 0) {
+/// DejaVu Sans, 20 logical units to the em, turned by `escapement` tenths of a degree.
+void SelectFont(Records& records, int escapement = 0, int height = -20, int width = 0) {
     ByteWriter& out = records.Begin(EMR_EXTCREATEFONTINDIRECTW);
-    for (const int32_t field : {1, -20, 0, escapement, escapement, 400}) out.Write<int32_t>(field);
+    for (const int32_t field : {1, height, width, escapement, escapement, 400}) out.Write<int32_t>(field);
     for (int i = 0; i < 8; ++i) out.Write<uint8_t>(i == 5 ? 4 : 0);
     const std::u16string face = u"DejaVu Sans";
     for (int i = 0; i < 32; ++i) out.Write<uint16_t>(i < int(face.size()) ? face[i] : 0);
@@ -562,6 +699,18 @@ TEST(FlashCanvas, TextKeepsItsSizeUnderAMappingThatTurnsTheYAxisUp) {
     converted.movie.MakeStream();
 }
 
+TEST(FlashCanvas, AFontsWidthIsMappedLikeItsHeight) {
+    // Ten logical units to the pixel: a font 200 units high and 10 times its average width wide is not stretched.
+    const TInstalledFont measured(TLogFont{.Height = -20, .FaceName = "DejaVu Sans"});
+    Records records;
+    records.Map({10, 10}, {1, 1});
+    SelectFont(records, 0, -200, 10 * measured.Advance(u'x'));
+    TextOut(records, u"Wide");
+    Converted converted(records.Finish());
+    EXPECT_EQ(converted.movie.GetCanvas().CurrentLogFont().Height, -20);
+    EXPECT_NEAR(converted.movie.GetCanvas().TextScale(), 1, 0.01);
+}
+
 TEST(FlashCanvas, GlyphIndexesStandForCharactersTwentyNineAbove) {
     Records records;
     SelectFont(records);
@@ -626,6 +775,18 @@ TEST(FlashCanvas, BlockTransfersBecomeRectanglesBlendedAsTheirOperations) {
         auto* top = dynamic_cast<TFSpriteCanvas*>(Placements(converted.movie.Sprites().GetItem(0))[0]->Character());
         EXPECT_EQ(Placements(*top)[0]->BlendMode(), c.blend) << c.what;
     }
+}
+
+TEST(FlashCanvas, ATransferCoveredByALaterOneDoesNotKeepAFittedDrawingFromScaling) {
+    Records records;
+    Transfer(records, 0x00660046, 0);  // source invert, which needs the picture
+    Transfer(records, 0x00F00021, 0);  // a pattern copy of the same rectangle over it
+    const TMetafile metafile = records.Finish();
+    TFlashMovie movie(0, 0, 800, 600, 12, swf::scPix);
+    movie.GetCanvas().DrawMetafile({0, 0, 800, 600}, metafile, true);
+    TFlashPlaceObject& placement = *Placements(movie.Sprites().GetItem(0))[0];
+    ASSERT_TRUE(placement.Tag().GetMatrix().GetRec().HasScale);
+    EXPECT_NEAR(placement.Tag().GetMatrix().GetScaleX(), 2, 0.01);
 }
 
 TEST(FlashCanvas, DamagedMetafilesConvertWithoutFailing) {

@@ -165,6 +165,10 @@ void TFlashMovie::WriteFrameMedia(TBitsEngine& engine, int frame) {
 
 int TFlashMovie::FrameTagIndex(int frame) const { return Timeline(objects_, kObjectCode).FrameTagIndex(frame); }
 
+TFlashImage* TFlashImageList::GetImage(uint16_t id) const { return FindById(id); }
+TFlashSprite* TFlashSpriteList::GetSprite(uint16_t id) const { return FindById(id); }
+TFlashVideo* TFlashVideoList::GetVideo(uint16_t id) const { return FindById(id); }
+
 void TFlashMovie::MoveResources(int to_frame, int from_frame, int last_frame) {
     Timeline(objects_, kObjectCode).MoveResources(to_frame, from_frame, last_frame, FrameCount);
 }

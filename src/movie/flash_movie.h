@@ -26,12 +26,35 @@ class TCompileContext;
 class TFlashCanvas;
 class TFlashButton;
 class TFlashExternalMovie;
+class TFlashImage;
 class TFlashMorphShape;
 class TFlashPlaceObject;
 class TFlashShape;
+class TFlashSound;
 class TFlashSprite;
 class TFlashText;
+class TFlashVideo;
 class TFlashVisualObject;
+
+/// The movie's typed lists of each kind of builder object; a kind whose objects are looked up by id has its own
+/// lookup.
+class TFlashButtonList : public TFlashObjectList<TFlashButton> {};
+class TFlashMorphShapeList : public TFlashObjectList<TFlashMorphShape> {};
+class TFlashShapeList : public TFlashObjectList<TFlashShape> {};
+class TFlashSoundList : public TFlashObjectList<TFlashSound> {};
+class TFlashTextList : public TFlashObjectList<TFlashText> {};
+class TFlashImageList : public TFlashObjectList<TFlashImage> {
+public:
+    TFlashImage* GetImage(uint16_t id) const;
+};
+class TFlashSpriteList : public TFlashObjectList<TFlashSprite> {
+public:
+    TFlashSprite* GetSprite(uint16_t id) const;
+};
+class TFlashVideoList : public TFlashObjectList<TFlashVideo> {
+public:
+    TFlashVideo* GetVideo(uint16_t id) const;
+};
 
 enum TInsertMode {
     imAppend,
@@ -40,9 +63,6 @@ enum TInsertMode {
 };
 
 /// A movie under construction: an ordered list of tags and builder objects that `MakeStream` turns into a body.
-class TFlashImage;
-class TFlashSound;
-class TFlashVideo;
 class TFlashPlaceVideo;
 
 class TFlashMovie : public swf::TBasedSWFStream {
@@ -73,15 +93,15 @@ public:
 
     /// A bitmap character of a JPEG or BMP file.
     TFlashImage& AddImage(const std::string& file_name);
-    TFlashObjectList<TFlashImage>& Images() { return images_; }
+    TFlashImageList& Images() { return images_; }
     /// A sound character of an MP3 or WAV file.
     TFlashSound& AddSound(const std::string& file_name);
-    TFlashObjectList<TFlashSound>& Sounds() { return sounds_; }
+    TFlashSoundList& Sounds() { return sounds_; }
     /// The movie's looping stream sound, made on first use; asking for it turns streaming on.
     TFlashSound& GetBackgroundSound();
     /// A video character of an FLV file.
     TFlashVideo& AddVideo(const std::string& file_name);
-    TFlashObjectList<TFlashVideo>& Videos() { return videos_; }
+    TFlashVideoList& Videos() { return videos_; }
     /// Places the video from the present frame on; the placement writes a frame at every later frame.
     TFlashPlaceVideo& PlaceVideo(TFlashVideo& video, uint16_t depth) { return PlaceVideo(&video, depth); }
     /// Without a video, the placement's own reading says which video it places.
@@ -183,11 +203,11 @@ public:
     TFlashText& AddDynamicText(const std::string& variable, std::u16string_view text, uint32_t rgba, TFlashFont* font,
                                const TRect& rect);
     TFlashFontList& Fonts() { return fonts_; }
-    TFlashObjectList<TFlashText>& Texts() { return texts_; }
-    TFlashObjectList<TFlashButton>& Buttons() { return buttons_; }
-    TFlashObjectList<TFlashShape>& Shapes() { return shapes_; }
-    TFlashObjectList<TFlashMorphShape>& MorphShapes() { return morph_shapes_; }
-    TFlashObjectList<TFlashSprite>& Sprites() { return sprites_; }
+    TFlashTextList& Texts() { return texts_; }
+    TFlashButtonList& Buttons() { return buttons_; }
+    TFlashShapeList& Shapes() { return shapes_; }
+    TFlashMorphShapeList& MorphShapes() { return morph_shapes_; }
+    TFlashSpriteList& Sprites() { return sprites_; }
 
     /// The last frame closed by `ShowFrame`, from 0.
     int CurrentFrame = 0;
@@ -209,9 +229,9 @@ private:
     void WriteObjects(swf::TBitsEngine& engine);
 
     swf::ObjectList objects_;
-    TFlashObjectList<TFlashImage> images_;
-    TFlashObjectList<TFlashSound> sounds_;
-    TFlashObjectList<TFlashVideo> videos_;
+    TFlashImageList images_;
+    TFlashSoundList sounds_;
+    TFlashVideoList videos_;
     std::vector<std::unique_ptr<TFlashPlaceVideo>> video_placements_;
     std::unique_ptr<TFlashSound> background_sound_;
     bool stream_sound_on_ = false;
@@ -225,12 +245,12 @@ private:
     template <typename T>
     T& Register(std::unique_ptr<T> object, TFlashObjectList<T>& list);
 
-    TFlashObjectList<TFlashButton> buttons_;
-    TFlashObjectList<TFlashShape> shapes_;
-    TFlashObjectList<TFlashMorphShape> morph_shapes_;
-    TFlashObjectList<TFlashSprite> sprites_;
+    TFlashButtonList buttons_;
+    TFlashShapeList shapes_;
+    TFlashMorphShapeList morph_shapes_;
+    TFlashSpriteList sprites_;
     TFlashFontList fonts_;
-    TFlashObjectList<TFlashText> texts_;
+    TFlashTextList texts_;
     std::unique_ptr<TFlashActionScript> frame_actions_;
     std::unique_ptr<TFlashCanvas> canvas_;
     // Last, so that it goes first: its classes' units point into the movie.

@@ -109,7 +109,7 @@ void TFlashPlaceVideo::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& s
     const uint16_t id = node.Has("IDStr")
                             ? static_cast<uint16_t>(std::max(Movie()->FindNamedId(node.GetString("IDStr")), 0))
                             : Tag().CharacterId.value_or(0);
-    video_ = Movie()->Videos().FindById(id);
+    video_ = Movie()->Videos().GetVideo(id);
     if (video_ == nullptr) {
         if (node.Has("IDStr")) node.RejectAttribute("IDStr");
         throw EInvalidOperation("No video has the id " + std::to_string(id));

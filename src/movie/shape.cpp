@@ -336,7 +336,7 @@ void TFlashShape::ReadImageFill(const XmlNode& node) {
         const uint16_t id = node.Has("IDStr")
                                 ? static_cast<uint16_t>(std::max(Movie()->FindNamedId(node.GetString("IDStr")), 0))
                                 : Narrow<uint16_t>(node.GetInt("ID", 0));
-        image = Movie()->Images().FindById(id);
+        image = Movie()->Images().GetImage(id);
         if (image == nullptr) throw EInvalidOperation("The movie has no image " + std::to_string(id) + " to fill with");
     }
     AddImageFill(*image, mode, static_cast<float>(node.GetFloat("ScaleX", 1.0)),

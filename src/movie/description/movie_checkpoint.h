@@ -35,10 +35,8 @@ private:
         uint16_t frame_count;
         swf::TXMLReadWriteSettings settings;
     };
-    using Lists =
-        std::tuple<TFlashObjectList<TFlashImage>, TFlashObjectList<TFlashSound>, TFlashObjectList<TFlashVideo>,
-                   TFlashObjectList<TFlashButton>, TFlashObjectList<TFlashShape>, TFlashObjectList<TFlashMorphShape>,
-                   TFlashObjectList<TFlashSprite>, TFlashFontList, TFlashObjectList<TFlashText>>;
+    using Lists = std::tuple<TFlashImageList, TFlashSoundList, TFlashVideoList, TFlashButtonList, TFlashShapeList,
+                             TFlashMorphShapeList, TFlashSpriteList, TFlashFontList, TFlashTextList>;
     using Scalars = std::tuple<TInsertMode, int, uint16_t, int, uint16_t, std::string, bool, bool>;
 
     /// The movie's typed lists, and the plain values that building changes.

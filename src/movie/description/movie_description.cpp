@@ -142,7 +142,7 @@ void DescriptionReader::ReadFrame(const XmlNode& node) {
 
 void DescriptionReader::ReadPlace(const XmlNode& node) {
     const int64_t id = node.Has("IDStr") ? movie_.FindNamedId(node.GetString("IDStr")) : node.GetInt("ID", 0);
-    const bool sprite = id >= 1 && id <= UINT16_MAX && movie_.Sprites().FindById(static_cast<uint16_t>(id));
+    const bool sprite = id >= 1 && id <= UINT16_MAX && movie_.Sprites().GetSprite(static_cast<uint16_t>(id));
     // The placement reads its events from a child of exactly this name.
     if (node.FindChild("EventActions") != nullptr && id >= 1 && !sprite) return PlaceInEventSprite(node);
     movie_.PlaceObject(0).ReadFromXML(node, settings_);

@@ -1,5 +1,6 @@
 #include "movie/dashed_outline.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "movie/shape.h"
@@ -22,6 +23,9 @@ struct Vector {
 };
 
 TPoint Rounded(Vector v) { return {Round(v.x), Round(v.y)}; }
+
+/// The largest delta that a curve record's fields hold, in twips.
+constexpr int64_t kLongestCurveDelta = 65535;
 
 class Dasher {
 public:
@@ -103,8 +107,14 @@ public:
             }
             const TPoint delta = Rounded(point - reached);
             const TPoint piece_control = PieceControl(bend, control, t, next_t, delta);
+            // Where the ends' tangents are nearly parallel their meeting point runs away, beyond what a curve
+            // record holds: such a piece is drawn straight.
+            const TPoint piece_anchor = delta - piece_control;
+            const bool runs_away =
+                std::max({std::abs(int64_t{piece_control.X}), std::abs(int64_t{piece_control.Y}),
+                          std::abs(int64_t{piece_anchor.X}), std::abs(int64_t{piece_anchor.Y})}) > kLongestCurveDelta;
             const bool straight = std::abs(delta.X) < 20 || std::abs(delta.Y) < 20 || piece < 100 ||
-                                  piece_control.X + piece_control.Y == 0;
+                                  piece_control.X + piece_control.Y == 0 || runs_away;
             const TPoint piece_end = start + Rounded(point);
             if (straight) {
                 Emit(delta, piece_end);

@@ -803,6 +803,17 @@ TEST(FlashCanvas, DamagedMetafilesConvertWithoutFailing) {
     EXPECT_LE(converted.ShapeCount(), 1);
 }
 
+TEST(FlashCanvas, DashedCurvesWhosePiecesBarelyBendStillWrite) {
+    // A piece's control point is where the tangents at its ends meet; nearly parallel, they meet far away.
+    TMetafile metafile;
+    metafile.LoadFromFile(test::SourceFolder() / "fuzz/seeds/movie_canvas/dash_tangents_nearly_parallel.emf");
+    TFlashMovie movie(0, 0, 64, 48, 12, swf::scPix);
+    movie.GetCanvas().DrawMetafile({0, 0, 64, 48}, metafile, true);
+    movie.GetCanvas().PlaceCanvas(1, true, nullptr);
+    movie.ShowFrame();
+    EXPECT_NO_THROW(movie.MakeStream());
+}
+
 TEST(FlashCanvas, FiguresLargerThanAnEdgeRecordHoldsStillWrite) {
     Records records;
     records.Add(EMR_ELLIPSE, {0, 0, 8000, 6000});

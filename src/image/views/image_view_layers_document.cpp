@@ -5,37 +5,34 @@ namespace reelpost::image {
 
 namespace {
 
+/// Calls `pair` with each field of a view's layer and the document layer's field that stands for it, so that
+/// placing and copying go by one list.
+template <typename Layer, typename Document, typename Pair>
+void EachField(Layer& layer, Document& document, Pair pair) {
+    pair(layer.PosX, document.PosX);
+    pair(layer.PosY, document.PosY);
+    pair(layer.Transparency, document.Opacity);
+    pair(layer.Name, document.Name);
+    pair(layer.Visible, document.Visible);
+    pair(layer.Cropped, document.CropToBackground);
+    pair(layer.IsMask, document.IsMask);
+    pair(layer.ResampleFilter, document.ResampleFilter);
+    pair(layer.UseResampleFilter, document.OwnResampleFilter);
+    pair(layer.Width, document.Width);
+    pair(layer.Height, document.Height);
+}
+
 /// What a document says of a layer, over the defaults of a new one.
 void TakeDocumentLayer(TRasterLayer& receiving, TPSDLayer& from) {
     TRasterLayer layer(receiving.Owner(), std::make_unique<TRasterBitmap>(std::move(from.Bitmap)));
-    layer.PosX = from.PosX;
-    layer.PosY = from.PosY;
-    layer.Transparency = from.Opacity;
-    layer.Name = from.Name;
-    layer.Visible = from.Visible;
-    layer.Cropped = from.CropToBackground;
-    layer.IsMask = from.IsMask;
-    layer.ResampleFilter = from.ResampleFilter;
-    layer.UseResampleFilter = from.OwnResampleFilter;
-    layer.Width = from.Width;
-    layer.Height = from.Height;
+    EachField(layer, from, [](auto& to, const auto& value) { to = value; });
     receiving.CopyFrom(layer);
 }
 
 TPSDLayer DocumentLayerOf(const TRasterLayer& layer) {
     TPSDLayer copy;
     copy.Bitmap.Assign(layer.Bitmap());
-    copy.PosX = layer.PosX;
-    copy.PosY = layer.PosY;
-    copy.Opacity = layer.Transparency;
-    copy.Name = layer.Name;
-    copy.Visible = layer.Visible;
-    copy.CropToBackground = layer.Cropped;
-    copy.IsMask = layer.IsMask;
-    copy.ResampleFilter = layer.ResampleFilter;
-    copy.OwnResampleFilter = layer.UseResampleFilter;
-    copy.Width = layer.Width;
-    copy.Height = layer.Height;
+    EachField(layer, copy, [](const auto& value, auto& to) { to = value; });
     return copy;
 }
 

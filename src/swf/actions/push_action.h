@@ -1,6 +1,7 @@
 #pragma once
 
 #include <variant>
+#include <vector>
 
 #include "swf/actions/action.h"
 #include "swf/actions/value_memory.h"
@@ -50,7 +51,7 @@ struct TSWFActionPush : Copyable<TSWFActionPush, TSWFAction4> {
     TPushValueInfo& GetValueInfo(int position) { return Values.at(position); }
     int ValueCount() const { return Values.size(); }
 
-    std::pmr::vector<TPushValueInfo> Values{&PushValueMemory::Instance()};
+    std::vector<TPushValueInfo, PushValueAllocator<TPushValueInfo>> Values;
 };
 
 }  // namespace reelpost::swf

@@ -278,15 +278,37 @@ std::vector<bench::Comparison> Comparisons() {
                         const Bytes file = J2000Scene();
                         return bench::PeakMemoryOf([&] { DecodeJ2000(file); }) / (3.0 * kWidth * kHeight);
                     }});
-    list.push_back({"JPEG 2000 in tiles of 1024 pixels, 24 megapixels, read: time / OpenJPEG", 1.1, [] {
-                        const Bytes file = peer::WriteJ2000(SharedFiles().scene, 1024);
-                        return bench::AlternatingTimeRatio([&] { DecodeJ2000(file); }, [&] { peer::ReadJ2000(file); },
-                                                           6, [] {});
+    // What no reader through OpenJPEG can go below: the pixels, and what the library holds to decode the first row
+    // of a single tile, its own copy of the code stream among it, or the whole tile at once.
+    const auto add_floor = [&](const std::string& what, int band_rows, int bands) {
+        list.push_back(
+            {"JPEG 2000, 24 megapixels, read: pixels and OpenJPEG's peak memory for " + what + " / pixels", 1.25, [=] {
+                 const Bytes file = J2000Scene();
+                 return 1 + bench::PeakMemoryOf([&] { peer::ReadJ2000(file, band_rows, bands); }) /
+                                (3.0 * kWidth * kHeight);
+             }});
+    };
+    add_floor("one row", 1, 1);
+    add_floor("the whole", 0, 0);
+    // The bands of a single tile that our reader decodes, about a million samples each, taken by the library alone.
+    list.push_back({"JPEG 2000, 24 megapixels, read: time / OpenJPEG in bands of 192 rows", 1.1, [] {
+                        const Bytes file = J2000Scene();
+                        return bench::AlternatingTimeRatio([&] { DecodeJ2000(file); },
+                                                           [&] { peer::ReadJ2000(file, 192); }, 6, [] {});
                     }});
-    list.push_back({"JPEG 2000 in tiles of 1024 pixels, 24 megapixels, read: peak memory / pixels", 1.25, [] {
-                        const Bytes file = peer::WriteJ2000(SharedFiles().scene, 1024);
-                        return bench::PeakMemoryOf([&] { DecodeJ2000(file); }) / (3.0 * kWidth * kHeight);
-                    }});
+    const auto add_file = [&](const std::string& name, int tile, float ratio) {
+        list.push_back({"JPEG 2000 " + name + ", 24 megapixels, read: time / OpenJPEG", 1.1, [=] {
+                            const Bytes file = peer::WriteJ2000(SharedFiles().scene, tile, ratio);
+                            return bench::AlternatingTimeRatio([&] { DecodeJ2000(file); },
+                                                               [&] { peer::ReadJ2000(file); }, 6, [] {});
+                        }});
+        list.push_back({"JPEG 2000 " + name + ", 24 megapixels, read: peak memory / pixels", 1.25, [=] {
+                            const Bytes file = peer::WriteJ2000(SharedFiles().scene, tile, ratio);
+                            return bench::PeakMemoryOf([&] { DecodeJ2000(file); }) / (3.0 * kWidth * kHeight);
+                        }});
+    };
+    add_file("in tiles of 1024 pixels", 1024, 0);
+    add_file("compressed 20 times", 0, 20);
     list.push_back({"DICOM, 24 megapixels of 16 bits, read: time / dcm2pnm", 1.0, DicomReadRatio});
     list.push_back({"DICOM, 24 megapixels of 16 bits, read: peak memory / pixels", 1.25, DicomReadMemory});
     return list;

@@ -9,7 +9,9 @@
 namespace reelpost::image::peer {
 namespace {
 
+/// A file read where it lies, or one being written.
 struct Memory {
+    ByteSpan readable;
     Bytes bytes;
     size_t position = 0;
 };
@@ -17,12 +19,12 @@ struct Memory {
 opj_stream_t* MemoryStream(Memory& memory, bool input) {
     opj_stream_t* stream = opj_stream_create(1 << 20, input);
     opj_stream_set_user_data(stream, &memory, nullptr);
-    opj_stream_set_user_data_length(stream, memory.bytes.size());
+    opj_stream_set_user_data_length(stream, memory.readable.size());
     opj_stream_set_read_function(stream, [](void* buffer, OPJ_SIZE_T count, void* data) -> OPJ_SIZE_T {
         auto& memory = *static_cast<Memory*>(data);
-        const size_t n = std::min(count, memory.bytes.size() - memory.position);
+        const size_t n = std::min(count, memory.readable.size() - memory.position);
         if (n == 0) return OPJ_SIZE_T(-1);
-        std::memcpy(buffer, memory.bytes.data() + memory.position, n);
+        std::memcpy(buffer, memory.readable.data() + memory.position, n);
         memory.position += n;
         return n;
     });
@@ -49,8 +51,8 @@ int Cores() { return int(std::max(1u, std::thread::hardware_concurrency())); }
 
 }  // namespace
 
-void ReadJ2000(ByteSpan file) {
-    Memory memory{Bytes(file.begin(), file.end())};
+void ReadJ2000(ByteSpan file, int band_rows, int bands) {
+    Memory memory{file};
     opj_stream_t* stream = MemoryStream(memory, true);
     opj_codec_t* codec = opj_create_decompress(OPJ_CODEC_JP2);
     opj_dparameters_t settings;
@@ -58,15 +60,24 @@ void ReadJ2000(ByteSpan file) {
     opj_setup_decoder(codec, &settings);
     opj_codec_set_threads(codec, Cores());
     opj_image_t* image = nullptr;
-    const bool decoded =
-        opj_read_header(stream, codec, &image) && opj_decode(codec, stream, image) && opj_end_decompress(codec, stream);
+    bool decoded = opj_read_header(stream, codec, &image);
+    if (decoded && band_rows == 0) {
+        decoded = opj_decode(codec, stream, image);
+    } else if (decoded) {
+        const OPJ_UINT32 left = image->x0, right = image->x1, bottom = image->y1;
+        for (OPJ_UINT32 top = image->y0; decoded && top < bottom && bands-- > 0; top += band_rows)
+            decoded =
+                opj_set_decode_area(codec, image, left, top, right, std::min<OPJ_UINT32>(bottom, top + band_rows)) &&
+                opj_decode(codec, stream, image);
+    }
+    decoded = decoded && opj_end_decompress(codec, stream);
     opj_image_destroy(image);
     opj_destroy_codec(codec);
     opj_stream_destroy(stream);
     if (!decoded) throw std::runtime_error("OpenJPEG cannot decode the file");
 }
 
-Bytes WriteJ2000(const TRasterBitmap& bitmap, int tile) {
+Bytes WriteJ2000(const TRasterBitmap& bitmap, int tile, float ratio) {
     const int width = bitmap.Width(), height = bitmap.Height();
     opj_image_cmptparm_t parts[3]{};
     for (opj_image_cmptparm_t& part : parts) {
@@ -87,7 +98,7 @@ Bytes WriteJ2000(const TRasterBitmap& bitmap, int tile) {
     opj_set_default_encoder_parameters(&settings);
     settings.tcp_numlayers = 1;
     settings.cp_disto_alloc = 1;
-    settings.tcp_rates[0] = 0;
+    settings.tcp_rates[0] = ratio;
     settings.numresolution = std::clamp<int>(std::bit_width(unsigned(std::min(width, height))), 1, 6);
     if (tile > 0) {
         settings.tile_size_on = OPJ_TRUE;

@@ -81,10 +81,9 @@ void PrepareWebEngine() {
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu " + qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
     // The engine would also make an OpenGL context as the application starts, for a scene graph that draws in
     // software here: on X that loads the graphics driver, a third of the time to the first window.
-    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) {
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
-        earlier_handler = qInstallMessageHandler(PassOnAllButExpected);
-    }
+    // A child process finds the setting made already.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+    if (qgetenv("QT_XCB_GL_INTEGRATION") == "none") earlier_handler = qInstallMessageHandler(PassOnAllButExpected);
 
     // The engine describes its graphics set-up on standard error unless told not to.
     QLoggingCategory::setFilterRules("qt.webenginecontext.info=false");

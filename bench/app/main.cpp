@@ -90,8 +90,9 @@ int StartBareWebEngine(int argc, char** argv) {
     return QApplication::exec();
 }
 
-/// The least window that links the same libraries as the program.
+/// The least window that links the same libraries as the program, and sets them up as the program does.
 int StartBareQt(int argc, char** argv) {
+    PrepareWebEngine();
     QApplication application(argc, argv);
     QWidget window;
     FirstPaint painted;

@@ -43,6 +43,23 @@ bool CanBuildSandbox() {
     return status == 0;
 }
 
+/// What Qt and the engine say, as they start, about the OpenGL that they are told to do without (the engine ends its
+/// line itself).
+constexpr QLatin1StringView kExpectedWithoutOpenGL[] = {
+    QLatin1StringView("QXcbIntegration: Cannot create platform OpenGL context, neither GLX nor EGL are enabled"),
+    QLatin1StringView("No suitable graphics backend found"),
+};
+
+/// Qt's own, unless the program had installed another.
+QtMessageHandler earlier_handler = nullptr;
+
+void PassOnAllButExpected(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg &&
+        std::ranges::find(kExpectedWithoutOpenGL, message.trimmed()) != std::end(kExpectedWithoutOpenGL))
+        return;
+    earlier_handler(type, context, message);
+}
+
 }  // namespace
 
 // The engine aborts the whole process when it misses one of these, so it cannot simply be tried.
@@ -62,6 +79,11 @@ void PrepareWebEngine() {
     // would take the program with it.
     qputenv("QT_QUICK_BACKEND", "software");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu " + qgetenv("QTWEBENGINE_CHROMIUM_FLAGS"));
+    // The engine would also make an OpenGL context as the application starts, for a scene graph that draws in
+    // software here: on X that loads the graphics driver, a third of the time to the first window.
+    // A child process finds the setting made already.
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION")) qputenv("QT_XCB_GL_INTEGRATION", "none");
+    if (qgetenv("QT_XCB_GL_INTEGRATION") == "none") earlier_handler = qInstallMessageHandler(PassOnAllButExpected);
 
     // The engine describes its graphics set-up on standard error unless told not to.
     QLoggingCategory::setFilterRules("qt.webenginecontext.info=false");

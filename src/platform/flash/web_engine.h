@@ -8,7 +8,7 @@ bool IsFlashAvailable();
 /// The URL scheme of everything that the control's page loads.
 inline constexpr char kFlashScheme[] = "reelpost-flash";
 
-/// Makes the settings that the web engine reads once, when its first object is created.
+/// Makes the settings that the web engine and the toolkit read once. Call it before the application object is made.
 void PrepareWebEngine();
 
 }  // namespace reelpost::inline platform

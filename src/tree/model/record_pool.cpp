@@ -41,13 +41,32 @@ constexpr size_t kHugePage = 2 << 20;
 
 }  // namespace
 
-void* RecordPool::Allocate(size_t size) {
+size_t RecordPool::Settle(size_t size) {
     size = (size + NodeSpace::kUnit - 1) / NodeSpace::kUnit * NodeSpace::kUnit;
     if (std::exchange(record_size_, size) != size) {
         mixed_sizes_ = live_records_ > 0;
         free_ = 0;
         uncut_records_ = 0;
     }
+    return size;
+}
+
+std::byte* RecordPool::AllocateRun(size_t size, size_t& count) {
+    size = Settle(size);
+    if (free_ != 0 || uncut_records_ == 0 || count <= 1) {
+        count = 1;
+        return static_cast<std::byte*>(Allocate(size));
+    }
+    // The uncut rest of a block has never been handed out, so its pages are still as zeroed as they came.
+    count = std::min(count, uncut_records_);
+    uncut_records_ -= count;
+    live_records_ += count;
+    expected_ -= std::min(expected_, count);
+    return std::exchange(uncut_, uncut_ + count * size);
+}
+
+void* RecordPool::Allocate(size_t size) {
+    size = Settle(size);
     std::byte* record;
     if (free_ != 0) {
         record = NodeSpace::At(free_);

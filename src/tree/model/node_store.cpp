@@ -135,7 +135,7 @@ size_t NodeStore::RecordSize() {
     return data_size_ > 0 ? DataOffset() + (data_size_ + 7) / 8 * 8 : sizeof(TLazyNode) + reserved_end_;
 }
 
-PLazyNode NodeStore::InitializeRecord(void* record) const {
+inline PLazyNode NodeStore::InitializeRecord(void* record) const {
     PLazyNode node = new (record) TLazyNode();
     node->TotalHeight = node->NodeHeight = default_height_;
     node->States = {nsVisible};
@@ -237,11 +237,18 @@ void NodeStore::AppendChildren(PLazyNode parent, uint32_t count) {
     for (uint32_t made = 0; made < count;) {
         size_t run = count - made;
         std::byte* records = pool_.AllocateRun(size, run);
+        // Each is chained behind the one before; the parent learns of the run when it is whole.
+        PLazyNode previous = parent->LastChild;
         for (size_t i = 0; i < run; ++i) {
             PLazyNode child = InitializeRecord(records + i * size);
-            child->Index = parent->ChildCount;
-            Chain(child, parent, parent->LastChild);
+            child->Index = parent->ChildCount + i;
+            child->Parent = parent;
+            child->PrevSibling = previous;
+            (previous != nullptr ? previous->NextSibling : parent->FirstChild) = child;
+            previous = child;
         }
+        parent->LastChild = previous;
+        parent->ChildCount += run;
         made += run;
         height += static_cast<int64_t>(run) * static_cast<uint16_t>(default_height_);
     }

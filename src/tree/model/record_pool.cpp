@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "tree/model/node_space.h"
@@ -38,6 +40,34 @@ void Unpoison(void*, size_t) {}
 #endif
 
 constexpr size_t kHugePage = 2 << 20;
+
+/// Has the memory of a block of huge pages handed over on a few threads at once. Where memory is first backed when it
+/// is touched, as in a virtual machine, taking it costs a fill of a million rows more than the fill does, and the
+/// faults of several threads are served side by side. More than four threads gained nothing more in trials. Where the
+/// kernel does not know the call, the pages come at their first use as before.
+void Populate(std::byte* block, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr size_t kMostThreads = 4;
+    const size_t pages = size / kHugePage;
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, std::min(kMostThreads, pages));
+    const size_t share = (pages + threads - 1) / threads * kHugePage;
+    const auto populate = [block, size, share](size_t start) {
+        madvise(block + start, std::min(share, size - start), MADV_POPULATE_WRITE);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t start = share; start < size; start += share) {
+        try {
+            helpers.emplace_back(populate, start);
+        } catch (const std::system_error&) {
+            populate(start);
+        }
+    }
+    populate(0);
+    for (std::thread& helper : helpers) helper.join();
+#else
+    (void)block, (void)size;
+#endif
+}
 
 }  // namespace
 
@@ -83,8 +113,11 @@ std::byte* RecordPool::CutRecord() {
     if (uncut_records_ == 0) {
         // Blocks grow with the tree, so that a small one stays small.
         const size_t page_records = kHugePage / record_size_;
-        const size_t count = std::max<size_t>(1, std::min(live_records_, page_records));
-        const bool huge = count == page_records;
+        size_t count = std::max<size_t>(1, std::min(live_records_, page_records));
+        // A large fill takes the huge pages that it will use up in one block, and has their memory handed over ahead.
+        const bool ahead = count == page_records && expected_ >= 2 * page_records;
+        if (ahead) count = expected_ / page_records * page_records;
+        const bool huge = count >= page_records;
         const size_t page = huge ? kHugePage : NodeSpace::kPageSize;
         const size_t size = (count * record_size_ + page - 1) / page * page;
         uncut_ = NodeSpace::Allocate(size, page);
@@ -93,6 +126,7 @@ std::byte* RecordPool::CutRecord() {
         // Filling a large tree would otherwise spend most of its time on faults for small pages.
         if (huge && expected_ >= page_records) madvise(uncut_, size, MADV_HUGEPAGE);
 #endif
+        if (ahead) Populate(uncut_, size);
         uncut_records_ = size / record_size_;
     }
     --uncut_records_;

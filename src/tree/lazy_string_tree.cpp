@@ -36,7 +36,8 @@ void ReadOldStringOptions(TReader& reader, TCustomStringTreeOptions& options) {
 }  // namespace
 
 TCustomLazyStringTree::TCustomLazyStringTree(QWidget* parent, TreeClasses classes)
-    : TBaseLazyTree(parent, WithOptions<TCustomStringTreeOptions>(std::move(classes))) {
+    : TBaseLazyTree(parent, WithOptions<TCustomStringTreeOptions>(std::move(classes))),
+      width_offset_(ReserveNodeDataArea(sizeof(int32_t))) {
     MeasureFont();
 }
 
@@ -54,7 +55,7 @@ std::u16string TCustomLazyStringTree::CellText(PLazyNode node, TColumnIndex colu
 void TCustomLazyStringTree::SetCellText(PLazyNode node, TColumnIndex column, const std::u16string& text) {
     if (node == nullptr) return;
     // The scroll range is refreshed as the text arrives, and must not go by the old width.
-    widths_.Forget(node);
+    CachedWidth(node) = 0;
     const NodeWatch alive(NodeStore::OwnerOf(node)->store, node);
     DoNewText(node, column, text);
     if (alive) RepaintNode(node);
@@ -90,11 +91,6 @@ std::u16string TCustomLazyStringTree::DoShortenString(TCanvas& canvas, PLazyNode
     return done ? result : ShortenWideText(canvas, text, width, ellipsis_width);
 }
 
-void TCustomLazyStringTree::DoFreeNode(PLazyNode node) {
-    widths_.Forget(node);
-    TBaseLazyTree::DoFreeNode(node);
-}
-
 void TCustomLazyStringTree::PaintNodeContent(TTreePaintRecord& record) { CellTextPainter(*this, record).Paint(); }
 
 void TCustomLazyStringTree::DrawCellText(const TTreePaintRecord& record, const std::u16string& text, const TRect& rect,
@@ -123,12 +119,17 @@ int TCustomLazyStringTree::MeasureNodeWidth(PLazyNode node, TColumnIndex column,
     if (column != Header().MainColumn()) return measure();
     if (node == RootNode()) return 0;
     // Without its margins, so that it outlasts a change of them.
-    int32_t width = widths_.Find(node);
-    if (width == 0) widths_.Store(node, width = measure() - 2 * TextMargin());
-    return width + 2 * TextMargin();
+    if (CachedWidth(node) == 0) CachedWidth(node) = measure() - 2 * TextMargin();
+    return CachedWidth(node) + 2 * TextMargin();
 }
 
-void TCustomLazyStringTree::ForgetAllWidths() { widths_.Clear(); }
+int32_t& TCustomLazyStringTree::CachedWidth(PLazyNode node) const {
+    return *reinterpret_cast<int32_t*>(reinterpret_cast<std::byte*>(node) + width_offset_);
+}
+
+void TCustomLazyStringTree::ForgetAllWidths() {
+    for (PLazyNode node = GetFirstNodeNoInit(); node != nullptr; node = GetNextNodeNoInit(node)) CachedWidth(node) = 0;
+}
 
 void TCustomLazyStringTree::MeasureFont() {
     TCanvas canvas;
@@ -150,13 +151,13 @@ void TCustomLazyStringTree::HandleMainColumnChange() {
 TRect TCustomLazyStringTree::RepaintNode(PLazyNode node) {
     const TRect row = TBaseLazyTree::RepaintNode(node);
     if (node == nullptr || node == RootNode()) return row;
-    widths_.Forget(node);
+    CachedWidth(node) = 0;
     node->States.Exclude(nsHeightMeasured);
     return row;
 }
 
 void TCustomLazyStringTree::ReinitializeNode(PLazyNode node, bool recursive) {
-    if (node != nullptr && node != RootNode()) widths_.Forget(node);
+    if (node != nullptr && node != RootNode()) CachedWidth(node) = 0;
     TBaseLazyTree::ReinitializeNode(node, recursive);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "tree/base_lazy_tree.h"
-#include "tree/view/node_widths.h"
 
 namespace reelpost::tree {
 
@@ -69,7 +68,6 @@ protected:
     virtual int CellTextWidth(TCanvas& canvas, PLazyNode node, const std::u16string& text, TColumnIndex column);
     virtual int MeasureTextWidth(TCanvas& canvas, PLazyNode node, const std::u16string& text, TColumnIndex column);
 
-    void DoFreeNode(PLazyNode node) override;
     void PaintNodeContent(TTreePaintRecord& record) override;
     void AdjustCellSpan(TTreePaintRecord& record, TColumnIndex& next_non_empty) override;
     bool DoGetCellIsEmpty(PLazyNode node, TColumnIndex column) override;
@@ -89,12 +87,13 @@ private:
 
     static constexpr std::u16string_view kDefaultText = u"Node";
 
+    /// The width of the node's text in the main column, 0 until it is measured.
+    int32_t& CachedWidth(PLazyNode node) const;
     void ForgetAllWidths();
     void MeasureFont();
 
     std::u16string default_text_{kDefaultText};
-    /// The width of each node's text in the main column, once it is measured.
-    NodeWidths widths_;
+    size_t width_offset_;
     TFont font_;
     int ellipsis_width_ = 0;
 };

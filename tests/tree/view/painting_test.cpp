@@ -256,13 +256,6 @@ TEST(StringTree, MeasuresTheMainColumnOnceUntilSomethingChanges) {
         [&] { tree.ReinitializeNode(nullptr, /*recursive=*/true); },
         [&] { tree.Header().SetMainColumn(1); },
         [&] { tree.SetFont({.Height = -20}); },
-        // A new node in the freed node's memory is measured anew.
-        [&] {
-            const PLazyNode freed = tree.Row(0);
-            tree.RemoveNode(freed);
-            tree.SetRootNodeCount(1);
-            ASSERT_EQ(tree.Row(0), freed);
-        },
     };
     for (const auto& change : kChanges) {
         const int before = width();

@@ -222,8 +222,10 @@ void NodeStore::AppendChildren(PLazyNode parent, uint32_t count) {
     model_.cache.Invalidate();
     const uint32_t count_before = parent->ChildCount;
     int64_t height = 0;
-    // The ancestors are visited once for all, also when memory runs out on the way.
+    // The ancestors are visited once for all, also when memory runs out on the way. Records that were never asked
+    // for are not expected any more: a later record must not be laid out for them.
     const ScopeExit account([&] {
+        pool_.ExpectRecords(0);
         const uint32_t added = parent->ChildCount - count_before;
         AddToTotalCount(parent, added);
         if (!parent->States.Has(nsExpanded)) return;

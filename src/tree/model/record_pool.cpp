@@ -1,6 +1,7 @@
 #include "tree/model/record_pool.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -54,16 +55,19 @@ void Populate(std::byte* block, size_t size) {
     const auto populate = [block, size, share](size_t start) {
         madvise(block + start, std::min(share, size - start), MADV_POPULATE_WRITE);
     };
-    std::vector<std::thread> helpers;
-    for (size_t start = share; start < size; start += share) {
+    // Kept without the allocator: a failure to grow a list of running threads would end the process.
+    std::array<std::thread, kMostThreads - 1> helpers;
+    for (size_t start = share, i = 0; start < size; start += share, ++i) {
         try {
-            helpers.emplace_back(populate, start);
+            helpers[i] = std::thread(populate, start);
         } catch (const std::system_error&) {
             populate(start);
         }
     }
     populate(0);
-    for (std::thread& helper : helpers) helper.join();
+    for (std::thread& helper : helpers) {
+        if (helper.joinable()) helper.join();
+    }
 #else
     (void)block, (void)size;
 #endif

@@ -1,5 +1,16 @@
 #include "letter_tree.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TREE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TREE_TEST_ASAN 1
+#endif
+#endif
+#ifdef TREE_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace reelpost::tree {
 namespace {
 
@@ -165,6 +176,20 @@ TEST(Structure, RecordsMadeWhereOthersWereFreedStartZeroed) {
         EXPECT_FALSE(node->States.HasAny({nsInitialized, nsSelected}));
     }
     EXPECT_EQ(Recount(tree).fault, "");
+}
+
+TEST(Structure, FreedRecordsStayPoisonedForTheAddressSanitizer) {
+#ifdef TREE_TEST_ASAN
+    TBaseLazyTree tree;
+    tree.SetRootNodeCount(4);
+    PLazyNode freed = Recount(tree).nodes[1];
+    tree.RemoveNode(freed);
+    tree.SetRootNodeCount(300);
+    EXPECT_TRUE(__asan_address_is_poisoned(freed));
+    for (PLazyNode node : Recount(tree).nodes) ASSERT_EQ(__asan_region_is_poisoned(node, sizeof(TLazyNode)), nullptr);
+#else
+    GTEST_SKIP() << "built without the address sanitizer";
+#endif
 }
 
 TEST(Structure, AFillBeyondTheMemoryKeepsWhatItMadeAndExpectsNoMore) {

@@ -126,18 +126,23 @@ void NodeStore::StoreDefaultNodeHeight(uint32_t height) {
     SetHeight(root_, height);
 }
 
-PLazyNode NodeStore::CreateNodeRecord() {
+size_t NodeStore::RecordSize() {
     if (data_size_ == kUnknownDataSize) {
         int size = 0;
         host_.DoGetNodeDataSize(size);
         data_size_ = std::max(size, 0);
     }
-    const size_t size = data_size_ > 0 ? DataOffset() + (data_size_ + 7) / 8 * 8 : sizeof(TLazyNode) + reserved_end_;
-    PLazyNode node = new (pool_.Allocate(size)) TLazyNode();
+    return data_size_ > 0 ? DataOffset() + (data_size_ + 7) / 8 * 8 : sizeof(TLazyNode) + reserved_end_;
+}
+
+inline PLazyNode NodeStore::InitializeRecord(void* record) const {
+    PLazyNode node = new (record) TLazyNode();
     node->TotalHeight = node->NodeHeight = default_height_;
     node->States = {nsVisible};
     return node;
 }
+
+PLazyNode NodeStore::CreateNodeRecord() { return InitializeRecord(pool_.Allocate(RecordSize())); }
 
 void NodeStore::FreeNodeRecord(PLazyNode node) {
     for (PLazyNode* watch : watches_) {
@@ -217,8 +222,10 @@ void NodeStore::AppendChildren(PLazyNode parent, uint32_t count) {
     model_.cache.Invalidate();
     const uint32_t count_before = parent->ChildCount;
     int64_t height = 0;
-    // The ancestors are visited once for all, also when memory runs out on the way.
+    // The ancestors are visited once for all, also when memory runs out on the way. Records that were never asked
+    // for are not expected any more: a later record must not be laid out for them.
     const ScopeExit account([&] {
+        pool_.ExpectRecords(0);
         const uint32_t added = parent->ChildCount - count_before;
         AddToTotalCount(parent, added);
         if (!parent->States.Has(nsExpanded)) return;
@@ -228,11 +235,24 @@ void NodeStore::AppendChildren(PLazyNode parent, uint32_t count) {
     parent->States.Include(nsHasChildren);
     parent->States -= {nsAllChildrenHidden, nsHeightMeasured};
     pool_.ExpectRecords(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        PLazyNode child = CreateNodeRecord();
-        child->Index = parent->ChildCount;
-        Chain(child, parent, parent->LastChild);
-        height += child->NodeHeight;
+    const size_t size = RecordSize();
+    for (uint32_t made = 0; made < count;) {
+        size_t run = count - made;
+        std::byte* records = pool_.AllocateRun(size, run);
+        // Each is chained behind the one before; the parent learns of the run when it is whole.
+        PLazyNode previous = parent->LastChild;
+        for (size_t i = 0; i < run; ++i) {
+            PLazyNode child = InitializeRecord(records + i * size);
+            child->Index = parent->ChildCount + i;
+            child->Parent = parent;
+            child->PrevSibling = previous;
+            (previous != nullptr ? previous->NextSibling : parent->FirstChild) = child;
+            previous = child;
+        }
+        parent->LastChild = previous;
+        parent->ChildCount += run;
+        made += run;
+        height += static_cast<int64_t>(run) * static_cast<uint16_t>(default_height_);
     }
 }
 

@@ -55,6 +55,9 @@ private:
     friend class NodeWatch;
 
     void SetUpRootNode();
+    /// The size of a row's record; asks the application for its data size the first time.
+    size_t RecordSize();
+    PLazyNode InitializeRecord(void* record) const;
     size_t DataOffset() const;
     static void AddToTotalCount(PLazyNode node, int64_t difference);
     static void AddToTotalHeight(PLazyNode node, int64_t difference);

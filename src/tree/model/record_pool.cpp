@@ -1,7 +1,10 @@
 #include "tree/model/record_pool.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "tree/model/node_space.h"
@@ -39,15 +42,65 @@ void Unpoison(void*, size_t) {}
 
 constexpr size_t kHugePage = 2 << 20;
 
+/// Has the memory of a block of huge pages handed over on a few threads at once. Where memory is first backed when it
+/// is touched, as in a virtual machine, taking it costs a fill of a million rows more than the fill does, and the
+/// faults of several threads are served side by side. More than four threads gained nothing more in trials. Where the
+/// kernel does not know the call, the pages come at their first use as before.
+void Populate(std::byte* block, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr size_t kMostThreads = 4;
+    const size_t pages = size / kHugePage;
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, std::min(kMostThreads, pages));
+    const size_t share = (pages + threads - 1) / threads * kHugePage;
+    const auto populate = [block, size, share](size_t start) {
+        madvise(block + start, std::min(share, size - start), MADV_POPULATE_WRITE);
+    };
+    // Kept without the allocator: a failure to grow a list of running threads would end the process.
+    std::array<std::thread, kMostThreads - 1> helpers;
+    for (size_t start = share, i = 0; start < size; start += share, ++i) {
+        try {
+            helpers[i] = std::thread(populate, start);
+        } catch (const std::system_error&) {
+            populate(start);
+        }
+    }
+    populate(0);
+    for (std::thread& helper : helpers) {
+        if (helper.joinable()) helper.join();
+    }
+#else
+    (void)block, (void)size;
+#endif
+}
+
 }  // namespace
 
-void* RecordPool::Allocate(size_t size) {
+size_t RecordPool::Settle(size_t size) {
     size = (size + NodeSpace::kUnit - 1) / NodeSpace::kUnit * NodeSpace::kUnit;
     if (std::exchange(record_size_, size) != size) {
         mixed_sizes_ = live_records_ > 0;
         free_ = 0;
         uncut_records_ = 0;
     }
+    return size;
+}
+
+std::byte* RecordPool::AllocateRun(size_t size, size_t& count) {
+    size = Settle(size);
+    if (free_ != 0 || uncut_records_ == 0 || count <= 1) {
+        count = 1;
+        return static_cast<std::byte*>(Allocate(size));
+    }
+    // The uncut rest of a block has never been handed out, so its pages are still as zeroed as they came.
+    count = std::min(count, uncut_records_);
+    uncut_records_ -= count;
+    live_records_ += count;
+    expected_ -= std::min(expected_, count);
+    return std::exchange(uncut_, uncut_ + count * size);
+}
+
+void* RecordPool::Allocate(size_t size) {
+    size = Settle(size);
     std::byte* record;
     if (free_ != 0) {
         record = NodeSpace::At(free_);
@@ -64,8 +117,11 @@ std::byte* RecordPool::CutRecord() {
     if (uncut_records_ == 0) {
         // Blocks grow with the tree, so that a small one stays small.
         const size_t page_records = kHugePage / record_size_;
-        const size_t count = std::max<size_t>(1, std::min(live_records_, page_records));
-        const bool huge = count == page_records;
+        size_t count = std::max<size_t>(1, std::min(live_records_, page_records));
+        // A large fill takes the huge pages that it will use up in one block, and has their memory handed over ahead.
+        const bool ahead = count == page_records && expected_ >= 2 * page_records;
+        if (ahead) count = expected_ / page_records * page_records;
+        const bool huge = count >= page_records;
         const size_t page = huge ? kHugePage : NodeSpace::kPageSize;
         const size_t size = (count * record_size_ + page - 1) / page * page;
         uncut_ = NodeSpace::Allocate(size, page);
@@ -74,6 +130,7 @@ std::byte* RecordPool::CutRecord() {
         // Filling a large tree would otherwise spend most of its time on faults for small pages.
         if (huge && expected_ >= page_records) madvise(uncut_, size, MADV_HUGEPAGE);
 #endif
+        if (ahead) Populate(uncut_, size);
         uncut_records_ = size / record_size_;
     }
     --uncut_records_;

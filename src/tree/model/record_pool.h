@@ -18,6 +18,9 @@ public:
 
     /// Zeroed, and aligned for any multiple of 8 bytes when `size` is one.
     void* Allocate(size_t size);
+    /// As `Allocate`, but up to `count` records side by side, `size` apart: as many as are left in the block, and at
+    /// least one. Answers their number in `count`. Filling a large tree thus costs no call for each record.
+    std::byte* AllocateRun(size_t size, size_t& count);
     void Free(void* record);
     /// Tells of the records that the next calls of `Allocate` will ask for, so that only blocks they fill are laid on
     /// huge pages: a huge page that is touched at all takes all its memory.
@@ -29,6 +32,8 @@ private:
         size_t size;
     };
 
+    /// Rounds the size up to whole units, and forgets the freed records when the size changes.
+    size_t Settle(size_t size);
     std::byte* CutRecord();
     void Release();
 

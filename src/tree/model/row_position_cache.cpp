@@ -88,7 +88,7 @@ void RowPositionCache::ValidatePositionCache() {
         if (row % kRowsPerEntry == 0) {
             // Nothing on this thread may throw, so it keeps to the room that was reserved.
             if (building_.size() == building_.capacity()) break;
-            building_.push_back({node, top});
+            building_.push_back({NodeLink(node), top});
         }
         top += node->NodeHeight;
     }
@@ -112,16 +112,18 @@ uint32_t RowPositionCache::EntryCount() const {
 }
 
 RowPositionCache::Entry RowPositionCache::EntryBefore(TCache::const_iterator position) const {
-    return position == entries_.begin() ? Entry{NextShown(Root()), 0} : *std::prev(position);
+    if (position == entries_.begin()) return {NextShown(Root()), 0};
+    return {std::prev(position)->Node, std::prev(position)->Top};
 }
 
 RowPositionCache::Entry RowPositionCache::FindEntry(int64_t y) const {
-    return EntryBefore(std::ranges::partition_point(entries_, [y](const Entry& entry) { return entry.Top <= y; }));
+    return EntryBefore(
+        std::ranges::partition_point(entries_, [y](const StoredEntry& entry) { return entry.Top <= y; }));
 }
 
 RowPositionCache::Entry RowPositionCache::FindEntry(PLazyNode node) const {
     return EntryBefore(std::ranges::partition_point(
-        entries_, [node](const Entry& entry) { return CompareDocumentOrder(entry.Node, node) <= 0; }));
+        entries_, [node](const StoredEntry& entry) { return CompareDocumentOrder(entry.Node, node) <= 0; }));
 }
 
 RowPositionCache::Entry RowPositionCache::SearchStart(int64_t y) const {

@@ -19,7 +19,12 @@ public:
         PLazyNode Node = nullptr;
         uint32_t Top = 0;
     };
-    using TCache = std::vector<Entry>;
+    /// As kept: half the size of an `Entry`.
+    struct StoredEntry {
+        NodeLink<TLazyNode> Node;
+        uint32_t Top = 0;
+    };
+    using TCache = std::vector<StoredEntry>;
 
     RowPositionCache(TreeModel& model, TreeHost& host, std::function<void()> wake);
     ~RowPositionCache();

@@ -1,5 +1,16 @@
 #include "letter_tree.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TREE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TREE_TEST_ASAN 1
+#endif
+#endif
+#ifdef TREE_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace reelpost::tree {
 namespace {
 
@@ -134,6 +145,67 @@ TEST(Structure, DataAreasAreZeroedAlignedAndApart) {
     EXPECT_EQ(tree.RootNodeCount(), 5u);
     EXPECT_EQ(tree.GetFirstInitializedNode(), nullptr);
     EXPECT_EQ(tree.NodeData<uint64_t>(tree.GetLastNode())[3], 0u);
+}
+
+TEST(Structure, RecordsMadeWhereOthersWereFreedStartZeroed) {
+    struct Descendant : TBaseLazyTree {
+        size_t area = ReserveNodeDataArea(4);
+    } tree;
+    tree.SetNodeDataSize(16);
+    tree.SetRootNodeCount(6);
+    TNodeArray nodes = Recount(tree).nodes;
+    for (PLazyNode node : nodes) {
+        std::memset(reinterpret_cast<std::byte*>(node) + tree.area, 0xAB, 4);
+        std::memset(tree.NodeData(node), 0xCD, 16);
+        tree.SetNodeSelected(node, true);
+        node->States.Include(nsInitialized);
+    }
+    // Every other one goes, so that the rest keep their block and the freed records are handed out again.
+    for (size_t index : {4, 2, 0}) tree.RemoveNode(nodes[index]);
+    tree.SetRootNodeCount(8);
+    nodes = Recount(tree).nodes;
+    ASSERT_EQ(nodes.size(), 8u);
+    for (uint32_t index = 0; index < 8; ++index) {
+        PLazyNode node = nodes[index];
+        SCOPED_TRACE(index);
+        if (index < 3) continue;
+        uint32_t area = 1;
+        std::memcpy(&area, reinterpret_cast<std::byte*>(node) + tree.area, 4);
+        EXPECT_EQ(area, 0u);
+        EXPECT_EQ(tree.NodeData<uint64_t>(node)[0] | tree.NodeData<uint64_t>(node)[1], 0u);
+        EXPECT_FALSE(node->States.HasAny({nsInitialized, nsSelected}));
+    }
+    EXPECT_EQ(Recount(tree).fault, "");
+}
+
+TEST(Structure, FreedRecordsStayPoisonedForTheAddressSanitizer) {
+#ifdef TREE_TEST_ASAN
+    TBaseLazyTree tree;
+    tree.SetRootNodeCount(4);
+    PLazyNode freed = Recount(tree).nodes[1];
+    tree.RemoveNode(freed);
+    tree.SetRootNodeCount(300);
+    EXPECT_TRUE(__asan_address_is_poisoned(freed));
+    for (PLazyNode node : Recount(tree).nodes) ASSERT_EQ(__asan_region_is_poisoned(node, sizeof(TLazyNode)), nullptr);
+#else
+    GTEST_SKIP() << "built without the address sanitizer";
+#endif
+}
+
+TEST(Structure, AFillBeyondTheMemoryKeepsWhatItMadeAndExpectsNoMore) {
+    struct Descendant : TBaseLazyTree {
+        using TBaseLazyTree::CreateNodeRecord;
+    } tree;
+    // Far more than the address range of the records holds, so that the fill fails long before using memory up.
+    EXPECT_THROW(tree.SetRootNodeCount(1'000'000'000), std::bad_alloc);
+    const uint32_t made = tree.RootNodeCount();
+    EXPECT_GT(made, 0u);
+    EXPECT_EQ(tree.RootNode()->TotalCount, made + 1);
+    EXPECT_EQ(Recount(tree).fault, "");
+    // A record asked for on its own afterwards comes from the memory that is left.
+    EXPECT_NE(tree.CreateNodeRecord(), nullptr);
+    tree.SetRootNodeCount(made + 3);
+    EXPECT_EQ(Recount(tree).fault, "");
 }
 
 TEST(Structure, DestructionTellsAnOverrideOfEveryNodeEvenWhenReadOnly) {

@@ -268,6 +268,19 @@ TEST(StringTree, MeasuresTheMainColumnOnceUntilSomethingChanges) {
               tree.Canvas().TextMetrics().Height);
 }
 
+TEST(StringTree, MeasuresARowMadeInTheRecordOfAFreedOne) {
+    SampleTree tree({100, 100}, 2);
+    std::u16string text = u"i";
+    tree.OnGetText = [&](auto&, auto, auto, auto, std::u16string& result) { result = text; };
+    const auto width = [&] { return tree.MeasureNodeWidth(tree.Row(1), tree.Header().MainColumn(), nullptr); };
+    const int before = width();
+    // The first row keeps the records' block, so the new second row takes the freed record.
+    tree.RemoveNode(tree.Row(1));
+    text = u"WWW";
+    tree.SetRootNodeCount(2);
+    EXPECT_GT(width(), before);
+}
+
 TEST(StringTree, CarriesCaptionsThroughANodeStream) {
     SampleTree source({}, 2), target({}, 0);
     source.SetOption(toInitOnSave, false);

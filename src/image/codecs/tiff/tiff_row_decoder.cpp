@@ -4,6 +4,12 @@
 #include "image/codecs/tiff/fax.h"
 #include "image/codecs/tiff/pack_bits.h"
 #include "image/codecs/zlib/z_streams.h"
+#include "platform/base/file_stream.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <typeinfo>
 
 namespace reelpost::image {
 namespace {
@@ -19,8 +25,14 @@ public:
 
     size_t Read(void* buffer, size_t count) override {
         if (position_ >= size_) return 0;
-        file_.Stream->SetPosition(file_.Base + start_ + position_);
-        count = file_.Stream->Read(buffer, std::min<uint64_t>(count, size_ - position_));
+        count = std::min<uint64_t>(count, size_ - position_);
+        const uint64_t at = file_.Base + start_ + position_;
+        if (ReadsTIFFBlocksConcurrently(file_)) {
+            count = ReadFileAt(static_cast<const TFileStream&>(*file_.Stream).Handle(), at, buffer, count);
+        } else {
+            file_.Stream->SetPosition(at);
+            count = file_.Stream->Read(buffer, count);
+        }
         if (reversed_) ReverseBitsOfBytes({static_cast<uint8_t*>(buffer), count});
         position_ += count;
         return count;
@@ -31,6 +43,18 @@ public:
     }
 
 private:
+    /// As a file stream reads, without moving its position.
+    static size_t ReadFileAt(int handle, uint64_t at, void* buffer, size_t count) {
+        size_t done = 0;
+        while (done < count) {
+            const ssize_t read = ::pread(handle, static_cast<char*>(buffer) + done, count - done, at + done);
+            if (read < 0 && errno == EINTR) continue;
+            if (read <= 0) break;
+            done += read;
+        }
+        return done;
+    }
+
     const TIFFFile& file_;
     uint64_t start_, size_, position_ = 0;
     bool reversed_;
@@ -80,6 +104,11 @@ void UndoTIFFPredictor(Sample* row, size_t count, size_t stride) {
 }
 
 }  // namespace
+
+bool ReadsTIFFBlocksConcurrently(const TIFFFile& file) {
+    // A stream of another kind, a file's among them, may keep more than a position.
+    return typeid(*file.Stream) == typeid(TFileStream);
+}
 
 bool CanDecodeTIFFRows(const TTIFFVars& page) {
     if (UsesPredictor(page)) {

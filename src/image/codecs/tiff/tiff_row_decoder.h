@@ -7,6 +7,10 @@ namespace reelpost::image {
 /// Whether `TIFFRowDecoder` knows the page's compression and predictor.
 bool CanDecodeTIFFRows(const TTIFFVars& page);
 
+/// Whether decoders of the file's blocks may read on several threads at once: the file is read at each block's place,
+/// leaving the stream's position alone. Else the stream is shared, and its reads must take turns.
+bool ReadsTIFFBlocksConcurrently(const TIFFFile& file);
+
 /// The stored bytes of a strip or tile, as far as the file has them. One that states no size goes on to the file's end.
 uint64_t TIFFBlockSize(const TTIFFVars& page, size_t block);
 

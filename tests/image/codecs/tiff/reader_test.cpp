@@ -2,6 +2,7 @@
 #include <set>
 
 #include "image/codecs/tiff/pack_bits.h"
+#include "image/codecs/tiff/tiff_directory.h"
 #include "image/codecs/tiff/tiff_entry_list.h"
 #include "image/core/pixels/bits.h"
 #include "support/locations.h"
@@ -255,6 +256,96 @@ TEST(TiffReader, PackBitsRunsEndWithTheirRowOrStrip) {
             Bytes row(test.row_size);
             EXPECT_EQ(decoder->ReadRow(row), test.complete || y + 1 < test.rows.size()) << y;
             EXPECT_EQ(row, test.rows[y]) << y;
+        }
+    }
+}
+
+/// Reads through a file, and through memory, where the strips are read in a different way.
+std::vector<TiffJob> ReadBothWays(const std::string& path, const std::function<void(TiffJob&)>& prepare = {}) {
+    std::vector<TiffJob> jobs(2);
+    for (TiffJob& job : jobs) {
+        if (prepare) prepare(job);
+    }
+    TFileStream file(path, fmOpenRead);
+    ReadTIFFStream(file, jobs[0].bitmap, jobs[0].params, jobs[0].progress, jobs[0].mask);
+    jobs[1].Read(ReadFile(path));
+    return jobs;
+}
+
+/// The bytes of the rows, from the top.
+Bytes RowsOf(const TRasterBitmap& image) {
+    Bytes rows;
+    for (int y = 0; y < image.Height(); ++y)
+        rows.insert(rows.end(), image.RowPointer(y), image.RowPointer(y) + image.RowLength());
+    return rows;
+}
+
+/// `rows` with those from `first` on left as zeros, as in a bitmap that nothing was read into.
+Bytes BlankFrom(Bytes rows, int row_length, int first) {
+    std::fill(rows.begin() + std::min(rows.size(), size_t(row_length) * first), rows.end(), 0);
+    return rows;
+}
+
+TEST(TiffReader, LargePagesKeepTheRowsOfReadingStripByStrip) {
+    // Pages of more than a megabyte, in strips of several sizes, against the same page stored uncompressed.
+    const test::TempFolder folder;
+    const std::string color = folder / "color.tif", bilevel = folder / "bilevel.tif", plain = folder / "plain.tif",
+                      variant = folder / "variant.tif";
+    RunTool("convert-im6 rose: -resize 800x500! -attenuate 0.3 +noise Uniform -depth 8", {color});
+    RunTool("convert-im6 rose: -resize 3000x3000! -monochrome -depth 1", {bilevel});
+    const struct {
+        const std::string& source;
+        std::string option;
+        int rows_per_strip;
+    } cases[] = {
+        {color, "-c packbits -r 16", 16},
+        {color, "-c packbits -f lsb2msb -r 1", 1},
+        {bilevel, "-c g4 -r 40", 40},
+        {bilevel, "-c packbits -r 100", 100},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.option);
+        RunTool("tiffcp -c none", {test.source, plain});
+        TiffJob expected_job;
+        expected_job.Read(ReadFile(plain));
+        const Bytes expected = RowsOf(expected_job.bitmap);
+        const int row_length = expected_job.bitmap.RowLength();
+        ASSERT_GT(expected.size(), size_t{1} << 20);
+
+        RunTool("tiffcp " + test.option, {test.source, variant});
+        for (const TiffJob& job : ReadBothWays(variant)) {
+            EXPECT_FALSE(job.Aborted());
+            EXPECT_EQ(RowsOf(job.bitmap), expected);
+        }
+
+        // Stopped by the caller, the rows before the stop stay, and nothing after them is touched.
+        std::map<const TiffJob*, int> rows_taken;
+        for (const TiffJob& job : ReadBothWays(variant, [&](TiffJob& job) {
+                 job.progress.OnProgress = [&](TComponent*, int percent) {
+                     if (percent < 40 || job.progress.Aborted()) return;
+                     job.progress.Abort();
+                     rows_taken[&job] = job.progress.Counter;
+                 };
+             })) {
+            ASSERT_GT(rows_taken[&job], 0);
+            EXPECT_EQ(RowsOf(job.bitmap), BlankFrom(expected, row_length, rows_taken[&job]));
+        }
+
+        // A strip that yields no row stops the page there, whatever the strips after it hold.
+        Bytes damaged = ReadFile(variant);
+        ViewStream in(damaged);
+        const std::optional<TIFFFile> file = TIFFFile::Open(in, 0);
+        ASSERT_TRUE(file);
+        const TTIFFDirectory tags(*file, file->FirstDirectory);
+        const std::vector<uint32_t> offsets = tags.ReadTIFFTagInts(tiff_tag::StripOffsets),
+                                    counts = tags.ReadTIFFTagInts(tiff_tag::StripByteCounts);
+        const size_t strip = offsets.size() / 3;
+        std::fill_n(&damaged[offsets[strip]], counts[strip],
+                    test.option.find("packbits") != std::string::npos ? 0x80 : 0);
+        folder.Write("damaged.tif", AsText(damaged));
+        for (const TiffJob& job : ReadBothWays(folder / "damaged.tif")) {
+            EXPECT_TRUE(job.Aborted());
+            EXPECT_EQ(RowsOf(job.bitmap), BlankFrom(expected, row_length, strip * test.rows_per_strip));
         }
     }
 }

@@ -9,12 +9,12 @@
 
 namespace reelpost::image {
 
-/// Decodes the strips of a page on threads of their own, taking them in order, while the caller takes the results in
-/// the same order.
+/// Decodes the strips of a page on several threads, taking them in order, while the caller takes the results in the
+/// same order. The caller's thread is one of them: it decodes while the strip it waits for is not done.
 class StripWorkers {
 public:
-    /// Called on a worker thread with the worker's index, below `threads`. It adds one to `rows_stored` for each row
-    /// that it has put in place, and may throw.
+    /// Called with the worker's index, below `threads`. It adds one to `rows_stored` for each row that it has put in
+    /// place, and may throw.
     using Decode = std::function<void(size_t strip, unsigned worker, int& rows_stored)>;
 
     struct Outcome {
@@ -34,6 +34,8 @@ public:
 
 private:
     void Work(unsigned worker);
+    /// Decodes the next strip, if there is one, with the lock held on entry and on return.
+    bool DecodeNext(std::unique_lock<std::mutex>& lock, unsigned worker);
 
     const Decode decode_;
     std::mutex lock_;
@@ -42,6 +44,8 @@ private:
     std::vector<Outcome> outcomes_;
     std::vector<bool> done_;
     std::vector<std::thread> threads_;
+    /// The index of the caller's thread.
+    unsigned caller_;
 };
 
 }  // namespace reelpost::image

@@ -1,11 +1,16 @@
 #include "image/codecs/tiff/strip_workers.h"
 
+#include <system_error>
+
 namespace reelpost::image {
 
 StripWorkers::StripWorkers(size_t strips, unsigned threads, Decode decode)
     : decode_(std::move(decode)), end_(strips), outcomes_(strips), done_(strips), caller_(threads - 1) {
+    threads_.reserve(caller_);
     try {
         for (unsigned worker = 0; worker < caller_; ++worker) threads_.emplace_back(&StripWorkers::Work, this, worker);
+    } catch (const std::system_error&) {
+        // Threads that cannot be had leave their strips to the others, the caller's thread at least.
     } catch (...) {
         Stop();
         throw;

@@ -163,32 +163,38 @@ private:
         return std::min<size_t>({kMostStripWorkers, std::max(1u, std::thread::hardware_concurrency()), grid_.Count()});
     }
 
-    /// Takes the strips' rows in order, as `ReadRows` stores them, so that progress, aborting and a damaged strip
-    /// leave the same rows as reading one strip after another.
+    /// Takes the strips' rows in order, as `ReadRows` stores them, so that progress, aborting, a damaged strip and the
+    /// stream's position afterwards are those of reading one strip after another.
     void ReadStripsSideBySide(size_t strips, unsigned threads, RowProgress& rows) {
         std::mutex file_lock;
         std::vector<Bytes> packed(threads);
+        // Where each strip's bytes ended in the stream; written before the strip is done.
+        std::vector<uint64_t> read_ends(strips);
         StripWorkers workers(strips, threads, [&](size_t strip, unsigned worker, int& rows_stored) {
             // The decoder reads its whole strip as it opens.
             std::unique_lock reading(file_lock, std::defer_lock);
             if (!ReadsTIFFBlocksConcurrently(page_.File)) reading.lock();
             TIFFRowDecoder decoder(page_, strip, grid_.block, lzw_, packed[worker]);
             if (reading) reading.unlock();
+            read_ends[strip] = decoder.ReadEnd();
             TIFFSampleStore store(page_, bitmap_, mask_, params_);
             const TRect area = grid_.Area(strip);
             for (int y = area.Top; y < area.Bottom; ++y, ++rows_stored)
                 store.StoreRow(decoder.DecodeTIFFRow().data(), {area.Left, y}, area.Width());
         });
-        // The rows before `y` have been taken.
+        // The rows before `y` have been taken, and no strip after `strip` has.
         int y = 0;
-        // Blanks the rows that a worker may have filled past the last one taken.
+        size_t strip = 0;
+        // Blanks the rows that a worker may have filled past the last one taken, and leaves the stream after that
+        // one's strip.
         const auto stop = [&] {
             const size_t begun = workers.Stop();
             const int end = begun > 0 ? grid_.Area(begun - 1).Bottom : 0;
             for (; y < end; ++y) std::fill_n(bitmap_.RowToOverwrite(y), bitmap_.RowLength(), 0);
+            if (strip < strips && read_ends[strip] != 0) page_.File.Stream->SetPosition(read_ends[strip]);
         };
         try {
-            for (size_t strip = 0; strip < strips; ++strip) {
+            for (; strip < strips; ++strip) {
                 const StripWorkers::Outcome outcome = workers.Wait(strip);
                 const TRect area = grid_.Area(strip);
                 for (y = area.Top; y < area.Top + outcome.rows_stored;) {
@@ -199,6 +205,8 @@ private:
                 if (outcome.failure) std::rethrow_exception(outcome.failure);
                 if (progress_.Aborted()) return stop();
             }
+            strip = strips - 1;
+            stop();
         } catch (...) {
             stop();
             throw;

@@ -25,6 +25,9 @@ public:
     /// The caller may change the row. Throws for data that is damaged or ends early.
     std::span<uint8_t> DecodeTIFFRow();
 
+    /// For a block read whole as the decoder opens, the place in the stream just past the bytes read; else 0.
+    uint64_t ReadEnd() const { return read_end_; }
+
 private:
     std::unique_ptr<TStripDecoder> OpenDecoder(size_t block, TSize size, TTIFFLZWDecompressor lzw, Bytes& packed);
     void ExpandSamples();
@@ -33,6 +36,7 @@ private:
     /// Of one pixel, and of the row.
     size_t stride_, samples_;
     Bytes row_, expanded_;
+    uint64_t read_end_ = 0;
     std::unique_ptr<TStripDecoder> decoder_;
 };
 

@@ -260,16 +260,29 @@ TEST(TiffReader, PackBitsRunsEndWithTheirRowOrStrip) {
     }
 }
 
+/// A page that was read, and where the reader left its stream.
+struct StreamRead {
+    TiffJob job;
+    int64_t position = 0;
+};
+
 /// Reads through a file, and through memory, where the strips are read in a different way.
-std::vector<TiffJob> ReadBothWays(const std::string& path, const std::function<void(TiffJob&)>& prepare = {}) {
-    std::vector<TiffJob> jobs(2);
-    for (TiffJob& job : jobs) {
-        if (prepare) prepare(job);
+std::vector<StreamRead> ReadBothWays(const std::string& path, const std::function<void(TiffJob&)>& prepare = {}) {
+    std::vector<StreamRead> reads(2);
+    for (StreamRead& read : reads) {
+        if (prepare) prepare(read.job);
     }
+    const auto read = [](TStream& stream, StreamRead& into) {
+        TiffJob& job = into.job;
+        ReadTIFFStream(stream, job.bitmap, job.params, job.progress, job.mask);
+        into.position = stream.Position();
+    };
     TFileStream file(path, fmOpenRead);
-    ReadTIFFStream(file, jobs[0].bitmap, jobs[0].params, jobs[0].progress, jobs[0].mask);
-    jobs[1].Read(ReadFile(path));
-    return jobs;
+    read(file, reads[0]);
+    const Bytes bytes = ReadFile(path);
+    ViewStream memory(bytes);
+    read(memory, reads[1]);
+    return reads;
 }
 
 /// The bytes of the rows, from the top.
@@ -303,49 +316,78 @@ TEST(TiffReader, LargePagesKeepTheRowsOfReadingStripByStrip) {
         {bilevel, "-c g4 -r 40", 40},
         {bilevel, "-c packbits -r 100", 100},
     };
+    // Records each percentage reported.
+    const auto listen = [](std::vector<int>& percents) {
+        return [&](TiffJob& job) {
+            job.progress.OnProgress = [&](TComponent*, int percent) { percents.push_back(percent); };
+        };
+    };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.option);
-        RunTool("tiffcp -c none", {test.source, plain});
+        RunTool("tiffcp -c none -r " + std::to_string(test.rows_per_strip), {test.source, plain});
         TiffJob expected_job;
+        std::vector<int> expected_percents;
+        listen(expected_percents)(expected_job);
         expected_job.Read(ReadFile(plain));
         const Bytes expected = RowsOf(expected_job.bitmap);
         const int row_length = expected_job.bitmap.RowLength();
         ASSERT_GT(expected.size(), size_t{1} << 20);
 
         RunTool("tiffcp " + test.option, {test.source, variant});
-        for (const TiffJob& job : ReadBothWays(variant)) {
-            EXPECT_FALSE(job.Aborted());
-            EXPECT_EQ(RowsOf(job.bitmap), expected);
+        const Bytes stored = ReadFile(variant);
+        ViewStream in(stored);
+        const std::optional<TIFFFile> file = TIFFFile::Open(in, 0);
+        ASSERT_TRUE(file);
+        const TTIFFDirectory tags(*file, file->FirstDirectory);
+        const std::vector<uint32_t> offsets = tags.ReadTIFFTagInts(tiff_tag::StripOffsets),
+                                    counts = tags.ReadTIFFTagInts(tiff_tag::StripByteCounts);
+        // The reader leaves its stream after the last strip that it read.
+        const auto end_of_strip = [&](size_t strip) { return int64_t{offsets[strip]} + counts[strip]; };
+
+        std::vector<int> percents[2];
+        size_t way = 0;
+        for (const StreamRead& read : ReadBothWays(variant, [&](TiffJob& job) { listen(percents[way++])(job); })) {
+            EXPECT_FALSE(read.job.Aborted());
+            EXPECT_EQ(RowsOf(read.job.bitmap), expected);
+            EXPECT_EQ(read.position, end_of_strip(offsets.size() - 1));
         }
+        EXPECT_EQ(percents[0], expected_percents);
+        EXPECT_EQ(percents[1], expected_percents);
 
         // Stopped by the caller, the rows before the stop stay, and nothing after them is touched.
         std::map<const TiffJob*, int> rows_taken;
-        for (const TiffJob& job : ReadBothWays(variant, [&](TiffJob& job) {
+        for (const StreamRead& read : ReadBothWays(variant, [&](TiffJob& job) {
                  job.progress.OnProgress = [&](TComponent*, int percent) {
                      if (percent < 40 || job.progress.Aborted()) return;
                      job.progress.Abort();
                      rows_taken[&job] = job.progress.Counter;
                  };
              })) {
-            ASSERT_GT(rows_taken[&job], 0);
-            EXPECT_EQ(RowsOf(job.bitmap), BlankFrom(expected, row_length, rows_taken[&job]));
+            const int taken = rows_taken[&read.job];
+            ASSERT_GT(taken, 0);
+            EXPECT_EQ(RowsOf(read.job.bitmap), BlankFrom(expected, row_length, taken));
+            EXPECT_EQ(read.position, end_of_strip((taken - 1) / test.rows_per_strip));
         }
 
         // A strip that yields no row stops the page there, whatever the strips after it hold.
-        Bytes damaged = ReadFile(variant);
-        ViewStream in(damaged);
-        const std::optional<TIFFFile> file = TIFFFile::Open(in, 0);
-        ASSERT_TRUE(file);
-        const TTIFFDirectory tags(*file, file->FirstDirectory);
-        const std::vector<uint32_t> offsets = tags.ReadTIFFTagInts(tiff_tag::StripOffsets),
-                                    counts = tags.ReadTIFFTagInts(tiff_tag::StripByteCounts);
+        Bytes damaged = stored;
         const size_t strip = offsets.size() / 3;
         std::fill_n(&damaged[offsets[strip]], counts[strip],
                     test.option.find("packbits") != std::string::npos ? 0x80 : 0);
         folder.Write("damaged.tif", AsText(damaged));
-        for (const TiffJob& job : ReadBothWays(folder / "damaged.tif")) {
+        for (const StreamRead& read : ReadBothWays(folder / "damaged.tif")) {
+            EXPECT_TRUE(read.job.Aborted());
+            EXPECT_EQ(RowsOf(read.job.bitmap), BlankFrom(expected, row_length, strip * test.rows_per_strip));
+            EXPECT_EQ(read.position, end_of_strip(strip));
+        }
+
+        // Read into the bitmap of an earlier page of the same size, the rows after a damaged strip keep that page.
+        for (const std::string& earlier : {variant, plain}) {
+            TiffJob job;
+            job.Read(ReadFile(earlier));
+            job.Read(ReadFile(folder / "damaged.tif"));
             EXPECT_TRUE(job.Aborted());
-            EXPECT_EQ(RowsOf(job.bitmap), BlankFrom(expected, row_length, strip * test.rows_per_strip));
+            EXPECT_EQ(RowsOf(job.bitmap), expected);
         }
     }
 }

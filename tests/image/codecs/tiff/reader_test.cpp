@@ -1,3 +1,5 @@
+#include <pthread.h>
+
 #include <map>
 #include <set>
 
@@ -390,6 +392,28 @@ TEST(TiffReader, LargePagesKeepTheRowsOfReadingStripByStrip) {
             EXPECT_EQ(RowsOf(job.bitmap), expected);
         }
     }
+}
+
+TEST(TiffReaderDeathTest, ReadsLargePagesWhenNoThreadCanBeStarted) {
+    const test::TempFolder folder;
+    const std::string source = folder / "source.tif", packed = folder / "packed.tif";
+    RunTool("convert-im6 rose: -resize 800x500! -depth 8", {source});
+    RunTool("tiffcp -c packbits -r 16", {source, packed});
+    TiffJob expected;
+    expected.Read(ReadFile(source));
+    EXPECT_EXIT(
+        {
+            // No thread gets a stack this large.
+            pthread_attr_t attributes;
+            pthread_attr_init(&attributes);
+            pthread_attr_setstacksize(&attributes, size_t{1} << 60);
+            pthread_setattr_default_np(&attributes);
+            for (const StreamRead& read : ReadBothWays(packed)) {
+                if (read.job.Aborted() || RowsOf(read.job.bitmap) != RowsOf(expected.bitmap)) std::_Exit(1);
+            }
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(TiffReader, FollowsSubImagesAndEndsLoops) {

@@ -185,13 +185,15 @@ private:
         // The rows before `y` have been taken, and no strip after `strip` has.
         int y = 0;
         size_t strip = 0;
-        // Blanks the rows that a worker may have filled past the last one taken, and leaves the stream after that
-        // one's strip.
+        // Blanks the rows that a worker may have filled past the last one taken, and leaves the stream after the last
+        // bytes read up to that one's strip.
         const auto stop = [&] {
             const size_t begun = workers.Stop();
             const int end = begun > 0 ? grid_.Area(begun - 1).Bottom : 0;
             for (; y < end; ++y) std::fill_n(bitmap_.RowToOverwrite(y), bitmap_.RowLength(), 0);
-            if (strip < strips && read_ends[strip] != 0) page_.File.Stream->SetPosition(read_ends[strip]);
+            for (size_t read = std::min(strip + 1, strips); read-- > 0;) {
+                if (read_ends[read] != 0) return page_.File.Stream->SetPosition(read_ends[read]);
+            }
         };
         try {
             for (; strip < strips; ++strip) {

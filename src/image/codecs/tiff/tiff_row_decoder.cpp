@@ -149,7 +149,7 @@ std::unique_ptr<TStripDecoder> TIFFRowDecoder::OpenDecoder(size_t block, TSize s
     BlockStream stream(page_, block, std::min(stored, most));
     packed.resize(stream.Remaining());
     stream.ReadBuffer(packed.data(), packed.size());
-    read_end_ = page_.File.Base + page_.BlockOffsets[block] + packed.size();
+    if (!packed.empty()) read_end_ = page_.File.Base + page_.BlockOffsets[block] + packed.size();
     if (page_.Compression == TIFFCoding::LZW) return lzw(packed);
     if (page_.Compression == TIFFCoding::PackBits) return MakePackBitsDecoder(packed);
     return MakeFaxDecoder(packed, FaxCodingOf(page_), size.Width);

@@ -25,7 +25,7 @@ public:
     /// The caller may change the row. Throws for data that is damaged or ends early.
     std::span<uint8_t> DecodeTIFFRow();
 
-    /// For a block read whole as the decoder opens, the place in the stream just past the bytes read; else 0.
+    /// For a block read whole as the decoder opens, the place in the stream just past the bytes read; 0 when none were.
     uint64_t ReadEnd() const { return read_end_; }
 
 private:

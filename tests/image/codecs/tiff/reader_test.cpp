@@ -371,16 +371,24 @@ TEST(TiffReader, LargePagesKeepTheRowsOfReadingStripByStrip) {
             EXPECT_EQ(read.position, end_of_strip((taken - 1) / test.rows_per_strip));
         }
 
-        // A strip that yields no row stops the page there, whatever the strips after it hold.
-        Bytes damaged = stored;
+        // A strip that yields no row stops the page there, whatever the strips after it hold. One that lies past the
+        // end of the file is not read, and the stream stays after the strip before it.
         const size_t strip = offsets.size() / 3;
+        Bytes damaged = stored, missing = stored;
         std::fill_n(&damaged[offsets[strip]], counts[strip],
                     test.option.find("packbits") != std::string::npos ? 0x80 : 0);
-        folder.Write("damaged.tif", AsText(damaged));
-        for (const StreamRead& read : ReadBothWays(folder / "damaged.tif")) {
-            EXPECT_TRUE(read.job.Aborted());
-            EXPECT_EQ(RowsOf(read.job.bitmap), BlankFrom(expected, row_length, strip * test.rows_per_strip));
-            EXPECT_EQ(read.position, end_of_strip(strip));
+        const TTIFFEntry* entry = tags.FindTIFFTag(tiff_tag::StripOffsets);
+        ASSERT_TRUE(entry && entry->Type == 4 && file->Order == std::endian::native);
+        const uint32_t past_end = stored.size() + 100;
+        std::memcpy(&missing[entry->Value + 4 * strip], &past_end, 4);
+        for (const auto& [bytes, position] :
+             {std::pair{&damaged, end_of_strip(strip)}, std::pair{&missing, end_of_strip(strip - 1)}}) {
+            folder.Write("damaged.tif", AsText(*bytes));
+            for (const StreamRead& read : ReadBothWays(folder / "damaged.tif")) {
+                EXPECT_TRUE(read.job.Aborted());
+                EXPECT_EQ(RowsOf(read.job.bitmap), BlankFrom(expected, row_length, strip * test.rows_per_strip));
+                EXPECT_EQ(read.position, position);
+            }
         }
 
         // Read into the bitmap of an earlier page of the same size, the rows after a damaged strip keep that page.

@@ -122,7 +122,8 @@ std::vector<bench::Comparison> Comparisons() {
                 return bench::TimeRatio([&] { (trial.*ours)(); }, [&] { (trial.*peer)(); });
             };
         };
-        all.push_back({"TIFF " + test.name + ", reading: time / libtiff", 1.2, time(&Trial::Read, &Trial::PeerRead)});
+        all.push_back({"TIFF " + test.name + ", reading: time / libtiff", test.compression == tcPackBits ? 1.0 : 1.2,
+                       time(&Trial::Read, &Trial::PeerRead)});
         all.push_back({"TIFF " + test.name + ", writing: time / libtiff", 1.2, time(&Trial::Write, &Trial::PeerWrite)});
         all.push_back({"TIFF " + test.name + ", reading: peak memory / pixels", 1.25, [=] {
                            const Trial trial(test);

@@ -1,16 +1,22 @@
 #include "image/codecs/common/read_target.h"
 #include "image/codecs/common/row_progress.h"
+#include "image/codecs/tiff/strip_workers.h"
 #include "image/codecs/tiff/tiff.h"
 #include "image/codecs/tiff/tiff_jpeg.h"
 #include "image/codecs/tiff/tiff_row_decoder.h"
 #include "image/codecs/tiff/tiff_samples.h"
 #include "image/core/metadata/exif.h"
+#include "image/core/settings.h"
 #include "platform/base/scope_exit.h"
 
 namespace reelpost::image {
 namespace {
 
 constexpr int kLargestThumbnail = 400;
+/// As many as other readers take, on a machine that others share.
+constexpr unsigned kMostStripWorkers = 4;
+/// Below this many bytes of pixels, starting threads costs more than they save.
+constexpr int64_t kSmallestSharedPage = 1 << 20;
 
 /// How a page is cut into strips or tiles.
 struct BlockGrid {
@@ -91,6 +97,9 @@ public:
 private:
     void ReadBlocks(bool blank_first) {
         const TRasterPixelFormat format = page_.PixelFormat(params_.NativePixelFormat);
+        // Storage that is kept holds an earlier image, whose rows must stay where this one's are not read.
+        const bool blank = blank_first || bitmap_.Width() != page_.ImageWidth ||
+                           bitmap_.Height() != page_.ImageLength || bitmap_.PixelFormat() != format;
         if (!IsSupported(page_, format) || !CouldHold(page_, grid_.block) ||
             !AllocateReadTarget(bitmap_, page_.ImageWidth, page_.ImageLength, format))
             return progress_.Abort();
@@ -100,6 +109,11 @@ private:
         const size_t stored = page_.BlockOffsets.size() / (page_.IsPlanar() ? kPlanes : 1);
         RowProgress rows(progress_, std::min<size_t>(grid_.Across() * page_.ImageLength, INT_MAX));
         progress_.PercentPerBlock = 100.0 / grid_.Count();
+        if (const unsigned threads = StripThreads(blank); threads > 1) {
+            ReadStripsSideBySide(std::min(stored, grid_.Count()), threads, rows);
+            if (stored < grid_.Count() && !progress_.Aborted()) progress_.Abort();
+            return;
+        }
         for (size_t block = 0; block < grid_.Count() && !progress_.Aborted(); ++block) {
             if (block == stored) return progress_.Abort();
             if (page_.Compression == TIFFCoding::JPEG)
@@ -132,6 +146,73 @@ private:
     void ReadRows(size_t block, RowProgress& rows) {
         TIFFRowDecoder decoder(page_, block, grid_.block, lzw_, packed_[0]);
         StoreTIFFRows(block, rows, [&] { return decoder.DecodeTIFFRow().data(); });
+    }
+
+    /// Strips that are read whole before they are decoded, by decoders of our own, into rows in memory that no
+    /// colour profile changes, can be decoded side by side. Rows that are not read must stay blank.
+    unsigned StripThreads(bool blank) const {
+        const bool buffered = page_.Compression == TIFFCoding::PackBits || IsFax(page_.Compression);
+        const auto has_profile = [](const std::optional<TRasterICC>& profile) {
+            return profile && profile->HasProfile();
+        };
+        const bool profiled =
+            ColorManagementEnabled && (has_profile(params_.ImageICCProfile) || has_profile(params_.DefaultICCProfile));
+        if (!blank || !buffered || profiled || mask_ || page_.IsTiled() || page_.IsPlanar() ||
+            bitmap_.Location() != raMemory || int64_t{bitmap_.RowLength()} * bitmap_.Height() < kSmallestSharedPage)
+            return 1;
+        return std::min<size_t>({kMostStripWorkers, std::max(1u, std::thread::hardware_concurrency()), grid_.Count()});
+    }
+
+    /// Takes the strips' rows in order, as `ReadRows` stores them, so that progress, aborting, a damaged strip and the
+    /// stream's position afterwards are those of reading one strip after another.
+    void ReadStripsSideBySide(size_t strips, unsigned threads, RowProgress& rows) {
+        std::mutex file_lock;
+        std::vector<Bytes> packed(threads);
+        // Where each strip's bytes ended in the stream; written before the strip is done.
+        std::vector<uint64_t> read_ends(strips);
+        StripWorkers workers(strips, threads, [&](size_t strip, unsigned worker, int& rows_stored) {
+            // The decoder reads its whole strip as it opens.
+            std::unique_lock reading(file_lock, std::defer_lock);
+            if (!ReadsTIFFBlocksConcurrently(page_.File)) reading.lock();
+            TIFFRowDecoder decoder(page_, strip, grid_.block, lzw_, packed[worker]);
+            if (reading) reading.unlock();
+            read_ends[strip] = decoder.ReadEnd();
+            TIFFSampleStore store(page_, bitmap_, mask_, params_);
+            const TRect area = grid_.Area(strip);
+            for (int y = area.Top; y < area.Bottom; ++y, ++rows_stored)
+                store.StoreRow(decoder.DecodeTIFFRow().data(), {area.Left, y}, area.Width());
+        });
+        // The rows before `y` have been taken, and no strip after `strip` has.
+        int y = 0;
+        size_t strip = 0;
+        // Blanks the rows that a worker may have filled past the last one taken, and leaves the stream after the last
+        // bytes read up to that one's strip.
+        const auto stop = [&] {
+            const size_t begun = workers.Stop();
+            const int end = begun > 0 ? grid_.Area(begun - 1).Bottom : 0;
+            for (; y < end; ++y) std::fill_n(bitmap_.RowToOverwrite(y), bitmap_.RowLength(), 0);
+            for (size_t read = std::min(strip + 1, strips); read-- > 0;) {
+                if (read_ends[read] != 0) return page_.File.Stream->SetPosition(read_ends[read]);
+            }
+        };
+        try {
+            for (; strip < strips; ++strip) {
+                const StripWorkers::Outcome outcome = workers.Wait(strip);
+                const TRect area = grid_.Area(strip);
+                for (y = area.Top; y < area.Top + outcome.rows_stored;) {
+                    if (progress_.Aborted()) return stop();
+                    ++y;
+                    rows.Step();
+                }
+                if (outcome.failure) std::rethrow_exception(outcome.failure);
+                if (progress_.Aborted()) return stop();
+            }
+            strip = strips - 1;
+            stop();
+        } catch (...) {
+            stop();
+            throw;
+        }
     }
 
     void ReadPlanes(size_t strip, size_t strips_per_plane, RowProgress& rows) {

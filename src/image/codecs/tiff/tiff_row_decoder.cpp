@@ -4,6 +4,12 @@
 #include "image/codecs/tiff/fax.h"
 #include "image/codecs/tiff/pack_bits.h"
 #include "image/codecs/zlib/z_streams.h"
+#include "platform/base/file_stream.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <typeinfo>
 
 namespace reelpost::image {
 namespace {
@@ -19,8 +25,14 @@ public:
 
     size_t Read(void* buffer, size_t count) override {
         if (position_ >= size_) return 0;
-        file_.Stream->SetPosition(file_.Base + start_ + position_);
-        count = file_.Stream->Read(buffer, std::min<uint64_t>(count, size_ - position_));
+        count = std::min<uint64_t>(count, size_ - position_);
+        const uint64_t at = file_.Base + start_ + position_;
+        if (ReadsTIFFBlocksConcurrently(file_)) {
+            count = ReadFileAt(static_cast<const TFileStream&>(*file_.Stream).Handle(), at, buffer, count);
+        } else {
+            file_.Stream->SetPosition(at);
+            count = file_.Stream->Read(buffer, count);
+        }
         if (reversed_) ReverseBitsOfBytes({static_cast<uint8_t*>(buffer), count});
         position_ += count;
         return count;
@@ -31,6 +43,18 @@ public:
     }
 
 private:
+    /// As a file stream reads, without moving its position.
+    static size_t ReadFileAt(int handle, uint64_t at, void* buffer, size_t count) {
+        size_t done = 0;
+        while (done < count) {
+            const ssize_t read = ::pread(handle, static_cast<char*>(buffer) + done, count - done, at + done);
+            if (read < 0 && errno == EINTR) continue;
+            if (read <= 0) break;
+            done += read;
+        }
+        return done;
+    }
+
     const TIFFFile& file_;
     uint64_t start_, size_, position_ = 0;
     bool reversed_;
@@ -81,6 +105,11 @@ void UndoTIFFPredictor(Sample* row, size_t count, size_t stride) {
 
 }  // namespace
 
+bool ReadsTIFFBlocksConcurrently(const TIFFFile& file) {
+    // A stream of another kind, a file's among them, may keep more than a position.
+    return typeid(*file.Stream) == typeid(TFileStream);
+}
+
 bool CanDecodeTIFFRows(const TTIFFVars& page) {
     if (UsesPredictor(page)) {
         return page.Predictor == kTIFFHorizontalPredictor && page.BitsPerSample % 8 == 0 &&
@@ -120,6 +149,7 @@ std::unique_ptr<TStripDecoder> TIFFRowDecoder::OpenDecoder(size_t block, TSize s
     BlockStream stream(page_, block, std::min(stored, most));
     packed.resize(stream.Remaining());
     stream.ReadBuffer(packed.data(), packed.size());
+    if (!packed.empty()) read_end_ = page_.File.Base + page_.BlockOffsets[block] + packed.size();
     if (page_.Compression == TIFFCoding::LZW) return lzw(packed);
     if (page_.Compression == TIFFCoding::PackBits) return MakePackBitsDecoder(packed);
     return MakeFaxDecoder(packed, FaxCodingOf(page_), size.Width);

@@ -7,6 +7,10 @@ namespace reelpost::image {
 /// Whether `TIFFRowDecoder` knows the page's compression and predictor.
 bool CanDecodeTIFFRows(const TTIFFVars& page);
 
+/// Whether decoders of the file's blocks may read on several threads at once: the file is read at each block's place,
+/// leaving the stream's position alone. Else the stream is shared, and its reads must take turns.
+bool ReadsTIFFBlocksConcurrently(const TIFFFile& file);
+
 /// The stored bytes of a strip or tile, as far as the file has them. One that states no size goes on to the file's end.
 uint64_t TIFFBlockSize(const TTIFFVars& page, size_t block);
 
@@ -21,6 +25,9 @@ public:
     /// The caller may change the row. Throws for data that is damaged or ends early.
     std::span<uint8_t> DecodeTIFFRow();
 
+    /// For a block read whole as the decoder opens, the place in the stream just past the bytes read; 0 when none were.
+    uint64_t ReadEnd() const { return read_end_; }
+
 private:
     std::unique_ptr<TStripDecoder> OpenDecoder(size_t block, TSize size, TTIFFLZWDecompressor lzw, Bytes& packed);
     void ExpandSamples();
@@ -29,6 +36,7 @@ private:
     /// Of one pixel, and of the row.
     size_t stride_, samples_;
     Bytes row_, expanded_;
+    uint64_t read_end_ = 0;
     std::unique_ptr<TStripDecoder> decoder_;
 };
 

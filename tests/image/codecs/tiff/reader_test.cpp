@@ -1,7 +1,10 @@
+#include <pthread.h>
+
 #include <map>
 #include <set>
 
 #include "image/codecs/tiff/pack_bits.h"
+#include "image/codecs/tiff/tiff_directory.h"
 #include "image/codecs/tiff/tiff_entry_list.h"
 #include "image/core/pixels/bits.h"
 #include "support/locations.h"
@@ -257,6 +260,168 @@ TEST(TiffReader, PackBitsRunsEndWithTheirRowOrStrip) {
             EXPECT_EQ(row, test.rows[y]) << y;
         }
     }
+}
+
+/// A page that was read, and where the reader left its stream.
+struct StreamRead {
+    TiffJob job;
+    int64_t position = 0;
+};
+
+/// Reads through a file, and through memory, where the strips are read in a different way.
+std::vector<StreamRead> ReadBothWays(const std::string& path, const std::function<void(TiffJob&)>& prepare = {}) {
+    std::vector<StreamRead> reads(2);
+    for (StreamRead& read : reads) {
+        if (prepare) prepare(read.job);
+    }
+    const auto read = [](TStream& stream, StreamRead& into) {
+        TiffJob& job = into.job;
+        ReadTIFFStream(stream, job.bitmap, job.params, job.progress, job.mask);
+        into.position = stream.Position();
+    };
+    TFileStream file(path, fmOpenRead);
+    read(file, reads[0]);
+    const Bytes bytes = ReadFile(path);
+    ViewStream memory(bytes);
+    read(memory, reads[1]);
+    return reads;
+}
+
+/// The bytes of the rows, from the top.
+Bytes RowsOf(const TRasterBitmap& image) {
+    Bytes rows;
+    for (int y = 0; y < image.Height(); ++y)
+        rows.insert(rows.end(), image.RowPointer(y), image.RowPointer(y) + image.RowLength());
+    return rows;
+}
+
+/// `rows` with those from `first` on left as zeros, as in a bitmap that nothing was read into.
+Bytes BlankFrom(Bytes rows, int row_length, int first) {
+    std::fill(rows.begin() + std::min(rows.size(), size_t(row_length) * first), rows.end(), 0);
+    return rows;
+}
+
+TEST(TiffReader, LargePagesKeepTheRowsOfReadingStripByStrip) {
+    // Pages of more than a megabyte, in strips of several sizes, against the same page stored uncompressed.
+    const test::TempFolder folder;
+    const std::string color = folder / "color.tif", bilevel = folder / "bilevel.tif", plain = folder / "plain.tif",
+                      variant = folder / "variant.tif";
+    RunTool("convert-im6 rose: -resize 800x500! -attenuate 0.3 +noise Uniform -depth 8", {color});
+    RunTool("convert-im6 rose: -resize 3000x3000! -monochrome -depth 1", {bilevel});
+    const struct {
+        const std::string& source;
+        std::string option;
+        int rows_per_strip;
+    } cases[] = {
+        {color, "-c packbits -r 16", 16},
+        {color, "-c packbits -f lsb2msb -r 1", 1},
+        {bilevel, "-c g4 -r 40", 40},
+        {bilevel, "-c packbits -r 100", 100},
+    };
+    // Records each percentage reported.
+    const auto listen = [](std::vector<int>& percents) {
+        return [&](TiffJob& job) {
+            job.progress.OnProgress = [&](TComponent*, int percent) { percents.push_back(percent); };
+        };
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.option);
+        RunTool("tiffcp -c none -r " + std::to_string(test.rows_per_strip), {test.source, plain});
+        TiffJob expected_job;
+        std::vector<int> expected_percents;
+        listen(expected_percents)(expected_job);
+        expected_job.Read(ReadFile(plain));
+        const Bytes expected = RowsOf(expected_job.bitmap);
+        const int row_length = expected_job.bitmap.RowLength();
+        ASSERT_GT(expected.size(), size_t{1} << 20);
+
+        RunTool("tiffcp " + test.option, {test.source, variant});
+        const Bytes stored = ReadFile(variant);
+        ViewStream in(stored);
+        const std::optional<TIFFFile> file = TIFFFile::Open(in, 0);
+        ASSERT_TRUE(file);
+        const TTIFFDirectory tags(*file, file->FirstDirectory);
+        const std::vector<uint32_t> offsets = tags.ReadTIFFTagInts(tiff_tag::StripOffsets),
+                                    counts = tags.ReadTIFFTagInts(tiff_tag::StripByteCounts);
+        // The reader leaves its stream after the last strip that it read.
+        const auto end_of_strip = [&](size_t strip) { return int64_t{offsets[strip]} + counts[strip]; };
+
+        std::vector<int> percents[2];
+        size_t way = 0;
+        for (const StreamRead& read : ReadBothWays(variant, [&](TiffJob& job) { listen(percents[way++])(job); })) {
+            EXPECT_FALSE(read.job.Aborted());
+            EXPECT_EQ(RowsOf(read.job.bitmap), expected);
+            EXPECT_EQ(read.position, end_of_strip(offsets.size() - 1));
+        }
+        EXPECT_EQ(percents[0], expected_percents);
+        EXPECT_EQ(percents[1], expected_percents);
+
+        // Stopped by the caller, the rows before the stop stay, and nothing after them is touched.
+        std::map<const TiffJob*, int> rows_taken;
+        for (const StreamRead& read : ReadBothWays(variant, [&](TiffJob& job) {
+                 job.progress.OnProgress = [&](TComponent*, int percent) {
+                     if (percent < 40 || job.progress.Aborted()) return;
+                     job.progress.Abort();
+                     rows_taken[&job] = job.progress.Counter;
+                 };
+             })) {
+            const int taken = rows_taken[&read.job];
+            ASSERT_GT(taken, 0);
+            EXPECT_EQ(RowsOf(read.job.bitmap), BlankFrom(expected, row_length, taken));
+            EXPECT_EQ(read.position, end_of_strip((taken - 1) / test.rows_per_strip));
+        }
+
+        // A strip that yields no row stops the page there, whatever the strips after it hold. One that lies past the
+        // end of the file is not read, and the stream stays after the strip before it.
+        const size_t strip = offsets.size() / 3;
+        Bytes damaged = stored, missing = stored;
+        std::fill_n(&damaged[offsets[strip]], counts[strip],
+                    test.option.find("packbits") != std::string::npos ? 0x80 : 0);
+        const TTIFFEntry* entry = tags.FindTIFFTag(tiff_tag::StripOffsets);
+        ASSERT_TRUE(entry && entry->Type == 4 && file->Order == std::endian::native);
+        const uint32_t past_end = stored.size() + 100;
+        std::memcpy(&missing[entry->Value + 4 * strip], &past_end, 4);
+        for (const auto& [bytes, position] :
+             {std::pair{&damaged, end_of_strip(strip)}, std::pair{&missing, end_of_strip(strip - 1)}}) {
+            folder.Write("damaged.tif", AsText(*bytes));
+            for (const StreamRead& read : ReadBothWays(folder / "damaged.tif")) {
+                EXPECT_TRUE(read.job.Aborted());
+                EXPECT_EQ(RowsOf(read.job.bitmap), BlankFrom(expected, row_length, strip * test.rows_per_strip));
+                EXPECT_EQ(read.position, position);
+            }
+        }
+
+        // Read into the bitmap of an earlier page of the same size, the rows after a damaged strip keep that page.
+        for (const std::string& earlier : {variant, plain}) {
+            TiffJob job;
+            job.Read(ReadFile(earlier));
+            job.Read(ReadFile(folder / "damaged.tif"));
+            EXPECT_TRUE(job.Aborted());
+            EXPECT_EQ(RowsOf(job.bitmap), expected);
+        }
+    }
+}
+
+TEST(TiffReaderDeathTest, ReadsLargePagesWhenNoThreadCanBeStarted) {
+    const test::TempFolder folder;
+    const std::string source = folder / "source.tif", packed = folder / "packed.tif";
+    RunTool("convert-im6 rose: -resize 800x500! -depth 8", {source});
+    RunTool("tiffcp -c packbits -r 16", {source, packed});
+    TiffJob expected;
+    expected.Read(ReadFile(source));
+    EXPECT_EXIT(
+        {
+            // No thread gets a stack this large.
+            pthread_attr_t attributes;
+            pthread_attr_init(&attributes);
+            pthread_attr_setstacksize(&attributes, size_t{1} << 60);
+            pthread_setattr_default_np(&attributes);
+            for (const StreamRead& read : ReadBothWays(packed)) {
+                if (read.job.Aborted() || RowsOf(read.job.bitmap) != RowsOf(expected.bitmap)) std::_Exit(1);
+            }
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(TiffReader, FollowsSubImagesAndEndsLoops) {

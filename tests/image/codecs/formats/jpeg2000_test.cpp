@@ -126,6 +126,20 @@ TEST(Jpeg2000, ReadsTallImagesBandByBandAsOpenJPEGDoes) {
     }
 }
 
+/// The offset of the first `bytes` in `file`.
+size_t Find(ByteSpan file, std::string_view bytes) {
+    const auto found = std::ranges::search(file, AsBytes(bytes));
+    EXPECT_FALSE(found.empty()) << bytes;
+    return found.begin() - file.begin();
+}
+
+void PutBigEndian32(Bytes& file, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + i] = uint8_t(value >> (24 - 8 * i));
+}
+
+/// What may follow an image in a longer stream, beginning as the end of a code stream and the start of another.
+const Bytes kAfter = HexToBytes("FFD9 FF4FFF51 0000000C6A502020");
+
 TEST(Jpeg2000, ReadsTheSamplesAsOpenJPEGDoesOrRefusesThem) {
     const auto files = test::SampleFiles("jpeg2000");
     if (files.empty()) GTEST_SKIP();
@@ -140,21 +154,18 @@ TEST(Jpeg2000, ReadsTheSamplesAsOpenJPEGDoesOrRefusesThem) {
         Job job{TMemoryStream(Copy(file))};
         Read(job);
         EXPECT_EQ(job.Aborted(), refused.contains(name));
+        if (!job.Aborted()) {
+            // Each file ends with its code stream box, whose code stream alone ends before what follows it.
+            const Bytes code(file.begin() + Find(file, "jp2c") + 4, file.end());
+            Job bare{TMemoryStream(Joined({code, kAfter}))};
+            Read(bare);
+            EXPECT_FALSE(bare.Aborted());
+            EXPECT_EQ(bare.stream.Position(), int64_t(code.size()));
+        }
         // Four-bit samples keep their bits in the top of a byte, where the judge scales them to full range.
         if (job.Aborted() || name == "openjpeg-lossless-rgba-u4.jp2") continue;
         EXPECT_EQ(Opaque(job.Result()), Opaque(DecodedByOpenJPEG(file, path.extension().string().substr(1))));
     }
-}
-
-/// The offset of the first `bytes` in `file`.
-size_t Find(ByteSpan file, std::string_view bytes) {
-    const auto found = std::ranges::search(file, AsBytes(bytes));
-    EXPECT_FALSE(found.empty()) << bytes;
-    return found.begin() - file.begin();
-}
-
-void PutBigEndian32(Bytes& file, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) file[at + i] = uint8_t(value >> (24 - 8 * i));
 }
 
 TEST(Jpeg2000, StopsAtTheImagesEndInALargerStream) {
@@ -176,13 +187,13 @@ TEST(Jpeg2000, StopsAtTheImagesEndInALargerStream) {
         {"ImageMagick's code stream", MadeByMagick(image, {}, "j2k")},
         {"tile-part to the end marker", open_ended},
     };
-    const Bytes before = HexToBytes("0102030405"), after = HexToBytes("FFD9 FF4FFF51 0000000C6A502020");
+    const Bytes before = HexToBytes("0102030405");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Pixels expected = DecodedByOpenJPEG(c.image, c.image[0] == 0xFF ? "j2k" : "jp2");
         ASSERT_FALSE(expected.empty());
         for (const bool params_only : {false, true}) {
-            Job job{TMemoryStream(Joined({before, c.image, after}))};
+            Job job{TMemoryStream(Joined({before, c.image, kAfter}))};
             job.stream.SetPosition(before.size());
             ReadJ2000Stream(job.stream, job.bitmap, job.params, job.progress, params_only);
             EXPECT_FALSE(job.Aborted());
@@ -194,7 +205,7 @@ TEST(Jpeg2000, StopsAtTheImagesEndInALargerStream) {
     }
 
     // A code stream box of length 0 runs to the end of the stream.
-    Bytes to_the_end = Joined({cases[0].image, after});
+    Bytes to_the_end = Joined({cases[0].image, kAfter});
     PutBigEndian32(to_the_end, Find(to_the_end, "jp2c") - 4, 0);
     // Lengths beyond the stream leave it no further than its end.
     Bytes long_box = cases[0].image, long_tile_part = cases[2].image;

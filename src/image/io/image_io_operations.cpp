@@ -220,7 +220,7 @@ int TImageIO::Read(TStream& stream, const std::u16string& file_name, TIOFileType
     }
     SetBackground(job.background);
     if (AutoAdjustDPI && !AbortFlag()) AdjustDPI();
-    if (!driver || driver->sets_view_dpi)
+    if (!driver || (driver->sets_view_dpi && (job.is_file || driver->stream_loads_set_view_dpi)))
         TellView([x = params_.DpiX, y = params_.DpiY](AttachableView& view) { view.SetDpi(x, y); });
     UpdateView();
     return job.image_count;

@@ -111,6 +111,54 @@ TEST(ImageIO, AWorkerReachesTheViewOnlyThroughItsQueue) {
     EXPECT_EQ(finishes, 1);
 }
 
+/// Squaring the resolution reaches the view only through the load's last steps, which icon and cursor stream loads
+/// leave out; the reader has told the view its own resolution already.
+TEST(ImageIO, IconStreamLoadsLeaveTheViewTheResolutionTheyRead) {
+    const auto encoded = [](TIOFileType id) {
+        TImageIO io;
+        io.TargetBitmap()->Assign(Solid(32, 32, clRed));
+        io.FormatParams().SetDpiX(150);
+        io.FormatParams().SetDpiY(300);
+        TMemoryStream stream;
+        io.SaveToStream(stream, id);
+        return stream.Take();
+    };
+    Bytes cursor = encoded(ioICO);
+    cursor[2] = 2;
+    struct Case {
+        TIOFileType id;
+        Bytes file;
+        const char* name;
+        bool stream_sets_dpi;
+    };
+    const Case cases[] = {
+        {ioICO, encoded(ioICO), "a.ico", false},
+        {ioCUR, cursor, "a.cur", false},
+        {ioBMP, encoded(ioBMP), "a.bmp", true},
+    };
+    const test::TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeView view;
+        TImageIO io;
+        io.SetAttachedView(&view);
+        io.AutoAdjustDPI = true;
+        io.LoadFromBuffer(c.file, c.id);
+        ASSERT_FALSE(io.AbortFlag());
+        const TPoint squared{io.FormatParams().DpiX, io.FormatParams().DpiY};
+        EXPECT_EQ(squared.X, squared.Y);
+        EXPECT_EQ(view.dpi == squared, c.stream_sets_dpi);
+        if (!c.stream_sets_dpi) {
+            EXPECT_EQ(view.dpi, (TPoint{150, 300}));
+        }
+
+        view.dpi = {};
+        io.LoadFromFileFormat(Wide(folder.Write(c.name, AsText(c.file))), c.id);
+        ASSERT_FALSE(io.AbortFlag());
+        EXPECT_EQ(view.dpi, squared);
+    }
+}
+
 struct Holder : PictureHolder {
     TPicture& Picture() override { return picture; }
     TPicture picture;

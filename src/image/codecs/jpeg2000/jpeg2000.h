@@ -14,7 +14,8 @@ bool IsJP2Stream(TStream& stream);
 bool IsJ2KStream(TStream& stream);
 
 /// Reads the grey or colour components; a stream of neither form, a decoding failure or another colour space set
-/// the abort flag.
+/// the abort flag. A read that succeeds, also of the parameters alone, leaves the stream at the image's end: that of
+/// a file's code stream box, or a code stream's end marker.
 void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress,
                      bool params_only = false);
 

@@ -326,6 +326,103 @@ bool HasSignature(TStream& stream, std::span<const uint32_t> words, size_t word_
     return true;
 }
 
+/// `size` bytes from `at` as one big-endian number; nothing where the stream ends before them.
+std::optional<uint64_t> BigEndianAt(TStream& stream, int64_t at, size_t size) {
+    uint8_t bytes[8];
+    if (stream.Seek(at, soBeginning) != at || stream.Read(bytes, size) != size) return std::nullopt;
+    uint64_t value = 0;
+    for (size_t i = 0; i < size; ++i) value = value << 8 | bytes[i];
+    return value;
+}
+
+constexpr uint64_t kCodeStreamBox = 0x6A703263;  // "jp2c"
+constexpr uint64_t kStartOfTilePart = 0xFF90, kStartOfData = 0xFF93, kEndOfCodeStream = 0xFFD9;
+
+/// A file ends with its code stream box; a box of length 0 runs to the end of the stream.
+std::optional<int64_t> FileEnd(TStream& stream, int64_t start, int64_t size) {
+    for (int64_t at = start; at < size;) {
+        const std::optional<uint64_t> length = BigEndianAt(stream, at, 4), type = BigEndianAt(stream, at + 4, 4);
+        if (!length || !type) return std::nullopt;
+        uint64_t box_length = *length;
+        if (box_length == 0) {
+            box_length = size - at;
+        } else if (box_length == 1) {
+            const std::optional<uint64_t> large = BigEndianAt(stream, at + 8, 8);
+            if (!large || *large < 16) return std::nullopt;
+            box_length = *large;
+        } else if (box_length < 8) {
+            return std::nullopt;
+        }
+        if (box_length > uint64_t(size - at)) return std::nullopt;
+        if (*type == kCodeStreamBox) return at + int64_t(box_length);
+        at += int64_t(box_length);
+    }
+    return std::nullopt;
+}
+
+/// Marker segments from `at` up to the first of `stop`, where the answer is; nothing where one is not a marker.
+std::optional<int64_t> SkipSegments(TStream& stream, int64_t at, uint64_t stop) {
+    for (;;) {
+        const std::optional<uint64_t> marker = BigEndianAt(stream, at, 2);
+        if (!marker || *marker >> 8 != 0xFF) return std::nullopt;
+        if (*marker == stop) return at;
+        const std::optional<uint64_t> length = BigEndianAt(stream, at + 2, 2);
+        if (!length || *length < 2) return std::nullopt;
+        at += 2 + int64_t(*length);
+    }
+}
+
+/// A last tile-part of unknown length runs to the end marker, which coded data never holds: after an 0xFF byte it
+/// has one below 0x90. Without that marker it runs to the end of the stream.
+int64_t EndMarkerAfter(TStream& stream, int64_t at, int64_t size) {
+    stream.SetPosition(at);
+    std::array<uint8_t, 1 << 16> chunk;
+    bool after_ff = false;
+    for (int64_t position = at; position < size;) {
+        const size_t got = stream.Read(chunk.data(), std::min<int64_t>(chunk.size(), size - position));
+        if (got == 0) break;
+        for (size_t i = 0; i < got; ++i) {
+            if (after_ff && chunk[i] == (kEndOfCodeStream & 0xFF)) return position + int64_t(i) + 1;
+            after_ff = chunk[i] == 0xFF;
+        }
+        position += int64_t(got);
+    }
+    return size;
+}
+
+/// A bare code stream ends with its end marker, after the tile-parts that their own headers measure.
+std::optional<int64_t> CodeStreamEnd(TStream& stream, int64_t start, int64_t size) {
+    // The main header, from the size segment on.
+    std::optional<int64_t> at = SkipSegments(stream, start + 2, kStartOfTilePart);
+    while (at && *at < size) {
+        const std::optional<uint64_t> marker = BigEndianAt(stream, *at, 2);
+        if (marker == kEndOfCodeStream) return *at + 2;
+        const std::optional<uint64_t> header_length = BigEndianAt(stream, *at + 2, 2),
+                                      length = BigEndianAt(stream, *at + 6, 4);
+        if (marker != kStartOfTilePart || header_length != 10 || !length) return std::nullopt;
+        if (*length == 0) {
+            const std::optional<int64_t> data = SkipSegments(stream, *at + 12, kStartOfData);
+            return data ? std::optional(EndMarkerAfter(stream, *data + 2, size)) : std::nullopt;
+        }
+        if (*length < 14 || *length > uint64_t(size - *at)) return std::nullopt;
+        *at += int64_t(*length);
+    }
+    return at;
+}
+
+/// Where the image that starts at `start` ends, found from the lengths that it gives; nothing where they are
+/// damaged.
+std::optional<int64_t> ImageEnd(TStream& stream, int64_t start, bool file_format) {
+    const int64_t size = stream.Size();
+    return file_format ? FileEnd(stream, start, size) : CodeStreamEnd(stream, start, size);
+}
+
+/// Puts the stream at the image's end, where that is known, and otherwise leaves it where the library stopped.
+void StopAtImageEnd(TStream& stream, int64_t start, bool file_format) {
+    const int64_t stopped = stream.Position();
+    stream.SetPosition(ImageEnd(stream, start, file_format).value_or(stopped));
+}
+
 }  // namespace
 
 bool IsJP2Stream(TStream& stream) {
@@ -349,7 +446,10 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
     // A file's colour space, and the colours of a palette, are known only once the image is decoded.
     const std::optional<ColorModel> counted = ModelByCount(*image);
     if (!counted || !HasUsableComponents(*image, *counted, false)) return progress.Abort();
-    if (params_only) return ReportImage(*image, *counted, params);
+    if (params_only) {
+        ReportImage(*image, *counted, params);
+        return StopAtImageEnd(stream, start, file_format);
+    }
     const int width = image->x1 - image->x0, height = image->y1 - image->y0;
     const OPJ_UINT32 image_right = image->x1;
     std::optional<ColorModel> model;
@@ -377,7 +477,8 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
         if (part.x1 == image_right) rows->Reach(place.row + int(part.y1 - part.y0));
         return !progress.Aborted();
     };
-    if (!DecodeParts(decoder, stream, start, file_format, put)) progress.Abort();
+    if (!DecodeParts(decoder, stream, start, file_format, put)) return progress.Abort();
+    if (!progress.Aborted()) StopAtImageEnd(stream, start, file_format);
 }
 
 }  // namespace reelpost::image

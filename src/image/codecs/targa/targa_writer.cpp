@@ -1,3 +1,4 @@
+#include <array>
 #include <cstring>
 
 #include "image/codecs/common/codec_streams.h"
@@ -179,11 +180,15 @@ private:
         });
     }
 
+    /// The grey of each pixel's colour in a palette of 256, which the file does not hold.
     void WriteGray(const std::string& id) {
+        IndexedRows image(bitmap_, 256);
+        params_.ColorMap.assign(image.Palette().begin(), image.Palette().end());
         WriteStart(id, {});
-        ColorRows image(bitmap_);
+        std::array<uint8_t, 256> grays{};
+        for (size_t i = 0; i < image.Palette().size(); ++i) grays[i] = RGBToGray(image.Palette()[i]);
         WriteRows(1, [&](int y, Bytes& line) {
-            for (TRGB color : image.Row(y)) line.push_back(RGBToGray(color));
+            for (uint8_t index : image.Row(y)) line.push_back(grays[index]);
         });
     }
 

@@ -38,7 +38,10 @@ struct FormatDriver {
     void (*save)(ImageJob&) = nullptr;
     /// Otherwise an image that is neither `ra24RGB` nor `ra1g` is converted in place first.
     bool saves_any_pixel_format = false;
+    /// Loads hand the resolution they read to the attached view.
     bool sets_view_dpi = true;
+    /// Otherwise only file loads do.
+    bool stream_loads_set_view_dpi = true;
 };
 
 extern const FormatDriver kBMPDriver, kGIFDriver, kJpegDriver, kPNGDriver, kTIFFDriver, kPXMDriver, kWBMPDriver,

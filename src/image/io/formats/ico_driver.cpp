@@ -30,8 +30,22 @@ void ReadCursorParams(ImageJob& job) { ReadCURStream(job.stream, job.bitmap, job
 
 }  // namespace
 
-constexpr FormatDriver kICODriver{ioICO, "ICO", LoadIcon, ReadIconParams, SaveIcon, /*saves_any_pixel_format=*/true};
+constexpr FormatDriver kICODriver{ioICO,
+                                  "ICO",
+                                  LoadIcon,
+                                  ReadIconParams,
+                                  SaveIcon,
+                                  /*saves_any_pixel_format=*/true,
+                                  /*sets_view_dpi=*/true,
+                                  /*stream_loads_set_view_dpi=*/false};
 
-constexpr FormatDriver kCURDriver{ioCUR, "", LoadCursor, ReadCursorParams};
+constexpr FormatDriver kCURDriver{ioCUR,
+                                  "",
+                                  LoadCursor,
+                                  ReadCursorParams,
+                                  nullptr,
+                                  /*saves_any_pixel_format=*/false,
+                                  /*sets_view_dpi=*/true,
+                                  /*stream_loads_set_view_dpi=*/false};
 
 }  // namespace reelpost::image

@@ -18,7 +18,13 @@ void SaveImage(ImageJob& job) { WriteTGAStream(job.stream, job.bitmap, job.param
 
 }  // namespace
 
-constexpr FormatDriver kTGADriver{ioTGA,     "TGA;TARGA;VDA;ICB;VST;WIN",    LoadImage, ReadParams,
-                                  SaveImage, /*saves_any_pixel_format=*/true};
+constexpr FormatDriver kTGADriver{ioTGA,
+                                  "TGA;TARGA;VDA;ICB;VST;WIN",
+                                  LoadImage,
+                                  ReadParams,
+                                  SaveImage,
+                                  /*saves_any_pixel_format=*/true,
+                                  /*sets_view_dpi=*/true,
+                                  /*stream_loads_set_view_dpi=*/false};
 
 }  // namespace reelpost::image

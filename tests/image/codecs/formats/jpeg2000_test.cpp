@@ -13,6 +13,8 @@
 namespace reelpost::image {
 namespace {
 
+using namespace std::string_view_literals;
+
 void Read(Job& job) { ReadJ2000Stream(job.stream, job.bitmap, job.params, job.progress); }
 
 void Save(const Path& path, ByteSpan bytes) {
@@ -124,6 +126,20 @@ TEST(Jpeg2000, ReadsTallImagesBandByBandAsOpenJPEGDoes) {
     }
 }
 
+/// The offset of the first `bytes` in `file`.
+size_t Find(ByteSpan file, std::string_view bytes) {
+    const auto found = std::ranges::search(file, AsBytes(bytes));
+    EXPECT_FALSE(found.empty()) << bytes;
+    return found.begin() - file.begin();
+}
+
+void PutBigEndian32(Bytes& file, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + i] = uint8_t(value >> (24 - 8 * i));
+}
+
+/// What may follow an image in a longer stream, beginning as the end of a code stream and the start of another.
+const Bytes kAfter = HexToBytes("FFD9 FF4FFF51 0000000C6A502020");
+
 TEST(Jpeg2000, ReadsTheSamplesAsOpenJPEGDoesOrRefusesThem) {
     const auto files = test::SampleFiles("jpeg2000");
     if (files.empty()) GTEST_SKIP();
@@ -138,9 +154,72 @@ TEST(Jpeg2000, ReadsTheSamplesAsOpenJPEGDoesOrRefusesThem) {
         Job job{TMemoryStream(Copy(file))};
         Read(job);
         EXPECT_EQ(job.Aborted(), refused.contains(name));
+        if (!job.Aborted()) {
+            // Each file ends with its code stream box, whose code stream alone ends before what follows it.
+            const Bytes code(file.begin() + Find(file, "jp2c") + 4, file.end());
+            Job bare{TMemoryStream(Joined({code, kAfter}))};
+            Read(bare);
+            EXPECT_FALSE(bare.Aborted());
+            EXPECT_EQ(bare.stream.Position(), int64_t(code.size()));
+        }
         // Four-bit samples keep their bits in the top of a byte, where the judge scales them to full range.
         if (job.Aborted() || name == "openjpeg-lossless-rgba-u4.jp2") continue;
         EXPECT_EQ(Opaque(job.Result()), Opaque(DecodedByOpenJPEG(file, path.extension().string().substr(1))));
+    }
+}
+
+TEST(Jpeg2000, StopsAtTheImagesEndInALargerStream) {
+    const TRasterBitmap image = Patchwork(37, 21, 40);
+    const std::vector<std::string> tiled{"-t", "16,8", "-u", "R"};
+    Bytes open_ended = MadeByOpenJPEG(image, {}, "j2k");
+    // The last tile-part may leave its length to the end marker.
+    PutBigEndian32(open_ended, Find(open_ended, "\xFF\x90\x00\x0A"sv) + 6, 0);
+    struct Case {
+        const char* name;
+        Bytes image;
+    };
+    const Case cases[] = {
+        {"file", MadeByOpenJPEG(image, {}, "jp2")},
+        {"file of tile-parts", MadeByOpenJPEG(image, tiled, "jp2")},
+        {"code stream", MadeByOpenJPEG(image, {}, "j2k")},
+        {"code stream of tile-parts", MadeByOpenJPEG(image, tiled, "j2k")},
+        {"ImageMagick's file", MadeByMagick(image, {}, "jp2")},
+        {"ImageMagick's code stream", MadeByMagick(image, {}, "j2k")},
+        {"tile-part to the end marker", open_ended},
+    };
+    const Bytes before = HexToBytes("0102030405");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pixels expected = DecodedByOpenJPEG(c.image, c.image[0] == 0xFF ? "j2k" : "jp2");
+        ASSERT_FALSE(expected.empty());
+        for (const bool params_only : {false, true}) {
+            Job job{TMemoryStream(Joined({before, c.image, kAfter}))};
+            job.stream.SetPosition(before.size());
+            ReadJ2000Stream(job.stream, job.bitmap, job.params, job.progress, params_only);
+            EXPECT_FALSE(job.Aborted());
+            EXPECT_EQ(job.stream.Position(), int64_t(before.size() + c.image.size()));
+            if (!params_only) {
+                EXPECT_EQ(job.Result(), expected);
+            }
+        }
+    }
+
+    // A code stream box of length 0 runs to the end of the stream.
+    Bytes to_the_end = Joined({cases[0].image, kAfter});
+    PutBigEndian32(to_the_end, Find(to_the_end, "jp2c") - 4, 0);
+    // Lengths beyond the stream leave it no further than its end.
+    Bytes long_box = cases[0].image, long_tile_part = cases[2].image;
+    const size_t box = Find(long_box, "jp2c") - 4, tile_part = Find(long_tile_part, "\xFF\x90\x00\x0A"sv) + 6;
+    PutBigEndian32(long_box, box, uint32_t(long_box.size() - box + 100));
+    PutBigEndian32(long_tile_part, tile_part, uint32_t(long_tile_part.size() + 100));
+    for (const Bytes* file : {&to_the_end, &long_box, &long_tile_part}) {
+        Job job{TMemoryStream(Copy(*file))};
+        Read(job);
+        EXPECT_LE(job.stream.Position(), job.stream.Size());
+        if (file == &to_the_end) {
+            EXPECT_FALSE(job.Aborted());
+            EXPECT_EQ(job.stream.Position(), job.stream.Size());
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "image/codecs/targa/targa.h"
 
+#include <set>
+
 #include "image/codecs/targa/targa_header.h"
 #include "made_by_others.h"
 #include "platform/base/byte_writer.h"
@@ -97,6 +99,28 @@ TEST(Targa, WritesEveryDepthThatImageMagickReadsBack) {
             EXPECT_EQ(back.Result(), job.Result());
         }
     }
+}
+
+TEST(Targa, GreyIsThatOfEachPixelsColourInAPaletteOf256) {
+    // More colours than the palette holds.
+    Job job{.bitmap = TRasterBitmap(40, 40, ra24RGB)};
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) job.bitmap.SetPixelRGB(x, y, MakeRGB(x * 6, y * 6, (x + y) * 3));
+    job.params.BitsPerSample = 8;
+    job.params.SamplesPerPixel = 1;
+    job.params.TGAGrayLevel = true;
+    job.params.TGACompressed = false;
+    WriteTGAStream(job.stream, job.bitmap, job.params, job.progress);
+    ASSERT_FALSE(job.Aborted());
+    ASSERT_EQ(job.params.ColorMap.size(), 256u);
+    std::set<uint8_t> palette_grays;
+    for (TRGB color : job.params.ColorMap) palette_grays.insert(RGBToGray(color));
+    const ByteSpan file = job.stream.Data();
+    const ByteSpan grays = file.subspan(18 + file[0], 40 * 40);
+    int off_palette = 0;
+    for (uint8_t gray : grays) off_palette += !palette_grays.contains(gray);
+    EXPECT_EQ(off_palette, 0);
+    EXPECT_LE(std::set<uint8_t>(grays.begin(), grays.end()).size(), palette_grays.size());
 }
 
 TEST(Targa, RunsGoOnIntoTheNextLineAndRowsFollowTheDescriptor) {

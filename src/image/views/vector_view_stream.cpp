@@ -1,14 +1,17 @@
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "image/codecs/zlib/z_streams.h"
 #include "image/io/image_io.h"
 #include "image/io/layers_host.h"
 #include "image/views/vector_view.h"
+#include "platform/base/code_page.h"
 #include "platform/base/exception.h"
 #include "platform/base/file_stream.h"
 #include "platform/base/memory_stream.h"
 #include "platform/base/scope_exit.h"
+#include "platform/base/text.h"
 
 namespace reelpost::image {
 
@@ -59,8 +62,11 @@ TLogFont ReadLogFont(TStream& in) {
     font.ClipPrecision = ReadByte(in);
     font.Quality = ReadByte(in);
     font.PitchAndFamily = ReadByte(in);
-    in.ReadBuffer(font.FaceName.data(), kLogFontFaceSize);
-    font.FaceName.back() = '\0';
+    std::array<char, kLogFontFaceSize> face{};
+    in.ReadBuffer(face.data(), face.size());
+    // The name ends at its NUL, which the last byte stands for when there is none before it.
+    const auto end = std::find(face.begin(), face.end() - 1, '\0');
+    font.FaceName = ToUtf8(DecodeCodePage(std::string_view(face.data(), end - face.begin()), kWindows1252));
     return font;
 }
 
@@ -70,7 +76,10 @@ void WriteLogFont(TStream& out, const TLogFont& font) {
     for (uint8_t value : {font.Italic, font.Underline, font.StrikeOut, font.CharSet, font.OutPrecision,
                           font.ClipPrecision, font.Quality, font.PitchAndFamily})
         WriteByte(out, value);
-    out.WriteBuffer(font.FaceName.data(), kLogFontFaceSize);
+    std::array<char, kLogFontFaceSize> face{};
+    const std::string stored = EncodeCodePage(ToUtf16(font.FaceName), kWindows1252);
+    std::copy_n(stored.begin(), std::min(stored.size(), face.size() - 1), face.begin());
+    out.WriteBuffer(face.data(), face.size());
 }
 
 /// A flag byte, then the font when the flag is 1.
@@ -115,8 +124,7 @@ int32_t ReadCount(TStream& in) {
 std::unique_ptr<TLogFont> SubstituteFont(const TLogFont* defaults, int height) {
     auto font = std::make_unique<TLogFont>(defaults ? *defaults : TLogFont{});
     font->Height = height;
-    font->FaceName = {};
-    std::memcpy(font->FaceName.data(), "Arial", 5);
+    font->FaceName = "Arial";
     return font;
 }
 

@@ -200,6 +200,38 @@ TEST(VectorViewStream, WritesWhatAnIndependentReaderFindsAndRereadsItByteForByte
     ASSERT_NE(again.GetSharedBitmap(again.GetObjectRecord(-1)->BitmapIndex), nullptr);
 }
 
+TEST(VectorViewStream, StoresAFontsFaceInWindows1252WithinItsField) {
+    const struct {
+        std::string face, stored, reread;
+    } cases[] = {
+        {"Caf\u00e9 D\u00e9co",
+         "Caf\xe9 D\xe9"
+         "co",
+         "Caf\u00e9 D\u00e9co"},
+        // The field keeps its last byte for the terminating NUL.
+        {std::string(40, 'W'), std::string(31, 'W'), std::string(31, 'W')},
+    };
+    for (const auto& c : cases) {
+        TImageVectorView view;
+        TVectObject text = Shape(vokText, {0, 0, 80, 20});
+        text.Text = "x", text.Font = std::make_unique<TLogFont>();
+        text.Font->FaceName = c.face;
+        const int handle = view.AddObject(text);
+        TMemoryStream stream;
+        view.WriteObjects(stream, handle);
+        const Bytes saved(stream.Data().begin(), stream.Data().end());
+        Bytes field(c.stored.begin(), c.stored.end());
+        field.resize(32, 0);
+        EXPECT_NE(std::ranges::search(saved, field).begin(), saved.end()) << c.stored;
+
+        TImageVectorView again;
+        stream.SetPosition(0);
+        again.ReadObject(stream, 'P');
+        ASSERT_EQ(again.ObjectsCount(), 1);
+        EXPECT_EQ(again.GetObjectRecord(again.GetObjectAt(0))->Font->FaceName, c.reread);
+    }
+}
+
 TEST(VectorViewStream, AnEmptyViewKeepsItsDefaultBitmap) {
     TImageVectorView view;
     const Bytes saved = Saved(view);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/code_page.h"
 #include "platform/base/text.h"
 
 namespace reelpost::image {
@@ -10,6 +11,8 @@ namespace reelpost::image {
 namespace {
 
 constexpr int kNormalWeight = 400, kBoldWeight = 700;
+/// The face field's 32 bytes less its terminating NUL.
+constexpr size_t kLogFontFaceLength = 31;
 constexpr uint8_t kDefaultCharSet = 1;
 
 std::vector<TVectObjectClass>& ObjectClasses() {
@@ -98,7 +101,10 @@ TLogFont LogFontFromFont(const TFont& font) {
     log_font.Underline = font.Style.Has(fsUnderline);
     log_font.StrikeOut = font.Style.Has(fsStrikeOut);
     log_font.CharSet = kDefaultCharSet;
-    log_font.FaceName = ToUtf8(font.Name);
+    // The record holds the face as its 8-bit field can: in Windows-1252, within 31 bytes.
+    std::string face = EncodeCodePage(font.Name, kWindows1252);
+    face.resize(std::min<size_t>(face.size(), kLogFontFaceLength));
+    log_font.FaceName = ToUtf8(DecodeCodePage(face, kWindows1252));
     return log_font;
 }
 

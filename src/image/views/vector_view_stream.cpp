@@ -47,6 +47,12 @@ uint8_t ReadByte(TStream& in) { return in.ReadValue<uint8_t>(); }
 bool ReadBool(TStream& in) { return in.ReadValue<uint8_t>() != 0; }
 void WriteByte(TStream& out, unsigned value) { out.WriteValue<uint8_t>(uint8_t(value)); }
 
+/// The name ends at its NUL, which the field's last byte stands for when there is none before it.
+std::string_view StoredFaceName(const std::array<char, kLogFontFaceSize>& field) {
+    const auto end = std::find(field.begin(), field.end() - 1, '\0');
+    return {field.data(), static_cast<size_t>(end - field.begin())};
+}
+
 TLogFont ReadLogFont(TStream& in) {
     TLogFont font;
     font.Height = in.ReadValue<int32_t>();
@@ -62,11 +68,8 @@ TLogFont ReadLogFont(TStream& in) {
     font.ClipPrecision = ReadByte(in);
     font.Quality = ReadByte(in);
     font.PitchAndFamily = ReadByte(in);
-    std::array<char, kLogFontFaceSize> face{};
-    in.ReadBuffer(face.data(), face.size());
-    // The name ends at its NUL, which the last byte stands for when there is none before it.
-    const auto end = std::find(face.begin(), face.end() - 1, '\0');
-    font.FaceName = ToUtf8(DecodeCodePage(std::string_view(face.data(), end - face.begin()), kWindows1252));
+    in.ReadBuffer(font.StoredFace.data(), font.StoredFace.size());
+    font.FaceName = ToUtf8(DecodeCodePage(StoredFaceName(font.StoredFace), kWindows1252));
     return font;
 }
 
@@ -76,9 +79,14 @@ void WriteLogFont(TStream& out, const TLogFont& font) {
     for (uint8_t value : {font.Italic, font.Underline, font.StrikeOut, font.CharSet, font.OutPrecision,
                           font.ClipPrecision, font.Quality, font.PitchAndFamily})
         WriteByte(out, value);
+    const std::string name = EncodeCodePage(ToUtf16(font.FaceName), kWindows1252);
     std::array<char, kLogFontFaceSize> face{};
-    const std::string stored = EncodeCodePage(ToUtf16(font.FaceName), kWindows1252);
-    std::copy_n(stored.begin(), std::min(stored.size(), face.size() - 1), face.begin());
+    // A face read from a file keeps whatever its field held after the name.
+    if (StoredFaceName(font.StoredFace) == std::string_view(name).substr(0, kLogFontFaceSize - 1)) {
+        face = font.StoredFace;
+    } else {
+        std::copy_n(name.begin(), std::min(name.size(), face.size() - 1), face.begin());
+    }
     out.WriteBuffer(face.data(), face.size());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,9 @@ struct TLogFont {
     uint8_t PitchAndFamily = 0;
     /// In UTF-8; empty when the record stands for no font. A stored record holds at most 31 bytes of it.
     std::string FaceName;
+    /// The face's 32-byte field as a stored record held it, the bytes after the name's end included; all zero in a
+    /// record that no file gave. The store writes it back unchanged for as long as it still holds the name.
+    std::array<char, 32> StoredFace{};
 
     bool operator==(const TLogFont&) const = default;
 };

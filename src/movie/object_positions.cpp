@@ -38,6 +38,17 @@ std::optional<size_t> TObjectPositions::Find(const swf::TBasedSWFObject& object)
     return static_cast<size_t>(found - objects_.begin());
 }
 
+std::optional<size_t> TObjectPositions::FindAfter(const swf::TBasedSWFObject& object, size_t position) {
+    // After a position near the end, a look at the few objects there answers without the index.
+    if (objects_.size() - position <= kNearEnd) {
+        for (size_t i = position + 1; i < objects_.size(); ++i)
+            if (objects_[i].get() == &object) return i;
+        return std::nullopt;
+    }
+    const auto found = Find(object);
+    return found && *found > position ? found : std::nullopt;
+}
+
 void TObjectPositions::MoveBack(size_t from, size_t to) {
     std::rotate(objects_.begin() + to, objects_.begin() + from, objects_.begin() + from + 1);
     // Those that moved past what was read are found there when asked for.

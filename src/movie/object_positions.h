@@ -18,6 +18,8 @@ public:
 
     /// None when the list does not hold the object.
     std::optional<size_t> Find(const swf::TBasedSWFObject& object);
+    /// Where the object stands when that is after `position`; none when it stands there or before, or nowhere.
+    std::optional<size_t> FindAfter(const swf::TBasedSWFObject& object, size_t position);
     /// Moves the object at `from` back to `to`; those from `to` on move one place on.
     void MoveBack(size_t from, size_t to);
 

@@ -158,10 +158,10 @@ bool MoveAhead(TFlashMovie& movie, const TBasedSWFObject& character, const TBase
     if (depth > kMaxNesting) throw ESWFError("Sprites are nested too deeply");
     if (&character == &anchor) return false;
     TObjectPositions& positions = movie.ObjectPositions();
-    auto at = positions.Find(character);
-    if (!at) return false;
     auto anchor_at = positions.Find(anchor);
-    if (!anchor_at || *at < *anchor_at) return false;
+    if (!anchor_at) return false;
+    auto at = positions.FindAfter(character, *anchor_at);
+    if (!at) return false;
     bool used_moved = false;
     for (const TBasedSWFObject* used : UsedBy(movie.ObjectList(), character))
         used_moved = MoveAhead(movie, *used, anchor, depth + 1) || used_moved;

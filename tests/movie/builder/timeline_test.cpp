@@ -226,6 +226,13 @@ TEST(Sprite, MovesWhatItPlacesAheadHoweverElseTheListChanged) {
     EXPECT_EQ(order(), "abdTS-");
     outer.PlaceObject(b, 4);
     EXPECT_EQ(order(), "abdTS-");
+
+    // A sprite near the end looks only at what follows it.
+    TFlashSprite& last = named(movie.AddSprite(), 'U');
+    last.PlaceObject(b, 1);
+    EXPECT_EQ(order(), "abdTS-U");
+    last.PlaceObject(named(movie.AddRectangle(0, 0, 10, 10), 'e'), 2);
+    EXPECT_EQ(order(), "abdTS-eU");
 }
 
 TEST(Sprite, CopiesItsTimelineEntryByEntry) {

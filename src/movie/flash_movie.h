@@ -8,6 +8,7 @@
 #include "movie/action_script.h"
 #include "movie/flash_font.h"
 #include "movie/flash_object_list.h"
+#include "movie/object_positions.h"
 #include "swf/io/swf_stream.h"
 #include "swf/tags/control_tags.h"
 #include "swf/tags/sound_tags.h"
@@ -71,6 +72,8 @@ public:
     ~TFlashMovie() override;
 
     swf::ObjectList& ObjectList() { return objects_; }
+    /// Where each of the objects stands, for those that keep definitions ahead of what uses them.
+    TObjectPositions& ObjectPositions() { return positions_; }
     /// Adds where `InsertMode` and `InsertIndex` say.
     swf::TBasedSWFObject& AddObject(std::unique_ptr<swf::TBasedSWFObject> object);
 
@@ -229,6 +232,7 @@ private:
     void WriteObjects(swf::TBitsEngine& engine);
 
     swf::ObjectList objects_;
+    TObjectPositions positions_{objects_};
     TFlashImageList images_;
     TFlashSoundList sounds_;
     TFlashVideoList videos_;

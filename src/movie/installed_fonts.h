@@ -8,35 +8,12 @@
 
 #include "platform/base/exception.h"
 #include "platform/base/geometry.h"
+#include "platform/graphics/log_font.h"
 
 namespace reelpost::movie {
 
 struct EFontError : Exception {
     using Exception::Exception;
-};
-
-/// A request for an installed font, or what the enumeration of installed fonts tells of one.
-struct TLogFont {
-    /// Negative for the height of the em square, positive for that of a line, 0 for a default size.
-    int32_t Height = 0;
-    int32_t Width = 0;
-    int32_t Escapement = 0;
-    int32_t Orientation = 0;
-    /// 400 is normal, 700 bold.
-    int32_t Weight = 0;
-    uint8_t Italic = 0;
-    uint8_t Underline = 0;
-    uint8_t StrikeOut = 0;
-    uint8_t CharSet = 0;
-    uint8_t OutPrecision = 0;
-    uint8_t ClipPrecision = 0;
-    /// 3 draws without antialiasing, 4 with it.
-    uint8_t Quality = 0;
-    uint8_t PitchAndFamily = 0;
-    /// Empty when the record stands for no font.
-    std::string FaceName;
-
-    bool operator==(const TLogFont&) const = default;
 };
 
 /// The first installed font of the family, without substitution; none when no font of that name is installed.

@@ -1,7 +1,6 @@
 #include "movie/sprite.h"
 
 #include "movie/button.h"
-#include "movie/definition_order.h"
 #include "movie/flash_movie.h"
 #include "movie/flash_sound.h"
 #include "movie/flash_text.h"
@@ -153,23 +152,33 @@ std::vector<const TBasedSWFObject*> UsedBy(const swf::ObjectList& objects, const
     return used;
 }
 
-/// Moves `character` in front of `anchor` when it stands after it, and first whatever the character uses.
-void MoveAhead(swf::ObjectList& objects, const TBasedSWFObject& character, const TBasedSWFObject& anchor, int depth) {
+/// Moves `character` in front of `anchor` when it stands after it, and first whatever the character uses. Answers
+/// whether anything moved.
+bool MoveAhead(TFlashMovie& movie, const TBasedSWFObject& character, const TBasedSWFObject& anchor, int depth) {
     if (depth > kMaxNesting) throw ESWFError("Sprites are nested too deeply");
-    const auto at = [&](const TBasedSWFObject* wanted) {
-        return std::ranges::find_if(objects, [&](const auto& object) { return object.get() == wanted; });
-    };
-    if (&character == &anchor || at(&character) == objects.end() || at(&anchor) == objects.end() ||
-        at(&character) < at(&anchor))
-        return;
-    for (const TBasedSWFObject* used : UsedBy(objects, character)) MoveAhead(objects, *used, anchor, depth + 1);
-    MoveDefinitionAhead(objects, character, anchor);
+    if (&character == &anchor) return false;
+    TObjectPositions& positions = movie.ObjectPositions();
+    auto anchor_at = positions.Find(anchor);
+    if (!anchor_at) return false;
+    auto at = positions.FindAfter(character, *anchor_at);
+    if (!at) return false;
+    bool used_moved = false;
+    for (const TBasedSWFObject* used : UsedBy(movie.ObjectList(), character))
+        used_moved = MoveAhead(movie, *used, anchor, depth + 1) || used_moved;
+    // What moved ahead of the anchor moved both on.
+    if (used_moved) {
+        at = positions.Find(character);
+        anchor_at = positions.Find(anchor);
+        if (!at || !anchor_at || *at < *anchor_at) return true;
+    }
+    positions.MoveBack(*at, *anchor_at);
+    return true;
 }
 
 }  // namespace
 
 void TFlashSprite::MoveAheadOfSprite(const TFlashVisualObject& character) {
-    if (Movie() != nullptr) MoveAhead(Movie()->ObjectList(), character, *this, 0);
+    if (Movie() != nullptr) MoveAhead(*Movie(), character, *this, 0);
 }
 
 TFlashPlaceObject& TFlashSprite::PlaceObject(TFlashVisualObject& character, uint16_t depth) {

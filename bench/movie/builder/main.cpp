@@ -5,6 +5,7 @@
 #include "movie/flash_movie.h"
 #include "movie/flash_text.h"
 #include "movie/shape.h"
+#include "movie/sprite.h"
 #include "platform/base/file_stream.h"
 #include "platform/base/zlib_stream.h"
 #include "support/comparison.h"
@@ -83,6 +84,32 @@ double AgainstZlib() {
     return bench::TimeRatio([] { Build(1000); }, [&] { Deflate(body); });
 }
 
+/// A movie holds fewer characters than that, so each shape is placed twice, in two frames.
+constexpr int kPlacements = 100000;
+
+/// Half the shapes come before the sprite and half after it, which their first placements then move ahead of it.
+void PlaceInSprite() {
+    TFlashMovie movie(0, 0, 10000, 10000, 24, swf::scTwips);
+    std::vector<TFlashShape*> shapes;
+    for (int i = 0; i < kPlacements / 4; ++i) shapes.push_back(&movie.AddRectangle(0, 0, 10, 10));
+    TFlashSprite& sprite = movie.AddSprite();
+    for (int i = 0; i < kPlacements / 4; ++i) shapes.push_back(&movie.AddRectangle(0, 0, 10, 10));
+    for (int frame = 0; frame < 2; ++frame) {
+        for (size_t i = 0; i < shapes.size(); ++i) sprite.PlaceObject(*shapes[i], static_cast<uint16_t>(i + 1));
+        sprite.ShowFrame();
+    }
+}
+
+void PlaceInMovie() {
+    TFlashMovie movie(0, 0, 10000, 10000, 24, swf::scTwips);
+    std::vector<TFlashShape*> shapes;
+    for (int i = 0; i < kPlacements / 2; ++i) shapes.push_back(&movie.AddRectangle(0, 0, 10, 10));
+    for (int frame = 0; frame < 2; ++frame) {
+        for (size_t i = 0; i < shapes.size(); ++i) movie.PlaceObject(*shapes[i], static_cast<uint16_t>(i + 1));
+        movie.ShowFrame();
+    }
+}
+
 double Growth() {
     return bench::TimeRatio([] { Build(10000); }, [] { Build(1000); }, 3) / 10;
 }
@@ -98,5 +125,7 @@ int main(int argc, char** argv) {
             {"movie: building 100,000 edges in 1,000 shapes and 1,000 texts, compressed / zlib alone", 1.5,
              AgainstZlib},
             {"movie: time per shape and text, 10 times as many / as few", 1.25, Growth},
+            {"movie: placing 100,000 shapes in a sprite / on the movie's timeline", 1.5,
+             [] { return reelpost::bench::TimeRatio(PlaceInSprite, PlaceInMovie, 3); }},
         });
 }

@@ -4,12 +4,15 @@
 #include <cmath>
 
 #include "platform/base/code_page.h"
+#include "platform/base/text.h"
 
 namespace reelpost::image {
 
 namespace {
 
 constexpr int kNormalWeight = 400, kBoldWeight = 700;
+/// The face field's 32 bytes less its terminating NUL.
+constexpr size_t kLogFontFaceLength = 31;
 constexpr uint8_t kDefaultCharSet = 1;
 
 std::vector<TVectObjectClass>& ObjectClasses() {
@@ -98,17 +101,16 @@ TLogFont LogFontFromFont(const TFont& font) {
     log_font.Underline = font.Style.Has(fsUnderline);
     log_font.StrikeOut = font.Style.Has(fsStrikeOut);
     log_font.CharSet = kDefaultCharSet;
-    const std::string face = EncodeCodePage(font.Name, kWindows1252);
-    // The face keeps room for its terminating NUL.
-    std::copy_n(face.begin(), std::min(face.size(), log_font.FaceName.size() - 1), log_font.FaceName.begin());
+    // The record holds the face as its 8-bit field can: in Windows-1252, within 31 bytes.
+    std::string face = EncodeCodePage(font.Name, kWindows1252);
+    face.resize(std::min<size_t>(face.size(), kLogFontFaceLength));
+    log_font.FaceName = ToUtf8(DecodeCodePage(face, kWindows1252));
     return log_font;
 }
 
 TFont FontFromLogFont(const TLogFont& log_font, TColor color) {
     TFont font;
-    const auto face_end = std::find(log_font.FaceName.begin(), log_font.FaceName.end(), '\0');
-    font.Name =
-        DecodeCodePage(std::string_view(log_font.FaceName.data(), face_end - log_font.FaceName.begin()), kWindows1252);
+    font.Name = ToUtf16(log_font.FaceName);
     font.Height = log_font.Height;
     font.Style = LogFontToFontStyles(&log_font);
     font.Color = color;

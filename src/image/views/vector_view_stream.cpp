@@ -1,14 +1,17 @@
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "image/codecs/zlib/z_streams.h"
 #include "image/io/image_io.h"
 #include "image/io/layers_host.h"
 #include "image/views/vector_view.h"
+#include "platform/base/code_page.h"
 #include "platform/base/exception.h"
 #include "platform/base/file_stream.h"
 #include "platform/base/memory_stream.h"
 #include "platform/base/scope_exit.h"
+#include "platform/base/text.h"
 
 namespace reelpost::image {
 
@@ -44,6 +47,12 @@ uint8_t ReadByte(TStream& in) { return in.ReadValue<uint8_t>(); }
 bool ReadBool(TStream& in) { return in.ReadValue<uint8_t>() != 0; }
 void WriteByte(TStream& out, unsigned value) { out.WriteValue<uint8_t>(uint8_t(value)); }
 
+/// The name ends at its NUL, which the field's last byte stands for when there is none before it.
+std::string_view StoredFaceName(const std::array<char, kLogFontFaceSize>& field) {
+    const auto end = std::find(field.begin(), field.end() - 1, '\0');
+    return {field.data(), static_cast<size_t>(end - field.begin())};
+}
+
 TLogFont ReadLogFont(TStream& in) {
     TLogFont font;
     font.Height = in.ReadValue<int32_t>();
@@ -59,8 +68,8 @@ TLogFont ReadLogFont(TStream& in) {
     font.ClipPrecision = ReadByte(in);
     font.Quality = ReadByte(in);
     font.PitchAndFamily = ReadByte(in);
-    in.ReadBuffer(font.FaceName.data(), kLogFontFaceSize);
-    font.FaceName.back() = '\0';
+    in.ReadBuffer(font.StoredFace.data(), font.StoredFace.size());
+    font.FaceName = ToUtf8(DecodeCodePage(StoredFaceName(font.StoredFace), kWindows1252));
     return font;
 }
 
@@ -70,7 +79,15 @@ void WriteLogFont(TStream& out, const TLogFont& font) {
     for (uint8_t value : {font.Italic, font.Underline, font.StrikeOut, font.CharSet, font.OutPrecision,
                           font.ClipPrecision, font.Quality, font.PitchAndFamily})
         WriteByte(out, value);
-    out.WriteBuffer(font.FaceName.data(), kLogFontFaceSize);
+    const std::string name = EncodeCodePage(ToUtf16(font.FaceName), kWindows1252);
+    std::array<char, kLogFontFaceSize> face{};
+    // A face read from a file keeps whatever its field held after the name.
+    if (StoredFaceName(font.StoredFace) == std::string_view(name).substr(0, kLogFontFaceSize - 1)) {
+        face = font.StoredFace;
+    } else {
+        std::copy_n(name.begin(), std::min(name.size(), face.size() - 1), face.begin());
+    }
+    out.WriteBuffer(face.data(), face.size());
 }
 
 /// A flag byte, then the font when the flag is 1.
@@ -115,8 +132,7 @@ int32_t ReadCount(TStream& in) {
 std::unique_ptr<TLogFont> SubstituteFont(const TLogFont* defaults, int height) {
     auto font = std::make_unique<TLogFont>(defaults ? *defaults : TLogFont{});
     font->Height = height;
-    font->FaceName = {};
-    std::memcpy(font->FaceName.data(), "Arial", 5);
+    font->FaceName = "Arial";
     return font;
 }
 

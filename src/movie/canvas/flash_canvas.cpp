@@ -298,14 +298,8 @@ void TFlashCanvas::Convert(const TMetafile& metafile, int width, bool fit, int h
     player_ = std::make_unique<TMetafilePlayer>(metafile, reference_ ? &reference_->Canvas() : nullptr, output);
     playing_ = &metafile;
     bk_color_ = player_->State().BkColor;
-    try {
-        for (size_t i = 0; i < records_.size() && player_->PlayNext(); ++i) ConvertRecord(i);
-        ClosePolyline();
-    } catch (...) {
-        FinishSprites();
-        throw;
-    }
-    FinishSprites();
+    for (size_t i = 0; i < records_.size() && player_->PlayNext(); ++i) ConvertRecord(i);
+    ClosePolyline();
     player_.reset();
     playing_ = nullptr;
 }
@@ -392,39 +386,14 @@ TFSpriteCanvas& TFlashCanvas::CurrentSprite() {
     return *current_sprite_;
 }
 
-TFSpriteCanvas& TFlashCanvas::NewSprite(uint8_t kind) {
-    auto& created = pending_sprites_.emplace_back(std::make_unique<TFSpriteCanvas>(movie_, kind));
-    created->SetCharacterId(movie_->NextCharacterId++);
-    return *created;
-}
-
-void TFlashCanvas::FinishSprites() {
-    if (pending_sprites_.empty()) return;
-    // Placing a character in a sprite of the movie moves it ahead of the sprite, through the whole object list
-    // each time; sprites that join the movie last need nothing moved.
-    swf::ObjectList& objects = movie_->ObjectList();
-    std::unique_ptr<swf::TBasedSWFObject> root;
-    if (root_ != nullptr) {
-        const auto at = std::ranges::find_if(objects, [&](const auto& object) { return object.get() == root_; });
-        if (at != objects.end()) {
-            root = std::move(*at);
-            objects.erase(at);
-        }
-    }
-    for (auto it = pending_sprites_.rbegin(); it != pending_sprites_.rend(); ++it) objects.push_back(std::move(*it));
-    pending_sprites_.clear();
-    if (root) objects.push_back(std::move(root));
-}
-
-TFlashPlaceObject& TFlashCanvas::PlaceIn(TFSpriteCanvas& sprite, TFlashVisualObject& character, uint16_t depth) {
-    if (depth == 0) depth = uint16_t(sprite.TopDepth + 1);
-    sprite.TopDepth = std::max(sprite.TopDepth, depth);
-    return static_cast<TFlashPlaceObject&>(
-        sprite.AddObject(std::make_unique<TFlashPlaceObject>(movie_, depth, &character)));
+TFlashPlaceObject& TFlashCanvas::PlaceIn(TFlashSprite& sprite, TFlashVisualObject& character, uint16_t depth) {
+    return sprite.PlaceObject(character, depth != 0 ? depth : uint16_t(sprite.MaxDepth() + 1));
 }
 
 TFSpriteCanvas& TFlashCanvas::NewSpriteCanvas(uint8_t kind) {
-    TFSpriteCanvas& canvas = NewSprite(kind);
+    auto created = std::make_unique<TFSpriteCanvas>(movie_, kind);
+    created->SetCharacterId(movie_->NextCharacterId++);
+    auto& canvas = static_cast<TFSpriteCanvas&>(movie_->AddObject(std::move(created)));
     if (kind == TFSpriteCanvas::skTop) {
         TFlashSprite& root = RootSprite();
         canvas.Placement = &root.PlaceObject(canvas, uint16_t(root.MaxDepth() + 1));
@@ -434,7 +403,7 @@ TFSpriteCanvas& TFlashCanvas::NewSpriteCanvas(uint8_t kind) {
     }
     if (kind == TFSpriteCanvas::skClipLayer) {
         clip_canvas_ = &canvas;
-        clip_mask_ = &NewSprite(TFSpriteCanvas::skContent);
+        clip_mask_ = &movie_->AddSprite();
         PlaceIn(canvas, *clip_mask_, 1).SetClipDepth(2);
         current_sprite_ = &canvas;
         clip_content_ = &NewSpriteCanvas(TFSpriteCanvas::skContent);

@@ -49,8 +49,6 @@ public:
     TFSpriteCanvas(TFlashMovie* movie, uint8_t kind) : TFlashSprite(movie), CanvasKind(kind) {}
 
     uint8_t CanvasKind;
-    /// The highest depth that the canvas has placed something at.
-    uint16_t TopDepth = 0;
     TFSpriteCanvas* Parent = nullptr;
     XForm WorldTransform;
     /// Where it stands in its parent.
@@ -147,13 +145,8 @@ private:
     bool ConvertFigure(const TObjMFRecord& entry, ByteReader& in);
     bool ConvertState(const TObjMFRecord& entry, ByteReader& in);
     void Place(TFlashShape& shape);
-    /// At the depth, or above everything without one. The character must be in the movie before the sprite.
-    TFlashPlaceObject& PlaceIn(TFSpriteCanvas& sprite, TFlashVisualObject& character, uint16_t depth = 0);
-    /// A sprite of the movie that joins the movie's objects when the conversion ends, after what it places.
-    TFSpriteCanvas& NewSprite(uint8_t kind);
-    /// Puts the sprites made since the last time into the movie, each after the sprites it holds, and the root
-    /// sprite after them.
-    void FinishSprites();
+    /// At the depth, or above everything the sprite holds without one.
+    static TFlashPlaceObject& PlaceIn(TFlashSprite& sprite, TFlashVisualObject& character, uint16_t depth = 0);
     void PolyFigure(const TObjMFRecord& entry, ByteReader& in);
     void PolyPolyFigure(const TObjMFRecord& entry, ByteReader& in);
     void MoveToDevice(TPoint device);
@@ -264,9 +257,7 @@ private:
     bool path_used_ = false;
     int winding_counter_ = 0;
     TFSpriteCanvas* clip_canvas_ = nullptr;
-    TFSpriteCanvas* clip_mask_ = nullptr;
-    /// Newest last; a sprite holds only sprites made after it.
-    std::vector<std::unique_ptr<TFSpriteCanvas>> pending_sprites_;
+    TFlashSprite* clip_mask_ = nullptr;
     TFSpriteCanvas* clip_content_ = nullptr;
     double scale_x_ = 1, scale_y_ = 1;
     TRect frame_;

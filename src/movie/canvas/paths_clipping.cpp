@@ -267,7 +267,7 @@ void TFlashCanvas::FillWithPath(uint32_t type) {
         ApplyStyles(rect, false, true);
         TFlashSprite& mask = PathMask(shape);
         TFSpriteCanvas& sprite = CurrentSprite();
-        sprite.PlaceWithMask(rect, mask, ++sprite.TopDepth);
+        sprite.PlaceWithMask(rect, mask, uint16_t(sprite.MaxDepth() + 1));
     } else {
         Place(shape);
         ApplyStyles(shape, strokes, fills);

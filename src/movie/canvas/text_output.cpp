@@ -187,11 +187,8 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
                       run.Bounds.Right - run.Reference.X, run.Bounds.Bottom - run.Reference.Y};
     }
 
-    // The outer sprite comes first, as sprites that hold others do.
-    const bool framed = run.Options != 0 || log_font_.Escapement != 0;
-    TFSpriteCanvas* outer_made = framed ? &NewSprite(TFSpriteCanvas::skContent) : nullptr;
-    TFSpriteCanvas& inner = NewSprite(TFSpriteCanvas::skContent);
-    TFSpriteCanvas& outer = framed ? *outer_made : inner;
+    TFlashSprite& inner = movie_->AddSprite();
+    TFlashSprite& outer = run.Options != 0 || log_font_.Escapement != 0 ? movie_->AddSprite() : inner;
     if (!transparent_) {
         TFlashShape& shape = movie_->AddRectangle(background);
         shape.AddSolidFillRGB(swf::ColorToSWFRGB(bk_color_));

@@ -200,6 +200,104 @@ TEST(VectorViewStream, WritesWhatAnIndependentReaderFindsAndRereadsItByteForByte
     ASSERT_NE(again.GetSharedBitmap(again.GetObjectRecord(-1)->BitmapIndex), nullptr);
 }
 
+TEST(VectorViewStream, StoresAFontsFaceInWindows1252WithinItsField) {
+    const struct {
+        std::string face, stored, reread;
+    } cases[] = {
+        {"Caf\u00e9 D\u00e9co",
+         "Caf\xe9 D\xe9"
+         "co",
+         "Caf\u00e9 D\u00e9co"},
+        // The field keeps its last byte for the terminating NUL.
+        {std::string(40, 'W'), std::string(31, 'W'), std::string(31, 'W')},
+    };
+    for (const auto& c : cases) {
+        TImageVectorView view;
+        TVectObject text = Shape(vokText, {0, 0, 80, 20});
+        text.Text = "x", text.Font = std::make_unique<TLogFont>();
+        text.Font->FaceName = c.face;
+        const int handle = view.AddObject(text);
+        TMemoryStream stream;
+        view.WriteObjects(stream, handle);
+        const Bytes saved(stream.Data().begin(), stream.Data().end());
+        Bytes field(c.stored.begin(), c.stored.end());
+        field.resize(32, 0);
+        EXPECT_NE(std::ranges::search(saved, field).begin(), saved.end()) << c.stored;
+
+        TImageVectorView again;
+        stream.SetPosition(0);
+        again.ReadObject(stream, 'P');
+        ASSERT_EQ(again.ObjectsCount(), 1);
+        EXPECT_EQ(again.GetObjectRecord(again.GetObjectAt(0))->Font->FaceName, c.reread);
+    }
+}
+
+TEST(VectorViewStream, KeepsEveryByteOfAFacesFieldUntilTheFaceChanges) {
+    const auto saved_with = [](TImageVectorView& view) {
+        TMemoryStream stream;
+        view.WriteObjects(stream, view.GetObjectAt(0));
+        return Bytes(stream.Data().begin(), stream.Data().end());
+    };
+    const auto read = [](const Bytes& bytes, TImageVectorView& view) {
+        TMemoryStream stream;
+        stream.WriteBuffer(bytes.data(), bytes.size());
+        stream.SetPosition(0);
+        view.ReadObject(stream, 'P');
+    };
+    const std::string written(31, 'Q');
+    TImageVectorView view;
+    TVectObject text = Shape(vokText, {0, 0, 80, 20});
+    text.Text = "x", text.Font = std::make_unique<TLogFont>();
+    text.Font->FaceName = written;
+    view.AddObject(text);
+    const Bytes saved = saved_with(view);
+    const auto field = std::ranges::search(saved, Bytes(written.begin(), written.end())).begin() - saved.begin();
+    ASSERT_LT(field + 32, std::ssize(saved));
+
+    // What an other writer may leave in the field: a name, its NUL, then anything; or 32 bytes and no NUL, whose
+    // last byte stands for the NUL.
+    const struct {
+        std::string field, face;
+    } cases[] = {
+        {std::string("Tahoma\0\x81\xff junk after the name\x01\x02\x03", 32), "Tahoma"},
+        {std::string(31, 'Z') + "\x81", std::string(31, 'Z')},
+        {std::string("\x81\x8d\x8f\x90\x9d\0", 6) + std::string(26, '\x7f'), "\u0081\u008d\u008f\u0090\u009d"},
+    };
+    for (const auto& c : cases) {
+        Bytes file = saved;
+        std::copy(c.field.begin(), c.field.end(), file.begin() + field);
+        TImageVectorView again;
+        read(file, again);
+        ASSERT_EQ(again.ObjectsCount(), 1);
+        EXPECT_EQ(again.GetObjectRecord(again.GetObjectAt(0))->Font->FaceName, c.face);
+        EXPECT_EQ(saved_with(again), file);
+
+        // A new face leaves nothing of the old field behind.
+        again.GetObjectRecord(again.GetObjectAt(0))->Font->FaceName = "Arial";
+        const Bytes renamed = saved_with(again);
+        Bytes expected = file;
+        std::fill_n(expected.begin() + field, 32, 0);
+        std::memcpy(&expected[field], "Arial", 5);
+        EXPECT_EQ(renamed, expected);
+    }
+}
+
+TEST(VectorViewStream, AnObjectsFontHoldsItsFaceAsTheStoredFieldCan) {
+    const struct {
+        std::u16string given, held;
+    } cases[] = {
+        {u"Caf\u00e9 \u20ac", u"Caf\u00e9 \u20ac"},
+        {u"\u5b8b\u4f53 Song", u"?? Song"},
+        {std::u16string(40, u'W'), std::u16string(31, u'W')},
+    };
+    for (const auto& c : cases) {
+        TImageVectorView view;
+        const int handle = view.AddObject(Shape(vokText, {0, 0, 80, 20}));
+        view.SetObjectFont(handle, TFont{.Name = c.given});
+        EXPECT_EQ(FontFromLogFont(*view.GetObjectRecord(handle)->Font, clBlack).Name, c.held);
+    }
+}
+
 TEST(VectorViewStream, AnEmptyViewKeepsItsDefaultBitmap) {
     TImageVectorView view;
     const Bytes saved = Saved(view);

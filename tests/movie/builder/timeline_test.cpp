@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <map>
+
 #include "bmp_picture.h"
 #include "built_movie.h"
 #include "movie/button.h"
@@ -175,6 +177,62 @@ TEST(Sprite, KeepsWhatItPlacesDefinedBeforeIt) {
         }
         tag->VisitDefinedIds([&](uint16_t& id) { defined.insert(id); });
     }
+}
+
+TEST(Sprite, MovesWhatItPlacesAheadHoweverElseTheListChanged) {
+    TFlashMovie movie(0, 0, 4000, 4000, 12, scTwips);
+    ObjectList& list = movie.ObjectList();
+    std::map<const TBasedSWFObject*, char> names;
+    const auto named = [&](auto& object, char name) -> auto& {
+        names[&object] = name;
+        return object;
+    };
+    // Enough objects of no interest that what is asked for stands far from the end.
+    const auto pad = [&] {
+        for (int i = 0; i < 12; ++i) list.push_back(std::make_unique<TSWFShowFrame>());
+    };
+    // The list by name, a run of padding as one dash.
+    const auto order = [&] {
+        std::string text;
+        for (const auto& object : list) {
+            const char name = names.contains(object.get()) ? names[object.get()] : '-';
+            if (name != '-' || text.empty() || text.back() != '-') text += name;
+        }
+        return text;
+    };
+
+    TFlashSprite& outer = named(movie.AddSprite(), 'S');
+    pad();
+    outer.PlaceObject(named(movie.AddRectangle(0, 0, 10, 10), 'a'), 1);
+    EXPECT_EQ(order(), "aS-");
+    list.insert(list.begin(), std::make_unique<TSWFFrameLabel>("moved on"));
+    names[list.front().get()] = 'L';
+    TFlashShape& b = named(movie.AddRectangle(0, 0, 10, 10), 'b');
+    pad();
+    outer.PlaceObject(b, 2);
+    EXPECT_EQ(order(), "LabS-");
+    list.erase(list.begin());
+    TFlashSprite loose(&movie);
+    loose.PlaceObject(b, 1);
+    EXPECT_EQ(order(), "abS-");
+
+    TFlashSprite& inner = named(movie.AddSprite(), 'T');
+    pad();
+    inner.PlaceObject(named(movie.AddRectangle(0, 0, 10, 10), 'd'), 1);
+    pad();
+    EXPECT_EQ(order(), "abS-dT-");
+    // The inner sprite comes ahead of the outer one, and before it what it places.
+    outer.PlaceObject(inner, 3);
+    EXPECT_EQ(order(), "abdTS-");
+    outer.PlaceObject(b, 4);
+    EXPECT_EQ(order(), "abdTS-");
+
+    // A sprite near the end looks only at what follows it.
+    TFlashSprite& last = named(movie.AddSprite(), 'U');
+    last.PlaceObject(b, 1);
+    EXPECT_EQ(order(), "abdTS-U");
+    last.PlaceObject(named(movie.AddRectangle(0, 0, 10, 10), 'e'), 2);
+    EXPECT_EQ(order(), "abdTS-eU");
 }
 
 TEST(Sprite, CopiesItsTimelineEntryByEntry) {

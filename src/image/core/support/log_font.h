@@ -1,29 +1,9 @@
 #pragma once
 
-#include <array>
-
 #include "platform/graphics/font.h"
+#include "platform/graphics/log_font.h"
 
 namespace reelpost::image {
-
-/// A font as annotations and drawn objects store it.
-struct TLogFont {
-    int32_t Height = 0;
-    int32_t Width = 0;
-    int32_t Escapement = 0;
-    int32_t Orientation = 0;
-    /// 400 is normal.
-    int32_t Weight = 0;
-    uint8_t Italic = 0;
-    uint8_t Underline = 0;
-    uint8_t StrikeOut = 0;
-    uint8_t CharSet = 0;
-    uint8_t OutPrecision = 0;
-    uint8_t ClipPrecision = 0;
-    uint8_t Quality = 0;
-    uint8_t PitchAndFamily = 0;
-    std::array<char, 32> FaceName{};
-};
 
 /// No styles for null.
 constexpr TFontStyles LogFontToFontStyles(const TLogFont* font) {

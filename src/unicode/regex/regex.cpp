@@ -70,12 +70,23 @@ bool TRegex::Exec(std::string&& input) {
     return ExecAt(1);
 }
 
+bool TRegex::Exec(std::shared_ptr<const std::string> input) {
+    if (!Compiled() && !expression_.empty()) TryCompile();
+    SetInputString(std::move(input));
+    return ExecAt(1);
+}
+
 void TRegex::SetInputString(std::string_view input) {
     const auto [stored, noted] = ReplaceInput();
     stored.Assign(input, noted);
 }
 
 void TRegex::SetInputString(std::string&& input) {
+    const auto [stored, noted] = ReplaceInput();
+    stored.Assign(std::move(input), noted);
+}
+
+void TRegex::SetInputString(std::shared_ptr<const std::string> input) {
     const auto [stored, noted] = ReplaceInput();
     stored.Assign(std::move(input), noted);
 }

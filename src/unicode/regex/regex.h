@@ -51,12 +51,15 @@ public:
     void CompileProgram();
     bool Compiled() const { return matcher_.has_value(); }
 
-    /// Stores the input and searches all of it. Text that is handed over is kept instead of copied.
+    /// Stores the input and searches all of it. Text that is handed over is kept instead of copied, and a shared
+    /// text, which nobody may change while it is shared, is read where it stands. A null one is empty.
     bool Exec(std::string_view input);
     bool Exec(std::string&& input);
+    bool Exec(std::shared_ptr<const std::string> input);
     bool Exec(const char* input) { return Exec(std::string_view(input)); }
     void SetInputString(std::string_view input);
     void SetInputString(std::string&& input);
+    void SetInputString(std::shared_ptr<const std::string> input);
     void SetInputString(const char* input) { SetInputString(std::string_view(input)); }
     /// Searches the stored input from a position that counts from 1.
     bool ExecAt(int64_t offset);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@ public:
     void Assign(std::string_view text, uint8_t noted);
     /// The same, keeping the caller's text instead of a copy.
     void Assign(std::string&& text, uint8_t noted);
+    /// The same, sharing a text that stays unchanged as long as anyone holds it, so that it is read in place.
+    void Assign(std::shared_ptr<const std::string> text, uint8_t noted);
 
     /// The text, which a zero follows.
     std::string_view Text() const { return text_; }
@@ -25,15 +28,34 @@ public:
     size_t FindNoted(size_t from) const;
 
 private:
-    /// Copies (unless `from` is the stored text itself) up to the first zero, and notes what it copied.
-    void Take(std::string_view from, uint8_t noted);
-    /// Where the processor allows, copies and notes a first part of the text a block at a time, in a single pass,
-    /// and answers its length. Noting has kept up as far as `noted_until_` says.
-    size_t TakeBlocks(std::string_view from, bool copy, size_t most_places);
-    /// Notes the places in [`from`, `to`) of the text; false once there are too many to keep.
-    bool Note(size_t from, size_t to, size_t most);
+    /// What was taken of a part of the text: how far it goes before a zero, whether one ended it, and the places
+    /// of the noted character, every one before `noted_until`.
+    struct Piece {
+        size_t length = 0;
+        bool ended = false;
+        std::vector<size_t> places;
+        size_t noted_until = 0;
+    };
 
-    std::string text_;
+    /// Copies `from` to `to` (unless that is none) up to the first zero, notes what it took, and makes the result
+    /// the text.
+    void Take(std::string_view from, char* to, uint8_t noted);
+    /// Takes [`begin`, `end`) of `text` in a single pass, a block at a time where the processor allows, and piece
+    /// by piece after, each piece still in the nearest cache when it has been searched for the zero, copied and
+    /// noted. At most `most_places` are noted.
+    static Piece TakePiece(std::string_view text, size_t begin, size_t end, char* to, uint8_t noted,
+                           size_t most_places);
+    /// Notes the places in [`from`, `to`); false once there are too many to keep.
+    static bool Note(const char* text, size_t from, size_t to, uint8_t noted, size_t most, Piece& piece);
+    /// Takes a long text in parts on several threads at once; false, having done nothing, for a short one.
+    static bool TakeSplit(std::string_view from, char* to, uint8_t noted, size_t most_places, Piece& taken);
+
+    /// The copy, or the text that was handed over.
+    std::string own_;
+    /// A text that is shared instead, or none.
+    std::shared_ptr<const std::string> shared_;
+    /// The part of one of the two before its first zero.
+    std::string_view text_;
     uint8_t noted_ = 0;
     /// Every place of the noted character before `noted_until_`, in order. A character so common that the list
     /// would grow large is noted only up to there, and looked for in the text beyond.

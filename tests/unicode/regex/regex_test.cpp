@@ -243,6 +243,8 @@ TEST(Regex, SearchesLongStoredInputsAsPcreDoes) {
         EXPECT_EQ(AllSpans(regex), expected) << test.expression << ", again from the start";
         EXPECT_TRUE(regex.Exec(std::string(test.input)));
         EXPECT_EQ(AllSpans(regex), expected) << test.expression << ", handed over";
+        EXPECT_TRUE(regex.Exec(std::make_shared<const std::string>(test.input)));
+        EXPECT_EQ(AllSpans(regex), expected) << test.expression << ", shared";
     }
     // The input was stored for another expression.
     regex.SetInputString(sparse);
@@ -250,6 +252,31 @@ TEST(Regex, SearchesLongStoredInputsAsPcreDoes) {
     test::PcreJudge judge("ab");
     EXPECT_EQ(AllSpans(regex), AllSpans(judge, sparse));
     EXPECT_EQ(Found(regex, "R", "ab"), "none") << "a short input after a long one";
+}
+
+TEST(Regex, TakesInputsOfManyMegabytesAsPcreDoes) {
+    // Long enough to be taken in parts: the noted character is rare in the first quarter and too common to note
+    // in the second, matches straddle the joins, and one text ends at a zero in its third quarter.
+    std::mt19937 random;
+    std::string text;
+    while (text.size() < 9'000'000) text += random() % 4000 == 0 ? "Rx " : text.size() / 2'250'000 == 1 ? "Ra " : "ab ";
+    for (const size_t quarter : {size_t{1}, size_t{2}, size_t{3}}) text.replace(text.size() / 4 * quarter - 1, 2, "Rx");
+    std::string cut = text.substr(0, 5'600'000) + '\0' + text.substr(5'600'001);
+    TRegex regex;
+    regex.SetExpression("R[xa] R");
+    test::PcreJudge judge("R[xa] R");
+    for (const std::string* input : {&text, &cut}) {
+        const std::string expected = AllSpans(judge, input->substr(0, input->find('\0')));
+        EXPECT_TRUE(regex.Exec(*input));
+        EXPECT_EQ(AllSpans(regex), expected) << "copied";
+        EXPECT_TRUE(regex.Exec(std::make_shared<const std::string>(*input)));
+        EXPECT_EQ(AllSpans(regex), expected) << "shared";
+    }
+    regex.SetExpression("Rx");
+    test::PcreJudge rare("Rx");
+    EXPECT_TRUE(regex.Exec(std::make_shared<const std::string>(cut)));
+    EXPECT_EQ(AllSpans(regex), AllSpans(rare, cut.substr(0, cut.find('\0'))));
+    EXPECT_FALSE(regex.Exec(std::shared_ptr<const std::string>())) << "a null text is empty";
 }
 
 TEST(Regex, SkipsOnlyWhereNoMatchCanStart) {

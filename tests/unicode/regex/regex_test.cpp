@@ -259,7 +259,10 @@ TEST(Regex, TakesInputsOfManyMegabytesAsPcreDoes) {
     // in the second, matches straddle the joins, and one text ends at a zero in its third quarter.
     std::mt19937 random;
     std::string text;
-    while (text.size() < 9'000'000) text += random() % 4000 == 0 ? "Rx " : text.size() / 2'250'000 == 1 ? "Ra " : "ab ";
+    while (text.size() < 9'000'000) {
+        const bool second_quarter = text.size() / 2'250'000 == 1;
+        text += random() % 4000 == 0 ? "Rx " : second_quarter && random() % 16 == 0 ? "Ra " : "ab ";
+    }
     for (const size_t quarter : {size_t{1}, size_t{2}, size_t{3}}) text.replace(text.size() / 4 * quarter - 1, 2, "Rx");
     std::string cut = text.substr(0, 5'600'000) + '\0' + text.substr(5'600'001);
     TRegex regex;

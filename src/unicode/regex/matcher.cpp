@@ -64,7 +64,11 @@ inline Position Matcher::NextCandidate(Position from) const {
         return found != std::string_view::npos ? found : kNowhere;
     }
     if (noted) {
-        const size_t found = input_->FindNoted(from);
+        size_t found = input_->FindNoted(from);
+        // Where a literal leads, a place that does not start it is passed over without an attempt.
+        while (found != std::string_view::npos && literal_scan_.Active() &&
+               !literal_scan_.OccursAt(in_.Text().data() + found))
+            found = input_->FindNoted(found + 1);
         return found != std::string_view::npos ? found : kNowhere;
     }
     if (first != 0) {

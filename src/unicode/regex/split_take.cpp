@@ -1,9 +1,15 @@
 // Taking a long input, which every search pays before it starts, is a pass over memory that one core can only
-// wait for; several cores, each taking a part, bring the text in at several times the speed. The parts are joined
-// as one pass would have left them: the text ends at the first zero of any part, and the places of the noted
-// character are complete up to where the first part that had too many stopped noting.
+// wait for; several cores, each taking a part, bring the text in at several times the speed. Starting threads
+// would cost as much as they save, so a few helpers wait for work for the life of the program, and the caller
+// takes parts as well, so that it never waits for a helper that is slow to wake. The parts are joined as one pass
+// would have left them: the text ends at the first zero of any part, and the places of the noted character are
+// complete up to where the first part that had too many stopped noting.
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -13,32 +19,120 @@ namespace reelpost::unicode::regex {
 
 namespace {
 
-/// Below this, starting the threads costs more than they save.
-constexpr size_t kLeastPart = 2 * 1024 * 1024;
-constexpr unsigned kMostParts = 4;
+/// Below this, a part is not worth handing to another core.
+constexpr size_t kLeastPart = 1024 * 1024;
+constexpr size_t kMostParts = 8;
+constexpr unsigned kMostHelpers = 3;
+
+/// Threads that take numbered parts of one job at a time.
+class Helpers {
+public:
+    static Helpers& Shared() {
+        static Helpers helpers;
+        return helpers;
+    }
+
+    ~Helpers() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+    }
+
+    /// Runs `work` on each part from 0 to `count` - 1, here and on the helpers, and returns when all are done.
+    /// A job that comes while another is running is done here alone.
+    void Run(size_t count, const std::function<void(size_t)>& work) {
+        const std::unique_lock running(running_, std::try_to_lock);
+        if (!running || threads_.empty()) {
+            for (size_t part = 0; part < count; ++part) work(part);
+            return;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            work_ = &work;
+            next_ = 0;
+            count_ = unfinished_ = count;
+            error_ = nullptr;
+            ++round_;
+        }
+        wake_.notify_all();
+        Help();
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return unfinished_ == 0; });
+        work_ = nullptr;
+        if (error_) std::rethrow_exception(error_);
+    }
+
+private:
+    Helpers() {
+        const unsigned helpers = std::min(kMostHelpers, std::max(1u, std::thread::hardware_concurrency()) - 1);
+        try {
+            for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { Serve(); });
+        } catch (const std::system_error&) {
+            // Those that started help; without any, the caller does all.
+        }
+    }
+
+    void Serve() {
+        uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || round_ != seen; });
+                if (stop_) return;
+                seen = round_;
+            }
+            Help();
+        }
+    }
+
+    /// Takes parts of the present job until none is left.
+    void Help() {
+        for (;;) {
+            size_t part;
+            const std::function<void(size_t)>* work;
+            {
+                const std::lock_guard lock(mutex_);
+                if (work_ == nullptr || next_ == count_) return;
+                part = next_++;
+                work = work_;
+            }
+            std::exception_ptr error;
+            try {
+                (*work)(part);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            const std::lock_guard lock(mutex_);
+            if (error) error_ = error;
+            if (--unfinished_ == 0) done_.notify_one();
+        }
+    }
+
+    std::mutex running_;
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    const std::function<void(size_t)>* work_ = nullptr;
+    size_t next_ = 0, count_ = 0, unfinished_ = 0;
+    uint64_t round_ = 0;
+    bool stop_ = false;
+    std::exception_ptr error_;
+    /// Last, so that the helpers are joined before what they use goes.
+    std::vector<std::jthread> threads_;
+};
 
 }  // namespace
 
 bool StoredInput::TakeSplit(std::string_view from, char* to, uint8_t noted, size_t most_places, Piece& taken) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t count = std::min<size_t>({kMostParts, cores, from.size() / kLeastPart});
+    const size_t count = std::min(kMostParts, from.size() / kLeastPart);
     if (count < 2) return false;
 
     std::vector<Piece> parts(count);
-    const auto bounds = [&](size_t part) { return from.size() / count * part; };
-    const auto take = [&](size_t part) {
-        const size_t end = part + 1 == count ? from.size() : bounds(part + 1);
-        parts[part] = TakePiece(from, bounds(part), end, to, noted, most_places);
-    };
-    std::vector<std::jthread> helpers;
-    try {
-        for (size_t part = 1; part < count; ++part) helpers.emplace_back(take, part);
-    } catch (const std::system_error&) {
-        // Without threads to be had, this thread takes what no helper took.
-        for (size_t part = helpers.size() + 1; part < count; ++part) take(part);
-    }
-    take(0);
-    helpers.clear();
+    const auto bounds = [&](size_t part) { return part == count ? from.size() : from.size() / count * part; };
+    Helpers::Shared().Run(count, [&](size_t part) {
+        parts[part] = TakePiece(from, bounds(part), bounds(part + 1), to, noted, most_places);
+    });
 
     taken = Piece{};
     bool noting = noted != 0;

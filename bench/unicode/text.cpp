@@ -271,9 +271,10 @@ int main(int argc, char** argv) {
             comparisons.push_back({search.name + " / PCRE2", 2, ratio(PcreCounter, 5)});
             comparisons.push_back({search.name + " / std::regex", 1, ratio(StandardCounter, 1)});
         }
-        comparisons.push_back({search.name + " / PCRE2 interpreter", 1, ratio(PcreCounter, 5)});
+        // A search of the interpreter takes well under a millisecond: the best of more rounds is steadier.
+        comparisons.push_back({search.name + " / PCRE2 interpreter", 1, ratio(PcreCounter, 15)});
         // What the copy of a text that the caller may change costs, against a peer that reads it in place.
-        comparisons.push_back({search.name + ", copied / PCRE2 interpreter", 1, ratio(PcreCounter, 5, true)});
+        comparisons.push_back({search.name + ", copied / PCRE2 interpreter", 1, ratio(PcreCounter, 15, true)});
         comparisons.push_back(
             {search.name + " / PCRE2 JIT", 3, [&] { return jit.Of(search.expression, search.text()); }});
     }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <random>
+#include <thread>
 
 #include "pcre_judge.h"
 
@@ -280,6 +281,30 @@ TEST(Regex, TakesInputsOfManyMegabytesAsPcreDoes) {
     EXPECT_TRUE(regex.Exec(std::make_shared<const std::string>(cut)));
     EXPECT_EQ(AllSpans(regex), AllSpans(rare, cut.substr(0, cut.find('\0'))));
     EXPECT_FALSE(regex.Exec(std::shared_ptr<const std::string>())) << "a null text is empty";
+}
+
+TEST(Regex, TakesLongInputsOnSeveralThreadsAtOnce) {
+    std::mt19937 random;
+    std::string text;
+    while (text.size() < 3'000'000) text += random() % 1000 == 0 ? "Rx " : "ab ";
+    test::PcreJudge judge("Rx");
+    const std::string expected = AllSpans(judge, text);
+    std::vector<std::string> found(3);
+    {
+        std::vector<std::jthread> searches;
+        for (std::string& spans : found) {
+            searches.emplace_back([&] {
+                TRegex regex;
+                regex.SetExpression("Rx");
+                for (int round = 0; round < 4; ++round) {
+                    regex.Exec(round % 2 ? std::string_view(text) : std::string_view(text.data(), text.size() - 1));
+                    spans = AllSpans(regex);
+                    if (spans != expected) return;
+                }
+            });
+        }
+    }
+    for (const std::string& spans : found) EXPECT_EQ(spans, expected);
 }
 
 TEST(Regex, SkipsOnlyWhereNoMatchCanStart) {

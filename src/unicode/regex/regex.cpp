@@ -91,10 +91,10 @@ void TRegex::SetInputString(std::shared_ptr<const std::string> input) {
     stored.Assign(std::move(input), noted);
 }
 
-std::pair<regex::StoredInput&, uint8_t> TRegex::ReplaceInput() {
+std::pair<regex::StoredInput&, regex::NoteKey> TRegex::ReplaceInput() {
     ClearMatches();
     if (!input_) input_.emplace();
-    return {*input_, Compiled() ? matcher_->FirstChar() : 0};
+    return {*input_, Compiled() ? matcher_->Noting() : regex::NoteKey()};
 }
 
 bool TRegex::ExecAt(int64_t offset) {

@@ -85,7 +85,7 @@ private:
     /// Compiles, answering what failed instead of raising it.
     std::optional<regex::Failure> TryCompile();
     /// Clears the matches, and answers the stored input to be replaced and the character worth noting in it.
-    std::pair<regex::StoredInput&, uint8_t> ReplaceInput();
+    std::pair<regex::StoredInput&, regex::NoteKey> ReplaceInput();
 
     std::string expression_;
     regex::Dialect dialect_;

@@ -8,7 +8,7 @@
 
 namespace reelpost::unicode::regex {
 
-void StoredInput::Assign(std::shared_ptr<const std::string> text, uint8_t noted) {
+void StoredInput::Assign(std::shared_ptr<const std::string> text, NoteKey noted) {
     if (!text) return Assign(std::string_view(), noted);
     // The old text is let go last, in case the new one is a part of it.
     const std::shared_ptr<const std::string> before = std::exchange(shared_, std::move(text));

@@ -124,7 +124,7 @@ private:
 
 }  // namespace
 
-bool StoredInput::TakeSplit(std::string_view from, char* to, uint8_t noted, size_t most_places, Piece& taken) {
+bool StoredInput::TakeSplit(std::string_view from, char* to, NoteKey noted, size_t most_places, Piece& taken) {
     const size_t count = std::min(kMostParts, from.size() / kLeastPart);
     if (count < 2) return false;
 
@@ -135,7 +135,7 @@ bool StoredInput::TakeSplit(std::string_view from, char* to, uint8_t noted, size
     });
 
     taken = Piece{};
-    bool noting = noted != 0;
+    bool noting = noted.first != 0;
     for (Piece& part : parts) {
         taken.length = part.length;
         if (noting) {

@@ -1,6 +1,7 @@
 #include "unicode/regex/stored_input.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -22,20 +23,30 @@ constexpr size_t kPiece = 16 * 1024;
 /// Notes the places of `noted` (unless 0) until there are `most_places`, and leaves in `noted_until` how far the
 /// notes are complete.
 template <bool kCopy>
-[[gnu::target("avx2")]] size_t TakeBlocksAvx2(std::string_view from, char* to, uint8_t noted, size_t base_place,
+[[gnu::target("avx2")]] size_t TakeBlocksAvx2(std::string_view from, char* to, NoteKey noted, size_t base_place,
                                               std::vector<size_t>& places, size_t& noted_until, size_t most_places) {
-    const __m256i zero = _mm256_setzero_si256(), mark = _mm256_set1_epi8(static_cast<char>(noted));
-    bool noting = noted != 0;
+    const __m256i zero = _mm256_setzero_si256(), mark = _mm256_set1_epi8(static_cast<char>(noted.first));
+    const __m256i second = _mm256_set1_epi8(static_cast<char>(noted.second));
+    const size_t distance = noted.distance;
+    bool noting = noted.first != 0;
     size_t at = 0, until = 0;
     // Four loads at a time keep enough of the text on its way from memory; the one test of most blocks covers both
     // the zero and the noted character, which is the zero when nothing is noted.
-    for (; at + 128 <= from.size(); at += 128) {
+    for (; at + 128 + distance <= from.size(); at += 128) {
         const auto* block = reinterpret_cast<const __m256i*>(from.data() + at);
         const __m256i a = _mm256_loadu_si256(block), b = _mm256_loadu_si256(block + 1);
         const __m256i c = _mm256_loadu_si256(block + 2), d = _mm256_loadu_si256(block + 3);
         const __m256i zeros = _mm256_cmpeq_epi8(_mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d)), zero);
-        const __m256i marks_a = _mm256_cmpeq_epi8(a, mark), marks_b = _mm256_cmpeq_epi8(b, mark);
-        const __m256i marks_c = _mm256_cmpeq_epi8(c, mark), marks_d = _mm256_cmpeq_epi8(d, mark);
+        __m256i marks_a = _mm256_cmpeq_epi8(a, mark), marks_b = _mm256_cmpeq_epi8(b, mark);
+        __m256i marks_c = _mm256_cmpeq_epi8(c, mark), marks_d = _mm256_cmpeq_epi8(d, mark);
+        if (distance != 0) {
+            // Loaded a second time from further on, mostly from the nearest cache.
+            const auto* later = reinterpret_cast<const __m256i*>(from.data() + at + distance);
+            marks_a = _mm256_and_si256(marks_a, _mm256_cmpeq_epi8(_mm256_loadu_si256(later), second));
+            marks_b = _mm256_and_si256(marks_b, _mm256_cmpeq_epi8(_mm256_loadu_si256(later + 1), second));
+            marks_c = _mm256_and_si256(marks_c, _mm256_cmpeq_epi8(_mm256_loadu_si256(later + 2), second));
+            marks_d = _mm256_and_si256(marks_d, _mm256_cmpeq_epi8(_mm256_loadu_si256(later + 3), second));
+        }
         const __m256i any =
             noting ? _mm256_or_si256(
                          _mm256_or_si256(_mm256_or_si256(marks_a, marks_b), _mm256_or_si256(marks_c, marks_d)), zeros)
@@ -73,7 +84,7 @@ template <bool kCopy>
 
 }  // namespace
 
-void StoredInput::Assign(std::string_view text, uint8_t noted) {
+void StoredInput::Assign(std::string_view text, NoteKey noted) {
     // The text may be part of the shared one, which is let go only once it has been copied.
     const std::shared_ptr<const std::string> before = std::move(shared_);
     // A much shorter text gives back the memory of a long one; one of the same length reuses it.
@@ -83,13 +94,15 @@ void StoredInput::Assign(std::string_view text, uint8_t noted) {
     own_.resize(text_.size());
 }
 
-void StoredInput::Assign(std::string&& text, uint8_t noted) {
+void StoredInput::Assign(std::string&& text, NoteKey noted) {
     shared_.reset();
     own_ = std::move(text);
     Take(own_, nullptr, noted);
 }
 
-void StoredInput::Take(std::string_view from, char* to, uint8_t noted) {
+void StoredInput::Take(std::string_view from, char* to, NoteKey noted) {
+    static std::atomic<uint64_t> last_number = 0;
+    text_number_ = ++last_number;
     noted_ = noted;
     next_place_ = 0;
     // Where the character is common, the next one is soon found in the text itself.
@@ -102,7 +115,7 @@ void StoredInput::Take(std::string_view from, char* to, uint8_t noted) {
     text_ = {to != nullptr ? to : from.data(), taken.length};
 }
 
-StoredInput::Piece StoredInput::TakePiece(std::string_view text, size_t begin, size_t end, char* to, uint8_t noted,
+StoredInput::Piece StoredInput::TakePiece(std::string_view text, size_t begin, size_t end, char* to, NoteKey noted,
                                           size_t most_places) {
     Piece piece{.length = begin, .noted_until = begin};
     const char* from = text.data();
@@ -116,14 +129,14 @@ StoredInput::Piece StoredInput::TakePiece(std::string_view text, size_t begin, s
                      : TakeBlocksAvx2<false>(part, part_to, noted, begin, piece.places, piece.noted_until, most_places);
     }
 #endif
-    bool noting = noted != 0 && piece.noted_until == start;
+    bool noting = noted.first != 0 && piece.noted_until == start;
     piece.length = start;
     for (size_t at = start; at < end;) {
         size_t count = std::min(kPiece, end - at);
         const void* zero = std::memchr(from + at, 0, count);
         if (zero != nullptr) count = static_cast<const char*>(zero) - (from + at);
         if (to != nullptr) std::memcpy(to + at, from + at, count);
-        if (noting) noting = Note(from, at, at + count, noted, most_places, piece);
+        if (noting) noting = Note(text, at, at + count, noted, most_places, piece);
         at += count;
         piece.length = at;
         if (zero != nullptr) {
@@ -134,15 +147,19 @@ StoredInput::Piece StoredInput::TakePiece(std::string_view text, size_t begin, s
     return piece;
 }
 
-bool StoredInput::Note(const char* text, size_t from, size_t to, uint8_t noted, size_t most, Piece& piece) {
-    for (const void* found; (found = std::memchr(text + from, noted, to - from)) != nullptr;) {
-        const size_t place = static_cast<const char*>(found) - text;
+bool StoredInput::Note(std::string_view text, size_t from, size_t to, NoteKey noted, size_t most, Piece& piece) {
+    for (const void* found; (found = std::memchr(text.data() + from, noted.first, to - from)) != nullptr;) {
+        const size_t place = static_cast<const char*>(found) - text.data();
+        from = place + 1;
+        // A place too near the end for the second character cannot start what is looked for.
+        if (noted.distance != 0 && (place + noted.distance >= text.size() ||
+                                    static_cast<uint8_t>(text[place + noted.distance]) != noted.second))
+            continue;
         if (piece.places.size() == most) {
             piece.noted_until = place;
             return false;
         }
         piece.places.push_back(place);
-        from = place + 1;
     }
     piece.noted_until = to;
     return true;
@@ -159,10 +176,14 @@ size_t StoredInput::FindNoted(size_t from) const {
         for (int step = 0; step < 8 && place != end && *place < from; ++step) ++place;
         if (place != end && *place < from) place = std::lower_bound(place, end, from);
         next_place_ = place - places_.begin();
+        // The places are far apart, and the text was likely brought in by another core: asking for the text at
+        // the places a few searches ahead hides the wait for it.
+        constexpr ptrdiff_t kAhead = 4;
+        if (end - place > kAhead) __builtin_prefetch(text_.data() + place[kAhead]);
         if (place != end) return *place;
         from = noted_until_;
     }
-    return noted_ == 0 ? std::string_view::npos : text_.find(static_cast<char>(noted_), from);
+    return noted_.first == 0 ? std::string_view::npos : text_.find(static_cast<char>(noted_.first), from);
 }
 
 }  // namespace reelpost::unicode::regex

@@ -307,6 +307,22 @@ TEST(Regex, TakesLongInputsOnSeveralThreadsAtOnce) {
     for (const std::string& spans : found) EXPECT_EQ(spans, expected);
 }
 
+TEST(Regex, FindsARequiredLiteralAtTheEndOfALongInput) {
+    // An expression that starts with a repeat looks for the literal that it requires, which here occurs once: at
+    // the very end, or across a join of the 64 KB blocks that the search for it takes from the end.
+    std::string at_end = Repeated("ab ", 70'000) + "Rxq";
+    std::string across = Repeated("ab ", 70'000);
+    across.replace(across.size() - 2 - 65'536 - 1, 3, "Rxq");
+    for (const std::string* input : {&at_end, &across}) {
+        test::PcreJudge judge("x*Rxq");
+        TRegex regex;
+        regex.SetExpression("x*Rxq");
+        EXPECT_TRUE(regex.Exec(*input));
+        EXPECT_EQ(AllSpans(regex), AllSpans(judge, *input));
+        EXPECT_FALSE(regex.ExecAt(input->find("Rxq") + 2));
+    }
+}
+
 TEST(Regex, SkipsOnlyWhereNoMatchCanStart) {
     // Long runs of word characters, literals in both cases, and the characters that may start a match, all spread
     // over more than one block of sixteen.

@@ -4,6 +4,10 @@
 // takes parts as well, so that it never waits for a helper that is slow to wake. The parts are joined as one pass
 // would have left them: the text ends at the first zero of any part, and the places of the noted character are
 // complete up to where the first part that had too many stopped noting.
+//
+// The helpers are never stopped: a program may exit, from any thread, while they wait or while another thread
+// still searches, and joining them from the destructors that run at exit could wait for ever. They hold nothing
+// that needs to be given back. A child made by fork has none of them, so it takes its inputs alone.
 
 #include <algorithm>
 #include <condition_variable>
@@ -12,6 +16,8 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include <unistd.h>
 
 #include "unicode/regex/stored_input.h"
 
@@ -28,23 +34,20 @@ constexpr unsigned kMostHelpers = 3;
 class Helpers {
 public:
     static Helpers& Shared() {
-        static Helpers helpers;
+        static Helpers& helpers = *new Helpers;
         return helpers;
-    }
-
-    ~Helpers() {
-        {
-            const std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
     }
 
     /// Runs `work` on each part from 0 to `count` - 1, here and on the helpers, and returns when all are done.
     /// A job that comes while another is running is done here alone.
     void Run(size_t count, const std::function<void(size_t)>& work) {
+        // In a child made by fork, the locks may have been held by threads that it does not have.
+        if (threads_.empty() || ::getpid() != owner_) {
+            for (size_t part = 0; part < count; ++part) work(part);
+            return;
+        }
         const std::unique_lock running(running_, std::try_to_lock);
-        if (!running || threads_.empty()) {
+        if (!running) {
             for (size_t part = 0; part < count; ++part) work(part);
             return;
         }
@@ -79,8 +82,7 @@ private:
         for (;;) {
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stop_ || round_ != seen; });
-                if (stop_) return;
+                wake_.wait(lock, [&] { return round_ != seen; });
                 seen = round_;
             }
             Help();
@@ -116,10 +118,10 @@ private:
     const std::function<void(size_t)>* work_ = nullptr;
     size_t next_ = 0, count_ = 0, unfinished_ = 0;
     uint64_t round_ = 0;
-    bool stop_ = false;
     std::exception_ptr error_;
-    /// Last, so that the helpers are joined before what they use goes.
-    std::vector<std::jthread> threads_;
+    /// The process that started the helpers.
+    const pid_t owner_ = ::getpid();
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace

@@ -91,7 +91,7 @@ void StoredInput::Assign(std::string_view text, NoteKey noted) {
     if (text.size() < own_.capacity() / 2) std::string().swap(own_);
     own_.resize(text.size());
     Take(text, own_.data(), noted);
-    own_.resize(text_.size());
+    own_.resize(length_);
 }
 
 void StoredInput::Assign(std::string&& text, NoteKey noted) {
@@ -112,7 +112,7 @@ void StoredInput::Take(std::string_view from, char* to, NoteKey noted) {
         taken = TakePiece(from, 0, from.size(), to, noted, most_places);
     places_ = std::move(taken.places);
     noted_until_ = taken.noted_until;
-    text_ = {to != nullptr ? to : from.data(), taken.length};
+    length_ = taken.length;
 }
 
 StoredInput::Piece StoredInput::TakePiece(std::string_view text, size_t begin, size_t end, char* to, NoteKey noted,
@@ -179,11 +179,11 @@ size_t StoredInput::FindNoted(size_t from) const {
         // The places are far apart, and the text was likely brought in by another core: asking for the text at
         // the places a few searches ahead hides the wait for it.
         constexpr ptrdiff_t kAhead = 4;
-        if (end - place > kAhead) __builtin_prefetch(text_.data() + place[kAhead]);
+        if (end - place > kAhead) __builtin_prefetch(Text().data() + place[kAhead]);
         if (place != end) return *place;
         from = noted_until_;
     }
-    return noted_.first == 0 ? std::string_view::npos : text_.find(static_cast<char>(noted_.first), from);
+    return noted_.first == 0 ? std::string_view::npos : Text().find(static_cast<char>(noted_.first), from);
 }
 
 }  // namespace reelpost::unicode::regex

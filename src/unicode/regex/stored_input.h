@@ -32,12 +32,12 @@ public:
     void Assign(std::shared_ptr<const std::string> text, NoteKey noted);
 
     /// The text, which a zero follows.
-    std::string_view Text() const { return text_; }
+    std::string_view Text() const { return {shared_ ? shared_->data() : own_.data(), length_}; }
     /// A number that no other text stored before or after has had; 0 before the first.
     uint64_t TextNumber() const { return text_number_; }
     NoteKey Noted() const { return noted_; }
     /// Whether every place of the noted character is noted: it is rare.
-    bool NotedThroughout() const { return noted_until_ >= text_.size(); }
+    bool NotedThroughout() const { return noted_until_ >= length_; }
     /// The first place of the noted character at or after `from`, or `std::string_view::npos`. Where a second
     /// character is noted as well, it may pass over those places that lack it.
     size_t FindNoted(size_t from) const;
@@ -69,8 +69,9 @@ private:
     std::string own_;
     /// A text that is shared instead, or none.
     std::shared_ptr<const std::string> shared_;
-    /// The part of one of the two before its first zero.
-    std::string_view text_;
+    /// The length of the part of one of the two before its first zero. It is kept as a length, not as a view of
+    /// the text, so that a copy of the input reads its own copy of the text.
+    size_t length_ = 0;
     uint64_t text_number_ = 0;
     NoteKey noted_;
     /// Every place of the noted character before `noted_until_`, in order. A character so common that the list

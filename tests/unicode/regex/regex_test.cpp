@@ -5,6 +5,9 @@
 #include <random>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "pcre_judge.h"
 
 namespace reelpost::unicode {
@@ -359,6 +362,74 @@ TEST(Regex, SkipsOnlyWhereNoMatchCanStart) {
         EXPECT_TRUE(regex.Exec(text));
         EXPECT_EQ(AllSpans(regex), AllSpans(judge, text)) << expression;
     }
+}
+
+TEST(Regex, FindsLeadingLiteralsWhereverTheyStand) {
+    // The places where a literal may start are noted by its first and a later character: at the very start and
+    // end, split by a line break or a zero, in the other case, and searched for from inside a match.
+    std::mt19937 random;
+    std::string text = "Rxq";
+    while (text.size() < 40'000) {
+        constexpr std::string_view kPieces[] = {"ab ", "Rxq", "rXQ", "R\nq", "Rx\nq", "R", "Rxab", "\nRxq", "Rx Z"};
+        text += kPieces[random() % std::size(kPieces)];
+    }
+    text += "Rxq";
+    const std::string cut = text.substr(0, 20'001) + '\0' + 'q' + text.substr(20'003);
+    for (const std::string expression : {"Rxq", "(?i)rxq", "(?m)^Rxq", "Rxq$", "R", "Rx?q", "R.{30}Z", "Rxq\\b"}) {
+        test::PcreJudge judge(expression);
+        TRegex regex;
+        regex.SetExpression(expression);
+        for (const std::string* input : {static_cast<const std::string*>(&text), &cut}) {
+            const std::string seen = input->substr(0, input->find('\0'));
+            EXPECT_EQ(regex.Exec(*input), judge.Search(seen)) << expression;
+            EXPECT_EQ(AllSpans(regex), AllSpans(judge, seen)) << expression;
+            for (const size_t from : {size_t{1}, size_t{2}, seen.size() - 3, seen.size() - 2, size_t{20'000}}) {
+                EXPECT_EQ(regex.ExecAt(from + 1), judge.Search(seen, from)) << expression << " from " << from;
+                EXPECT_EQ(Spans(regex), Spans(judge)) << expression << " from " << from;
+            }
+        }
+    }
+}
+
+TEST(Regex, CopiesKeepTheirOwnInput) {
+    for (const size_t length : {size_t{6}, size_t{3'000'000}}) {
+        const std::string text = Repeated("ab", length / 2 - 3) + "Rx Rx ";
+        for (int form = 0; form < 3; ++form) {
+            auto original = std::make_unique<TRegex>();
+            original->SetExpression("Rx");
+            if (form == 0) original->Exec(text);
+            if (form == 1) original->Exec(std::string(text));
+            if (form == 2) original->Exec(std::make_shared<const std::string>(text));
+            TRegex copy = *original;
+            original->Exec(std::string(text.size(), 'z'));
+            original.reset();
+            EXPECT_TRUE(copy.ExecAt(copy.MatchEnd(0) + 1)) << length << " in form " << form;
+            EXPECT_EQ(copy.MatchStart(0), static_cast<regex::Position>(text.size() - 3))
+                << length << " in form " << form;
+        }
+    }
+}
+
+TEST(Regex, TakesALongInputAloneInAForkedChild) {
+    // The parent's helpers are not in the child, which must neither wait for them nor hang when it exits.
+    std::string text = Repeated("ab ", 1'000'000) + "Rx";
+    TRegex regex;
+    regex.SetExpression("Rx");
+    ASSERT_TRUE(regex.Exec(text));
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        ::alarm(60);
+        TRegex in_child;
+        in_child.SetExpression("Rx");
+        const bool found =
+            in_child.Exec(text) && in_child.MatchStart(0) == static_cast<regex::Position>(text.size() - 2);
+        std::exit(found ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Regex, ReportsErrorNumbersAndPositions) {

@@ -286,6 +286,26 @@ TEST(Regex, TakesInputsOfManyMegabytesAsPcreDoes) {
     EXPECT_FALSE(regex.Exec(std::shared_ptr<const std::string>())) << "a null text is empty";
 }
 
+TEST(Regex, JoinsTheTakenPartsOfALongInputAsOnePass) {
+    // A zero in the first part, on a join or next to one, and a noted character that no part alone has too many
+    // of but all together do.
+    std::mt19937 random;
+    std::string text;
+    while (text.size() < 9'000'000) text += random() % 150 == 0 ? "Rx " : "ab ";
+    const size_t join = text.size() / 8;
+    // No literal leads, so the places of the first character are what the search goes by.
+    test::PcreJudge judge("R[xa] ");
+    TRegex regex;
+    regex.SetExpression("R[xa] ");
+    for (const size_t zero : {std::string::npos, size_t{1'000}, join, join - 1, join + 1, join * 7}) {
+        std::string input = text;
+        if (zero != std::string::npos) input[zero] = '\0';
+        const std::string expected = AllSpans(judge, input.substr(0, input.find('\0')));
+        EXPECT_TRUE(regex.Exec(std::make_shared<const std::string>(input)));
+        EXPECT_EQ(AllSpans(regex), expected) << "zero at " << zero;
+    }
+}
+
 TEST(Regex, TakesLongInputsOnSeveralThreadsAtOnce) {
     std::mt19937 random;
     std::string text;

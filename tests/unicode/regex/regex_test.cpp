@@ -390,12 +390,14 @@ TEST(Regex, FindsLeadingLiteralsWhereverTheyStand) {
     std::mt19937 random;
     std::string text = "Rxq";
     while (text.size() < 40'000) {
-        constexpr std::string_view kPieces[] = {"ab ", "Rxq", "rXQ", "R\nq", "Rx\nq", "R", "Rxab", "\nRxq", "Rx Z"};
+        constexpr std::string_view kPieces[] = {"ab ",  "Rxq",   "rXQ",  "R\nq", "Rx\nq", "R",
+                                                "Rxab", "\nRxq", "Rx Z", "@rX",  "@Rx"};
         text += kPieces[random() % std::size(kPieces)];
     }
     text += "Rxq";
     const std::string cut = text.substr(0, 20'001) + '\0' + 'q' + text.substr(20'003);
-    for (const std::string expression : {"Rxq", "(?i)rxq", "(?m)^Rxq", "Rxq$", "R", "Rx?q", "R.{30}Z", "Rxq\\b"}) {
+    for (const std::string expression :
+         {"Rxq", "(?i)rxq", "(?i)@rx", "(?m)^Rxq", "Rxq$", "R", "Rx?q", "R.{30}Z", "Rxq\\b"}) {
         test::PcreJudge judge(expression);
         TRegex regex;
         regex.SetExpression(expression);

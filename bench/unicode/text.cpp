@@ -18,6 +18,8 @@ namespace {
 using namespace reelpost;
 using namespace reelpost::unicode;
 
+using SharedText = std::shared_ptr<const std::string>;
+
 std::string RandomWord(std::mt19937& random) {
     // Common letters come several times.
     constexpr std::string_view kLetters = "eeeeetttaaaooiiinnnsshhrrddllcumwfgypbvk";
@@ -29,8 +31,8 @@ std::string RandomWord(std::mt19937& random) {
 constexpr size_t kTextSize = 10'000'000;
 
 /// 10 MB of words, with something worth finding now and then.
-const std::string& RandomWords() {
-    static const std::string text = [] {
+const SharedText& RandomWords() {
+    static const SharedText text = [] {
         constexpr const char* kFinds[] = {"Reelpost",   "ann@example.com", "2024-02-29",  "192.168.0.17",
                                           "ERROR",      "warning",         "<b>bold</b>", "http://example.com/a.flv",
                                           "\"a quote\""};
@@ -40,7 +42,7 @@ const std::string& RandomWords() {
             words += random() % 200 == 0 ? kFinds[random() % std::size(kFinds)] : RandomWord(random);
             words += random() % 12 == 0 ? '\n' : ' ';
         }
-        return words;
+        return std::make_shared<const std::string>(std::move(words));
     }();
     return text;
 }
@@ -71,36 +73,41 @@ std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folde
 }
 
 /// 10 MB of what the system's packages install: licences, copyright notices, change logs and manual pages.
-const std::string& RealProse() {
-    static const std::string text = [] {
+const SharedText& RealProse() {
+    static const SharedText text = [] {
         std::string prose;
         AppendFiles(prose, FilesUnder("/usr/share/common-licenses", ""), kTextSize * 1 / 10);
         AppendFiles(prose, FilesUnder("/usr/share/doc", "/copyright"), kTextSize * 4 / 10);
         AppendFiles(prose, FilesUnder("/usr/share/doc", "/changelog.Debian.gz"), kTextSize * 8 / 10);
         AppendFiles(prose, FilesUnder("/usr/share/man/man1", ".gz"), kTextSize);
         if (prose.size() < kTextSize) throw std::runtime_error("The system has too little text installed");
-        return prose;
+        return std::make_shared<const std::string>(std::move(prose));
     }();
     return text;
 }
 
 /// Counts the matches in a text, timing what a caller pays: `Exec` stores its input before the first search, and
 /// the later searches go on in what it stored. Compiling is left out on all sides.
-using Counter = std::function<size_t(const std::string& text)>;
+using Counter = std::function<size_t(const SharedText& text)>;
 
-Counter OurCounter(const std::string& expression) {
+/// Searches a text that the caller keeps unchanged and shares, as the peers search the caller's text in place;
+/// or, with `copied`, a text that the caller may change or free once `Exec` is back.
+Counter OurCounter(const std::string& expression, bool copied) {
     const auto regex = std::make_shared<TRegex>();
     regex->SetExpression(expression);
     regex->CompileProgram();
-    return [regex](const std::string& text) {
+    return [regex, copied](const SharedText& text) {
         size_t count = 0;
-        for (bool found = regex->Exec(text); found; found = regex->ExecAt(regex->MatchEnd(0) + 1)) ++count;
+        for (bool found = copied ? regex->Exec(std::string_view(*text)) : regex->Exec(text); found;
+             found = regex->ExecAt(regex->MatchEnd(0) + 1))
+            ++count;
         return count;
     };
 }
 
 Counter PcreCounter(const std::string& expression) {
-    return [pcre = std::make_shared<test::PcreJudge>(expression)](const std::string& text) {
+    return [pcre = std::make_shared<test::PcreJudge>(expression)](const SharedText& shared) {
+        const std::string& text = *shared;
         size_t count = 0;
         for (bool found = pcre->Search(text); found; found = pcre->Search(text, pcre->MatchEnd(0))) ++count;
         return count;
@@ -120,7 +127,8 @@ public:
             throw std::runtime_error("PCRE2 cannot compile " + expression + " to machine code");
     }
 
-    size_t Count(const std::string& text) {
+    size_t Count(const SharedText& shared) {
+        const std::string& text = *shared;
         const auto* units = reinterpret_cast<PCRE2_SPTR>(text.data());
         size_t count = 0;
         for (PCRE2_SIZE start = 0; pcre2_jit_match(code_.get(), units, text.size(), start, 0, data_.get(), nullptr) > 0;
@@ -136,22 +144,23 @@ private:
 };
 
 Counter PcreJitCounter(const std::string& expression) {
-    return [pcre = std::make_shared<PcreJit>(expression)](const std::string& text) { return pcre->Count(text); };
+    return [pcre = std::make_shared<PcreJit>(expression)](const SharedText& text) { return pcre->Count(text); };
 }
 
 Counter StandardCounter(const std::string& expression) {
     const bool ignore_case = expression.starts_with("(?i)");
     const std::regex regex(expression.substr(ignore_case ? 4 : 0),
                            ignore_case ? std::regex::icase : std::regex::ECMAScript);
-    return [regex](const std::string& text) {
-        return std::distance(std::sregex_iterator(text.begin(), text.end(), regex), {});
+    return [regex](const SharedText& text) {
+        return std::distance(std::sregex_iterator(text->begin(), text->end(), regex), {});
     };
 }
 
 using CounterMaker = Counter (*)(const std::string&);
 
-double SearchRatio(const std::string& expression, const std::string& text, CounterMaker make_peer, int rounds) {
-    const Counter count_ours = OurCounter(expression), count_theirs = make_peer(expression);
+double SearchRatio(const std::string& expression, const SharedText& text, CounterMaker make_peer, int rounds,
+                   bool copied = false) {
+    const Counter count_ours = OurCounter(expression, copied), count_theirs = make_peer(expression);
     size_t ours = 0, theirs = 0;
     const double ratio =
         bench::TimeRatio([&] { ours = count_ours(text); }, [&] { theirs = count_theirs(text); }, rounds);
@@ -162,8 +171,8 @@ double SearchRatio(const std::string& expression, const std::string& text, Count
 /// The searches against PCRE2's machine code, each measured once, for the lines of each and for their median.
 class JitRatios {
 public:
-    double Of(const std::string& expression, const std::string& text) {
-        const auto key = std::make_pair(expression, &text);
+    double Of(const std::string& expression, const SharedText& text) {
+        const auto key = std::make_pair(expression, text.get());
         if (!ratios_.contains(key)) ratios_[key] = SearchRatio(expression, text, PcreJitCounter, 5);
         return ratios_[key];
     }
@@ -223,7 +232,7 @@ double SortGrowth() {
 struct Search {
     std::string name;
     std::string expression;
-    const std::string& (*text)();
+    const SharedText& (*text)();
 };
 
 }  // namespace
@@ -252,15 +261,20 @@ int main(int argc, char** argv) {
     JitRatios jit;
     std::vector<bench::Comparison> comparisons;
     for (const Search& search : searches) {
-        const auto ratio = [&search](CounterMaker peer, int rounds) {
-            return [&search, peer, rounds] { return SearchRatio(search.expression, search.text(), peer, rounds); };
+        const auto ratio = [&search](CounterMaker peer, int rounds, bool copied = false) {
+            return [&search, peer, rounds, copied] {
+                return SearchRatio(search.expression, search.text(), peer, rounds, copied);
+            };
         };
         // The first two peers only on the random words, as they always were.
         if (search.text == RandomWords) {
             comparisons.push_back({search.name + " / PCRE2", 2, ratio(PcreCounter, 5)});
             comparisons.push_back({search.name + " / std::regex", 1, ratio(StandardCounter, 1)});
         }
-        comparisons.push_back({search.name + " / PCRE2 interpreter", 1, ratio(PcreCounter, 5)});
+        // A search of the interpreter takes well under a millisecond: the best of more rounds is steadier.
+        comparisons.push_back({search.name + " / PCRE2 interpreter", 1, ratio(PcreCounter, 15)});
+        // What the copy of a text that the caller may change costs, against a peer that reads it in place.
+        comparisons.push_back({search.name + ", copied / PCRE2 interpreter", 1, ratio(PcreCounter, 15, true)});
         comparisons.push_back(
             {search.name + " / PCRE2 JIT", 3, [&] { return jit.Of(search.expression, search.text()); }});
     }

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <memory>
 
 #include "unicode/regex/matcher.h"
 
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         Program program = CompileExpression(expression, dialect);
         StoredInput noted, plain;
-        noted.Assign(input, program.hints.first_char);
+        noted.Assign(std::make_shared<const std::string>(input), NoteKeyFor(program.hints));
         plain.Assign(input, 0);
         const auto found = Matcher(program, dialect, kLimits).Search(noted, 0);
         program.hints = {.first_char_set = CharSet().set()};

@@ -22,10 +22,10 @@ public:
 
     /// The offset of the next occurrence in `text` from `from` on, or `npos`.
     size_t Find(std::string_view text, size_t from) const;
-
-private:
+    /// Whether the literal stands at `text`, which a zero ends.
     bool OccursAt(const char* text) const;
 
+private:
     std::string literal_;
     /// Each character of the literal in its other case; the same character where case is not ignored.
     std::string others_;

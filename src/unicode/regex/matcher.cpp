@@ -12,6 +12,16 @@ bool IsBackRef(Node node) { return node.Op() == opBackRef || node.Op() == opBack
 
 }  // namespace
 
+NoteKey NoteKeyFor(const SearchHints& hints) {
+    // Further on in the literal, the second character is still loaded along with the first.
+    constexpr size_t kFurthest = 32;
+    if (hints.first_char == 0 || hints.leading_no_case || hints.leading.size() < 2 ||
+        static_cast<uint8_t>(hints.leading[0]) != hints.first_char)
+        return hints.first_char;
+    const size_t distance = std::min(hints.leading.size() - 1, kFurthest);
+    return {hints.first_char, static_cast<uint8_t>(hints.leading[distance]), static_cast<uint8_t>(distance)};
+}
+
 Matcher::Matcher(Program program, const Dialect& dialect, MatchLimits limits)
     : program_(std::move(program)),
       limits_(limits),
@@ -20,6 +30,7 @@ Matcher::Matcher(Program program, const Dialect& dialect, MatchLimits limits)
       literal_scan_(program_.hints.leading, program_.hints.leading_no_case, dialect),
       alternatives_scan_(program_.hints.leading_alternatives),
       run_literal_scan_(program_.hints.run_then_literal, dialect),
+      must_string_check_(program_.hints.must_string),
       registers_(kBackPositions + program_.code.size() / Node::kHeaderSize) {
     if (program_.code.empty() || program_.code.front() != kProgramMagic) throw Failure{kCorruptProgram};
 }
@@ -28,8 +39,7 @@ std::optional<Matches> Matcher::Search(const StoredInput& input, Position start)
     input_ = &input;
     const std::string_view text = input.Text();
     in_.SetInput(text);
-    const std::string& must = program_.hints.must_string;
-    if (::memmem(text.data() + start, text.size() - start, must.data(), must.size()) == nullptr) return std::nullopt;
+    if (!must_string_check_.OccursFrom(input, start)) return std::nullopt;
 
     // A failed attempt undoes all its changes, so this serves every attempt.
     std::ranges::fill(registers_, kNowhere);
@@ -48,7 +58,7 @@ std::optional<Matches> Matcher::Search(const StoredInput& input, Position start)
 
 inline Position Matcher::NextCandidate(Position from) const {
     const uint8_t first = program_.hints.first_char;
-    const bool noted = first != 0 && input_->Noted() == first;
+    const bool noted = first != 0 && input_->Noted() == Noting();
     // The places of a rare first character are known already; those of a common one would each cost an attempt,
     // where the literal's are few.
     if (literal_scan_.Active() && !(noted && input_->NotedThroughout())) {
@@ -64,7 +74,11 @@ inline Position Matcher::NextCandidate(Position from) const {
         return found != std::string_view::npos ? found : kNowhere;
     }
     if (noted) {
-        const size_t found = input_->FindNoted(from);
+        size_t found = input_->FindNoted(from);
+        // Where a literal leads, a place that does not start it is passed over without an attempt.
+        while (found != std::string_view::npos && literal_scan_.Active() &&
+               !literal_scan_.OccursAt(in_.Text().data() + found))
+            found = input_->FindNoted(found + 1);
         return found != std::string_view::npos ? found : kNowhere;
     }
     if (first != 0) {

@@ -4,6 +4,7 @@
 #include "unicode/regex/compiler.h"
 #include "unicode/regex/first_char_scan.h"
 #include "unicode/regex/literal_scan.h"
+#include "unicode/regex/must_string_check.h"
 #include "unicode/regex/stored_input.h"
 #include "unicode/regex/subject.h"
 
@@ -26,6 +27,10 @@ struct MatchLimits {
     uint64_t backtracks = std::numeric_limits<uint64_t>::max();
 };
 
+/// The character that every match starts with (nothing unless there is one), and where a literal leads, one more
+/// of its characters.
+NoteKey NoteKeyFor(const SearchHints& hints);
+
 /// Runs a program by backtracking. The way back is kept on a stack of its own, which is reused between searches,
 /// so a long input cannot overflow the thread's.
 class Matcher {
@@ -35,8 +40,8 @@ public:
     /// The first match that starts at or after `start`. Throws `Failure`.
     std::optional<Matches> Search(const StoredInput& input, Position start);
 
-    /// Unless 0, every match starts with it, and the input is worth noting its places.
-    uint8_t FirstChar() const { return program_.hints.first_char; }
+    /// What the input is worth noting for this program.
+    NoteKey Noting() const { return NoteKeyFor(program_.hints); }
 
 private:
     static constexpr int kMaxLoopDepth = 10;
@@ -117,6 +122,7 @@ private:
     LiteralScan literal_scan_;
     AlternativesScan alternatives_scan_;
     RunLiteralScan run_literal_scan_;
+    MustStringCheck must_string_check_;
     const StoredInput* input_ = nullptr;
     std::vector<Position> registers_;
     std::vector<Frame> stack_;

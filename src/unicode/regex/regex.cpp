@@ -70,6 +70,12 @@ bool TRegex::Exec(std::string&& input) {
     return ExecAt(1);
 }
 
+bool TRegex::Exec(std::shared_ptr<const std::string> input) {
+    if (!Compiled() && !expression_.empty()) TryCompile();
+    SetInputString(std::move(input));
+    return ExecAt(1);
+}
+
 void TRegex::SetInputString(std::string_view input) {
     const auto [stored, noted] = ReplaceInput();
     stored.Assign(input, noted);
@@ -80,10 +86,15 @@ void TRegex::SetInputString(std::string&& input) {
     stored.Assign(std::move(input), noted);
 }
 
-std::pair<regex::StoredInput&, uint8_t> TRegex::ReplaceInput() {
+void TRegex::SetInputString(std::shared_ptr<const std::string> input) {
+    const auto [stored, noted] = ReplaceInput();
+    stored.Assign(std::move(input), noted);
+}
+
+std::pair<regex::StoredInput&, regex::NoteKey> TRegex::ReplaceInput() {
     ClearMatches();
     if (!input_) input_.emplace();
-    return {*input_, Compiled() ? matcher_->FirstChar() : 0};
+    return {*input_, Compiled() ? matcher_->Noting() : regex::NoteKey()};
 }
 
 bool TRegex::ExecAt(int64_t offset) {

@@ -51,12 +51,15 @@ public:
     void CompileProgram();
     bool Compiled() const { return matcher_.has_value(); }
 
-    /// Stores the input and searches all of it. Text that is handed over is kept instead of copied.
+    /// Stores the input and searches all of it. Text that is handed over is kept instead of copied, and a shared
+    /// text, which nobody may change while it is shared, is read where it stands. A null one is empty.
     bool Exec(std::string_view input);
     bool Exec(std::string&& input);
+    bool Exec(std::shared_ptr<const std::string> input);
     bool Exec(const char* input) { return Exec(std::string_view(input)); }
     void SetInputString(std::string_view input);
     void SetInputString(std::string&& input);
+    void SetInputString(std::shared_ptr<const std::string> input);
     void SetInputString(const char* input) { SetInputString(std::string_view(input)); }
     /// Searches the stored input from a position that counts from 1.
     bool ExecAt(int64_t offset);
@@ -82,7 +85,7 @@ private:
     /// Compiles, answering what failed instead of raising it.
     std::optional<regex::Failure> TryCompile();
     /// Clears the matches, and answers the stored input to be replaced and the character worth noting in it.
-    std::pair<regex::StoredInput&, uint8_t> ReplaceInput();
+    std::pair<regex::StoredInput&, regex::NoteKey> ReplaceInput();
 
     std::string expression_;
     regex::Dialect dialect_;

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 
 #include <random>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "pcre_judge.h"
 
@@ -243,6 +247,8 @@ TEST(Regex, SearchesLongStoredInputsAsPcreDoes) {
         EXPECT_EQ(AllSpans(regex), expected) << test.expression << ", again from the start";
         EXPECT_TRUE(regex.Exec(std::string(test.input)));
         EXPECT_EQ(AllSpans(regex), expected) << test.expression << ", handed over";
+        EXPECT_TRUE(regex.Exec(std::make_shared<const std::string>(test.input)));
+        EXPECT_EQ(AllSpans(regex), expected) << test.expression << ", shared";
     }
     // The input was stored for another expression.
     regex.SetInputString(sparse);
@@ -250,6 +256,94 @@ TEST(Regex, SearchesLongStoredInputsAsPcreDoes) {
     test::PcreJudge judge("ab");
     EXPECT_EQ(AllSpans(regex), AllSpans(judge, sparse));
     EXPECT_EQ(Found(regex, "R", "ab"), "none") << "a short input after a long one";
+}
+
+TEST(Regex, TakesInputsOfManyMegabytesAsPcreDoes) {
+    // Long enough to be taken in parts: the noted character is rare in the first quarter and too common to note
+    // in the second, matches straddle the joins, and one text ends at a zero in its third quarter.
+    std::mt19937 random;
+    std::string text;
+    while (text.size() < 9'000'000) {
+        const bool second_quarter = text.size() / 2'250'000 == 1;
+        text += random() % 4000 == 0 ? "Rx " : second_quarter && random() % 16 == 0 ? "Ra " : "ab ";
+    }
+    for (const size_t quarter : {size_t{1}, size_t{2}, size_t{3}}) text.replace(text.size() / 4 * quarter - 1, 2, "Rx");
+    std::string cut = text.substr(0, 5'600'000) + '\0' + text.substr(5'600'001);
+    TRegex regex;
+    regex.SetExpression("R[xa] R");
+    test::PcreJudge judge("R[xa] R");
+    for (const std::string* input : {&text, &cut}) {
+        const std::string expected = AllSpans(judge, input->substr(0, input->find('\0')));
+        EXPECT_TRUE(regex.Exec(*input));
+        EXPECT_EQ(AllSpans(regex), expected) << "copied";
+        EXPECT_TRUE(regex.Exec(std::make_shared<const std::string>(*input)));
+        EXPECT_EQ(AllSpans(regex), expected) << "shared";
+    }
+    regex.SetExpression("Rx");
+    test::PcreJudge rare("Rx");
+    EXPECT_TRUE(regex.Exec(std::make_shared<const std::string>(cut)));
+    EXPECT_EQ(AllSpans(regex), AllSpans(rare, cut.substr(0, cut.find('\0'))));
+    EXPECT_FALSE(regex.Exec(std::shared_ptr<const std::string>())) << "a null text is empty";
+}
+
+TEST(Regex, JoinsTheTakenPartsOfALongInputAsOnePass) {
+    // A zero in the first part, on a join or next to one, and a noted character that no part alone has too many
+    // of but all together do.
+    std::mt19937 random;
+    std::string text;
+    while (text.size() < 9'000'000) text += random() % 150 == 0 ? "Rx " : "ab ";
+    const size_t join = text.size() / 8;
+    // No literal leads, so the places of the first character are what the search goes by.
+    test::PcreJudge judge("R[xa] ");
+    TRegex regex;
+    regex.SetExpression("R[xa] ");
+    for (const size_t zero : {std::string::npos, size_t{1'000}, join, join - 1, join + 1, join * 7}) {
+        std::string input = text;
+        if (zero != std::string::npos) input[zero] = '\0';
+        const std::string expected = AllSpans(judge, input.substr(0, input.find('\0')));
+        EXPECT_TRUE(regex.Exec(std::make_shared<const std::string>(input)));
+        EXPECT_EQ(AllSpans(regex), expected) << "zero at " << zero;
+    }
+}
+
+TEST(Regex, TakesLongInputsOnSeveralThreadsAtOnce) {
+    std::mt19937 random;
+    std::string text;
+    while (text.size() < 3'000'000) text += random() % 1000 == 0 ? "Rx " : "ab ";
+    test::PcreJudge judge("Rx");
+    const std::string expected = AllSpans(judge, text);
+    std::vector<std::string> found(3);
+    {
+        std::vector<std::jthread> searches;
+        for (std::string& spans : found) {
+            searches.emplace_back([&] {
+                TRegex regex;
+                regex.SetExpression("Rx");
+                for (int round = 0; round < 4; ++round) {
+                    regex.Exec(round % 2 ? std::string_view(text) : std::string_view(text.data(), text.size() - 1));
+                    spans = AllSpans(regex);
+                    if (spans != expected) return;
+                }
+            });
+        }
+    }
+    for (const std::string& spans : found) EXPECT_EQ(spans, expected);
+}
+
+TEST(Regex, FindsARequiredLiteralAtTheEndOfALongInput) {
+    // An expression that starts with a repeat looks for the literal that it requires, which here occurs once: at
+    // the very end, or across a join of the 64 KB blocks that the search for it takes from the end.
+    std::string at_end = Repeated("ab ", 70'000) + "Rxq";
+    std::string across = Repeated("ab ", 70'000);
+    across.replace(across.size() - 2 - 65'536 - 1, 3, "Rxq");
+    for (const std::string* input : {&at_end, &across}) {
+        test::PcreJudge judge("x*Rxq");
+        TRegex regex;
+        regex.SetExpression("x*Rxq");
+        EXPECT_TRUE(regex.Exec(*input));
+        EXPECT_EQ(AllSpans(regex), AllSpans(judge, *input));
+        EXPECT_FALSE(regex.ExecAt(input->find("Rxq") + 2));
+    }
 }
 
 TEST(Regex, SkipsOnlyWhereNoMatchCanStart) {
@@ -288,6 +382,76 @@ TEST(Regex, SkipsOnlyWhereNoMatchCanStart) {
         EXPECT_TRUE(regex.Exec(text));
         EXPECT_EQ(AllSpans(regex), AllSpans(judge, text)) << expression;
     }
+}
+
+TEST(Regex, FindsLeadingLiteralsWhereverTheyStand) {
+    // The places where a literal may start are noted by its first and a later character: at the very start and
+    // end, split by a line break or a zero, in the other case, and searched for from inside a match.
+    std::mt19937 random;
+    std::string text = "Rxq";
+    while (text.size() < 40'000) {
+        constexpr std::string_view kPieces[] = {"ab ",  "Rxq",   "rXQ",  "R\nq", "Rx\nq", "R",
+                                                "Rxab", "\nRxq", "Rx Z", "@rX",  "@Rx"};
+        text += kPieces[random() % std::size(kPieces)];
+    }
+    text += "Rxq";
+    const std::string cut = text.substr(0, 20'001) + '\0' + 'q' + text.substr(20'003);
+    for (const std::string expression :
+         {"Rxq", "(?i)rxq", "(?i)@rx", "(?m)^Rxq", "Rxq$", "R", "Rx?q", "R.{30}Z", "Rxq\\b"}) {
+        test::PcreJudge judge(expression);
+        TRegex regex;
+        regex.SetExpression(expression);
+        for (const std::string* input : {static_cast<const std::string*>(&text), &cut}) {
+            const std::string seen = input->substr(0, input->find('\0'));
+            EXPECT_EQ(regex.Exec(*input), judge.Search(seen)) << expression;
+            EXPECT_EQ(AllSpans(regex), AllSpans(judge, seen)) << expression;
+            for (const size_t from : {size_t{1}, size_t{2}, seen.size() - 3, seen.size() - 2, size_t{20'000}}) {
+                EXPECT_EQ(regex.ExecAt(from + 1), judge.Search(seen, from)) << expression << " from " << from;
+                EXPECT_EQ(Spans(regex), Spans(judge)) << expression << " from " << from;
+            }
+        }
+    }
+}
+
+TEST(Regex, CopiesKeepTheirOwnInput) {
+    for (const size_t length : {size_t{6}, size_t{3'000'000}}) {
+        const std::string text = Repeated("ab", length / 2 - 3) + "Rx Rx ";
+        for (int form = 0; form < 3; ++form) {
+            auto original = std::make_unique<TRegex>();
+            original->SetExpression("Rx");
+            if (form == 0) original->Exec(text);
+            if (form == 1) original->Exec(std::string(text));
+            if (form == 2) original->Exec(std::make_shared<const std::string>(text));
+            TRegex copy = *original;
+            original->Exec(std::string(text.size(), 'z'));
+            original.reset();
+            EXPECT_TRUE(copy.ExecAt(copy.MatchEnd(0) + 1)) << length << " in form " << form;
+            EXPECT_EQ(copy.MatchStart(0), static_cast<regex::Position>(text.size() - 3))
+                << length << " in form " << form;
+        }
+    }
+}
+
+TEST(Regex, TakesALongInputAloneInAForkedChild) {
+    // The parent's helpers are not in the child, which must neither wait for them nor hang when it exits.
+    std::string text = Repeated("ab ", 1'000'000) + "Rx";
+    TRegex regex;
+    regex.SetExpression("Rx");
+    ASSERT_TRUE(regex.Exec(text));
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        ::alarm(60);
+        TRegex in_child;
+        in_child.SetExpression("Rx");
+        const bool found =
+            in_child.Exec(text) && in_child.MatchStart(0) == static_cast<regex::Position>(text.size() - 2);
+        std::exit(found ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Regex, ReportsErrorNumbersAndPositions) {

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <random>
+
 #include "movie/flash_movie.h"
 #include "movie_bytes.h"
 #include "platform/base/warning.h"
@@ -7,8 +9,12 @@
 #include "support/command.h"
 #include "support/locations.h"
 #include "support/temp_folder.h"
+#include "swf/actions/push_action.h"
+#include "swf/tags/define_shape.h"
 #include "swf/tags/define_sprite.h"
+#include "swf/tags/do_action.h"
 #include "swf/tags/placement_tags.h"
+#include "swf/tags/sound_tags.h"
 
 namespace reelpost::swf {
 namespace {
@@ -167,6 +173,90 @@ TEST(Reader, RebuildsRepeatedlyWithEntriesThatHaveNoObject) {
     movie.OnTagFilter = [](const TSWFTagInfo& entry, bool& create) { create = entry.Code != tagDoAction; };
     Load(movie, "7F02 03000000 010203  3F03 02000000 0600");
     for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(RebuiltBody(movie), Hex("4302 010203  3F03 02000000 0600"));
+}
+
+/// The bytes of tags laid one after another, each written on its own.
+class TagRun {
+public:
+    void Add(TSWFObject& tag) {
+        Append(BytesWrittenBy([&](TBitsEngine& engine) { tag.WriteToStream(engine); }));
+    }
+    void Add(uint16_t code, std::string_view body_hex, bool long_header = false) {
+        const Bytes body = HexToBytes(body_hex);
+        Append(BytesWrittenBy([&](TBitsEngine& engine) {
+            WriteTagHeader(engine, code, body.size(), long_header);
+            engine.WriteBytes(body);
+        }));
+    }
+    size_t Count() const { return count_; }
+    const Bytes& Body() const { return body_; }
+
+private:
+    void Append(const Bytes& bytes) {
+        body_.insert(body_.end(), bytes.begin(), bytes.end());
+        ++count_;
+    }
+
+    Bytes body_;
+    size_t count_ = 0;
+};
+
+void AddShapes(TagRun& run, std::mt19937& random, int count) {
+    const auto delta = [&] { return static_cast<int>(random() % 4000) - 2000; };
+    for (int i = 0; i < count; ++i) {
+        TSWFDefineShape3 shape;
+        shape.FillStyles.push_back(std::make_unique<TSWFColorFill>());
+        shape.Edges.push_back(TSWFStyleChangeRecord{.MoveTo = TPoint{delta(), delta()}, .FillStyle0 = 1});
+        for (int edge = 0; edge < 500; ++edge)
+            shape.Edges.push_back(TSWFCurvedEdgeRecord{delta(), delta(), delta(), delta()});
+        run.Add(shape);
+    }
+}
+
+TEST(Reader, ReadsAndWritesALargeMovieInPiecesAsTagByTag) {
+    // Megabytes of shapes and scripts, with a damaged tag, and sound blocks that can only be read after their head.
+    std::mt19937 random;
+    TagRun run;
+    AddShapes(run, random, 300);
+    for (int i = 0; i < 200; ++i) {
+        TSWFDoAction script;
+        for (int value = 0; value < 300; ++value) script.Actions().Add<TSWFActionPush>().AddValue(int64_t(random()));
+        run.Add(script);
+    }
+    const size_t damaged = run.Count();
+    run.Add(tagDefineShape, "FF");
+    AddShapes(run, random, 300);
+    const size_t head = run.Count();
+    run.Add(tagSoundStreamHead, "0E 2E D204 0000");
+    for (int i = 0; i < 50; ++i) run.Add(tagSoundStreamBlock, "D204 0000 AABBCC", true);
+    AddShapes(run, random, 300);
+    run.Add(tagEnd, "");
+
+    Bytes file = HexToBytes("46575309 00000000 00 0018 0300");
+    file.insert(file.end(), run.Body().begin(), run.Body().end());
+    TMemoryStream stream(file);
+    TSWFStreamReader movie(stream);
+    std::vector<std::pair<ProgressStage, int>> progress;
+    movie.OnProgress = [&](TBasedSWFStream&, int percent, ProgressStage stage) {
+        progress.emplace_back(stage, percent);
+    };
+    movie.ScanTags(true, true);
+
+    ASSERT_EQ(movie.Tags.size(), run.Count());
+    EXPECT_EQ(movie.Tags[damaged].Code, TSWFByteCodeTag::kCode);
+    for (size_t i = head + 1; i <= head + 50; ++i)
+        ASSERT_EQ(static_cast<TSWFSoundStreamBlock&>(*movie.Tags[i].TagObject).SampleCount, 1234) << i;
+    movie.MakeStream();
+    EXPECT_TRUE(std::ranges::equal(movie.GetBodyStream().Data(), run.Body()));
+
+    // The rebuilding is told tag by tag, in order, to its end.
+    std::vector<int> rebuilding;
+    for (const auto& [stage, percent] : progress) {
+        if (stage == ProgressStage::kRebuild) rebuilding.push_back(percent);
+    }
+    EXPECT_EQ(rebuilding.size(), run.Count());
+    EXPECT_TRUE(std::ranges::is_sorted(rebuilding));
+    EXPECT_EQ(rebuilding.back(), 100);
 }
 
 TEST(Reader, MovesResourcesBehindWhatMustLead) {

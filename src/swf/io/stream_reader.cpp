@@ -1,11 +1,13 @@
 #include "swf/io/stream_reader.h"
 
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/base/text.h"
 #include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
 #include "platform/base/zlib_stream.h"
+#include "swf/io/parallel_runs.h"
 #include "swf/io/timeline.h"
 #include "swf/tags/define_sprite.h"
 #include "swf/tags/tag_table.h"
@@ -46,6 +48,8 @@ uint16_t EntryCode(const TSWFObject& tag) {
     const bool known_as_bytes = tag.TagCode == TSWFByteCodeTag::kCode && HasTagClass(tag.StoredCode());
     return known_as_bytes ? TSWFByteCodeTag::kCode : tag.StoredCode();
 }
+
+bool IsStreamHead(uint16_t code) { return code == tagSoundStreamHead || code == tagSoundStreamHead2; }
 
 /// The last bytes of a body may be too few for a header.
 std::optional<TagHeader> TryReadTagHeader(TBitsEngine& engine) {
@@ -124,6 +128,7 @@ void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
     ViewStream body(GetBodyStream().Data());
     TBitsEngine engine(body);
     ReadContext context{.Version = version_, .ParseContent = parse_content};
+    std::vector<PendingObject> pending;
     for (uint16_t frame = 1; !engine.AtEnd();) {
         const auto offset = Narrow<uint32_t>(body.Position());
         Progress(offset, body.Size(), ProgressStage::kScan);
@@ -144,10 +149,27 @@ void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
         if (create && clipped) {
             Tags.back().TagObject = RawTag(header->code, BodyOf(Tags.back()), "The tag runs past the end of the movie");
             Tags.back().Code = TSWFByteCodeTag::kCode;
-        } else if (create) {
+        } else if (create && IsStreamHead(header->code)) {
+            // Its format tells how the blocks after it are read, so it is read before they are handed out.
             CreateObject(Tags.back(), header->length, context);
+        } else if (create) {
+            pending.push_back({Tags.size() - 1, header->length, context});
         }
     }
+    CreatePendingObjects(pending);
+}
+
+void TSWFStreamReader::CreatePendingObjects(std::span<const PendingObject> pending) {
+    std::vector<int64_t> weights;
+    weights.reserve(pending.size());
+    for (const PendingObject& object : pending) weights.push_back(Tags[object.index].BodyLength);
+    // Each tag is read on its own, so the tags of a large movie are shared out among threads.
+    WorkInRuns(weights, [&](size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i) {
+            ReadContext context = pending[i].context;
+            CreateObject(Tags[pending[i].index], pending[i].declared_length, context);
+        }
+    });
 }
 
 void TSWFStreamReader::CreateObject(TSWFTagInfo& entry, int64_t declared_length, ReadContext& context) {
@@ -170,18 +192,8 @@ void TSWFStreamReader::MoveResources(int to_frame, int from_frame, int last_fram
 void TSWFStreamReader::MakeStream() {
     TMemoryStream rebuilt;
     rebuilt.Reserve(GetBodyStream().Size());
+    WriteTagsInRuns(rebuilt);
     TBitsEngine engine(rebuilt);
-    for (size_t i = 0; i < Tags.size(); ++i) {
-        Progress(i + 1, Tags.size(), ProgressStage::kRebuild);
-        if (TSWFObject* tag = Tags[i].TagObject.get()) {
-            tag->SetSWFVersion(version_);
-            tag->WriteToStream(engine);
-        } else {
-            const ByteSpan body = BodyOf(Tags[i]);
-            WriteTagHeader(engine, Tags[i].Code, body.size(), Tags[i].LongHeader);
-            engine.WriteBytes(body);
-        }
-    }
     // Only now that nothing can fail do the entries turn to the new body.
     rebuilt.SetPosition(0);
     for (TSWFTagInfo& entry : Tags) {
@@ -192,6 +204,52 @@ void TSWFStreamReader::MakeStream() {
         rebuilt.Seek(header.length, soCurrent);
     }
     ReplaceBody(rebuilt.Take());
+}
+
+void TSWFStreamReader::WriteTags(TBitsEngine& engine, size_t first, size_t end) {
+    for (size_t i = first; i < end; ++i) {
+        if (TSWFObject* tag = Tags[i].TagObject.get()) {
+            tag->SetSWFVersion(version_);
+            tag->WriteToStream(engine);
+        } else {
+            const ByteSpan body = BodyOf(Tags[i]);
+            WriteTagHeader(engine, Tags[i].Code, body.size(), Tags[i].LongHeader);
+            engine.WriteBytes(body);
+        }
+    }
+}
+
+void TSWFStreamReader::WriteTagsInRuns(TMemoryStream& rebuilt) {
+    std::vector<int64_t> weights;
+    weights.reserve(Tags.size());
+    // Only objects take work to write; bytes kept as they are would only be copied twice.
+    for (const TSWFTagInfo& entry : Tags) weights.push_back(entry.TagObject ? entry.BodyLength : 0);
+    // A tag's bytes do not depend on where it lies, so runs of tags are written at once, each to a stream of its own,
+    // and joined in order. The first run goes straight to the body, and tells of its progress as it goes.
+    std::vector<std::pair<size_t, TMemoryStream>> later_runs;
+    std::mutex runs_lock;
+    WorkInRuns(weights, [&](size_t first, size_t end) {
+        if (first == 0) {
+            TBitsEngine engine(rebuilt);
+            for (size_t i = first; i < end; ++i) {
+                Progress(i + 1, Tags.size(), ProgressStage::kRebuild);
+                WriteTags(engine, i, i + 1);
+            }
+            return;
+        }
+        TMemoryStream run;
+        int64_t expected_size = 0;
+        for (size_t i = first; i < end; ++i) expected_size += Tags[i].GetTotalSize();
+        run.Reserve(expected_size);
+        TBitsEngine engine(run);
+        WriteTags(engine, first, end);
+        const std::lock_guard lock(runs_lock);
+        later_runs.emplace_back(first, std::move(run));
+    });
+    std::ranges::sort(later_runs, {}, &std::pair<size_t, TMemoryStream>::first);
+    for (auto& [first, run] : later_runs) rebuilt.Append(run.Memory(), run.Size());
+    for (size_t i = later_runs.empty() ? Tags.size() : later_runs.front().first; i < Tags.size(); ++i)
+        Progress(i + 1, Tags.size(), ProgressStage::kRebuild);
 }
 
 void TSWFStreamReader::ReadHeader(const XmlNode& root) {

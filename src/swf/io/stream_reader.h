@@ -62,6 +62,15 @@ private:
     void ReadHeader(TStream& stream);
     void ReadHeader(const XmlNode& root);
     ByteSpan BodyOf(const TSWFTagInfo& entry);
+    /// A tag whose object is made once the whole body has been scanned.
+    struct PendingObject {
+        size_t index;
+        int64_t declared_length;
+        ReadContext context;
+    };
+    void WriteTags(TBitsEngine& engine, size_t first, size_t end);
+    void WriteTagsInRuns(TMemoryStream& rebuilt);
+    void CreatePendingObjects(std::span<const PendingObject> pending);
     void CreateObject(TSWFTagInfo& entry, int64_t declared_length, ReadContext& context);
 
     bool is_swf_ = false;

@@ -74,6 +74,19 @@ TSWFStreamReader::TSWFStreamReader(const Path& file) {
     if (!file.empty()) LoadFromFile(file);
 }
 
+TSWFStreamReader::~TSWFStreamReader() { ClearTags(); }
+
+void TSWFStreamReader::ClearTags() {
+    std::vector<int64_t> weights;
+    weights.reserve(Tags.size());
+    for (const TSWFTagInfo& entry : Tags) weights.push_back(entry.TagObject ? entry.BodyLength : 0);
+    // The objects of a large movie are many small pieces of memory, which several threads let go of sooner.
+    WorkInRuns(weights, [&](size_t first, size_t end) {
+        for (size_t i = first; i < end; ++i) Tags[i].TagObject.reset();
+    });
+    Tags.clear();
+}
+
 void TSWFStreamReader::LoadFromFile(const Path& file) {
     TFileStream stream(file, fmOpenRead);
     LoadFromStream(stream);
@@ -124,7 +137,7 @@ ByteSpan TSWFStreamReader::BodyOf(const TSWFTagInfo& entry) {
 }
 
 void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
-    Tags.clear();
+    ClearTags();
     ViewStream body(GetBodyStream().Data());
     TBitsEngine engine(body);
     ReadContext context{.Version = version_, .ParseContent = parse_content};
@@ -260,7 +273,7 @@ void TSWFStreamReader::ReadHeader(const XmlNode& root) {
     frame_rect_ = rect;
     SetFPS(frames_per_second);
     SetVersion(version);
-    Tags.clear();
+    ClearTags();
 }
 
 bool TSWFStreamReader::LoadFromXML(const XmlNode& root, bool read_header) {

@@ -27,6 +27,7 @@ public:
     TSWFStreamReader() = default;
     explicit TSWFStreamReader(TStream& stream) { LoadFromStream(stream); }
     explicit TSWFStreamReader(const Path& file);
+    ~TSWFStreamReader() override;
 
     /// Takes the header and appends the tags to the body; the entries stay until the next scan. Something that is no
     /// SWF loads nothing and leaves `IsSWF` false; a damaged header or compression throws.
@@ -72,6 +73,7 @@ private:
     void WriteTagsInRuns(TMemoryStream& rebuilt);
     void CreatePendingObjects(std::span<const PendingObject> pending);
     void CreateObject(TSWFTagInfo& entry, int64_t declared_length, ReadContext& context);
+    void ClearTags();
 
     bool is_swf_ = false;
 };

@@ -257,6 +257,19 @@ TEST(Reader, ReadsAndWritesALargeMovieInPiecesAsTagByTag) {
     EXPECT_EQ(rebuilding.size(), run.Count());
     EXPECT_TRUE(std::ranges::is_sorted(rebuilding));
     EXPECT_EQ(rebuilding.back(), 100);
+
+    // Of two shapes that cannot be written, far apart, the first is reported, and the body stays as it was.
+    for (const auto& [index, delta] : {std::pair{10, 1 << 20}, std::pair{1000, 1 << 21}}) {
+        auto& edges = static_cast<TSWFDefineShape3&>(*movie.Tags[index].TagObject).Edges;
+        std::get<TSWFCurvedEdgeRecord>(edges[1]).AnchorX = delta + 1;
+    }
+    try {
+        movie.MakeStream();
+        ADD_FAILURE() << "An edge too long was written";
+    } catch (const ESWFError& error) {
+        EXPECT_EQ(std::string(error.what()), "The value 1048577 does not fit its field");
+    }
+    EXPECT_TRUE(std::ranges::equal(movie.GetBodyStream().Data(), run.Body()));
 }
 
 TEST(Reader, MovesResourcesBehindWhatMustLead) {

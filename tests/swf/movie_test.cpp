@@ -9,7 +9,9 @@
 #include "support/command.h"
 #include "support/locations.h"
 #include "support/temp_folder.h"
+#include "swf/actions/branch_actions.h"
 #include "swf/actions/push_action.h"
+#include "swf/tags/bitmap_tags.h"
 #include "swf/tags/define_shape.h"
 #include "swf/tags/define_sprite.h"
 #include "swf/tags/do_action.h"
@@ -236,10 +238,6 @@ TEST(Reader, ReadsAndWritesALargeMovieInPiecesAsTagByTag) {
     file.insert(file.end(), run.Body().begin(), run.Body().end());
     TMemoryStream stream(file);
     TSWFStreamReader movie(stream);
-    std::vector<std::pair<ProgressStage, int>> progress;
-    movie.OnProgress = [&](TBasedSWFStream&, int percent, ProgressStage stage) {
-        progress.emplace_back(stage, percent);
-    };
     movie.ScanTags(true, true);
 
     ASSERT_EQ(movie.Tags.size(), run.Count());
@@ -250,6 +248,13 @@ TEST(Reader, ReadsAndWritesALargeMovieInPiecesAsTagByTag) {
     EXPECT_TRUE(std::ranges::equal(movie.GetBodyStream().Data(), run.Body()));
 
     // The rebuilding is told tag by tag, in order, to its end.
+    std::vector<std::pair<ProgressStage, int>> progress;
+    movie.OnProgress = [&](TBasedSWFStream&, int percent, ProgressStage stage) {
+        progress.emplace_back(stage, percent);
+    };
+    movie.MakeStream();
+    movie.OnProgress = nullptr;
+    EXPECT_TRUE(std::ranges::equal(movie.GetBodyStream().Data(), run.Body()));
     std::vector<int> rebuilding;
     for (const auto& [stage, percent] : progress) {
         if (stage == ProgressStage::kRebuild) rebuilding.push_back(percent);
@@ -270,6 +275,95 @@ TEST(Reader, ReadsAndWritesALargeMovieInPiecesAsTagByTag) {
         EXPECT_EQ(std::string(error.what()), "The value 1048577 does not fit its field");
     }
     EXPECT_TRUE(std::ranges::equal(movie.GetBodyStream().Data(), run.Body()));
+}
+
+TagRun ShapesAndScripts(int count) {
+    std::mt19937 random;
+    TagRun run;
+    AddShapes(run, random, count);
+    for (int i = 0; i < count; ++i) {
+        TSWFDoAction script;
+        for (int value = 0; value < 300; ++value) script.Actions().Add<TSWFActionPush>().AddValue(int64_t(random()));
+        run.Add(script);
+    }
+    run.Add(tagEnd, "");
+    return run;
+}
+
+std::unique_ptr<TSWFStreamReader> LoadBody(const Bytes& body) {
+    Bytes file = HexToBytes("46575309 00000000 00 0018 0300");
+    file.insert(file.end(), body.begin(), body.end());
+    TMemoryStream stream(file);
+    return std::make_unique<TSWFStreamReader>(stream);
+}
+
+TEST(Reader, HandlersOfALargeMovieSeeTheTagsReadOneByOne) {
+    const TagRun run = ShapesAndScripts(400);
+    const auto movie = LoadBody(run.Body());
+    // Each call finds every earlier tag with its object, as the tags are read one after another.
+    const auto all_made = [&](size_t count) {
+        return std::all_of(movie->Tags.begin(), movie->Tags.begin() + count,
+                           [](auto& entry) { return entry.TagObject != nullptr; });
+    };
+    size_t filtered = 0, scanned = 0, behind = 0;
+    movie->OnTagFilter = [&](const TSWFTagInfo&, bool&) { behind += !all_made(movie->Tags.size() - 1), ++filtered; };
+    movie->ScanTags(true, true);
+    EXPECT_EQ(filtered, run.Count());
+    movie->OnTagFilter = nullptr;
+    movie->OnProgress = [&](TBasedSWFStream&, int, ProgressStage stage) {
+        if (stage == ProgressStage::kScan) behind += !all_made(movie->Tags.size()), ++scanned;
+    };
+    movie->ScanTags(true, true);
+    EXPECT_EQ(scanned, run.Count());
+    EXPECT_EQ(behind, 0u);
+    // A handler that stops the scan leaves the tags before it read.
+    movie->OnProgress = [&](TBasedSWFStream&, int percent, ProgressStage) {
+        if (percent >= 50) throw std::runtime_error("stopped");
+    };
+    EXPECT_THROW(movie->ScanTags(true, true), std::runtime_error);
+    EXPECT_GT(movie->Tags.size(), 100u);
+    EXPECT_TRUE(all_made(movie->Tags.size()));
+}
+
+TEST(Reader, WritesTagsOfALargeMovieThatShareActionsOrDataAsTagByTag) {
+    const auto movie = LoadBody(ShapesAndScripts(400).Body());
+    movie->ScanTags(true, true);
+    // Far apart: two scripts on one list, whose jump is measured to a label; an action held by two lists; two images
+    // on one stream of the caller's.
+    TSWFActionList borrowed;
+    auto& jump = borrowed.Add<TSWFActionJump>();
+    for (int i = 0; i < 20; ++i) borrowed.Add<TSWFActionPush>().AddValue(int64_t{i});
+    borrowed.push_back(jump.GetLabel());
+    const auto shared_push = std::make_shared<TSWFActionPush>();
+    shared_push->AddValue(std::string(300, 'x'));
+    TMemoryStream picture(Bytes(5000, 0xAB));
+    const size_t last = movie->Tags.size() - 2;
+    const auto place = [&](size_t index, std::unique_ptr<TSWFObject> tag) {
+        movie->Tags[index].TagObject = std::move(tag);
+    };
+    place(1, std::make_unique<TSWFDoAction>(borrowed));
+    place(last, std::make_unique<TSWFDoAction>(borrowed));
+    for (size_t index : {size_t{3}, last - 2}) {
+        auto script = std::make_unique<TSWFDoAction>();
+        script->Actions().push_back(shared_push);
+        place(index, std::move(script));
+    }
+    for (size_t index : {size_t{5}, last - 4}) {
+        auto image = std::make_unique<TSWFDefineBitsJPEG2>();
+        image->SetData(&picture);
+        image->SetDataSize(picture.Size());
+        place(index, std::move(image));
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        movie->MakeStream();
+        Bytes expected;
+        for (const TSWFTagInfo& entry : movie->Tags) {
+            const Bytes tag = BytesWrittenBy([&](TBitsEngine& engine) { entry.TagObject->WriteToStream(engine); });
+            expected.insert(expected.end(), tag.begin(), tag.end());
+        }
+        EXPECT_TRUE(std::ranges::equal(movie->GetBodyStream().Data(), expected));
+    }
+    EXPECT_EQ(picture.Position(), 0);
 }
 
 TEST(Reader, MovesResourcesBehindWhatMustLead) {

@@ -1,5 +1,6 @@
 #include "swf/io/stream_reader.h"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -9,6 +10,7 @@
 #include "platform/base/zlib_stream.h"
 #include "swf/io/parallel_runs.h"
 #include "swf/io/timeline.h"
+#include "swf/io/write_sharing.h"
 #include "swf/tags/define_sprite.h"
 #include "swf/tags/tag_table.h"
 
@@ -141,33 +143,42 @@ void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
     ViewStream body(GetBodyStream().Data());
     TBitsEngine engine(body);
     ReadContext context{.Version = version_, .ParseContent = parse_content};
+    // A handler may look at the entries and objects made so far, so with one each object is made as its tag is met.
+    const bool in_order = OnTagFilter != nullptr || OnProgress != nullptr;
     std::vector<PendingObject> pending;
-    for (uint16_t frame = 1; !engine.AtEnd();) {
-        const auto offset = Narrow<uint32_t>(body.Position());
-        Progress(offset, body.Size(), ProgressStage::kScan);
-        const auto header = TryReadTagHeader(engine);
-        if (!header) {
-            Warn("The movie ends inside the header of a tag");
-            break;
-        }
-        const bool clipped = header->length > body.Remaining();
-        const auto length = static_cast<uint32_t>(std::min(header->length, body.Remaining()));
-        Tags.push_back({header->code, frame, header->is_long, offset, length});
-        body.Seek(length, soCurrent);
-        frame += header->code == tagShowFrame;
-        if (clipped) Warn("The last tag, " + TagName(header->code) + ", runs past the end of the movie");
+    try {
+        for (uint16_t frame = 1; !engine.AtEnd();) {
+            const auto offset = Narrow<uint32_t>(body.Position());
+            Progress(offset, body.Size(), ProgressStage::kScan);
+            const auto header = TryReadTagHeader(engine);
+            if (!header) {
+                Warn("The movie ends inside the header of a tag");
+                break;
+            }
+            const bool clipped = header->length > body.Remaining();
+            const auto length = static_cast<uint32_t>(std::min(header->length, body.Remaining()));
+            Tags.push_back({header->code, frame, header->is_long, offset, length});
+            body.Seek(length, soCurrent);
+            frame += header->code == tagShowFrame;
+            if (clipped) Warn("The last tag, " + TagName(header->code) + ", runs past the end of the movie");
 
-        bool create = create_objects;
-        if (create && OnTagFilter) OnTagFilter(Tags.back(), create);
-        if (create && clipped) {
-            Tags.back().TagObject = RawTag(header->code, BodyOf(Tags.back()), "The tag runs past the end of the movie");
-            Tags.back().Code = TSWFByteCodeTag::kCode;
-        } else if (create && IsStreamHead(header->code)) {
-            // Its format tells how the blocks after it are read, so it is read before they are handed out.
-            CreateObject(Tags.back(), header->length, context);
-        } else if (create) {
-            pending.push_back({Tags.size() - 1, header->length, context});
+            bool create = create_objects;
+            if (create && OnTagFilter) OnTagFilter(Tags.back(), create);
+            if (create && clipped) {
+                Tags.back().TagObject =
+                    RawTag(header->code, BodyOf(Tags.back()), "The tag runs past the end of the movie");
+                Tags.back().Code = TSWFByteCodeTag::kCode;
+            } else if (create && (in_order || IsStreamHead(header->code))) {
+                // A stream head's format tells how the blocks after it are read, so it is read before they are.
+                CreateObject(Tags.back(), header->length, context);
+            } else if (create) {
+                pending.push_back({Tags.size() - 1, header->length, context});
+            }
         }
+    } catch (...) {
+        // The tags before the failure get their objects, as when each is made as it is met.
+        CreatePendingObjects(pending);
+        throw;
     }
     CreatePendingObjects(pending);
 }
@@ -176,13 +187,26 @@ void TSWFStreamReader::CreatePendingObjects(std::span<const PendingObject> pendi
     std::vector<int64_t> weights;
     weights.reserve(pending.size());
     for (const PendingObject& object : pending) weights.push_back(Tags[object.index].BodyLength);
+    std::atomic<size_t> first_failure = pending.size();
     // Each tag is read on its own, so the tags of a large movie are shared out among threads.
-    WorkInRuns(weights, [&](size_t first, size_t end) {
-        for (size_t i = first; i < end; ++i) {
-            ReadContext context = pending[i].context;
-            CreateObject(Tags[pending[i].index], pending[i].declared_length, context);
-        }
-    });
+    try {
+        WorkInRuns(weights, [&](size_t first, size_t end) {
+            for (size_t i = first; i < end; ++i) {
+                ReadContext context = pending[i].context;
+                try {
+                    CreateObject(Tags[pending[i].index], pending[i].declared_length, context);
+                } catch (...) {
+                    for (size_t seen = first_failure; i < seen && !first_failure.compare_exchange_weak(seen, i);) {
+                    }
+                    throw;
+                }
+            }
+        });
+    } catch (...) {
+        // The scan ends at the first tag that failed so, as when each is made as it is met.
+        Tags.resize(pending[first_failure].index + 1);
+        throw;
+    }
 }
 
 void TSWFStreamReader::CreateObject(TSWFTagInfo& entry, int64_t declared_length, ReadContext& context) {
@@ -232,23 +256,70 @@ void TSWFStreamReader::WriteTags(TBitsEngine& engine, size_t first, size_t end) 
     }
 }
 
+std::vector<size_t> TSWFStreamReader::WriteUnits(bool& in_order) const {
+    // Sharing is looked for only where something is held more than once, so that plain movies pay little for it.
+    std::vector<std::pair<const void*, size_t>> holders;
+    WriteSharing found;
+    for (size_t i = 0; i < Tags.size(); ++i) {
+        const TSWFObject* tag = Tags[i].TagObject.get();
+        if (tag == nullptr) continue;
+        found.parts.clear();
+        NoteWriteSharing(*tag, found);
+        for (const void* part : found.parts) holders.emplace_back(part, i);
+    }
+    in_order = found.calls_handler;
+    std::vector<size_t> starts;
+    if (in_order) return starts;
+    std::ranges::sort(holders);
+    // Tags from the first to the last holder of one part stay together; the count tells how many such spans a tag
+    // and the one after it lie in.
+    std::vector<int> spans(Tags.size() + 1);
+    for (size_t i = 0; i < holders.size();) {
+        size_t last = i;
+        while (last + 1 < holders.size() && holders[last + 1].first == holders[i].first) ++last;
+        if (holders[last].second > holders[i].second) {
+            ++spans[holders[i].second];
+            --spans[holders[last].second];
+        }
+        i = last + 1;
+    }
+    int open = 0;
+    for (size_t i = 0; i < Tags.size(); ++i) {
+        if (open == 0) starts.push_back(i);
+        open += spans[i];
+    }
+    return starts;
+}
+
 void TSWFStreamReader::WriteTagsInRuns(TMemoryStream& rebuilt) {
-    std::vector<int64_t> weights;
-    weights.reserve(Tags.size());
+    bool in_order = OnProgress != nullptr;
+    std::vector<size_t> starts;
+    if (!in_order) starts = WriteUnits(in_order);
+    if (in_order) {
+        // A handler sees the tags written one by one, as it would without threads.
+        TBitsEngine engine(rebuilt);
+        for (size_t i = 0; i < Tags.size(); ++i) {
+            Progress(i + 1, Tags.size(), ProgressStage::kRebuild);
+            WriteTags(engine, i, i + 1);
+        }
+        return;
+    }
+    starts.push_back(Tags.size());
+    std::vector<int64_t> weights(starts.size() - 1);
     // Only objects take work to write; bytes kept as they are would only be copied twice.
-    for (const TSWFTagInfo& entry : Tags) weights.push_back(entry.TagObject ? entry.BodyLength : 0);
+    for (size_t unit = 0; unit + 1 < starts.size(); ++unit) {
+        for (size_t i = starts[unit]; i < starts[unit + 1]; ++i)
+            weights[unit] += Tags[i].TagObject ? Tags[i].BodyLength : 0;
+    }
     // A tag's bytes do not depend on where it lies, so runs of tags are written at once, each to a stream of its own,
-    // and joined in order. The first run goes straight to the body, and tells of its progress as it goes.
+    // and joined in order. The first run goes straight to the body.
     std::vector<std::pair<size_t, TMemoryStream>> later_runs;
     std::mutex runs_lock;
-    WorkInRuns(weights, [&](size_t first, size_t end) {
+    WorkInRuns(weights, [&](size_t first_unit, size_t end_unit) {
+        const size_t first = starts[first_unit], end = starts[end_unit];
         if (first == 0) {
             TBitsEngine engine(rebuilt);
-            for (size_t i = first; i < end; ++i) {
-                Progress(i + 1, Tags.size(), ProgressStage::kRebuild);
-                WriteTags(engine, i, i + 1);
-            }
-            return;
+            return WriteTags(engine, first, end);
         }
         TMemoryStream run;
         int64_t expected_size = 0;
@@ -261,8 +332,6 @@ void TSWFStreamReader::WriteTagsInRuns(TMemoryStream& rebuilt) {
     });
     std::ranges::sort(later_runs, {}, &std::pair<size_t, TMemoryStream>::first);
     for (auto& [first, run] : later_runs) rebuilt.Append(run.Memory(), run.Size());
-    for (size_t i = later_runs.empty() ? Tags.size() : later_runs.front().first; i < Tags.size(); ++i)
-        Progress(i + 1, Tags.size(), ProgressStage::kRebuild);
 }
 
 void TSWFStreamReader::ReadHeader(const XmlNode& root) {

@@ -70,6 +70,8 @@ private:
         ReadContext context;
     };
     void WriteTags(TBitsEngine& engine, size_t first, size_t end);
+    /// Where each group of tags starts that must be written on one thread; none when all must be written in order.
+    std::vector<size_t> WriteUnits(bool& in_order) const;
     void WriteTagsInRuns(TMemoryStream& rebuilt);
     void CreatePendingObjects(std::span<const PendingObject> pending);
     void CreateObject(TSWFTagInfo& entry, int64_t declared_length, ReadContext& context);

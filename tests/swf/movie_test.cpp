@@ -327,9 +327,8 @@ TEST(Reader, HandlersOfALargeMovieSeeTheTagsReadOneByOne) {
 
 TEST(Reader, WritesTagsOfALargeMovieThatShareActionsOrDataAsTagByTag) {
     const auto movie = LoadBody(ShapesAndScripts(400).Body());
-    movie->ScanTags(true, true);
-    // Far apart: two scripts on one list, whose jump is measured to a label; an action held by two lists; two images
-    // on one stream of the caller's.
+    // Writing changes what is shared: a list's labels and the distances measured to them, an action's fields, the
+    // position of a stream.
     TSWFActionList borrowed;
     auto& jump = borrowed.Add<TSWFActionJump>();
     for (int i = 0; i < 20; ++i) borrowed.Add<TSWFActionPush>().AddValue(int64_t{i});
@@ -337,31 +336,31 @@ TEST(Reader, WritesTagsOfALargeMovieThatShareActionsOrDataAsTagByTag) {
     const auto shared_push = std::make_shared<TSWFActionPush>();
     shared_push->AddValue(std::string(300, 'x'));
     TMemoryStream picture(Bytes(5000, 0xAB));
-    const size_t last = movie->Tags.size() - 2;
-    const auto place = [&](size_t index, std::unique_ptr<TSWFObject> tag) {
-        movie->Tags[index].TagObject = std::move(tag);
+    const std::vector<std::function<std::unique_ptr<TSWFObject>()>> sharers = {
+        [&] { return std::make_unique<TSWFDoAction>(borrowed); },
+        [&] {
+            auto script = std::make_unique<TSWFDoAction>();
+            script->Actions().push_back(shared_push);
+            return script;
+        },
+        [&] {
+            auto image = std::make_unique<TSWFDefineBitsJPEG2>();
+            image->SetData(&picture);
+            image->SetDataSize(picture.Size());
+            return image;
+        },
     };
-    place(1, std::make_unique<TSWFDoAction>(borrowed));
-    place(last, std::make_unique<TSWFDoAction>(borrowed));
-    for (size_t index : {size_t{3}, last - 2}) {
-        auto script = std::make_unique<TSWFDoAction>();
-        script->Actions().push_back(shared_push);
-        place(index, std::move(script));
-    }
-    for (size_t index : {size_t{5}, last - 4}) {
-        auto image = std::make_unique<TSWFDefineBitsJPEG2>();
-        image->SetData(&picture);
-        image->SetDataSize(picture.Size());
-        place(index, std::move(image));
-    }
-    for (int pass = 0; pass < 2; ++pass) {
+    for (size_t kind = 0; kind < sharers.size(); ++kind) {
+        movie->ScanTags(true, true);
+        // Far apart, so that they would lie in different runs.
+        for (size_t index : {size_t{1}, movie->Tags.size() - 2}) movie->Tags[index].TagObject = sharers[kind]();
         movie->MakeStream();
         Bytes expected;
         for (const TSWFTagInfo& entry : movie->Tags) {
             const Bytes tag = BytesWrittenBy([&](TBitsEngine& engine) { entry.TagObject->WriteToStream(engine); });
             expected.insert(expected.end(), tag.begin(), tag.end());
         }
-        EXPECT_TRUE(std::ranges::equal(movie->GetBodyStream().Data(), expected));
+        EXPECT_TRUE(std::ranges::equal(movie->GetBodyStream().Data(), expected)) << kind;
     }
     EXPECT_EQ(picture.Position(), 0);
 }

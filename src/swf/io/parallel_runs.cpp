@@ -50,6 +50,8 @@ void WorkInRuns(std::span<const int64_t> weights, const std::function<void(size_
     };
     {
         std::vector<std::jthread> threads;
+        // Reserved first, so that once a thread runs nothing but its start can fail.
+        threads.reserve(bounds.size() - 2);
         for (size_t index = 1; index + 1 < bounds.size(); ++index) {
             try {
                 threads.emplace_back(run, index);

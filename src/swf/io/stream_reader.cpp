@@ -78,14 +78,18 @@ TSWFStreamReader::TSWFStreamReader(const Path& file) {
 
 TSWFStreamReader::~TSWFStreamReader() { ClearTags(); }
 
-void TSWFStreamReader::ClearTags() {
-    std::vector<int64_t> weights;
-    weights.reserve(Tags.size());
-    for (const TSWFTagInfo& entry : Tags) weights.push_back(entry.TagObject ? entry.BodyLength : 0);
-    // The objects of a large movie are many small pieces of memory, which several threads let go of sooner.
-    WorkInRuns(weights, [&](size_t first, size_t end) {
-        for (size_t i = first; i < end; ++i) Tags[i].TagObject.reset();
-    });
+void TSWFStreamReader::ClearTags() noexcept {
+    try {
+        std::vector<int64_t> weights;
+        weights.reserve(Tags.size());
+        for (const TSWFTagInfo& entry : Tags) weights.push_back(entry.TagObject ? entry.BodyLength : 0);
+        // The objects of a large movie are many small pieces of memory, which several threads let go of sooner.
+        WorkInRuns(weights, [&](size_t first, size_t end) {
+            for (size_t i = first; i < end; ++i) Tags[i].TagObject.reset();
+        });
+    } catch (...) {
+        // Without memory for the runs, the objects go below on this thread.
+    }
     Tags.clear();
 }
 

@@ -75,7 +75,7 @@ private:
     void WriteTagsInRuns(TMemoryStream& rebuilt);
     void CreatePendingObjects(std::span<const PendingObject> pending);
     void CreateObject(TSWFTagInfo& entry, int64_t declared_length, ReadContext& context);
-    void ClearTags();
+    void ClearTags() noexcept;
 
     bool is_swf_ = false;
 };

@@ -325,6 +325,20 @@ TEST(Reader, HandlersOfALargeMovieSeeTheTagsReadOneByOne) {
     EXPECT_TRUE(all_made(movie->Tags.size()));
 }
 
+TEST(Reader, StopsALargeMovieAtAFailureWithTheTagsBeforeItRead) {
+    // A warning that fails in the caller's code stops the scan at the tag that runs past the end.
+    TagRun run = ShapesAndScripts(400);
+    Bytes body = run.Body();
+    const Bytes cut = HexToBytes("BF00 64000000 0102");
+    body.insert(body.end(), cut.begin(), cut.end());
+    const auto movie = LoadBody(body);
+    const ScopedWarningHandler failing([](const std::string&) { throw std::runtime_error("stopped"); });
+    EXPECT_THROW(movie->ScanTags(true, true), std::runtime_error);
+    ASSERT_EQ(movie->Tags.size(), run.Count() + 1);
+    for (size_t i = 0; i < run.Count(); ++i) ASSERT_NE(movie->Tags[i].TagObject, nullptr) << i;
+    EXPECT_EQ(movie->Tags.back().TagObject, nullptr);
+}
+
 TEST(Reader, WritesTagsOfALargeMovieThatShareActionsOrDataAsTagByTag) {
     const auto movie = LoadBody(ShapesAndScripts(400).Body());
     // Writing changes what is shared: a list's labels and the distances measured to them, an action's fields, the

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <random>
+#include <thread>
 
 #include "movie/flash_movie.h"
 #include "movie_bytes.h"
@@ -377,6 +378,21 @@ TEST(Reader, WritesTagsOfALargeMovieThatShareActionsOrDataAsTagByTag) {
         EXPECT_TRUE(std::ranges::equal(movie->GetBodyStream().Data(), expected)) << kind;
     }
     EXPECT_EQ(picture.Position(), 0);
+
+    // Data that the caller's code writes is written on the caller's thread, in order.
+    movie->ScanTags(true, true);
+    std::vector<std::pair<size_t, std::thread::id>> writers;
+    for (size_t index : {size_t{1}, movie->Tags.size() - 2}) {
+        auto image = std::make_unique<TSWFDefineBitsJPEG2>();
+        image->OnDataWrite = [&writers, index](TSWFDataObject&, TBitsEngine& engine) {
+            writers.emplace_back(index, std::this_thread::get_id());
+            engine.WriteBytes(Bytes(100, 0xCD));
+        };
+        movie->Tags[index].TagObject = std::move(image);
+    }
+    movie->MakeStream();
+    const auto here = std::this_thread::get_id();
+    EXPECT_EQ(writers, (std::vector<std::pair<size_t, std::thread::id>>{{1, here}, {movie->Tags.size() - 2, here}}));
 }
 
 TEST(Reader, MovesResourcesBehindWhatMustLead) {

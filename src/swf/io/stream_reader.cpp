@@ -200,7 +200,8 @@ void TSWFStreamReader::CreatePendingObjects(std::span<const PendingObject> pendi
                 try {
                     CreateObject(Tags[pending[i].index], pending[i].declared_length, context);
                 } catch (...) {
-                    for (size_t seen = first_failure; i < seen && !first_failure.compare_exchange_weak(seen, i);) {
+                    size_t seen = first_failure;
+                    while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
                     }
                     throw;
                 }
@@ -208,7 +209,7 @@ void TSWFStreamReader::CreatePendingObjects(std::span<const PendingObject> pendi
         });
     } catch (...) {
         // The scan ends at the first tag that failed so, as when each is made as it is met.
-        Tags.resize(pending[first_failure].index + 1);
+        if (first_failure < pending.size()) Tags.resize(pending[first_failure].index + 1);
         throw;
     }
 }
@@ -261,7 +262,7 @@ void TSWFStreamReader::WriteTags(TBitsEngine& engine, size_t first, size_t end) 
 }
 
 std::vector<size_t> TSWFStreamReader::WriteUnits(bool& in_order) const {
-    // Sharing is looked for only where something is held more than once, so that plain movies pay little for it.
+    // Only what a tag does not hold alone is looked for among the others, so that plain movies pay little for it.
     std::vector<std::pair<const void*, size_t>> holders;
     WriteSharing found;
     for (size_t i = 0; i < Tags.size(); ++i) {
@@ -269,7 +270,13 @@ std::vector<size_t> TSWFStreamReader::WriteUnits(bool& in_order) const {
         if (tag == nullptr) continue;
         found.parts.clear();
         NoteWriteSharing(*tag, found);
-        for (const void* part : found.parts) holders.emplace_back(part, i);
+        std::ranges::sort(found.parts);
+        for (auto part = found.parts.begin(); part != found.parts.end();) {
+            const auto end =
+                std::ranges::find_if(part, found.parts.end(), [&](auto& p) { return p.first != part->first; });
+            if (part->second == 0 || end - part < part->second) holders.emplace_back(part->first, i);
+            part = end;
+        }
     }
     in_order = found.calls_handler;
     std::vector<size_t> starts;

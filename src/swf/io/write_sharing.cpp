@@ -13,18 +13,17 @@ namespace reelpost::swf {
 namespace {
 
 void NoteData(const DataBlock& data, WriteSharing& found) {
-    if (const TStream* stream = data.MovedStream()) found.parts.push_back(stream);
+    if (const TStream* stream = data.MovedStream()) found.parts.emplace_back(stream, 0);
 }
 
 void NoteActions(const TSWFActionList& list, WriteSharing& found) {
-    // A list may be borrowed by several tags.
-    found.parts.push_back(&list);
     for (const std::shared_ptr<TSWFAction>& action : list) {
         if (action == nullptr) continue;
-        if (action.use_count() > 1) found.parts.push_back(action.get());
+        if (action.use_count() > 1) found.parts.emplace_back(action.get(), action.use_count());
         if (BranchAction* branch = action->AsBranch()) {
             for (const BranchTarget* target : branch->Targets()) {
-                if (target != nullptr && target->Label != nullptr) found.parts.push_back(target->Label.get());
+                if (target != nullptr && target->Label != nullptr)
+                    found.parts.emplace_back(target->Label.get(), target->Label.use_count());
             }
         } else if (action->Code == TSWFActionByteCode::kCode) {
             NoteData(static_cast<const TSWFActionByteCode&>(*action), found);
@@ -44,7 +43,11 @@ void NoteWriteSharing(const TSWFObject& tag, WriteSharing& found) {
         found.calls_handler |= static_cast<bool>(jpeg->OnAlphaDataWrite);
     }
     if (const auto* abc = dynamic_cast<const TSWFDoABC*>(&tag)) NoteData(*abc, found);
-    if (const auto* script = dynamic_cast<const TSWFDoAction*>(&tag)) NoteActions(script->Actions(), found);
+    if (const auto* script = dynamic_cast<const TSWFDoAction*>(&tag)) {
+        // A borrowed list may be another tag's too.
+        if (script->BorrowsActions()) found.parts.emplace_back(&script->Actions(), 0);
+        NoteActions(script->Actions(), found);
+    }
     if (const auto* button = dynamic_cast<const TSWFDefineButton*>(&tag)) NoteActions(button->Actions, found);
     if (const auto* button = dynamic_cast<const TSWFDefineButton2*>(&tag)) {
         for (const TSWFButtonCondAction& actions : button->CondActions) NoteActions(actions, found);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "swf/tag.h"
@@ -11,7 +12,9 @@ namespace reelpost::swf {
 /// must be written one after the other. Writing also calls the caller's code for a tag whose data is written by a
 /// handler.
 struct WriteSharing {
-    std::vector<const void*> parts;
+    /// Each part with the count of its holders, once for each place in the tag that holds it; 0 when the holders are
+    /// not counted. A part that the tag holds as often as it has holders is held by no other tag.
+    std::vector<std::pair<const void*, long>> parts;
     bool calls_handler = false;
 };
 

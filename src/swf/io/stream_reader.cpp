@@ -262,23 +262,35 @@ void TSWFStreamReader::WriteTags(TBitsEngine& engine, size_t first, size_t end) 
 }
 
 std::vector<size_t> TSWFStreamReader::WriteUnits(bool& in_order) const {
+    std::vector<int64_t> weights;
+    weights.reserve(Tags.size());
+    for (const TSWFTagInfo& entry : Tags) weights.push_back(entry.TagObject ? entry.BodyLength : 0);
     // Only what a tag does not hold alone is looked for among the others, so that plain movies pay little for it.
+    // Looking changes nothing, so the tags of a large movie are looked through on several threads.
     std::vector<std::pair<const void*, size_t>> holders;
-    WriteSharing found;
-    for (size_t i = 0; i < Tags.size(); ++i) {
-        const TSWFObject* tag = Tags[i].TagObject.get();
-        if (tag == nullptr) continue;
-        found.parts.clear();
-        NoteWriteSharing(*tag, found);
-        std::ranges::sort(found.parts);
-        for (auto part = found.parts.begin(); part != found.parts.end();) {
-            const auto end =
-                std::ranges::find_if(part, found.parts.end(), [&](auto& p) { return p.first != part->first; });
-            if (part->second == 0 || end - part < part->second) holders.emplace_back(part->first, i);
-            part = end;
+    bool calls_handler = false;
+    std::mutex holders_lock;
+    WorkInRuns(weights, [&](size_t first, size_t end) {
+        std::vector<std::pair<const void*, size_t>> found_here;
+        WriteSharing found;
+        for (size_t i = first; i < end; ++i) {
+            const TSWFObject* tag = Tags[i].TagObject.get();
+            if (tag == nullptr) continue;
+            found.parts.clear();
+            NoteWriteSharing(*tag, found);
+            std::ranges::sort(found.parts);
+            for (auto part = found.parts.begin(); part != found.parts.end();) {
+                const auto next = std::ranges::find_if(part, found.parts.end(),
+                                                       [&](auto& other) { return other.first != part->first; });
+                if (part->second == 0 || next - part < part->second) found_here.emplace_back(part->first, i);
+                part = next;
+            }
         }
-    }
-    in_order = found.calls_handler;
+        const std::lock_guard lock(holders_lock);
+        holders.insert(holders.end(), found_here.begin(), found_here.end());
+        calls_handler |= found.calls_handler;
+    });
+    in_order = calls_handler;
     std::vector<size_t> starts;
     if (in_order) return starts;
     std::ranges::sort(holders);

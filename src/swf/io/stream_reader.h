@@ -37,12 +37,14 @@ public:
     bool IsSWF() const { return is_swf_; }
 
     /// Splits the body into `Tags`. A tag that cannot be parsed becomes a raw tag with its bytes and the reason.
-    /// Scripts become objects only with `parse_content`.
+    /// Scripts become objects only with `parse_content`. The objects of a large movie are made on several threads,
+    /// except while `OnTagFilter` or `OnProgress` is set.
     void ScanTags(bool create_objects, bool parse_content);
     TSWFTagInfo& GetTagInfo(size_t index);
 
     int FrameTagIndex(int frame) const override;
-    /// Objects write themselves; entries without one keep their bytes.
+    /// Objects write themselves; entries without one keep their bytes. A large movie is written on several threads,
+    /// except while `OnProgress` or a tag's data handler is set.
     void MakeStream() override;
     void MoveResources(int to_frame, int from_frame, int last_frame) override;
     bool LoadFromXML(const XmlNode& root, bool read_header) override;

@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <random>
+#include <thread>
+
 #include "movie/flash_movie.h"
 #include "movie_bytes.h"
 #include "platform/base/warning.h"
@@ -7,8 +10,14 @@
 #include "support/command.h"
 #include "support/locations.h"
 #include "support/temp_folder.h"
+#include "swf/actions/branch_actions.h"
+#include "swf/actions/push_action.h"
+#include "swf/tags/bitmap_tags.h"
+#include "swf/tags/define_shape.h"
 #include "swf/tags/define_sprite.h"
+#include "swf/tags/do_action.h"
 #include "swf/tags/placement_tags.h"
+#include "swf/tags/sound_tags.h"
 
 namespace reelpost::swf {
 namespace {
@@ -167,6 +176,223 @@ TEST(Reader, RebuildsRepeatedlyWithEntriesThatHaveNoObject) {
     movie.OnTagFilter = [](const TSWFTagInfo& entry, bool& create) { create = entry.Code != tagDoAction; };
     Load(movie, "7F02 03000000 010203  3F03 02000000 0600");
     for (int pass = 0; pass < 2; ++pass) EXPECT_EQ(RebuiltBody(movie), Hex("4302 010203  3F03 02000000 0600"));
+}
+
+/// The bytes of tags laid one after another, each written on its own.
+class TagRun {
+public:
+    void Add(TSWFObject& tag) {
+        Append(BytesWrittenBy([&](TBitsEngine& engine) { tag.WriteToStream(engine); }));
+    }
+    void Add(uint16_t code, std::string_view body_hex, bool long_header = false) {
+        const Bytes body = HexToBytes(body_hex);
+        Append(BytesWrittenBy([&](TBitsEngine& engine) {
+            WriteTagHeader(engine, code, body.size(), long_header);
+            engine.WriteBytes(body);
+        }));
+    }
+    size_t Count() const { return count_; }
+    const Bytes& Body() const { return body_; }
+
+private:
+    void Append(const Bytes& bytes) {
+        body_.insert(body_.end(), bytes.begin(), bytes.end());
+        ++count_;
+    }
+
+    Bytes body_;
+    size_t count_ = 0;
+};
+
+void AddShapes(TagRun& run, std::mt19937& random, int count) {
+    const auto delta = [&] { return static_cast<int>(random() % 4000) - 2000; };
+    for (int i = 0; i < count; ++i) {
+        TSWFDefineShape3 shape;
+        shape.FillStyles.push_back(std::make_unique<TSWFColorFill>());
+        shape.Edges.push_back(TSWFStyleChangeRecord{.MoveTo = TPoint{delta(), delta()}, .FillStyle0 = 1});
+        for (int edge = 0; edge < 500; ++edge)
+            shape.Edges.push_back(TSWFCurvedEdgeRecord{delta(), delta(), delta(), delta()});
+        run.Add(shape);
+    }
+}
+
+TEST(Reader, ReadsAndWritesALargeMovieInPiecesAsTagByTag) {
+    // Megabytes of shapes and scripts, with a damaged tag, and sound blocks that can only be read after their head.
+    std::mt19937 random;
+    TagRun run;
+    AddShapes(run, random, 300);
+    for (int i = 0; i < 200; ++i) {
+        TSWFDoAction script;
+        for (int value = 0; value < 300; ++value) script.Actions().Add<TSWFActionPush>().AddValue(int64_t(random()));
+        run.Add(script);
+    }
+    const size_t damaged = run.Count();
+    run.Add(tagDefineShape, "FF");
+    AddShapes(run, random, 300);
+    const size_t head = run.Count();
+    run.Add(tagSoundStreamHead, "0E 2E D204 0000");
+    for (int i = 0; i < 50; ++i) run.Add(tagSoundStreamBlock, "D204 0000 AABBCC", true);
+    AddShapes(run, random, 300);
+    run.Add(tagEnd, "");
+
+    Bytes file = HexToBytes("46575309 00000000 00 0018 0300");
+    file.insert(file.end(), run.Body().begin(), run.Body().end());
+    TMemoryStream stream(file);
+    TSWFStreamReader movie(stream);
+    movie.ScanTags(true, true);
+
+    ASSERT_EQ(movie.Tags.size(), run.Count());
+    EXPECT_EQ(movie.Tags[damaged].Code, TSWFByteCodeTag::kCode);
+    for (size_t i = head + 1; i <= head + 50; ++i)
+        ASSERT_EQ(static_cast<TSWFSoundStreamBlock&>(*movie.Tags[i].TagObject).SampleCount, 1234) << i;
+    movie.MakeStream();
+    EXPECT_TRUE(std::ranges::equal(movie.GetBodyStream().Data(), run.Body()));
+
+    // The rebuilding is told tag by tag, in order, to its end.
+    std::vector<std::pair<ProgressStage, int>> progress;
+    movie.OnProgress = [&](TBasedSWFStream&, int percent, ProgressStage stage) {
+        progress.emplace_back(stage, percent);
+    };
+    movie.MakeStream();
+    movie.OnProgress = nullptr;
+    EXPECT_TRUE(std::ranges::equal(movie.GetBodyStream().Data(), run.Body()));
+    std::vector<int> rebuilding;
+    for (const auto& [stage, percent] : progress) {
+        if (stage == ProgressStage::kRebuild) rebuilding.push_back(percent);
+    }
+    EXPECT_EQ(rebuilding.size(), run.Count());
+    EXPECT_TRUE(std::ranges::is_sorted(rebuilding));
+    EXPECT_EQ(rebuilding.back(), 100);
+
+    // Of two shapes that cannot be written, far apart, the first is reported, and the body stays as it was.
+    for (const auto& [index, delta] : {std::pair{10, 1 << 20}, std::pair{1000, 1 << 21}}) {
+        auto& edges = static_cast<TSWFDefineShape3&>(*movie.Tags[index].TagObject).Edges;
+        std::get<TSWFCurvedEdgeRecord>(edges[1]).AnchorX = delta + 1;
+    }
+    try {
+        movie.MakeStream();
+        ADD_FAILURE() << "An edge too long was written";
+    } catch (const ESWFError& error) {
+        EXPECT_EQ(std::string(error.what()), "The value 1048577 does not fit its field");
+    }
+    EXPECT_TRUE(std::ranges::equal(movie.GetBodyStream().Data(), run.Body()));
+}
+
+TagRun ShapesAndScripts(int count) {
+    std::mt19937 random;
+    TagRun run;
+    AddShapes(run, random, count);
+    for (int i = 0; i < count; ++i) {
+        TSWFDoAction script;
+        for (int value = 0; value < 300; ++value) script.Actions().Add<TSWFActionPush>().AddValue(int64_t(random()));
+        run.Add(script);
+    }
+    run.Add(tagEnd, "");
+    return run;
+}
+
+std::unique_ptr<TSWFStreamReader> LoadBody(const Bytes& body) {
+    Bytes file = HexToBytes("46575309 00000000 00 0018 0300");
+    file.insert(file.end(), body.begin(), body.end());
+    TMemoryStream stream(file);
+    return std::make_unique<TSWFStreamReader>(stream);
+}
+
+TEST(Reader, HandlersOfALargeMovieSeeTheTagsReadOneByOne) {
+    const TagRun run = ShapesAndScripts(400);
+    const auto movie = LoadBody(run.Body());
+    // Each call finds every earlier tag with its object, as the tags are read one after another.
+    const auto all_made = [&](size_t count) {
+        return std::all_of(movie->Tags.begin(), movie->Tags.begin() + count,
+                           [](auto& entry) { return entry.TagObject != nullptr; });
+    };
+    size_t filtered = 0, scanned = 0, behind = 0;
+    movie->OnTagFilter = [&](const TSWFTagInfo&, bool&) { behind += !all_made(movie->Tags.size() - 1), ++filtered; };
+    movie->ScanTags(true, true);
+    EXPECT_EQ(filtered, run.Count());
+    movie->OnTagFilter = nullptr;
+    movie->OnProgress = [&](TBasedSWFStream&, int, ProgressStage stage) {
+        if (stage == ProgressStage::kScan) behind += !all_made(movie->Tags.size()), ++scanned;
+    };
+    movie->ScanTags(true, true);
+    EXPECT_EQ(scanned, run.Count());
+    EXPECT_EQ(behind, 0u);
+    // A handler that stops the scan leaves the tags before it read.
+    movie->OnProgress = [&](TBasedSWFStream&, int percent, ProgressStage) {
+        if (percent >= 50) throw std::runtime_error("stopped");
+    };
+    EXPECT_THROW(movie->ScanTags(true, true), std::runtime_error);
+    EXPECT_GT(movie->Tags.size(), 100u);
+    EXPECT_TRUE(all_made(movie->Tags.size()));
+}
+
+TEST(Reader, StopsALargeMovieAtAFailureWithTheTagsBeforeItRead) {
+    // A warning that fails in the caller's code stops the scan at the tag that runs past the end.
+    TagRun run = ShapesAndScripts(400);
+    Bytes body = run.Body();
+    const Bytes cut = HexToBytes("BF00 64000000 0102");
+    body.insert(body.end(), cut.begin(), cut.end());
+    const auto movie = LoadBody(body);
+    const ScopedWarningHandler failing([](const std::string&) { throw std::runtime_error("stopped"); });
+    EXPECT_THROW(movie->ScanTags(true, true), std::runtime_error);
+    ASSERT_EQ(movie->Tags.size(), run.Count() + 1);
+    for (size_t i = 0; i < run.Count(); ++i) ASSERT_NE(movie->Tags[i].TagObject, nullptr) << i;
+    EXPECT_EQ(movie->Tags.back().TagObject, nullptr);
+}
+
+TEST(Reader, WritesTagsOfALargeMovieThatShareActionsOrDataAsTagByTag) {
+    const auto movie = LoadBody(ShapesAndScripts(400).Body());
+    // Writing changes what is shared: a list's labels and the distances measured to them, an action's fields, the
+    // position of a stream.
+    TSWFActionList borrowed;
+    auto& jump = borrowed.Add<TSWFActionJump>();
+    for (int i = 0; i < 20; ++i) borrowed.Add<TSWFActionPush>().AddValue(int64_t{i});
+    borrowed.push_back(jump.GetLabel());
+    const auto shared_push = std::make_shared<TSWFActionPush>();
+    shared_push->AddValue(std::string(300, 'x'));
+    TMemoryStream picture(Bytes(5000, 0xAB));
+    const std::vector<std::function<std::unique_ptr<TSWFObject>()>> sharers = {
+        [&] { return std::make_unique<TSWFDoAction>(borrowed); },
+        [&] {
+            auto script = std::make_unique<TSWFDoAction>();
+            script->Actions().push_back(shared_push);
+            return script;
+        },
+        [&] {
+            auto image = std::make_unique<TSWFDefineBitsJPEG2>();
+            image->SetData(&picture);
+            image->SetDataSize(picture.Size());
+            return image;
+        },
+    };
+    for (size_t kind = 0; kind < sharers.size(); ++kind) {
+        movie->ScanTags(true, true);
+        // Far apart, so that they would lie in different runs.
+        for (size_t index : {size_t{1}, movie->Tags.size() - 2}) movie->Tags[index].TagObject = sharers[kind]();
+        movie->MakeStream();
+        Bytes expected;
+        for (const TSWFTagInfo& entry : movie->Tags) {
+            const Bytes tag = BytesWrittenBy([&](TBitsEngine& engine) { entry.TagObject->WriteToStream(engine); });
+            expected.insert(expected.end(), tag.begin(), tag.end());
+        }
+        EXPECT_TRUE(std::ranges::equal(movie->GetBodyStream().Data(), expected)) << kind;
+    }
+    EXPECT_EQ(picture.Position(), 0);
+
+    // Data that the caller's code writes is written on the caller's thread, in order.
+    movie->ScanTags(true, true);
+    std::vector<std::pair<size_t, std::thread::id>> writers;
+    for (size_t index : {size_t{1}, movie->Tags.size() - 2}) {
+        auto image = std::make_unique<TSWFDefineBitsJPEG2>();
+        image->OnDataWrite = [&writers, index](TSWFDataObject&, TBitsEngine& engine) {
+            writers.emplace_back(index, std::this_thread::get_id());
+            engine.WriteBytes(Bytes(100, 0xCD));
+        };
+        movie->Tags[index].TagObject = std::move(image);
+    }
+    movie->MakeStream();
+    const auto here = std::this_thread::get_id();
+    EXPECT_EQ(writers, (std::vector<std::pair<size_t, std::thread::id>>{{1, here}, {movie->Tags.size() - 2, here}}));
 }
 
 TEST(Reader, MovesResourcesBehindWhatMustLead) {

@@ -28,9 +28,20 @@ void DataBlock::SetBytes(Bytes bytes) {
 
 void DataBlock::WriteData(TBitsEngine& engine) const {
     if (size_ <= 0) return;
+    // Data in memory is copied without moving through its stream, which copies of the block may be writing too.
+    if (const auto* memory = dynamic_cast<const TCustomMemoryStream*>(stream_.get())) {
+        const ByteSpan data = memory->Data();
+        if (std::ssize(data) >= size_) return engine.Stream().WriteBuffer(data.data(), size_);
+    }
     PositionRestorer restorer(*stream_);
     stream_->SetPosition(0);
     engine.Stream().CopyFrom(*stream_, size_);
+}
+
+const TStream* DataBlock::MovedStream() const {
+    if (stream_ == nullptr || size_ <= 0) return nullptr;
+    const auto* memory = dynamic_cast<const TCustomMemoryStream*>(stream_.get());
+    return memory != nullptr && std::ssize(memory->Data()) >= size_ ? nullptr : stream_.get();
 }
 
 void DataBlock::Detach() {

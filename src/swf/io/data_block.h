@@ -22,6 +22,8 @@ public:
     Bytes GetBytes() const;
     void SetBytes(Bytes bytes);
     void WriteData(TBitsEngine& engine) const;
+    /// The stream that `WriteData` moves through, which other blocks may share; none for data in memory.
+    const TStream* MovedStream() const;
 
     /// Takes a copy of its own of data that lies in memory.
     void Detach();

@@ -1,12 +1,16 @@
 #include "swf/io/stream_reader.h"
 
+#include <atomic>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/base/text.h"
 #include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
 #include "platform/base/zlib_stream.h"
+#include "swf/io/parallel_runs.h"
 #include "swf/io/timeline.h"
+#include "swf/io/write_sharing.h"
 #include "swf/tags/define_sprite.h"
 #include "swf/tags/tag_table.h"
 
@@ -47,6 +51,8 @@ uint16_t EntryCode(const TSWFObject& tag) {
     return known_as_bytes ? TSWFByteCodeTag::kCode : tag.StoredCode();
 }
 
+bool IsStreamHead(uint16_t code) { return code == tagSoundStreamHead || code == tagSoundStreamHead2; }
+
 /// The last bytes of a body may be too few for a header.
 std::optional<TagHeader> TryReadTagHeader(TBitsEngine& engine) {
     try {
@@ -68,6 +74,23 @@ std::vector<TSWFObject*> TSWFTagInfo::Children() const {
 
 TSWFStreamReader::TSWFStreamReader(const Path& file) {
     if (!file.empty()) LoadFromFile(file);
+}
+
+TSWFStreamReader::~TSWFStreamReader() { ClearTags(); }
+
+void TSWFStreamReader::ClearTags() noexcept {
+    try {
+        std::vector<int64_t> weights;
+        weights.reserve(Tags.size());
+        for (const TSWFTagInfo& entry : Tags) weights.push_back(entry.TagObject ? entry.BodyLength : 0);
+        // The objects of a large movie are many small pieces of memory, which several threads let go of sooner.
+        WorkInRuns(weights, [&](size_t first, size_t end) {
+            for (size_t i = first; i < end; ++i) Tags[i].TagObject.reset();
+        });
+    } catch (...) {
+        // Without memory for the runs, the objects go below on this thread.
+    }
+    Tags.clear();
 }
 
 void TSWFStreamReader::LoadFromFile(const Path& file) {
@@ -120,33 +143,74 @@ ByteSpan TSWFStreamReader::BodyOf(const TSWFTagInfo& entry) {
 }
 
 void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
-    Tags.clear();
+    ClearTags();
     ViewStream body(GetBodyStream().Data());
     TBitsEngine engine(body);
     ReadContext context{.Version = version_, .ParseContent = parse_content};
-    for (uint16_t frame = 1; !engine.AtEnd();) {
-        const auto offset = Narrow<uint32_t>(body.Position());
-        Progress(offset, body.Size(), ProgressStage::kScan);
-        const auto header = TryReadTagHeader(engine);
-        if (!header) {
-            Warn("The movie ends inside the header of a tag");
-            break;
-        }
-        const bool clipped = header->length > body.Remaining();
-        const auto length = static_cast<uint32_t>(std::min(header->length, body.Remaining()));
-        Tags.push_back({header->code, frame, header->is_long, offset, length});
-        body.Seek(length, soCurrent);
-        frame += header->code == tagShowFrame;
-        if (clipped) Warn("The last tag, " + TagName(header->code) + ", runs past the end of the movie");
+    // A handler may look at the entries and objects made so far, so with one each object is made as its tag is met.
+    const bool in_order = OnTagFilter != nullptr || OnProgress != nullptr;
+    std::vector<PendingObject> pending;
+    try {
+        for (uint16_t frame = 1; !engine.AtEnd();) {
+            const auto offset = Narrow<uint32_t>(body.Position());
+            Progress(offset, body.Size(), ProgressStage::kScan);
+            const auto header = TryReadTagHeader(engine);
+            if (!header) {
+                Warn("The movie ends inside the header of a tag");
+                break;
+            }
+            const bool clipped = header->length > body.Remaining();
+            const auto length = static_cast<uint32_t>(std::min(header->length, body.Remaining()));
+            Tags.push_back({header->code, frame, header->is_long, offset, length});
+            body.Seek(length, soCurrent);
+            frame += header->code == tagShowFrame;
+            if (clipped) Warn("The last tag, " + TagName(header->code) + ", runs past the end of the movie");
 
-        bool create = create_objects;
-        if (create && OnTagFilter) OnTagFilter(Tags.back(), create);
-        if (create && clipped) {
-            Tags.back().TagObject = RawTag(header->code, BodyOf(Tags.back()), "The tag runs past the end of the movie");
-            Tags.back().Code = TSWFByteCodeTag::kCode;
-        } else if (create) {
-            CreateObject(Tags.back(), header->length, context);
+            bool create = create_objects;
+            if (create && OnTagFilter) OnTagFilter(Tags.back(), create);
+            if (create && clipped) {
+                Tags.back().TagObject =
+                    RawTag(header->code, BodyOf(Tags.back()), "The tag runs past the end of the movie");
+                Tags.back().Code = TSWFByteCodeTag::kCode;
+            } else if (create && (in_order || IsStreamHead(header->code))) {
+                // A stream head's format tells how the blocks after it are read, so it is read before they are.
+                CreateObject(Tags.back(), header->length, context);
+            } else if (create) {
+                pending.push_back({Tags.size() - 1, header->length, context});
+            }
         }
+    } catch (...) {
+        // The tags before the failure get their objects, as when each is made as it is met.
+        CreatePendingObjects(pending);
+        throw;
+    }
+    CreatePendingObjects(pending);
+}
+
+void TSWFStreamReader::CreatePendingObjects(std::span<const PendingObject> pending) {
+    std::vector<int64_t> weights;
+    weights.reserve(pending.size());
+    for (const PendingObject& object : pending) weights.push_back(Tags[object.index].BodyLength);
+    std::atomic<size_t> first_failure = pending.size();
+    // Each tag is read on its own, so the tags of a large movie are shared out among threads.
+    try {
+        WorkInRuns(weights, [&](size_t first, size_t end) {
+            for (size_t i = first; i < end; ++i) {
+                ReadContext context = pending[i].context;
+                try {
+                    CreateObject(Tags[pending[i].index], pending[i].declared_length, context);
+                } catch (...) {
+                    size_t seen = first_failure;
+                    while (i < seen && !first_failure.compare_exchange_weak(seen, i)) {
+                    }
+                    throw;
+                }
+            }
+        });
+    } catch (...) {
+        // The scan ends at the first tag that failed so, as when each is made as it is met.
+        if (first_failure < pending.size()) Tags.resize(pending[first_failure].index + 1);
+        throw;
     }
 }
 
@@ -170,18 +234,8 @@ void TSWFStreamReader::MoveResources(int to_frame, int from_frame, int last_fram
 void TSWFStreamReader::MakeStream() {
     TMemoryStream rebuilt;
     rebuilt.Reserve(GetBodyStream().Size());
+    WriteTagsInRuns(rebuilt);
     TBitsEngine engine(rebuilt);
-    for (size_t i = 0; i < Tags.size(); ++i) {
-        Progress(i + 1, Tags.size(), ProgressStage::kRebuild);
-        if (TSWFObject* tag = Tags[i].TagObject.get()) {
-            tag->SetSWFVersion(version_);
-            tag->WriteToStream(engine);
-        } else {
-            const ByteSpan body = BodyOf(Tags[i]);
-            WriteTagHeader(engine, Tags[i].Code, body.size(), Tags[i].LongHeader);
-            engine.WriteBytes(body);
-        }
-    }
     // Only now that nothing can fail do the entries turn to the new body.
     rebuilt.SetPosition(0);
     for (TSWFTagInfo& entry : Tags) {
@@ -194,6 +248,115 @@ void TSWFStreamReader::MakeStream() {
     ReplaceBody(rebuilt.Take());
 }
 
+void TSWFStreamReader::WriteTags(TBitsEngine& engine, size_t first, size_t end) {
+    for (size_t i = first; i < end; ++i) {
+        if (TSWFObject* tag = Tags[i].TagObject.get()) {
+            tag->SetSWFVersion(version_);
+            tag->WriteToStream(engine);
+        } else {
+            const ByteSpan body = BodyOf(Tags[i]);
+            WriteTagHeader(engine, Tags[i].Code, body.size(), Tags[i].LongHeader);
+            engine.WriteBytes(body);
+        }
+    }
+}
+
+std::vector<size_t> TSWFStreamReader::WriteUnits(bool& in_order) const {
+    std::vector<int64_t> weights;
+    weights.reserve(Tags.size());
+    for (const TSWFTagInfo& entry : Tags) weights.push_back(entry.TagObject ? entry.BodyLength : 0);
+    // Only what a tag does not hold alone is looked for among the others, so that plain movies pay little for it.
+    // Looking changes nothing, so the tags of a large movie are looked through on several threads.
+    std::vector<std::pair<const void*, size_t>> holders;
+    bool calls_handler = false;
+    std::mutex holders_lock;
+    WorkInRuns(weights, [&](size_t first, size_t end) {
+        std::vector<std::pair<const void*, size_t>> found_here;
+        WriteSharing found;
+        for (size_t i = first; i < end; ++i) {
+            const TSWFObject* tag = Tags[i].TagObject.get();
+            if (tag == nullptr) continue;
+            found.parts.clear();
+            NoteWriteSharing(*tag, found);
+            std::ranges::sort(found.parts);
+            for (auto part = found.parts.begin(); part != found.parts.end();) {
+                const auto next = std::ranges::find_if(part, found.parts.end(),
+                                                       [&](auto& other) { return other.first != part->first; });
+                if (part->second == 0 || next - part < part->second) found_here.emplace_back(part->first, i);
+                part = next;
+            }
+        }
+        const std::lock_guard lock(holders_lock);
+        holders.insert(holders.end(), found_here.begin(), found_here.end());
+        calls_handler |= found.calls_handler;
+    });
+    in_order = calls_handler;
+    std::vector<size_t> starts;
+    if (in_order) return starts;
+    std::ranges::sort(holders);
+    // Tags from the first to the last holder of one part stay together; the count tells how many such spans a tag
+    // and the one after it lie in.
+    std::vector<int> spans(Tags.size() + 1);
+    for (size_t i = 0; i < holders.size();) {
+        size_t last = i;
+        while (last + 1 < holders.size() && holders[last + 1].first == holders[i].first) ++last;
+        if (holders[last].second > holders[i].second) {
+            ++spans[holders[i].second];
+            --spans[holders[last].second];
+        }
+        i = last + 1;
+    }
+    int open = 0;
+    for (size_t i = 0; i < Tags.size(); ++i) {
+        if (open == 0) starts.push_back(i);
+        open += spans[i];
+    }
+    return starts;
+}
+
+void TSWFStreamReader::WriteTagsInRuns(TMemoryStream& rebuilt) {
+    bool in_order = OnProgress != nullptr;
+    std::vector<size_t> starts;
+    if (!in_order) starts = WriteUnits(in_order);
+    if (in_order) {
+        // A handler sees the tags written one by one, as it would without threads.
+        TBitsEngine engine(rebuilt);
+        for (size_t i = 0; i < Tags.size(); ++i) {
+            Progress(i + 1, Tags.size(), ProgressStage::kRebuild);
+            WriteTags(engine, i, i + 1);
+        }
+        return;
+    }
+    starts.push_back(Tags.size());
+    std::vector<int64_t> weights(starts.size() - 1);
+    // Only objects take work to write; bytes kept as they are would only be copied twice.
+    for (size_t unit = 0; unit + 1 < starts.size(); ++unit) {
+        for (size_t i = starts[unit]; i < starts[unit + 1]; ++i)
+            weights[unit] += Tags[i].TagObject ? Tags[i].BodyLength : 0;
+    }
+    // A tag's bytes do not depend on where it lies, so runs of tags are written at once, each to a stream of its own,
+    // and joined in order. The first run goes straight to the body.
+    std::vector<std::pair<size_t, TMemoryStream>> later_runs;
+    std::mutex runs_lock;
+    WorkInRuns(weights, [&](size_t first_unit, size_t end_unit) {
+        const size_t first = starts[first_unit], end = starts[end_unit];
+        if (first == 0) {
+            TBitsEngine engine(rebuilt);
+            return WriteTags(engine, first, end);
+        }
+        TMemoryStream run;
+        int64_t expected_size = 0;
+        for (size_t i = first; i < end; ++i) expected_size += Tags[i].GetTotalSize();
+        run.Reserve(expected_size);
+        TBitsEngine engine(run);
+        WriteTags(engine, first, end);
+        const std::lock_guard lock(runs_lock);
+        later_runs.emplace_back(first, std::move(run));
+    });
+    std::ranges::sort(later_runs, {}, &std::pair<size_t, TMemoryStream>::first);
+    for (auto& [first, run] : later_runs) rebuilt.Append(run.Memory(), run.Size());
+}
+
 void TSWFStreamReader::ReadHeader(const XmlNode& root) {
     const TRect rect = ReadRectAttributes(root, "", UnitFactor());
     const double frames_per_second = root.GetFloat("FPS");
@@ -202,7 +365,7 @@ void TSWFStreamReader::ReadHeader(const XmlNode& root) {
     frame_rect_ = rect;
     SetFPS(frames_per_second);
     SetVersion(version);
-    Tags.clear();
+    ClearTags();
 }
 
 bool TSWFStreamReader::LoadFromXML(const XmlNode& root, bool read_header) {

@@ -27,6 +27,7 @@ public:
     TSWFStreamReader() = default;
     explicit TSWFStreamReader(TStream& stream) { LoadFromStream(stream); }
     explicit TSWFStreamReader(const Path& file);
+    ~TSWFStreamReader() override;
 
     /// Takes the header and appends the tags to the body; the entries stay until the next scan. Something that is no
     /// SWF loads nothing and leaves `IsSWF` false; a damaged header or compression throws.
@@ -36,12 +37,14 @@ public:
     bool IsSWF() const { return is_swf_; }
 
     /// Splits the body into `Tags`. A tag that cannot be parsed becomes a raw tag with its bytes and the reason.
-    /// Scripts become objects only with `parse_content`.
+    /// Scripts become objects only with `parse_content`. The objects of a large movie are made on several threads,
+    /// except while `OnTagFilter` or `OnProgress` is set.
     void ScanTags(bool create_objects, bool parse_content);
     TSWFTagInfo& GetTagInfo(size_t index);
 
     int FrameTagIndex(int frame) const override;
-    /// Objects write themselves; entries without one keep their bytes.
+    /// Objects write themselves; entries without one keep their bytes. A large movie is written on several threads,
+    /// except while `OnProgress` or a tag's data handler is set.
     void MakeStream() override;
     void MoveResources(int to_frame, int from_frame, int last_frame) override;
     bool LoadFromXML(const XmlNode& root, bool read_header) override;
@@ -62,7 +65,19 @@ private:
     void ReadHeader(TStream& stream);
     void ReadHeader(const XmlNode& root);
     ByteSpan BodyOf(const TSWFTagInfo& entry);
+    /// A tag whose object is made once the whole body has been scanned.
+    struct PendingObject {
+        size_t index;
+        int64_t declared_length;
+        ReadContext context;
+    };
+    void WriteTags(TBitsEngine& engine, size_t first, size_t end);
+    /// Where each group of tags starts that must be written on one thread; none when all must be written in order.
+    std::vector<size_t> WriteUnits(bool& in_order) const;
+    void WriteTagsInRuns(TMemoryStream& rebuilt);
+    void CreatePendingObjects(std::span<const PendingObject> pending);
     void CreateObject(TSWFTagInfo& entry, int64_t declared_length, ReadContext& context);
+    void ClearTags() noexcept;
 
     bool is_swf_ = false;
 };

@@ -26,6 +26,7 @@ public:
 
     TSWFActionList& Actions() { return borrowed_ != nullptr ? *borrowed_ : own_; }
     const TSWFActionList& Actions() const { return borrowed_ != nullptr ? *borrowed_ : own_; }
+    bool BorrowsActions() const { return borrowed_ != nullptr; }
 
     bool ParseFlag = false;
     ReadActionsHandler OnReadActions;

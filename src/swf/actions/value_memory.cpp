@@ -36,7 +36,8 @@ PushValueMemory::ArenaScope::~ArenaScope() { lent_arena = previous_; }
 
 void* PushValueMemory::Allocate(size_t bytes, size_t alignment) {
     const size_t header = HeaderFor(alignment);
-    if (bytes > SIZE_MAX - header) throw std::bad_array_new_length();
+    // No object is larger than the largest distance between pointers; the arena rounds a block up by the header.
+    if (bytes > PTRDIFF_MAX - 2 * header) throw std::bad_array_new_length();
     ActionArena* arena = lent_arena;
     auto* start = static_cast<std::byte*>(arena != nullptr ? arena->Allocate(bytes + header, header)
                                                            : HeapAllocate(bytes + header, header));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <new>
 
 namespace reelpost::swf {
 
@@ -36,7 +38,10 @@ struct PushValueAllocator {
     template <typename U>
     PushValueAllocator(const PushValueAllocator<U>&) noexcept {}
 
-    T* allocate(size_t count) { return static_cast<T*>(PushValueMemory::Allocate(count * sizeof(T), alignof(T))); }
+    T* allocate(size_t count) {
+        if (count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(PushValueMemory::Allocate(count * sizeof(T), alignof(T)));
+    }
     void deallocate(T* items, size_t) noexcept { PushValueMemory::Deallocate(items, alignof(T)); }
 
     friend bool operator==(PushValueAllocator, PushValueAllocator) noexcept { return true; }

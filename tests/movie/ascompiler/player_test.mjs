@@ -204,6 +204,16 @@ const SCRIPTS = [
         args: ["--classpath", "classes"],
     },
     {
+        name: "a class that names itself, its superclass and its imports inside its own methods",
+        source: `
+            import kit.Single; import kit.Twin;
+            trace(Single.instance() == Single.instance()); trace(Single.instance().serial);
+            var c = Counter.make(); new Counter(); trace(Counter.count()); trace(c instanceof Counter);
+            trace(Twin.pair());`,
+        traces: ["true", "1", "2", "true", "1/2/true/true"],
+        args: ["--classpath", "classes"],
+    },
+    {
         name: "an include that includes",
         source: `#include "inc/first.as"\ntrace("main");`,
         traces: ["first", "second", "first again", "main"],

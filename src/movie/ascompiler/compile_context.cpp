@@ -113,10 +113,14 @@ void* TCompileUnit::Allocate(size_t size, size_t alignment) {
     return at;
 }
 
-int TConstantPool::IndexOf(TStrId id) {
-    const auto [it, added] = index_.try_emplace(id, int(ids_.size()));
-    if (added) ids_.push_back(id);
-    return it->second;
+std::optional<uint16_t> TConstantPool::IndexOf(TStrId id, size_t length) {
+    if (const auto found = index_.find(id); found != index_.end()) return found->second;
+    const int64_t bytes = bytes_ + int64_t(length) + 1;
+    if (bytes > kActionFieldLimit) return std::nullopt;
+    bytes_ = bytes;
+    index_.emplace(id, uint16_t(ids_.size()));
+    ids_.push_back(id);
+    return uint16_t(ids_.size() - 1);
 }
 
 TCompileContext::TCompileContext(TFlashMovie& owner)
@@ -199,7 +203,22 @@ void PushOne(TFlashActionScript& script, PushType type, Value value) {
     script.Push({&pushed, 1}, {&type, 1});
 }
 
-void PushText(TFlashActionScript& script, std::string text) { PushOne(script, PushType::kString, std::move(text)); }
+/// The bytes of a Push action's body, as the writer gives them.
+int64_t PushBodySize(TSWFActionPush& push) {
+    TDiscardingStream scratch;
+    TBitsEngine engine(scratch);
+    push.WriteActionBody(engine);
+    return engine.Position();
+}
+
+// A text goes into the Push that ends the list while that Push's length still fits its 16-bit field.
+void PushText(TFlashActionScript& script, std::string text) {
+    TSWFActionList& list = script.Actions();
+    if (!list.empty() && list.back()->Code == TSWFActionPush::kCode &&
+        PushBodySize(static_cast<TSWFActionPush&>(*list.back())) + int64_t(text.size()) + 2 > kActionFieldLimit)
+        list.Add<TSWFActionPush>();
+    PushOne(script, PushType::kString, std::move(text));
+}
 
 }  // namespace
 
@@ -227,10 +246,11 @@ TSWFAction* TCompileContext::EmitAction(TActionKind kind, const TActionArgument&
         case akPushString: {
             const TStrId id = TStrId(argument.Number);
             if (Flash4()) return PushText(script, Text(id)), nullptr;
-            const int index = unit_->Pool.IndexOf(id);
-            if (index > kActionFieldLimit)
-                throw EActionCompileError("The constant pool holds more than 65535 strings.");
-            script.PushConstant(uint16_t(index));
+            // A string that the pool has no room for is pushed as it is.
+            const std::string& text = Text(id);
+            const std::optional<uint16_t> index = unit_->Pool.IndexOf(id, text.size());
+            if (!index) return PushText(script, text), nullptr;
+            script.PushConstant(*index);
             return nullptr;
         }
         case akPushDouble: {
@@ -326,12 +346,8 @@ void TCompileContext::EmitConstantPool(TConstantPool& pool) {
         return;
     }
     std::vector<std::string> texts;
-    int64_t bytes = 2;
-    for (const TStrId id : pool.Ids()) {
-        texts.push_back(Text(id));
-        bytes += int64_t(texts.back().size()) + 1;
-    }
-    if (bytes > kActionFieldLimit) throw EActionCompileError("The constant pool holds more than 65535 bytes.");
+    texts.reserve(pool.Ids().size());
+    for (const TStrId id : pool.Ids()) texts.push_back(Text(id));
     static_cast<TSWFActionConstantPool&>(*list[pool_at_]).Constants = std::move(texts);
 }
 

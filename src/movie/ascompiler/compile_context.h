@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -81,12 +82,16 @@ struct TActionArgument {
 /// The strings that one compiled source pushes by number, in order of first use.
 class TConstantPool {
 public:
-    int IndexOf(TStrId id);
+    /// The number of the string, which is added when new; none when the pool's action has no room left for a
+    /// string of `length` bytes.
+    std::optional<uint16_t> IndexOf(TStrId id, size_t length);
     const TStrIdArray& Ids() const { return ids_; }
 
 private:
     TStrIdArray ids_;
-    std::unordered_map<TStrId, int> index_;
+    std::unordered_map<TStrId, uint16_t> index_;
+    /// What the pool's action holds: the count, then each string with its terminating zero.
+    int64_t bytes_ = 2;
 };
 
 /// One compiled source: the main script or a class file, with every node and scope made for it. Nodes live in

@@ -212,9 +212,22 @@ TEST_F(Compiler, RefusesWhatItsFieldsCannotHold) {
     std::string branch = "if (c) {";
     for (int i = 0; i < 4000; ++i) branch += " x = 1; y = 2;";
     EXPECT_EQ(Error(branch + " }"), "A branch, a function body or a block of code is too long for its 16-bit field.\n");
-    std::string pool;
-    for (int i = 0; i < 66000; ++i) pool += "s" + std::to_string(i) + "=0;\n";
-    EXPECT_EQ(Error(pool), "The constant pool holds more than 65535 strings.\n");
+}
+
+TEST_F(Compiler, PushesTheStringsThatThePoolHasNoRoomForAsText) {
+    std::string source;
+    for (int i = 0; i < 66000; ++i) source += "s" + std::to_string(i) + "=0;\n";
+    TFlashActionScript script(&movie_);
+    ASSERT_TRUE(Compile(source, &script).Ok);
+    const TSWFActionList& list = script.Actions();
+    const auto& pool = dynamic_cast<const TSWFActionConstantPool&>(*list.front());
+    int64_t bytes = 2;
+    for (const std::string& text : pool.Constants) bytes += int64_t(text.size()) + 1;
+    EXPECT_LE(bytes, 0xFFFF);
+    EXPECT_GT(bytes, 0xFFFF - 8);
+    const std::string actions = Listing(list);
+    EXPECT_NE(actions.find("; Push c0 0; SetVariable; Push c1 0; SetVariable;"), std::string::npos);
+    EXPECT_TRUE(actions.ends_with("; Push 's65999' 0; SetVariable")) << actions.substr(actions.size() - 80);
 }
 
 TEST_F(Compiler, CompilesClassesFromTheClassPathOnce) {

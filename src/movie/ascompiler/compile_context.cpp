@@ -467,6 +467,24 @@ void TCompileContext::ResolveUnit(TCompileUnit& unit) {
     for (size_t i = 0; i < unit.BindingNodes().size(); ++i) unit.BindingNodes()[i]->ResolveMember(*this);
 }
 
+namespace {
+
+// An error in a class file names that file, unless it lies in a file that the class includes.
+void PlaceIn(EActionCompileError& error, const std::filesystem::path& file) {
+    if (error.Place.File.empty()) error.Place.File = file.string();
+}
+
+}  // namespace
+
+void TCompileContext::ForgetFailedClass(TClassInfo& info, TCompileUnit* main) {
+    // A class that did not parse is read again by the next compilation, not generated half-made.
+    unit_ = main;
+    info.Unit.reset();
+    info.Scope = nullptr;
+    info.Definition = nullptr;
+    info.ClassFlags &= uint8_t(~cfReferenced);
+}
+
 void TCompileContext::LoadReferencedClasses() {
     TCompileUnit* main = unit_;
     for (bool loaded = true; loaded;) {
@@ -482,13 +500,12 @@ void TCompileContext::LoadReferencedClasses() {
             scopes_.clear();
             try {
                 ParseSource(WithoutMark(std::string(bytes.begin(), bytes.end())));
+            } catch (EActionCompileError& error) {
+                PlaceIn(error, info->File);
+                ForgetFailedClass(*info, main);
+                throw;
             } catch (...) {
-                // A class that did not parse is read again by the next compilation, not generated half-made.
-                unit_ = main;
-                info->Unit.reset();
-                info->Scope = nullptr;
-                info->Definition = nullptr;
-                info->ClassFlags &= uint8_t(~cfReferenced);
+                ForgetFailedClass(*info, main);
                 throw;
             }
             for (TParseTreeNode* item : info->Unit->Root->Items)
@@ -520,12 +537,17 @@ void TCompileContext::GenerateClass(TClassInfo& info, int depth) {
             GenerateClass(*needed, depth + 1);
     }
     unit_ = info.Unit.get();
-    ResolveUnit(*unit_);
-    TFlashActionScript& init = Owner().AddSprite().GetInitActions();
-    BeginScript(init);
-    unit_->Root->Generate(*this);
-    EmitConstantPool(unit_->Pool);
-    CheckDistances(init.Actions());
+    try {
+        ResolveUnit(*unit_);
+        TFlashActionScript& init = Owner().AddSprite().GetInitActions();
+        BeginScript(init);
+        unit_->Root->Generate(*this);
+        EmitConstantPool(unit_->Pool);
+        CheckDistances(init.Actions());
+    } catch (EActionCompileError& error) {
+        PlaceIn(error, info.File);
+        throw;
+    }
     info.ClassFlags |= cfGenerated;
     generating_.erase(&info);
     unit_ = saved_unit;

@@ -271,6 +271,7 @@ private:
     void BindUnit(TCompileUnit& unit);
     void ResolveUnit(TCompileUnit& unit);
     void LoadReferencedClasses();
+    void ForgetFailedClass(TClassInfo& info, TCompileUnit* main);
     void GenerateClasses();
     void GenerateClass(TClassInfo& info, int depth);
     std::pair<std::string, std::filesystem::path> OpenIncludeFile(const std::string& name);

@@ -8,6 +8,8 @@
 #include "movie/flash_movie.h"
 #include "movie/place_object.h"
 #include "movie/sprite.h"
+#include "support/command.h"
+#include "support/locations.h"
 #include "support/temp_folder.h"
 #include "swf/actions/action_table.h"
 
@@ -202,6 +204,33 @@ TEST_F(Compiler, ReportsBadSourcesWhereTheyAre) {
         {"getURL(u, w, m);", "Invalid parameters 3 in \"getUrl\" in line 1\n"},
     };
     for (const auto& [source, expected] : cases) EXPECT_EQ(Error(source), expected) << source;
+}
+
+TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
+    Write("inc.as", "y = 2;\nz = = 3;\n");
+    Write("classes/demo/Other.as", "class demo.Other { var v; }\n");
+    Write("classes/demo/Greeter.as",
+          "import demo.Other;\nclass demo.Greeter {\n    function hi() {\n        return Other(1, 2);\n    }\n}\n");
+    const std::string main = (folder_.Root() / "main.as").string(), classes = (folder_.Root() / "classes").string();
+    const std::pair<const char*, std::string> cases[] = {
+        {"var a = 1;\nx = a + ;\n", main + ":2: Parse Error in line: 2 pos: 10 (found ';')"},
+        {"x = 1", main + ":1: Parse Error in line: 1 pos: 6 (found the end of the source)"},
+        {"x = \"a\" \"b\";", main + ":1: Parse Error in line: 1 pos: 12 (found '\"b\"')"},
+        {"trace(1);\n\nimport demo.Missing;\n", main + ":3: Class demo.Missing not found."},
+        {"x = 1;\n#include \"inc.as\"\n", "inc.as:2: Parse Error in file: \"inc.as\" line: 2 pos: 6 (found '=')"},
+        {"x = 1;\n#include \"none.as\"\n", main + ":2: Include file \"none.as\" not found."},
+        {"\ngotoAndPlay();",
+         main + ":2: Invalid parameters count in \"gotoAndPlay\" in line 2\nRequires 1 parameters, actual - 0."},
+        {"import demo.Greeter;\nvar g = new Greeter();\n",
+         classes + "/demo/Greeter.as:4: Invalid cast operation in line 4\nRequires 1 parameter."},
+    };
+    for (const auto& [source, message] : cases) {
+        Write("main.as", source);
+        const test::CommandResult result = test::RunCommand(
+            {(test::BuildFolder() / "tools/as-compile").string(), "--classpath", classes, main, main + ".swf"});
+        EXPECT_EQ(result.status, 1) << source;
+        EXPECT_EQ(result.errors, message + "\n") << source;
+    }
 }
 
 TEST_F(Compiler, RefusesWhatItsFieldsCannotHold) {

@@ -884,6 +884,30 @@ TEST_F(LayersFileTest, ReadsEachVersionsFields) {
     }
 }
 
+TEST_F(LayersFileTest, KeepsOfTheSelectionWhatTheNewBaseCovers) {
+    // The new base is 50 pixels wide, ten fewer than the old one; a selection wholly beyond it is gone.
+    struct Case {
+        TRect selected;
+        std::optional<TRect> kept;
+    };
+    const Case cases[] = {{{45, 5, 55, 15}, TRect{45, 5, 49, 14}}, {{52, 5, 58, 15}, std::nullopt}};
+    view.SelectionBase = rasbBitmap;
+    for (const Case& c : cases) {
+        view.GetRasterBitmap()->Assign(Coordinates(60, 40));
+        view.Update();
+        view.SelectRect(c.selected.Left, c.selected.Top, c.selected.Right, c.selected.Bottom, 0);
+        const Bytes file = LayersFile(6, -1, {Entries(CompressedRaw)[0]});
+        ViewStream stream(file);
+        ASSERT_TRUE(view.LoadLayersFromStream(stream));
+        EXPECT_EQ(view.Selected(), c.kept.has_value());
+        if (c.kept) {
+            EXPECT_EQ(TRect(view.SelX1(), view.SelY1(), view.SelX2(), view.SelY2()), *c.kept);
+        } else {
+            EXPECT_EQ(view.GetSelectionPolygonCount(), 0);
+        }
+    }
+}
+
 TEST_F(LayersFileTest, ReadsImagesOfAnotherFormatThroughTheComponent) {
     TImageIO& io = view.GetIO();
     const test::TempFolder folder;

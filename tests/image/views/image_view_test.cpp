@@ -341,6 +341,24 @@ struct Layers : testing::Test {
     ExposedView& view = *shown.view;
 };
 
+TEST_F(Layers, MapEveryPixelBetweenTheWindowAndTheirImagesExactly) {
+    // At a layer's own size each pixel maps to itself, and at twice that size every second window pixel does.
+    TRasterLayer& layer = Add(Coordinates(200, 116), 0, 0);
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        layer.Width = 200 * scale;
+        layer.Height = 116 * scale;
+        for (int x = 0; x < 200; ++x) {
+            EXPECT_EQ(layer.ScreenToLayerX(view.BitmapToScreenX(x * scale)), x);
+            EXPECT_EQ(layer.LayerToScreenX(x), view.BitmapToScreenX(x * scale));
+        }
+        for (int y = 0; y < 116; ++y) {
+            EXPECT_EQ(layer.ScreenToLayerY(view.BitmapToScreenY(y * scale)), y);
+            EXPECT_EQ(layer.LayerToScreenY(y), view.BitmapToScreenY(y * scale));
+        }
+    }
+}
+
 TEST_F(Layers, DeletingKeepsTheSameLayerCurrent) {
     TRasterLayer& first = Add(Coordinates(8, 8), 0, 0);
     Add(Coordinates(8, 8), 1, 1).IsMask = true;

@@ -80,8 +80,9 @@ public:
         c_.PopScope();
     }
 
-    /// Where the parser stands: at the token it looks at, or where the scanner stopped when reading it failed.
-    TCompilePlace Place() const { return PlaceOf(ahead_.empty() ? scanner_.Position() : ahead_.front().After); }
+    /// Where an error found on what was read lies: at the last token taken, since the token looked at may stand
+    /// lines further on.
+    TCompilePlace Place() const { return PlaceOf(taken_); }
 
 private:
     struct Lookahead {
@@ -94,7 +95,14 @@ private:
     // Tokens.
     void Fill(size_t count) {
         while (ahead_.size() <= count) {
-            const int token = scanner_.ScanToken();
+            int token = 0;
+            try {
+                token = scanner_.ScanToken();
+            } catch (EActionCompileError& error) {
+                // An include file that is not found lies where its directive is.
+                if (error.Place.Line == 0) error.Place = PlaceOf(scanner_.Position());
+                throw;
+            }
             ahead_.push_back({token, scanner_.Value(), scanner_.Position(), scanner_.TokenText()});
         }
     }
@@ -106,6 +114,7 @@ private:
     const TTokenValue& Val() { return ahead_.front().Value; }
     int Line() { return ahead_.front().After.Line; }
     void Next() {
+        taken_ = ahead_.front().After;
         ahead_.pop_front();
         Fill(0);
     }
@@ -998,6 +1007,7 @@ private:
     TCompileContext& c_;
     TScanner& scanner_;
     std::deque<Lookahead> ahead_;
+    TSourcePos taken_;
 };
 
 }  // namespace
@@ -1008,8 +1018,7 @@ void ParseProgram(TCompileContext& c, TScanner& scanner) {
         parser.emplace(c, scanner);
         parser->Program();
     } catch (EActionCompileError& error) {
-        // Errors found while reading, such as a class or an include file that is not found, lie where the parser
-        // stands.
+        // Errors found on what was read, such as a class that is not found, lie where the parser stands.
         if (error.Place.Line == 0) error.Place = parser ? parser->Place() : PlaceOf(scanner.Position());
         throw;
     }

@@ -217,6 +217,8 @@ TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
         {"x = 1", main + ":1: Parse Error in line: 1 pos: 6 (found the end of the source)"},
         {"x = \"a\" \"b\";", main + ":1: Parse Error in line: 1 pos: 12 (found '\"b\"')"},
         {"trace(1);\n\nimport demo.Missing;\n", main + ":3: Class demo.Missing not found."},
+        {"import demo.Missing\n\nx = 1;\n", main + ":1: Class demo.Missing not found."},
+        {"class Greeter extends Missing\n{\n    var v;\n}\n", main + ":1: Superclass Missing not found."},
         {"x = 1;\n#include \"inc.as\"\n", "inc.as:2: Parse Error in file: \"inc.as\" line: 2 pos: 6 (found '=')"},
         {"x = 1;\n#include \"none.as\"\n", main + ":2: Include file \"none.as\" not found."},
         {"\ngotoAndPlay();",

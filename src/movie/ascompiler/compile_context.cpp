@@ -197,12 +197,6 @@ TFlashActionScript& TCompileContext::Script() {
 
 namespace {
 
-template <typename Value>
-void PushOne(TFlashActionScript& script, PushType type, Value value) {
-    const PushValue pushed = std::move(value);
-    script.Push({&pushed, 1}, {&type, 1});
-}
-
 /// The bytes of a Push action's body, as the writer gives them.
 int64_t PushBodySize(TSWFActionPush& push) {
     TDiscardingStream scratch;
@@ -211,16 +205,26 @@ int64_t PushBodySize(TSWFActionPush& push) {
     return engine.Position();
 }
 
-// A text goes into the Push that ends the list while that Push's length still fits its 16-bit field.
-void PushText(TFlashActionScript& script, std::string text) {
-    TSWFActionList& list = script.Actions();
-    if (!list.empty() && list.back()->Code == TSWFActionPush::kCode &&
-        PushBodySize(static_cast<TSWFActionPush&>(*list.back())) + int64_t(text.size()) + 2 > kActionFieldLimit)
-        list.Add<TSWFActionPush>();
-    PushOne(script, PushType::kString, std::move(text));
-}
-
 }  // namespace
+
+// A value goes into the Push that ends the list while that Push's length still fits its 16-bit field.
+void TCompileContext::PushOne(TFlashActionScript& script, PushType type, swf::PushValue value) {
+    TSWFActionPush single;
+    single.GetValueInfo(single.AddValue(value)).SetValueType(type);
+    const int64_t size = PushBodySize(single);
+    if (size > kActionFieldLimit) throw EActionCompileError("A string is too long for its 16-bit field.");
+    TSWFActionList& list = script.Actions();
+    if (!list.empty() && list.back()->Code == TSWFActionPush::kCode) {
+        auto& last = static_cast<TSWFActionPush&>(*list.back());
+        if (last_push_.Push != &last || last_push_.Values != last.ValueCount())
+            last_push_ = {&last, last.ValueCount(), PushBodySize(last)};
+        if (last_push_.Bytes + size > kActionFieldLimit) list.Add<TSWFActionPush>();
+    }
+    const PushValue pushed[] = {std::move(value)};
+    TSWFActionPush& push = script.Push(pushed, {&type, 1});
+    // The value either started a Push or went into the one measured above.
+    last_push_ = {&push, push.ValueCount(), push.ValueCount() == 1 ? size : last_push_.Bytes + size};
+}
 
 TSWFAction* TCompileContext::EmitAction(TActionKind kind, const TActionArgument& argument) {
     if (kind == akFunctionEnd || kind == akListing) return nullptr;
@@ -241,17 +245,18 @@ TSWFAction* TCompileContext::EmitAction(TActionKind kind, const TActionArgument&
         case akWith: return labelled(script.With());
         case akTry: return &script.Try();
         case akPushBoolean:
-            if (Flash4()) return PushText(script, argument.Number != 0 ? "1" : "0"), nullptr;
+            if (Flash4())
+                return PushOne(script, PushType::kString, std::string(argument.Number != 0 ? "1" : "0")), nullptr;
             return PushOne(script, PushType::kBoolean, argument.Number != 0), nullptr;
         case akPushString: {
             const TStrId id = TStrId(argument.Number);
-            if (Flash4()) return PushText(script, Text(id)), nullptr;
+            if (Flash4()) return PushOne(script, PushType::kString, Text(id)), nullptr;
             // A string that the pool has no room for is pushed as it is.
             const std::string& text = Text(id);
             const std::optional<uint16_t> index = unit_->Pool.IndexOf(id, text.size());
-            if (!index) return PushText(script, text), nullptr;
-            script.PushConstant(*index);
-            return nullptr;
+            if (!index) return PushOne(script, PushType::kString, text), nullptr;
+            return PushOne(script, *index < 256 ? PushType::kConstant8 : PushType::kConstant16, int64_t{*index}),
+                   nullptr;
         }
         case akPushDouble: {
             // Whole numbers go as integers when they fit the integer's 32 bits, else as doubles.
@@ -259,15 +264,15 @@ TSWFAction* TCompileContext::EmitAction(TActionKind kind, const TActionArgument&
             if (value == std::trunc(value) && value >= INT32_MIN && value <= INT32_MAX &&
                 !(value == 0 && std::signbit(value)))
                 return EmitAction(akPushInteger, {.Number = int64_t(value)});
-            if (Flash4()) return PushText(script, FloatToStr(value)), nullptr;
+            if (Flash4()) return PushOne(script, PushType::kString, FloatToStr(value)), nullptr;
             return PushOne(script, PushType::kDouble, value), nullptr;
         }
         case akPushInteger:
-            if (Flash4()) return PushText(script, std::to_string(argument.Number)), nullptr;
+            if (Flash4()) return PushOne(script, PushType::kString, std::to_string(argument.Number)), nullptr;
             return PushOne(script, PushType::kInteger, argument.Number), nullptr;
         case akPushNull: return PushOne(script, PushType::kNull, nullptr), nullptr;
         case akPushUndefined: return PushOne(script, PushType::kUndefined, std::monostate{}), nullptr;
-        case akPushLiteral: return PushText(script, argument.Text), nullptr;
+        case akPushLiteral: return PushOne(script, PushType::kString, argument.Text), nullptr;
         case akPushRegister: return PushOne(script, PushType::kRegister, argument.Number), nullptr;
         case akStoreRegister: script.StoreRegister(uint8_t(argument.Number)); return nullptr;
         case akDefineFunction:
@@ -579,6 +584,7 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
             c.unit_ = nullptr;
             c.script_ = nullptr;
             c.pool_placed_ = false;
+            c.last_push_ = {};
             c.scopes_.clear();
             c.breakables_.clear();
         }

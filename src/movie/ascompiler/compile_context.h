@@ -275,6 +275,7 @@ private:
     void GenerateClasses();
     void GenerateClass(TClassInfo& info, int depth);
     std::pair<std::string, std::filesystem::path> OpenIncludeFile(const std::string& name);
+    void PushOne(TFlashActionScript& script, swf::PushType type, swf::PushValue value);
 
     Options options_;
     TStringTable strings_;
@@ -289,6 +290,13 @@ private:
     size_t pool_at_ = 0;
     bool pool_placed_ = false;
     int repeating_ = 0;
+    /// The Push that ends the script as last measured, so that its length is not measured again for every value.
+    struct MeasuredPush {
+        const swf::TSWFAction* Push = nullptr;
+        int Values = 0;
+        int64_t Bytes = 0;
+    };
+    MeasuredPush last_push_;
     std::unordered_set<TClassInfo*> generating_;
     std::vector<std::filesystem::path> include_paths_;
 };

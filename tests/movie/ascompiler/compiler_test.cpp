@@ -243,6 +243,7 @@ TEST_F(Compiler, RefusesWhatItsFieldsCannotHold) {
     std::string branch = "if (c) {";
     for (int i = 0; i < 4000; ++i) branch += " x = 1; y = 2;";
     EXPECT_EQ(Error(branch + " }"), "A branch, a function body or a block of code is too long for its 16-bit field.\n");
+    EXPECT_EQ(Error("x = \"" + std::string(70000, 'y') + "\";"), "A string is too long for its 16-bit field.\n");
 }
 
 TEST_F(Compiler, PushesTheStringsThatThePoolHasNoRoomForAsText) {

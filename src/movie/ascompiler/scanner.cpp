@@ -171,9 +171,14 @@ int TScanner::ScanToken() {
         const int token = ScanOne();
         if (token < 0) continue;
         // A token never spans two files: an include directive is no token.
+        const std::string& text = top().Text;
         const size_t length = top().Offset - start;
-        token_text_ = top().Text.substr(start, std::min(length, kTokenTextLength));
-        if (length > kTokenTextLength) token_text_ += "...";
+        size_t kept = std::min(length, kTokenTextLength);
+        // A token cut short keeps whole characters.
+        if (kept < length)
+            while (kept > 0 && (static_cast<unsigned char>(text[start + kept]) & 0xC0) == 0x80) --kept;
+        token_text_ = text.substr(start, kept);
+        if (kept < length) token_text_ += "...";
         return token;
     }
 }

@@ -212,10 +212,18 @@ TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
     Write("classes/demo/Greeter.as",
           "import demo.Other;\nclass demo.Greeter {\n    function hi() {\n        return Other(1, 2);\n    }\n}\n");
     const std::string main = (folder_.Root() / "main.as").string(), classes = (folder_.Root() / "classes").string();
-    const std::pair<const char*, std::string> cases[] = {
+    // A long token is cut between characters.
+    const auto accents = [](int count) {
+        std::string text;
+        while (count-- > 0) text += "\u00E9";
+        return text;
+    };
+    const std::pair<std::string, std::string> cases[] = {
         {"var a = 1;\nx = a + ;\n", main + ":2: Parse Error in line: 2 pos: 10 (found ';')"},
         {"x = 1", main + ":1: Parse Error in line: 1 pos: 6 (found the end of the source)"},
         {"x = \"a\" \"b\";", main + ":1: Parse Error in line: 1 pos: 12 (found '\"b\"')"},
+        {"x = 1 \"" + std::string(20, 'b') + accents(10) + "\";",
+         main + ":1: Parse Error in line: 1 pos: 49 (found '\"" + std::string(20, 'b') + accents(9) + "...')"},
         {"trace(1);\n\nimport demo.Missing;\n", main + ":3: Class demo.Missing not found."},
         {"import demo.Missing\n\nx = 1;\n", main + ":1: Class demo.Missing not found."},
         {"class Greeter extends Missing\n{\n    var v;\n}\n", main + ":1: Superclass Missing not found."},

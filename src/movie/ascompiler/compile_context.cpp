@@ -209,9 +209,10 @@ int64_t PushBodySize(TSWFActionPush& push) {
 
 // A value goes into the Push that ends the list while that Push's length still fits its 16-bit field.
 void TCompileContext::PushOne(TFlashActionScript& script, PushType type, swf::PushValue value) {
-    TSWFActionPush single;
-    single.GetValueInfo(single.AddValue(value)).SetValueType(type);
-    const int64_t size = PushBodySize(single);
+    // A string takes its type, its bytes and a terminating zero; no other value takes more than a double with
+    // its type. A Push counted as longer than it is only starts the next one a little early.
+    const auto* text = std::get_if<std::string>(&value);
+    const int64_t size = text != nullptr ? int64_t(text->size()) + 2 : 9;
     if (size > kActionFieldLimit) throw EActionCompileError("A string is too long for its 16-bit field.");
     TSWFActionList& list = script.Actions();
     if (!list.empty() && list.back()->Code == TSWFActionPush::kCode) {

@@ -169,6 +169,21 @@ void AppendElement(std::string& out, const XmlNode& node, bool indent, int depth
     out.append("</").append(node.Name()).append(">");
 }
 
+/// Where a parser stopped, as an editor shows it. Only UTF-8 is read in place; the offset into another encoding's
+/// conversion says nothing of lines.
+std::string PlaceOf(std::string_view bytes, const pugi::xml_parse_result& result) {
+    const std::string offset = "offset " + std::to_string(result.offset);
+    if (result.encoding != pugi::encoding_utf8 || result.offset < 0 || size_t(result.offset) > bytes.size())
+        return offset;
+    const std::string_view before = bytes.substr(0, result.offset);
+    const size_t newline = before.rfind('\n');
+    const size_t line_start = newline == before.npos ? 0 : newline + 1;
+    const auto line = std::ranges::count(before, '\n') + 1;
+    // Columns count characters, not the bytes of their UTF-8 sequences.
+    const auto column = std::ranges::count_if(before.substr(line_start), [](char c) { return (c & 0xC0) != 0x80; }) + 1;
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + " (" + offset + ")";
+}
+
 }  // namespace
 
 bool IsXmlCharacter(char32_t character) {
@@ -180,7 +195,7 @@ bool IsXmlCharacter(char32_t character) {
 XmlNode ParseXml(std::string_view bytes, XmlCharacters allowed) {
     pugi::xml_document source;
     const pugi::xml_parse_result result = source.load_buffer(bytes.data(), bytes.size(), kParseOptions);
-    if (!result) Malformed(result.description() + (" at offset " + std::to_string(result.offset)));
+    if (!result) Malformed(result.description() + (" at " + PlaceOf(bytes, result)));
 
     XmlNode document("");
     ContentReader(allowed).ReadContent(source, document, 0);

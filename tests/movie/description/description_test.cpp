@@ -1,7 +1,13 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "movie/button.h"
 #include "movie/description/element_names.h"
+#include "movie/description/files_outside_folder.h"
 #include "movie/flash_movie.h"
 #include "movie/place_object.h"
 #include "movie/shape.h"
@@ -475,6 +481,131 @@ TEST(Description, ReadsActionsInEachFormFromTheElementOrAFile) {
     EXPECT_EQ(dynamic_cast<TSWFActionByteCode&>(script.GetAction(0)).DataSize(), 2);
 }
 
+TEST(Description, RefusesByteCodeThatIsNoListOfActions) {
+    const TempFolder folder;
+    struct Case {
+        std::string_view content;
+        bool actions;
+    };
+    const Case cases[] = {
+        {std::string_view("\x07\x06", 2), true},
+        {std::string_view("\x07\x00", 2), true},
+        // A push of one string, "a".
+        {std::string_view("\x96\x03\x00\x00\x61\x00\x06", 7), true},
+        {"", true},
+        {"root:x:0:0:root:/root:/bin/bash\n", false},
+        // A body that runs past the end, one shorter than its kind has, bytes after the End, an unknown code.
+        {std::string_view("\x96\x10\x00\x00\x61", 5), false},
+        {std::string_view("\x81\x01\x00\x05", 4), false},
+        {std::string_view("\x07\x00\x07", 3), false},
+        {std::string_view("\x07\x7F", 2), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.content)));
+        folder.Write("code.bin", c.content);
+        std::vector<std::string> warnings;
+        ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
+        // A tag's actions are skipped with a warning; a frame's end the load.
+        TFlashMovie movie(0, 0, 1, 1, 12, scPix);
+        movie.XMLSettings.XMLFolder = folder.Root();
+        movie.LoadFromXML(
+            ParseXml(
+                R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><DoAction FileType="bytecode" File="code.bin"/></Flash>)"),
+            true);
+        EXPECT_EQ(movie.ObjectList().size(), c.actions ? 1u : 0u);
+        EXPECT_EQ(warnings.size(), c.actions ? 0u : 1u);
+        TFlashMovie frame(0, 0, 1, 1, 12, scPix);
+        frame.XMLSettings.XMLFolder = folder.Root();
+        const XmlNode description = ParseXml(
+            R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><Actions FileType="bytecode" File="code.bin"/></Flash>)");
+        try {
+            frame.LoadFromXML(description, true);
+            EXPECT_TRUE(c.actions);
+        } catch (const EInvalidOperation& error) {
+            EXPECT_FALSE(c.actions);
+            EXPECT_THAT(error.what(), testing::HasSubstr("code.bin\" is not a list of actions"));
+        }
+    }
+}
+
+TEST(Description, NamesEachFileFromOutsideItsFolderOnce) {
+    const TempFolder folder;
+    const Path own = folder / "movie";
+    std::filesystem::create_directories(own / "pictures");
+    std::filesystem::create_symlink("/etc/passwd", own / "pictures/link.jpg");
+    const XmlNode description = ParseXml(R"(<Flash>
+        <Image File="pictures/a.jpg" AlphaFile="pictures\..\..\alpha.bmp"/>
+        <Sprite><Image File="/etc/passwd"/></Sprite>
+        <Sound File="../movie/sound.wav"/><Video File="../elsewhere/clip.flv"/>
+        <DoAction FileType="bytecode" File="/etc/passwd"/><Shape File="pictures/link.jpg"/>
+        <Text Text="File"/><Metafile File=""/></Flash>)");
+    EXPECT_THAT(FilesOutsideFolder(description, own),
+                testing::ElementsAre(std::filesystem::canonical(folder.Root()) / "alpha.bmp", "/etc/passwd",
+                                     std::filesystem::canonical(folder.Root()) / "elsewhere/clip.flv"));
+}
+
+/// A temporary that a killed writer left, or one that a live writer holds while it lives.
+class Temporary {
+public:
+    Temporary(const TempFolder& folder, std::string_view name, bool live)
+        : path_(folder.Write(Path(name), "half a file")) {
+        if (!live) return;
+        handle_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        ::flock(handle_, LOCK_EX);
+    }
+    ~Temporary() {
+        if (handle_ >= 0) ::close(handle_);
+    }
+    bool Exists() const { return std::filesystem::exists(path_); }
+
+private:
+    Path path_;
+    int handle_ = -1;
+};
+
+TEST(Description, ToolWritesNoMovieForAScriptThatFailsAndClearsWhatAKilledRunLeft) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    struct Case {
+        std::string_view body;
+        int status;
+        bool written;
+    };
+    const Case cases[] = {
+        {R"(<Actions CodeType="AS">trace(</Actions><Frame/>)", 1, false},
+        {R"(<DoAction CodeType="AS">stop();</DoAction><DoAction CodeType="AS">}</DoAction><Frame/>)", 1, false},
+        // An element skipped with a warning leaves the rest of the movie.
+        {R"(<RemoveObject2 Depth="deep"/><Frame/>)", 1, true},
+        {R"(<Actions CodeType="AS">stop();</Actions><Frame/>)", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const Temporary stale(folder, ".reelpost-0badcafe.tmp", false), live(folder, ".reelpost-0000beef.tmp", true);
+        folder.Write("out.swf", "the earlier movie");
+        const Path description = folder.Write(
+            "movie.xml", R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9">)" + std::string(c.body) + "</Flash>");
+        const test::CommandResult result =
+            test::RunCommand({tool, description.string(), (folder / "out.swf").string()});
+        EXPECT_EQ(result.status, c.status) << result.errors;
+        EXPECT_EQ(folder.Read("out.swf").substr(0, 3), c.written ? "CWS" : "the");
+        EXPECT_FALSE(stale.Exists());
+        EXPECT_TRUE(live.Exists());
+    }
+}
+
+TEST(Description, ToolWarnsOfFilesFromOutsideButBuilds) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    folder.Write("shared/actions.xml", "<Actions><Stop/></Actions>");
+    const Path description = folder.Write("movie/movie.xml", R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9">
+        <Actions FileType="XML" File="../shared/actions.xml"/><Frame/></Flash>)");
+    const test::CommandResult result = test::RunCommand({tool, description.string(), (folder / "out.swf").string()});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "movie-build: warning: \"" +
+                                 (std::filesystem::canonical(folder.Root()) / "shared/actions.xml").string() +
+                                 "\" lies outside the description's folder\n");
+}
+
 TEST(Description, ToolRefusesBadDescriptionsByName) {
     const TempFolder folder;
     const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
@@ -485,6 +616,8 @@ TEST(Description, ToolRefusesBadDescriptionsByName) {
     const Case cases[] = {
         {"<Movie/>", "has no \"Flash\" or \"SWF\" element"},
         {"<Flash", "movie-build: "},
+        // Columns count characters, and "é" takes two bytes.
+        {"<Flash>\n  <\xC3\xA9t\xC3\xA9></Frame>\n</Flash>", "mismatch at line 2, column 10 (offset 19)"},
         {R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Sound File="nowhere.wav"/></Flash>)", "nowhere.wav"},
         {R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><RemoveObject2/><Frame/></Flash>)", "Error reading node: 0"},
         {R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Actions CodeType="AS">trace(</Actions></Flash>)",

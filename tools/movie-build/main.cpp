@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "library_pictures.h"
 #include "movie/description/files_outside_folder.h"
+#include "movie/flash_image.h"
 #include "movie/flash_movie.h"
 #include "platform/base/atomic_file.h"
 #include "platform/base/warning.h"
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "movie-build: warning: %s\n", message.c_str());
         warned = true;
     });
+    // Pictures of the formats that the movie library does not read itself.
+    reelpost::movie::LoadImageHook = reelpost::movie::LoadLibraryPicture;
     try {
         const bool built = reelpost::movie::Run(argv[1], argv[2]);
         return built && !warned ? 0 : 1;

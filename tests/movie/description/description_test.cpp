@@ -635,6 +635,68 @@ TEST(Description, ToolRefusesBadDescriptionsByName) {
     EXPECT_EQ(folder.Read("out.swf").substr(0, 3), "CWS");
 }
 
+TEST(Description, ToolMakesImagesOfThePicturesThatTheImageLibraryReads) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    // Colours in every channel, alpha from opaque through half to none, and a transparent corner.
+    const std::vector<std::string> picture{"-size",
+                                           "11x6",
+                                           "gradient:#ff2000-#1040ff",
+                                           "(",
+                                           "-size",
+                                           "11x6",
+                                           "gradient:white-#00000000",
+                                           "-rotate",
+                                           "90",
+                                           "-resize",
+                                           "11x6!",
+                                           ")",
+                                           "-compose",
+                                           "CopyOpacity",
+                                           "-composite",
+                                           "-fill",
+                                           "none",
+                                           "-draw",
+                                           "color 0,0 point"};
+    struct Case {
+        std::string_view coder, name;
+        /// Samples of 16 bits come down to 8 by a rounding of their own.
+        int tolerance = 0;
+    };
+    const Case cases[] = {{"png32", "picture.png"}, {"png64", "picture.png", 1}, {"png24", "picture.png"},
+                          {"gif", "picture.gif"},   {"tiff", "picture.tif", 1},  {"pgm", "picture.pgm"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.coder);
+        const Path file = folder / c.name;
+        std::vector<std::string> make{"convert"};
+        make.insert(make.end(), picture.begin(), picture.end());
+        make.push_back(std::string(c.coder) + ":" + file.string());
+        test::OutputOf(make);
+        const Path description =
+            folder.Write("movie.xml", R"(<Flash XMin="0" YMin="0" XMax="11" YMax="6"><Image ID="1" File=")" +
+                                          std::string(c.name) + R"("/></Flash>)");
+        const test::CommandResult built = test::RunCommand({tool, description.string(), (folder / "out.swf").string()});
+        ASSERT_EQ(built.status, 0) << built.errors;
+        const std::string ours = test::OutputOf(
+            {"python3", (test::SourceFolder() / "tests/movie/swf_bitmap.py").string(), (folder / "out.swf").string()});
+        const std::string theirs = test::OutputOf({"convert", file.string(), "-depth", "8", "rgba:-"});
+        ASSERT_EQ(ours.size(), theirs.size());
+        int differences = 0;
+        for (size_t i = 0; i < ours.size(); ++i) {
+            // A pixel that shows nothing has no colour to compare.
+            const bool hidden = i % 4 != 3 && theirs[i - i % 4 + 3] == 0;
+            if (!hidden && std::abs(uint8_t(ours[i]) - uint8_t(theirs[i])) > c.tolerance) ++differences;
+        }
+        EXPECT_EQ(differences, 0);
+    }
+    folder.Write("junk.png", "not a picture");
+    const Path description = folder.Write(
+        "movie.xml", R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><Image ID="1" File="junk.png"/></Flash>)");
+    const test::CommandResult refused = test::RunCommand({tool, description.string(), (folder / "out.swf").string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.errors, testing::HasSubstr("junk.png"));
+}
+
 TEST(Description, NamesItsElementsInAnyCase) {
     EXPECT_EQ(FlashElementIndex("frame"), feFrame);
     EXPECT_EQ(FlashElementIndex("EXTERNALSWF"), feExternalSWF);

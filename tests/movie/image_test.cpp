@@ -218,6 +218,43 @@ TEST(JpegImage, LeavesWhatDescribesThePhotoOutOfTheMovie) {
     }
 }
 
+TEST(JpegImage, LeavesWhatDescribesThePhotoOutOfOddAndDamagedDataToo) {
+    TempFolder folder;
+    const Path plain = folder / "plain.jpg";
+    OutputOf({"convert", "-size", "16x8", "plasma:fractal", "-seed", "5", "-strip", plain.string()});
+    const std::string jpeg = folder.Read("plain.jpg");
+    const std::string secret = Segment(0xFE, "Jo Private");
+    const size_t app0_end = 4 + (uint8_t(jpeg[4]) << 8 | uint8_t(jpeg[5]));
+    const std::string head = jpeg.substr(0, app0_end), rest = jpeg.substr(app0_end);
+    struct Case {
+        std::string_view name;
+        std::string bytes;
+        bool decodes_as_plain;
+    };
+    const Case cases[] = {
+        {"fill bytes before a marker", head + "\xFF\xFF" + secret + rest, true},
+        {"a second picture after the first", jpeg + "\xFF\xD8" + secret + jpeg.substr(2), true},
+        {"no end of picture, and a comment cut short", jpeg.substr(0, jpeg.size() - 2) + secret.substr(0, 9), false},
+        {"text after the end of the picture", jpeg + "Jo Private", true},
+        {"a mark with nothing after it", jpeg.substr(0, jpeg.size() - 2) + secret + "\xFF", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Path photo = folder.Write("photo.jpg", c.bytes);
+        TFlashMovie movie(0, 0, 16, 8, 12, scPix);
+        movie.SetCompressed(false);
+        TFlashImage& image = movie.AddImage("");
+        image.SetConvertProgressive(false);
+        image.LoadFromFile(photo.string());
+        const Path swf = SavedMovie(movie, folder);
+        // Also what is left of a segment cut short.
+        EXPECT_EQ(folder.Read(swf.filename()).find("Jo P"), std::string::npos);
+        if (c.decodes_as_plain) {
+            EXPECT_EQ(DecodedByFfmpeg(swf), DecodedByFfmpeg(plain));
+        }
+    }
+}
+
 TEST(JpegImage, CmykIsRefused) {
     TempFolder folder;
     const Path jpeg = folder / "cmyk.jpg";

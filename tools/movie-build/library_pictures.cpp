@@ -2,6 +2,7 @@
 
 #include "image/io/image_io.h"
 #include "movie/flash_image.h"
+#include "platform/base/file_stream.h"
 #include "platform/base/text.h"
 
 namespace reelpost::movie {
@@ -34,8 +35,10 @@ TBMPReader Alpha(const image::TRasterBitmap& channel) {
 }  // namespace
 
 void LoadLibraryPicture(TFlashImage& image, const std::string& file_name) {
+    // By its content, from the file alone: a name that looks like a URL or a video fetches nothing.
+    TFileStream file(file_name, fmOpenRead);
     image::TImageIO io;
-    io.LoadFromFileAuto(ToUtf16(file_name));
+    io.LoadFromStream(file);
     const image::TRasterBitmap* picture = io.TargetBitmap();
     if (io.AbortFlag() || picture == nullptr || picture->HasNoImage())
         throw EInvalidOperation("\"" + file_name + "\" holds no picture that can be read");

@@ -1,6 +1,13 @@
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -695,6 +702,54 @@ TEST(Description, ToolMakesImagesOfThePicturesThatTheImageLibraryReads) {
     const test::CommandResult refused = test::RunCommand({tool, description.string(), (folder / "out.swf").string()});
     EXPECT_EQ(refused.status, 1);
     EXPECT_THAT(refused.errors, testing::HasSubstr("junk.png"));
+}
+
+/// A port on this machine that notes whether anything connects to it while it lives.
+class WatchedPort {
+public:
+    WatchedPort() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+        socklen_t length = sizeof address;
+        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(socket_, 4) != 0 ||
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no port to watch");
+        port_ = ntohs(address.sin_port);
+        // Whoever connects is let go at once, so that nothing waits for an answer.
+        watcher_ = std::thread([this] {
+            pollfd waiting{.fd = socket_, .events = POLLIN, .revents = 0};
+            while (!done_) {
+                if (::poll(&waiting, 1, 20) != 1) continue;
+                ::close(::accept(socket_, nullptr, nullptr));
+                connected_ = true;
+            }
+        });
+    }
+    ~WatchedPort() {
+        done_ = true;
+        watcher_.join();
+        ::close(socket_);
+    }
+    int Port() const { return port_; }
+    bool Connected() const { return connected_; }
+
+private:
+    int socket_;
+    int port_ = 0;
+    std::atomic<bool> done_ = false, connected_ = false;
+    std::thread watcher_;
+};
+
+TEST(Description, ToolTakesPicturesFromFilesOnly) {
+    const TempFolder folder;
+    const WatchedPort port;
+    const std::string address = "http://127.0.0.1:" + std::to_string(port.Port()) + "/picture.png";
+    const Path description = folder.Write(
+        "movie.xml", R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><Image ID="1" File=")" + address + R"("/></Flash>)");
+    const test::CommandResult result = test::RunCommand(
+        {(test::BuildFolder() / "tools/movie-build").string(), description.string(), (folder / "out.swf").string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.errors, testing::HasSubstr("Cannot open file \"" + address + "\""));
+    EXPECT_FALSE(port.Connected());
 }
 
 TEST(Description, NamesItsElementsInAnyCase) {

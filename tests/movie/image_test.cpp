@@ -189,6 +189,16 @@ std::string WithPhotoDescription(const std::string& jpeg) {
            Segment(0xFE, "after the scans, Jo Private") + "\xFF\xD9trailer: Jo Private";
 }
 
+/// An uncompressed movie of the JPEG kept as it is, so that segments between its scans reach the movie's data too.
+Path MovieOfJpegAsItIs(const TempFolder& folder, const Path& jpeg) {
+    TFlashMovie movie(0, 0, 40, 24, 12, scPix);
+    movie.SetCompressed(false);
+    TFlashImage& image = movie.AddImage("");
+    image.SetConvertProgressive(false);
+    image.LoadFromFile(jpeg.string());
+    return SavedMovie(movie, folder);
+}
+
 TEST(JpegImage, LeavesWhatDescribesThePhotoOutOfTheMovie) {
     TempFolder folder;
     for (const bool progressive : {false, true}) {
@@ -200,13 +210,7 @@ TEST(JpegImage, LeavesWhatDescribesThePhotoOutOfTheMovie) {
         OutputOf(arguments);
         folder.Write(photo.filename(), WithPhotoDescription(folder.Read(plain.filename())));
 
-        TFlashMovie movie(0, 0, 40, 24, 12, scPix);
-        movie.SetCompressed(false);
-        // Kept as it is, so that segments between the scans reach the movie's data.
-        TFlashImage& image = movie.AddImage("");
-        image.SetConvertProgressive(false);
-        image.LoadFromFile(photo.string());
-        const Path swf = SavedMovie(movie, folder);
+        const Path swf = MovieOfJpegAsItIs(folder, photo);
         const std::string bytes = folder.Read(swf.filename());
         EXPECT_EQ(bytes.find("Jo Private"), std::string::npos);
         EXPECT_EQ(bytes.find("GPS"), std::string::npos);
@@ -240,13 +244,7 @@ TEST(JpegImage, LeavesWhatDescribesThePhotoOutOfOddAndDamagedDataToo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Path photo = folder.Write("photo.jpg", c.bytes);
-        TFlashMovie movie(0, 0, 16, 8, 12, scPix);
-        movie.SetCompressed(false);
-        TFlashImage& image = movie.AddImage("");
-        image.SetConvertProgressive(false);
-        image.LoadFromFile(photo.string());
-        const Path swf = SavedMovie(movie, folder);
+        const Path swf = MovieOfJpegAsItIs(folder, folder.Write("photo.jpg", c.bytes));
         // Also what is left of a segment cut short.
         EXPECT_EQ(folder.Read(swf.filename()).find("Jo P"), std::string::npos);
         if (c.decodes_as_plain) {

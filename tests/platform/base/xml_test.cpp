@@ -47,6 +47,29 @@ TEST(Xml, RefusesMalformedAndHostileDocuments) {
     }
 }
 
+TEST(Xml, SaysWhereAMalformedDocumentGoesWrong) {
+    struct Case {
+        std::string text, place;
+    };
+    const Case cases[] = {
+        {"<a>\r\n <b></a>", "at line 2, column 7 (offset 11)"},
+        // Characters, not bytes, are counted.
+        {"<a>\xE6\x97\xA5</b>", "at line 1, column 7 (offset 8)"},
+        // What a parser reads of other encodings is its own conversion, whose offsets say nothing of lines.
+        {"\xFF\xFE<\0a\0>\0\n\0<\0/\0b\0>\0"s, "at offset "},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseXml(c.text);
+            ADD_FAILURE() << c.place;
+        } catch (const EXmlError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(c.place), std::string::npos) << message;
+            EXPECT_EQ(message.find("line") == std::string::npos, c.place == "at offset ") << message;
+        }
+    }
+}
+
 TEST(Xml, OnRequestRefusesWhatXml10Forbids) {
     for (const std::string& text : {"<a>&#1;</a>"s, "<a b='&#0;'/>"s, "<a>&#xD800;</a>"s, "<a>&#xFFFF;</a>"s,
                                     "<a>\x1B</a>"s, "<a b='\xEF\xBF\xBE'/>"s}) {

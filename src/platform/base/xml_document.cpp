@@ -176,9 +176,15 @@ std::string PlaceOf(std::string_view bytes, const pugi::xml_parse_result& result
     if (result.encoding != pugi::encoding_utf8 || result.offset < 0 || size_t(result.offset) > bytes.size())
         return offset;
     const std::string_view before = bytes.substr(0, result.offset);
-    const size_t newline = before.rfind('\n');
-    const size_t line_start = newline == before.npos ? 0 : newline + 1;
-    const auto line = std::ranges::count(before, '\n') + 1;
+    // A byte order mark is not shown as a character of the first line.
+    size_t line_start = before.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    int64_t line = 1;
+    for (size_t at = line_start; at < before.size(); ++at) {
+        // A line ends in a line feed, or in a carriage return that no line feed follows.
+        const bool ends =
+            before[at] == '\n' || (before[at] == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n'));
+        if (ends) ++line, line_start = at + 1;
+    }
     // Columns count characters, not the bytes of their UTF-8 sequences.
     const auto column = std::ranges::count_if(before.substr(line_start), [](char c) { return (c & 0xC0) != 0x80; }) + 1;
     return "line " + std::to_string(line) + ", column " + std::to_string(column) + " (" + offset + ")";

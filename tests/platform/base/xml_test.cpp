@@ -55,6 +55,9 @@ TEST(Xml, SaysWhereAMalformedDocumentGoesWrong) {
         {"<a>\r\n <b></a>", "at line 2, column 7 (offset 11)"},
         // Characters, not bytes, are counted.
         {"<a>\xE6\x97\xA5</b>", "at line 1, column 7 (offset 8)"},
+        // A carriage return alone ends a line too, and a byte order mark is no character of the first line.
+        {"<a>\r<b>\r\r </a>", "at line 4, column 4 (offset 12)"},
+        {"\xEF\xBB\xBF<a></b>", "at line 1, column 6 (offset 8)"},
         // What a parser reads of other encodings is its own conversion, whose offsets say nothing of lines.
         {"\xFF\xFE<\0a\0>\0\n\0<\0/\0b\0>\0"s, "at offset "},
     };

@@ -58,8 +58,9 @@ TEST(Xml, SaysWhereAMalformedDocumentGoesWrong) {
         // A carriage return alone ends a line too, and a byte order mark is no character of the first line.
         {"<a>\r<b>\r\r </a>", "at line 4, column 4 (offset 12)"},
         {"\xEF\xBB\xBF<a></b>", "at line 1, column 6 (offset 8)"},
-        // What a parser reads of other encodings is its own conversion, whose offsets say nothing of lines.
-        {"\xFF\xFE<\0a\0>\0\n\0<\0/\0b\0>\0"s, "at offset "},
+        // Other encodings are counted in their own characters and bytes.
+        {"\xFF\xFE<\0a\0>\0\n\0<\0/\0b\0>\0"s, "at line 2, column 3 (offset 14)"},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?>\n<a>\xE9\xE9</b>", "at line 2, column 8 (offset 51)"},
     };
     for (const Case& c : cases) {
         try {
@@ -68,7 +69,6 @@ TEST(Xml, SaysWhereAMalformedDocumentGoesWrong) {
         } catch (const EXmlError& error) {
             const std::string message = error.what();
             EXPECT_NE(message.find(c.place), std::string::npos) << message;
-            EXPECT_EQ(message.find("line") == std::string::npos, c.place == "at offset ") << message;
         }
     }
 }

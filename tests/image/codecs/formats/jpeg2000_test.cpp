@@ -1,9 +1,13 @@
 #include "image/codecs/jpeg2000/jpeg2000.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <fstream>
 
+#include "../../core/buffer/images.h"
+
+#include "image/io/image_io.h"
 #include "made_by_others.h"
 #include "platform/base/memory_stream.h"
 #include "support/command.h"
@@ -32,12 +36,15 @@ Pixels DecodedByOpenJPEG(ByteSpan file, const std::string& extension) {
     return JudgedPixels("png", ReadFile(folder / "out.png"));
 }
 
-/// What `opj_compress` makes of `image` with `options`.
+/// What `opj_compress` makes of `image` with `options`, with its alpha channel when `alpha` is set.
 Bytes MadeByOpenJPEG(const TRasterBitmap& image, const std::vector<std::string>& options, const std::string& extension,
-                     bool gray = false, int depth = 8) {
+                     bool gray = false, int depth = 8, bool alpha = false) {
     const test::TempFolder folder;
-    const Path source = folder / (gray ? "in.pgm" : "in.ppm");
-    Save(source, MadeByMagick(image, {"-depth", std::to_string(depth)}, gray ? "pgm" : "ppm"));
+    const Path source = folder / (alpha ? "in.png" : gray ? "in.pgm" : "in.ppm");
+    std::vector<std::string> conversion{"-depth", std::to_string(depth)};
+    if (alpha && gray) conversion.insert(conversion.begin(), {"-colorspace", "Gray"});
+    Save(source, alpha ? MadeByMagickWithAlpha(image, conversion, "png")
+                       : MadeByMagick(image, conversion, gray ? "pgm" : "ppm"));
     std::vector<std::string> command{"opj_compress", "-i", source.string(), "-o",
                                      (folder / ("out." + extension)).string()};
     command.insert(command.end(), options.begin(), options.end());
@@ -79,6 +86,48 @@ TEST(Jpeg2000, ReadsWhatOpenJPEGWritesAsItsDecoderDoes) {
     }
 }
 
+Bytes Alphas(const Pixels& pixels) {
+    Bytes alphas;
+    for (size_t i = 3; i < pixels.size(); i += 4) alphas.push_back(pixels[i]);
+    return alphas;
+}
+
+// Opacity is the component that the file's channel definitions name so, or else the one that follows the colours,
+// scaled so that its largest level is opaque.
+TEST(Jpeg2000, ReadsTheAlphaComponentAsOpenJPEGDoes) {
+    TRasterBitmap image = Patchwork(37, 11, 60);
+    AddAlpha(image, true);
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string extension;
+        bool gray;
+        int depth;
+    };
+    const Case cases[] = {
+        {"colour file", {}, "jp2", false, 8},    {"colour code stream", {}, "j2k", false, 8},
+        {"grey file", {}, "jp2", true, 8},       {"grey code stream, 16 bits", {}, "j2k", true, 16},
+        {"colour, 4 bits", {}, "jp2", false, 4}, {"lossy, tiles", {"-r", "20", "-t", "16,16"}, "jp2", false, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = MadeByOpenJPEG(image, c.options, c.extension, c.gray, c.depth, /*alpha=*/true);
+        Job job{TMemoryStream(Copy(file))};
+        Read(job);
+        ASSERT_FALSE(job.Aborted());
+        ASSERT_TRUE(job.bitmap.HasAlphaChannel());
+        EXPECT_FALSE(job.bitmap.AlphaChannel()->Full);
+        const Pixels expected = DecodedByOpenJPEG(file, c.extension);
+        ASSERT_NE(Opaque(expected), expected);
+        // Four-bit colours keep their bits in the top of a byte, where the judge scales them to full range.
+        if (c.depth < 8) {
+            EXPECT_EQ(Alphas(job.Result()), Alphas(expected));
+        } else {
+            EXPECT_LE(LargestDifference(job.Result(), expected), c.depth > 8 ? 1 : 0);
+        }
+    }
+}
+
 /// Components sampled at every second column and row, spread over the image's pixels; `top` is its first row.
 Pixels Replicated(const Pixels& half, int width, int height, int top) {
     const int half_width = (width + 1) / 2, first_row = (top + 1) / 2;
@@ -93,8 +142,10 @@ Pixels Replicated(const Pixels& half, int width, int height, int top) {
     return pixels;
 }
 
-// Images this tall are decoded a band of rows at a time, which must give the pixels of one whole decoding.
+// Images are decoded a band of rows at a time where memory is short, which must give the pixels of one whole
+// decoding.
 TEST(Jpeg2000, ReadsTallImagesBandByBandAsOpenJPEGDoes) {
+    const ScopedSetting in_files(MemoryThresholdOverride, 0);
     const TRasterBitmap image = Patchwork(4096, 300, 90);
     struct Case {
         const char* name;
@@ -164,7 +215,7 @@ TEST(Jpeg2000, ReadsTheSamplesAsOpenJPEGDoesOrRefusesThem) {
         }
         // Four-bit samples keep their bits in the top of a byte, where the judge scales them to full range.
         if (job.Aborted() || name == "openjpeg-lossless-rgba-u4.jp2") continue;
-        EXPECT_EQ(Opaque(job.Result()), Opaque(DecodedByOpenJPEG(file, path.extension().string().substr(1))));
+        EXPECT_EQ(job.Result(), DecodedByOpenJPEG(file, path.extension().string().substr(1)));
     }
 }
 
@@ -265,6 +316,65 @@ TEST(Jpeg2000, ARateBelowOneCompressesAndAlphaAddsAComponent) {
     WriteJ2000Stream(tiny.stream, tiny.bitmap, tiny.params, tiny.progress, j2CodeStream);
     EXPECT_FALSE(tiny.Aborted());
     EXPECT_EQ(DecodedByOpenJPEG(tiny.stream.Data(), "j2k"), PixelsOf(tiny.bitmap));
+}
+
+TEST(Jpeg2000, AnImageWithAlphaKeepsItThroughItsOwnFilesToAPNG) {
+    TRasterBitmap image = Patchwork(40, 23, 30);
+    AddAlpha(image, true);
+    const Pixels original = PixelsOf(image);
+    for (const TIOFileType format : {ioJP2, ioJ2K}) {
+        SCOPED_TRACE(int{format});
+        TImageIO io;
+        io.TargetBitmap()->Assign(image);
+        TMemoryStream written;
+        io.SaveToStream(written, format);
+        ASSERT_FALSE(io.AbortFlag());
+        TImageIO back;
+        written.SetPosition(0);
+        back.LoadFromStream(written);
+        ASSERT_FALSE(back.AbortFlag());
+        TMemoryStream png;
+        back.SaveToStream(png, ioPNG);
+        EXPECT_EQ(JudgedPixels("png", png.Data()), original);
+        const test::TempFolder folder;
+        Save(folder / "out.png", png.Data());
+        EXPECT_EQ(test::RunCommand({"pngcheck", "-q", (folder / "out.png").string()}).status, 0);
+    }
+}
+
+/// By how many bytes the peak of resident memory during `work` exceeds what was resident before.
+int64_t PeakMemoryOf(const std::function<void()>& work) {
+    const auto status = [](std::string_view field) {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with(field)) return int64_t{1024} * std::stoi(line.substr(field.size()));
+        }
+        return int64_t{0};
+    };
+    // Free heap pages would hide what the work allocates; writing 5 makes the kernel forget the earlier peak.
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const int64_t before = status("VmRSS:");
+    work();
+    return status("VmHWM:") - before;
+}
+
+TEST(Jpeg2000, RefusesASizeThatTheFileCannotHoldBeforeDecodingIt) {
+    const Bytes pixel = MadeByOpenJPEG(Patchwork(1, 1, 1), {"-n", "1"}, "j2k", true);
+    for (const uint32_t side : {100'000u, 200'000u}) {
+        SCOPED_TRACE(side);
+        // A hundred bytes that declare a single tile of this size.
+        Bytes file = pixel;
+        const size_t size = Find(file, "\xFF\x51"sv);
+        for (const size_t field : {6, 10, 22, 26}) PutBigEndian32(file, size + field, side);
+        Job job{TMemoryStream(Copy(file))};
+        ReadJ2000Stream(job.stream, job.bitmap, job.params, job.progress, /*params_only=*/true);
+        EXPECT_EQ(std::pair(job.params.Width, job.params.Height), std::pair(int(side), int(side)));
+        Job pixels{TMemoryStream(Copy(file))};
+        EXPECT_LT(PeakMemoryOf([&] { Read(pixels); }), 100 << 20);
+        EXPECT_TRUE(pixels.Aborted());
+        EXPECT_TRUE(pixels.bitmap.HasNoImage());
+    }
 }
 
 TEST(Jpeg2000, ReportsBadStreamsAndEncoderFailures) {

@@ -399,26 +399,37 @@ std::optional<uint64_t> BigEndianAt(TStream& stream, int64_t at, size_t size) {
 constexpr uint64_t kCodeStreamBox = 0x6A703263;  // "jp2c"
 constexpr uint64_t kStartOfTilePart = 0xFF90, kStartOfData = 0xFF93, kEndOfCodeStream = 0xFFD9;
 
+/// Where the code stream of a file lies: its box's content.
+struct CodeStreamBox {
+    int64_t start = 0, end = 0;
+};
+
 /// A file ends with its code stream box; a box of length 0 runs to the end of the stream.
-std::optional<int64_t> FileEnd(TStream& stream, int64_t start, int64_t size) {
+std::optional<CodeStreamBox> FindCodeStreamBox(TStream& stream, int64_t start, int64_t size) {
     for (int64_t at = start; at < size;) {
         const std::optional<uint64_t> length = BigEndianAt(stream, at, 4), type = BigEndianAt(stream, at + 4, 4);
         if (!length || !type) return std::nullopt;
-        uint64_t box_length = *length;
+        uint64_t box_length = *length, header_length = 8;
         if (box_length == 0) {
             box_length = size - at;
         } else if (box_length == 1) {
             const std::optional<uint64_t> large = BigEndianAt(stream, at + 8, 8);
             if (!large || *large < 16) return std::nullopt;
             box_length = *large;
+            header_length = 16;
         } else if (box_length < 8) {
             return std::nullopt;
         }
         if (box_length > uint64_t(size - at)) return std::nullopt;
-        if (*type == kCodeStreamBox) return at + int64_t(box_length);
+        if (*type == kCodeStreamBox) return CodeStreamBox{at + int64_t(header_length), at + int64_t(box_length)};
         at += int64_t(box_length);
     }
     return std::nullopt;
+}
+
+std::optional<int64_t> FileEnd(TStream& stream, int64_t start, int64_t size) {
+    const std::optional<CodeStreamBox> box = FindCodeStreamBox(stream, start, size);
+    return box ? std::optional(box->end) : std::nullopt;
 }
 
 /// Marker segments from `at` up to the first of `stop`, where the answer is; nothing where one is not a marker.
@@ -478,6 +489,35 @@ std::optional<int64_t> ImageEnd(TStream& stream, int64_t start, bool file_format
     return file_format ? FileEnd(stream, start, size) : CodeStreamEnd(stream, start, size);
 }
 
+/// A tile-part takes at least its start marker segment and the marker before its data.
+constexpr int64_t kLeastTilePartBytes = 14;
+
+/// Whether the code stream has room for a tile-part of each tile that its size segment declares. The library sets
+/// up every tile as it reads the header, a few kilobytes each, and a hundred bytes may declare tens of thousands.
+/// Where the segment cannot be found, the library judges the stream.
+bool HasRoomForTiles(TStream& stream, int64_t start, bool file_format) {
+    const int64_t size = stream.Size();
+    CodeStreamBox code{start, size};
+    if (file_format) {
+        const std::optional<CodeStreamBox> box = FindCodeStreamBox(stream, start, size);
+        if (!box) return true;
+        code = *box;
+    }
+    // After the start marker: the segment's marker and length, capabilities, the image's far corner and origin,
+    // the tiles' size and origin.
+    std::array<uint64_t, 8> fields;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const std::optional<uint64_t> field = BigEndianAt(stream, code.start + 8 + 4 * int64_t(i), 4);
+        if (!field) return true;
+        fields[i] = *field;
+    }
+    const auto [right, bottom, left, top, tile_width, tile_height, tiles_left, tiles_top] = fields;
+    if (tile_width == 0 || tile_height == 0 || right <= tiles_left || bottom <= tiles_top) return true;
+    const uint64_t across = (right - tiles_left + tile_width - 1) / tile_width,
+                   down = (bottom - tiles_top + tile_height - 1) / tile_height;
+    return across * down <= uint64_t(code.end - code.start) / kLeastTilePartBytes;
+}
+
 /// Puts the stream at the image's end, where that is known, and otherwise leaves it where the library stopped.
 void StopAtImageEnd(TStream& stream, int64_t start, bool file_format) {
     const int64_t stopped = stream.Position();
@@ -501,6 +541,7 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
     const bool file_format = IsJP2Stream(stream);
     if (!file_format && !IsJ2KStream(stream)) return progress.Abort();
     const int64_t start = stream.Position();
+    if (!HasRoomForTiles(stream, start, file_format)) return progress.Abort();
     Decoder decoder;
     if (!decoder.Open(stream, start, file_format)) return progress.Abort();
     const opj_image_t* image = decoder.image.get();

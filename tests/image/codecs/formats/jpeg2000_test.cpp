@@ -342,6 +342,20 @@ TEST(Jpeg2000, AnImageWithAlphaKeepsItThroughItsOwnFilesToAPNG) {
     }
 }
 
+/// A file around a code stream of one grey component of `width` by `height` pixels, in its least boxes.
+Bytes MadeJP2(const Bytes& code_stream, uint32_t width, uint32_t height) {
+    Bytes file = HexToBytes(
+        "0000000C6A5020200D0A870A 00000014667479706A703220000000006A703220"
+        "0000002D6A703268 000000166968647200000001000000010001070700 00 0000000F636F6C7201000000000011");
+    PutBigEndian32(file, Find(file, "ihdr") + 4, height);
+    PutBigEndian32(file, Find(file, "ihdr") + 8, width);
+    const Bytes box_header = HexToBytes("00000000 6A703263");
+    file.insert(file.end(), box_header.begin(), box_header.end());
+    PutBigEndian32(file, file.size() - 8, uint32_t(code_stream.size() + 8));
+    file.insert(file.end(), code_stream.begin(), code_stream.end());
+    return file;
+}
+
 /// By how many bytes the peak of resident memory during `work` exceeds what was resident before.
 int64_t PeakMemoryOf(const std::function<void()>& work) {
     const auto status = [](std::string_view field) {
@@ -359,21 +373,31 @@ int64_t PeakMemoryOf(const std::function<void()>& work) {
     return status("VmHWM:") - before;
 }
 
+// A hundred bytes may declare billions of pixels, or tens of thousands of tiles, each of which the library would
+// allocate for.
 TEST(Jpeg2000, RefusesASizeThatTheFileCannotHoldBeforeDecodingIt) {
     const Bytes pixel = MadeByOpenJPEG(Patchwork(1, 1, 1), {"-n", "1"}, "j2k", true);
-    for (const uint32_t side : {100'000u, 200'000u}) {
-        SCOPED_TRACE(side);
-        // A hundred bytes that declare a single tile of this size.
+    struct Case {
+        uint32_t side, tile_side;
+    };
+    for (const Case c : {Case{100'000, 100'000}, Case{200'000, 200'000}, Case{100'000, 400}, Case{255, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.side << " in tiles of " << c.tile_side);
         Bytes file = pixel;
         const size_t size = Find(file, "\xFF\x51"sv);
-        for (const size_t field : {6, 10, 22, 26}) PutBigEndian32(file, size + field, side);
-        Job job{TMemoryStream(Copy(file))};
-        ReadJ2000Stream(job.stream, job.bitmap, job.params, job.progress, /*params_only=*/true);
-        EXPECT_EQ(std::pair(job.params.Width, job.params.Height), std::pair(int(side), int(side)));
-        Job pixels{TMemoryStream(Copy(file))};
-        EXPECT_LT(PeakMemoryOf([&] { Read(pixels); }), 100 << 20);
-        EXPECT_TRUE(pixels.Aborted());
-        EXPECT_TRUE(pixels.bitmap.HasNoImage());
+        for (const size_t field : {6, 10}) PutBigEndian32(file, size + field, c.side);
+        for (const size_t field : {22, 26}) PutBigEndian32(file, size + field, c.tile_side);
+        for (const Bytes& stream : {file, MadeJP2(file, c.side, c.side)}) {
+            Job job{TMemoryStream(Copy(stream))};
+            EXPECT_LT(PeakMemoryOf([&] { Read(job); }), 100 << 20);
+            EXPECT_TRUE(job.Aborted());
+            EXPECT_TRUE(job.bitmap.HasNoImage());
+        }
+        // The size alone can be told.
+        if (c.tile_side != c.side) continue;
+        Job header{TMemoryStream(Copy(file))};
+        ReadJ2000Stream(header.stream, header.bitmap, header.params, header.progress, /*params_only=*/true);
+        EXPECT_FALSE(header.Aborted());
+        EXPECT_EQ(std::pair(header.params.Width, header.params.Height), std::pair(int(c.side), int(c.side)));
     }
 }
 

@@ -54,16 +54,18 @@ Bytes MadeByOpenJPEG(const TRasterBitmap& image, const std::vector<std::string>&
     return ReadFile(folder / ("out." + extension));
 }
 
+/// A file that `opj_compress` makes with these options.
+struct MadeFile {
+    const char* name;
+    std::vector<std::string> options;
+    std::string extension;
+    bool gray;
+    int depth;
+};
+
 TEST(Jpeg2000, ReadsWhatOpenJPEGWritesAsItsDecoderDoes) {
     const TRasterBitmap image = Patchwork(37, 11, 60);
-    struct Case {
-        const char* name;
-        std::vector<std::string> options;
-        std::string extension;
-        bool gray;
-        int depth;
-    };
-    const Case cases[] = {
+    const MadeFile cases[] = {
         {"lossless file", {}, "jp2", false, 8},
         {"lossless code stream", {}, "j2k", false, 8},
         {"lossy, tiles", {"-r", "20", "-t", "16,16"}, "jp2", false, 8},
@@ -71,7 +73,7 @@ TEST(Jpeg2000, ReadsWhatOpenJPEGWritesAsItsDecoderDoes) {
         {"grey, 12 bits", {}, "jp2", true, 12},
         {"16 bits", {}, "j2k", false, 16},
     };
-    for (const Case& c : cases) {
+    for (const MadeFile& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes file = MadeByOpenJPEG(image, c.options, c.extension, c.gray, c.depth);
         Job job{TMemoryStream(Copy(file))};
@@ -97,19 +99,12 @@ Bytes Alphas(const Pixels& pixels) {
 TEST(Jpeg2000, ReadsTheAlphaComponentAsOpenJPEGDoes) {
     TRasterBitmap image = Patchwork(37, 11, 60);
     AddAlpha(image, true);
-    struct Case {
-        const char* name;
-        std::vector<std::string> options;
-        std::string extension;
-        bool gray;
-        int depth;
-    };
-    const Case cases[] = {
+    const MadeFile cases[] = {
         {"colour file", {}, "jp2", false, 8},    {"colour code stream", {}, "j2k", false, 8},
         {"grey file", {}, "jp2", true, 8},       {"grey code stream, 16 bits", {}, "j2k", true, 16},
         {"colour, 4 bits", {}, "jp2", false, 4}, {"lossy, tiles", {"-r", "20", "-t", "16,16"}, "jp2", false, 8},
     };
-    for (const Case& c : cases) {
+    for (const MadeFile& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes file = MadeByOpenJPEG(image, c.options, c.extension, c.gray, c.depth, /*alpha=*/true);
         Job job{TMemoryStream(Copy(file))};

@@ -54,6 +54,13 @@ Bytes MadeByOpenJPEG(const TRasterBitmap& image, const std::vector<std::string>&
     return ReadFile(folder / ("out." + extension));
 }
 
+/// The offset of the first `bytes` in `file`.
+size_t Find(ByteSpan file, std::string_view bytes) {
+    const auto found = std::ranges::search(file, AsBytes(bytes));
+    EXPECT_FALSE(found.empty()) << bytes;
+    return found.begin() - file.begin();
+}
+
 /// A file that `opj_compress` makes with these options.
 struct MadeFile {
     const char* name;
@@ -121,6 +128,16 @@ TEST(Jpeg2000, ReadsTheAlphaComponentAsOpenJPEGDoes) {
             EXPECT_LE(LargestDifference(job.Result(), expected), c.depth > 8 ? 1 : 0);
         }
     }
+
+    // Channel definitions that make the third component opaque and the fourth red.
+    Bytes shuffled = MadeByOpenJPEG(image, {}, "jp2", false, 8, /*alpha=*/true);
+    std::ranges::copy(HexToBytes("000300000001 000000000002 000100000003 000200010000"),
+                      shuffled.begin() + Find(shuffled, "cdef") + 6);
+    Job job{TMemoryStream(Copy(shuffled))};
+    Read(job);
+    const Pixels expected = DecodedByOpenJPEG(shuffled, "jp2");
+    EXPECT_NE(Opaque(expected), expected);
+    EXPECT_EQ(job.Result(), expected);
 }
 
 /// Components sampled at every second column and row, spread over the image's pixels; `top` is its first row.
@@ -170,13 +187,6 @@ TEST(Jpeg2000, ReadsTallImagesBandByBandAsOpenJPEGDoes) {
         if (subsampled) expected = Replicated(expected, width, height, 33);
         EXPECT_LE(LargestDifference(job.Result(), expected), c.depth > 8 ? 1 : 0);
     }
-}
-
-/// The offset of the first `bytes` in `file`.
-size_t Find(ByteSpan file, std::string_view bytes) {
-    const auto found = std::ranges::search(file, AsBytes(bytes));
-    EXPECT_FALSE(found.empty()) << bytes;
-    return found.begin() - file.begin();
 }
 
 void PutBigEndian32(Bytes& file, size_t at, uint32_t value) {

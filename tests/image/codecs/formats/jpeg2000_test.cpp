@@ -406,6 +406,18 @@ TEST(Jpeg2000, RefusesASizeThatTheFileCannotHoldBeforeDecodingIt) {
     }
 }
 
+// A plain area takes a few hundred bytes at any size, far fewer than most pictures; up to the ordinary size it opens
+// all the same.
+TEST(Jpeg2000, OpensAPlainImageOfOrdinarySizeFromAFewBytes) {
+    const TRGB grey{128, 128, 128};
+    const Bytes file = MadeByOpenJPEG(Flat(2000, 1500, grey), {}, "j2k", true);
+    ASSERT_LT(file.size() * 8192, 2000u * 1500);
+    Job job{TMemoryStream(Copy(file))};
+    Read(job);
+    ASSERT_FALSE(job.Aborted());
+    EXPECT_EQ(job.Result(), PixelsOf(Flat(2000, 1500, grey)));
+}
+
 TEST(Jpeg2000, ReportsBadStreamsAndEncoderFailures) {
     for (std::string_view hex : {"0000000C6A5020200D0A870A 00", "FF4FFF51 0000", "FF4FFF52", ""}) {
         Job job{TMemoryStream(HexToBytes(hex))};

@@ -45,6 +45,9 @@ const YCbCrTables& Tables() {
 
 uint8_t Clamp(int value) { return std::clamp(value, 0, 255); }
 
+/// Grey or colour, each with or without opacity: no image with more components is read.
+constexpr uint64_t kMostComponents = 4;
+
 std::optional<ColorModel> ModelByCount(const opj_image_t& image) {
     if (image.numcomps == 1 || image.numcomps == 2) return ColorModel::kGray;
     if (image.numcomps == 3 || image.numcomps == 4) return ColorModel::kRGB;
@@ -492,10 +495,11 @@ std::optional<int64_t> ImageEnd(TStream& stream, int64_t start, bool file_format
 /// A tile-part takes at least its start marker segment and the marker before its data.
 constexpr int64_t kLeastTilePartBytes = 14;
 
-/// Whether the code stream has room for a tile-part of each tile that its size segment declares. The library sets
-/// up every tile as it reads the header, a few kilobytes each, and a hundred bytes may declare tens of thousands.
-/// Where the segment cannot be found, the library judges the stream.
-bool HasRoomForTiles(TStream& stream, int64_t start, bool file_format) {
+/// Whether the header is worth reading: its size segment declares no more components than an image may have, and
+/// the code stream has room for a tile-part of each tile. The library sets up every component of every tile as it
+/// reads the header, a few kilobytes each, and a hundred bytes may declare tens of thousands of tiles. Where the
+/// segment cannot be found, the library judges the stream.
+bool IsWorthReadingTheHeader(TStream& stream, int64_t start, bool file_format) {
     const int64_t size = stream.Size();
     CodeStreamBox code{start, size};
     if (file_format) {
@@ -504,13 +508,15 @@ bool HasRoomForTiles(TStream& stream, int64_t start, bool file_format) {
         code = *box;
     }
     // After the start marker: the segment's marker and length, capabilities, the image's far corner and origin,
-    // the tiles' size and origin.
+    // the tiles' size and origin, and the number of components.
     std::array<uint64_t, 8> fields;
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::optional<uint64_t> field = BigEndianAt(stream, code.start + 8 + 4 * int64_t(i), 4);
         if (!field) return true;
         fields[i] = *field;
     }
+    const std::optional<uint64_t> components = BigEndianAt(stream, code.start + 40, 2);
+    if (components > kMostComponents) return false;
     const auto [right, bottom, left, top, tile_width, tile_height, tiles_left, tiles_top] = fields;
     if (tile_width == 0 || tile_height == 0 || right <= tiles_left || bottom <= tiles_top) return true;
     const uint64_t across = (right - tiles_left + tile_width - 1) / tile_width,
@@ -541,7 +547,7 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
     const bool file_format = IsJP2Stream(stream);
     if (!file_format && !IsJ2KStream(stream)) return progress.Abort();
     const int64_t start = stream.Position();
-    if (!HasRoomForTiles(stream, start, file_format)) return progress.Abort();
+    if (!IsWorthReadingTheHeader(stream, start, file_format)) return progress.Abort();
     Decoder decoder;
     if (!decoder.Open(stream, start, file_format)) return progress.Abort();
     const opj_image_t* image = decoder.image.get();

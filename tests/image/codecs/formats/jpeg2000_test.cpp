@@ -406,6 +406,32 @@ TEST(Jpeg2000, RefusesASizeThatTheFileCannotHoldBeforeDecodingIt) {
     }
 }
 
+// Every component of every tile is set up as the header is read, and no image here has more than four; the room for
+// thousands of tiles is made of a comment.
+TEST(Jpeg2000, RefusesMoreComponentsThanAnImageHasBeforeReadingTheHeader) {
+    Bytes file = MadeByOpenJPEG(Patchwork(1, 1, 1), {"-n", "1"}, "j2k", true);
+    const size_t size = Find(file, "\xFF\x51"sv);
+    constexpr uint16_t kComponents = 256, kSide = 59;
+    Bytes segment =
+        HexToBytes("FF51 0000 0000 00000000 00000000 00000000 00000000 00000001 00000001 00000000 00000000");
+    for (const size_t field : {6, 10}) PutBigEndian32(segment, field, kSide);
+    segment.push_back(kComponents >> 8);
+    segment.push_back(kComponents & 0xFF);
+    for (int c = 0; c < kComponents; ++c) segment.insert(segment.end(), {0x07, 0x01, 0x01});
+    segment[2] = uint8_t((segment.size() - 2) >> 8);
+    segment[3] = uint8_t(segment.size() - 2);
+    const size_t comment_length = 14 * kSide * kSide;
+    Bytes comment{0xFF, 0x64, uint8_t(comment_length >> 8), uint8_t(comment_length), 0x00, 0x01};
+    comment.resize(comment_length + 2, 'a');
+    const size_t after = size + 2 + ((file[size + 2] << 8) | file[size + 3]);
+    file =
+        Joined({Bytes(file.begin(), file.begin() + size), segment, comment, Bytes(file.begin() + after, file.end())});
+    Job job{TMemoryStream(Copy(file))};
+    EXPECT_LT(PeakMemoryOf([&] { Read(job); }), 100 << 20);
+    EXPECT_TRUE(job.Aborted());
+    EXPECT_TRUE(job.bitmap.HasNoImage());
+}
+
 // A plain area takes a few hundred bytes at any size, far fewer than most pictures; up to the ordinary size it opens
 // all the same.
 TEST(Jpeg2000, OpensAPlainImageOfOrdinarySizeFromAFewBytes) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -152,6 +153,10 @@ private:
     void MoveToDevice(TPoint device);
     void LineToDevice(TPoint device);
     void BezierFigure(const TObjMFRecord& entry, ByteReader& in);
+    /// Whether the mapping turns or slants the axes, so that two corners no longer give a figure's place.
+    bool MappingTurns() const;
+    /// Where the mapping turns, a figure is drawn as the outline that the reference device drew for it.
+    bool TurnedFigure(uint32_t type);
     void BoxFigure(uint32_t type, ByteReader& in);
     void ArcFigure(uint32_t type, ByteReader& in);
     void ChordFigure(ByteReader& in);
@@ -175,6 +180,9 @@ private:
     // Paths and clipping.
     bool ConvertPathRecord(const TObjMFRecord& entry, ByteReader& in);
     void ConvertPath();
+    using OnMove = std::function<void(size_t index, swf::TSWFStyleChangeRecord& move)>;
+    /// Adds points in the form of a path, logical units, to the edges; `on_move` sees each move.
+    void TracePath(TFlashEdges& edges, const std::vector<PathPoint>& points, const OnMove& on_move) const;
     void WindingStep(const std::vector<PathPoint>& points, size_t i, swf::TSWFStyleChangeRecord& move,
                      size_t& remembered);
     void FillWithPath(uint32_t type);
@@ -200,6 +208,17 @@ private:
     void FillRgn(const TObjMFRecord& entry);
     std::unique_ptr<TBMPReader> RecordBitmap(ByteSpan record, uint32_t off_bmi, uint32_t cb_bmi, uint32_t off_bits,
                                              uint32_t cb_bits) const;
+    /// A picture's rectangle where the mapping turns: upright at the origin, as long as its edges run on the
+    /// device, for its placement to turn into place; or, for a picture cut from what the platform drew, the box
+    /// around it.
+    struct TurnedPicture {
+        TRect Device;
+        DevicePoint Origin, Across, Down;
+        bool Turns = true;
+    };
+    /// None where the mapping keeps the axes.
+    std::optional<TurnedPicture> TurnedDestination(int x, int y, int cx, int cy) const;
+    void TurnIntoPlace(TFlashPlaceObject& placement, const TurnedPicture& turned) const;
     TFlashPlaceObject& BltToShape(TBMPReader* source, const TRect& device, TColor color, uint32_t rop);
     std::unique_ptr<TBMPReader> CopyFromReference(const TRect& device) const;
     TFlashImage& ImageFromReference(const TRect& device);

@@ -63,18 +63,18 @@ bool TFlashCanvas::ConvertFigure(const TObjMFRecord& entry, ByteReader& in) {
         case EMR_RECTANGLE:
         case EMR_ELLIPSE:
         case EMR_ROUNDRECT:
-            if (!in_path_) BoxFigure(type, in);
+            if (!in_path_ && !TurnedFigure(type)) BoxFigure(type, in);
             return true;
         case EMR_ARC:
         case EMR_ARCTO:
         case EMR_PIE:
-            if (!in_path_) ArcFigure(type, in);
+            if (!in_path_ && !TurnedFigure(type)) ArcFigure(type, in);
             return true;
         case EMR_CHORD:
-            if (!in_path_) ChordFigure(in);
+            if (!in_path_ && !TurnedFigure(type)) ChordFigure(in);
             return true;
         case EMR_ANGLEARC:
-            if (!in_path_) AngleArcFigure(in);
+            if (!in_path_ && !TurnedFigure(type)) AngleArcFigure(in);
             return true;
         case EMR_SETPIXELV: PixelFigure(in); return true;
         case EMR_GRADIENTFILL: GradientFigure(entry, in); return true;
@@ -248,6 +248,28 @@ void TFlashCanvas::BezierFigure(const TObjMFRecord& entry, ByteReader& in) {
         start = points[at + 2];
     }
     if (continues && segments > 0) position_ = start;
+}
+
+bool TFlashCanvas::MappingTurns() const {
+    constexpr double kFar = 1 << 16;
+    const DevicePoint origin = player_->ToDevice(0, 0), x = player_->ToDevice(kFar, 0), y = player_->ToDevice(0, kFar);
+    // Less than a pixel of slant that far out is none.
+    return std::abs(x.Y - origin.Y) >= 1 || std::abs(y.X - origin.X) >= 1;
+}
+
+bool TFlashCanvas::TurnedFigure(uint32_t type) {
+    if (!MappingTurns()) return false;
+    const std::vector<PathPoint>& outline = player_->LastFigure();
+    if (!outline.empty()) {
+        const bool open = type == EMR_ARC || type == EMR_ARCTO || type == EMR_ANGLEARC;
+        TFlashShape& shape = movie_->AddShape();
+        TracePath(shape.Edges(), outline, nullptr);
+        ApplyStyles(shape, true, !open);
+        shape.CalcBounds();
+        Place(shape);
+    }
+    if (type == EMR_ARCTO || type == EMR_ANGLEARC) position_ = ToDevice(player_->State().CurrentPosition);
+    return true;
 }
 
 void TFlashCanvas::BoxFigure(uint32_t type, ByteReader& in) {

@@ -196,6 +196,8 @@ private:
     bool ConvertTextRecord(const TObjMFRecord& entry, ByteReader& in);
     void ExtTextRecord(const TObjMFRecord& entry, bool wide);
     void SmallTextRecord(const TObjMFRecord& entry);
+    /// An opaque box of the background colour, as text output of no characters paints it.
+    void FillBackgroundBox(const TRect& logical);
     struct TextRun;
     void ConvertText(const TextRun& run);
     TFlashText& TextForString(std::u16string_view text, const TRect& box);

@@ -96,9 +96,13 @@ void TFlashCanvas::ExtTextRecord(const TObjMFRecord& entry, bool wide) {
             if (step == 2) dx.Skip(4);
         }
     }
-    const bool visible = std::ranges::any_of(run.Text, [](char16_t c) { return !IsBlank(c); });
-    if (run.Text.empty() || (!visible && (run.Options & kOpaque) == 0 && (text_align_ & kUpdateCurrentPosition) == 0))
+    // Output of no characters still paints an opaque rectangle: that is how programs fill backgrounds.
+    if (run.Text.empty()) {
+        if ((run.Options & kOpaque) != 0) FillBackgroundBox(rect);
         return;
+    }
+    const bool visible = std::ranges::any_of(run.Text, [](char16_t c) { return !IsBlank(c); });
+    if (!visible && (run.Options & kOpaque) == 0 && (text_align_ & kUpdateCurrentPosition) == 0) return;
     if ((text_align_ & kUpdateCurrentPosition) != 0) {
         run.Reference = position_;
         position_ = ToDevice(player_->State().CurrentPosition);
@@ -116,6 +120,25 @@ void TFlashCanvas::ExtTextRecord(const TObjMFRecord& entry, bool wide) {
                            device.Bottom - run.Reference.Y};
     }
     ConvertText(run);
+}
+
+void TFlashCanvas::FillBackgroundBox(const TRect& logical) {
+    if (logical.Left == logical.Right || logical.Top == logical.Bottom) return;
+    TFlashShape* shape = nullptr;
+    if (MappingTurns()) {
+        shape = &movie_->AddShape();
+        const auto corner = [](int x, int y, uint8_t type) { return PathPoint{double(x), double(y), type}; };
+        TracePath(shape->Edges(),
+                  {corner(logical.Left, logical.Top, PT_MOVETO), corner(logical.Right, logical.Top, PT_LINETO),
+                   corner(logical.Right, logical.Bottom, PT_LINETO),
+                   corner(logical.Left, logical.Bottom, PT_LINETO | PT_CLOSEFIGURE)},
+                  nullptr);
+        shape->CalcBounds();
+    } else {
+        shape = &movie_->AddRectangle(Normalized(RectToDevice(logical)));
+    }
+    shape->AddSolidFillRGB(swf::ColorToSWFRGB(bk_color_));
+    Place(*shape);
 }
 
 void TFlashCanvas::SmallTextRecord(const TObjMFRecord& entry) {

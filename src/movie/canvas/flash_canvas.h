@@ -108,6 +108,8 @@ public:
     TPoint ToDevice16(uint32_t packed) const;
     TRect RectToDevice(const TRect& logical) const;
     int LengthToDevice(int length, bool vertical) const;
+    /// Whether the mapping flips one axis, so that what turns counter-clockwise in logical units turns clockwise.
+    bool MappingFlips() const;
 
     TFSpriteCanvas& CurrentSprite();
     TFlashSprite& RootSprite();

@@ -376,8 +376,7 @@ void TFlashCanvas::AngleArcFigure(ByteReader& in) {
                       int(std::lround(center_logical.Y - std::sin(Radians(degrees)) * radius))};
     };
     // A mapping that flips one axis turns the arc the other way on the device.
-    const bool flipped = (LengthToDevice(1000, false) < 0) != (LengthToDevice(1000, true) < 0);
-    const bool counter_clockwise = (sweep_angle >= 0) != flipped;
+    const bool counter_clockwise = (sweep_angle >= 0) != MappingFlips();
     const TPoint start = ToDevice(logical_at(start_angle));
     const TPoint end = ToDevice(logical_at(double(start_angle) + sweep_angle));
     const int a = AngleOf(center, start);

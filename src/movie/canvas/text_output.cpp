@@ -238,6 +238,8 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     TFlashShape* underline = log_font_.Underline != 0 ? bar(metrics_.UnderlineSize) : nullptr;
 
     const auto place_text = [&](TFlashText& text) { return &PlaceIn(inner, text); };
+    // Angles turn counter-clockwise in logical units, which a mapping that flips an axis shows clockwise.
+    const double turn = MappingFlips() ? -1 : 1;
     if (!per_character) {
         TFlashPlaceObject* placement = place_text(TextForString(run.Text, {0, 0, width, metrics_.Height}));
         if (log_font_.Width != 0) placement->SetScale(float(std::min(text_scale_, kMostScale)), 1);
@@ -254,7 +256,7 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
             else if (log_font_.Width != 0)
                 placement->SetScale(float(std::min(text_scale_, kMostScale)), 1);
             if (log_font_.Orientation != 0 && run.GraphicsMode == kAdvanced)
-                placement->Rotate((log_font_.Orientation - log_font_.Escapement) / 10.0);
+                placement->Rotate(turn * (log_font_.Orientation - log_font_.Escapement) / 10.0);
             placement->SetPosition(
                 LengthToDevice(int(std::clamp<int64_t>(sum, INT32_MIN / 2, INT32_MAX / 2)), false) + x0, y0 + 1);
             sum += run.Advances[k];
@@ -276,7 +278,7 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     }
     if (&outer != &inner) {
         TFlashPlaceObject& placement = PlaceIn(outer, inner, 5);
-        if (log_font_.Escapement != 0) placement.Rotate(log_font_.Escapement / 10.0);
+        if (log_font_.Escapement != 0) placement.Rotate(turn * log_font_.Escapement / 10.0);
     }
     PlaceIn(CurrentSprite(), outer).SetPosition(run.Reference.X, run.Reference.Y);
 }

@@ -355,8 +355,10 @@ void TMetafilePlayer::DrawTextRun(const std::u16string& chars, TPoint reference,
     const QFont font = MakeFont(s.Font, pixel_height);
     const QFontMetricsF metrics(font);
     const double mapping_angle = std::atan2(to_device.m12(), to_device.m11()) * 180 / std::numbers::pi;
-    // The escapement turns the baseline counter-clockwise as the target shows it; a painter turns clockwise.
-    const double angle = mapping_angle - s.Font.Escapement / 10.0;
+    // The escapement turns the baseline counter-clockwise in logical units, which a mapping that flips an axis
+    // shows clockwise; a painter turns clockwise.
+    const double turn = to_device.determinant() < 0 ? -1 : 1;
+    const double angle = mapping_angle - turn * s.Font.Escapement / 10.0;
 
     QRawFont raw = QRawFont::fromFont(font);
     if (!raw.isValid()) return;

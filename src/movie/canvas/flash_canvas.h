@@ -120,6 +120,11 @@ public:
     void ApplyStyles(TFlashShape& shape, bool with_line, bool with_fill);
     /// Reads the reference device's font into the canvas's logical font and metrics.
     void LoadCurrentFont();
+    /// The reference device's font, its height in pixels.
+    TLogFont ReferenceLogFont() const;
+    /// The characters that glyph indexes of the reference device's font draw, through the face's own character
+    /// map; an index that no character maps to takes the usual faces' offset.
+    std::u16string CharactersOfGlyphs(std::u16string_view glyphs) const;
     /// The alpha of a solid fill that stands for the pattern's set pixels.
     uint8_t PatternAlpha(const TGDIHandleDibBrush& brush) const;
 

@@ -24,7 +24,8 @@ constexpr int kAdvanced = 2;
 constexpr int kTallestText = 1000;
 /// What a placement's matrix holds.
 constexpr double kMostScale = 16383;
-/// Glyph indexes of the usual faces run this far below the characters they draw.
+/// Glyph indexes of the usual faces run this far below the characters they draw: the guess for an index that the
+/// face's own character map does not give.
 constexpr char16_t kGlyphIndexOffset = 29;
 
 ByteSpan Part(ByteSpan record, uint64_t offset, uint64_t size) {
@@ -79,10 +80,8 @@ void TFlashCanvas::ExtTextRecord(const TObjMFRecord& entry, bool wide) {
     if (wide) {
         ByteReader chars(Part(record, text_offset, uint64_t(count) * 2));
         run.Text.resize(count);
-        for (char16_t& c : run.Text) {
-            c = chars.Read<uint16_t>();
-            if ((run.Options & kGlyphIndexes) != 0) c = char16_t(c + kGlyphIndexOffset);
-        }
+        for (char16_t& c : run.Text) c = chars.Read<uint16_t>();
+        if ((run.Options & kGlyphIndexes) != 0) run.Text = CharactersOfGlyphs(run.Text);
     } else {
         run.Text = EightBitText(Part(record, text_offset, count));
     }
@@ -120,6 +119,20 @@ void TFlashCanvas::ExtTextRecord(const TObjMFRecord& entry, bool wide) {
                            device.Bottom - run.Reference.Y};
     }
     ConvertText(run);
+}
+
+std::u16string TFlashCanvas::CharactersOfGlyphs(std::u16string_view glyphs) const {
+    TLogFont request = ReferenceLogFont();
+    request.Width = 0;
+    // A face that stands in for the one named draws the glyphs of those indexes, as the player draws them.
+    std::optional<TInstalledFont> face;
+    if (std::abs(request.Height) <= 4095) face.emplace(request);
+    std::u16string text;
+    for (const char16_t glyph : glyphs) {
+        const std::optional<char16_t> c = face ? face->CharacterOfGlyph(glyph) : std::nullopt;
+        text.push_back(c.value_or(char16_t(glyph + kGlyphIndexOffset)));
+    }
+    return text;
 }
 
 void TFlashCanvas::FillBackgroundBox(const TRect& logical) {

@@ -711,13 +711,14 @@ TEST(FlashCanvas, AFontsWidthIsMappedLikeItsHeight) {
     EXPECT_NEAR(converted.movie.GetCanvas().TextScale(), 1, 0.01);
 }
 
-TEST(FlashCanvas, GlyphIndexesStandForCharactersTwentyNineAbove) {
+TEST(FlashCanvas, GlyphIndexesGoThroughTheFacesCharacterMapOrStandForCharactersTwentyNineAbove) {
+    // Of DejaVu Sans: 36 draws "A" and 1344 "\u05E9"; to 0, the missing glyph, no character maps.
     Records records;
     SelectFont(records);
-    TextOut(records, u"\x24\x25", 0x10);
+    TextOut(records, std::u16string{u"\x24\u0540\x00", 3}, 0x10);
     Converted converted(records.Finish());
     ASSERT_EQ(converted.movie.Texts().Count(), 1u);
-    EXPECT_EQ(converted.movie.Texts().GetItem(0).WideText(), u"AB");
+    EXPECT_EQ(converted.movie.Texts().GetItem(0).WideText(), u"A\u05E9\x1D");
 }
 
 /// A block transfer of a `width` by 1, 24-bit picture of red pixels to (10, 10, 50, 30), or of no picture.

@@ -214,10 +214,11 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     if ((align & 7) == 2) x0 = -width;
     if ((align & 7) == 6) x0 = -(width / 2);
 
+    // A text's first line stands at its font's ascent below the text's top, where the reference device puts the
+    // baseline: the text is placed at the alignment offsets themselves.
     TRect background;
     if (log_font_.Escapement != 0 || (run.Options == 0 && !has_advances)) {
         background = {x0, y0, x0 + width, y0 + metrics_.Height};
-        ++y0;
     } else {
         background = {run.Bounds.Left - run.Reference.X, run.Bounds.Top - run.Reference.Y,
                       run.Bounds.Right - run.Reference.X, run.Bounds.Bottom - run.Reference.Y};
@@ -256,7 +257,7 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     if (!per_character) {
         TFlashPlaceObject* placement = place_text(TextForString(run.Text, {0, 0, width, metrics_.Height}));
         if (log_font_.Width != 0) placement->SetScale(float(std::min(text_scale_, kMostScale)), 1);
-        placement->SetPosition(x0, y0 + 1);
+        placement->SetPosition(x0, y0);
     } else {
         int64_t sum = 0;
         for (size_t k = 0; k < run.Text.size(); ++k) {
@@ -271,7 +272,7 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
             if (log_font_.Orientation != 0 && run.GraphicsMode == kAdvanced)
                 placement->Rotate(turn * (log_font_.Orientation - log_font_.Escapement) / 10.0);
             placement->SetPosition(
-                LengthToDevice(int(std::clamp<int64_t>(sum, INT32_MIN / 2, INT32_MAX / 2)), false) + x0, y0 + 1);
+                LengthToDevice(int(std::clamp<int64_t>(sum, INT32_MIN / 2, INT32_MAX / 2)), false) + x0, y0);
             sum += run.Advances[k];
         }
     }

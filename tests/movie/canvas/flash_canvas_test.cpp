@@ -675,9 +675,8 @@ TEST(FlashCanvas, TextsAreSpritesAtTheReferencePointHoldingOneTextOrOnePerCharac
         ASSERT_EQ(inner.size(), c.texts) << c.what;
         const int width = font.GetTextExtentW(u"abc").Width / 20;
         const int x = c.align == 6 ? -(width / 2) : 0;
-        // Without options or advances the background takes the line, and the text stands one pixel lower.
-        const bool lowered = c.escapement != 0 || (c.options == 0 && c.advances.empty());
-        const int y = (c.align == 24 ? -metrics.Ascent : 0) + (lowered ? 2 : 1);
+        // The text stands at the alignment offsets, its baseline where the reference device puts it.
+        const int y = c.align == 24 ? -metrics.Ascent : 0;
         EXPECT_EQ(Translation(*inner[0]), (TPoint{x, y})) << c.what;
         if (c.texts == 3) {
             EXPECT_EQ(Translation(*inner[2]), (TPoint{80, y}));

@@ -7,7 +7,7 @@ import {after, before, it} from "node:test";
 import {launchBrowser} from "../../support/web/browser.mjs";
 import {FlashPage} from "../../support/web/flash_page.mjs";
 import {buildFolder, tempFolder} from "../../support/web/locations.mjs";
-import {normalized, pixelsApart, SIDE, stageOf} from "../../support/web/picture_judge.mjs";
+import {inkHeights, normalized, pixelsApart, SIDE, stageOf} from "../../support/web/picture_judge.mjs";
 import {serve} from "../../support/web/server.mjs";
 
 // Metafiles drawn the way other programs draw them become a picture through our player and a movie through the
@@ -48,7 +48,7 @@ const CASES = [
 
 before(async () => {
     run(path.join(buildFolder, "tests/build-metafile-cases"), [folder]);
-    const metafiles = CASES.map(c => `${c.file}.emf`);
+    const metafiles = [...CASES.map(c => `${c.file}.emf`), "text_heights.emf"];
     run("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--norestore", "--convert-to",
                     "png", "--outdir", path.join(folder, "libreoffice"), ...metafiles]);
     fs.mkdirSync(path.join(folder, "inkscape"));
@@ -79,3 +79,24 @@ for (const {file, what, judge} of CASES) {
         assert.ok(ofMovie < 0.1 * ALL, `${file}: the movie has ${ofMovie} pixels apart, the picture ${ofPicture}`);
     });
 }
+
+it("puts each line of text at the height another program does, in the picture and in the movie", async () => {
+    // The heights of the red marks beside the lines, as the metafile draws them.
+    const marks = [10, 40, 100, 165, 240, 290];
+    const url = file => ({url: new URL(file, site).href});
+    const reference = await inkHeights(page.page, url("libreoffice/text_heights.png"), marks);
+    const picture = await inkHeights(page.page, url("text_heights.png"), marks);
+    const [width, height] = stageOf(fs.readFileSync(path.join(folder, "text_heights.swf")), zlib.inflateSync);
+    await page.show("text_heights.swf", width, height);
+    await page.settle();
+    const movie = await inkHeights(page.page, {player: true}, marks);
+    const middles = ({runs}) => runs.map(([top, bottom]) => (top + bottom) / 2);
+    const expected = middles(reference);
+    for (const [who, heights] of [["picture", picture], ["movie", movie]]) {
+        const found = middles(heights);
+        assert.equal(found.length, expected.length, `${who}: ${found.length} lines of text`);
+        // Antialiasing and rounding of the glyphs move a line by less than a pixel.
+        found.forEach((middle, i) => assert.ok(Math.abs(middle - expected[i]) < 1,
+                                              `${who}: line ${i + 1} stands at ${middle}, not ${expected[i]}`));
+    }
+});

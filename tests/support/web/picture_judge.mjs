@@ -91,3 +91,64 @@ export function stageOf(bytes, inflate) {
     const [xMin, xMax, yMin, yMax] = [read(size), read(size), read(size), read(size)];
     return [Math.round((xMax - xMin) / 20), Math.round((yMax - yMin) / 20)];
 }
+
+/** Runs in the page: for each row of the picture, how much red ink and how much blue ink it holds, each from 0 to 1
+ * at its strongest pixel. */
+async function inkRowsInPage(source) {
+    let canvas;
+    if (source.url) {
+        const bitmap = await createImageBitmap(await (await fetch(source.url)).blob());
+        canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext("2d");
+        context.fillStyle = "#fff";
+        context.fillRect(0, 0, bitmap.width, bitmap.height);
+        context.drawImage(bitmap, 0, 0);
+    } else {
+        canvas = player.shadowRoot.querySelector("canvas");
+    }
+    const {width, height} = canvas;
+    const data = canvas.getContext("2d").getImageData(0, 0, width, height).data;
+    const red = [], blue = [];
+    for (let y = 0; y < height; ++y) {
+        let [r, b] = [0, 0];
+        for (let x = 0; x < width; ++x) {
+            const i = 4 * (y * width + x);
+            const alpha = data[i + 3] / 255;
+            const [pr, pg, pb] = [0, 1, 2].map(k => 255 - alpha * (255 - data[i + k]));
+            r = Math.max(r, (pr - Math.max(pg, pb)) / 255);
+            b = Math.max(b, (pb - Math.max(pr, pg)) / 255);
+        }
+        red.push(r);
+        blue.push(b);
+    }
+    return {red, blue};
+}
+
+/** Runs of rows whose ink reaches half strength, as [first, last] row pairs. */
+function runsOf(rows) {
+    const runs = [];
+    rows.forEach((ink, y) => {
+        if (ink < 0.5) return;
+        if (runs.length > 0 && runs.at(-1)[1] === y - 1) runs.at(-1)[1] = y;
+        else runs.push([y, y]);
+    });
+    return runs;
+}
+
+/**
+ * Where a picture of red marks and blue text puts things, in the units of the drawing: `marks` are the drawing's heights of the marks, top to bottom, and the answer holds the
+ * heights of the marks' centres, then each blue run's top and bottom edges, measured in the picture and mapped
+ * through the first and last mark.
+ */
+export async function inkHeights(page, source, marks) {
+    const {red, blue} = await page.evaluate(inkRowsInPage, source);
+    const found = runsOf(red).map(([first, last]) => (first + last + 1) / 2);
+    if (found.length !== marks.length) throw new Error(`${found.length} marks found, ${marks.length} drawn`);
+    const scale = (marks.at(-1) - marks[0]) / (found.at(-1) - found[0]);
+    // A mark of one pixel has its centre half a pixel below its top.
+    const units = row => marks[0] + 0.5 + (row - found[0]) * scale;
+    return {
+        marks: found.map(units),
+        runs: runsOf(blue).map(([first, last]) => [units(first) - 0.5, units(last + 1) - 0.5]),
+    };
+}

@@ -1,6 +1,6 @@
 // Writes small enhanced metafiles that draw the way other programs' files do, for the canvas and the player to be
 // judged on beside other programs' renderings: build-metafile-cases FOLDER writes page_fill.emf, glyph_indexes.emf,
-// turned_figures.emf and rising_label.emf there.
+// turned_figures.emf, rising_label.emf and text_heights.emf there.
 
 #include <QFont>
 #include <QGuiApplication>
@@ -107,6 +107,39 @@ TMetafile RisingLabel() {
     return canvas.Finish();
 }
 
+/// Lines of capitals beside red marks at the heights that place them: the top of a text aligned by its top and the
+/// baseline of one aligned by its baseline, with and without advances, for where each renderer puts the text to be
+/// measured against the marks.
+TMetafile TextHeights() {
+    TMetafileCanvas canvas({400, 300});
+    canvas.Pen.Color = clRed;
+    const auto mark = [&](int y) {
+        canvas.MoveTo(0, y);
+        canvas.LineTo(20, y);
+    };
+    canvas.Font.Name = u"DejaVu Sans";
+    canvas.Font.Color = clBlue;
+    canvas.Brush.Style = bsClear;
+    mark(10);
+    canvas.Font.Height = -20;
+    canvas.TextOut(40, 40, u"HHHHHH");
+    mark(40);
+    canvas.Font.Height = -48;
+    canvas.TextOut(40, 100, u"HHHHHH");
+    mark(100);
+    // Spread out by advances of its own.
+    canvas.Font.Height = -24;
+    const int advances[] = {24, 24, 24, 24, 24, 24};
+    canvas.ExtTextOut(40, 165, 0, {}, u"HHHHHH", advances);
+    mark(165);
+    canvas.SetTextAlign(TA_BASELINE);
+    canvas.Font.Height = -32;
+    canvas.TextOut(40, 240, u"HHHHHH");
+    mark(240);
+    mark(290);
+    return canvas.Finish();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +155,7 @@ int main(int argc, char** argv) {
         GlyphIndexText().SaveToFile(folder / "glyph_indexes.emf");
         TurnedFigures().SaveToFile(folder / "turned_figures.emf");
         RisingLabel().SaveToFile(folder / "rising_label.emf");
+        TextHeights().SaveToFile(folder / "text_heights.emf");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "build-metafile-cases: %s\n", error.what());
         return 1;

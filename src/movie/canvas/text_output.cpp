@@ -173,6 +173,7 @@ void TFlashCanvas::SmallTextRecord(const TObjMFRecord& entry) {
         run.Text.resize(count);
         for (char16_t& c : run.Text) c = chars.Read<uint16_t>();
     }
+    if ((options & kGlyphIndexes) != 0) run.Text = CharactersOfGlyphs(run.Text);
     run.Reference = ToDevice(reference);
     ConvertText(run);
 }

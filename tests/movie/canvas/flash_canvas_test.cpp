@@ -712,12 +712,24 @@ TEST(FlashCanvas, AFontsWidthIsMappedLikeItsHeight) {
 
 TEST(FlashCanvas, GlyphIndexesGoThroughTheFacesCharacterMapOrStandForCharactersTwentyNineAbove) {
     // Of DejaVu Sans: 36 draws "A" and 1344 "\u05E9"; to 0, the missing glyph, no character maps.
+    const std::u16string glyphs{u"\x24\u0540\x00", 3};
     Records records;
     SelectFont(records);
-    TextOut(records, std::u16string{u"\x24\u0540\x00", 3}, 0x10);
+    TextOut(records, glyphs, 0x10);
+    // The same glyphs in a small text record of 16-bit values and no rectangle.
+    ByteWriter& out = records.Begin(EMR_SMALLTEXTOUT);
+    for (const int32_t field : {20, 40, int32_t(glyphs.size())}) out.Write<int32_t>(field);
+    out.Write<uint32_t>(0x110);
+    out.Write<uint32_t>(1);
+    out.Write<float>(0);
+    out.Write<float>(0);
+    for (const char16_t glyph : glyphs) out.Write<uint16_t>(glyph);
+    while (out.Data().size() % 4 != 0) out.Write<uint8_t>(0);
+    records.End();
     Converted converted(records.Finish());
-    ASSERT_EQ(converted.movie.Texts().Count(), 1u);
+    ASSERT_EQ(converted.movie.Texts().Count(), 2u);
     EXPECT_EQ(converted.movie.Texts().GetItem(0).WideText(), u"A\u05E9\x1D");
+    EXPECT_EQ(converted.movie.Texts().GetItem(1).WideText(), u"A\u05E9\x1D");
 }
 
 /// A block transfer of a `width` by 1, 24-bit picture of red pixels to (10, 10, 50, 30), or of no picture.

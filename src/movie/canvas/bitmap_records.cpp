@@ -332,9 +332,13 @@ void TFlashCanvas::MaskBlt(const TObjMFRecord& entry) {
         }
     TFlashImage& image = ImageFromBitmap(picture);
     image.SetAlphaFromBitmap(picture);
-    TFlashShape& rect = movie_->AddRectangle(RectToDevice({x, y, x + cx, y + cy}));
+    std::optional<TurnedPicture> turned = TurnedDestination(x, y, cx, cy);
+    // The masked picture is drawn from the record alone, never cut from what the platform drew.
+    if (turned && !turned->Turns) turned.reset();
+    TFlashShape& rect = movie_->AddRectangle(turned ? turned->Device : RectToDevice({x, y, x + cx, y + cy}));
     rect.AddImageFill(image, 1, 1, 1);
-    Place(rect);
+    TFlashPlaceObject& placement = PlaceIn(CurrentSprite(), rect);
+    if (turned) TurnIntoPlace(placement, *turned);
 }
 
 void TFlashCanvas::FillRgn(const TObjMFRecord& entry) {

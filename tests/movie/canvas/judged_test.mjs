@@ -90,7 +90,7 @@ it("puts each line of text at the height another program does, in the picture an
     await page.show("text_heights.swf", width, height);
     await page.settle();
     const movie = await inkHeights(page.page, {player: true}, marks);
-    const middles = ({runs}) => runs.map(([top, bottom]) => (top + bottom) / 2);
+    const middles = runs => runs.map(([top, bottom]) => (top + bottom) / 2);
     const expected = middles(reference);
     for (const [who, heights] of [["picture", picture], ["movie", movie]]) {
         const found = middles(heights);

@@ -136,19 +136,16 @@ function runsOf(rows) {
 }
 
 /**
- * Where a picture of red marks and blue text puts things, in the units of the drawing: `marks` are the drawing's heights of the marks, top to bottom, and the answer holds the
- * heights of the marks' centres, then each blue run's top and bottom edges, measured in the picture and mapped
- * through the first and last mark.
+ * Where a picture of red marks and blue text puts each run of blue rows, in the drawing's units: `marks` are the
+ * heights at which the drawing puts its marks of one pixel, top to bottom, and the picture's rows are mapped through
+ * the first and the last. The answer is the [top, bottom] edges of each run.
  */
 export async function inkHeights(page, source, marks) {
     const {red, blue} = await page.evaluate(inkRowsInPage, source);
-    const found = runsOf(red).map(([first, last]) => (first + last + 1) / 2);
-    if (found.length !== marks.length) throw new Error(`${found.length} marks found, ${marks.length} drawn`);
-    const scale = (marks.at(-1) - marks[0]) / (found.at(-1) - found[0]);
-    // A mark of one pixel has its centre half a pixel below its top.
-    const units = row => marks[0] + 0.5 + (row - found[0]) * scale;
-    return {
-        marks: found.map(units),
-        runs: runsOf(blue).map(([first, last]) => [units(first) - 0.5, units(last + 1) - 0.5]),
-    };
+    const centres = runsOf(red).map(([first, last]) => (first + last + 1) / 2);
+    if (centres.length !== marks.length) throw new Error(`${centres.length} marks found, ${marks.length} drawn`);
+    const scale = (marks.at(-1) - marks[0]) / (centres.at(-1) - centres[0]);
+    // A mark of one pixel at height y has its centre at y + 0.5.
+    const units = edge => marks[0] + 0.5 + (edge - centres[0]) * scale;
+    return runsOf(blue).map(([first, last]) => [units(first), units(last + 1)]);
 }

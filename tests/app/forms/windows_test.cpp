@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -28,6 +29,8 @@
 #include "platform/gui/message_box.h"
 #include "support/dark_palette.h"
 #include "support/temp_folder.h"
+#include "support/user_input.h"
+#include "tree/view/accessible_tree.h"
 #include "unicode/controls/combo_box.h"
 #include "unicode/controls/label.h"
 #include "unicode/controls/list_view.h"
@@ -380,6 +383,114 @@ TEST(MainWindow, StartsThePlayersEngineOnceItHasBeenPainted) {
     EXPECT_EQ(flash.findChild<QWidget*>(), nullptr) << "before the window was shown";
     window.show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return flash.findChild<QWidget*>() != nullptr; }, 60'000));
+}
+
+/// Runs a true event loop: the preview's page waits for this thread in every frame, and `QTest::qWaitFor` sleeps.
+bool Eventually(const std::function<bool()>& condition) {
+    for (const QDeadlineTimer deadline(90'000); !deadline.hasExpired();) {
+        if (condition()) return true;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return false;
+}
+
+/// Asks what a screen reader asks of an object that gets the focus: its name, role, state and those of its children.
+/// The web engine's objects carry no type information, which the sanitizer's check of virtual calls would need.
+__attribute__((no_sanitize("vptr"))) void ReadAloud(QAccessibleInterface* object, int depth = 0) {
+    if (object == nullptr || !object->isValid() || depth > 8) return;
+    (void)object->text(QAccessible::Name);
+    (void)object->role();
+    (void)object->state();
+    for (int i = 0; i < std::min(object->childCount(), 40); ++i) ReadAloud(object->child(i), depth + 1);
+}
+
+bool Takes(const QWidget& control, Qt::FocusPolicy policy) {
+    return (control.focusPolicy() & policy) == policy && control.isVisible() && control.isEnabled();
+}
+
+/// Presses Tab from control to control until the focus comes round again, and reads each one aloud; answers where
+/// the focus went, the control where it came round last. A page in a web view keeps every key, Tab too, so the focus
+/// leaves it for the next control as a click there would take it.
+std::vector<QWidget*> TabThrough(QWidget& window) {
+    std::vector<QWidget*> reached;
+    for (QWidget* focus = QApplication::focusWidget(); focus != nullptr && focus->window() == &window;
+         focus = QApplication::focusWidget()) {
+        const bool came_round = std::ranges::find(reached, focus) != reached.end();
+        reached.push_back(focus);
+        ReadAloud(QAccessible::queryAccessibleInterface(focus));
+        if (came_round) break;
+        QTest::keyClick(focus, Qt::Key_Tab);
+        if (QApplication::focusWidget() != focus) continue;
+        QWidget* next = focus->nextInFocusChain();
+        while (next != focus && (!Takes(*next, Qt::TabFocus) || focus->isAncestorOf(next)))
+            next = next->nextInFocusChain();
+        next->setFocus(Qt::TabFocusReason);
+    }
+    return reached;
+}
+
+TEST(MainWindow, LetsAScreenReaderFollowTheFocusIntoThePlayingPreviewAndThroughEveryWindow) {
+    if (!IsFlashAvailable()) GTEST_SKIP() << "The player cannot start here";
+    UseTemporaryHome();
+    // The program's start-up does so, and a screen reader's bus makes accessibility active (see the test's set-up).
+    tree::InstallTableAccessibility();
+    ASSERT_TRUE(Eventually(QAccessible::isActive));
+
+    const test::TempFolder folder;
+    const Path video = folder / "red.mp4";
+    test::OutputOf({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=red:320x180:d=4", "-c:v", "libx264",
+                    "-pix_fmt", "yuv420p", video});
+    Project project;
+    project.Videos.push_back(InitVideoItem(ToUtf16(video.native())));
+    ASSERT_THAT(SaveProjectFile(project, folder / "red.qrl", false), testing::IsEmpty());
+
+    TFormMain window;
+    test::Activate(window);
+    ChooseFileWhenAsked(folder / "red.qrl");
+    window.findChild<QAbstractButton*>("btnOpenProject")->click();
+    auto& flash = *window.findChild<TShockwaveFlash*>("FlashStyle");
+    const QPoint picture = flash.mapToGlobal(QPoint(100, 100));
+    ASSERT_TRUE(Eventually([&] {
+        const QColor shown = window.screen()->grabWindow(0, picture.x(), picture.y(), 1, 1).toImage().pixelColor(0, 0);
+        return shown.red() > 200 && shown.green() < 60 && shown.blue() < 60;
+    }));
+
+    test::MoveRealPointer(picture, {"click", "1"});
+    ASSERT_TRUE(Eventually([&] { return flash.isAncestorOf(QApplication::focusWidget()); }));
+    std::vector<QWidget*> reached = TabThrough(window);
+    EXPECT_TRUE(flash.isAncestorOf(reached.back())) << "Tab comes round to it, where the click left the focus";
+    // Then the other page of the style's controls, with the grid.
+    auto& pages = *window.findChild<QTabWidget*>("PageControlStyle");
+    pages.setCurrentWidget(window.findChild<QWidget*>("TabStyleProperty"));
+    pages.tabBar()->setFocus(Qt::TabFocusReason);
+    std::ranges::copy(TabThrough(window), std::back_inserter(reached));
+    const auto& grid = *window.findChild<TLazyPropertyTree*>("VPTStyle");
+    EXPECT_NE(std::ranges::find(reached, &grid), reached.end());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(const_cast<TLazyPropertyTree*>(&grid)), grid.ClientAccessible());
+    EXPECT_NE(grid.ClientAccessible(), nullptr);
+
+    for (const WindowCase& window_case : kWindows) {
+        if (std::string_view(window_case.name).starts_with("main")) continue;
+        SCOPED_TRACE(window_case.name);
+        const std::unique_ptr<QWidget> dialog = window_case.make();
+        // Progress windows take no focus, and a screen reader reads them as they come.
+        if (dialog->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+            ReadAloud(QAccessible::queryAccessibleInterface(dialog.get()));
+            continue;
+        }
+        test::Activate(*dialog);
+        ReadAloud(QAccessible::queryAccessibleInterface(dialog.get()));
+        const QList<QWidget*> controls = dialog->findChildren<QWidget*>();
+        const auto first =
+            std::ranges::find_if(controls, [](QWidget* control) { return Takes(*control, Qt::TabFocus); });
+        if (first == controls.end()) continue;
+        if (QApplication::focusWidget() == nullptr) (*first)->setFocus(Qt::TabFocusReason);
+        EXPECT_GE(TabThrough(*dialog).size(), 2);
+    }
 }
 
 TEST(ResultWindow, ListsWhatThatPublishWroteAndNamesWhatFailed) {

@@ -332,19 +332,20 @@ TEST_P(Windows, MainWindowGivesTheCommonCommandsTheirStandardKeys) {
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    for (const auto& [name, key] : {std::pair{"mnuNewProject", QKeySequence::New},
-                                    {"mnuOpenProject", QKeySequence::Open},
-                                    {"mnuSaveProjectAs", QKeySequence::SaveAs},
-                                    {"mnuExit", QKeySequence::Quit},
-                                    {"mnuHelpDoc", QKeySequence::HelpContents}}) {
+    using Keys = std::vector<QKeySequence::StandardKey>;
+    for (const auto& [name, keys] : {std::pair{"mnuNewProject", Keys{QKeySequence::New}},
+                                     {"mnuOpenProject", Keys{QKeySequence::Open}},
+                                     {"mnuSaveProjectAs", Keys{QKeySequence::Save, QKeySequence::SaveAs}},
+                                     {"mnuExit", Keys{QKeySequence::Quit}},
+                                     {"mnuHelpDoc", Keys{QKeySequence::HelpContents}}}) {
         SCOPED_TRACE(name);
         const QAction& item = *window.findChild<QAction*>(name);
         EXPECT_FALSE(item.shortcut().isEmpty());
-        if (!QKeySequence::keyBindings(key).isEmpty()) {
-            EXPECT_EQ(item.shortcuts(), QKeySequence::keyBindings(key));
+        for (QKeySequence::StandardKey key : keys) {
+            for (const QKeySequence& binding : QKeySequence::keyBindings(key))
+                EXPECT_TRUE(item.shortcuts().contains(binding));
         }
     }
-
     std::u16string asked;
     const ScopedMessageHandler refuse([&](const MessageRequest& request) {
         asked = request.text;
@@ -352,6 +353,15 @@ TEST_P(Windows, MainWindowGivesTheCommonCommandsTheirStandardKeys) {
     });
     QTest::keySequence(&window, QKeySequence(QKeySequence::New));
     EXPECT_EQ(asked, u"Are you sure to start up a new project?");
+
+    // Saving has the key that every program saves with.
+    std::u16string title;
+    AnswerWhenAsked<unicode::TUniForm>([&title](unicode::TUniForm& dialog) {
+        title = dialog.windowTitle().toStdU16String();
+        dialog.SetModalResult(mrCancel);
+    });
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(title, LanguageTexts(LanguageFileOf(GetParam()))(u"Save Project"));
 }
 
 TEST(MainWindow, ShowsTheStyleOfAnOpenedProjectInTheBoxAndTheChooser) {

@@ -50,6 +50,11 @@ void TFormMain::ConnectControls() {
     ui_->FlashStyle->resize(1, 1);
     ui_->PnlStyle->SetBorder({.BevelOuter = bvLowered});
     ui_->PnlStyle->OnResize = [this] { CenterPreview(); };
+    ui_->FlashStyle->OnVideoRefused = [this](const std::u16string& file, const std::string& reason) {
+        const std::u16string remark = LanguageTexts()(u"The preview cannot show this video:") + u" " +
+                                      std::u16string(FileNameOf(file)) + u". " + ToUtf16(reason) + u".";
+        ui_->FlashStyle->ShowRemark(QString::fromStdU16String(remark));
+    };
     for (unicode::TUniBitBtn* button : {ui_->btnPreview, ui_->btnPreview2, ui_->btnPreview3}) {
         button->setIcon(Icon("preview"));
         button->OnClick = [this] { RefreshPreview(); };

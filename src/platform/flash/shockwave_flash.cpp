@@ -28,6 +28,21 @@ TShockwaveFlash::TShockwaveFlash(QWidget* parent) : QWidget(parent) {
     load_timer_.setSingleShot(true);
     load_timer_.setInterval(kLoadDelayMilliseconds);
     connect(&load_timer_, &QTimer::timeout, this, &TShockwaveFlash::Load);
+    remark_.setWordWrap(true);
+    remark_.setMargin(6);
+    remark_.setAutoFillBackground(true);
+    QPalette colors = remark_.palette();
+    colors.setColor(QPalette::Window, Qt::black);
+    colors.setColor(QPalette::WindowText, Qt::white);
+    remark_.setPalette(colors);
+    remark_.hide();
+}
+
+void TShockwaveFlash::ShowRemark(const QString& remark) {
+    remark_.setText(remark);
+    remark_.setGeometry(0, 0, width(), remark_.heightForWidth(width()));
+    remark_.setVisible(!remark.isEmpty());
+    remark_.raise();
 }
 
 void TShockwaveFlash::StartEngineAhead() {
@@ -43,6 +58,7 @@ void TShockwaveFlash::SetMovie(std::u16string movie) {
 void TShockwaveFlash::Reload() { load_timer_.start(); }
 
 void TShockwaveFlash::Load() {
+    ShowRemark({});
     if (Trim(movie_).empty()) {
         if (view_) view_->Clear();
         return ShowNotice({});
@@ -61,6 +77,9 @@ bool TShockwaveFlash::StartEngine() {
     view_ = new MovieView(this);
     view_->resize(size());
     view_->OnStopped = [this] { ShowNotice("The player has stopped. It starts again with the next preview."); };
+    view_->OnVideoRefused = [this](const Path& name, const std::string& reason) {
+        if (OnVideoRefused) OnVideoRefused(name.u16string(), reason);
+    };
     return true;
 }
 
@@ -79,6 +98,7 @@ void TShockwaveFlash::paintEvent(QPaintEvent*) {
 
 void TShockwaveFlash::resizeEvent(QResizeEvent*) {
     if (view_) view_->resize(size());
+    if (remark_.isVisible()) ShowRemark(remark_.text());
 }
 
 }  // namespace reelpost::inline platform

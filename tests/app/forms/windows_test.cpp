@@ -441,6 +441,20 @@ std::vector<QWidget*> TabThrough(QWidget& window) {
     return reached;
 }
 
+/// Opens a project that lists a video that ffmpeg makes, in H.264, with these arguments.
+void OpenVideo(TFormMain& window, const test::TempFolder& folder, const std::string& name,
+               std::vector<std::string> input) {
+    const Path video = folder / name;
+    input.insert(input.begin(), {"ffmpeg", "-v", "error", "-y"});
+    input.insert(input.end(), {"-t", "4", "-c:v", "libx264", video});
+    test::OutputOf(input);
+    Project project;
+    project.Videos.push_back(InitVideoItem(ToUtf16(video.native())));
+    ASSERT_THAT(SaveProjectFile(project, folder / "videos.qrl", false), testing::IsEmpty());
+    ChooseFileWhenAsked(folder / "videos.qrl");
+    window.findChild<QAbstractButton*>("btnOpenProject")->click();
+}
+
 TEST(MainWindow, LetsAScreenReaderFollowTheFocusIntoThePlayingPreviewAndThroughEveryWindow) {
     if (!IsFlashAvailable()) GTEST_SKIP() << "The player cannot start here";
     UseTemporaryHome();
@@ -449,17 +463,9 @@ TEST(MainWindow, LetsAScreenReaderFollowTheFocusIntoThePlayingPreviewAndThroughE
     ASSERT_TRUE(Eventually(QAccessible::isActive));
 
     const test::TempFolder folder;
-    const Path video = folder / "red.mp4";
-    test::OutputOf({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=red:320x180:d=4", "-c:v", "libx264",
-                    "-pix_fmt", "yuv420p", video});
-    Project project;
-    project.Videos.push_back(InitVideoItem(ToUtf16(video.native())));
-    ASSERT_THAT(SaveProjectFile(project, folder / "red.qrl", false), testing::IsEmpty());
-
     TFormMain window;
     test::Activate(window);
-    ChooseFileWhenAsked(folder / "red.qrl");
-    window.findChild<QAbstractButton*>("btnOpenProject")->click();
+    OpenVideo(window, folder, "red.mp4", {"-f", "lavfi", "-i", "color=red:320x180:d=4", "-pix_fmt", "yuv420p"});
     auto& flash = *window.findChild<TShockwaveFlash*>("FlashStyle");
     const QPoint picture = flash.mapToGlobal(QPoint(100, 100));
     ASSERT_TRUE(Eventually([&] {
@@ -501,6 +507,31 @@ TEST(MainWindow, LetsAScreenReaderFollowTheFocusIntoThePlayingPreviewAndThroughE
         if (QApplication::focusWidget() == nullptr) (*first)->setFocus(Qt::TabFocusReason);
         EXPECT_GE(TabThrough(*dialog).size(), 2);
     }
+}
+
+TEST(MainWindow, SaysInThePreviewWhyAVideoCannotBeShownThere) {
+    if (!IsFlashAvailable()) GTEST_SKIP() << "The player cannot start here";
+    UseTemporaryHome();
+    const test::TempFolder folder;
+    TFormMain window;
+    test::Activate(window);
+    const auto& flash = *window.findChild<TShockwaveFlash*>("FlashStyle");
+    const auto remark = [&]() -> const QLabel* {
+        for (const QLabel* label : flash.findChildren<QLabel*>()) {
+            if (label->isVisible()) return label;
+        }
+        return nullptr;
+    };
+    // Pictures made from RGB come out of ffmpeg in 4:4:4, which browsers play and the preview cannot.
+    OpenVideo(window, folder, "colours.mp4", {"-f", "lavfi", "-i", "testsrc"});
+    ASSERT_TRUE(Eventually([&] { return remark() != nullptr; }));
+    EXPECT_THAT(remark()->text().toStdString(),
+                testing::AllOf(testing::StartsWith("The preview cannot show this video: colours.mp4."),
+                               testing::HasSubstr("High 4:4:4 Predictive in yuv444p")));
+    EXPECT_TRUE(flash.rect().contains(remark()->geometry()));
+
+    OpenVideo(window, folder, "colours.mp4", {"-f", "lavfi", "-i", "testsrc", "-pix_fmt", "yuv420p"});
+    EXPECT_TRUE(Eventually([&] { return remark() == nullptr; }));
 }
 
 TEST(ResultWindow, ListsWhatThatPublishWroteAndNamesWhatFailed) {

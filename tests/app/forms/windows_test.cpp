@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -20,9 +21,11 @@
 #include "app/grid/property_tree.h"
 #include "app/project/project_file.h"
 #include "app/project/settings.h"
+#include "app/project/web_links.h"
 #include "app/widgets/format_text_form.h"
 #include "app/widgets/input_text_form.h"
 #include "image/views/thumbnails/image_multi_view.h"
+#include "platform/base/scope_exit.h"
 #include "platform/base/text.h"
 #include "platform/flash/shockwave_flash.h"
 #include "platform/flash/web_engine.h"
@@ -532,6 +535,43 @@ TEST(MainWindow, SaysInThePreviewWhyAVideoCannotBeShownThere) {
 
     OpenVideo(window, folder, "colours.mp4", {"-f", "lavfi", "-i", "testsrc", "-pix_fmt", "yuv420p"});
     EXPECT_TRUE(Eventually([&] { return remark() == nullptr; }));
+}
+
+TEST(MainWindow, NamesTheAddressOfHelpAndUpdatesWhenNoBrowserStarts) {
+    UseTemporaryHome();
+    const test::TempFolder folder;
+    // The desktop's opener, which notes each address and ends as told: 3 for no browser that starts, as for root.
+    const auto use_opener = [&](int status) {
+        const Path opener = folder.Write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >>\"" + (folder / "asked").native() +
+                                                             "\"\nexit " + std::to_string(status) + "\n");
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    };
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString((folder / "bin").native()) + ":" + path);
+    const ScopeExit restore([&] { qputenv("PATH", path); });
+    std::vector<std::string> messages;
+    const ScopedMessageHandler answer([&](const MessageRequest& request) {
+        messages.push_back(ToUtf8(request.text));
+        return mrOk;
+    });
+    const auto opened = [] { return qApp->findChildren<QProcess*>().isEmpty(); };
+
+    TFormMain window;
+    test::Activate(window);
+    use_opener(3);
+    QTest::keySequence(&window, QKeySequence(QKeySequence::HelpContents));
+    ASSERT_TRUE(Eventually([&] { return messages.size() == 1; }));
+    EXPECT_THAT(messages[0], testing::HasSubstr(ToUtf8(PageAddress(WebPage::kHelp))));
+    window.findChild<QAbstractButton*>("btnUpgrade")->click();
+    ASSERT_TRUE(Eventually([&] { return messages.size() == 2; }));
+    EXPECT_THAT(messages[1], testing::HasSubstr(ToUtf8(PageAddress(WebPage::kUpdateCheck))));
+
+    use_opener(0);
+    window.findChild<QAbstractButton*>("btnHelpDoc")->click();
+    ASSERT_TRUE(Eventually(opened));
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(folder.Read("asked"), ToUtf8(PageLink(WebPage::kHelp) + u"\n" + PageLink(WebPage::kUpdateCheck) + u"\n" +
+                                           PageLink(WebPage::kHelp) + u"\n"));
 }
 
 TEST(ResultWindow, ListsWhatThatPublishWroteAndNamesWhatFailed) {

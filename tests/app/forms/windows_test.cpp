@@ -574,13 +574,38 @@ TEST(MainWindow, NamesTheAddressOfHelpAndUpdatesWhenNoBrowserStarts) {
                                            PageLink(WebPage::kHelp) + u"\n"));
 }
 
+TEST(MainWindow, CreatesAPlayerWithoutVideosAndSaysThatItsPlayListIsEmpty) {
+    UseTemporaryHome();
+    const test::TempFolder folder;
+    TFormMain window;
+    window.show();
+    std::u16string said;
+    AnswerWhenAsked<unicode::TUniForm>([&](unicode::TUniForm& publish) {
+        AnswerWhenAsked<QFileDialog>([&](QFileDialog& dialog) {
+            dialog.findChild<QLineEdit*>("fileNameEdit")
+                ->setText(QString::fromStdString((folder / "player.swf").native()));
+            AnswerWhenAsked<unicode::TUniForm>([&](unicode::TUniForm& result) {
+                said = result.findChild<unicode::TUniLabel*>("LblFinished")->Caption();
+                result.SetModalResult(mrOk);
+            });
+            static_cast<QDialog&>(dialog).accept();
+        });
+        publish.SetModalResult(mrOk);
+    });
+    window.findChild<QAction*>("mnuPublish")->trigger();
+    EXPECT_TRUE(std::filesystem::exists(folder / "player.html"));
+    EXPECT_EQ(said, LanguageTexts()(u"Your video player files have been generated, but its play list is empty. Please "
+                                    u"add videos and create the video player again."));
+}
+
 TEST(ResultWindow, ListsWhatThatPublishWroteAndNamesWhatFailed) {
     const test::TempFolder folder;
     Publication publication{.FPublishedSwf = folder.Write("site/player.swf", "movie"),
                             .FPublishedHtml = folder / "site/player.html",
                             .FPublishedXml = folder / "site/player.xml",
                             .FPublishedSubfolder = u"videos",
-                            .SupportHtml5 = false};
+                            .SupportHtml5 = false,
+                            .VideoCount = 1};
     TFormResult result;
     const auto rows = [&] {
         auto& list = *result.findChild<unicode::TUniListView*>("ListViewFiles");

@@ -55,10 +55,15 @@ void TFormMain::ConnectControls() {
                                       std::u16string(FileNameOf(file)) + u". " + ToUtf16(reason) + u".";
         ui_->FlashStyle->ShowRemark(QString::fromStdU16String(remark));
     };
-    for (unicode::TUniBitBtn* button : {ui_->btnPreview, ui_->btnPreview2, ui_->btnPreview3}) {
+    for (unicode::TUniBitBtn* button : {ui_->btnPreview, ui_->btnPreview2, ui_->btnPreview3})
         button->setIcon(Icon("preview"));
-        button->OnClick = [this] { RefreshPreview(); };
-    }
+    ui_->btnPreview->OnClick = ui_->btnPreview2->OnClick = [this] { RefreshPreview(); };
+    // The button under a video's fields shows that video first.
+    ui_->btnPreview3->OnClick = [this] {
+        const Selection rows = ui_->LvFile->SelectedRows();
+        if (!rows.empty()) preview_first_video_ = rows.front();
+        RefreshPreview();
+    };
 
     ui_->CmbStyle->OnChange = [this] { SwitchStyle(ui_->CmbStyle->ItemIndex()); };
     ui_->ImageMultiView->OnImageSelect = [this](int index) { SwitchStyle(index); };
@@ -224,6 +229,8 @@ void TFormMain::RefreshPreview() {
     Generate([this](const ProgressHandler& progress) {
         const Publication preview = PublishPreview(project_, GetAppDataFolder(), progress);
         ui_->FlashStyle->resize(preview.FPublishedWidth, preview.FPublishedHeight);
+        const std::optional<size_t> first = std::exchange(preview_first_video_, std::nullopt);
+        ui_->FlashStyle->FlashVars = first ? u"startVideo=" + ToUtf16(std::to_string(*first)) : u"";
         ui_->FlashStyle->SetMovie(ToUtf16(preview.FPublishedSwf.native()));
         CenterPreview();
     });

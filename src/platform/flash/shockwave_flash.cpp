@@ -68,7 +68,8 @@ void TShockwaveFlash::Load() {
     view_->Play(ToUtf8(movie_), {{"scale", ScaleName(ScaleMode)},
                                  {"menu", Menu},
                                  {"contextMenu", Menu ? "on" : "off"},
-                                 {"allowFullscreen", AllowFullScreen}});
+                                 {"allowFullscreen", AllowFullScreen},
+                                 {"parameters", QString::fromStdU16String(FlashVars)}});
 }
 
 bool TShockwaveFlash::StartEngine() {

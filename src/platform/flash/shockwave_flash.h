@@ -43,6 +43,8 @@ public:
     /// Whether the right mouse button opens the player's menu.
     bool Menu = true;
     bool AllowFullScreen = false;
+    /// Variables for the movie to read, in the form of a URL's query ("a=1&b=2").
+    std::u16string FlashVars;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -444,18 +444,38 @@ std::vector<QWidget*> TabThrough(QWidget& window) {
     return reached;
 }
 
-/// Opens a project that lists a video that ffmpeg makes, in H.264, with these arguments.
-void OpenVideo(TFormMain& window, const test::TempFolder& folder, const std::string& name,
-               std::vector<std::string> input) {
+/// Makes a video in H.264 with ffmpeg, from these arguments.
+Path MakeVideo(const test::TempFolder& folder, const std::string& name, std::vector<std::string> input,
+               int seconds = 4) {
     const Path video = folder / name;
     input.insert(input.begin(), {"ffmpeg", "-v", "error", "-y"});
-    input.insert(input.end(), {"-t", "4", "-c:v", "libx264", video});
+    input.insert(input.end(), {"-t", std::to_string(seconds), "-c:v", "libx264", video});
     test::OutputOf(input);
+    return video;
+}
+
+/// Opens a project that lists these videos.
+void OpenVideos(TFormMain& window, const test::TempFolder& folder, const std::vector<Path>& videos) {
     Project project;
-    project.Videos.push_back(InitVideoItem(ToUtf16(video.native())));
+    for (const Path& video : videos) project.Videos.push_back(InitVideoItem(ToUtf16(video.native())));
     ASSERT_THAT(SaveProjectFile(project, folder / "videos.qrl", false), testing::IsEmpty());
     ChooseFileWhenAsked(folder / "videos.qrl");
     window.findChild<QAbstractButton*>("btnOpenProject")->click();
+}
+
+void OpenVideo(TFormMain& window, const test::TempFolder& folder, const std::string& name,
+               const std::vector<std::string>& input) {
+    OpenVideos(window, folder, {MakeVideo(folder, name, input)});
+}
+
+/// The colour that the display shows at a point of the control.
+QColor ScreenColor(const QWidget& control, QPoint point) {
+    const QPoint place = control.mapToGlobal(point);
+    return control.screen()->grabWindow(0, place.x(), place.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+bool IsNear(QColor a, QColor b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())}) < 60;
 }
 
 TEST(MainWindow, LetsAScreenReaderFollowTheFocusIntoThePlayingPreviewAndThroughEveryWindow) {
@@ -470,13 +490,9 @@ TEST(MainWindow, LetsAScreenReaderFollowTheFocusIntoThePlayingPreviewAndThroughE
     test::Activate(window);
     OpenVideo(window, folder, "red.mp4", {"-f", "lavfi", "-i", "color=red:320x180:d=4", "-pix_fmt", "yuv420p"});
     auto& flash = *window.findChild<TShockwaveFlash*>("FlashStyle");
-    const QPoint picture = flash.mapToGlobal(QPoint(100, 100));
-    ASSERT_TRUE(Eventually([&] {
-        const QColor shown = window.screen()->grabWindow(0, picture.x(), picture.y(), 1, 1).toImage().pixelColor(0, 0);
-        return shown.red() > 200 && shown.green() < 60 && shown.blue() < 60;
-    }));
+    ASSERT_TRUE(Eventually([&] { return IsNear(ScreenColor(flash, {100, 100}), Qt::red); }));
 
-    test::MoveRealPointer(picture, {"click", "1"});
+    test::MoveRealPointer(flash.mapToGlobal(QPoint(100, 100)), {"click", "1"});
     ASSERT_TRUE(Eventually([&] { return flash.isAncestorOf(QApplication::focusWidget()); }));
     std::vector<QWidget*> reached = TabThrough(window);
     EXPECT_TRUE(flash.isAncestorOf(reached.back())) << "Tab comes round to it, where the click left the focus";
@@ -596,6 +612,38 @@ TEST(MainWindow, CreatesAPlayerWithoutVideosAndSaysThatItsPlayListIsEmpty) {
     EXPECT_TRUE(std::filesystem::exists(folder / "player.html"));
     EXPECT_EQ(said, LanguageTexts()(u"Your video player files have been generated, but its play list is empty. Please "
                                     u"add videos and create the video player again."));
+}
+
+TEST(MainWindow, PreviewsTheSelectedVideoFirstFromTheButtonUnderIt) {
+    if (!IsFlashAvailable()) GTEST_SKIP() << "The player cannot start here";
+    UseTemporaryHome();
+    const test::TempFolder folder;
+    TFormMain window;
+    test::Activate(window);
+    const auto& flash = *window.findChild<TShockwaveFlash*>("FlashStyle");
+    const auto first_colour = [&] {
+        QColor shown;
+        EXPECT_TRUE(Eventually([&] {
+            shown = ScreenColor(flash, {100, 100});
+            return IsNear(shown, Qt::red) || IsNear(shown, Qt::blue) || IsNear(shown, Qt::yellow);
+        }));
+        return shown;
+    };
+    // The first plays for longer than a test waits, so that the second cannot come after it.
+    OpenVideos(
+        window, folder,
+        {MakeVideo(folder, "red.mp4", {"-f", "lavfi", "-i", "color=red:320x180:r=5", "-pix_fmt", "yuv420p"}, 200),
+         MakeVideo(folder, "blue.mp4", {"-f", "lavfi", "-i", "color=blue:320x180", "-pix_fmt", "yuv420p"}),
+         MakeVideo(folder, "yellow.mp4", {"-f", "lavfi", "-i", "color=yellow:320x180", "-pix_fmt", "yuv420p"})});
+    ASSERT_TRUE(IsNear(first_colour(), Qt::red));
+
+    window.findChild<unicode::TUniListView*>("LvFile")->SetItemIndex(1);
+    window.findChild<QAbstractButton*>("btnPreview3")->click();
+    ASSERT_TRUE(Eventually([&] { return !IsNear(ScreenColor(flash, {100, 100}), Qt::red); }));
+    EXPECT_TRUE(IsNear(first_colour(), Qt::blue));
+    // The other buttons start with the first video, as the published page does.
+    window.findChild<QAbstractButton*>("btnPreview2")->click();
+    ASSERT_TRUE(Eventually([&] { return IsNear(ScreenColor(flash, {100, 100}), Qt::red); }));
 }
 
 TEST(ResultWindow, ListsWhatThatPublishWroteAndNamesWhatFailed) {

@@ -84,6 +84,11 @@ void TFormMain::ConnectControls() {
 
     ui_->EditTitle->OnChange = ui_->MemoDescription->OnChange = [this] { UpdateFileOption(); };
     ShowAsReadOnly(*ui_->EditImage);
+    // The only way to take a poster away, since a cancelled choice keeps it.
+    AddClearButton(*ui_->EditImage, [this] {
+        ShowPoster({});
+        UpdateFileOption();
+    });
     Bind(*ui_->BtnBrowse, [this] {
         // Cancelling keeps the poster that the video has.
         const std::u16string file = ChooseImageFile(this);

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include "app/forms/dialogs.h"
@@ -231,7 +232,7 @@ void ChooseFileWhenAsked(const Path& file) {
     });
 }
 
-TEST_P(Windows, MainWindowKeepsAPosterOnCancelAndForgetsItInANewProject) {
+TEST_P(Windows, MainWindowKeepsAPosterOnCancelClearsItOnRequestAndForgetsItInANewProject) {
     const test::TempFolder folder;
     Project project;
     for (const char* name : {"a.mp4", "b.mp4"}) {
@@ -259,6 +260,22 @@ TEST_P(Windows, MainWindowKeepsAPosterOnCancelAndForgetsItInANewProject) {
     ChooseFileWhenAsked(folder / "other.png");
     window.findChild<QAbstractButton*>("BtnBrowse")->click();
     EXPECT_EQ(videos.at(1).Poster, ToUtf16((folder / "other.png").native()));
+    // The field's clear button takes it away.
+    const auto clear_button = [&]() -> QToolButton* {
+        for (QToolButton* button : poster.findChildren<QToolButton*>()) {
+            if (button->isVisible()) return button;
+        }
+        return nullptr;
+    };
+    const auto& poster_view = *window.findChild<image::TImageMultiView*>("ImageMultiViewPreview");
+    ASSERT_EQ(poster_view.ImageCount(), 1);
+    ASSERT_NE(clear_button(), nullptr);
+    clear_button()->click();
+    EXPECT_EQ(videos.at(1).Poster, u"");
+    EXPECT_EQ(poster.text(), "");
+    EXPECT_EQ(poster_view.ImageCount(), 0);
+    EXPECT_EQ(clear_button(), nullptr);
+    EXPECT_EQ(videos.at(0).Poster, project.Videos[0].Poster);
 
     // It cannot be typed into, and it does not look as if it could.
     const auto& title = *window.findChild<QLineEdit*>("EditTitle");

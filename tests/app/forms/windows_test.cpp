@@ -408,11 +408,15 @@ TEST(MainWindow, StartsThePlayersEngineOnceItHasBeenPainted) {
     if (!IsFlashAvailable()) GTEST_SKIP() << "The player cannot start here";
     UseTemporaryHome();
     TFormMain window;
-    // The engine's view is the control's only widget.
+    // The engine's view is the control's only widget besides the label of its remarks.
     const auto& flash = *window.findChild<TShockwaveFlash*>("FlashStyle");
-    EXPECT_EQ(flash.findChild<QWidget*>(), nullptr) << "before the window was shown";
+    const auto engine_started = [&] {
+        return std::ranges::any_of(flash.findChildren<QWidget*>(),
+                                   [](QWidget* child) { return qobject_cast<QLabel*>(child) == nullptr; });
+    };
+    EXPECT_FALSE(engine_started()) << "before the window was shown";
     window.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return flash.findChild<QWidget*>() != nullptr; }, 60'000));
+    EXPECT_TRUE(QTest::qWaitFor(engine_started, 60'000));
 }
 
 /// Runs a true event loop: the preview's page waits for this thread in every frame, and `QTest::qWaitFor` sleeps.

@@ -1,6 +1,7 @@
 #include "platform/flash/shockwave_flash.h"
 
 #include <QPainter>
+#include <QShortcut>
 
 #include "platform/base/text.h"
 #include "platform/flash/movie_view.h"
@@ -28,6 +29,14 @@ TShockwaveFlash::TShockwaveFlash(QWidget* parent) : QWidget(parent) {
     load_timer_.setSingleShot(true);
     load_timer_.setInterval(kLoadDelayMilliseconds);
     connect(&load_timer_, &QTimer::timeout, this, &TShockwaveFlash::Load);
+    // The page keeps every key, Tab too. Ctrl+Tab takes the keyboard on to the next control, as it does from other
+    // controls that keep Tab.
+    for (const auto& [keys, forward] : {std::pair{Qt::CTRL | Qt::Key_Tab, true},
+                                        {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, false},
+                                        {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, false}}) {
+        auto* shortcut = new QShortcut(QKeySequence(keys), this, [this, forward] { focusNextPrevChild(forward); });
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    }
     remark_.setWordWrap(true);
     remark_.setMargin(6);
     remark_.setAutoFillBackground(true);

@@ -515,8 +515,12 @@ TEST(MainWindow, LetsAScreenReaderFollowTheFocusIntoThePlayingPreviewAndThroughE
 
     test::MoveRealPointer(flash.mapToGlobal(QPoint(100, 100)), {"click", "1"});
     ASSERT_TRUE(Eventually([&] { return flash.isAncestorOf(QApplication::focusWidget()); }));
+    // The page keeps Tab, and Ctrl+Tab leaves it.
+    test::OutputOf({"xdotool", "key", "ctrl+Tab"});
+    ASSERT_TRUE(Eventually([&] { return !flash.isAncestorOf(QApplication::focusWidget()); }));
     std::vector<QWidget*> reached = TabThrough(window);
-    EXPECT_TRUE(flash.isAncestorOf(reached.back())) << "Tab comes round to it, where the click left the focus";
+    EXPECT_TRUE(std::ranges::any_of(reached, [&](QWidget* control) { return flash.isAncestorOf(control); }))
+        << "Tab comes round to it";
     // Then the other page of the style's controls, with the grid.
     auto& pages = *window.findChild<QTabWidget*>("PageControlStyle");
     pages.setCurrentWidget(window.findChild<QWidget*>("TabStyleProperty"));

@@ -499,18 +499,26 @@ bool IsNear(QColor a, QColor b) {
     return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())}) < 60;
 }
 
-TEST(MainWindow, LetsAScreenReaderFollowTheFocusIntoThePlayingPreviewAndThroughEveryWindow) {
-    if (!IsFlashAvailable()) GTEST_SKIP() << "The player cannot start here";
-    UseTemporaryHome();
-    // The program's start-up does so, and a screen reader's bus makes accessibility active (see the test's set-up).
-    tree::InstallTableAccessibility();
-    ASSERT_TRUE(Eventually(QAccessible::isActive));
+/// The main window with the preview's engine, shown and active.
+class PreviewWindow : public testing::Test {
+protected:
+    static void SetUpTestSuite() { UseTemporaryHome(); }
+
+    void SetUp() override {
+        if (!IsFlashAvailable()) GTEST_SKIP() << "The player cannot start here";
+        test::Activate(window);
+    }
 
     const test::TempFolder folder;
     TFormMain window;
-    test::Activate(window);
+    const TShockwaveFlash& flash = *window.findChild<TShockwaveFlash*>("FlashStyle");
+};
+
+TEST_F(PreviewWindow, LetsAScreenReaderFollowTheFocusIntoThePlayingPreviewAndThroughEveryWindow) {
+    // The program's start-up does so, and a screen reader's bus makes accessibility active (see the test's set-up).
+    tree::InstallTableAccessibility();
+    ASSERT_TRUE(Eventually(QAccessible::isActive));
     OpenVideo(window, folder, "red.mp4", {"-f", "lavfi", "-i", "color=red:320x180:d=4", "-pix_fmt", "yuv420p"});
-    auto& flash = *window.findChild<TShockwaveFlash*>("FlashStyle");
     ASSERT_TRUE(Eventually([&] { return IsNear(ScreenColor(flash, {100, 100}), Qt::red); }));
 
     test::MoveRealPointer(flash.mapToGlobal(QPoint(100, 100)), {"click", "1"});
@@ -553,13 +561,7 @@ TEST(MainWindow, LetsAScreenReaderFollowTheFocusIntoThePlayingPreviewAndThroughE
     }
 }
 
-TEST(MainWindow, SaysInThePreviewWhyAVideoCannotBeShownThere) {
-    if (!IsFlashAvailable()) GTEST_SKIP() << "The player cannot start here";
-    UseTemporaryHome();
-    const test::TempFolder folder;
-    TFormMain window;
-    test::Activate(window);
-    const auto& flash = *window.findChild<TShockwaveFlash*>("FlashStyle");
+TEST_F(PreviewWindow, SaysInThePreviewWhyAVideoCannotBeShownThere) {
     const auto remark = [&]() -> const QLabel* {
         for (const QLabel* label : flash.findChildren<QLabel*>()) {
             if (label->isVisible()) return label;
@@ -639,13 +641,7 @@ TEST(MainWindow, CreatesAPlayerWithoutVideosAndSaysThatItsPlayListIsEmpty) {
                                     u"add videos and create the video player again."));
 }
 
-TEST(MainWindow, PreviewsTheSelectedVideoFirstFromTheButtonUnderIt) {
-    if (!IsFlashAvailable()) GTEST_SKIP() << "The player cannot start here";
-    UseTemporaryHome();
-    const test::TempFolder folder;
-    TFormMain window;
-    test::Activate(window);
-    const auto& flash = *window.findChild<TShockwaveFlash*>("FlashStyle");
+TEST_F(PreviewWindow, PreviewsTheSelectedVideoFirstFromTheButtonUnderIt) {
     const auto first_colour = [&] {
         QColor shown;
         EXPECT_TRUE(Eventually([&] {

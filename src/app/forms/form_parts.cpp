@@ -12,7 +12,8 @@ namespace reelpost::app {
 
 void OpenPage(WebPage page) {
     OpenLink(PageLink(page), [page] {
-        MessageDlg(u"No web browser could be started. Please open this address in one:\n\n" + PageAddress(page),
+        MessageDlg(LanguageTexts()(u"No web browser could be started. Please open this address in one:") + u"\n\n" +
+                       PageAddress(page),
                    mtWarning);
     });
 }

@@ -582,6 +582,8 @@ TEST_F(PreviewWindow, SaysInThePreviewWhyAVideoCannotBeShownThere) {
 
 TEST(MainWindow, NamesTheAddressOfHelpAndUpdatesWhenNoBrowserStarts) {
     UseTemporaryHome();
+    SaveLanguageChoice(LanguageFileOf(u"German"));
+    const ScopeExit english([] { SaveLanguageChoice(LanguageFileOf(u"English")); });
     const test::TempFolder folder;
     // The desktop's opener, which notes each address and ends as told: 3 for no browser that starts, as for root.
     const auto use_opener = [&](int status) {
@@ -604,7 +606,8 @@ TEST(MainWindow, NamesTheAddressOfHelpAndUpdatesWhenNoBrowserStarts) {
     use_opener(3);
     QTest::keySequence(&window, QKeySequence(QKeySequence::HelpContents));
     ASSERT_TRUE(Eventually([&] { return messages.size() == 1; }));
-    EXPECT_THAT(messages[0], testing::HasSubstr(ToUtf8(PageAddress(WebPage::kHelp))));
+    EXPECT_THAT(messages[0], testing::AllOf(testing::StartsWith("Es konnte kein Webbrowser gestartet werden."),
+                                            testing::HasSubstr(ToUtf8(PageAddress(WebPage::kHelp)))));
     window.findChild<QAbstractButton*>("btnUpgrade")->click();
     ASSERT_TRUE(Eventually([&] { return messages.size() == 2; }));
     EXPECT_THAT(messages[1], testing::HasSubstr(ToUtf8(PageAddress(WebPage::kUpdateCheck))));

@@ -618,6 +618,20 @@ TEST(MainWindow, NamesTheAddressOfHelpAndUpdatesWhenNoBrowserStarts) {
     EXPECT_EQ(messages.size(), 2);
     EXPECT_EQ(folder.Read("asked"), ToUtf8(PageLink(WebPage::kHelp) + u"\n" + PageLink(WebPage::kUpdateCheck) + u"\n" +
                                            PageLink(WebPage::kHelp) + u"\n"));
+
+    // Without a desktop the opener waits for the browser that it started. Closing the program ends the opener and
+    // says nothing; the browser goes on, and still writes its output.
+    const Path opener = folder.Write(
+        "bin/xdg-open", "#!/bin/sh\ncd \"" + folder.Root().native() +
+                            "\"\n(while [ ! -e closed ]; do sleep 0.05; done; echo out; echo err >&2; echo >alive) &\n"
+                            ": >started\nwait\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    window.findChild<QAbstractButton*>("btnHelpDoc")->click();
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(folder / "started"); }));
+    qDeleteAll(qApp->findChildren<QProcess*>());
+    folder.Write("closed", "");
+    EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(folder / "alive"); }));
+    EXPECT_EQ(messages.size(), 2);
 }
 
 TEST(MainWindow, CreatesAPlayerWithoutVideosAndSaysThatItsPlayListIsEmpty) {

@@ -230,11 +230,12 @@ void TFormMain::RefreshPreview() {
         preview_pending_ = true;
         return;
     }
+    // Taken now, so that a preview that fails leaves it to none that follows.
+    const std::optional<size_t> first = std::exchange(preview_first_video_, std::nullopt);
     // A video that cannot be copied is not reported here, on every edit: the player itself says that it is missing.
-    Generate([this](const ProgressHandler& progress) {
+    Generate([this, first](const ProgressHandler& progress) {
         const Publication preview = PublishPreview(project_, GetAppDataFolder(), progress);
         ui_->FlashStyle->resize(preview.FPublishedWidth, preview.FPublishedHeight);
-        const std::optional<size_t> first = std::exchange(preview_first_video_, std::nullopt);
         ui_->FlashStyle->FlashVars = first ? u"startVideo=" + ToUtf16(std::to_string(*first)) : u"";
         ui_->FlashStyle->SetMovie(ToUtf16(preview.FPublishedSwf.native()));
         CenterPreview();

@@ -682,6 +682,24 @@ TEST_F(PreviewWindow, PreviewsTheSelectedVideoFirstFromTheButtonUnderIt) {
     // The other buttons start with the first video, as the published page does.
     window.findChild<QAbstractButton*>("btnPreview2")->click();
     ASSERT_TRUE(Eventually([&] { return IsNear(ScreenColor(flash, {100, 100}), Qt::red); }));
+
+    // A preview that could not be made leaves its start to none that follows.
+    const Path movie = GetAppDataFolder() / "preview/preview.swf";
+    std::filesystem::remove(movie);
+    std::filesystem::create_directories(movie / "in the way");
+    window.findChild<unicode::TUniListView*>("LvFile")->SetItemIndex(2);
+    std::u16string error;
+    {
+        const ScopedMessageHandler answer([&](const MessageRequest& request) {
+            error = request.text;
+            return mrOk;
+        });
+        window.findChild<QAbstractButton*>("btnPreview3")->click();
+    }
+    ASSERT_NE(error, u"");
+    std::filesystem::remove_all(movie);
+    window.findChild<QAbstractButton*>("btnPreview2")->click();
+    EXPECT_EQ(flash.FlashVars, u"");
 }
 
 TEST(ResultWindow, ListsWhatThatPublishWroteAndNamesWhatFailed) {

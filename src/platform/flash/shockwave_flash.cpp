@@ -38,6 +38,8 @@ TShockwaveFlash::TShockwaveFlash(QWidget* parent) : QWidget(parent) {
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     }
     remark_.setWordWrap(true);
+    // The player's own controls may lie under it, and stay within reach.
+    remark_.setAttribute(Qt::WA_TransparentForMouseEvents);
     remark_.setMargin(6);
     remark_.setAutoFillBackground(true);
     QPalette colors = remark_.palette();

@@ -575,6 +575,10 @@ TEST_F(PreviewWindow, SaysInThePreviewWhyAVideoCannotBeShownThere) {
                 testing::AllOf(testing::StartsWith("The preview cannot show this video: colours.mp4."),
                                testing::HasSubstr("High 4:4:4 Predictive in yuv444p")));
     EXPECT_TRUE(flash.rect().contains(remark()->geometry()));
+    // It covers the top of the player, whose play list starts there: a click goes through to the player.
+    ASSERT_FALSE(flash.isAncestorOf(QApplication::focusWidget()));
+    test::MoveRealPointer(remark()->mapToGlobal(remark()->rect().center()), {"click", "1"});
+    EXPECT_TRUE(Eventually([&] { return flash.isAncestorOf(QApplication::focusWidget()); }));
 
     OpenVideo(window, folder, "colours.mp4", {"-f", "lavfi", "-i", "testsrc", "-pix_fmt", "yuv420p"});
     EXPECT_TRUE(Eventually([&] { return remark() == nullptr; }));

@@ -27,8 +27,13 @@ if [[ ${ACCESSIBILITY_BUS:-} ]]; then
     export DBUS_SESSION_BUS_ADDRESS=unix:path=$scratch/session
     for _ in $(seq 600); do [[ -S $scratch/session ]] && break; sleep 0.1; done
     /usr/libexec/at-spi-bus-launcher >/dev/null 2>&1 &
+    tries=0
     until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
         string:org.a11y.Status string:ScreenReaderEnabled variant:boolean:true >/dev/null 2>&1; do
+        ((++tries < 600)) || {
+            echo "error: no accessibility bus started (at-spi-bus-launcher)" >&2
+            exit 1
+        }
         sleep 0.1
     done
 fi

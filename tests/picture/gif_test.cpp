@@ -13,6 +13,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/picture.h"
 #include "support/command.h"
+#include "support/gif_of_code_size.h"
 #include "support/locations.h"
 #include "support/temp_folder.h"
 
@@ -192,6 +193,24 @@ TEST(GifDecoder, StopsAfterTheFrameWhateverItsDataHolds) {
     Load(back, file);
     ASSERT_EQ(back.Images().Count(), 2);
     EXPECT_TRUE(std::equal(image->Images()[1]->Data(), image->Images()[1]->Data() + 64, back.Images()[1]->Data()));
+}
+
+TEST(GifDecoder, TakesTheCodeSizeTheFileGivesUpToTwelveBitCodes) {
+    std::vector<uint8_t> indexes(150 * 90);
+    for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = i / 7 + i * i % 3;
+    for (int code_size : {8, 9, 10, 11, 12}) {
+        SCOPED_TRACE(code_size);
+        TGIFPicture image;
+        try {
+            Load(image, AsBytes(test::GifOfCodeSize(code_size, 150, 90, indexes)));
+            EXPECT_LT(code_size, 12);
+            ASSERT_EQ(image.Images().Count(), 1);
+            EXPECT_TRUE(std::equal(indexes.begin(), indexes.end(), image.Images()[0]->Data()));
+        } catch (const GIFException& error) {
+            EXPECT_EQ(code_size, 12);
+            EXPECT_STREQ(error.what(), "Invalid minimum code size");
+        }
+    }
 }
 
 TEST(GifDecoder, RaisesOnACircularTable) {

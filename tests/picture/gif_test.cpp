@@ -87,10 +87,10 @@ int TotalDelay(const TGIFPicture& image) {
 }
 
 TEST(GifSamples, ComposeAsImageMagickDoesBeforeAndAfterOptimizing) {
-    // ImageMagick refuses these; "max-codes" asks for a minimum code size of 11, which this class reads as 8.
+    // ImageMagick refuses these.
     const std::set<std::string> skipped{
         "image-zero-height", "image-zero-size", "image-zero-width",   "unknown-extension", "max-height", "max-size",
-        "max-width",         "overflow-codes",  "overflow-codes-max", "zero-size",         "zero-width", "max-codes"};
+        "max-width",         "overflow-codes",  "overflow-codes-max", "zero-size",         "zero-width"};
     int tried = 0;
     for (const Path& file : test::SampleFiles("gif")) {
         if (skipped.contains(file.stem().string())) continue;
@@ -120,7 +120,9 @@ TEST(GifSamples, ComposeAsImageMagickDoesBeforeAndAfterOptimizing) {
 }
 
 TEST(GifSamples, RefusesWithTheClassMessage) {
-    for (auto [name, message] : {std::pair{"unknown-extension", "Unknown extension type"}}) {
+    for (auto [name, message] : {std::pair{"unknown-extension", "Unknown extension type"},
+                                 {"overflow-codes", "Invalid minimum code size"},
+                                 {"overflow-codes-max", "Invalid minimum code size"}}) {
         const Path file = test::SourceFolder().parent_path() / "shared/samples/gif" / (std::string(name) + ".gif");
         if (!std::filesystem::exists(file)) GTEST_SKIP();
         TGIFPicture image;
@@ -689,6 +691,37 @@ TEST(PictureConvert, ConvertsByExtensionAndSaysWhyItCannot) {
 
 namespace reelpost::picture {
 namespace {
+
+TEST(PictureConvert, CarriesTheTransparencyOfAGifIntoAPng) {
+    test::TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/picture-convert").string();
+    // Red, then black that is clear in part; ImageMagick gives the clear entry the colour of an opaque one.
+    const Path source = folder / "source.png";
+    test::OutputOf(
+        {"convert-im6", "-size",  "12x8", "xc:black", "-fill",       "red",        "-draw",        "rectangle 0,0 5,3",
+         "(",           "-size",  "12x8", "xc:white", "-fill",       "black",      "-draw",        "rectangle 6,0 11,3",
+         ")",           "-alpha", "off",  "-compose", "copyopacity", "-composite", source.string()});
+    for (const auto& [name, options] : {std::pair<std::string, std::vector<std::string>>{"clear", {}},
+                                        {"inside a larger screen", {"-repage", "16x12+2+3"}},
+                                        {"opaque", {"-alpha", "off"}}}) {
+        SCOPED_TRACE(name);
+        const Path gif = folder / "in.gif", png = folder / "out.png";
+        std::vector<std::string> make{"convert-im6", source.string()};
+        make.insert(make.end(), options.begin(), options.end());
+        make.push_back(gif.string());
+        test::OutputOf(make);
+        ASSERT_EQ(test::RunCommand({tool, gif.string(), png.string()}).status, 0);
+        EXPECT_EQ(test::RunCommand({"pngcheck", png.string()}).status, 0);
+        // Colours that nothing shows do not count.
+        const auto shown = [](const Path& file) {
+            return test::OutputOf({"convert-im6", file.string(), "-coalesce", "-background", "#123456", "-flatten",
+                                   "-depth", "8", "rgba:-"});
+        };
+        EXPECT_TRUE(shown(png) == shown(gif));
+        const std::string alpha = test::OutputOf({"convert-im6", png.string(), "-format", "%[opaque]", "info:"});
+        EXPECT_EQ(alpha, name == "opaque" ? "true" : "false");
+    }
+}
 
 TEST(GifPicture, WarnsAndGoesOn) {
     std::vector<std::string> warnings;

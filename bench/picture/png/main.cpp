@@ -118,6 +118,93 @@ void WritePeer(const TBitmap& image, TStream& out) {
     png_destroy_write_struct(&png, &info);
 }
 
+/// The scene at 16 bits a sample with a gamma chunk, which the picture cannot hold as the file does.
+Bytes DeepSceneFile() {
+    const TBitmap scene = Scene();
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    TMemoryStream out;
+    png_set_write_fn(
+        png, &out,
+        [](png_structp self, png_bytep data, size_t count) {
+            static_cast<TStream*>(png_get_io_ptr(self))->WriteBuffer(data, count);
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, kWidth, kHeight, 16, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, 0, 0);
+    png_set_gAMA_fixed(png, info, 100000);
+    png_set_filter(png, 0, PNG_FILTER_SUB);
+    png_write_info(png, info);
+    // Samples in the order of this machine.
+    png_set_swap(png);
+    std::vector<uint16_t> row(3 * kWidth);
+    for (int y = 0; y < kHeight; ++y) {
+        const uint8_t* pixels = scene.ScanLine(y);
+        for (int i = 0; i < 3 * kWidth; ++i) row[i] = uint16_t(pixels[i] << 8 | (i * 7 + y) % 256);
+        png_write_row(png, reinterpret_cast<png_bytep>(row.data()));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out.Take();
+}
+
+/// libpng reads every row and writes it again.
+void CopyPeer(ByteSpan file, TStream& out) {
+    struct Source {
+        ByteSpan bytes;
+        size_t at = 0;
+    } source{file};
+    png_structp in = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop in_info = png_create_info_struct(in);
+    png_set_read_fn(in, &source, [](png_structp self, png_bytep data, size_t count) {
+        auto& from = *static_cast<Source*>(png_get_io_ptr(self));
+        if (count > from.bytes.size() - from.at) png_error(self, "cut");
+        std::memcpy(data, from.bytes.data() + from.at, count);
+        from.at += count;
+    });
+    png_read_info(in, in_info);
+    const size_t row_length = png_get_rowbytes(in, in_info), height = png_get_image_height(in, in_info);
+    Bytes pixels(row_length * height);
+    for (size_t y = 0; y < height; ++y) png_read_row(in, pixels.data() + row_length * y, nullptr);
+    png_read_end(in, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp self, png_bytep data, size_t count) {
+            static_cast<TStream*>(png_get_io_ptr(self))->WriteBuffer(data, count);
+        },
+        [](png_structp) {});
+    png_set_IHDR(png, info, kWidth, kHeight, 16, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, 0, 0);
+    png_set_gAMA_fixed(png, info, 100000);
+    png_set_filter(png, 0, PNG_FILTER_SUB);
+    png_set_compression_level(png, 7);
+    png_set_compression_buffer_size(png, 65535);
+    png_write_info(png, info);
+    for (size_t y = 0; y < height; ++y) png_write_row(png, pixels.data() + row_length * y);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    png_destroy_read_struct(&in, &in_info, nullptr);
+}
+
+void CopyOurs(ByteSpan file, TStream& out) {
+    SpanStream in(file);
+    TPNGPicture picture;
+    picture.LoadFromStream(in);
+    picture.SaveToStream(out);
+}
+
+double DeepCopyTime() {
+    const Bytes file = DeepSceneFile();
+    CountingStream out;
+    return bench::TimeRatio([&] { CopyOurs(file, out); }, [&] { CopyPeer(file, out); }, 3);
+}
+
+double DeepCopyMemory() {
+    const Bytes file = DeepSceneFile();
+    CountingStream out;
+    return bench::PeakMemoryOf([&] { CopyOurs(file, out); }) / bench::PeakMemoryOf([&] { CopyPeer(file, out); });
+}
+
 double ReadTime() {
     const Bytes file = SceneFile();
     return bench::TimeRatio([&] { ReadOurs(file); }, [&] { ReadPeer(file); });
@@ -154,6 +241,9 @@ std::vector<bench::Comparison> Comparisons() {
         {"PNG picture, 24 megapixels, write: time / libpng", 1.2, WriteTime},
         {"PNG picture, 24 megapixels, read: peak memory / pixels", 1.25, ReadMemory},
         {"PNG picture, 24 megapixels, write: peak memory / pixels", 1.25, WriteMemory},
+        {"PNG picture, 24 megapixels of 16-bit RGB with a gamma, load and save: time / libpng", 1.2, DeepCopyTime},
+        {"PNG picture, 24 megapixels of 16-bit RGB with a gamma, load and save: peak memory / libpng", 1.6,
+         DeepCopyMemory},
     };
 }
 

@@ -66,10 +66,12 @@ bool TChunkPLTE::SaveChunk(TStream& stream) {
     for (int i = 0; i < EntryCount; ++i) {
         const TColor color = size_t(i) < header.DibPalette.size() ? header.DibPalette[i] : clBlack;
         uint8_t* entry = Payload().data() + 3 * i;
-        const uint8_t* was = read.data() + 3 * i;
-        if (read.size() >= 3 * size_t(i) + 3 && color == RGB(gamma[was[0]], gamma[was[1]], gamma[was[2]])) {
-            std::copy_n(was, 3, entry);
-            continue;
+        if (read.size() >= 3 * size_t(i) + 3) {
+            const uint8_t* was = read.data() + 3 * i;
+            if (color == RGB(gamma[was[0]], gamma[was[1]], gamma[was[2]])) {
+                std::copy_n(was, 3, entry);
+                continue;
+            }
         }
         entry[0] = inverse[GetRValue(color)];
         entry[1] = inverse[GetGValue(color)];

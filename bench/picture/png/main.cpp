@@ -74,7 +74,7 @@ void ReadOurs(ByteSpan file) {
 }
 
 /// libpng at its best for this work: one read of every row straight into the pixels.
-void ReadPeer(ByteSpan file) {
+Bytes ReadRowsWithLibpng(ByteSpan file, bool bgr) {
     struct Source {
         ByteSpan bytes;
         size_t at = 0;
@@ -88,30 +88,42 @@ void ReadPeer(ByteSpan file) {
         from.at += count;
     });
     png_read_info(png, info);
-    png_set_bgr(png);
+    if (bgr) png_set_bgr(png);
     const size_t row_length = png_get_rowbytes(png, info), height = png_get_image_height(png, info);
     Bytes pixels(row_length * height);
     for (size_t y = 0; y < height; ++y) png_read_row(png, pixels.data() + row_length * y, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
+    return pixels;
 }
 
-/// With the same filter, level and strategy as the picture's defaults.
-void WritePeer(const TBitmap& image, TStream& out) {
+void ReadPeer(ByteSpan file) { ReadRowsWithLibpng(file, /*bgr=*/true); }
+
+/// A libpng writer into `out`, of the scene's size, with the same filter, level and strategy as the picture's
+/// defaults.
+png_structp NewWriter(TStream& out, png_infop& info, int depth) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
+    info = png_create_info_struct(png);
     png_set_write_fn(
         png, &out,
         [](png_structp self, png_bytep data, size_t count) {
             static_cast<TStream*>(png_get_io_ptr(self))->WriteBuffer(data, count);
         },
         [](png_structp) {});
-    png_set_IHDR(png, info, image.Width(), image.Height(), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, 0, 0);
+    png_set_IHDR(png, info, kWidth, kHeight, depth, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, 0, 0);
+    // The gamma that turns samples into levels that several of them share.
+    if (depth == 16) png_set_gAMA_fixed(png, info, 100000);
     png_set_filter(png, 0, PNG_FILTER_SUB);
     png_set_compression_level(png, 7);
     png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
     png_set_compression_buffer_size(png, 65535);
     png_write_info(png, info);
+    return png;
+}
+
+void WritePeer(const TBitmap& image, TStream& out) {
+    png_infop info = nullptr;
+    png_structp png = NewWriter(out, info, 8);
     png_set_bgr(png);
     for (int y = 0; y < image.Height(); ++y) png_write_row(png, image.ScanLine(y));
     png_write_end(png, nullptr);
@@ -121,19 +133,9 @@ void WritePeer(const TBitmap& image, TStream& out) {
 /// The scene at 16 bits a sample with a gamma chunk, which the picture cannot hold as the file does.
 Bytes DeepSceneFile() {
     const TBitmap scene = Scene();
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
     TMemoryStream out;
-    png_set_write_fn(
-        png, &out,
-        [](png_structp self, png_bytep data, size_t count) {
-            static_cast<TStream*>(png_get_io_ptr(self))->WriteBuffer(data, count);
-        },
-        [](png_structp) {});
-    png_set_IHDR(png, info, kWidth, kHeight, 16, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, 0, 0);
-    png_set_gAMA_fixed(png, info, 100000);
-    png_set_filter(png, 0, PNG_FILTER_SUB);
-    png_write_info(png, info);
+    png_infop info = nullptr;
+    png_structp png = NewWriter(out, info, 16);
     // Samples in the order of this machine.
     png_set_swap(png);
     std::vector<uint16_t> row(3 * kWidth);
@@ -149,41 +151,13 @@ Bytes DeepSceneFile() {
 
 /// libpng reads every row and writes it again.
 void CopyPeer(ByteSpan file, TStream& out) {
-    struct Source {
-        ByteSpan bytes;
-        size_t at = 0;
-    } source{file};
-    png_structp in = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop in_info = png_create_info_struct(in);
-    png_set_read_fn(in, &source, [](png_structp self, png_bytep data, size_t count) {
-        auto& from = *static_cast<Source*>(png_get_io_ptr(self));
-        if (count > from.bytes.size() - from.at) png_error(self, "cut");
-        std::memcpy(data, from.bytes.data() + from.at, count);
-        from.at += count;
-    });
-    png_read_info(in, in_info);
-    const size_t row_length = png_get_rowbytes(in, in_info), height = png_get_image_height(in, in_info);
-    Bytes pixels(row_length * height);
-    for (size_t y = 0; y < height; ++y) png_read_row(in, pixels.data() + row_length * y, nullptr);
-    png_read_end(in, nullptr);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_set_write_fn(
-        png, &out,
-        [](png_structp self, png_bytep data, size_t count) {
-            static_cast<TStream*>(png_get_io_ptr(self))->WriteBuffer(data, count);
-        },
-        [](png_structp) {});
-    png_set_IHDR(png, info, kWidth, kHeight, 16, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, 0, 0);
-    png_set_gAMA_fixed(png, info, 100000);
-    png_set_filter(png, 0, PNG_FILTER_SUB);
-    png_set_compression_level(png, 7);
-    png_set_compression_buffer_size(png, 65535);
-    png_write_info(png, info);
-    for (size_t y = 0; y < height; ++y) png_write_row(png, pixels.data() + row_length * y);
+    const Bytes pixels = ReadRowsWithLibpng(file, /*bgr=*/false);
+    png_infop info = nullptr;
+    png_structp png = NewWriter(out, info, 16);
+    const size_t row_length = pixels.size() / kHeight;
+    for (int y = 0; y < kHeight; ++y) png_write_row(png, pixels.data() + row_length * y);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    png_destroy_read_struct(&in, &in_info, nullptr);
 }
 
 void CopyOurs(ByteSpan file, TStream& out) {

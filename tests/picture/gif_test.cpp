@@ -215,26 +215,36 @@ TEST(GifDecoder, TakesTheCodeSizeTheFileGivesUpToTwelveBitCodes) {
     }
 }
 
-TEST(GifDecoder, RaisesOnACircularTable) {
-    TMemoryStream file;
-    file.WriteText("GIF89a");
-    const uint8_t screen[] = {10, 0, 10, 0, 0x82, 0, 0};
-    file.WriteBuffer(screen, sizeof screen);
-    file.WriteBytes(Bytes(24, 0));
-    const uint8_t descriptor[] = {',', 0, 0, 0, 0, 10, 0, 10, 0, 0};
-    file.WriteBuffer(descriptor, sizeof descriptor);
-    // Four-bit codes: clear, 0, then 12 and 11, which lie beyond the table when they come. They make entry 11 refer
-    // to 12 and entry 12 to 11, a cycle of two that the next 11 walks into.
-    const uint8_t data[] = {3, 4, 0x08, 0xBC, 0xB0, 0x09, 0};
-    file.WriteBuffer(data, sizeof data);
-    file.WriteText(";");
-    TGIFPicture image;
-    file.SetPosition(0);
-    try {
-        image.LoadFromStream(file);
-        ADD_FAILURE() << "loaded";
-    } catch (const GIFException& error) {
-        EXPECT_STREQ(error.what(), "Circular decoder table entry");
+TEST(GifDecoder, RaisesOnACircularTableAndOnLiteralsBeyondAnyColourTable) {
+    const struct {
+        Bytes data;
+        const char* message;
+    } kCases[] = {
+        // Four-bit codes: clear, 0, then 12 and 11, which lie beyond the table when they come. They make entry 11
+        // refer to 12 and entry 12 to 11, a cycle of two that the next 11 walks into.
+        {{3, 4, 0x08, 0xBC, 0xB0, 0x09, 0}, "Circular decoder table entry"},
+        // Ten-bit codes: clear, the literal 256, end.
+        {{9, 4, 0x00, 0x02, 0x14, 0x20, 0}, "Invalid color index"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.message);
+        TMemoryStream file;
+        file.WriteText("GIF89a");
+        const uint8_t screen[] = {10, 0, 10, 0, 0x82, 0, 0};
+        file.WriteBuffer(screen, sizeof screen);
+        file.WriteBytes(Bytes(24, 0));
+        const uint8_t descriptor[] = {',', 0, 0, 0, 0, 10, 0, 10, 0, 0};
+        file.WriteBuffer(descriptor, sizeof descriptor);
+        file.WriteBytes(c.data);
+        file.WriteText(";");
+        TGIFPicture image;
+        file.SetPosition(0);
+        try {
+            image.LoadFromStream(file);
+            ADD_FAILURE() << "loaded";
+        } catch (const GIFException& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
     }
 }
 

@@ -100,8 +100,8 @@ Bytes ReadRowsWithLibpng(ByteSpan file, bool bgr) {
 void ReadPeer(ByteSpan file) { ReadRowsWithLibpng(file, /*bgr=*/true); }
 
 /// A libpng writer into `out`, of the scene's size, with the same filter, level and strategy as the picture's
-/// defaults.
-png_structp NewWriter(TStream& out, png_infop& info, int depth) {
+/// defaults, and with a gamma chunk when `gamma` is set.
+png_structp NewWriter(TStream& out, png_infop& info, int depth, bool gamma = false) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     info = png_create_info_struct(png);
     png_set_write_fn(
@@ -112,7 +112,7 @@ png_structp NewWriter(TStream& out, png_infop& info, int depth) {
         [](png_structp) {});
     png_set_IHDR(png, info, kWidth, kHeight, depth, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, 0, 0);
     // The gamma that turns samples into levels that several of them share.
-    if (depth == 16) png_set_gAMA_fixed(png, info, 100000);
+    if (gamma) png_set_gAMA_fixed(png, info, 100000);
     png_set_filter(png, 0, PNG_FILTER_SUB);
     png_set_compression_level(png, 7);
     png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
@@ -130,17 +130,21 @@ void WritePeer(const TBitmap& image, TStream& out) {
     png_destroy_write_struct(&png, &info);
 }
 
-/// The scene at 16 bits a sample with a gamma chunk, which the picture cannot hold as the file does.
-Bytes DeepSceneFile() {
+/// The scene with a gamma chunk, at 16 or 8 bits a sample, which the picture cannot hold as the file does.
+Bytes GammaSceneFile(int depth) {
     const TBitmap scene = Scene();
     TMemoryStream out;
     png_infop info = nullptr;
-    png_structp png = NewWriter(out, info, 16);
+    png_structp png = NewWriter(out, info, depth, /*gamma=*/true);
     // Samples in the order of this machine.
-    png_set_swap(png);
+    if (depth == 16) png_set_swap(png);
     std::vector<uint16_t> row(3 * kWidth);
     for (int y = 0; y < kHeight; ++y) {
         const uint8_t* pixels = scene.ScanLine(y);
+        if (depth == 8) {
+            png_write_row(png, pixels);
+            continue;
+        }
         for (int i = 0; i < 3 * kWidth; ++i) row[i] = uint16_t(pixels[i] << 8 | (i * 7 + y) % 256);
         png_write_row(png, reinterpret_cast<png_bytep>(row.data()));
     }
@@ -150,10 +154,10 @@ Bytes DeepSceneFile() {
 }
 
 /// libpng reads every row and writes it again.
-void CopyPeer(ByteSpan file, TStream& out) {
+void CopyPeer(ByteSpan file, TStream& out, int depth) {
     const Bytes pixels = ReadRowsWithLibpng(file, /*bgr=*/false);
     png_infop info = nullptr;
-    png_structp png = NewWriter(out, info, 16);
+    png_structp png = NewWriter(out, info, depth, /*gamma=*/true);
     const size_t row_length = pixels.size() / kHeight;
     for (int y = 0; y < kHeight; ++y) png_write_row(png, pixels.data() + row_length * y);
     png_write_end(png, nullptr);
@@ -167,16 +171,16 @@ void CopyOurs(ByteSpan file, TStream& out) {
     picture.SaveToStream(out);
 }
 
-double DeepCopyTime() {
-    const Bytes file = DeepSceneFile();
+double GammaCopyTime(int depth) {
+    const Bytes file = GammaSceneFile(depth);
     CountingStream out;
-    return bench::TimeRatio([&] { CopyOurs(file, out); }, [&] { CopyPeer(file, out); }, 3);
+    return bench::TimeRatio([&] { CopyOurs(file, out); }, [&] { CopyPeer(file, out, depth); }, 3);
 }
 
-double DeepCopyMemory() {
-    const Bytes file = DeepSceneFile();
+double GammaCopyMemory(int depth) {
+    const Bytes file = GammaSceneFile(depth);
     CountingStream out;
-    return bench::PeakMemoryOf([&] { CopyOurs(file, out); }) / bench::PeakMemoryOf([&] { CopyPeer(file, out); });
+    return bench::PeakMemoryOf([&] { CopyOurs(file, out); }) / bench::PeakMemoryOf([&] { CopyPeer(file, out, depth); });
 }
 
 double ReadTime() {
@@ -215,9 +219,14 @@ std::vector<bench::Comparison> Comparisons() {
         {"PNG picture, 24 megapixels, write: time / libpng", 1.2, WriteTime},
         {"PNG picture, 24 megapixels, read: peak memory / pixels", 1.25, ReadMemory},
         {"PNG picture, 24 megapixels, write: peak memory / pixels", 1.25, WriteMemory},
-        {"PNG picture, 24 megapixels of 16-bit RGB with a gamma, load and save: time / libpng", 1.2, DeepCopyTime},
+        {"PNG picture, 24 megapixels of 16-bit RGB with a gamma, load and save: time / libpng", 1.2,
+         [] { return GammaCopyTime(16); }},
         {"PNG picture, 24 megapixels of 16-bit RGB with a gamma, load and save: peak memory / libpng", 1.6,
-         DeepCopyMemory},
+         [] { return GammaCopyMemory(16); }},
+        {"PNG picture, 24 megapixels of 8-bit RGB with a gamma, load and save: time / libpng", 1.2,
+         [] { return GammaCopyTime(8); }},
+        {"PNG picture, 24 megapixels of 8-bit RGB with a gamma, load and save: peak memory / libpng", 1.6,
+         [] { return GammaCopyMemory(8); }},
     };
 }
 

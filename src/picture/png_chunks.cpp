@@ -216,7 +216,10 @@ TColor TChunktRNS::TransparentColour() const {
 void TChunktRNS::SetTransparentColour(TColor color) {
     AlphaValues.fill(0);
     SingleLevel = true;
-    const TChunkIHDR& header = Header();
+    TChunkIHDR& header = Header();
+    // The new key is a level that the image shows, and the pixels that show it are the ones it leaves out; the
+    // samples that the file held could keep some of them apart from it, so they are written as the image shows them.
+    header.FileSamples = {};
     // Sixteen-bit samples are written as their byte twice, and the key with them.
     const int scale = header.BitDepth == 16 ? 0x101 : 1;
     const auto store_samples = [&](std::initializer_list<uint8_t> samples) {

@@ -260,5 +260,22 @@ TEST(PngRoundTrip, WritesEditedSixteenBitSamplesAsTheirHighByteTwice) {
     EXPECT_EQ(pixels[7], 255);
 }
 
+TEST(PngRoundTrip, ANewKeyLeavesOutThePixelsThatShowItsLevel) {
+    // Sixteen-bit grey: the first two pixels show the level 40 that the new key gives, the last does not.
+    TPNGPicture picture;
+    LoadPicture(picture, PngFile({Header(3, 1, 16, 0), Chunk("tRNS", HexToBytes("0000")),
+                                  Chunk("IDAT", Deflate(HexToBytes("00 40AB 4040 1234"))), Chunk("IEND", {})}));
+    picture.ChunkList.FindChunk<TChunktRNS>()->SetTransparentColour(RGB(0x40, 0x40, 0x40));
+    const auto alphas = [](const Rgba& pixels) {
+        std::string shown;
+        for (size_t i = 3; i < pixels.size(); i += 4) shown += pixels[i] == 0 ? '0' : '1';
+        return shown;
+    };
+    EXPECT_EQ(alphas(PixelsOf(picture)), "001");
+    const Bytes saved = Saved(picture);
+    EXPECT_THAT(PngcheckSays(saved), HasSubstr("No errors detected"));
+    EXPECT_EQ(alphas(JudgedPixels(saved)), "001");
+}
+
 }  // namespace
 }  // namespace reelpost::picture

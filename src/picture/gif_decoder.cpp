@@ -10,6 +10,10 @@ namespace reelpost::picture {
 namespace {
 
 constexpr int kMaxCodes = 4096;
+/// The first codes are one bit wider than this, and none is wider than 12 bits.
+constexpr int kMaxMinimumSize = 11;
+/// Literals above this reach beyond any colour table.
+constexpr int kMaxColorIndex = 255;
 /// No string of the table is longer than the table; a longer chain can only be a cycle.
 constexpr int kStackSize = 8192;
 
@@ -71,7 +75,7 @@ private:
                 if (code < 0) return code;
                 if (code != end_code_) {
                     first_code_ = old_code_ = code;
-                    return code;
+                    return code < clear_code_ ? Literal(code) : code;
                 }
             }
             if (code == end_code_) {
@@ -88,7 +92,7 @@ private:
                 if (prefix_[code] == code) Error("Circular decoder table entry");
                 code = prefix_[code];
             }
-            first_code_ = suffix_[code];
+            first_code_ = Literal(code);
             Push(first_code_);
             if (max_code_ < kMaxCodes) {
                 prefix_[max_code_] = old_code_;
@@ -102,6 +106,11 @@ private:
             old_code_ = incoming;
             if (stack_size_ > 0) return stack_[--stack_size_];
         }
+    }
+
+    int Literal(int code) const {
+        if (code > kMaxColorIndex) Error(kInvalidColorIndex);
+        return code;
     }
 
     void Push(int value) {
@@ -184,7 +193,7 @@ int InterlacedRow(int index, int height) {
 void DecodeImageData(TStream& stream, const TGIFPixels& pixels, const TWarningSink& warn) {
     int minimum_size = ReadByte(stream);
     if (minimum_size < 0) return;
-    minimum_size = std::min(minimum_size, 8);
+    if (minimum_size > kMaxMinimumSize) Error("Invalid minimum code size");
     auto decoder = std::make_unique<LZWDecoder>(stream, minimum_size, warn);
     for (int i = 0; i < pixels.height; ++i) {
         const int y = pixels.interlaced ? InterlacedRow(i, pixels.height) : i;

@@ -201,10 +201,70 @@ void TGIFPicture::CopyFrom(const TGIFPicture& source) {
     FitScreen();
 }
 
+namespace {
+
+/// The first colour from `start` on that `used` does not hold, as 0x00BBGGRR.
+TColor UnusedColor(const std::vector<bool>& used, TColor start) {
+    TColor color = start & 0xFFFFFF;
+    while (used[color]) color = (color + 1) & 0xFFFFFF;
+    return color;
+}
+
+/// Gives the pixels that a transparent first frame leaves out, by its transparent colour or by lying outside it, a
+/// colour that no other pixel has, and makes that the bitmap's transparent colour, so that whoever converts the bitmap
+/// can leave out just those pixels.
+void KeyTransparentPixels(TGIFSubImage& frame, TBitmap& bitmap) {
+    if (frame.Empty() || !frame.Transparent()) return;
+    const int key = frame.TransparentIndex();
+    const auto is_transparent = [&](int x, int y) {
+        x -= frame.Left();
+        y -= frame.Top();
+        return x < 0 || y < 0 || x >= frame.Width() || y >= frame.Height() ||
+               frame.Data()[int64_t{y} * frame.Width() + x] == key;
+    };
+    std::vector<bool> used(size_t{1} << 24);
+    // A bitmap of the frame's own indexes keeps them when the transparent pixels alone use the key's entry.
+    bool own_entry = bitmap.PixelFormat() == pf8bit && key < std::ssize(bitmap.Palette());
+    for (int y = 0; y < bitmap.Height() && own_entry; ++y) {
+        const uint8_t* row = bitmap.ScanLine(y);
+        for (int x = 0; x < bitmap.Width() && own_entry; ++x) own_entry = (row[x] == key) == is_transparent(x, y);
+    }
+    if (own_entry) {
+        std::vector<TColor> palette = bitmap.Palette();
+        for (size_t i = 0; i < palette.size(); ++i)
+            if (int(i) != key) used[palette[i] & 0xFFFFFF] = true;
+        palette[key] = UnusedColor(used, palette[key]);
+        bitmap.SetPalette(palette);
+        bitmap.SetTransparentColor(palette[key]);
+        return;
+    }
+    bitmap.SetPixelFormat(pf24bit);
+    std::vector<uint32_t> row(bitmap.Width());
+    const auto to_color = [](uint32_t argb) { return RGB(argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF); };
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        bitmap.ReadArgb(0, y, row);
+        for (int x = 0; x < bitmap.Width(); ++x)
+            if (!is_transparent(x, y)) used[to_color(row[x])] = true;
+    }
+    const TColor color = UnusedColor(used, frame.ActiveColorMap().GetColor(key));
+    const uint32_t argb = 0xFF000000 | GetRValue(color) << 16 | GetGValue(color) << 8 | GetBValue(color);
+    for (int y = 0; y < bitmap.Height(); ++y) {
+        bitmap.ReadArgb(0, y, row);
+        for (int x = 0; x < bitmap.Width(); ++x)
+            if (is_transparent(x, y)) row[x] = argb;
+        bitmap.WriteArgb(0, y, row);
+    }
+    bitmap.SetTransparentColor(color);
+}
+
+}  // namespace
+
 void TGIFPicture::AssignTo(TPersistent& target) const {
     if (auto* bitmap = dynamic_cast<TBitmap*>(&target)) {
         TBitmap* rendered = const_cast<TGIFPicture*>(this)->GetRenderBitmap();
-        return bitmap->Assign(rendered ? *rendered : TBitmap());
+        bitmap->Assign(rendered ? *rendered : TBitmap());
+        if (rendered) KeyTransparentPixels(*frames_[0], *bitmap);
+        return;
     }
     TGraphic::AssignTo(target);
 }

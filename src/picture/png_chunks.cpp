@@ -58,11 +58,21 @@ bool TChunkPLTE::SaveChunk(TStream& stream) {
     const TChunkIHDR& header = Header();
     if (header.ColorType != ctPalette) return TChunk::SaveChunk(stream);
     if (EntryCount == 0) EntryCount = header.UsedColors;
+    const auto& gamma = OwnerPicture().GammaLookup;
     const auto& inverse = OwnerPicture().InverseGammaLookup;
+    // An entry that still shows what it was read as keeps its bytes: the gamma does not map back exactly.
+    const Bytes read(Payload().begin(), Payload().end());
     ResizePayload(3 * size_t(EntryCount));
     for (int i = 0; i < EntryCount; ++i) {
         const TColor color = size_t(i) < header.DibPalette.size() ? header.DibPalette[i] : clBlack;
         uint8_t* entry = Payload().data() + 3 * i;
+        if (read.size() >= 3 * size_t(i) + 3) {
+            const uint8_t* was = read.data() + 3 * i;
+            if (color == RGB(gamma[was[0]], gamma[was[1]], gamma[was[2]])) {
+                std::copy_n(was, 3, entry);
+                continue;
+            }
+        }
         entry[0] = inverse[GetRValue(color)];
         entry[1] = inverse[GetGValue(color)];
         entry[2] = inverse[GetBValue(color)];
@@ -125,13 +135,11 @@ bool TChunktRNS::LoadChunk(TStream& stream, std::string_view type, uint32_t leng
     if (PayloadSize() > kLargestPalette) throw EPNGInvalidPalette();
     const TChunkIHDR& header = Header();
     if (header.ColorType == ctGrey || header.ColorType == ctRGB) {
-        // The key is held as the image holds its samples: two-bit grey five times over, and 16-bit samples as
-        // their high byte twice, so that the key still matches them when they are written again.
-        for (size_t i = 0; i + 1 < PayloadSize(); i += 2) {
-            uint16_t sample = Load<uint16_t>(Payload().data() + i, std::endian::big);
-            if (header.BitDepth == 2) sample = 5 * (sample & 3);
-            if (header.BitDepth == 16) sample = (sample >> 8) * 0x101;
-            Store<uint16_t>(Payload().data() + i, sample, std::endian::big);
+        // Two-bit grey is held, and written, five times over; the key goes along. Sixteen-bit samples are written
+        // as they were read, and so is their key.
+        for (size_t i = 0; i + 1 < PayloadSize() && header.BitDepth == 2; i += 2) {
+            const uint16_t sample = Load<uint16_t>(Payload().data() + i, std::endian::big);
+            Store<uint16_t>(Payload().data() + i, 5 * (sample & 3), std::endian::big);
         }
     }
     AlphaValues.fill(255);
@@ -156,9 +164,27 @@ uint16_t TChunktRNS::KeySample(int index) const {
     return Load<uint16_t>(Payload().data() + 2 * index, std::endian::big);
 }
 
+bool TChunktRNS::HoldsKey(const uint8_t* file_samples) const {
+    const TChunkIHDR& header = Header();
+    const int channels = header.ColorType == ctGrey ? 1 : header.ColorType == ctRGB ? 3 : 0;
+    if (channels == 0 || PayloadSize() < size_t(2 * channels)) return false;
+    for (int channel = 0; channel < channels; ++channel) {
+        const uint16_t sample = header.BitDepth == 16 ? Load<uint16_t>(file_samples + 2 * channel, std::endian::big)
+                                                      : file_samples[channel];
+        if (sample != KeySample(channel)) return false;
+    }
+    return true;
+}
+
+uint8_t TChunktRNS::KeyLevel(int index) const {
+    const uint16_t sample = KeySample(index);
+    // The image holds the high byte of a 16-bit sample.
+    return Header().BitDepth == 16 ? sample >> 8 : sample & 0xFF;
+}
+
 std::optional<int> TChunktRNS::KeyIndex() const {
     const TChunkIHDR& header = Header();
-    if (header.ColorType == ctGrey) return PayloadSize() >= 2 ? std::optional<int>(KeySample(0) & 0xFF) : std::nullopt;
+    if (header.ColorType == ctGrey) return PayloadSize() >= 2 ? std::optional<int>(KeyLevel(0)) : std::nullopt;
     if (header.ColorType != ctPalette) return std::nullopt;
     for (size_t i = 0; i < PayloadSize(); ++i) {
         if (AlphaValues[i] == 0) return i;
@@ -176,7 +202,7 @@ TColor TChunktRNS::TransparentColour() const {
         }
         case ctRGB:
             if (PayloadSize() < 6) return 0;
-            return RGB(gamma[KeySample(0) & 0xFF], gamma[KeySample(1) & 0xFF], gamma[KeySample(2) & 0xFF]);
+            return RGB(gamma[KeyLevel(0)], gamma[KeyLevel(1)], gamma[KeyLevel(2)]);
         case ctPalette: {
             const std::optional<int> index = KeyIndex();
             if (!index) return 0;
@@ -190,7 +216,10 @@ TColor TChunktRNS::TransparentColour() const {
 void TChunktRNS::SetTransparentColour(TColor color) {
     AlphaValues.fill(0);
     SingleLevel = true;
-    const TChunkIHDR& header = Header();
+    TChunkIHDR& header = Header();
+    // The new key is a level that the image shows, and the pixels that show it are the ones it leaves out; the
+    // samples that the file held could keep some of them apart from it, so they are written as the image shows them.
+    header.FileSamples = {};
     // Sixteen-bit samples are written as their byte twice, and the key with them.
     const int scale = header.BitDepth == 16 ? 0x101 : 1;
     const auto store_samples = [&](std::initializer_list<uint8_t> samples) {

@@ -56,14 +56,18 @@ public:
     void SetTransparentColour(TColor color);
     /// The sample of a grey or palette image that is left out, as the image holds it.
     std::optional<int> KeyIndex() const;
+    /// Whether the samples of a grey or RGB pixel, as the file holds them, are the key.
+    bool HoldsKey(const uint8_t* file_samples) const;
 
     /// One transparent colour, or else alphas to blend with.
     bool SingleLevel = false;
     std::array<uint8_t, 256> AlphaValues{};
 
 private:
-    /// A key sample, with the low byte the one that the image's pixels are compared with.
+    /// A key sample as the file gives it.
     uint16_t KeySample(int index) const;
+    /// The level of a key sample that the image's pixels are compared with.
+    uint8_t KeyLevel(int index) const;
 };
 
 /// The physical size of a pixel.

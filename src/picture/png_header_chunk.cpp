@@ -55,6 +55,24 @@ int TChunkIHDR::DibBitCount() const {
     }
 }
 
+size_t TChunkIHDR::FileSampleBytes() const {
+    if (FileSamples.empty()) return 0;
+    return TPNGPicture::RowBytesFor(1, ColorType, BitDepth);
+}
+
+void TChunkIHDR::KeepFileSamples(const std::array<uint8_t, 256>& gamma) {
+    FileSamples = {};
+    const bool colour = ColorType == ctRGB || ColorType == ctRGBAlpha;
+    bool identity = true;
+    for (int i = 0; i < 256 && identity; ++i) identity = gamma[i] == i;
+    if (BitDepth != 16 && !(colour && BitDepth == 8 && !identity)) return;
+    try {
+        FileSamples.assign(size_t{Width} * Height * TPNGPicture::RowBytesFor(1, ColorType, BitDepth), 0);
+    } catch (const std::bad_alloc&) {
+        throw EPNGOutMemory();
+    }
+}
+
 void TChunkIHDR::CheckFields(TStream& stream) const {
     if (Width > kLargestSide || Height > kLargestSide) throw EPNGSizeExceeds();
     if (CompressionMethod != 0) throw EPNGUnknownCompression();
@@ -100,6 +118,7 @@ bool TChunkIHDR::SaveChunk(TStream& stream) {
 void TChunkIHDR::FreeImage() {
     Image = TBitmap();
     AlphaBytes = {};
+    FileSamples = {};
     DibPalette = {};
 }
 
@@ -156,6 +175,7 @@ void TChunkIHDR::AssignChunk(const TChunk& source) {
     PrepareImage();
     Image = header->Image;
     AlphaBytes = header->AlphaBytes;
+    FileSamples = header->FileSamples;
     ColorTable = header->ColorTable;
     UsedColors = header->UsedColors;
     DibPalette = header->DibPalette;

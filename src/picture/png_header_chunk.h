@@ -36,6 +36,13 @@ public:
 
     /// 1, 4, 8 or 24; 0 for a colour type and depth that the image cannot be held in.
     int DibBitCount() const;
+    /// Makes room for the file's samples when the image cannot hold them as they are: samples of 16 bits, or colours
+    /// read through `gamma`.
+    void KeepFileSamples(const std::array<uint8_t, 256>& gamma);
+    /// The bytes of one pixel's samples in the file; 0 when they are not kept.
+    size_t FileSampleBytes() const;
+    uint8_t* FileSampleRow(int y) { return FileSamples.data() + size_t(y) * Width * FileSampleBytes(); }
+    const uint8_t* FileSampleRow(int y) const { return FileSamples.data() + size_t(y) * Width * FileSampleBytes(); }
     uint8_t* DibRow(int y) { return Image.ScanLine(y); }
     const uint8_t* DibRow(int y) const { return Image.ScanLine(y); }
     /// Nothing for the colour types without alpha.
@@ -53,6 +60,9 @@ public:
     std::array<TColor, 256> ColorTable{};
     int UsedColors = 0;
     Bytes AlphaBytes;
+    /// The samples of each pixel as the file held them, top row first; empty when the image holds them all. A pixel
+    /// that still looks as it was read is written with them again.
+    Bytes FileSamples;
 
     uint32_t Width = 0;
     uint32_t Height = 0;

@@ -102,6 +102,7 @@ bool TChunkIDAT::LoadChunk(TStream& stream, std::string_view type, uint32_t leng
         owner.SetPalette(CreateGreyPalette(owner, header.DibBitCount()));
     }
     StartRows();
+    header.KeepFileSamples(owner.GammaLookup);
     inflater_ = std::make_unique<Inflater>(stream);
     inflater_->crc.Add(type);
     ChunkEnd = stream.Position() + length;
@@ -313,16 +314,17 @@ void TChunkIDAT::WriteRow() {
 }
 
 void TChunkIDAT::EncodeSequential() {
-    const auto& inverse = OwnerPicture().InverseGammaLookup;
+    const TPNGPicture& owner = OwnerPicture();
     for (uint32_t y = 0; y < image_height_; ++y) {
-        TakeSamples(*header_, inverse, RawRow.data(), RowBytes, y, {0, 1, image_width_});
+        TakeSamples(*header_, owner.GammaLookup, owner.InverseGammaLookup, RawRow.data(), RowBytes, y,
+                    {0, 1, image_width_});
         WriteRow();
     }
     FlushIdatStream();
 }
 
 void TChunkIDAT::EncodeAdam7() {
-    const auto& inverse = OwnerPicture().InverseGammaLookup;
+    const TPNGPicture& owner = OwnerPicture();
     const int color_type = header_->ColorType, depth = header_->BitDepth;
     for (const Adam7Pass& pass : kPasses) {
         const uint32_t columns = PassColumns(image_width_, pass);
@@ -330,7 +332,8 @@ void TChunkIDAT::EncodeAdam7() {
         if (RowBytes == 0) continue;
         std::fill_n(FilteredRows[pfNone].begin(), RowBytes, 0);
         for (uint32_t y = pass.row_start; y < image_height_; y += pass.row_step) {
-            TakeSamples(*header_, inverse, RawRow.data(), RowBytes, y, {pass.column_start, pass.column_step, columns});
+            TakeSamples(*header_, owner.GammaLookup, owner.InverseGammaLookup, RawRow.data(), RowBytes, y,
+                        {pass.column_start, pass.column_step, columns});
             WriteRow();
         }
     }

@@ -189,6 +189,7 @@ void TPNGPicture::Resize(int width, int height) {
         }
         header.Image.SetSize(width, height);
         header.AlphaBytes = std::move(alpha);
+        header.FileSamples = {};
         ClearBeyondEdge(header, std::min(width, old_width), std::min(height, old_height));
     } catch (const EOutOfResources&) {
         throw EPNGOutMemory();

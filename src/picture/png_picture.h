@@ -61,6 +61,9 @@ public:
     TTransparencyKind TransparencyKind() const;
     /// The colour of the tRNS chunk; 0 without one.
     TColor TransparentColour() const;
+    /// Whether the colour key leaves out pixel (`x`, `y`): by the samples it was read with while it still shows them,
+    /// otherwise by the level or colour it shows.
+    bool IsKeyedOut(int x, int y) const;
 
     /// The canvas over the image's pixels.
     TCanvas& DibCanvas();

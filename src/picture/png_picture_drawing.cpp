@@ -4,6 +4,7 @@
 #include "picture/png_errors.h"
 #include "picture/png_header_chunk.h"
 #include "picture/png_picture.h"
+#include "picture/png_samples.h"
 #include "platform/base/rounding.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/qt_bridge.h"
@@ -82,28 +83,56 @@ void TPNGPicture::Draw(TCanvas& canvas, const TRect& rect) const {
     }
 }
 
+namespace {
+
+/// Decides pixel by pixel what the colour key leaves out.
+class KeyTest {
+public:
+    explicit KeyTest(const TPNGPicture& picture)
+        : picture_(picture),
+          header_(picture.HeaderChunk()),
+          transparency_(picture.ChunkList.FindChunk<TChunktRNS>()),
+          bits_(header_.DibBitCount()),
+          index_(transparency_ ? transparency_->KeyIndex() : std::nullopt),
+          colour_(ColorToRGB(picture.TransparentColour())) {}
+
+    bool operator()(int x, int y) const {
+        if (!transparency_) return false;
+        // The levels that the image shows may join samples that the file tells apart.
+        if (const uint8_t* read = UnchangedFileSamples(header_, picture_.GammaLookup, x, y))
+            return transparency_->HoldsKey(read);
+        const uint8_t* row = header_.DibRow(y);
+        if (bits_ <= 8) return index_ && SampleAt(row, x, bits_) == *index_;
+        const uint8_t* pixel = row + 3 * size_t(x);
+        return RGB(pixel[2], pixel[1], pixel[0]) == colour_;
+    }
+
+private:
+    const TPNGPicture& picture_;
+    const TChunkIHDR& header_;
+    const TChunktRNS* transparency_;
+    const int bits_;
+    // Palette and grey images leave out the sample, not its colour: another entry may hold the same colour.
+    const std::optional<int> index_;
+    const TColor colour_;
+};
+
+}  // namespace
+
+bool TPNGPicture::IsKeyedOut(int x, int y) const {
+    if (TransparencyKind() != tkColorKey || x < 0 || y < 0 || x >= Width() || y >= Height()) return false;
+    return KeyTest(*this)(x, y);
+}
+
 void TPNGPicture::DrawColourKeyed(TCanvas& canvas, const TRect& rect) const {
-    const TChunkIHDR& header = HeaderChunk();
-    const auto* transparency = ChunkList.FindChunk<TChunktRNS>();
-    QImage image = ToQImage(header.Image);
+    QImage image = ToQImage(HeaderChunk().Image);
     image.reinterpretAsFormat(QImage::Format_ARGB32);
-    const int bits = header.DibBitCount();
-    if (bits <= 8) {
-        // Palette and grey images leave out the sample, not its colour: another entry may hold the same colour.
-        const std::optional<int> key = transparency ? transparency->KeyIndex() : std::nullopt;
-        if (key) {
-            for (int y = 0; y < image.height(); ++y) {
-                auto* pixels = reinterpret_cast<uint32_t*>(image.scanLine(y));
-                const uint8_t* row = header.DibRow(y);
-                for (int x = 0; x < image.width(); ++x) {
-                    if (SampleAt(row, x, bits) == *key) pixels[x] = 0;
-                }
-            }
+    const KeyTest keyed_out(*this);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* pixels = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (keyed_out(x, y)) pixels[x] = 0;
         }
-    } else {
-        const uint32_t key = ToArgb(ColorToRGB(TransparentColour()));
-        auto* pixels = reinterpret_cast<uint32_t*>(image.bits());
-        std::replace(pixels, pixels + image.sizeInBytes() / 4, key, 0u);
     }
     PaintImage(canvas, rect, image, QPainter::CompositionMode_SourceOver);
 }

@@ -75,10 +75,8 @@ void TakeColour(uint8_t* samples, const uint8_t* dib, const uint8_t* alpha, cons
     }
 }
 
-}  // namespace
-
-void PlaceSamples(TChunkIHDR& header, const std::array<uint8_t, 256>& gamma, const uint8_t* samples, int y,
-                  PngColumns columns) {
+void PlaceConverted(TChunkIHDR& header, const std::array<uint8_t, 256>& gamma, const uint8_t* samples, int y,
+                    PngColumns columns) {
     uint8_t* dib = header.DibRow(y);
     uint8_t* alpha = header.AlphaRow(y);
     const int depth = header.BitDepth;
@@ -119,8 +117,8 @@ void PlaceSamples(TChunkIHDR& header, const std::array<uint8_t, 256>& gamma, con
     }
 }
 
-void TakeSamples(const TChunkIHDR& header, const std::array<uint8_t, 256>& inverse, uint8_t* samples, size_t size,
-                 int y, PngColumns columns) {
+void TakeConverted(const TChunkIHDR& header, const std::array<uint8_t, 256>& inverse, uint8_t* samples, size_t size,
+                   int y, PngColumns columns) {
     const uint8_t* dib = header.DibRow(y);
     const uint8_t* alpha = header.AlphaRow(y);
     const bool sixteen = header.BitDepth == 16;
@@ -158,6 +156,56 @@ void TakeSamples(const TChunkIHDR& header, const std::array<uint8_t, 256>& inver
             return sixteen ? TakeColour<2, true>(samples, dib, alpha, inverse, columns)
                            : TakeColour<1, true>(samples, dib, alpha, inverse, columns);
         default: return;
+    }
+}
+
+/// Whether pixel `column` of image row `y` shows what `stored`, its samples in the file, gave it on reading.
+bool ShowsStoredSamples(const TChunkIHDR& header, const std::array<uint8_t, 256>& gamma, const uint8_t* stored, int y,
+                        size_t column) {
+    const uint8_t* dib = header.DibRow(y);
+    const uint8_t* alpha = header.AlphaRow(y);
+    const int sample_bytes = header.BitDepth == 16 ? 2 : 1;
+    switch (header.ColorType) {
+        case ctGrey:
+        case ctPalette: return dib[column] == stored[0];
+        case ctGreyAlpha: return dib[column] == stored[0] && alpha[column] == stored[sample_bytes];
+        case ctRGB:
+        case ctRGBAlpha: {
+            const uint8_t* pixel = dib + 3 * column;
+            const bool colour = pixel[0] == gamma[stored[2 * sample_bytes]] &&
+                                pixel[1] == gamma[stored[sample_bytes]] && pixel[2] == gamma[stored[0]];
+            return colour && (header.ColorType == ctRGB || alpha[column] == stored[3 * sample_bytes]);
+        }
+        default: return false;
+    }
+}
+
+}  // namespace
+
+void PlaceSamples(TChunkIHDR& header, const std::array<uint8_t, 256>& gamma, const uint8_t* samples, int y,
+                  PngColumns columns) {
+    PlaceConverted(header, gamma, samples, y, columns);
+    const size_t stride = header.FileSampleBytes();
+    if (stride == 0) return;
+    uint8_t* stored = header.FileSampleRow(y);
+    for (uint32_t k = 0; k < columns.count; ++k)
+        std::memcpy(stored + (columns.first + size_t{k} * columns.step) * stride, samples + k * stride, stride);
+}
+
+const uint8_t* UnchangedFileSamples(const TChunkIHDR& header, const std::array<uint8_t, 256>& gamma, int x, int y) {
+    const size_t stride = header.FileSampleBytes();
+    if (stride == 0) return nullptr;
+    const uint8_t* stored = header.FileSampleRow(y) + size_t(x) * stride;
+    return ShowsStoredSamples(header, gamma, stored, y, x) ? stored : nullptr;
+}
+
+void TakeSamples(const TChunkIHDR& header, const std::array<uint8_t, 256>& gamma,
+                 const std::array<uint8_t, 256>& inverse, uint8_t* samples, size_t size, int y, PngColumns columns) {
+    TakeConverted(header, inverse, samples, size, y, columns);
+    const size_t stride = header.FileSampleBytes();
+    for (uint32_t k = 0; k < columns.count && stride != 0; ++k) {
+        const uint8_t* stored = UnchangedFileSamples(header, gamma, columns.first + k * columns.step, y);
+        if (stored) std::memcpy(samples + k * stride, stored, stride);
     }
 }
 

@@ -15,11 +15,17 @@ struct PngColumns {
     uint32_t count = 0;
 };
 
-/// Puts a row of unfiltered file samples into image row `y`, with the gamma of the colour channels.
+/// Puts a row of unfiltered file samples into image row `y`, with the gamma of the colour channels, and keeps them
+/// where the header keeps the file's samples.
 void PlaceSamples(TChunkIHDR& header, const std::array<uint8_t, 256>& gamma, const uint8_t* samples, int y,
                   PngColumns columns);
-/// Takes the file samples of image row `y` into `samples`, which holds the row's bytes, with the inverse gamma.
-void TakeSamples(const TChunkIHDR& header, const std::array<uint8_t, 256>& inverse, uint8_t* samples, size_t size,
-                 int y, PngColumns columns);
+/// Takes the file samples of image row `y` into `samples`, which holds the row's bytes, with the inverse gamma; a
+/// pixel that still shows what its kept samples give through `gamma` takes those samples instead.
+void TakeSamples(const TChunkIHDR& header, const std::array<uint8_t, 256>& gamma,
+                 const std::array<uint8_t, 256>& inverse, uint8_t* samples, size_t size, int y, PngColumns columns);
+
+/// The file's samples of pixel (`x`, `y`) while it still shows what they gave through `gamma`; null otherwise, and
+/// where the header does not keep them.
+const uint8_t* UnchangedFileSamples(const TChunkIHDR& header, const std::array<uint8_t, 256>& gamma, int x, int y);
 
 }  // namespace reelpost::picture

@@ -13,6 +13,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/picture.h"
 #include "support/command.h"
+#include "support/gif_of_code_size.h"
 #include "support/locations.h"
 #include "support/temp_folder.h"
 
@@ -86,10 +87,10 @@ int TotalDelay(const TGIFPicture& image) {
 }
 
 TEST(GifSamples, ComposeAsImageMagickDoesBeforeAndAfterOptimizing) {
-    // ImageMagick refuses these; "max-codes" asks for a minimum code size of 11, which this class reads as 8.
+    // ImageMagick refuses these.
     const std::set<std::string> skipped{
         "image-zero-height", "image-zero-size", "image-zero-width",   "unknown-extension", "max-height", "max-size",
-        "max-width",         "overflow-codes",  "overflow-codes-max", "zero-size",         "zero-width", "max-codes"};
+        "max-width",         "overflow-codes",  "overflow-codes-max", "zero-size",         "zero-width"};
     int tried = 0;
     for (const Path& file : test::SampleFiles("gif")) {
         if (skipped.contains(file.stem().string())) continue;
@@ -119,7 +120,9 @@ TEST(GifSamples, ComposeAsImageMagickDoesBeforeAndAfterOptimizing) {
 }
 
 TEST(GifSamples, RefusesWithTheClassMessage) {
-    for (auto [name, message] : {std::pair{"unknown-extension", "Unknown extension type"}}) {
+    for (auto [name, message] : {std::pair{"unknown-extension", "Unknown extension type"},
+                                 {"overflow-codes", "Invalid minimum code size"},
+                                 {"overflow-codes-max", "Invalid minimum code size"}}) {
         const Path file = test::SourceFolder().parent_path() / "shared/samples/gif" / (std::string(name) + ".gif");
         if (!std::filesystem::exists(file)) GTEST_SKIP();
         TGIFPicture image;
@@ -194,26 +197,54 @@ TEST(GifDecoder, StopsAfterTheFrameWhateverItsDataHolds) {
     EXPECT_TRUE(std::equal(image->Images()[1]->Data(), image->Images()[1]->Data() + 64, back.Images()[1]->Data()));
 }
 
-TEST(GifDecoder, RaisesOnACircularTable) {
-    TMemoryStream file;
-    file.WriteText("GIF89a");
-    const uint8_t screen[] = {10, 0, 10, 0, 0x82, 0, 0};
-    file.WriteBuffer(screen, sizeof screen);
-    file.WriteBytes(Bytes(24, 0));
-    const uint8_t descriptor[] = {',', 0, 0, 0, 0, 10, 0, 10, 0, 0};
-    file.WriteBuffer(descriptor, sizeof descriptor);
-    // Four-bit codes: clear, 0, then 12 and 11, which lie beyond the table when they come. They make entry 11 refer
-    // to 12 and entry 12 to 11, a cycle of two that the next 11 walks into.
-    const uint8_t data[] = {3, 4, 0x08, 0xBC, 0xB0, 0x09, 0};
-    file.WriteBuffer(data, sizeof data);
-    file.WriteText(";");
-    TGIFPicture image;
-    file.SetPosition(0);
-    try {
-        image.LoadFromStream(file);
-        ADD_FAILURE() << "loaded";
-    } catch (const GIFException& error) {
-        EXPECT_STREQ(error.what(), "Circular decoder table entry");
+TEST(GifDecoder, TakesTheCodeSizeTheFileGivesUpToTwelveBitCodes) {
+    std::vector<uint8_t> indexes(150 * 90);
+    for (size_t i = 0; i < indexes.size(); ++i) indexes[i] = i / 7 + i * i % 3;
+    for (int code_size : {8, 9, 10, 11, 12}) {
+        SCOPED_TRACE(code_size);
+        TGIFPicture image;
+        try {
+            Load(image, AsBytes(test::GifOfCodeSize(code_size, 150, 90, indexes)));
+            EXPECT_LT(code_size, 12);
+            ASSERT_EQ(image.Images().Count(), 1);
+            EXPECT_TRUE(std::equal(indexes.begin(), indexes.end(), image.Images()[0]->Data()));
+        } catch (const GIFException& error) {
+            EXPECT_EQ(code_size, 12);
+            EXPECT_STREQ(error.what(), "Invalid minimum code size");
+        }
+    }
+}
+
+TEST(GifDecoder, RaisesOnACircularTableAndOnLiteralsBeyondAnyColourTable) {
+    const struct {
+        Bytes data;
+        const char* message;
+    } kCases[] = {
+        // Four-bit codes: clear, 0, then 12 and 11, which lie beyond the table when they come. They make entry 11
+        // refer to 12 and entry 12 to 11, a cycle of two that the next 11 walks into.
+        {{3, 4, 0x08, 0xBC, 0xB0, 0x09, 0}, "Circular decoder table entry"},
+        // Ten-bit codes: clear, the literal 256, end.
+        {{9, 4, 0x00, 0x02, 0x14, 0x20, 0}, "Invalid color index"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.message);
+        TMemoryStream file;
+        file.WriteText("GIF89a");
+        const uint8_t screen[] = {10, 0, 10, 0, 0x82, 0, 0};
+        file.WriteBuffer(screen, sizeof screen);
+        file.WriteBytes(Bytes(24, 0));
+        const uint8_t descriptor[] = {',', 0, 0, 0, 0, 10, 0, 10, 0, 0};
+        file.WriteBuffer(descriptor, sizeof descriptor);
+        file.WriteBytes(c.data);
+        file.WriteText(";");
+        TGIFPicture image;
+        file.SetPosition(0);
+        try {
+            image.LoadFromStream(file);
+            ADD_FAILURE() << "loaded";
+        } catch (const GIFException& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
     }
 }
 
@@ -670,6 +701,37 @@ TEST(PictureConvert, ConvertsByExtensionAndSaysWhyItCannot) {
 
 namespace reelpost::picture {
 namespace {
+
+TEST(PictureConvert, CarriesTheTransparencyOfAGifIntoAPng) {
+    test::TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/picture-convert").string();
+    // Red, then black that is clear in part; ImageMagick gives the clear entry the colour of an opaque one.
+    const Path source = folder / "source.png";
+    test::OutputOf(
+        {"convert-im6", "-size",  "12x8", "xc:black", "-fill",       "red",        "-draw",        "rectangle 0,0 5,3",
+         "(",           "-size",  "12x8", "xc:white", "-fill",       "black",      "-draw",        "rectangle 6,0 11,3",
+         ")",           "-alpha", "off",  "-compose", "copyopacity", "-composite", source.string()});
+    for (const auto& [name, options] : {std::pair<std::string, std::vector<std::string>>{"clear", {}},
+                                        {"inside a larger screen", {"-repage", "16x12+2+3"}},
+                                        {"opaque", {"-alpha", "off"}}}) {
+        SCOPED_TRACE(name);
+        const Path gif = folder / "in.gif", png = folder / "out.png";
+        std::vector<std::string> make{"convert-im6", source.string()};
+        make.insert(make.end(), options.begin(), options.end());
+        make.push_back(gif.string());
+        test::OutputOf(make);
+        ASSERT_EQ(test::RunCommand({tool, gif.string(), png.string()}).status, 0);
+        EXPECT_EQ(test::RunCommand({"pngcheck", png.string()}).status, 0);
+        // Colours that nothing shows do not count.
+        const auto shown = [](const Path& file) {
+            return test::OutputOf({"convert-im6", file.string(), "-coalesce", "-background", "#123456", "-flatten",
+                                   "-depth", "8", "rgba:-"});
+        };
+        EXPECT_TRUE(shown(png) == shown(gif));
+        const std::string alpha = test::OutputOf({"convert-im6", png.string(), "-format", "%[opaque]", "info:"});
+        EXPECT_EQ(alpha, name == "opaque" ? "true" : "false");
+    }
+}
 
 TEST(GifPicture, WarnsAndGoesOn) {
     std::vector<std::string> warnings;

@@ -46,14 +46,15 @@ int Convert(int argc, char** argv) {
         source = &composed;
     }
     const Path output = argv[first + 1];
-    std::unique_ptr<TGraphic> target = GraphicFor(output);
+    const std::unique_ptr<TGraphic> made = GraphicFor(output);
+    TGraphic& target = *made;
     // Picture classes convert to and from bitmaps, not into one another.
-    if (typeid(*source) != typeid(*target) && dynamic_cast<const TBitmap*>(source) == nullptr) {
+    if (typeid(*source) != typeid(target) && dynamic_cast<const TBitmap*>(source) == nullptr) {
         composed.Assign(*source);
         source = &composed;
     }
-    target->Assign(*source);
-    target->SaveToFile(output);
+    target.Assign(*source);
+    target.SaveToFile(output);
     return 0;
 }
 

@@ -74,7 +74,7 @@ void ReadOurs(ByteSpan file) {
 }
 
 /// libpng at its best for this work: one read of every row straight into the pixels.
-void ReadPeer(ByteSpan file) {
+Bytes ReadRowsWithLibpng(ByteSpan file, bool bgr) {
     struct Source {
         ByteSpan bytes;
         size_t at = 0;
@@ -88,34 +88,99 @@ void ReadPeer(ByteSpan file) {
         from.at += count;
     });
     png_read_info(png, info);
-    png_set_bgr(png);
+    if (bgr) png_set_bgr(png);
     const size_t row_length = png_get_rowbytes(png, info), height = png_get_image_height(png, info);
     Bytes pixels(row_length * height);
     for (size_t y = 0; y < height; ++y) png_read_row(png, pixels.data() + row_length * y, nullptr);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
+    return pixels;
 }
 
-/// With the same filter, level and strategy as the picture's defaults.
-void WritePeer(const TBitmap& image, TStream& out) {
+void ReadPeer(ByteSpan file) { ReadRowsWithLibpng(file, /*bgr=*/true); }
+
+/// A libpng writer into `out`, of the scene's size, with the same filter, level and strategy as the picture's
+/// defaults, and with a gamma chunk when `gamma` is set.
+png_structp NewWriter(TStream& out, png_infop& info, int depth, bool gamma = false) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
+    info = png_create_info_struct(png);
     png_set_write_fn(
         png, &out,
         [](png_structp self, png_bytep data, size_t count) {
             static_cast<TStream*>(png_get_io_ptr(self))->WriteBuffer(data, count);
         },
         [](png_structp) {});
-    png_set_IHDR(png, info, image.Width(), image.Height(), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, 0, 0);
+    png_set_IHDR(png, info, kWidth, kHeight, depth, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, 0, 0);
+    // The gamma that turns samples into levels that several of them share.
+    if (gamma) png_set_gAMA_fixed(png, info, 100000);
     png_set_filter(png, 0, PNG_FILTER_SUB);
     png_set_compression_level(png, 7);
     png_set_compression_strategy(png, Z_DEFAULT_STRATEGY);
     png_set_compression_buffer_size(png, 65535);
     png_write_info(png, info);
+    return png;
+}
+
+void WritePeer(const TBitmap& image, TStream& out) {
+    png_infop info = nullptr;
+    png_structp png = NewWriter(out, info, 8);
     png_set_bgr(png);
     for (int y = 0; y < image.Height(); ++y) png_write_row(png, image.ScanLine(y));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+}
+
+/// The scene with a gamma chunk, at 16 or 8 bits a sample, which the picture cannot hold as the file does.
+Bytes GammaSceneFile(int depth) {
+    const TBitmap scene = Scene();
+    TMemoryStream out;
+    png_infop info = nullptr;
+    png_structp png = NewWriter(out, info, depth, /*gamma=*/true);
+    // Samples in the order of this machine.
+    if (depth == 16) png_set_swap(png);
+    std::vector<uint16_t> row(3 * kWidth);
+    for (int y = 0; y < kHeight; ++y) {
+        const uint8_t* pixels = scene.ScanLine(y);
+        if (depth == 8) {
+            png_write_row(png, pixels);
+            continue;
+        }
+        for (int i = 0; i < 3 * kWidth; ++i) row[i] = uint16_t(pixels[i] << 8 | (i * 7 + y) % 256);
+        png_write_row(png, reinterpret_cast<png_bytep>(row.data()));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out.Take();
+}
+
+/// libpng reads every row and writes it again.
+void CopyPeer(ByteSpan file, TStream& out, int depth) {
+    const Bytes pixels = ReadRowsWithLibpng(file, /*bgr=*/false);
+    png_infop info = nullptr;
+    png_structp png = NewWriter(out, info, depth, /*gamma=*/true);
+    const size_t row_length = pixels.size() / kHeight;
+    for (int y = 0; y < kHeight; ++y) png_write_row(png, pixels.data() + row_length * y);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+}
+
+void CopyOurs(ByteSpan file, TStream& out) {
+    SpanStream in(file);
+    TPNGPicture picture;
+    picture.LoadFromStream(in);
+    picture.SaveToStream(out);
+}
+
+double GammaCopyTime(int depth) {
+    const Bytes file = GammaSceneFile(depth);
+    CountingStream out;
+    return bench::TimeRatio([&] { CopyOurs(file, out); }, [&] { CopyPeer(file, out, depth); }, 3);
+}
+
+double GammaCopyMemory(int depth) {
+    const Bytes file = GammaSceneFile(depth);
+    CountingStream out;
+    return bench::PeakMemoryOf([&] { CopyOurs(file, out); }) / bench::PeakMemoryOf([&] { CopyPeer(file, out, depth); });
 }
 
 double ReadTime() {
@@ -154,6 +219,14 @@ std::vector<bench::Comparison> Comparisons() {
         {"PNG picture, 24 megapixels, write: time / libpng", 1.2, WriteTime},
         {"PNG picture, 24 megapixels, read: peak memory / pixels", 1.25, ReadMemory},
         {"PNG picture, 24 megapixels, write: peak memory / pixels", 1.25, WriteMemory},
+        {"PNG picture, 24 megapixels of 16-bit RGB with a gamma, load and save: time / libpng", 1.2,
+         [] { return GammaCopyTime(16); }},
+        {"PNG picture, 24 megapixels of 16-bit RGB with a gamma, load and save: peak memory / libpng", 1.6,
+         [] { return GammaCopyMemory(16); }},
+        {"PNG picture, 24 megapixels of 8-bit RGB with a gamma, load and save: time / libpng", 1.2,
+         [] { return GammaCopyTime(8); }},
+        {"PNG picture, 24 megapixels of 8-bit RGB with a gamma, load and save: peak memory / libpng", 1.6,
+         [] { return GammaCopyMemory(8); }},
     };
 }
 

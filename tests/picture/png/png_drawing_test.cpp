@@ -59,6 +59,22 @@ TEST(PngDrawing, KeysPalettePicturesByIndexNotByColour) {
     EXPECT_THAT(DrawnOver(picture, clBlue), ElementsAre(clBlue, clLime, clRed));
 }
 
+TEST(PngDrawing, KeysSamplesAsTheFileHoldsThem) {
+    TPNGPicture grey;
+    // Sixteen-bit grey: 00FF is the key, 0000 shows the same level.
+    LoadPicture(grey, PngFile({Header(2, 1, 16, 0), Chunk("tRNS", HexToBytes("00FF")), Rows("00 00FF 0000"), kEnd}));
+    EXPECT_THAT(DrawnOver(grey, clBlue), ElementsAre(clBlue, clBlack));
+    // With a gamma of 1, FB shows the level of the key's FA; a pixel that shows another level is keyed by it.
+    TPNGPicture colour;
+    LoadPicture(colour, PngFile({Header(3, 1, 8, 2), Chunk("gAMA", HexToBytes("000186A0")),
+                                 Chunk("tRNS", HexToBytes("00FA00FA00FA")), Rows("00 FAFAFA FBFBFB 000000"), kEnd}));
+    const TColor level = colour.PixelAt(1, 0);
+    EXPECT_EQ(level, colour.PixelAt(0, 0));
+    EXPECT_THAT(DrawnOver(colour, clBlue), ElementsAre(clBlue, level, clBlack));
+    colour.SetPixelAt(2, 0, level);
+    EXPECT_THAT(DrawnOver(colour, clBlue), ElementsAre(clBlue, level, clBlue));
+}
+
 TEST(PngDrawing, BlendsAsThePictureAlwaysHas) {
     // Two partly transparent entries: alpha 128 of white over black gives 128, alpha 255 copies.
     TPNGPicture palette;

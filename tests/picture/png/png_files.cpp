@@ -49,14 +49,18 @@ Bytes Deflate(ByteSpan data, int level) {
     return out;
 }
 
-Rgba JudgedPixels(ByteSpan file) {
+Bytes JudgedSamples(ByteSpan file) {
     const test::TempFolder folder;
     const test::CommandResult result =
         test::RunCommand({"convert-im6", folder.Write("in.png", AsText(file)).string(), "-set", "colorspace", "sRGB",
                           "-depth", "16", "-endian", "MSB", "rgba:-"});
-    if (result.status != 0) return {};
-    Rgba pixels(result.output.size() / 2);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = result.output[2 * i];
+    return result.status == 0 ? Joined({AsBytes(result.output)}) : Bytes{};
+}
+
+Rgba JudgedPixels(ByteSpan file) {
+    const Bytes samples = JudgedSamples(file);
+    Rgba pixels(samples.size() / 2);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = samples[2 * i];
     return pixels;
 }
 
@@ -79,13 +83,11 @@ Rgba PixelsOf(const TPNGPicture& picture) {
             if (bits <= 8 && header.ColorType != ctGreyAlpha) {
                 const uint8_t* row = header.DibRow(y);
                 const int sample = row[x * bits / 8] >> (8 - bits - x * bits % 8) & ((1 << bits) - 1);
-                if (kind == tkColorKey) alpha = transparency->KeyIndex() == sample ? 0 : 255;
                 if (kind == tkAlpha) alpha = transparency->AlphaValues[sample];
             } else if (kind == tkAlpha) {
                 alpha = header.AlphaRow(y)[x];
-            } else if (kind == tkColorKey) {
-                alpha = color == picture.TransparentColour() ? 0 : 255;
             }
+            if (picture.IsKeyedOut(x, y)) alpha = 0;
             pixels.insert(pixels.end(), {GetRValue(color), GetGValue(color), GetBValue(color), uint8_t(alpha)});
         }
     }

@@ -18,7 +18,10 @@ Bytes Header(uint32_t width, uint32_t height, int depth, int color_type, int int
 Bytes PngFile(std::initializer_list<ByteSpan> chunks);
 Bytes Deflate(ByteSpan data, int level = 9);
 
-/// What ImageMagick reads, at the high byte of each 16-bit sample; nothing when it refuses the file.
+/// What ImageMagick reads: red, green, blue and alpha of 16 bits, the high byte first, whatever gamma the file states;
+/// nothing when it refuses the file.
+Bytes JudgedSamples(ByteSpan file);
+/// The same at the high byte of each sample.
 Rgba JudgedPixels(ByteSpan file);
 /// What pngcheck says of a file; its status is not checked.
 std::string PngcheckSays(ByteSpan file);

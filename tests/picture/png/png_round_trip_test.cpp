@@ -21,8 +21,10 @@ constexpr Kind kKinds[] = {
     {3, 2}, {3, 4}, {3, 8}, {4, 8}, {4, 16}, {6, 8}, {6, 16},
 };
 
-/// Noise over the image, written row by row without filters by zlib alone, with a palette where one is needed.
-Bytes NoiseFile(Kind kind, uint32_t width, uint32_t height, std::initializer_list<ByteSpan> extra = {}) {
+/// Noise over the image, written row by row without filters by zlib alone, with a palette where one is needed. Grey
+/// and RGB images that are `keyed` have a colour key that the first pixel holds.
+Bytes NoiseFile(Kind kind, uint32_t width, uint32_t height, std::initializer_list<ByteSpan> extra = {},
+                bool keyed = false) {
     std::minstd_rand random(kind.color_type * 100 + kind.depth);
     const size_t row_bytes = TPNGPicture::RowBytesFor(width, kind.color_type, kind.depth);
     Bytes rows;
@@ -33,10 +35,21 @@ Bytes NoiseFile(Kind kind, uint32_t width, uint32_t height, std::initializer_lis
     Bytes palette;
     for (int i = 0; i < 3 << kind.depth; ++i) palette.push_back(random() % 256);
     Bytes file = PngFile({Header(width, height, kind.depth, kind.color_type)});
+    for (ByteSpan chunk : extra) file = Joined({file, chunk});
     if (kind.color_type == 3) file = Joined({file, Chunk("PLTE", palette)});
     // Some entries of a palette more or less transparent.
     if (kind.color_type == 3) file = Joined({file, Chunk("tRNS", ByteSpan(palette).first((1 << kind.depth) / 2 + 1))});
-    for (ByteSpan chunk : extra) file = Joined({file, chunk});
+    if (keyed && (kind.color_type == 0 || kind.color_type == 2)) {
+        Bytes key;
+        for (int channel = 0; channel < (kind.color_type == 0 ? 1 : 3); ++channel) {
+            const uint8_t* sample = &rows[1 + channel * kind.depth / 8];
+            const int value = kind.depth == 16  ? Load<uint16_t>(sample, std::endian::big)
+                              : kind.depth == 8 ? *sample
+                                                : *sample >> (8 - kind.depth);
+            key.insert(key.end(), {uint8_t(value >> 8), uint8_t(value)});
+        }
+        file = Joined({file, Chunk("tRNS", key)});
+    }
     return Joined({file, Chunk("IDAT", Deflate(rows)), Chunk("IEND", {})});
 }
 
@@ -63,6 +76,65 @@ TEST(PngRoundTrip, EveryColourTypeDepthFilterAndInterlacingReadsTheSameInImageMa
             EXPECT_THAT(check, HasSubstr(interlace ? ", interlaced" : "non-interlaced"));
             EXPECT_EQ(LargestDifference(JudgedPixels(saved), judged), 0);
         }
+    }
+}
+
+TEST(PngRoundTrip, GivesBackEverySampleItReadWhereNothingChanged) {
+    Bytes gamma(4);
+    // A gamma of 1 makes the picture show levels that several samples share.
+    Store<uint32_t>(gamma.data(), 100000, std::endian::big);
+    for (Kind kind : kKinds) {
+        SCOPED_TRACE(testing::Message() << "type " << kind.color_type << " depth " << kind.depth);
+        const Bytes source = NoiseFile(kind, 40, 9, {Chunk("gAMA", gamma)}, /*keyed=*/true);
+        const Bytes judged = JudgedSamples(source);
+        ASSERT_FALSE(judged.empty());
+        // Saved with interlacing, loaded again, and saved without it.
+        TPNGPicture picture;
+        LoadPicture(picture, source);
+        picture.InterlaceKind = 1;
+        TPNGPicture interlaced;
+        LoadPicture(interlaced, Saved(picture));
+        interlaced.InterlaceKind = 0;
+        const Bytes saved = Saved(interlaced);
+        EXPECT_THAT(PngcheckSays(saved), HasSubstr("No errors detected"));
+        EXPECT_TRUE(JudgedSamples(saved) == judged);
+    }
+}
+
+TEST(PngRoundTrip, LeavesOutJustThePixelsThatHoldTheKey) {
+    const struct {
+        const char* name;
+        Bytes file;
+        const char* shown;
+    } kCases[] = {
+        // Grey samples of 16 bits whose high bytes are the key's; only the low byte tells them apart.
+        {"16-bit grey",
+         PngFile({Header(4, 2, 16, 0), Chunk("tRNS", HexToBytes("00FF")),
+                  Chunk("IDAT", Deflate(HexToBytes("00 00FF 1234 FF00 00FF  00 0000 FFFF 00FF 8000"))),
+                  Chunk("IEND", {})}),
+         "01101101"},
+        // With a gamma of 1, FB and F9 show the level of the key's FA.
+        {"gamma",
+         PngFile({Header(4, 1, 8, 2), Chunk("gAMA", HexToBytes("000186A0")), Chunk("tRNS", HexToBytes("00FA00FA00FA")),
+                  Chunk("IDAT", Deflate(HexToBytes("00 FAFAFA FBFBFB F9F9F9 000000"))), Chunk("IEND", {})}),
+         "0111"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TPNGPicture picture;
+        LoadPicture(picture, c.file);
+        const Bytes saved = Saved(picture);
+        EXPECT_THAT(PngcheckSays(saved), HasSubstr("No errors detected"));
+        const Bytes judged = JudgedSamples(saved);
+        std::string shown;
+        for (size_t i = 6; i < judged.size(); i += 8) shown += judged[i] == 0 ? '0' : '1';
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_TRUE(judged == JudgedSamples(c.file));
+        // The picture draws them so too.
+        std::string drawn;
+        const Rgba pixels = PixelsOf(picture);
+        for (size_t i = 3; i < pixels.size(); i += 4) drawn += pixels[i] == 0 ? '0' : '1';
+        EXPECT_EQ(drawn, c.shown);
     }
 }
 
@@ -167,15 +239,16 @@ TEST(PngRoundTrip, WritesTwoBitGreyAsFourBitsWithItsKey) {
     EXPECT_EQ(LargestDifference(JudgedPixels(saved), JudgedPixels(file)), 0);
 }
 
-TEST(PngRoundTrip, WritesSixteenBitSamplesAsTheirHighByteTwice) {
-    // Grey with alpha: an opaque sample stays opaque, and the key of an RGB image follows its samples.
+TEST(PngRoundTrip, WritesEditedSixteenBitSamplesAsTheirHighByteTwice) {
+    // Grey with alpha: the edited pixel takes its new level twice, and stays opaque; the other keeps its samples.
     TPNGPicture grey;
-    LoadPicture(grey,
-                PngFile({Header(1, 1, 16, 4), Chunk("IDAT", Deflate(HexToBytes("00 ABCD FFFF"))), Chunk("IEND", {})}));
+    LoadPicture(grey, PngFile({Header(2, 1, 16, 4), Chunk("IDAT", Deflate(HexToBytes("00 ABCD FFFF 1234 8001"))),
+                               Chunk("IEND", {})}));
+    grey.SetPixelAt(0, 0, RGB(0x56, 0x56, 0x56));
     const test::TempFolder folder;
     EXPECT_EQ(test::OutputOf({"convert-im6", folder.Write("a.png", AsText(Saved(grey))).string(), "-depth", "16",
                               "-endian", "MSB", "graya:-"}),
-              "\xAB\xAB\xFF\xFF");
+              "\x56\x56\xFF\xFF\x12\x34\x80\x01");
 
     TPNGPicture keyed;
     LoadPicture(keyed,
@@ -185,6 +258,23 @@ TEST(PngRoundTrip, WritesSixteenBitSamplesAsTheirHighByteTwice) {
     ASSERT_EQ(pixels.size(), 8u);
     EXPECT_EQ(pixels[3], 0);
     EXPECT_EQ(pixels[7], 255);
+}
+
+TEST(PngRoundTrip, ANewKeyLeavesOutThePixelsThatShowItsLevel) {
+    // Sixteen-bit grey: the first two pixels show the level 40 that the new key gives, the last does not.
+    TPNGPicture picture;
+    LoadPicture(picture, PngFile({Header(3, 1, 16, 0), Chunk("tRNS", HexToBytes("0000")),
+                                  Chunk("IDAT", Deflate(HexToBytes("00 40AB 4040 1234"))), Chunk("IEND", {})}));
+    picture.ChunkList.FindChunk<TChunktRNS>()->SetTransparentColour(RGB(0x40, 0x40, 0x40));
+    const auto alphas = [](const Rgba& pixels) {
+        std::string shown;
+        for (size_t i = 3; i < pixels.size(); i += 4) shown += pixels[i] == 0 ? '0' : '1';
+        return shown;
+    };
+    EXPECT_EQ(alphas(PixelsOf(picture)), "001");
+    const Bytes saved = Saved(picture);
+    EXPECT_THAT(PngcheckSays(saved), HasSubstr("No errors detected"));
+    EXPECT_EQ(alphas(JudgedPixels(saved)), "001");
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include <set>
-
 #include "picture/png_errors.h"
 #include "picture/png_header_chunk.h"
 #include "png_files.h"
@@ -18,8 +16,6 @@ Rgba WithGamma(Rgba pixels, ByteSpan file) {
     }
     return pixels;
 }
-
-const std::set<std::string> kKeyMeetsGamma = {"tbbn2c16.png", "tbgn2c16.png"};
 
 TEST(PngSamples, LoadAsImageMagickReadsThemOrFailWithAMessageOfTheirOwn) {
     const std::vector<Path> files = test::SampleFiles("png");
@@ -44,17 +40,7 @@ TEST(PngSamples, LoadAsImageMagickReadsThemOrFailWithAMessageOfTheirOwn) {
             continue;
         }
         ASSERT_FALSE(judged.empty());
-        Rgba ours = PixelsOf(picture);
-        const Rgba theirs = WithGamma(judged, file);
-        if (kKeyMeetsGamma.contains(path.filename().string())) {
-            // The RGB key is compared after gamma, which here makes the levels 254 and 255 one: pixels of 254 go
-            // with the key. Nothing else may differ.
-            for (size_t i = 0; i < ours.size(); i += 4) {
-                const bool key = ours[i + 3] == 0 && judged[i] == 254 && judged[i + 1] == 254 && judged[i + 2] == 254;
-                if (key) std::copy_n(theirs.begin() + i, 4, ours.begin() + i);
-            }
-        }
-        EXPECT_EQ(LargestDifference(ours, theirs), 0);
+        EXPECT_EQ(LargestDifference(PixelsOf(picture), WithGamma(judged, file)), 0);
 
         // Saved again, with the file's interlacing and chunks: the pixels come back through the inverse gamma
         // to the same displayed colours.

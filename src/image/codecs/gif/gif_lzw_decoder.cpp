@@ -10,7 +10,8 @@ namespace {
 using namespace gif;
 
 constexpr int kSmallestCodeSize = 2;
-constexpr int kLargestCodeSize = 9;
+/// The first codes are one bit wider, and no code is wider than 12 bits.
+constexpr int kLargestCodeSize = kWidestCode - 1;
 constexpr int kColorCount = 256;
 
 /// Codes of any width, the least significant bit first.
@@ -101,7 +102,7 @@ GIFDataState Decode(SubBlockReader& blocks, int code_size, uint8_t* out, const u
         if (code == end_code && !previous.start && (codes.HasUnreadBytes() || blocks.SkipRest()))
             return GIFDataState::kDamaged;
         if (code < 0 || code == end_code) return GIFDataState::kCutShort;
-        // A code size of nine allows literals that no colour table reaches.
+        // A code size above eight allows literals that no colour table reaches.
         if (code < clear_code && code >= kColorCount) return GIFDataState::kDamaged;
 
         if (!previous.start) {

@@ -148,6 +148,8 @@ void Decode(TStream& in, const Image& image, TRasterBitmap& bitmap, TProgressRec
     if (options.AlphaMask) {
         mask = &options.AlphaMask->emplace(image.width, image.height, 8);
         mask->Fill(255);
+        // The rows are written directly from here on; the mark would otherwise call the transparency opaque.
+        mask->Full = false;
     }
     if (!IconDecoder(in, image, bitmap, mask).Decode()) progress.Abort();
 }
@@ -204,6 +206,19 @@ void ReportSizes(const std::vector<const Entry*>& order, TIOParamsVals& params) 
     }
 }
 
+/// Palette images have one sample of their depth; deeper ones three colours of 8 bits, and alpha at 32 bits.
+void ReportDepth(int bits, TIOParamsVals& params) {
+    params.BitsPerSample = bits <= 8 ? bits : 8;
+    params.SamplesPerPixel = bits <= 8 ? 1 : bits == 32 ? 4 : 3;
+}
+
+/// Answers whether the pixels of the image are read.
+bool IsDecodable(const Image& image, const DibHeader& header) {
+    constexpr std::array<int, 5> kDecodedDepths{1, 4, 8, 24, 32};
+    return image.width > 0 && image.height > 0 && header.Compression == 0 &&
+           std::ranges::find(kDecodedDepths, image.bits) != kDecodedDepths.end();
+}
+
 void ReportHeader(const Image& image, const DibHeader& header, TIOParamsVals& params) {
     SetDpiFromPixelsPerMetre(params, std::max(header.XPixelsPerMetre, 0), std::max(header.YPixelsPerMetre, 0));
     params.ColorMap = image.palette;
@@ -239,8 +254,7 @@ void ReadIcon(TStream& in, int64_t start, TRasterBitmap& bitmap, TIOParamsVals& 
     image.bits = header->BitCount != 0 ? header->BitCount : entry.BitCount;
     if (image.bits == 0 && entry.ColorCount != 0) image.bits = CeilLog2(entry.ColorCount);
     if (image.bits <= 0) return progress.Abort();
-    params.BitsPerSample = image.bits <= 8 ? image.bits : 8;
-    params.SamplesPerPixel = image.bits <= 8 ? 1 : image.bits == 32 ? 4 : 3;
+    ReportDepth(image.bits, params);
     const TSize size = IconSize(entry, *header);
     image.width = size.Width;
     image.height = size.Height;
@@ -248,10 +262,7 @@ void ReadIcon(TStream& in, int64_t start, TRasterBitmap& bitmap, TIOParamsVals& 
     image.background = params.ICOBackground;
     ReportHeader(image, *header, params);
     if (options.ParamsOnly) return;
-    constexpr std::array<int, 5> kDecodedDepths{1, 4, 8, 24, 32};
-    if (image.width <= 0 || image.height <= 0 || header->Compression != 0 ||
-        std::ranges::find(kDecodedDepths, image.bits) == kDecodedDepths.end())
-        return progress.Abort();
+    if (!IsDecodable(image, *header)) return progress.Abort();
     Decode(in, image, bitmap, progress, options);
     DropOpaqueMask(options);
 }
@@ -269,12 +280,12 @@ void ReadCursor(TStream& in, int64_t start, TRasterBitmap& bitmap, TIOParamsVals
     Image image;
     image.width = entry.Width != 0 ? entry.Width : header->Width;
     image.height = entry.Height != 0 ? entry.Height : header->Height / 2;
-    params.SamplesPerPixel = 1;
     params.CURHotSpotX = entry.Planes;
     params.CURHotSpotY = entry.BitCount;
     image.bits = header->BitCount != 0 ? header->BitCount : entry.ColorCount != 0 ? CeilLog2(entry.ColorCount) : 0;
     if (image.bits <= 0) return progress.Abort();
-    params.BitsPerSample = image.bits;
+    // Cursors of 24 and 32 bits are read as icons of those depths are.
+    ReportDepth(image.bits, params);
     if (image.bits <= 8) {
         const int colors = entry.ColorCount == 0 ? 1 << image.bits : entry.ColorCount == 255 ? 256 : entry.ColorCount;
         image.palette = ReadPalette(in, colors);
@@ -282,9 +293,7 @@ void ReadCursor(TStream& in, int64_t start, TRasterBitmap& bitmap, TIOParamsVals
     image.background = params.CURBackground;
     ReportHeader(image, *header, params);
     if (options.ParamsOnly) return;
-    if (image.width <= 0 || image.height <= 0 || header->Compression != 0 ||
-        (image.bits != 1 && image.bits != 4 && image.bits != 8))
-        return progress.Abort();
+    if (!IsDecodable(image, *header)) return progress.Abort();
     Decode(in, image, bitmap, progress, options);
 }
 

@@ -37,6 +37,8 @@ struct Header {
 
     bool IsValid() const;
     bool IsRunLength() const { return Type >= kMappedRunLength; }
+    /// Sixteen bits of grey are a grey byte and then an alpha byte.
+    bool IsGrayWithAlpha() const { return (Type == kGray || Type == kGrayRunLength) && Depth == 16; }
     bool TopDown() const { return (Descriptor & kTopToBottom) != 0; }
     bool Mirrored() const { return (Descriptor & kRightToLeft) != 0; }
     size_t MapEntryBytes() const { return (MapEntrySize + 7) / 8; }

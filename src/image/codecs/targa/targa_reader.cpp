@@ -35,7 +35,7 @@ ColorMap ReadColorMap(ByteReader& in, const Header& header, TIOParamsVals& param
     ColorMap map;
     if (header.MapType == 0) {
         params.ColorMap.clear();
-        params.TGAGrayLevel = header.Depth == 8;
+        params.TGAGrayLevel = header.Depth == 8 || header.IsGrayWithAlpha();
         if (header.Depth == 8) {
             for (int i = 0; i < 256; ++i) map.colors[i] = MakeGray(i);
         } else if (header.Depth == 1) {
@@ -84,6 +84,7 @@ void ReportHeader(const Header& header, TIOParamsVals& params) {
         params.BitsPerSample = layout.bits;
         params.SamplesPerPixel = layout.samples;
     }
+    if (header.IsGrayWithAlpha()) params.BitsPerSample = 8, params.SamplesPerPixel = 1;
 }
 
 /// Stored pixels, one line at a time. A packet may go on into the next line.
@@ -180,7 +181,10 @@ private:
         switch (header_.Depth) {
             case 4: return map_.colors[x % 2 == 0 ? stored_[x / 2] >> 4 : stored_[x / 2] & 0x0F];
             case 8: alphas_[x] = map_.alphas[*stored]; return map_.colors[*stored];
-            case 16: return FromWord(Load<uint16_t>(stored, std::endian::little));
+            case 16:
+                if (!header_.IsGrayWithAlpha()) return FromWord(Load<uint16_t>(stored, std::endian::little));
+                alphas_[x] = stored[1];
+                return MakeGray(stored[0]);
             case 32: alphas_[x] = stored[3]; [[fallthrough]];
             default: return MakeRGB(stored[2], stored[1], stored[0]);
         }
@@ -287,7 +291,8 @@ void ReadTGAStream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params
         return progress.Abort();
 
     TRasterMask* mask = nullptr;
-    if (options.AlphaMask && (header->Depth == 32 || (header->Depth == 8 && map.has_alpha))) {
+    if (options.AlphaMask &&
+        (header->Depth == 32 || header->IsGrayWithAlpha() || (header->Depth == 8 && map.has_alpha))) {
         mask = &options.AlphaMask->emplace(header->Width, header->Height, 8);
         mask->Fill(255);
     }

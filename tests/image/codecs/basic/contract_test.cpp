@@ -79,7 +79,7 @@ bool IsRefused(const std::string& name) {
         "image-zero-height.gif", "image-zero-size.gif", "image-zero-width.gif", "max-size.gif", "zero-size.gif",
         "zero-width.gif",
         // Valid, but beyond the readers' limits.
-        "max-codes.gif", "12-bit.jpg", "12-bit-progressive.jpg"};
+        "12-bit.jpg", "12-bit-progressive.jpg"};
     return kNames.contains(name) || (name.starts_with('x') && name.ends_with(".png"));
 }
 

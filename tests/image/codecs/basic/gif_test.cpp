@@ -4,6 +4,7 @@
 #include "image/codecs/gif/gif_lzw.h"
 #include "pictures.h"
 #include "support/command.h"
+#include "support/gif_of_code_size.h"
 #include "support/temp_folder.h"
 
 namespace reelpost::image {
@@ -132,6 +133,27 @@ TEST(Gif, GoesOnWithAFullCodeTable) {
     Bytes decoded(pixels.size());
     EXPECT_EQ(ReadGIFImageData(stream, 50, 100, false, decoded.data()), GIFDataState::kComplete);
     EXPECT_EQ(decoded, pixels);
+}
+
+TEST(Gif, DecodesWithTheCodeSizeTheFileGivesUpToTwelveBitCodes) {
+    std::vector<uint8_t> indexes(150 * 90);
+    Pixels expected;
+    for (size_t i = 0; i < indexes.size(); ++i) {
+        indexes[i] = i / 7 + i * i % 3;
+        const auto [red, green, blue] = test::GifTableColor(indexes[i]);
+        expected.insert(expected.end(), {red, green, blue, 255});
+    }
+    for (int code_size : {8, 9, 10, 11, 12}) {
+        SCOPED_TRACE(code_size);
+        const std::string file = test::GifOfCodeSize(code_size, 150, 90, indexes);
+        const ByteSpan bytes = AsBytes(file);
+        Job job{TMemoryStream(Bytes(bytes.begin(), bytes.end()))};
+        Read(job);
+        EXPECT_EQ(job.Aborted(), code_size == 12);
+        if (code_size == 12) continue;
+        EXPECT_EQ(JudgedPixels("gif", bytes), expected);
+        EXPECT_EQ(job.Result(), expected);
+    }
 }
 
 TEST(Gif, RefusesALiteralBeyondAnyColorTable) {

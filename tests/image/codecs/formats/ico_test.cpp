@@ -1,10 +1,12 @@
 #include "image/codecs/ico/ico.h"
 
 #include "image/codecs/ico/icon_directory.h"
+#include "image/io/image_io.h"
 #include "made_by_others.h"
 #include "platform/base/memory_stream.h"
 #include "support/command.h"
 #include "support/locations.h"
+#include "support/temp_folder.h"
 
 namespace reelpost::image {
 namespace {
@@ -202,6 +204,50 @@ TEST(Cursor, ReadsItsHotSpotAndShowsTheBackgroundWhereTransparent) {
     Bytes sized = file;
     sized[6] = 3;
     EXPECT_EQ(LargestDifference(job.Result(), JudgedImage(sized, 0, "cur")), 0);
+}
+
+/// The PNG that the I/O component makes of a file, saved at the depth that a conversion asks for.
+Bytes SavedAsPNG(ByteSpan file) {
+    TImageIO io;
+    TMemoryStream in(Copy(file));
+    io.LoadFromStream(in);
+    EXPECT_FALSE(io.AbortFlag());
+    io.FormatParams().BitsPerSample = 8;
+    io.FormatParams().SamplesPerPixel = 3;
+    TMemoryStream out;
+    io.SaveToStreamPNG(out);
+    EXPECT_FALSE(io.AbortFlag());
+    return Copy(out.Data());
+}
+
+TEST(Cursor, OfEveryDepthKeepsItsTransparencyInAPNG) {
+    TRasterBitmap image = Patchwork(21, 13, 30);
+    AddAlpha(image, false);
+    TRasterBitmap translucent = Patchwork(21, 13, 30);
+    AddAlpha(translucent, true);
+    const test::TempFolder folder;
+    for (const auto& [bits, source, colors] : {std::tuple{1, &image, "2"},
+                                               {4, &image, "12"},
+                                               {8, &image, "100"},
+                                               {32, &image, ""},
+                                               {32, &translucent, ""}}) {
+        SCOPED_TRACE(std::to_string(bits) + (source == &image ? " bits, clear or opaque" : " bits, translucent"));
+        // ImageMagick writes a cursor as an icon; its type makes it one.
+        const std::vector<std::string> options =
+            *colors ? std::vector<std::string>{"-colors", colors} : std::vector<std::string>{};
+        Bytes cursor = MadeByMagickWithAlpha(*source, options, "ico");
+        Store<uint16_t>(&cursor[2], ico::kCursor);
+        const size_t header = ico::kDirectoryHeaderSize + ico::kEntrySize;
+        ASSERT_EQ(Load<uint16_t>(&cursor[header + 14]), bits);
+        // Two-colour cursors are black and white.
+        if (bits == 1) std::ranges::copy(HexToBytes("00000000 FFFFFF00"), &cursor[header + 40]);
+        const Bytes png = SavedAsPNG(cursor);
+        const Pixels judged = JudgedImage(cursor, 0, "cur");
+        ASSERT_FALSE(judged.empty());
+        EXPECT_NE(Opaque(judged), judged);
+        EXPECT_EQ(LargestDifference(JudgedPixels("png", png), judged), 0);
+        EXPECT_EQ(test::RunCommand({"pngcheck", folder.Write("cursor.png", AsText(png))}).status, 0);
+    }
 }
 
 TEST(Icon, ProbesAndBrokenFiles) {

@@ -6,6 +6,7 @@
 #include "made_by_others.h"
 #include "platform/base/byte_writer.h"
 #include "platform/base/memory_stream.h"
+#include "support/command.h"
 
 namespace reelpost::image {
 namespace {
@@ -146,6 +147,43 @@ TEST(Targa, AlphaOfZeroThroughoutMeansOpaque) {
     Read(some);
     ASSERT_TRUE(some.mask.has_value());
     EXPECT_EQ(some.mask->RowPointer(0)[1], 0x80);
+}
+
+/// Pillow's Targa coder: "write" makes a file of grey and alpha from the pairs given, "read" gives red, green, blue
+/// and alpha.
+Bytes ByPillow(const std::string& action, ByteSpan input, const std::string& options = "") {
+    const std::string script = R"(
+import io, sys
+from PIL import Image
+data = sys.stdin.buffer.read()
+out = io.BytesIO()
+if sys.argv[1] == "write":
+    Image.frombytes("LA", (int(sys.argv[2]), int(sys.argv[3])), data).save(out, "TGA", **eval(sys.argv[4] or "{}"))
+else:
+    out.write(Image.open(io.BytesIO(data)).convert("RGBA").tobytes())
+sys.stdout.buffer.write(out.getvalue())
+)";
+    return Joined(
+        {AsBytes(test::OutputOf({"/usr/bin/python3", "-c", script, action, "9", "4", options}, AsText(input)))});
+}
+
+TEST(Targa, ReadsGreyWithAlphaAsPillowWritesIt) {
+    Bytes pairs;
+    for (int i = 0; i < 9 * 4; ++i) pairs.insert(pairs.end(), {uint8_t(i * 37), uint8_t(i < 9 ? 255 : i * 29)});
+    // Runs of the same grey and alpha, and a row of clear pixels.
+    std::fill_n(pairs.begin(), 12, 0x40);
+    std::fill_n(pairs.end() - 18, 18, 0);
+    for (const std::string options : {"", "dict(compression='tga_rle')"}) {
+        SCOPED_TRACE(options);
+        const Bytes file = ByPillow("write", pairs, options);
+        ASSERT_EQ(file[16], 16);
+        Job job{TMemoryStream(Copy(file))};
+        Read(job);
+        EXPECT_FALSE(job.Aborted());
+        ASSERT_TRUE(job.mask.has_value());
+        EXPECT_EQ(job.Result(), ByPillow("read", file));
+        EXPECT_EQ(job.params.SamplesPerPixel, 1);
+    }
 }
 
 TEST(Targa, ColorMapsOfSixteenBitsAndWithAlpha) {

@@ -169,6 +169,30 @@ void TFlashFont::BuildOutlines() {
         if (character->Used && !character->HasOutline) BuildCharGlyph(font, *character);
 }
 
+bool TFlashFont::IsSameFace(const TFlashFont& other) const {
+    return Name == other.Name && Bold == other.Bold && Italic == other.Italic;
+}
+
+void TFlashFont::Merge(const TFlashFont& other) {
+    Device = Device && other.Device;
+    Usage |= other.Usage;
+    Kerning = Kerning || other.Kerning;
+    SmallText = SmallText && other.SmallText;
+    if (other.Encoding != Encoding) Encoding = feUnicode;
+    if (other.has_layout_) SetHasLayout(true);
+    for (const auto& character : other.chars_) {
+        TFlashChar* mine = FindChar(character->Code());
+        const bool used = character->Used || (mine != nullptr && mine->Used);
+        if (mine == nullptr) {
+            AddChar(character->Code());
+            mine = FindChar(character->Code());
+        }
+        if (mine == nullptr) continue;
+        if (!mine->HasOutline && character->HasOutline) mine->Assign(*character);
+        mine->Used = used;
+    }
+}
+
 std::unique_ptr<TSWFDefineFont2> TFlashFont::MakeTag() {
     auto tag = std::make_unique<TSWFDefineFont2>();
     tag->FontId = GetCharacterId();

@@ -17,6 +17,47 @@ constexpr uint8_t kScreenVideo = 3, kVP6 = 4, kVP6Alpha = 5, kScreenVideo2 = 6;
 constexpr uint8_t kMp3Sound = 2, kNellymoserSound = 6;
 constexpr int kRates[] = {5512, 11025, 22050, 44100};
 
+struct CodecName {
+    uint8_t id;
+    std::string_view name;
+};
+constexpr CodecName kVideoCodecs[] = {{1, "JPEG"},        {2, "Sorenson H.263"},     {3, "Screen video"},
+                                      {4, "On2 VP6"},     {5, "On2 VP6 with alpha"}, {6, "Screen video 2"},
+                                      {7, "H.264 (AVC)"}, {12, "H.265 (HEVC)"},      {13, "AV1"}};
+constexpr CodecName kSoundFormats[] = {{0, "PCM"},
+                                       {1, "ADPCM"},
+                                       {3, "PCM"},
+                                       {4, "Nellymoser at 16 kHz"},
+                                       {5, "Nellymoser at 8 kHz"},
+                                       {7, "G.711 A-law"},
+                                       {8, "G.711 mu-law"},
+                                       {10, "AAC"},
+                                       {11, "Speex"},
+                                       {14, "MP3 at 8 kHz"}};
+
+std::string NameOf(std::span<const CodecName> names, uint8_t id) {
+    const auto found = std::ranges::find(names, id, &CodecName::id);
+    return found != names.end() ? std::string(found->name) : "codec " + std::to_string(id);
+}
+
+/// Refuses what no player would show: video of a codec that movies do not embed, or a file without video whose
+/// sound cannot be streamed either.
+void CheckPlayable(TFLVData& flv) {
+    const std::string file = "\"" + flv.FileName() + "\"";
+    if (flv.VideoFrameCount() > 0) {
+        const uint8_t codec = flv.CodecId();
+        if (codec < 2 || codec > kScreenVideo2)
+            throw EVideoError("The video " + file + " is " + NameOf(kVideoCodecs, codec) +
+                              ", which a movie cannot embed; Sorenson H.263, Screen video and On2 VP6 can be");
+        return;
+    }
+    if (flv.AudioFrameCount() > 0) return;
+    if (const TSHeader* sound = flv.SoundHeader())
+        throw EVideoError("The video " + file + " holds no video, and its sound is " +
+                          NameOf(kSoundFormats, sound->Format()) + ", which a movie cannot stream");
+    throw EVideoError("The video " + file + " holds no video or sound frames");
+}
+
 int SamplesPerMp3Frame(uint32_t header) {
     const int version = header >> 19 & 3, layer = header >> 17 & 3;
     if (layer == 3) return 384;
@@ -26,7 +67,9 @@ int SamplesPerMp3Frame(uint32_t header) {
 }  // namespace
 
 TFlashVideo::TFlashVideo(TFlashMovie* movie, const std::string& file_name)
-    : TFlashVisualObject(movie), data_(std::make_unique<TFLVData>(file_name)) {}
+    : TFlashVisualObject(movie), data_(std::make_unique<TFLVData>(file_name)) {
+    if (!file_name.empty()) CheckPlayable(*data_);
+}
 
 void TFlashVideo::Assign(const TBasedSWFObject& source) {
     TFlashVisualObject::Assign(source);

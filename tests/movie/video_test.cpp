@@ -278,5 +278,44 @@ TEST(FlvVideo, ClearingTheMovieForgetsItsMedia) {
     EXPECT_EQ(movie.FrameCount, 1);
 }
 
+TEST(FlvVideo, RefusesAFileThatNoPlayerWouldShowNamingItsCodec) {
+    TempFolder folder;
+    const auto made = [&](const std::string& name, const std::vector<std::string>& options) {
+        const Path flv = folder / name;
+        std::vector<std::string> arguments{"ffmpeg", "-v", "error"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {"-y", flv.string()});
+        OutputOf(arguments);
+        return flv;
+    };
+    const std::vector<std::string> picture{"-f", "lavfi", "-i", "testsrc=size=32x32:rate=12:duration=0.25"};
+    const std::vector<std::string> tone{"-f", "lavfi", "-i", "sine=sample_rate=22050:duration=0.25"};
+    auto with = [](std::vector<std::string> options, const std::vector<std::string>& more) {
+        options.insert(options.end(), more.begin(), more.end());
+        return options;
+    };
+    const std::pair<Path, std::string> cases[] = {
+        {made("h264.flv", with(picture, {"-c:v", "libx264"})), "is H.264 (AVC), which a movie cannot embed"},
+        {made("h264-aac.flv", with(with(picture, tone), {"-c:v", "libx264", "-c:a", "aac"})), "is H.264 (AVC)"},
+        {made("aac.flv", with(tone, {"-c:a", "aac"})), "holds no video, and its sound is AAC"},
+        {folder.Write("empty.flv", std::string("FLV\x01\x05\0\0\0\x09\0\0\0\0", 13)), "holds no video or sound frames"},
+        {folder.Write("text.flv", "not a video"), "holds no video or sound frames"},
+    };
+    for (const auto& [flv, message] : cases) {
+        TFlashMovie movie(0, 0, 32, 32, 12, swf::scPix);
+        try {
+            movie.AddVideo(flv.string());
+            ADD_FAILURE() << flv << " was taken";
+        } catch (const EVideoError& error) {
+            EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(flv.filename().string()), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(movie.Videos().Count(), 0);
+    }
+    // Sound alone that a movie can stream is a video too.
+    TFlashMovie movie(0, 0, 32, 32, 12, swf::scPix);
+    EXPECT_GT(movie.AddVideo(made("mp3.flv", with(tone, {"-c:a", "libmp3lame"})).string()).Data().AudioFrameCount(), 0);
+}
+
 }  // namespace
 }  // namespace reelpost::movie

@@ -101,7 +101,8 @@ void TFlashVideo::WriteToStream(TBitsEngine& engine) {
 
 void TFlashVideo::WriteFrameData(TSWFDataObject& tag, TBitsEngine& engine) {
     const auto& frame_tag = static_cast<const TSWFVideoFrame&>(tag);
-    const TVFrame& frame = data_->VideoFrame(frame_tag.FrameNum);
+    // A looping placement numbers its frames on past the end of the file, which they repeat.
+    const TVFrame& frame = data_->VideoFrame(frame_tag.FrameNum % std::max<int>(1, data_->VideoFrameCount()));
     const uint8_t codec = data_->CodecId();
     // Screen video keeps the byte that tells key frames from inter frames, each frame its own.
     if (codec == kScreenVideo || codec == kScreenVideo2) engine.WriteByte(uint8_t(frame.FrameType << 4 | codec));
@@ -164,10 +165,12 @@ void TFlashPlaceVideo::WriteFrame(TBitsEngine& engine, int movie_frame) {
     if (video_ == nullptr || movie_frame < StartFrame) return;
     TFLVData& flv = video_->Data();
     const uint16_t count = flv.VideoFrameCount();
-    int n = uint16_t(movie_frame - StartFrame);
-    const TVideoFrameInfo info{uint16_t(n), GetCharacterId(), GetDepth()};
-    if (!Loop && n >= count) return;
-    n %= std::max<int>(1, count);
+    // Players keep every frame of a stream by its number, so a looping video numbers each placed frame anew; the
+    // frame's picture and sound are those of the file's frame that it repeats.
+    const uint16_t placed = uint16_t(movie_frame - StartFrame);
+    const TVideoFrameInfo info{placed, GetCharacterId(), GetDepth()};
+    if (!Loop && placed >= count) return;
+    const int n = placed % std::max<int>(1, count);
     if (OnWriteFrame) return OnWriteFrame(engine, info);
 
     TFlashPlaceObject placement(Movie(), GetDepth(), video_);
@@ -183,13 +186,13 @@ void TFlashPlaceVideo::WriteFrame(TBitsEngine& engine, int movie_frame) {
         if (WithSound) WriteSoundHead(engine);
     } else {
         placement.SetMove(true);
-        placement.SetRatio(uint16_t(n));
+        placement.SetRatio(placed);
     }
     if (WithSound && next_audio_frame_ < flv.AudioFrameCount()) WriteSoundBlock(engine, n);
     if (count > 0) {
         TSWFVideoFrame frame;
         frame.StreamId = GetCharacterId();
-        frame.FrameNum = uint16_t(n);
+        frame.FrameNum = placed;
         frame.OnDataWrite = [this](TSWFDataObject& tag, TBitsEngine& out) { video_->WriteFrameData(tag, out); };
         frame.WriteToStream(engine);
     }

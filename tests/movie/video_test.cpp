@@ -133,15 +133,16 @@ TEST(FlvVideo, LoopsAndWritesTheSameMovieTwice) {
     movie.MakeStream();
     EXPECT_EQ(Bytes(movie.GetBodyStream().Data().begin(), movie.GetBodyStream().Data().end()), first);
     const Path swf = SavedMovie(movie, folder);
-    // ffmpeg drops frames whose numbers go back, so only the first round can be compared; the body shows the rest.
+    // Each placed frame has a number of its own, as players need, and shows the file's frames round and round.
     const std::vector<std::string> source = FrameDigests(flv), played = FrameDigests(swf);
-    ASSERT_GE(played.size(), 3u);
-    EXPECT_TRUE(std::equal(source.begin(), source.end(), played.begin()));
+    ASSERT_EQ(source.size(), 3u);
+    ASSERT_EQ(played.size(), 7u);
+    for (size_t i = 0; i < played.size(); ++i) EXPECT_EQ(played[i], source[i % 3]) << i;
     const std::string body(first.begin(), first.end());
     size_t frames = 0;
     // VideoFrame tags, code 61 in the long form, then the stream id and the frame number.
     for (size_t at = body.find("\x7F\x0F"); at != std::string::npos; at = body.find("\x7F\x0F", at + 1)) {
-        if (uint8_t(body[at + 8]) == frames % 3 && body[at + 9] == 0) ++frames;
+        if (uint8_t(body[at + 8]) == frames && body[at + 9] == 0) ++frames;
     }
     EXPECT_EQ(frames, 7u);
 }

@@ -95,5 +95,90 @@ TEST(MorphShape, ReadsItselfFromXml) {
                  Exception);
 }
 
+/// The points that an outline's edges reach, from the origin or its moves, in twips.
+std::vector<TPoint> Vertices(const ShapeRecords& records) {
+    std::vector<TPoint> points;
+    TPoint at{0, 0};
+    for (const TSWFShapeRecord& record : records) {
+        if (const auto* change = std::get_if<TSWFStyleChangeRecord>(&record); change && change->MoveTo)
+            at = *change->MoveTo;
+        if (const auto* line = std::get_if<TSWFStraightEdgeRecord>(&record)) at = {at.X + line->X, at.Y + line->Y};
+        if (const auto* curve = std::get_if<TSWFCurvedEdgeRecord>(&record))
+            at = {at.X + curve->ControlX + curve->AnchorX, at.Y + curve->ControlY + curve->AnchorY};
+        if (std::holds_alternative<TSWFStraightEdgeRecord>(record) ||
+            std::holds_alternative<TSWFCurvedEdgeRecord>(record))
+            points.push_back(at);
+    }
+    return points;
+}
+
+TEST(MorphShape, SplitsEdgesSoThatBothOutlinesHaveTheSame) {
+    TFlashMovie movie(0, 0, 400, 400, 12, scPix);
+    TFlashMorphShape& morph = AddMorph(movie);
+    morph.AddSolidFill(kRed, kBlue);
+    // A square of four edges becomes a circle of more, and a triangle a square.
+    morph.StartEdges().Rectangle(100, 100);
+    morph.StartEdges().MoveTo(200, 0);
+    morph.StartEdges().LineTo(300, 100);
+    morph.StartEdges().LineTo(200, 100);
+    morph.StartEdges().LineTo(200, 0);
+    morph.EndEdges().Ellipse(100, 100);
+    morph.EndEdges().MoveTo(200, 0);
+    morph.EndEdges().LineTo(300, 0);
+    morph.EndEdges().LineTo(300, 100);
+    morph.EndEdges().LineTo(200, 100);
+    morph.EndEdges().LineTo(200, 0);
+    const std::vector<TPoint> start_before = Vertices(morph.Tag().StartEdges);
+    const std::vector<TPoint> end_before = Vertices(morph.Tag().EndEdges);
+    auto reader = test::ReadBack(movie);
+    const auto& tag = test::FirstTag<TSWFDefineMorphShape>(*reader);
+    ASSERT_EQ(tag.StartEdges.size(), tag.EndEdges.size());
+    for (size_t i = 0; i < tag.StartEdges.size(); ++i)
+        EXPECT_EQ(std::holds_alternative<TSWFStyleChangeRecord>(tag.StartEdges[i]),
+                  std::holds_alternative<TSWFStyleChangeRecord>(tag.EndEdges[i]))
+            << i;
+    // The end keeps its own edges; the start's are cut in halves and still go round the same corners.
+    EXPECT_EQ(Vertices(tag.EndEdges), end_before);
+    const std::vector<TPoint> start = Vertices(tag.StartEdges);
+    EXPECT_EQ(start.size(), end_before.size());
+    EXPECT_GT(start.size(), start_before.size());
+    for (const TPoint corner : start_before)
+        EXPECT_NE(std::ranges::find(start, corner), start.end()) << corner.X << "," << corner.Y;
+}
+
+TEST(MorphShape, PlacesAGradientOverItsOutlinesWhereverItStands) {
+    TFlashMovie movie(0, 0, 400, 400, 12, scPix);
+    const std::string outlines = R"(<StartShape><Rectangle XMin="100" YMin="50" XMax="300" YMax="150"/></StartShape>
+        <EndShape><Rectangle XMin="50" YMin="50" XMax="350" YMax="250"/></EndShape>)";
+    const std::string gradient = R"(<RadialGradient><StartShape XCenter="25" YCenter="75"><S Color="#FF0000"/>
+        <S Color="#0000FF"/></StartShape><EndShape XCenter="50" YCenter="50"><S Color="#FF0000"/><S Color="#0000FF"/>
+        </EndShape></RadialGradient>)";
+    TFlashMorphShape& before = movie.AddMorphShape();
+    before.ReadFromXML(ParseXml("<MorphShape>" + gradient + outlines + "</MorphShape>"), movie.XMLSettings);
+    TFlashMorphShape& after = movie.AddMorphShape();
+    after.ReadFromXML(ParseXml("<MorphShape>" + outlines + gradient + "</MorphShape>"), movie.XMLSettings);
+    const auto& placed = static_cast<const TSWFMorphGradientFill&>(*before.Tag().FillStyles[0]);
+    const auto& expected = static_cast<const TSWFMorphGradientFill&>(*after.Tag().FillStyles[0]);
+    for (const auto& [a, b] :
+         {std::pair{&placed.StartMatrix, &expected.StartMatrix}, std::pair{&placed.EndMatrix, &expected.EndMatrix}}) {
+        EXPECT_NE(a->GetRec().ScaleX, 0);
+        EXPECT_EQ(a->GetRec().ScaleX, b->GetRec().ScaleX);
+        EXPECT_EQ(a->GetRec().ScaleY, b->GetRec().ScaleY);
+        EXPECT_EQ(a->GetRec().TranslateX, b->GetRec().TranslateX);
+        EXPECT_EQ(a->GetRec().TranslateY, b->GetRec().TranslateY);
+    }
+}
+
+TEST(MorphShape, RefusesOutlinesThatDoNotPairUp) {
+    TFlashMovie movie(0, 0, 400, 400, 12, scPix);
+    TFlashMorphShape& morph = AddMorph(movie);
+    EXPECT_THROW(morph.ReadFromXML(ParseXml(R"(<MorphShape>
+        <StartShape><Rectangle XMin="0" YMin="0" XMax="100" YMax="100"/><Rectangle XMin="200" YMin="0" XMax="300" YMax="100"/></StartShape>
+        <EndShape><Rectangle XMin="0" YMin="0" XMax="100" YMax="100"/></EndShape>
+    </MorphShape>)"),
+                                   movie.XMLSettings),
+                 EInvalidOperation);
+}
+
 }  // namespace
 }  // namespace reelpost::movie

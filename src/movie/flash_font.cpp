@@ -4,7 +4,9 @@
 #include "movie/glyph_outline.h"
 #include "platform/base/code_page.h"
 #include "platform/base/file_stream.h"
+#include "platform/base/number_text.h"
 #include "platform/base/text.h"
+#include "platform/base/warning.h"
 #include "swf/io/stream_reader.h"
 
 namespace reelpost::movie {
@@ -165,8 +167,28 @@ void TFlashFont::BuildOutlines() {
     if (!missing && (Ascent | Descent | Leading) != 0) return;
     ReadFontMetrics(*this);
     const TInstalledFont font(FaceRecordOf(*this));
-    for (const auto& character : chars_)
-        if (character->Used && !character->HasOutline) BuildCharGlyph(font, *character);
+    std::u16string lacking;
+    for (const auto& character : chars_) {
+        if (!character->Used || character->HasOutline) continue;
+        // Line breaks and tabs are laid out, never drawn.
+        const char16_t code = character->UnicodeCode();
+        if (code >= 0x20 && code != 0x7F && !font.HasGlyph(code)) lacking += code;
+        BuildCharGlyph(font, *character);
+    }
+    if (!lacking.empty()) WarnOfLackingGlyphs(font, lacking);
+}
+
+void TFlashFont::WarnOfLackingGlyphs(const TInstalledFont& font, std::u16string_view lacking) const {
+    std::string codes;
+    std::u16string shown;
+    for (const char16_t code : lacking) {
+        codes += (codes.empty() ? "U+" : ", U+") + IntToHex(code, 4);
+        // Half of a pair of surrogates is no character to show.
+        if (code < 0xD800 || code > 0xDFFF) shown += code;
+    }
+    const std::string drawn_with = font.FamilyName() == Name ? "" : " (drawn with \"" + font.FamilyName() + "\")";
+    Warn("The font \"" + Name + "\"" + drawn_with + " has no glyphs for \"" + ToUtf8(shown) + "\" (" + codes +
+         "), which show as empty boxes");
 }
 
 bool TFlashFont::IsSameFace(const TFlashFont& other) const {

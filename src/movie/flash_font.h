@@ -120,6 +120,7 @@ private:
     /// The characters that the font writes, in the order it writes them.
     std::vector<const TFlashChar*> WrittenChars(bool wide_codes) const;
     bool WritesGlyphs() const;
+    void WarnOfLackingGlyphs(const TInstalledFont& font, std::u16string_view lacking) const;
     bool WideCodes() const { return Encoding == feUnicode || IsWide(); }
     std::unique_ptr<swf::TSWFDefineFont2> MakeTag();
 

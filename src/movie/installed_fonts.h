@@ -71,6 +71,8 @@ public:
     TTextMetrics GetTextMetrics() const;
     /// The width that the pen moves on by; a character that the face lacks takes its replacement glyph.
     int Advance(char16_t code) const;
+    /// Whether the face has a glyph of its own for the character.
+    bool HasGlyph(char16_t code) const;
     /// Empty for a character that has no outline, such as a space.
     std::vector<TOutlinePolygon> GlyphOutline(char16_t code) const;
     /// The advances of the characters together, and the line height.

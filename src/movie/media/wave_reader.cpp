@@ -15,6 +15,8 @@ namespace reelpost::movie {
 namespace {
 
 constexpr size_t kMaxFormatBytes = 256;
+/// The highest rate that recorders write; the filter that converts a rate grows with it.
+constexpr uint32_t kMaxConvertedRate = 768000;
 constexpr uint16_t kExtensibleFormat = 0xFFFE;
 /// PCM is read and encoded in pieces of this many sample frames, a whole number of ADPCM packets.
 constexpr int64_t kChunkFrames = 16 * TSWFADPCMEncoder::kPacketFrames;
@@ -96,6 +98,9 @@ void TWaveReader::Open(const std::string& extension) {
 }
 
 void TWaveReader::StartConversion() {
+    if (source_rate_ > kMaxConvertedRate)
+        throw ESoundError("A sound of " + std::to_string(source_rate_) +
+                          " Hz is beyond what can be converted: " + file_name_);
     const uint32_t rate = SoundRateFor(source_rate_);
     const int64_t frames = TRateConverter::OutputFrames(sample_count_, source_rate_, rate);
     if (frames * channels_ * 2 > UINT32_MAX) throw ESoundError("The sound is too long for a movie: " + file_name_);

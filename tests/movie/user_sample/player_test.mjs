@@ -29,6 +29,7 @@ after(() => browser.close());
 let page;
 const messages = [];
 const traces = [];
+let loudest = 0;
 
 function run(command, ...args) {
     execFileSync(command, args, {cwd: folder, stdio: ["ignore", "ignore", "pipe"]});
@@ -51,17 +52,12 @@ before(async () => {
         const found = /log_adapter\.rs:\d+%c ([\s\S]*) color: whitesmoke/.exec(message.text());
         if (found) traces.push(found[1]);
     });
-    await page.page.evaluate(() => {
-        window.RufflePlayer.config = {logLevel: "info"};
-        window.peak = 0;
-        const start = AudioBufferSourceNode.prototype.start;
-        AudioBufferSourceNode.prototype.start = function (...when) {
-            window.peak = this.buffer.getChannelData(0).reduce((peak, sample) => Math.max(peak, sample), window.peak);
-            return start.apply(this, when);
-        };
-    });
+    await page.page.evaluate(() => { window.RufflePlayer.config = {logLevel: "info"}; });
     await page.show("movie.swf", 400, 300);
-    await until("the last frame's script", () => traces.includes("last frame"));
+    await until("the last frame's script", async () => {
+        loudest = Math.max(loudest, await page.loudness());
+        return traces.includes("last frame");
+    });
     await page.settle();
 });
 
@@ -96,6 +92,4 @@ it("numbers every frame of the looping video once", () => {
     assert.deepEqual(duplicates, []);
 });
 
-it("plays the sound", async () => {
-    await until("a sound", async () => (await page.page.evaluate(() => window.peak)) > 0.1);
-});
+it("plays the sound", () => assert.ok(loudest > 0.1, `${loudest} at the loudest`));

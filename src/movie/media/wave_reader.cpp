@@ -226,13 +226,21 @@ void TWaveReader::CheckFormat() const {
 void TWaveReader::Rewind() {
     read_position_ = 0;
     pcm_.clear();
+    RestartConversion();
+}
+
+void TWaveReader::RestartConversion() {
     if (!converter_) return;
     converter_->Reset();
     source_position_ = converted_position_ = 0;
     converted_.clear();
 }
 
-bool TWaveReader::BeforeDataEnd() const { return read_position_ < data_size_ || !pcm_.empty(); }
+bool TWaveReader::BeforeDataEnd() const {
+    // Converted ADPCM still owes the samples that the filter holds back once the last block is read.
+    const bool owed = converter_ && format_tag_ == wfMSADPCM && !converter_->Finished();
+    return read_position_ < data_size_ || !pcm_.empty() || owed;
+}
 
 Bytes TWaveReader::ReadData(int64_t position, int64_t count) {
     if (!source_) throw ESoundError("The sound has no source");
@@ -242,7 +250,7 @@ Bytes TWaveReader::ReadData(int64_t position, int64_t count) {
 
 Bytes TWaveReader::ReadPCM(int64_t position, int64_t count) {
     if (!converter_) return ReadData(position, count);
-    if (position < converted_position_) Rewind();
+    if (position < converted_position_) RestartConversion();
     const int64_t source_frame = (source_bits_ / 8) * channels_;
     while (converted_position_ + 2 * int64_t(converted_.size()) < position + count && !converter_->Finished()) {
         const int64_t left = int64_t{source_data_size_} - source_position_;

@@ -95,6 +95,8 @@ private:
     Bytes ReadData(int64_t position, int64_t count);
     /// Sets up the conversion of a WAV whose rate SWF sounds do not store.
     void StartConversion();
+    /// Back to the start of the converted data, as for a new pass over the file.
+    void RestartConversion();
     /// PCM bytes of the data as written, converted when the rate is.
     Bytes ReadPCM(int64_t position, int64_t count);
     /// Hands decoded samples on to the PCM buffer, through the converter when there is one.

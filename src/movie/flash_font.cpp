@@ -191,10 +191,6 @@ void TFlashFont::WarnOfLackingGlyphs(const TInstalledFont& font, std::u16string_
          "), which show as empty boxes");
 }
 
-bool TFlashFont::IsSameFace(const TFlashFont& other) const {
-    return Name == other.Name && Bold == other.Bold && Italic == other.Italic;
-}
-
 void TFlashFont::Merge(const TFlashFont& other) {
     Device = Device && other.Device;
     Usage |= other.Usage;

@@ -86,8 +86,6 @@ public:
     bool IsAntialiased() const { return !SmallText; }
     /// Outlines for the used characters that have none.
     void BuildOutlines();
-    /// Whether the other font has this one's name and style, which makes it the same font to a player.
-    bool IsSameFace(const TFlashFont& other) const;
     /// Takes in the characters and glyphs of another font of the same face, and what its texts need of it.
     void Merge(const TFlashFont& other);
 

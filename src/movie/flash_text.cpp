@@ -369,11 +369,12 @@ std::pair<uint16_t, bool> TFlashText::ReadFont(const XmlNode& node, TXMLReadWrit
     // Players find an edit field's font by its name, so fonts of one name and style are one font of the movie.
     TFlashFont described(movie);
     described.ReadFromXML(*element, settings);
-    for (uint16_t i = 0; i < movie->Fonts().Count(); ++i) {
-        TFlashFont& font = movie->Fonts().GetItem(i);
-        if (!font.IsSameFace(described)) continue;
-        font.Merge(described);
-        SetFont(&font);
+    TFontStyles style;
+    if (described.Bold) style.Include(fsBold);
+    if (described.Italic) style.Include(fsItalic);
+    if (TFlashFont* font = movie->Fonts().FindFont(TFont{ToUtf16(described.Name), 0, style}, false)) {
+        font->Merge(described);
+        SetFont(font);
         NameFont(*element);
         return {described.GetSize(), true};
     }

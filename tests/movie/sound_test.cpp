@@ -93,7 +93,7 @@ TEST_P(PcmWav, AsAnEventSoundHoldsTheFileData) {
     const Path swf = SavedMovie(movie, folder);
     const std::string description = OutputOf({"python3", (test::SourceFolder() / "tests/movie/swf_sound.py").string(),
                                               swf.string(), (folder / "data.raw").string()});
-    const int code = rate < 8000 ? 0 : rate < 16000 ? 1 : rate < 30000 ? 2 : 3;
+    const int code = rate < 8000 ? 0 : rate < 16000 ? 1 : rate < 33000 ? 2 : 3;
     const int frames = 2 * rate;
     EXPECT_EQ(description, "0 " + std::to_string(code) + (codec == "pcm_u8" ? " 0 " : " 1 ") +
                                std::to_string(channels - 1) + " " + std::to_string(frames) + "\n");

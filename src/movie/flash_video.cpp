@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "movie/flash_movie.h"
+#include "movie/sprite.h"
 #include "swf/tags/sound_tags.h"
 #include "swf/tags/video_tags.h"
 #include "swf/xml/attributes.h"
@@ -92,11 +93,29 @@ int TFlashVideo::MinVersion() const {
 void TFlashVideo::WriteToStream(TBitsEngine& engine) {
     TSWFDefineVideoStream tag;
     tag.CharacterId = GetCharacterId();
-    tag.NumFrames = data_->VideoFrameCount();
+    tag.NumFrames = StreamFrameCount();
     tag.Width = data_->Width();
     tag.Height = data_->Height();
     tag.Codec = data_->CodecId();
     tag.WriteToStream(engine);
+}
+
+uint16_t TFlashVideo::StreamFrameCount() const {
+    int frames = data_->VideoFrameCount();
+    TFlashMovie* movie = Movie();
+    if (movie == nullptr) return uint16_t(frames);
+    // A looping placement numbers its frames on to the end of its timeline.
+    const auto count = [&](const TFlashPlaceVideo* placement, int timeline_frames) {
+        if (placement != nullptr && placement->GetVideo() == this && placement->Loop)
+            frames = std::max(frames, timeline_frames - int{placement->StartFrame});
+    };
+    for (int i = 0; i < movie->VideoPlacementCount(); ++i) count(movie->GetVideoPlacement(i), movie->FrameCount);
+    for (uint16_t i = 0; i < movie->Sprites().Count(); ++i) {
+        const TFlashSprite& sprite = movie->Sprites().GetItem(i);
+        for (int j = 0; j < sprite.VideoPlacementCount(); ++j)
+            count(sprite.GetVideoPlacement(j), sprite.GetFrameCount());
+    }
+    return uint16_t(std::min(frames, int{UINT16_MAX}));
 }
 
 void TFlashVideo::WriteFrameData(TSWFDataObject& tag, TBitsEngine& engine) {

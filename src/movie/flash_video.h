@@ -32,6 +32,9 @@ public:
     TFLVData& Data() { return *data_; }
 
 private:
+    /// The frames of the video's stream, which looping placements make more than the file's.
+    uint16_t StreamFrameCount() const;
+
     std::unique_ptr<TFLVData> data_;
 };
 

@@ -10,6 +10,7 @@
 #include "support/command.h"
 #include "support/temp_folder.h"
 #include "swf/tags/placement_tags.h"
+#include "swf/tags/video_tags.h"
 
 namespace reelpost::movie {
 namespace {
@@ -132,6 +133,7 @@ TEST(FlvVideo, LoopsAndWritesTheSameMovieTwice) {
     const Bytes first(movie.GetBodyStream().Data().begin(), movie.GetBodyStream().Data().end());
     movie.MakeStream();
     EXPECT_EQ(Bytes(movie.GetBodyStream().Data().begin(), movie.GetBodyStream().Data().end()), first);
+    EXPECT_EQ(MovieTags(movie).All<swf::TSWFDefineVideoStream>().at(0)->NumFrames, 7);
     const Path swf = SavedMovie(movie, folder);
     // Each placed frame has a number of its own, as players need, and shows the file's frames round and round.
     const std::vector<std::string> source = FrameDigests(flv), played = FrameDigests(swf);

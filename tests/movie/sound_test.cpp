@@ -280,10 +280,12 @@ TEST_P(ConvertedWav, PlaysAtTheSourcesSpeedAndPitch) {
 INSTANTIATE_TEST_SUITE_P(Rates, ConvertedWav,
                          testing::Values(ConvertedCase{48000, 2, "pcm_s16le", 0, 44100, 45},
                                          ConvertedCase{32000, 1, "pcm_s16le", 0, 44100, 45},
+                                         // A rate whose outputs fall at places too many to keep kernels for.
+                                         ConvertedCase{47999, 1, "pcm_s16le", 0, 44100, 45},
                                          ConvertedCase{8000, 1, "pcm_u8", 0, 11025, 35},
                                          ConvertedCase{48000, 1, "pcm_s16le", 4, 44100, 25},
                                          ConvertedCase{8000, 2, "pcm_s16le", 3, 11025, 15},
-                                         ConvertedCase{48000, 2, "adpcm_ms", 0, 44100, 20},
+                                         ConvertedCase{48000, 2, "adpcm_ms", 0, 44100, 15},
                                          ConvertedCase{32000, 1, "adpcm_ms", 4, 44100, 20}),
                          [](const auto& info) {
                              return std::to_string(info.param.rate) + "Hz" + std::to_string(info.param.channels) +

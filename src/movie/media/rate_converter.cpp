@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <numeric>
 
 namespace reelpost::movie {
 
@@ -15,6 +16,8 @@ constexpr double kPassBand = 0.92;
 constexpr double kZeroCrossings = 24;
 /// Table entries per input frame of distance.
 constexpr int kTableSteps = 512;
+/// Rates whose outputs fall at more places between input frames than this work their kernels out as they go.
+constexpr int64_t kMaxKernels = 4096;
 
 double Blackman(double x) {
     // x runs from 0 at the centre to 1 at the kernel's edge.
@@ -47,6 +50,12 @@ TRateConverter::TRateConverter(uint32_t source_rate, uint32_t target_rate, int c
         const double sinc = x == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
         table_[i] = float(bandwidth_ * sinc * Blackman(distance / half_width_));
     }
+    const uint32_t common = std::gcd(source_rate, target_rate);
+    step_ = source_rate / common;
+    phases_ = target_rate / common;
+    if (phases_ > kMaxKernels) return;
+    kernels_.resize(size_t(phases_));
+    for (int64_t phase = 0; phase < phases_; ++phase) MakeKernel(phase, kernels_[size_t(phase)]);
 }
 
 int64_t TRateConverter::OutputFrames(int64_t source_frames, uint32_t source_rate, uint32_t target_rate) {
@@ -82,25 +91,43 @@ void TRateConverter::Finish(std::vector<int16_t>& out) {
     input_.clear();
 }
 
+void TRateConverter::MakeKernel(int64_t phase, Kernel& kernel) const {
+    // The output falls `fraction` of a frame after an input frame; its kernel reaches half its width either way.
+    const double fraction = double(phase) / phases_;
+    kernel.First = int64_t(std::ceil(fraction - half_width_));
+    const int64_t last = int64_t(std::floor(fraction + half_width_));
+    kernel.Weights.resize(size_t(last - kernel.First + 1));
+    double total = 0;
+    for (size_t i = 0; i < kernel.Weights.size(); ++i)
+        total += kernel.Weights[i] = Weight(fraction - double(kernel.First + int64_t(i)));
+    // Normalised, so that a constant stays the same constant.
+    for (float& weight : kernel.Weights) weight = float(weight / total);
+}
+
 void TRateConverter::Produce(std::vector<int16_t>& out) {
     const int64_t last_output = OutputFrames(input_frames_, source_rate_, target_rate_);
     float sums[2];
+    Kernel computed;
     for (; next_output_ < last_output; ++next_output_) {
-        const double centre = double(next_output_ * source_rate_) / target_rate_;
-        const int64_t last = int64_t(std::floor(centre + half_width_));
+        // The output's place in the input, as a whole frame and a phase between it and the next.
+        const int64_t place = next_output_ * step_;
+        const int64_t base = place / phases_, phase = place % phases_;
+        const Kernel* kernel = &computed;
+        if (kernels_.empty())
+            MakeKernel(phase, computed);
+        else
+            kernel = &kernels_[size_t(phase)];
+        const int64_t first = base + kernel->First, last = first + int64_t(kernel->Weights.size()) - 1;
         // Until the input is finished, an output waits for every input frame its kernel covers.
         if (!finished_ && last >= input_frames_) break;
-        double total_weight = 0;
         std::fill(std::begin(sums), std::end(sums), 0.0F);
-        for (int64_t frame = int64_t(std::ceil(centre - half_width_)); frame <= last; ++frame) {
-            const float weight = Weight(centre - double(frame));
-            total_weight += weight;
-            if (frame < first_frame_ || frame >= input_frames_) continue;
+        const int64_t from = std::max(first, first_frame_), to = std::min(last, input_frames_ - 1);
+        for (int64_t frame = from; frame <= to; ++frame) {
+            const float weight = kernel->Weights[size_t(frame - first)];
             const float* input = &input_[size_t(frame - first_frame_) * channels_];
             for (int c = 0; c < channels_; ++c) sums[c] += weight * input[c];
         }
-        for (int c = 0; c < channels_; ++c)
-            out.push_back(int16_t(std::clamp(std::lround(sums[c] / total_weight), -32768L, 32767L)));
+        for (int c = 0; c < channels_; ++c) out.push_back(int16_t(std::clamp(std::lround(sums[c]), -32768L, 32767L)));
     }
     // Keep the input that outputs still to come reach back to.
     const double next_centre = double(next_output_ * source_rate_) / target_rate_;

@@ -31,6 +31,13 @@ public:
     void Reset();
 
 private:
+    /// The weights of the input frames around an output, from the input frame `First` after the output's own.
+    struct Kernel {
+        int64_t First = 0;
+        std::vector<float> Weights;
+    };
+
+    void MakeKernel(int64_t phase, Kernel& kernel) const;
     void Produce(std::vector<int16_t>& out);
     float Weight(double distance) const;
 
@@ -42,6 +49,10 @@ private:
     double bandwidth_;
     /// The kernel over one half, sampled finely.
     std::vector<float> table_;
+    /// Each output lies `step_ / phases_` input frames after the one before, so the outputs fall at `phases_`
+    /// places between two input frames; the kernels of those places, when they are few enough to keep.
+    int64_t step_ = 1, phases_ = 1;
+    std::vector<Kernel> kernels_;
     /// Input frames from `first_frame_` on, interleaved.
     std::vector<float> input_;
     int64_t first_frame_ = 0, input_frames_ = 0;

@@ -25,6 +25,22 @@ double Blackman(double x) {
     return 0.42 - 0.5 * std::cos(phase) + 0.08 * std::cos(2 * phase);
 }
 
+/// The weighted sums of `count` interleaved frames, in two runs of sums that the processor can keep going at once.
+template <int kChannels>
+void WeightedSums(const float* weights, const float* input, int64_t count, float* sums) {
+    float even[kChannels] = {}, odd[kChannels] = {};
+    int64_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        for (int c = 0; c < kChannels; ++c) {
+            even[c] += weights[i] * input[i * kChannels + c];
+            odd[c] += weights[i + 1] * input[(i + 1) * kChannels + c];
+        }
+    }
+    if (i < count)
+        for (int c = 0; c < kChannels; ++c) even[c] += weights[i] * input[i * kChannels + c];
+    for (int c = 0; c < kChannels; ++c) sums[c] = even[c] + odd[c];
+}
+
 }  // namespace
 
 uint32_t SoundRateFor(uint32_t source_rate) {
@@ -122,10 +138,13 @@ void TRateConverter::Produce(std::vector<int16_t>& out) {
         if (!finished_ && last >= input_frames_) break;
         std::fill(std::begin(sums), std::end(sums), 0.0F);
         const int64_t from = std::max(first, first_frame_), to = std::min(last, input_frames_ - 1);
-        for (int64_t frame = from; frame <= to; ++frame) {
-            const float weight = kernel->Weights[size_t(frame - first)];
-            const float* input = &input_[size_t(frame - first_frame_) * channels_];
-            for (int c = 0; c < channels_; ++c) sums[c] += weight * input[c];
+        if (from <= to) {
+            const float* weights = &kernel->Weights[size_t(from - first)];
+            const float* input = &input_[size_t(from - first_frame_) * channels_];
+            if (channels_ == 2)
+                WeightedSums<2>(weights, input, to - from + 1, sums);
+            else
+                WeightedSums<1>(weights, input, to - from + 1, sums);
         }
         for (int c = 0; c < channels_; ++c) out.push_back(int16_t(std::clamp(std::lround(sums[c]), -32768L, 32767L)));
     }

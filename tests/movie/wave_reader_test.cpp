@@ -47,7 +47,8 @@ TEST(WaveReader, RefusesWhatItCannotDescribe) {
     TempFolder folder;
     for (const std::string& content :
          {Wav(1, 1, 8000, 24, "abc"), Wav(3, 1, 8000, 32, "abcd"), Wav(1, 3, 8000, 16, "abcdef"),
-          Wav(1, 1, 4000000000, 16, "ab"), std::string("RIFF\x04\0\0\0AVI ", 12), std::string("not a sound")}) {
+          Wav(1, 1, 4000000000, 16, "ab"), Wav(1, 1, 1, 16, "ab"), std::string("RIFF\x04\0\0\0AVI ", 12),
+          std::string("not a sound")}) {
         const Path wav = folder.Write("odd.wav", content);
         EXPECT_THROW(TWaveReader{wav.string()}, ESoundError);
     }

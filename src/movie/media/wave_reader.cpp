@@ -15,8 +15,9 @@ namespace reelpost::movie {
 namespace {
 
 constexpr size_t kMaxFormatBytes = 256;
-/// The highest rate that recorders write; the filter that converts a rate grows with it.
-constexpr uint32_t kMaxConvertedRate = 768000;
+/// The rates that recorders write. The filter that converts a rate grows with it, and a piece of a sound grows by
+/// the ratio of the rates.
+constexpr uint32_t kMinConvertedRate = 1000, kMaxConvertedRate = 768000;
 constexpr uint16_t kExtensibleFormat = 0xFFFE;
 /// PCM is read and encoded in pieces of this many sample frames, a whole number of ADPCM packets.
 constexpr int64_t kChunkFrames = 16 * TSWFADPCMEncoder::kPacketFrames;
@@ -98,7 +99,7 @@ void TWaveReader::Open(const std::string& extension) {
 }
 
 void TWaveReader::StartConversion() {
-    if (source_rate_ > kMaxConvertedRate)
+    if (source_rate_ < kMinConvertedRate || source_rate_ > kMaxConvertedRate)
         throw ESoundError("A sound of " + std::to_string(source_rate_) +
                           " Hz is beyond what can be converted: " + file_name_);
     const uint32_t rate = SoundRateFor(source_rate_);

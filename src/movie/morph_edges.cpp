@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <queue>
 
 #include "platform/base/exception.h"
 
@@ -34,46 +35,79 @@ std::vector<Run> RunsOf(const ShapeRecords& records) {
     return runs;
 }
 
-/// How far an edge goes along its control polygon, which is what splitting it halves.
+/// How far an edge goes along its control polygon.
 double LengthOf(const TSWFShapeRecord& record) {
     if (const auto* line = std::get_if<TSWFStraightEdgeRecord>(&record)) return std::hypot(line->X, line->Y);
     const auto& curve = std::get<TSWFCurvedEdgeRecord>(record);
     return std::hypot(curve.ControlX, curve.ControlY) + std::hypot(curve.AnchorX, curve.AnchorY);
 }
 
-/// The two halves of an edge; the second ends where the edge did, whatever the rounding of the middle.
-std::pair<TSWFShapeRecord, TSWFShapeRecord> Halves(const TSWFShapeRecord& record) {
-    if (const auto* line = std::get_if<TSWFStraightEdgeRecord>(&record)) {
-        const TSWFStraightEdgeRecord first{line->X / 2, line->Y / 2};
-        return {first, TSWFStraightEdgeRecord{line->X - first.X, line->Y - first.Y}};
+/// Into how many pieces each edge of a run is cut so that the run holds `wanted` edges: one more piece at a time
+/// for the edge whose pieces are longest.
+std::vector<size_t> PiecesOf(std::span<const TSWFShapeRecord> edges, size_t wanted) {
+    std::vector<size_t> pieces(edges.size(), 1);
+    std::priority_queue<std::pair<double, size_t>> longest;
+    for (size_t i = 0; i < edges.size(); ++i) longest.emplace(LengthOf(edges[i]), i);
+    for (size_t count = edges.size(); count < wanted; ++count) {
+        const size_t i = longest.top().second;
+        longest.pop();
+        longest.emplace(LengthOf(edges[i]) / double(++pieces[i]), i);
     }
-    const auto& curve = std::get<TSWFCurvedEdgeRecord>(record);
-    // The curve from 0 through the control point to the end, cut at its middle.
-    const double cx = curve.ControlX, cy = curve.ControlY;
-    const double ex = cx + curve.AnchorX, ey = cy + curve.AnchorY;
-    const int first_cx = int(std::lround(cx / 2)), first_cy = int(std::lround(cy / 2));
-    const int middle_x = int(std::lround((2 * cx + ex) / 4)), middle_y = int(std::lround((2 * cy + ey) / 4));
-    const int second_cx = int(std::lround((cx + ex) / 2)), second_cy = int(std::lround((cy + ey) / 2));
-    const int end_x = int(ex), end_y = int(ey);
-    return {TSWFCurvedEdgeRecord{first_cx, first_cy, middle_x - first_cx, middle_y - first_cy},
-            TSWFCurvedEdgeRecord{second_cx - middle_x, second_cy - middle_y, end_x - second_cx, end_y - second_cy}};
+    return pieces;
 }
 
-/// Splits the longest edges of the run until it holds `wanted` edges; an empty run gets edges of no length.
-void GrowRun(ShapeRecords& records, const Run& run, size_t wanted) {
-    const auto first = records.begin() + ptrdiff_t(run.first);
-    if (run.count == 0) {
-        records.insert(first, wanted, TSWFStraightEdgeRecord{});
+int Rounded(double value) { return int(std::lround(value)); }
+
+/// Appends the edge cut into `pieces` edges of equal steps along it. Each piece's ends are rounded where they lie on
+/// the edge, so the last one ends where the edge did.
+void AppendPieces(const TSWFShapeRecord& record, size_t pieces, ShapeRecords& out) {
+    if (pieces == 1) return out.push_back(record);
+    if (const auto* line = std::get_if<TSWFStraightEdgeRecord>(&record)) {
+        int x = 0, y = 0;
+        for (size_t j = 1; j <= pieces; ++j) {
+            const double t = double(j) / double(pieces);
+            const int next_x = Rounded(line->X * t), next_y = Rounded(line->Y * t);
+            out.push_back(TSWFStraightEdgeRecord{next_x - x, next_y - y});
+            x = next_x, y = next_y;
+        }
         return;
     }
-    for (size_t count = run.count; count < wanted; ++count) {
-        const auto begin = records.begin() + ptrdiff_t(run.first), end = begin + ptrdiff_t(count);
-        const auto longest =
-            std::max_element(begin, end, [](const auto& a, const auto& b) { return LengthOf(a) < LengthOf(b); });
-        auto [head, tail] = Halves(*longest);
-        *longest = head;
-        records.insert(longest + 1, tail);
+    // The curve runs from 0 through the control point C to the end E.
+    const auto& curve = std::get<TSWFCurvedEdgeRecord>(record);
+    const double cx = curve.ControlX, cy = curve.ControlY;
+    const double ex = cx + curve.AnchorX, ey = cy + curve.AnchorY;
+    const auto at = [&](double t, double c, double e) { return 2 * t * (1 - t) * c + t * t * e; };
+    const auto slope = [&](double t, double c, double e) { return 2 * ((1 - t) * c + t * (e - c)); };
+    int x = 0, y = 0;
+    for (size_t j = 1; j <= pieces; ++j) {
+        const double from = double(j - 1) / double(pieces), to = double(j) / double(pieces), half = (to - from) / 2;
+        // A piece of a quadratic curve is one too, whose control point lies along the tangent at its start.
+        const int control_x = Rounded(at(from, cx, ex) + half * slope(from, cx, ex));
+        const int control_y = Rounded(at(from, cy, ey) + half * slope(from, cy, ey));
+        const int next_x = Rounded(at(to, cx, ex)), next_y = Rounded(at(to, cy, ey));
+        out.push_back(TSWFCurvedEdgeRecord{control_x - x, control_y - y, next_x - control_x, next_y - control_y});
+        x = next_x, y = next_y;
     }
+}
+
+/// The records with each run grown to the edges wanted of it; an empty run gets edges of no length.
+ShapeRecords Grown(const ShapeRecords& records, const std::vector<Run>& runs, const std::vector<size_t>& wanted) {
+    ShapeRecords out;
+    size_t at = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const Run& run = runs[r];
+        out.insert(out.end(), records.begin() + ptrdiff_t(at), records.begin() + ptrdiff_t(run.first));
+        const std::span<const TSWFShapeRecord> edges(records.data() + run.first, run.count);
+        if (edges.empty()) {
+            out.insert(out.end(), wanted[r], TSWFStraightEdgeRecord{});
+        } else {
+            const std::vector<size_t> pieces = PiecesOf(edges, wanted[r]);
+            for (size_t i = 0; i < edges.size(); ++i) AppendPieces(edges[i], pieces[i], out);
+        }
+        at = run.first + run.count;
+    }
+    out.insert(out.end(), records.begin() + ptrdiff_t(at), records.end());
+    return out;
 }
 
 }  // namespace
@@ -85,12 +119,15 @@ void MatchMorphEdges(ShapeRecords& start, ShapeRecords& end) {
             "The start and the end of a morph shape must have the same outlines, but the start has " +
             std::to_string(start_runs.size() - 1) + " style changes and moves and the end " +
             std::to_string(end_runs.size() - 1));
-    // From the last run back, so that growing a run leaves the positions of those before it as they are.
-    for (size_t i = start_runs.size(); i-- > 0;) {
-        const size_t wanted = std::max(start_runs[i].count, end_runs[i].count);
-        if (start_runs[i].count < wanted) GrowRun(start, start_runs[i], wanted);
-        if (end_runs[i].count < wanted) GrowRun(end, end_runs[i], wanted);
+    std::vector<size_t> wanted(start_runs.size());
+    bool start_grows = false, end_grows = false;
+    for (size_t r = 0; r < wanted.size(); ++r) {
+        wanted[r] = std::max(start_runs[r].count, end_runs[r].count);
+        start_grows = start_grows || start_runs[r].count < wanted[r];
+        end_grows = end_grows || end_runs[r].count < wanted[r];
     }
+    if (start_grows) start = Grown(start, start_runs, wanted);
+    if (end_grows) end = Grown(end, end_runs, wanted);
 }
 
 }  // namespace reelpost::movie

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "built_movie.h"
+#include "movie/morph_edges.h"
 #include "movie/morph_shape.h"
 #include "platform/base/xml_document.h"
 
@@ -144,6 +145,25 @@ TEST(MorphShape, SplitsEdgesSoThatBothOutlinesHaveTheSame) {
     EXPECT_GT(start.size(), start_before.size());
     for (const TPoint corner : start_before)
         EXPECT_NE(std::ranges::find(start, corner), start.end()) << corner.X << "," << corner.Y;
+}
+
+TEST(MorphShape, CutsOneEdgeIntoAsManyAsTheOtherOutlineHas) {
+    // One curve and one line against a polyline of many edges.
+    ShapeRecords start{TSWFStyleChangeRecord{}, TSWFCurvedEdgeRecord{500, 0, 0, 500},
+                       TSWFStraightEdgeRecord{-500, -500}, TSWFEndShapeRecord{}};
+    ShapeRecords end{TSWFStyleChangeRecord{}};
+    for (int i = 0; i < 20000; ++i) end.emplace_back(TSWFStraightEdgeRecord{1, i % 2});
+    end.emplace_back(TSWFEndShapeRecord{});
+    MatchMorphEdges(start, end);
+    ASSERT_EQ(start.size(), end.size());
+    EXPECT_TRUE(std::holds_alternative<TSWFEndShapeRecord>(start.back()));
+    // The pieces still end where the edges did, the curve's about twice as many as the shorter line's.
+    const std::vector<TPoint> points = Vertices(start);
+    EXPECT_EQ(points.back(), (TPoint{0, 0}));
+    const auto corner = std::ranges::find(points, TPoint{500, 500});
+    ASSERT_NE(corner, points.end());
+    const double curve_pieces = double(corner - points.begin() + 1);
+    EXPECT_NEAR(curve_pieces / (20000 - curve_pieces), 1000 / std::hypot(500, 500), 0.01);
 }
 
 TEST(MorphShape, PlacesAGradientOverItsOutlinesWhereverItStands) {

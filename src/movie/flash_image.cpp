@@ -1,5 +1,7 @@
 #include "movie/flash_image.h"
 
+#include <algorithm>
+
 #include "movie/flash_movie.h"
 #include "movie/media/jpeg_baseline.h"
 #include "movie/place_object.h"
@@ -62,6 +64,50 @@ Bytes AlphaBytes(const TBMPReader& bitmap) {
             alpha.push_back(indexed ? levels[bitmap.GetPixelIndex(row, x) & 0xFF] : bitmap.ScanLine(row)[x * 4 + 3]);
     }
     return alpha;
+}
+
+/// Exif and XMP (APP1), IPTC (APP13) and comments say where, when and by whom a photo was taken, and decoding needs
+/// none of them. APP0 and APP14, which say how the colours are coded, stay with every other segment.
+bool DescribesPhoto(uint8_t marker) { return marker == 0xE1 || marker == 0xED || marker == 0xFE; }
+
+/// Markers that stand alone, without a length: restarts, the start and end of an image, and the temporary one.
+bool StandsAlone(uint8_t marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9); }
+
+/// The JPEG data without the segments that only describe the photo, anywhere in the stream. What follows the end
+/// of the picture goes too, unless another picture starts there; a damaged rest is kept as it stands.
+Bytes WithoutPhotoDescription(ByteSpan jpeg) {
+    constexpr uint8_t kMark = 0xFF, kStart = 0xD8, kEnd = 0xD9;
+    if (jpeg.size() < 2 || jpeg[0] != kMark || jpeg[1] != kStart) return Bytes(jpeg.begin(), jpeg.end());
+    Bytes out;
+    out.reserve(jpeg.size());
+    size_t at = 0;
+    while (at < jpeg.size()) {
+        // Coded data runs up to a marker; a zero after the mark is part of it.
+        const size_t mark = std::find(jpeg.begin() + at, jpeg.end(), kMark) - jpeg.begin();
+        out.insert(out.end(), jpeg.begin() + at, jpeg.begin() + mark);
+        at = mark;
+        size_t code = at + 1;
+        while (code < jpeg.size() && jpeg[code] == kMark) ++code;
+        if (code >= jpeg.size()) break;
+        const uint8_t marker = jpeg[code];
+        if (marker == 0x00 || StandsAlone(marker)) {
+            out.insert(out.end(), jpeg.begin() + at, jpeg.begin() + code + 1);
+            at = code + 1;
+            const bool another_picture = at + 1 < jpeg.size() && jpeg[at] == kMark && jpeg[at + 1] == kStart;
+            if (marker == kEnd && !another_picture) return out;
+            continue;
+        }
+        if (code + 2 >= jpeg.size()) break;
+        const size_t end = code + 1 + (size_t(jpeg[code + 1]) << 8 | jpeg[code + 2]);
+        if (end > jpeg.size() || end < code + 3) {
+            if (DescribesPhoto(marker)) return out;
+            break;
+        }
+        if (!DescribesPhoto(marker)) out.insert(out.end(), jpeg.begin() + at, jpeg.begin() + end);
+        at = end;
+    }
+    out.insert(out.end(), jpeg.begin() + at, jpeg.end());
+    return out;
 }
 
 }  // namespace
@@ -346,10 +392,8 @@ void TFlashImage::WriteImageData(TSWFDataObject&, TBitsEngine& engine) {
     if (jpeg_) {
         engine.WriteWord(0xD9FF);
         engine.WriteWord(0xD8FF);
-        if (data_kind_ == dkJpegFile) return engine.WriteBytes(ReadFileBytes(file_name_));
-        TStream& stream = GetDataStream();
-        stream.SetPosition(0);
-        return engine.WriteBytes(stream.ReadToEnd());
+        // A movie is published: what the photo says of its taking stays with the photo.
+        return engine.WriteBytes(WithoutPhotoDescription(JpegBytes()));
     }
     if (!data_ || data_->Size() == 0) MakeLosslessData();
     data_->SetPosition(0);

@@ -136,8 +136,11 @@ void TFlashVideo::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settin
     if (!node.Has("Depth")) return;
     if (Movie() == nullptr) throw EInvalidOperation("A video needs a movie to be placed in");
     const uint16_t depth = Narrow<uint16_t>(node.GetInt("Depth"));
-    const TPoint position = ReadPointAttributes(node, "", "", settings.XMLCoordScale);
-    Movie()->PlaceVideo(*this, depth).SetPosition(position.X, position.Y);
+    // Without a position the video stands at the stage's top left corner, as any other placement does.
+    const auto coordinate = [&](std::string_view name) {
+        return node.Has(name) ? ReadCoordinate(node, name, settings.XMLCoordScale) : 0;
+    };
+    Movie()->PlaceVideo(*this, depth).SetPosition(coordinate("X"), coordinate("Y"));
 }
 
 TFlashPlaceVideo::TFlashPlaceVideo(TFlashMovie* movie, uint16_t depth, TFlashVideo* video)

@@ -169,6 +169,90 @@ TEST(JpegImage, ProgressiveKeptAsItIsStillHasItsSize) {
     EXPECT_EQ(image.Kind(), TFlashImage::dkJpegBaseline);
 }
 
+/// A JPEG segment: its marker, then its length and content.
+std::string Segment(uint8_t marker, std::string_view content) {
+    const size_t length = content.size() + 2;
+    return std::string{'\xFF', char(marker), char(length >> 8), char(length & 0xFF)} + std::string(content);
+}
+
+/// What a camera and a photo program add to a picture: its place, its author, a comment, and data after its end.
+std::string WithPhotoDescription(const std::string& jpeg) {
+    using namespace std::string_literals;
+    const std::string described =
+        Segment(0xE1, "Exif\0\0GPS 48.8584 N 2.2945 E"s) +
+        Segment(0xE1, "http://ns.adobe.com/xap/1.0/\0<dc:creator>Jo Private</dc:creator>"s) +
+        Segment(0xED, "Photoshop 3.0\08BIM\x04\x04 by-line Jo Private"s) + Segment(0xFE, "Holiday at 12 Rue Secrete") +
+        Segment(0xE2, "APP2 is not a description") + Segment(0xEE, "Adobe\0\x64\0\0\0\0\x01"s);
+    // Behind the coloured picture's own APP0.
+    const size_t app0_end = 4 + (uint8_t(jpeg[4]) << 8 | uint8_t(jpeg[5]));
+    return jpeg.substr(0, app0_end) + described + jpeg.substr(app0_end, jpeg.size() - app0_end - 2) +
+           Segment(0xFE, "after the scans, Jo Private") + "\xFF\xD9trailer: Jo Private";
+}
+
+/// An uncompressed movie of the JPEG kept as it is, so that segments between its scans reach the movie's data too.
+Path MovieOfJpegAsItIs(const TempFolder& folder, const Path& jpeg) {
+    TFlashMovie movie(0, 0, 40, 24, 12, scPix);
+    movie.SetCompressed(false);
+    TFlashImage& image = movie.AddImage("");
+    image.SetConvertProgressive(false);
+    image.LoadFromFile(jpeg.string());
+    return SavedMovie(movie, folder);
+}
+
+TEST(JpegImage, LeavesWhatDescribesThePhotoOutOfTheMovie) {
+    TempFolder folder;
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "baseline");
+        const Path plain = folder / "plain.jpg", photo = folder / "photo.jpg";
+        std::vector<std::string> arguments{"convert", "-size", "40x24", "plasma:fractal", "-seed", "3", "-strip"};
+        if (progressive) arguments.insert(arguments.end(), {"-interlace", "Plane"});
+        arguments.push_back(plain.string());
+        OutputOf(arguments);
+        folder.Write(photo.filename(), WithPhotoDescription(folder.Read(plain.filename())));
+
+        const Path swf = MovieOfJpegAsItIs(folder, photo);
+        const std::string bytes = folder.Read(swf.filename());
+        EXPECT_EQ(bytes.find("Jo Private"), std::string::npos);
+        EXPECT_EQ(bytes.find("GPS"), std::string::npos);
+        EXPECT_EQ(bytes.find("Secrete"), std::string::npos);
+        EXPECT_NE(bytes.find("JFIF"), std::string::npos);
+        EXPECT_NE(bytes.find("APP2 is not a description"), std::string::npos);
+        EXPECT_NE(bytes.find("Adobe"), std::string::npos);
+        EXPECT_EQ(DecodedByFfmpeg(swf), DecodedByFfmpeg(plain));
+    }
+}
+
+TEST(JpegImage, LeavesWhatDescribesThePhotoOutOfOddAndDamagedDataToo) {
+    TempFolder folder;
+    const Path plain = folder / "plain.jpg";
+    OutputOf({"convert", "-size", "16x8", "plasma:fractal", "-seed", "5", "-strip", plain.string()});
+    const std::string jpeg = folder.Read("plain.jpg");
+    const std::string secret = Segment(0xFE, "Jo Private");
+    const size_t app0_end = 4 + (uint8_t(jpeg[4]) << 8 | uint8_t(jpeg[5]));
+    const std::string head = jpeg.substr(0, app0_end), rest = jpeg.substr(app0_end);
+    struct Case {
+        std::string_view name;
+        std::string bytes;
+        bool decodes_as_plain;
+    };
+    const Case cases[] = {
+        {"fill bytes before a marker", head + "\xFF\xFF" + secret + rest, true},
+        {"a second picture after the first", jpeg + "\xFF\xD8" + secret + jpeg.substr(2), true},
+        {"no end of picture, and a comment cut short", jpeg.substr(0, jpeg.size() - 2) + secret.substr(0, 9), false},
+        {"text after the end of the picture", jpeg + "Jo Private", true},
+        {"a mark with nothing after it", jpeg.substr(0, jpeg.size() - 2) + secret + "\xFF", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Path swf = MovieOfJpegAsItIs(folder, folder.Write("photo.jpg", c.bytes));
+        // Also what is left of a segment cut short.
+        EXPECT_EQ(folder.Read(swf.filename()).find("Jo P"), std::string::npos);
+        if (c.decodes_as_plain) {
+            EXPECT_EQ(DecodedByFfmpeg(swf), DecodedByFfmpeg(plain));
+        }
+    }
+}
+
 TEST(JpegImage, CmykIsRefused) {
     TempFolder folder;
     const Path jpeg = folder / "cmyk.jpg";

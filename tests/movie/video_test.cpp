@@ -234,8 +234,6 @@ TEST(FlvVideo, PlacedFromItsDescriptionAndFoundByName) {
     EXPECT_EQ(placed.Character(), &video);
     EXPECT_EQ(placed.Tag().GetMatrix().GetRec().TranslateX, 5 * 20);
     EXPECT_EQ(placed.Tag().GetMatrix().GetRec().TranslateY, 7 * 20);
-    // Without a position there is nowhere to move the placement to.
-    EXPECT_THROW(video.ReadFromXML(ParseXml(R"(<Video Depth="4"/>)"), settings), Exception);
 
     // A name that a placement has already met carries its depth beside the id.
     movie.NameList["clip"] = uint32_t{9} << 16 | video.GetCharacterId();
@@ -261,6 +259,31 @@ TEST(FlvVideo, PlacedFromItsDescriptionAndFoundByName) {
         EXPECT_EQ(tag->Depth, 3);
         ASSERT_TRUE(tag->Matrix.has_value());
         EXPECT_EQ(tag->Matrix->GetRec().TranslateX, 100);
+    }
+}
+
+TEST(FlvVideo, PlacedWithoutAPositionStandsAtTheTopLeftCorner) {
+    TempFolder folder;
+    const Path flv = folder.Write("screen.flv", TwoFrameScreenVideo());
+    struct Case {
+        const char* element;
+        int x;
+    };
+    for (const Case& c : {Case{R"(<Video Depth="4"/>)", 0}, Case{R"(<Video Depth="4" X="6"/>)", 6 * 20}}) {
+        SCOPED_TRACE(c.element);
+        TFlashMovie movie(0, 0, 32, 32, 12, swf::scPix);
+        TFlashVideo& video = movie.AddVideo(flv.string());
+        swf::TXMLReadWriteSettings settings;
+        video.ReadFromXML(ParseXml(c.element), settings);
+        ASSERT_EQ(movie.VideoPlacementCount(), 1);
+        movie.ShowFrame();
+        const MovieTags tags(movie);
+        const auto placements = tags.All<swf::TSWFPlaceObject2>();
+        ASSERT_EQ(placements.size(), 1u);
+        EXPECT_EQ(placements[0]->Depth, 4);
+        const swf::TSWFMatrixRec at = placements[0]->Matrix ? placements[0]->Matrix->GetRec() : swf::TSWFMatrixRec{};
+        EXPECT_EQ(at.TranslateX, c.x);
+        EXPECT_EQ(at.TranslateY, 0);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "movie/ascompiler/compile_context.h"
 #include "movie/flash_movie.h"
 #include "platform/base/atomic_file.h"
+#include "platform/base/file_stream.h"
 #include "platform/base/number_text.h"
 
 using namespace reelpost;
@@ -59,6 +60,16 @@ std::optional<Arguments> Parse(int argc, char** argv) {
     return arguments;
 }
 
+/// The message after the file and the line where the compilation stopped, and for a parse error the token found.
+std::string Located(const EActionCompileError& error, const std::filesystem::path& source) {
+    const TCompilePlace& place = error.Place;
+    std::string text = place.File.empty() ? source.string() : place.File;
+    if (place.Line > 0) text += ":" + std::to_string(place.Line);
+    text += std::string(": ") + error.what();
+    if (!place.Found.empty()) text += " (found " + place.Found + ")";
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,9 +86,13 @@ int main(int argc, char** argv) {
         context.AddIncludePath(folder);
         for (const auto& path : arguments->IncludePaths) context.AddIncludePath(path);
         for (const auto& path : arguments->ClassPaths) context.AddClassPath(path);
-        if (!movie.GetFrameActions().CompileFromFile(source)) {
-            const ByteSpan errors = movie.GetErrorStream().Data();
-            std::cerr << std::string(errors.begin(), errors.end());
+        try {
+            TFileStream stream(source, fmOpenRead);
+            context.CompileFrameActions(stream, movie.GetFrameActions());
+        } catch (const EActionCompileError& error) {
+            // What the scanner echoed comes first.
+            const ByteSpan echoed = movie.GetErrorStream().Data();
+            std::cerr << std::string(echoed.begin(), echoed.end()) << Located(error, source) << "\n";
             return 1;
         }
         movie.ShowFrame();

@@ -5,6 +5,7 @@
 
 #include "image/core/support/url_scheme.h"
 #include "image/io/image_io.h"
+#include "platform/base/atomic_file.h"
 #include "platform/base/number_text.h"
 #include "platform/base/text.h"
 
@@ -31,6 +32,8 @@ void Load(TImageIO& io, const std::string& input) {
 }
 
 void Convert(const std::string& input, const std::string& output, int frame) {
+    // What an earlier run left when it was killed while writing.
+    if (!output.empty()) RemoveStaleTemporaries(std::filesystem::absolute(output).parent_path());
     TImageIO io;
     TIOParamsVals& params = io.FormatParams();
     params.SetImageIndex(frame);

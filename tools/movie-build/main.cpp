@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "library_pictures.h"
+#include "movie/description/files_outside_folder.h"
+#include "movie/flash_image.h"
 #include "movie/flash_movie.h"
 #include "platform/base/atomic_file.h"
 #include "platform/base/warning.h"
@@ -21,10 +24,19 @@ bool ReportCompileErrors(TFlashMovie& movie) {
     return false;
 }
 
+/// Files from elsewhere are published with the movie, which their owner may not know.
+void ReportFilesFromOutside(const XmlNode& document, const Path& folder) {
+    for (const Path& file : FilesOutsideFolder(document, folder))
+        std::fprintf(stderr, "movie-build: warning: \"%s\" lies outside the description's folder\n", file.c_str());
+}
+
 bool Run(const Path& given_description, const Path& given_output) {
     const Path description = std::filesystem::absolute(given_description);
     const Path output = std::filesystem::absolute(given_output);
+    // What an earlier run left when it was killed while writing.
+    RemoveStaleTemporaries(output.parent_path());
     const XmlNode document = LoadXmlFile(description);
+    ReportFilesFromOutside(document, description.parent_path());
     // Some elements take their file names as they stand, which then start where the description lies.
     std::filesystem::current_path(description.parent_path());
     // The header of the description replaces these.
@@ -32,12 +44,13 @@ bool Run(const Path& given_description, const Path& given_output) {
     movie.XMLSettings.XMLFolder = description.parent_path();
     if (!movie.LoadFromXML(document, true))
         throw EInvalidOperation("\"" + description.string() + "\" has no \"Flash\" or \"SWF\" element");
-    const bool compiled = ReportCompileErrors(movie);
+    // A script that does not compile fails the build, as a compiler would, and the earlier movie stays.
+    if (!ReportCompileErrors(movie)) return false;
     movie.MakeStream();
     AtomicFile file(output);
     movie.SaveToStream(file);
     file.Commit(Durability::kCached);
-    return compiled;
+    return true;
 }
 
 }  // namespace
@@ -54,9 +67,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "movie-build: warning: %s\n", message.c_str());
         warned = true;
     });
+    // Pictures of the formats that the movie library does not read itself.
+    reelpost::movie::LoadImageHook = reelpost::movie::LoadLibraryPicture;
     try {
-        const bool compiled = reelpost::movie::Run(argv[1], argv[2]);
-        return compiled && !warned ? 0 : 1;
+        const bool built = reelpost::movie::Run(argv[1], argv[2]);
+        return built && !warned ? 0 : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "movie-build: %s\n", error.what());
         return 1;

@@ -320,6 +320,11 @@ void TImageView::FitSelectionMaskToImage() {
         selection_mask_.Resize(width, height);
         selection_mask_.CheckFull();
         selection_mask_.RecalcBoundingBox();
+        // A selection that the new size leaves nothing of is no selection.
+        if (selection_mask_.IsEmpty()) {
+            selected_ = false;
+            ClearSelectionPoints();
+        }
     } else {
         selection_mask_.AllocateBits(width, height, selection_mask_.BitsPerPixel() == 8 ? 8 : 1);
     }

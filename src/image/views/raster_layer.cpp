@@ -30,6 +30,10 @@ TRect ReadRect(TStream& stream) {
     return rect;
 }
 
+/// A pixel of one size of an axis carried to another, cut towards zero. Dividing first would not be exact: 57 of
+/// 200 pixels would come back as 56.
+int Rescale(int value, int to, int from) { return int(int64_t(value) * to / from); }
+
 }  // namespace
 
 TLayerId NewLayerId() {
@@ -128,25 +132,25 @@ int TRasterLayer::ScreenToLayerX(int x) const {
     const int width = GetWidth();
     if (width == 0 || owner_ == nullptr) return 0;
     const int shift = Trunc(PosX * owner_->ZoomX() / 100);
-    return Trunc(double(owner_->ScreenToBitmapX(x - shift)) / width * bitmap_->Width());
+    return Rescale(owner_->ScreenToBitmapX(x - shift), bitmap_->Width(), width);
 }
 
 int TRasterLayer::ScreenToLayerY(int y) const {
     const int height = GetHeight();
     if (height == 0 || owner_ == nullptr) return 0;
     const int shift = Trunc(PosY * owner_->ZoomY() / 100);
-    return Trunc(double(owner_->ScreenToBitmapY(y - shift)) / height * bitmap_->Height());
+    return Rescale(owner_->ScreenToBitmapY(y - shift), bitmap_->Height(), height);
 }
 
 int TRasterLayer::LayerToScreenX(int x) const {
     if (owner_ == nullptr || bitmap_->Width() == 0) return 0;
-    const int column = Trunc(double(x) / bitmap_->Width() * GetWidth());
+    const int column = Rescale(x, GetWidth(), bitmap_->Width());
     return owner_->BitmapToScreenX(column) + Trunc(PosX * owner_->ZoomX() / 100);
 }
 
 int TRasterLayer::LayerToScreenY(int y) const {
     if (owner_ == nullptr || bitmap_->Height() == 0) return 0;
-    const int row = Trunc(double(y) / bitmap_->Height() * GetHeight());
+    const int row = Rescale(y, GetHeight(), bitmap_->Height());
     return owner_->BitmapToScreenY(row) + Trunc(PosY * owner_->ZoomY() / 100);
 }
 

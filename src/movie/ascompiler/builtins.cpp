@@ -27,7 +27,9 @@ public:
     void Generate(size_t n) { Arg(n)->Generate(c); }
     std::string Line() const { return std::to_string(call_.Pos->Line); }
     const std::string& Written() const { return c.Text(call_.Name); }
-    [[noreturn]] void Fail(const std::string& text) const { throw EActionCompileError(text); }
+    [[noreturn]] void Fail(const std::string& text) const {
+        throw EActionCompileError(text, call_.Pos->Place(c.Strings()));
+    }
 
     void RequireCount(size_t required) const {
         if (Count() != required)

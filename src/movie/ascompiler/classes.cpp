@@ -124,6 +124,9 @@ TClassImplNode::TClassImplNode(TCompileContext& c, TCompoundName* name, TCompoun
                                      c.MakeNode<TStmtListNode>(), function_scope);
         Constructor->SetFlag(nfMember);
     }
+    // Inside the class and its subclasses its own name is the class, as it is outside, not the constructor's
+    // member: the name declared last wins.
+    if (TClassInfo* info = scope->FindClass(Name->FullName(c))) scope->AddAlias(Name->LastPart(), info);
 }
 
 TStrIdArray TClassImplNode::DependencyList(TCompileContext& c) {

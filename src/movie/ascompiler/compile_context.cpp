@@ -113,10 +113,14 @@ void* TCompileUnit::Allocate(size_t size, size_t alignment) {
     return at;
 }
 
-int TConstantPool::IndexOf(TStrId id) {
-    const auto [it, added] = index_.try_emplace(id, int(ids_.size()));
-    if (added) ids_.push_back(id);
-    return it->second;
+std::optional<uint16_t> TConstantPool::IndexOf(TStrId id, size_t length) {
+    if (const auto found = index_.find(id); found != index_.end()) return found->second;
+    const int64_t bytes = bytes_ + int64_t(length) + 1;
+    if (bytes > kActionFieldLimit) return std::nullopt;
+    bytes_ = bytes;
+    index_.emplace(id, uint16_t(ids_.size()));
+    ids_.push_back(id);
+    return uint16_t(ids_.size() - 1);
 }
 
 TCompileContext::TCompileContext(TFlashMovie& owner)
@@ -193,15 +197,35 @@ TFlashActionScript& TCompileContext::Script() {
 
 namespace {
 
-template <typename Value>
-void PushOne(TFlashActionScript& script, PushType type, Value value) {
-    const PushValue pushed = std::move(value);
-    script.Push({&pushed, 1}, {&type, 1});
+/// The bytes of a Push action's body, as the writer gives them.
+int64_t PushBodySize(TSWFActionPush& push) {
+    TDiscardingStream scratch;
+    TBitsEngine engine(scratch);
+    push.WriteActionBody(engine);
+    return engine.Position();
 }
 
-void PushText(TFlashActionScript& script, std::string text) { PushOne(script, PushType::kString, std::move(text)); }
-
 }  // namespace
+
+// A value goes into the Push that ends the list while that Push's length still fits its 16-bit field.
+void TCompileContext::PushOne(TFlashActionScript& script, PushType type, swf::PushValue value) {
+    // A string takes its type, its bytes and a terminating zero; no other value takes more than a double with
+    // its type. A Push counted as longer than it is only starts the next one a little early.
+    const auto* text = std::get_if<std::string>(&value);
+    const int64_t size = text != nullptr ? int64_t(text->size()) + 2 : 9;
+    if (size > kActionFieldLimit) throw EActionCompileError("A string is too long for its 16-bit field.");
+    TSWFActionList& list = script.Actions();
+    if (!list.empty() && list.back()->Code == TSWFActionPush::kCode) {
+        auto& last = static_cast<TSWFActionPush&>(*list.back());
+        if (last_push_.Push != &last || last_push_.Values != last.ValueCount())
+            last_push_ = {&last, last.ValueCount(), PushBodySize(last)};
+        if (last_push_.Bytes + size > kActionFieldLimit) list.Add<TSWFActionPush>();
+    }
+    const PushValue pushed[] = {std::move(value)};
+    TSWFActionPush& push = script.Push(pushed, {&type, 1});
+    // The value either started a Push or went into the one measured above.
+    last_push_ = {&push, push.ValueCount(), push.ValueCount() == 1 ? size : last_push_.Bytes + size};
+}
 
 TSWFAction* TCompileContext::EmitAction(TActionKind kind, const TActionArgument& argument) {
     if (kind == akFunctionEnd || kind == akListing) return nullptr;
@@ -222,16 +246,18 @@ TSWFAction* TCompileContext::EmitAction(TActionKind kind, const TActionArgument&
         case akWith: return labelled(script.With());
         case akTry: return &script.Try();
         case akPushBoolean:
-            if (Flash4()) return PushText(script, argument.Number != 0 ? "1" : "0"), nullptr;
+            if (Flash4())
+                return PushOne(script, PushType::kString, std::string(argument.Number != 0 ? "1" : "0")), nullptr;
             return PushOne(script, PushType::kBoolean, argument.Number != 0), nullptr;
         case akPushString: {
             const TStrId id = TStrId(argument.Number);
-            if (Flash4()) return PushText(script, Text(id)), nullptr;
-            const int index = unit_->Pool.IndexOf(id);
-            if (index > kActionFieldLimit)
-                throw EActionCompileError("The constant pool holds more than 65535 strings.");
-            script.PushConstant(uint16_t(index));
-            return nullptr;
+            if (Flash4()) return PushOne(script, PushType::kString, Text(id)), nullptr;
+            // A string that the pool has no room for is pushed as it is.
+            const std::string& text = Text(id);
+            const std::optional<uint16_t> index = unit_->Pool.IndexOf(id, text.size());
+            if (!index) return PushOne(script, PushType::kString, text), nullptr;
+            return PushOne(script, *index < 256 ? PushType::kConstant8 : PushType::kConstant16, int64_t{*index}),
+                   nullptr;
         }
         case akPushDouble: {
             // Whole numbers go as integers when they fit the integer's 32 bits, else as doubles.
@@ -239,15 +265,15 @@ TSWFAction* TCompileContext::EmitAction(TActionKind kind, const TActionArgument&
             if (value == std::trunc(value) && value >= INT32_MIN && value <= INT32_MAX &&
                 !(value == 0 && std::signbit(value)))
                 return EmitAction(akPushInteger, {.Number = int64_t(value)});
-            if (Flash4()) return PushText(script, FloatToStr(value)), nullptr;
+            if (Flash4()) return PushOne(script, PushType::kString, FloatToStr(value)), nullptr;
             return PushOne(script, PushType::kDouble, value), nullptr;
         }
         case akPushInteger:
-            if (Flash4()) return PushText(script, std::to_string(argument.Number)), nullptr;
+            if (Flash4()) return PushOne(script, PushType::kString, std::to_string(argument.Number)), nullptr;
             return PushOne(script, PushType::kInteger, argument.Number), nullptr;
         case akPushNull: return PushOne(script, PushType::kNull, nullptr), nullptr;
         case akPushUndefined: return PushOne(script, PushType::kUndefined, std::monostate{}), nullptr;
-        case akPushLiteral: return PushText(script, argument.Text), nullptr;
+        case akPushLiteral: return PushOne(script, PushType::kString, argument.Text), nullptr;
         case akPushRegister: return PushOne(script, PushType::kRegister, argument.Number), nullptr;
         case akStoreRegister: script.StoreRegister(uint8_t(argument.Number)); return nullptr;
         case akDefineFunction:
@@ -326,12 +352,8 @@ void TCompileContext::EmitConstantPool(TConstantPool& pool) {
         return;
     }
     std::vector<std::string> texts;
-    int64_t bytes = 2;
-    for (const TStrId id : pool.Ids()) {
-        texts.push_back(Text(id));
-        bytes += int64_t(texts.back().size()) + 1;
-    }
-    if (bytes > kActionFieldLimit) throw EActionCompileError("The constant pool holds more than 65535 bytes.");
+    texts.reserve(pool.Ids().size());
+    for (const TStrId id : pool.Ids()) texts.push_back(Text(id));
     static_cast<TSWFActionConstantPool&>(*list[pool_at_]).Constants = std::move(texts);
 }
 
@@ -451,6 +473,24 @@ void TCompileContext::ResolveUnit(TCompileUnit& unit) {
     for (size_t i = 0; i < unit.BindingNodes().size(); ++i) unit.BindingNodes()[i]->ResolveMember(*this);
 }
 
+namespace {
+
+// An error in a class file names that file, unless it lies in a file that the class includes.
+void PlaceIn(EActionCompileError& error, const std::filesystem::path& file) {
+    if (error.Place.File.empty()) error.Place.File = file.string();
+}
+
+}  // namespace
+
+void TCompileContext::ForgetFailedClass(TClassInfo& info, TCompileUnit* main) {
+    // A class that did not parse is read again by the next compilation, not generated half-made.
+    unit_ = main;
+    info.Unit.reset();
+    info.Scope = nullptr;
+    info.Definition = nullptr;
+    info.ClassFlags &= uint8_t(~cfReferenced);
+}
+
 void TCompileContext::LoadReferencedClasses() {
     TCompileUnit* main = unit_;
     for (bool loaded = true; loaded;) {
@@ -466,13 +506,12 @@ void TCompileContext::LoadReferencedClasses() {
             scopes_.clear();
             try {
                 ParseSource(WithoutMark(std::string(bytes.begin(), bytes.end())));
+            } catch (EActionCompileError& error) {
+                PlaceIn(error, info->File);
+                ForgetFailedClass(*info, main);
+                throw;
             } catch (...) {
-                // A class that did not parse is read again by the next compilation, not generated half-made.
-                unit_ = main;
-                info->Unit.reset();
-                info->Scope = nullptr;
-                info->Definition = nullptr;
-                info->ClassFlags &= uint8_t(~cfReferenced);
+                ForgetFailedClass(*info, main);
                 throw;
             }
             for (TParseTreeNode* item : info->Unit->Root->Items)
@@ -504,12 +543,17 @@ void TCompileContext::GenerateClass(TClassInfo& info, int depth) {
             GenerateClass(*needed, depth + 1);
     }
     unit_ = info.Unit.get();
-    ResolveUnit(*unit_);
-    TFlashActionScript& init = Owner().AddSprite().GetInitActions();
-    BeginScript(init);
-    unit_->Root->Generate(*this);
-    EmitConstantPool(unit_->Pool);
-    CheckDistances(init.Actions());
+    try {
+        ResolveUnit(*unit_);
+        TFlashActionScript& init = Owner().AddSprite().GetInitActions();
+        BeginScript(init);
+        unit_->Root->Generate(*this);
+        EmitConstantPool(unit_->Pool);
+        CheckDistances(init.Actions());
+    } catch (EActionCompileError& error) {
+        PlaceIn(error, info.File);
+        throw;
+    }
     info.ClassFlags |= cfGenerated;
     generating_.erase(&info);
     unit_ = saved_unit;
@@ -541,6 +585,7 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
             c.unit_ = nullptr;
             c.script_ = nullptr;
             c.pool_placed_ = false;
+            c.last_push_ = {};
             c.scopes_.clear();
             c.breakables_.clear();
         }

@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -81,12 +82,16 @@ struct TActionArgument {
 /// The strings that one compiled source pushes by number, in order of first use.
 class TConstantPool {
 public:
-    int IndexOf(TStrId id);
+    /// The number of the string, which is added when new; none when the pool's action has no room left for a
+    /// string of `length` bytes.
+    std::optional<uint16_t> IndexOf(TStrId id, size_t length);
     const TStrIdArray& Ids() const { return ids_; }
 
 private:
     TStrIdArray ids_;
-    std::unordered_map<TStrId, int> index_;
+    std::unordered_map<TStrId, uint16_t> index_;
+    /// What the pool's action holds: the count, then each string with its terminating zero.
+    int64_t bytes_ = 2;
 };
 
 /// One compiled source: the main script or a class file, with every node and scope made for it. Nodes live in
@@ -266,9 +271,11 @@ private:
     void BindUnit(TCompileUnit& unit);
     void ResolveUnit(TCompileUnit& unit);
     void LoadReferencedClasses();
+    void ForgetFailedClass(TClassInfo& info, TCompileUnit* main);
     void GenerateClasses();
     void GenerateClass(TClassInfo& info, int depth);
     std::pair<std::string, std::filesystem::path> OpenIncludeFile(const std::string& name);
+    void PushOne(TFlashActionScript& script, swf::PushType type, swf::PushValue value);
 
     Options options_;
     TStringTable strings_;
@@ -283,6 +290,13 @@ private:
     size_t pool_at_ = 0;
     bool pool_placed_ = false;
     int repeating_ = 0;
+    /// The Push that ends the script as last measured, so that its length is not measured again for every value.
+    struct MeasuredPush {
+        const swf::TSWFAction* Push = nullptr;
+        int Values = 0;
+        int64_t Bytes = 0;
+    };
+    MeasuredPush last_push_;
     std::unordered_set<TClassInfo*> generating_;
     std::vector<std::filesystem::path> include_paths_;
 };

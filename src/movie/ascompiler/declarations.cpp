@@ -210,12 +210,14 @@ void TEventListNode::Evaluate(TCompileContext& c) {
         if (EventKind == kButton) {
             const int index = IndexIn(kButtonEvents, name);
             if (index < 0)
-                throw EActionCompileError("Unknown button event: " + name + " in line " + std::to_string(Pos->Line));
+                throw EActionCompileError("Unknown button event: " + name + " in line " + std::to_string(Pos->Line),
+                                          Pos->Place(c.Strings()));
             ButtonEvents |= uint16_t(1u << index);
         } else {
             const int index = IndexIn(kClipEvents, name);
             if (index < 0)
-                throw EActionCompileError("Unknown clip event: " + name + " in line " + std::to_string(Pos->Line));
+                throw EActionCompileError("Unknown clip event: " + name + " in line " + std::to_string(Pos->Line),
+                                          Pos->Place(c.Strings()));
             ClipEvents |= 1u << index;
         }
         if (event->Second != nullptr) {
@@ -232,12 +234,15 @@ void TProgramNode::AttachEvents(TCompileContext& c, TEventListNode* events) {
 }
 
 TSWFActionList& TProgramNode::AttachHandler(TCompileContext& c) {
-    const std::string where = " in line " + std::to_string(Events->Pos->Line);
+    const auto wrong_kind = [&] {
+        return EActionCompileError("Invalid event handler type in line " + std::to_string(Events->Pos->Line),
+                                   Events->Pos->Place(c.Strings()));
+    };
     TFlashButton* button = c.OwnerButton();
     TFlashPlaceObject* placement = c.OwnerPlaceObject();
     switch (Events->EventKind) {
         case TEventListNode::kButton: {
-            if (button == nullptr) throw EActionCompileError("Invalid event handler type" + where);
+            if (button == nullptr) throw wrong_kind();
             FlagSet<TButtonCondition> conditions;
             // The events are in the order of the transitions.
             for (size_t i = 0; i < kButtonEvents.size(); ++i)
@@ -245,7 +250,7 @@ TSWFActionList& TProgramNode::AttachHandler(TCompileContext& c) {
             return button->AddCondAction(conditions);
         }
         case TEventListNode::kClip:
-            if (placement == nullptr) throw EActionCompileError("Invalid event handler type" + where);
+            if (placement == nullptr) throw wrong_kind();
             return placement->AddClipEvent(TClipEvents::FromBits(Events->ClipEvents));
         case TEventListNode::kKey: {
             const uint8_t code = KeyCode(Events->KeyText);
@@ -254,7 +259,7 @@ TSWFActionList& TProgramNode::AttachHandler(TCompileContext& c) {
                 action.KeyCode = code;
                 return action;
             }
-            if (placement == nullptr) throw EActionCompileError("Invalid event handler type" + where);
+            if (placement == nullptr) throw wrong_kind();
             // The key-press flag goes into the record's events before it is added, so that the mask of all
             // events has it too.
             TClipEvents events;
@@ -264,7 +269,7 @@ TSWFActionList& TProgramNode::AttachHandler(TCompileContext& c) {
             return record;
         }
     }
-    throw EActionCompileError("Invalid event handler type" + where);
+    throw wrong_kind();
 }
 
 void TProgramNode::Generate(TCompileContext& c) {

@@ -563,8 +563,9 @@ bool TFuncCallNode::GenerateCast(TCompileContext& c) {
     TClassInfo* info = Class != nullptr ? Class : Ident != nullptr ? Ident->AsClass() : nullptr;
     if (Has(nfNew) || info == nullptr) return false;
     if (Args->Items.size() != 1)
-        throw EActionCompileError("Invalid cast operation in line " + std::to_string(Pos->Line) +
-                                  "\nRequires 1 parameter.");
+        throw EActionCompileError(
+            "Invalid cast operation in line " + std::to_string(Pos->Line) + "\nRequires 1 parameter.",
+            Pos->Place(c.Strings()));
     TCompoundName* full = TCompoundName::CreateFromText(c, info->Name);
     c.PushStr(TStringTable::kGlobal);
     c.EmitSimpleAction(akGetVariable);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "movie/ascompiler/compile_error.h"
 #include "movie/ascompiler/ident_table.h"
 #include "movie/ascompiler/scanner.h"
 #include "swf/actions/action_list.h"
@@ -70,6 +71,8 @@ private:
 class TSourcePosNode : public TParseTreeNode {
 public:
     TSourcePosNode(TStrId file, int line, int column) : File(file), Line(line), Column(column) {}
+    /// Where an error found here lies.
+    TCompilePlace Place(const TStringTable& strings) const { return {strings.Text(File), Line}; }
     TStrId File;
     int Line;
     int Column;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <deque>
+#include <optional>
 
 namespace reelpost::movie {
 
@@ -65,6 +66,8 @@ const Binary* FindBinary(int token) {
     return token >= 0 && token < int(table.size()) ? table[token] : nullptr;
 }
 
+TCompilePlace PlaceOf(const TSourcePos& at) { return {at.File ? *at.File : std::string(), at.Line}; }
+
 class Parser {
 public:
     Parser(TCompileContext& c, TScanner& scanner) : c_(c), scanner_(scanner) { Fill(0); }
@@ -77,18 +80,30 @@ public:
         c_.PopScope();
     }
 
+    /// Where an error found on what was read lies: at the last token taken, since the token looked at may stand
+    /// lines further on.
+    TCompilePlace Place() const { return PlaceOf(taken_); }
+
 private:
     struct Lookahead {
         int Token;
         TTokenValue Value;
         TSourcePos After;
+        std::string Text;
     };
 
     // Tokens.
     void Fill(size_t count) {
         while (ahead_.size() <= count) {
-            const int token = scanner_.ScanToken();
-            ahead_.push_back({token, scanner_.Value(), scanner_.Position()});
+            int token = 0;
+            try {
+                token = scanner_.ScanToken();
+            } catch (EActionCompileError& error) {
+                // An include file that is not found lies where its directive is.
+                if (error.Place.Line == 0) error.Place = PlaceOf(scanner_.Position());
+                throw;
+            }
+            ahead_.push_back({token, scanner_.Value(), scanner_.Position(), scanner_.TokenText()});
         }
     }
     int Tok() { return ahead_.front().Token; }
@@ -99,17 +114,24 @@ private:
     const TTokenValue& Val() { return ahead_.front().Value; }
     int Line() { return ahead_.front().After.Line; }
     void Next() {
+        taken_ = ahead_.front().After;
         ahead_.pop_front();
         Fill(0);
     }
     [[noreturn]] void Fail() {
-        const TSourcePos& at = ahead_.front().After;
+        const Lookahead& found = ahead_.front();
+        const TSourcePos& at = found.After;
+        TCompilePlace place = Place();
+        place.Found = found.Token == tkEnd ? "the end of the source" : "'" + found.Text + "'";
         if (at.File && !at.File->empty())
             throw EActionCompileError("Parse Error in file: \"" + *at.File + "\" line: " + std::to_string(at.Line) +
-                                      " pos: " + std::to_string(at.Column + 1));
-        throw EActionCompileError("Parse Error in line: " + std::to_string(at.Line) +
-                                  " pos: " + std::to_string(at.Column + 1));
+                                          " pos: " + std::to_string(at.Column + 1),
+                                      std::move(place));
+        throw EActionCompileError(
+            "Parse Error in line: " + std::to_string(at.Line) + " pos: " + std::to_string(at.Column + 1),
+            std::move(place));
     }
+
     void Expect(int token) {
         if (Tok() != token) Fail();
         Next();
@@ -985,10 +1007,21 @@ private:
     TCompileContext& c_;
     TScanner& scanner_;
     std::deque<Lookahead> ahead_;
+    TSourcePos taken_;
 };
 
 }  // namespace
 
-void ParseProgram(TCompileContext& c, TScanner& scanner) { Parser(c, scanner).Program(); }
+void ParseProgram(TCompileContext& c, TScanner& scanner) {
+    std::optional<Parser> parser;
+    try {
+        parser.emplace(c, scanner);
+        parser->Program();
+    } catch (EActionCompileError& error) {
+        // Errors found on what was read, such as a class that is not found, lie where the parser stands.
+        if (error.Place.Line == 0) error.Place = parser ? parser->Place() : PlaceOf(scanner.Position());
+        throw;
+    }
+}
 
 }  // namespace reelpost::movie

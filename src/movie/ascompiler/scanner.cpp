@@ -16,6 +16,8 @@ namespace {
 // The scanner keeps one pending match per character of a word or number, and has room for this many.
 constexpr size_t kMatchStackSize = 1024;
 constexpr size_t kListingTextLength = 255;
+// Enough of a token to recognise it in an error message.
+constexpr size_t kTokenTextLength = 40;
 constexpr size_t kHexDigits = 32;
 constexpr size_t kIncludeDepth = 64;
 constexpr uint32_t kOctalLimit = 0x0FFFFFFF;
@@ -163,9 +165,21 @@ int TScanner::Get() {
 int TScanner::ScanToken() {
     for (;;) {
         while (EndOfSource() && sources_.size() > 1) sources_.pop_back();
+        token_text_.clear();
         if (EndOfSource()) return tkEnd;
+        const size_t start = top().Offset;
         const int token = ScanOne();
-        if (token >= 0) return token;
+        if (token < 0) continue;
+        // A token never spans two files: an include directive is no token.
+        const std::string& text = top().Text;
+        const size_t length = top().Offset - start;
+        size_t kept = std::min(length, kTokenTextLength);
+        // A token cut short keeps whole characters.
+        if (kept < length)
+            while (kept > 0 && (static_cast<unsigned char>(text[start + kept]) & 0xC0) == 0x80) --kept;
+        token_text_ = text.substr(start, kept);
+        if (kept < length) token_text_ += "...";
+        return token;
     }
 }
 

@@ -132,6 +132,8 @@ public:
     /// Back to the first line of the main source, before any token: no include file open, no file name.
     void ResetScanner();
     const TTokenValue& Value() const { return value_; }
+    /// The last token as the source spells it, cut short when long; empty at the end of the input.
+    const std::string& TokenText() const { return token_text_; }
     /// Where the scanner stands now.
     TSourcePos Position() const;
     /// The file being read, as its directive named it; empty in the main source.
@@ -161,6 +163,7 @@ private:
     /// The main source first, the include file being read last.
     std::vector<TSourceState> sources_;
     TTokenValue value_;
+    std::string token_text_;
 };
 
 }  // namespace reelpost::movie

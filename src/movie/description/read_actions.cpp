@@ -5,8 +5,10 @@
 #include "movie/button.h"
 #include "movie/flash_movie.h"
 #include "movie/place_object.h"
+#include "platform/base/memory_stream.h"
 #include "platform/base/text.h"
 #include "platform/base/xml_document.h"
+#include "swf/actions/action_table.h"
 #include "swf/tags/button_tags.h"
 #include "swf/tags/placement_tags.h"
 #include "swf/xml/vocabulary.h"
@@ -39,6 +41,31 @@ int StatedCodeType(const XmlNode& node) {
         type = IndexOfText(node.GetString("CodeType"), kCodeTypes);
     // Action elements in a file of their own are action elements too.
     return type == 3 ? ctElements : type;
+}
+
+/// Answers whether the bytes are whole actions of known kinds, each with the body its kind has, and nothing after an
+/// End. Any other file would go into the movie as it stands.
+bool IsActionList(ByteSpan bytes) {
+    ViewStream stream(bytes);
+    TBitsEngine engine(stream);
+    while (!engine.AtEnd()) {
+        const uint8_t code = engine.ReadByte();
+        if (code == 0) return engine.AtEnd();
+        const auto action = code < TSWFActionByteCode::kCode ? CreateActionObject(code) : nullptr;
+        if (!action) return false;
+        if (code < TSWFAction::kFirstLongCode) continue;
+        if (engine.Remaining() < 2) return false;
+        action->BodyLength = engine.ReadWord();
+        if (engine.Remaining() < action->BodyLength || !action->ReadFromStream(engine)) return false;
+    }
+    return true;
+}
+
+Bytes ReadByteCode(const Path& file) {
+    Bytes bytes = ReadFileBytes(file);
+    if (!IsActionList(bytes))
+        throw EInvalidOperation("\"" + file.string() + "\" is not a list of actions, which a byte code file must be");
+    return bytes;
 }
 
 bool Named(const XmlNode& node, std::string_view name) { return SameText(node.Name(), name); }
@@ -112,7 +139,7 @@ void TFlashMovie::ReadActions(TBasedSWFObject& target, const XmlNode& node) {
         }
         case ctByteCode:
             if (found.list != nullptr)
-                found.list->push_back(std::make_shared<TSWFActionByteCode>(ReadFileBytes(file())));
+                found.list->push_back(std::make_shared<TSWFActionByteCode>(ReadByteCode(file())));
             return;
         case ctClipEvents:
             if (found.placement != nullptr) found.placement->ReadClipActionsFromXML(elements(), XMLSettings);

@@ -169,6 +169,72 @@ void AppendElement(std::string& out, const XmlNode& node, bool indent, int depth
     out.append("</").append(node.Name()).append(">");
 }
 
+/// One character of a document in the encoding that the parser found, and the bytes it takes.
+struct Character {
+    char32_t code;
+    size_t size;
+};
+
+Character ReadCharacter(std::string_view bytes, size_t at, pugi::xml_encoding encoding) {
+    const auto byte = [&](size_t i) -> char32_t { return at + i < bytes.size() ? uint8_t(bytes[at + i]) : 0; };
+    const auto unit16 = [&](size_t i) {
+        return encoding == pugi::encoding_utf16_le ? byte(i) | byte(i + 1) << 8 : byte(i) << 8 | byte(i + 1);
+    };
+    switch (encoding) {
+        case pugi::encoding_latin1: return {byte(0), 1};
+        case pugi::encoding_utf16_le:
+        case pugi::encoding_utf16_be: {
+            const char32_t first = unit16(0), second = unit16(2);
+            if (first >= 0xD800 && first < 0xDC00 && second >= 0xDC00 && second < 0xE000)
+                return {0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00), 4};
+            return {first, 2};
+        }
+        case pugi::encoding_utf32_le: return {byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24, 4};
+        case pugi::encoding_utf32_be: return {byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3), 4};
+        default: {
+            // A stray byte of UTF-8 counts as a character of its own.
+            const char32_t lead = byte(0);
+            Character read{lead, 1};
+            if (lead < 0xC0) return read;
+            const size_t wanted = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            read.code = lead & (0x7F >> wanted);
+            while (read.size < wanted && (byte(read.size) & 0xC0) == 0x80)
+                read.code = read.code << 6 | (byte(read.size++) & 0x3F);
+            return read;
+        }
+    }
+}
+
+size_t Utf8Length(char32_t code) { return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4; }
+
+/// Where a parser stopped, as an editor shows it: lines, characters and bytes of the document as it was given.
+std::string PlaceOf(std::string_view bytes, const pugi::xml_parse_result& result) {
+    // Other encodings are parsed from a conversion to UTF-8, into which the parser's offset then points.
+    const bool in_place = result.encoding == pugi::encoding_utf8;
+    const size_t stop = result.offset < 0 ? 0 : size_t(result.offset);
+    size_t at = 0, parsed = 0;
+    int64_t line = 1, column = 1;
+    while (parsed < stop && at < bytes.size()) {
+        const Character character = ReadCharacter(bytes, at, result.encoding);
+        at += character.size;
+        parsed += in_place ? character.size : Utf8Length(character.code);
+        // A byte order mark is not shown as a character of the first line.
+        if (character.code == 0xFEFF && at == character.size) continue;
+        // A line ends in a line feed, or in a carriage return that no line feed follows.
+        const bool ends =
+            character.code == '\n' ||
+            (character.code == '\r' && (at >= bytes.size() || ReadCharacter(bytes, at, result.encoding).code != '\n'));
+        if (ends) {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column) + " (offset " + std::to_string(at) +
+           ")";
+}
+
 }  // namespace
 
 bool IsXmlCharacter(char32_t character) {
@@ -180,7 +246,7 @@ bool IsXmlCharacter(char32_t character) {
 XmlNode ParseXml(std::string_view bytes, XmlCharacters allowed) {
     pugi::xml_document source;
     const pugi::xml_parse_result result = source.load_buffer(bytes.data(), bytes.size(), kParseOptions);
-    if (!result) Malformed(result.description() + (" at offset " + std::to_string(result.offset)));
+    if (!result) Malformed(result.description() + (" at " + PlaceOf(bytes, result)));
 
     XmlNode document("");
     ContentReader(allowed).ReadContent(source, document, 0);

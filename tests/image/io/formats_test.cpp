@@ -59,6 +59,17 @@ TEST(ImageConvert, KeepsAlphaAndReportsFailures) {
     }
 }
 
+TEST(ImageConvert, RemovesWhatAKilledRunLeftInItsOutputFolder) {
+    const test::TempFolder folder;
+    const std::string source = folder / "in.png";
+    OutputOf({"convert-im6", "rose:", source});
+    const Path stale = folder.Write("out/.reelpost-0badcafe.tmp", "half a picture");
+    const Path unrelated = folder.Write("out/.reelpost-notmine.tmp", "kept");
+    ASSERT_EQ(Convert({source, folder / "out/rose.png"}).status, 0);
+    EXPECT_FALSE(exists(stale));
+    EXPECT_TRUE(exists(unrelated));
+}
+
 TEST(ImageConvert, TakesTheTransparencyOfADocumentsOnlyLayer) {
     const test::TempFolder folder;
     const std::string source = folder / "in.png", theirs = folder / "theirs.psd", ours = folder / "ours.psd";

@@ -157,6 +157,12 @@ TEST_F(Mouse, SizesARectangleByItsGripAndMovesItByDragging) {
     Drag({{o.X + 50, o.Y + 50}, {o.X + 55, o.Y + 52}, {o.X + 60, o.Y + 55}});
     EXPECT_EQ(TRect(view.SelX1(), view.SelY1(), view.SelX2(), view.SelY2()), TRect(30, 25, 109, 94));
     EXPECT_EQ(SelectedCount(), 80 * 70);
+    // A drag moves the selection by as much as the pointer, from any column: 57 of 200 is one that a division
+    // comes back from short.
+    Drag({{o.X + 110, o.Y + 60}, {o.X + 115, o.Y + 60}, {o.X + 120, o.Y + 60}});
+    ASSERT_EQ(TRect(view.SelX1(), view.SelY1(), view.SelX2(), view.SelY2()), TRect(30, 25, 119, 94));
+    Drag({{o.X + 57, o.Y + 50}, {o.X + 82, o.Y + 65}, {o.X + 107, o.Y + 80}});
+    EXPECT_EQ(TRect(view.SelX1(), view.SelY1(), view.SelX2(), view.SelY2()), TRect(80, 55, 169, 124));
 }
 
 TEST_F(Mouse, DrawsEllipsesPolygonsAndLassos) {

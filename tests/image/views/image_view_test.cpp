@@ -341,6 +341,24 @@ struct Layers : testing::Test {
     ExposedView& view = *shown.view;
 };
 
+TEST_F(Layers, MapEveryPixelBetweenTheWindowAndTheirImagesExactly) {
+    // At a layer's own size each pixel maps to itself, and at twice that size every second window pixel does.
+    TRasterLayer& layer = Add(Coordinates(200, 116), 0, 0);
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        layer.Width = 200 * scale;
+        layer.Height = 116 * scale;
+        for (int x = 0; x < 200; ++x) {
+            EXPECT_EQ(layer.ScreenToLayerX(view.BitmapToScreenX(x * scale)), x);
+            EXPECT_EQ(layer.LayerToScreenX(x), view.BitmapToScreenX(x * scale));
+        }
+        for (int y = 0; y < 116; ++y) {
+            EXPECT_EQ(layer.ScreenToLayerY(view.BitmapToScreenY(y * scale)), y);
+            EXPECT_EQ(layer.LayerToScreenY(y), view.BitmapToScreenY(y * scale));
+        }
+    }
+}
+
 TEST_F(Layers, DeletingKeepsTheSameLayerCurrent) {
     TRasterLayer& first = Add(Coordinates(8, 8), 0, 0);
     Add(Coordinates(8, 8), 1, 1).IsMask = true;
@@ -881,6 +899,30 @@ TEST_F(LayersFileTest, ReadsEachVersionsFields) {
         EXPECT_EQ(second.DrawOuter, version >= 6);
         EXPECT_EQ(view.GetLayer(2).IsMask, version >= 3);
         EXPECT_FALSE(view.GetLayer(2).Visible);
+    }
+}
+
+TEST_F(LayersFileTest, KeepsOfTheSelectionWhatTheNewBaseCovers) {
+    // The new base is 50 pixels wide, ten fewer than the old one; a selection wholly beyond it is gone.
+    struct Case {
+        TRect selected;
+        std::optional<TRect> kept;
+    };
+    const Case cases[] = {{{45, 5, 55, 15}, TRect{45, 5, 49, 14}}, {{52, 5, 58, 15}, std::nullopt}};
+    view.SelectionBase = rasbBitmap;
+    for (const Case& c : cases) {
+        view.GetRasterBitmap()->Assign(Coordinates(60, 40));
+        view.Update();
+        view.SelectRect(c.selected.Left, c.selected.Top, c.selected.Right, c.selected.Bottom, 0);
+        const Bytes file = LayersFile(6, -1, {Entries(CompressedRaw)[0]});
+        ViewStream stream(file);
+        ASSERT_TRUE(view.LoadLayersFromStream(stream));
+        EXPECT_EQ(view.Selected(), c.kept.has_value());
+        if (c.kept) {
+            EXPECT_EQ(TRect(view.SelX1(), view.SelY1(), view.SelX2(), view.SelY2()), *c.kept);
+        } else {
+            EXPECT_EQ(view.GetSelectionPolygonCount(), 0);
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 #include "movie/flash_movie.h"
 #include "movie/place_object.h"
 #include "movie/sprite.h"
+#include "support/command.h"
+#include "support/locations.h"
 #include "support/temp_folder.h"
 #include "swf/actions/action_table.h"
 
@@ -204,6 +206,43 @@ TEST_F(Compiler, ReportsBadSourcesWhereTheyAre) {
     for (const auto& [source, expected] : cases) EXPECT_EQ(Error(source), expected) << source;
 }
 
+TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
+    Write("inc.as", "y = 2;\nz = = 3;\n");
+    Write("classes/demo/Other.as", "class demo.Other { var v; }\n");
+    Write("classes/demo/Greeter.as",
+          "import demo.Other;\nclass demo.Greeter {\n    function hi() {\n        return Other(1, 2);\n    }\n}\n");
+    const std::string main = (folder_.Root() / "main.as").string(), classes = (folder_.Root() / "classes").string();
+    // A long token is cut between characters.
+    const auto accents = [](int count) {
+        std::string text;
+        while (count-- > 0) text += "\u00E9";
+        return text;
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"var a = 1;\nx = a + ;\n", main + ":2: Parse Error in line: 2 pos: 10 (found ';')"},
+        {"x = 1", main + ":1: Parse Error in line: 1 pos: 6 (found the end of the source)"},
+        {"x = \"a\" \"b\";", main + ":1: Parse Error in line: 1 pos: 12 (found '\"b\"')"},
+        {"x = 1 \"" + std::string(20, 'b') + accents(10) + "\";",
+         main + ":1: Parse Error in line: 1 pos: 49 (found '\"" + std::string(20, 'b') + accents(9) + "...')"},
+        {"trace(1);\n\nimport demo.Missing;\n", main + ":3: Class demo.Missing not found."},
+        {"import demo.Missing\n\nx = 1;\n", main + ":1: Class demo.Missing not found."},
+        {"class Greeter extends Missing\n{\n    var v;\n}\n", main + ":1: Superclass Missing not found."},
+        {"x = 1;\n#include \"inc.as\"\n", "inc.as:2: Parse Error in file: \"inc.as\" line: 2 pos: 6 (found '=')"},
+        {"x = 1;\n#include \"none.as\"\n", main + ":2: Include file \"none.as\" not found."},
+        {"\ngotoAndPlay();",
+         main + ":2: Invalid parameters count in \"gotoAndPlay\" in line 2\nRequires 1 parameters, actual - 0."},
+        {"import demo.Greeter;\nvar g = new Greeter();\n",
+         classes + "/demo/Greeter.as:4: Invalid cast operation in line 4\nRequires 1 parameter."},
+    };
+    for (const auto& [source, message] : cases) {
+        Write("main.as", source);
+        const test::CommandResult result = test::RunCommand(
+            {(test::BuildFolder() / "tools/as-compile").string(), "--classpath", classes, main, main + ".swf"});
+        EXPECT_EQ(result.status, 1) << source;
+        EXPECT_EQ(result.errors, message + "\n") << source;
+    }
+}
+
 TEST_F(Compiler, RefusesWhatItsFieldsCannotHold) {
     std::string members = "x = a";
     for (int i = 0; i < 2000; ++i) members += ".b[c]";
@@ -212,9 +251,23 @@ TEST_F(Compiler, RefusesWhatItsFieldsCannotHold) {
     std::string branch = "if (c) {";
     for (int i = 0; i < 4000; ++i) branch += " x = 1; y = 2;";
     EXPECT_EQ(Error(branch + " }"), "A branch, a function body or a block of code is too long for its 16-bit field.\n");
-    std::string pool;
-    for (int i = 0; i < 66000; ++i) pool += "s" + std::to_string(i) + "=0;\n";
-    EXPECT_EQ(Error(pool), "The constant pool holds more than 65535 strings.\n");
+    EXPECT_EQ(Error("x = \"" + std::string(70000, 'y') + "\";"), "A string is too long for its 16-bit field.\n");
+}
+
+TEST_F(Compiler, PushesTheStringsThatThePoolHasNoRoomForAsText) {
+    std::string source;
+    for (int i = 0; i < 66000; ++i) source += "s" + std::to_string(i) + "=0;\n";
+    TFlashActionScript script(&movie_);
+    ASSERT_TRUE(Compile(source, &script).Ok);
+    const TSWFActionList& list = script.Actions();
+    const auto& pool = dynamic_cast<const TSWFActionConstantPool&>(*list.front());
+    int64_t bytes = 2;
+    for (const std::string& text : pool.Constants) bytes += int64_t(text.size()) + 1;
+    EXPECT_LE(bytes, 0xFFFF);
+    EXPECT_GT(bytes, 0xFFFF - 8);
+    const std::string actions = Listing(list);
+    EXPECT_NE(actions.find("; Push c0 0; SetVariable; Push c1 0; SetVariable;"), std::string::npos);
+    EXPECT_TRUE(actions.ends_with("; Push 's65999' 0; SetVariable")) << actions.substr(actions.size() - 80);
 }
 
 TEST_F(Compiler, CompilesClassesFromTheClassPathOnce) {

@@ -204,6 +204,16 @@ const SCRIPTS = [
         args: ["--classpath", "classes"],
     },
     {
+        name: "a class that names itself, its superclass and its imports inside its own methods",
+        source: `
+            import kit.Single; import kit.Twin;
+            trace(Single.instance() == Single.instance()); trace(Single.instance().serial);
+            var c = Counter.make(); new Counter(); trace(Counter.count()); trace(c instanceof Counter);
+            trace(Twin.pair());`,
+        traces: ["true", "1", "2", "true", "1/2/true/true"],
+        args: ["--classpath", "classes"],
+    },
+    {
         name: "an include that includes",
         source: `#include "inc/first.as"\ntrace("main");`,
         traces: ["first", "second", "first again", "main"],
@@ -217,6 +227,21 @@ const SCRIPTS = [
             }
             trace(crowded([1], 0));`,
         traces: ["250:1:0:259"],
+    },
+    {
+        name: "more strings than the constant pool has room for, some in one array literal with numbers",
+        source: `
+            var big = [${Array.from({length: 200}, (_, n) => `"${String(n).padStart(3, "0")}${"x".repeat(997)}"`)}];
+            trace(big.length); trace(big[0].substr(0, 3) + big[199].substr(0, 3)); trace(big.join("").length);
+            var mixed = [${Array.from({length: 6000}, (_, n) => n + 70000)},
+                ${Array.from({length: 60}, () => `"${"y".repeat(999)}"`)}];
+            var sum = 0; for (var i = 0; i < 6000; i++) sum += mixed[i]; trace(mixed.length + ":" + sum);
+            trace(mixed[6059].length);
+            ${Array.from({length: 4000}, (_, n) => `name_of_a_variable_${n} = ${n};`).join(" ")}
+            trace(name_of_a_variable_0 + name_of_a_variable_3999);
+            function last() { var local_of_the_function = name_of_a_variable_3998; return local_of_the_function; }
+            trace(last());`,
+        traces: ["200", "000199", "200000", "6060:437997000", "999", "3999", "3998"],
     },
     {
         name: "the first version's operators and paths",

@@ -1,7 +1,20 @@
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "movie/button.h"
 #include "movie/description/element_names.h"
+#include "movie/description/files_outside_folder.h"
 #include "movie/flash_movie.h"
 #include "movie/place_object.h"
 #include "movie/shape.h"
@@ -475,6 +488,131 @@ TEST(Description, ReadsActionsInEachFormFromTheElementOrAFile) {
     EXPECT_EQ(dynamic_cast<TSWFActionByteCode&>(script.GetAction(0)).DataSize(), 2);
 }
 
+TEST(Description, RefusesByteCodeThatIsNoListOfActions) {
+    const TempFolder folder;
+    struct Case {
+        std::string_view content;
+        bool actions;
+    };
+    const Case cases[] = {
+        {std::string_view("\x07\x06", 2), true},
+        {std::string_view("\x07\x00", 2), true},
+        // A push of one string, "a".
+        {std::string_view("\x96\x03\x00\x00\x61\x00\x06", 7), true},
+        {"", true},
+        {"root:x:0:0:root:/root:/bin/bash\n", false},
+        // A body that runs past the end, one shorter than its kind has, bytes after the End, an unknown code.
+        {std::string_view("\x96\x10\x00\x00\x61", 5), false},
+        {std::string_view("\x81\x01\x00\x05", 4), false},
+        {std::string_view("\x07\x00\x07", 3), false},
+        {std::string_view("\x07\x7F", 2), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.content)));
+        folder.Write("code.bin", c.content);
+        std::vector<std::string> warnings;
+        ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
+        // A tag's actions are skipped with a warning; a frame's end the load.
+        TFlashMovie movie(0, 0, 1, 1, 12, scPix);
+        movie.XMLSettings.XMLFolder = folder.Root();
+        movie.LoadFromXML(
+            ParseXml(
+                R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><DoAction FileType="bytecode" File="code.bin"/></Flash>)"),
+            true);
+        EXPECT_EQ(movie.ObjectList().size(), c.actions ? 1u : 0u);
+        EXPECT_EQ(warnings.size(), c.actions ? 0u : 1u);
+        TFlashMovie frame(0, 0, 1, 1, 12, scPix);
+        frame.XMLSettings.XMLFolder = folder.Root();
+        const XmlNode description = ParseXml(
+            R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><Actions FileType="bytecode" File="code.bin"/></Flash>)");
+        try {
+            frame.LoadFromXML(description, true);
+            EXPECT_TRUE(c.actions);
+        } catch (const EInvalidOperation& error) {
+            EXPECT_FALSE(c.actions);
+            EXPECT_THAT(error.what(), testing::HasSubstr("code.bin\" is not a list of actions"));
+        }
+    }
+}
+
+TEST(Description, NamesEachFileFromOutsideItsFolderOnce) {
+    const TempFolder folder;
+    const Path own = folder / "movie";
+    std::filesystem::create_directories(own / "pictures");
+    std::filesystem::create_symlink("/etc/passwd", own / "pictures/link.jpg");
+    const XmlNode description = ParseXml(R"(<Flash>
+        <Image File="pictures/a.jpg" AlphaFile="pictures\..\..\alpha.bmp"/>
+        <Sprite><Image File="/etc/passwd"/></Sprite>
+        <Sound File="../movie/sound.wav"/><Video File="../elsewhere/clip.flv"/>
+        <DoAction FileType="bytecode" File="/etc/passwd"/><Shape File="pictures/link.jpg"/>
+        <Text Text="File"/><Metafile File=""/></Flash>)");
+    EXPECT_THAT(FilesOutsideFolder(description, own),
+                testing::ElementsAre(std::filesystem::canonical(folder.Root()) / "alpha.bmp", "/etc/passwd",
+                                     std::filesystem::canonical(folder.Root()) / "elsewhere/clip.flv"));
+}
+
+/// A temporary that a killed writer left, or one that a live writer holds while it lives.
+class Temporary {
+public:
+    Temporary(const TempFolder& folder, std::string_view name, bool live)
+        : path_(folder.Write(Path(name), "half a file")) {
+        if (!live) return;
+        handle_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        ::flock(handle_, LOCK_EX);
+    }
+    ~Temporary() {
+        if (handle_ >= 0) ::close(handle_);
+    }
+    bool Exists() const { return std::filesystem::exists(path_); }
+
+private:
+    Path path_;
+    int handle_ = -1;
+};
+
+TEST(Description, ToolWritesNoMovieForAScriptThatFailsAndClearsWhatAKilledRunLeft) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    struct Case {
+        std::string_view body;
+        int status;
+        bool written;
+    };
+    const Case cases[] = {
+        {R"(<Actions CodeType="AS">trace(</Actions><Frame/>)", 1, false},
+        {R"(<DoAction CodeType="AS">stop();</DoAction><DoAction CodeType="AS">}</DoAction><Frame/>)", 1, false},
+        // An element skipped with a warning leaves the rest of the movie.
+        {R"(<RemoveObject2 Depth="deep"/><Frame/>)", 1, true},
+        {R"(<Actions CodeType="AS">stop();</Actions><Frame/>)", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const Temporary stale(folder, ".reelpost-0badcafe.tmp", false), live(folder, ".reelpost-0000beef.tmp", true);
+        folder.Write("out.swf", "the earlier movie");
+        const Path description = folder.Write(
+            "movie.xml", R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9">)" + std::string(c.body) + "</Flash>");
+        const test::CommandResult result =
+            test::RunCommand({tool, description.string(), (folder / "out.swf").string()});
+        EXPECT_EQ(result.status, c.status) << result.errors;
+        EXPECT_EQ(folder.Read("out.swf").substr(0, 3), c.written ? "CWS" : "the");
+        EXPECT_FALSE(stale.Exists());
+        EXPECT_TRUE(live.Exists());
+    }
+}
+
+TEST(Description, ToolWarnsOfFilesFromOutsideButBuilds) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    folder.Write("shared/actions.xml", "<Actions><Stop/></Actions>");
+    const Path description = folder.Write("movie/movie.xml", R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9">
+        <Actions FileType="XML" File="../shared/actions.xml"/><Frame/></Flash>)");
+    const test::CommandResult result = test::RunCommand({tool, description.string(), (folder / "out.swf").string()});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.errors, "movie-build: warning: \"" +
+                                 (std::filesystem::canonical(folder.Root()) / "shared/actions.xml").string() +
+                                 "\" lies outside the description's folder\n");
+}
+
 TEST(Description, ToolRefusesBadDescriptionsByName) {
     const TempFolder folder;
     const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
@@ -485,6 +623,8 @@ TEST(Description, ToolRefusesBadDescriptionsByName) {
     const Case cases[] = {
         {"<Movie/>", "has no \"Flash\" or \"SWF\" element"},
         {"<Flash", "movie-build: "},
+        // Columns count characters, and "é" takes two bytes.
+        {"<Flash>\n  <\xC3\xA9t\xC3\xA9></Frame>\n</Flash>", "mismatch at line 2, column 10 (offset 19)"},
         {R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Sound File="nowhere.wav"/></Flash>)", "nowhere.wav"},
         {R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><RemoveObject2/><Frame/></Flash>)", "Error reading node: 0"},
         {R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Actions CodeType="AS">trace(</Actions></Flash>)",
@@ -500,6 +640,116 @@ TEST(Description, ToolRefusesBadDescriptionsByName) {
     folder.Write("movie.xml", R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Frame/></Flash>)");
     EXPECT_EQ(test::RunCommand({tool, (folder / "movie.xml").string(), (folder / "out.swf").string()}).status, 0);
     EXPECT_EQ(folder.Read("out.swf").substr(0, 3), "CWS");
+}
+
+TEST(Description, ToolMakesImagesOfThePicturesThatTheImageLibraryReads) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    // Colours in every channel, alpha from opaque through half to none, and a transparent corner.
+    const std::vector<std::string> picture{"-size",
+                                           "11x6",
+                                           "gradient:#ff2000-#1040ff",
+                                           "(",
+                                           "-size",
+                                           "11x6",
+                                           "gradient:white-#00000000",
+                                           "-rotate",
+                                           "90",
+                                           "-resize",
+                                           "11x6!",
+                                           ")",
+                                           "-compose",
+                                           "CopyOpacity",
+                                           "-composite",
+                                           "-fill",
+                                           "none",
+                                           "-draw",
+                                           "color 0,0 point"};
+    struct Case {
+        std::string_view coder, name;
+        /// Samples of 16 bits come down to 8 by a rounding of their own.
+        int tolerance = 0;
+    };
+    const Case cases[] = {{"png32", "picture.png"}, {"png64", "picture.png", 1}, {"png24", "picture.png"},
+                          {"gif", "picture.gif"},   {"tiff", "picture.tif", 1},  {"pgm", "picture.pgm"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.coder);
+        const Path file = folder / c.name;
+        std::vector<std::string> make{"convert"};
+        make.insert(make.end(), picture.begin(), picture.end());
+        make.push_back(std::string(c.coder) + ":" + file.string());
+        test::OutputOf(make);
+        const Path description =
+            folder.Write("movie.xml", R"(<Flash XMin="0" YMin="0" XMax="11" YMax="6"><Image ID="1" File=")" +
+                                          std::string(c.name) + R"("/></Flash>)");
+        const test::CommandResult built = test::RunCommand({tool, description.string(), (folder / "out.swf").string()});
+        ASSERT_EQ(built.status, 0) << built.errors;
+        const std::string ours = test::OutputOf(
+            {"python3", (test::SourceFolder() / "tests/movie/swf_bitmap.py").string(), (folder / "out.swf").string()});
+        const std::string theirs = test::OutputOf({"convert", file.string(), "-depth", "8", "rgba:-"});
+        ASSERT_EQ(ours.size(), theirs.size());
+        int differences = 0;
+        for (size_t i = 0; i < ours.size(); ++i) {
+            // A pixel that shows nothing has no colour to compare.
+            const bool hidden = i % 4 != 3 && theirs[i - i % 4 + 3] == 0;
+            if (!hidden && std::abs(uint8_t(ours[i]) - uint8_t(theirs[i])) > c.tolerance) ++differences;
+        }
+        EXPECT_EQ(differences, 0);
+    }
+    folder.Write("junk.png", "not a picture");
+    const Path description = folder.Write(
+        "movie.xml", R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><Image ID="1" File="junk.png"/></Flash>)");
+    const test::CommandResult refused = test::RunCommand({tool, description.string(), (folder / "out.swf").string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.errors, testing::HasSubstr("junk.png"));
+}
+
+/// A port on this machine that notes whether anything connects to it while it lives.
+class WatchedPort {
+public:
+    WatchedPort() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+        socklen_t length = sizeof address;
+        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(socket_, 4) != 0 ||
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no port to watch");
+        port_ = ntohs(address.sin_port);
+        // Whoever connects is let go at once, so that nothing waits for an answer.
+        watcher_ = std::thread([this] {
+            pollfd waiting{.fd = socket_, .events = POLLIN, .revents = 0};
+            while (!done_) {
+                if (::poll(&waiting, 1, 20) != 1) continue;
+                ::close(::accept(socket_, nullptr, nullptr));
+                connected_ = true;
+            }
+        });
+    }
+    ~WatchedPort() {
+        done_ = true;
+        watcher_.join();
+        ::close(socket_);
+    }
+    int Port() const { return port_; }
+    bool Connected() const { return connected_; }
+
+private:
+    int socket_;
+    int port_ = 0;
+    std::atomic<bool> done_ = false, connected_ = false;
+    std::thread watcher_;
+};
+
+TEST(Description, ToolTakesPicturesFromFilesOnly) {
+    const TempFolder folder;
+    const WatchedPort port;
+    const std::string address = "http://127.0.0.1:" + std::to_string(port.Port()) + "/picture.png";
+    const Path description = folder.Write(
+        "movie.xml", R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><Image ID="1" File=")" + address + R"("/></Flash>)");
+    const test::CommandResult result = test::RunCommand(
+        {(test::BuildFolder() / "tools/movie-build").string(), description.string(), (folder / "out.swf").string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.errors, testing::HasSubstr("Cannot open file \"" + address + "\""));
+    EXPECT_FALSE(port.Connected());
 }
 
 TEST(Description, NamesItsElementsInAnyCase) {

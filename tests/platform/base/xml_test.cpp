@@ -47,6 +47,32 @@ TEST(Xml, RefusesMalformedAndHostileDocuments) {
     }
 }
 
+TEST(Xml, SaysWhereAMalformedDocumentGoesWrong) {
+    struct Case {
+        std::string text, place;
+    };
+    const Case cases[] = {
+        {"<a>\r\n <b></a>", "at line 2, column 7 (offset 11)"},
+        // Characters, not bytes, are counted.
+        {"<a>\xE6\x97\xA5</b>", "at line 1, column 7 (offset 8)"},
+        // A carriage return alone ends a line too, and a byte order mark is no character of the first line.
+        {"<a>\r<b>\r\r </a>", "at line 4, column 4 (offset 12)"},
+        {"\xEF\xBB\xBF<a></b>", "at line 1, column 6 (offset 8)"},
+        // Other encodings are counted in their own characters and bytes.
+        {"\xFF\xFE<\0a\0>\0\n\0<\0/\0b\0>\0"s, "at line 2, column 3 (offset 14)"},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?>\n<a>\xE9\xE9</b>", "at line 2, column 8 (offset 51)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseXml(c.text);
+            ADD_FAILURE() << c.place;
+        } catch (const EXmlError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(c.place), std::string::npos) << message;
+        }
+    }
+}
+
 TEST(Xml, OnRequestRefusesWhatXml10Forbids) {
     for (const std::string& text : {"<a>&#1;</a>"s, "<a b='&#0;'/>"s, "<a>&#xD800;</a>"s, "<a>&#xFFFF;</a>"s,
                                     "<a>\x1B</a>"s, "<a b='\xEF\xBF\xBE'/>"s}) {

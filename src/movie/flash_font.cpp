@@ -211,6 +211,11 @@ void TFlashFont::Merge(const TFlashFont& other) {
     }
 }
 
+uint16_t TFlashFont::SizeNamed(const std::string& name) const {
+    const auto named = named_sizes_.find(name);
+    return named != named_sizes_.end() ? named->second : GetSize();
+}
+
 std::unique_ptr<TSWFDefineFont2> TFlashFont::MakeTag() {
     auto tag = std::make_unique<TSWFDefineFont2>();
     tag->FontId = GetCharacterId();
@@ -350,6 +355,7 @@ void TFlashFont::Assign(const TBasedSWFObject& source) {
     size_ = font->size_;
     SmallText = font->SmallText;
     Usage = font->Usage;
+    named_sizes_ = font->named_sizes_;
     chars_.clear();
     for (const auto& character : font->chars_) {
         auto copy = std::make_unique<TFlashChar>(character->Code(), character->IsWide());
@@ -382,6 +388,29 @@ TFlashFont* TFlashFontList::FindFont(const TFont& font, bool compare_size) const
             return &candidate;
     }
     return nullptr;
+}
+
+TReadFont ReadMovieFont(TFlashMovie& movie, const XmlNode& element, TXMLReadWriteSettings& settings) {
+    TFlashFont described(&movie);
+    described.ReadFromXML(element, settings);
+    TFontStyles style;
+    if (described.Bold) style.Include(fsBold);
+    if (described.Italic) style.Include(fsItalic);
+    TFlashFont* font =
+        element.Has("ID") ? nullptr : movie.Fonts().FindFont(TFont{ToUtf16(described.Name), 0, style}, false);
+    const bool joined = font != nullptr;
+    if (joined) {
+        font->Merge(described);
+    } else {
+        font = &movie.AddFont();
+        font->ReadFromXML(element, settings);
+    }
+    // Reading the element first named the font before it had an id.
+    if (element.Has("IDStr")) {
+        movie.NameList.insert_or_assign(element.GetString("IDStr"), font->GetCharacterId());
+        if (joined) font->NameSize(element.GetString("IDStr"), described.GetSize());
+    }
+    return {font, described.GetSize(), joined};
 }
 
 }  // namespace reelpost::movie

@@ -354,6 +354,8 @@ std::pair<uint16_t, bool> TFlashText::ReadFont(const XmlNode& node, TXMLReadWrit
     };
     if (id != 0) {
         SetFont(movie->Fonts().GetFont(id));
+        // A font that several elements give keeps the size of each.
+        if (font_ != nullptr && node.Has("FontIDStr")) return {font_->SizeNamed(node.GetString("FontIDStr")), false};
         return {size_of(font_), false};
     }
     const XmlNode* element = nullptr;
@@ -366,30 +368,11 @@ std::pair<uint16_t, bool> TFlashText::ReadFont(const XmlNode& node, TXMLReadWrit
         SetFont(movie->Fonts().Last());
         return {size_of(font_), false};
     }
-    // Players find an edit field's font by its name, so fonts of one name and style are one font of the movie.
-    TFlashFont described(movie);
-    described.ReadFromXML(*element, settings);
-    TFontStyles style;
-    if (described.Bold) style.Include(fsBold);
-    if (described.Italic) style.Include(fsItalic);
-    if (TFlashFont* font = movie->Fonts().FindFont(TFont{ToUtf16(described.Name), 0, style}, false)) {
-        font->Merge(described);
-        SetFont(font);
-        NameFont(*element);
-        return {described.GetSize(), true};
-    }
-    TFlashFont& font = movie->AddFont();
+    const TReadFont read = ReadMovieFont(*movie, *element, settings);
     // The font comes into the movie after the text, which players must find it before.
-    MoveDefinitionAhead(movie->ObjectList(), font, *this);
-    font.ReadFromXML(*element, settings);
-    SetFont(&font);
-    NameFont(*element);
-    return {font.GetSize(), false};
-}
-
-void TFlashText::NameFont(const XmlNode& element) {
-    // Reading the element first named the font before it had an id.
-    if (element.Has("IDStr")) Movie()->NameList.insert_or_assign(element.GetString("IDStr"), font_->GetCharacterId());
+    if (!read.Joined) MoveDefinitionAhead(movie->ObjectList(), *read.Font, *this);
+    SetFont(read.Font);
+    return {read.Size, read.Joined};
 }
 
 void TFlashText::ReadValue(const XmlNode& node) {

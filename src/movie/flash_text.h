@@ -99,7 +99,6 @@ private:
     void ReadAttributes(const XmlNode& node, swf::TXMLReadWriteSettings& settings);
     /// The text's font; answers the size that its font element gives, and whether another text has the font too.
     std::pair<uint16_t, bool> ReadFont(const XmlNode& node, swf::TXMLReadWriteSettings& settings);
-    void NameFont(const XmlNode& element);
     void ReadValue(const XmlNode& node);
 
     uint8_t align_ = taLeft;

@@ -17,20 +17,29 @@ bool IsEdge(const TSWFShapeRecord& record) {
            std::holds_alternative<TSWFCurvedEdgeRecord>(record);
 }
 
-/// The edges between style changes: where each run of edges starts, and how many it holds.
+bool IsMove(const TSWFShapeRecord& record) {
+    const auto* change = std::get_if<TSWFStyleChangeRecord>(&record);
+    return change != nullptr && change->MoveTo.has_value();
+}
+
+/// A run of records between two that divide an outline: where it starts, how many records it holds, and how many
+/// of them are edges.
 struct Run {
-    size_t first = 0, count = 0;
+    size_t first = 0, size = 0, edges = 0;
 };
 
-std::vector<Run> RunsOf(const ShapeRecords& records) {
-    std::vector<Run> runs{{0, 0}};
+/// The runs between style changes, or with `moves_only` between moves: an end repeats the start's moves, and may
+/// leave out a change of style alone.
+std::vector<Run> RunsOf(const ShapeRecords& records, bool moves_only) {
+    std::vector<Run> runs{{0, 0, 0}};
     for (size_t i = 0; i < records.size(); ++i) {
         if (std::holds_alternative<TSWFEndShapeRecord>(records[i])) break;
-        if (!IsEdge(records[i])) {
-            runs.push_back({i + 1, 0});
+        if (moves_only ? IsMove(records[i]) : !IsEdge(records[i])) {
+            runs.push_back({i + 1, 0, 0});
             continue;
         }
-        ++runs.back().count;
+        ++runs.back().size;
+        if (IsEdge(records[i])) ++runs.back().edges;
     }
     return runs;
 }
@@ -90,21 +99,32 @@ void AppendPieces(const TSWFShapeRecord& record, size_t pieces, ShapeRecords& ou
     }
 }
 
-/// The records with each run grown to the edges wanted of it; an empty run gets edges of no length.
+/// The records with each run grown to the edges wanted of it; a run without edges gets edges of no length.
 ShapeRecords Grown(const ShapeRecords& records, const std::vector<Run>& runs, const std::vector<size_t>& wanted) {
     ShapeRecords out;
     size_t at = 0;
     for (size_t r = 0; r < runs.size(); ++r) {
         const Run& run = runs[r];
         out.insert(out.end(), records.begin() + ptrdiff_t(at), records.begin() + ptrdiff_t(run.first));
-        const std::span<const TSWFShapeRecord> edges(records.data() + run.first, run.count);
-        if (edges.empty()) {
+        const std::span<const TSWFShapeRecord> records_of_run(records.data() + run.first, run.size);
+        if (run.edges == 0) {
+            out.insert(out.end(), records_of_run.begin(), records_of_run.end());
             out.insert(out.end(), wanted[r], TSWFStraightEdgeRecord{});
         } else {
+            std::vector<TSWFShapeRecord> edges;
+            for (const TSWFShapeRecord& record : records_of_run)
+                if (IsEdge(record)) edges.push_back(record);
             const std::vector<size_t> pieces = PiecesOf(edges, wanted[r]);
-            for (size_t i = 0; i < edges.size(); ++i) AppendPieces(edges[i], pieces[i], out);
+            size_t edge = 0;
+            for (const TSWFShapeRecord& record : records_of_run) {
+                if (!IsEdge(record)) {
+                    out.push_back(record);
+                    continue;
+                }
+                AppendPieces(record, pieces[edge++], out);
+            }
         }
-        at = run.first + run.count;
+        at = run.first + run.size;
     }
     out.insert(out.end(), records.begin() + ptrdiff_t(at), records.end());
     return out;
@@ -113,18 +133,21 @@ ShapeRecords Grown(const ShapeRecords& records, const std::vector<Run>& runs, co
 }  // namespace
 
 void MatchMorphEdges(ShapeRecords& start, ShapeRecords& end) {
-    const std::vector<Run> start_runs = RunsOf(start), end_runs = RunsOf(end);
+    std::vector<Run> start_runs = RunsOf(start, false), end_runs = RunsOf(end, false);
+    if (start_runs.size() != end_runs.size()) {
+        start_runs = RunsOf(start, true);
+        end_runs = RunsOf(end, true);
+    }
     if (start_runs.size() != end_runs.size())
         throw EInvalidOperation(
             "The start and the end of a morph shape must have the same outlines, but the start has " +
-            std::to_string(start_runs.size() - 1) + " style changes and moves and the end " +
-            std::to_string(end_runs.size() - 1));
+            std::to_string(start_runs.size() - 1) + " moves and the end " + std::to_string(end_runs.size() - 1));
     std::vector<size_t> wanted(start_runs.size());
     bool start_grows = false, end_grows = false;
     for (size_t r = 0; r < wanted.size(); ++r) {
-        wanted[r] = std::max(start_runs[r].count, end_runs[r].count);
-        start_grows = start_grows || start_runs[r].count < wanted[r];
-        end_grows = end_grows || end_runs[r].count < wanted[r];
+        wanted[r] = std::max(start_runs[r].edges, end_runs[r].edges);
+        start_grows = start_grows || start_runs[r].edges < wanted[r];
+        end_grows = end_grows || end_runs[r].edges < wanted[r];
     }
     if (start_grows) start = Grown(start, start_runs, wanted);
     if (end_grows) end = Grown(end, end_runs, wanted);

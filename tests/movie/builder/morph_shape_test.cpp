@@ -166,6 +166,41 @@ TEST(MorphShape, CutsOneEdgeIntoAsManyAsTheOtherOutlineHas) {
     EXPECT_NEAR(curve_pieces / (20000 - curve_pieces), 1000 / std::hypot(500, 500), 0.01);
 }
 
+TEST(MorphShape, PairsOnlyMovesAndKeepsTheStartsChangesOfStyle) {
+    // The end repeats the start's move; the start's change of line style halfway has nothing to pair with.
+    TSWFStyleChangeRecord move, line_style;
+    move.MoveTo = TPoint{10, 10};
+    line_style.SetLineStyle(1);
+    ShapeRecords start{move,
+                       TSWFStraightEdgeRecord{100, 0},
+                       line_style,
+                       TSWFStraightEdgeRecord{0, 100},
+                       TSWFStraightEdgeRecord{-100, -100},
+                       TSWFEndShapeRecord{}};
+    ShapeRecords end{move};
+    for (int i = 0; i < 6; ++i) end.emplace_back(TSWFStraightEdgeRecord{10, 10});
+    end.emplace_back(TSWFEndShapeRecord{});
+    const ShapeRecords end_before = end;
+    MatchMorphEdges(start, end);
+    EXPECT_EQ(end.size(), end_before.size());
+    const auto edges = [](const ShapeRecords& records) {
+        return std::ranges::count_if(records, [](const TSWFShapeRecord& record) {
+            return !std::holds_alternative<TSWFStyleChangeRecord>(record) &&
+                   !std::holds_alternative<TSWFEndShapeRecord>(record);
+        });
+    };
+    EXPECT_EQ(edges(start), 6);
+    // The change of style still falls where the first edge ended, and the outline still closes.
+    const auto change = std::ranges::find_if(start, [](const TSWFShapeRecord& record) {
+        const auto* style = std::get_if<TSWFStyleChangeRecord>(&record);
+        return style != nullptr && !style->MoveTo;
+    });
+    ASSERT_NE(change, start.end());
+    const ShapeRecords before_change(start.begin(), change);
+    EXPECT_EQ(Vertices(before_change).back(), (TPoint{110, 10}));
+    EXPECT_EQ(Vertices(start).back(), (TPoint{10, 10}));
+}
+
 TEST(MorphShape, PlacesAGradientOverItsOutlinesWhereverItStands) {
     TFlashMovie movie(0, 0, 400, 400, 12, scPix);
     const std::string outlines = R"(<StartShape><Rectangle XMin="100" YMin="50" XMax="300" YMax="150"/></StartShape>

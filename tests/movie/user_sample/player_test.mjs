@@ -40,6 +40,9 @@ before(async () => {
     run("convert", "-size", "40x20", "xc:red", "-type", "TrueColor", "picture.bmp");
     // Drawing programs keep the levels of a grey mask in a palette of their own order.
     run("convert", "-size", "40x20", "gradient:white-#a0a0a0", "-colors", "8", "-type", "Palette", "BMP3:mask.bmp");
+    // Opaque blue on the left, black at half alpha on the right.
+    run("convert", "-size", "20x20", "xc:blue", "(", "-size", "20x20", "xc:rgba(0,0,0,0.5)", ")", "+append",
+        "PNG32:half.png");
     run("ffmpeg", "-v", "error", "-f", "lavfi", "-i", "color=c=0x00ff00:s=64x48:r=12:d=0.25", "-c:v", "flv", "-y",
         "green.flv");
     run("ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1", "-y",
@@ -84,6 +87,18 @@ it("shows the picture opaque where its grey mask is white", async () => {
     // Red in the low byte, alpha in the high byte.
     const faint = pixels.filter(pixel => (pixel >>> 24) < 224 || (pixel & 255) < 224 || ((pixel >> 8) & 255) > 32);
     assert.equal(faint.length, 0, `${faint.length} of ${pixels.length} pixels are faint`);
+});
+
+it("shows the PNG with its alpha", async () => {
+    const half = area => page.page.evaluate(area => Array.from(pixels(area)), area);
+    const [left, right] = [await half([322, 122, 16, 16]), await half([342, 122, 16, 16])];
+    // Red in the low byte, alpha in the high byte; the player's canvas lets the page through where nothing covers it.
+    const off = (pixels, test) =>
+        pixels.filter(pixel => !test(pixel & 255, (pixel >> 8) & 255, (pixel >> 16) & 255, pixel >>> 24));
+    const opaqueBlue = (r, g, b, a) => r < 16 && g < 16 && b > 240 && a > 240;
+    const halfBlack = (r, g, b, a) => r < 16 && g < 16 && b < 16 && Math.abs(a - 128) <= 12;
+    assert.deepEqual(off(left, opaqueBlue), [], "the opaque half");
+    assert.deepEqual(off(right, halfBlack), [], "the half at half alpha");
 });
 
 it("numbers every frame of the looping video once", () => {

@@ -34,7 +34,6 @@ Bytes Compressed(ByteSpan bytes) {
     return target.Take();
 }
 
-/// One alpha value per pixel, top row first, from a bitmap of any depth that can carry one.
 /// The alpha that each index of a palette mask stands for. Drawing programs write a grey mask with a palette of
 /// the levels it uses, in any order, so a grey palette gives the levels; otherwise the index is the level, scaled
 /// from its bits to 0..255.
@@ -53,6 +52,7 @@ std::array<uint8_t, 256> MaskLevels(const TBMPReader& bitmap) {
     return levels;
 }
 
+/// One alpha value per pixel, top row first, from a bitmap of any depth that can carry one.
 Bytes AlphaBytes(const TBMPReader& bitmap) {
     Bytes alpha;
     alpha.reserve(size_t(bitmap.Width()) * bitmap.RowCount());

@@ -16,6 +16,7 @@ const SEEN = [
     ["the top right of the morph's circle at its end", 0x00ffff, [197, 135, 10, 15]],
     ["the top of the morph's circle at its end", 0x00ffff, [160, 123, 20, 8]],
     ["the bottom of the morph's circle at its end", 0x00ffff, [160, 187, 20, 10]],
+    ["the bottom left corner of the square that the triangle grows into", 0xff00ff, [332, 208, 8, 8]],
     ["the looping video at the movie's last frame", 0x00ff00, [246, 206, 52, 36]],
 ];
 const UNSEEN = [

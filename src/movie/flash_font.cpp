@@ -4,7 +4,9 @@
 #include "movie/glyph_outline.h"
 #include "platform/base/code_page.h"
 #include "platform/base/file_stream.h"
+#include "platform/base/number_text.h"
 #include "platform/base/text.h"
+#include "platform/base/warning.h"
 #include "swf/io/stream_reader.h"
 
 namespace reelpost::movie {
@@ -165,8 +167,53 @@ void TFlashFont::BuildOutlines() {
     if (!missing && (Ascent | Descent | Leading) != 0) return;
     ReadFontMetrics(*this);
     const TInstalledFont font(FaceRecordOf(*this));
-    for (const auto& character : chars_)
-        if (character->Used && !character->HasOutline) BuildCharGlyph(font, *character);
+    std::u16string lacking;
+    for (const auto& character : chars_) {
+        if (!character->Used || character->HasOutline) continue;
+        // Line breaks and tabs are laid out, never drawn.
+        const char16_t code = character->UnicodeCode();
+        if (code >= 0x20 && code != 0x7F && !font.HasGlyph(code)) lacking += code;
+        BuildCharGlyph(font, *character);
+    }
+    if (!lacking.empty()) WarnOfLackingGlyphs(font, lacking);
+}
+
+void TFlashFont::WarnOfLackingGlyphs(const TInstalledFont& font, std::u16string_view lacking) const {
+    std::string codes;
+    std::u16string shown;
+    for (const char16_t code : lacking) {
+        codes += (codes.empty() ? "U+" : ", U+") + IntToHex(code, 4);
+        // Half of a pair of surrogates is no character to show.
+        if (code < 0xD800 || code > 0xDFFF) shown += code;
+    }
+    const std::string drawn_with = font.FamilyName() == Name ? "" : " (drawn with \"" + font.FamilyName() + "\")";
+    Warn("The font \"" + Name + "\"" + drawn_with + " has no glyphs for \"" + ToUtf8(shown) + "\" (" + codes +
+         "), which show as empty boxes");
+}
+
+void TFlashFont::Merge(const TFlashFont& other) {
+    Device = Device && other.Device;
+    Usage |= other.Usage;
+    Kerning = Kerning || other.Kerning;
+    SmallText = SmallText && other.SmallText;
+    if (other.Encoding != Encoding) Encoding = feUnicode;
+    if (other.has_layout_) SetHasLayout(true);
+    for (const auto& character : other.chars_) {
+        TFlashChar* mine = FindChar(character->Code());
+        const bool used = character->Used || (mine != nullptr && mine->Used);
+        if (mine == nullptr) {
+            AddChar(character->Code());
+            mine = FindChar(character->Code());
+        }
+        if (mine == nullptr) continue;
+        if (!mine->HasOutline && character->HasOutline) mine->Assign(*character);
+        mine->Used = used;
+    }
+}
+
+uint16_t TFlashFont::SizeNamed(const std::string& name) const {
+    const auto named = named_sizes_.find(name);
+    return named != named_sizes_.end() ? named->second : GetSize();
 }
 
 std::unique_ptr<TSWFDefineFont2> TFlashFont::MakeTag() {
@@ -308,6 +355,7 @@ void TFlashFont::Assign(const TBasedSWFObject& source) {
     size_ = font->size_;
     SmallText = font->SmallText;
     Usage = font->Usage;
+    named_sizes_ = font->named_sizes_;
     chars_.clear();
     for (const auto& character : font->chars_) {
         auto copy = std::make_unique<TFlashChar>(character->Code(), character->IsWide());
@@ -340,6 +388,29 @@ TFlashFont* TFlashFontList::FindFont(const TFont& font, bool compare_size) const
             return &candidate;
     }
     return nullptr;
+}
+
+TReadFont ReadMovieFont(TFlashMovie& movie, const XmlNode& element, TXMLReadWriteSettings& settings) {
+    TFlashFont described(&movie);
+    described.ReadFromXML(element, settings);
+    TFontStyles style;
+    if (described.Bold) style.Include(fsBold);
+    if (described.Italic) style.Include(fsItalic);
+    TFlashFont* font =
+        element.Has("ID") ? nullptr : movie.Fonts().FindFont(TFont{ToUtf16(described.Name), 0, style}, false);
+    const bool joined = font != nullptr;
+    if (joined) {
+        font->Merge(described);
+    } else {
+        font = &movie.AddFont();
+        font->ReadFromXML(element, settings);
+    }
+    // Reading the element first named the font before it had an id.
+    if (element.Has("IDStr")) {
+        movie.NameList.insert_or_assign(element.GetString("IDStr"), font->GetCharacterId());
+        if (joined) font->NameSize(element.GetString("IDStr"), described.GetSize());
+    }
+    return {font, described.GetSize(), joined};
 }
 
 }  // namespace reelpost::movie

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include "movie/edges.h"
 #include "movie/flash_object_list.h"
 #include "movie/installed_fonts.h"
@@ -86,6 +88,11 @@ public:
     bool IsAntialiased() const { return !SmallText; }
     /// Outlines for the used characters that have none.
     void BuildOutlines();
+    /// Takes in the characters and glyphs of another font of the same face, and what its texts need of it.
+    void Merge(const TFlashFont& other);
+    /// The size that the font element of that name gave, for a font that several elements give; else the font's.
+    uint16_t SizeNamed(const std::string& name) const;
+    void NameSize(const std::string& name, uint16_t size) { named_sizes_.insert_or_assign(name, size); }
 
     void LoadFromDefineFont2(const swf::TSWFDefineFont2& tag);
     /// A movie file, whose first DefineFont2 of the font's name and style is taken, or a DefineFont2 body.
@@ -116,6 +123,7 @@ private:
     /// The characters that the font writes, in the order it writes them.
     std::vector<const TFlashChar*> WrittenChars(bool wide_codes) const;
     bool WritesGlyphs() const;
+    void WarnOfLackingGlyphs(const TInstalledFont& font, std::u16string_view lacking) const;
     bool WideCodes() const { return Encoding == feUnicode || IsWide(); }
     std::unique_ptr<swf::TSWFDefineFont2> MakeTag();
 
@@ -123,6 +131,7 @@ private:
     uint8_t char_set_ = 0;
     TLogFont face_record_;
     bool has_layout_ = false;
+    std::map<std::string, uint16_t> named_sizes_;
     uint16_t size_ = 0;
     bool wide_ = false;
 };
@@ -134,5 +143,17 @@ public:
     /// The first of the platform font's name and style, and with `compare_size` of its size in points.
     TFlashFont* FindFont(const TFont& font, bool compare_size) const;
 };
+
+/// The font that a font element gives a movie, with the size that the element gives it.
+struct TReadFont {
+    TFlashFont* Font = nullptr;
+    uint16_t Size = 0;
+    /// Whether the movie had the font before, for another element.
+    bool Joined = false;
+};
+
+/// Reads a font element into a movie. Players find an edit field's font by its name, so a font of a name and style
+/// that the movie already has joins that font, unless the element gives an id of its own.
+TReadFont ReadMovieFont(TFlashMovie& movie, const XmlNode& element, swf::TXMLReadWriteSettings& settings);
 
 }  // namespace reelpost::movie

@@ -34,20 +34,34 @@ Bytes Compressed(ByteSpan bytes) {
     return target.Take();
 }
 
+/// The alpha that each index of a palette mask stands for. Drawing programs write a grey mask with a palette of
+/// the levels it uses, in any order, so a grey palette gives the levels; otherwise the index is the level, scaled
+/// from its bits to 0..255.
+std::array<uint8_t, 256> MaskLevels(const TBMPReader& bitmap) {
+    const int entries = 1 << bitmap.BitCount();
+    std::array<uint8_t, 256> levels{};
+    bool grey = true, varied = false;
+    for (int i = 0; i < entries; ++i) {
+        const uint32_t color = bitmap.PaletteEntry(i) & 0xFFFFFF;
+        grey = grey && (color & 0xFF) == (color >> 8 & 0xFF) && (color & 0xFF) == color >> 16;
+        varied = varied || color != (bitmap.PaletteEntry(0) & 0xFFFFFF);
+        levels[i] = uint8_t(color);
+    }
+    if (grey && varied) return levels;
+    for (int i = 0; i < entries; ++i) levels[i] = uint8_t(i * 255 / (entries - 1));
+    return levels;
+}
+
 /// One alpha value per pixel, top row first, from a bitmap of any depth that can carry one.
 Bytes AlphaBytes(const TBMPReader& bitmap) {
     Bytes alpha;
     alpha.reserve(size_t(bitmap.Width()) * bitmap.RowCount());
+    const bool indexed = bitmap.BitCount() != 32;
+    const std::array<uint8_t, 256> levels = indexed ? MaskLevels(bitmap) : std::array<uint8_t, 256>{};
     for (int y = 0; y < bitmap.RowCount(); ++y) {
         const int row = bitmap.RowFromTop(y);
-        for (int x = 0; x < bitmap.Width(); ++x) {
-            switch (bitmap.BitCount()) {
-                case 32: alpha.push_back(bitmap.ScanLine(row)[x * 4 + 3]); break;
-                case 8: alpha.push_back(bitmap.GetPixelIndex(row, x)); break;
-                case 4: alpha.push_back(bitmap.GetPixelIndex(row, x) * 17); break;
-                default: alpha.push_back(bitmap.GetPixelIndex(row, x) ? 255 : 0);
-            }
-        }
+        for (int x = 0; x < bitmap.Width(); ++x)
+            alpha.push_back(indexed ? levels[bitmap.GetPixelIndex(row, x) & 0xFF] : bitmap.ScanLine(row)[x * 4 + 3]);
     }
     return alpha;
 }

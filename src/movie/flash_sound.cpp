@@ -14,7 +14,8 @@ namespace {
 
 constexpr int kRates[] = {5512, 11025, 22050, 44100};
 
-/// The SWF rate code of a sample rate; rates without one take the nearest, since nothing is resampled.
+/// The SWF rate code of a sample rate. WAV sounds come at rates that have one; an MP3 keeps its frames as they are,
+/// so a rate without a code takes the nearest.
 uint8_t RateCodeOf(uint32_t rate, uint8_t previous) {
     switch (rate / 5000) {
         case 1: return 0;

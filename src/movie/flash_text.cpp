@@ -340,25 +340,39 @@ void TFlashText::ReadAttributes(const XmlNode& node, TXMLReadWriteSettings& sett
     if (node.FindChild("Matrix") != nullptr) GetMatrix().SetRec(ReadMatrixNode(node, "Matrix", scale));
 }
 
-void TFlashText::ReadFont(const XmlNode& node, TXMLReadWriteSettings& settings) {
+std::pair<uint16_t, bool> TFlashText::ReadFont(const XmlNode& node, TXMLReadWriteSettings& settings) {
     TFlashMovie* movie = Movie();
-    if (movie == nullptr) return;
+    if (movie == nullptr) return {kDefaultHeight, false};
     uint16_t id = 0;
     if (node.Has("FontIDStr")) {
         id = static_cast<uint16_t>(std::max(movie->FindNamedId(node.GetString("FontIDStr")), 0));
     } else if (node.Has("FontID")) {
         id = Narrow<uint16_t>(node.GetInt("FontID"));
     }
-    if (id != 0) return SetFont(movie->Fonts().GetFont(id));
-    for (const XmlNode& child : node.Children()) {
-        if (!Named(child, "Font")) continue;
-        TFlashFont& font = movie->AddFont();
-        // The font comes into the movie after the text, which players must find it before.
-        MoveDefinitionAhead(movie->ObjectList(), font, *this);
-        font.ReadFromXML(child, settings);
-        break;
+    const auto size_of = [](const TFlashFont* font) -> uint16_t {
+        return font != nullptr ? font->GetSize() : kDefaultHeight;
+    };
+    if (id != 0) {
+        SetFont(movie->Fonts().GetFont(id));
+        // A font that several elements give keeps the size of each.
+        if (font_ != nullptr && node.Has("FontIDStr")) return {font_->SizeNamed(node.GetString("FontIDStr")), false};
+        return {size_of(font_), false};
     }
-    SetFont(movie->Fonts().Last());
+    const XmlNode* element = nullptr;
+    for (const XmlNode& child : node.Children())
+        if (Named(child, "Font")) {
+            element = &child;
+            break;
+        }
+    if (element == nullptr) {
+        SetFont(movie->Fonts().Last());
+        return {size_of(font_), false};
+    }
+    const TReadFont read = ReadMovieFont(*movie, *element, settings);
+    // The font comes into the movie after the text, which players must find it before.
+    if (!read.Joined) MoveDefinitionAhead(movie->ObjectList(), *read.Font, *this);
+    SetFont(read.Font);
+    return {read.Size, read.Joined};
 }
 
 void TFlashText::ReadValue(const XmlNode& node) {
@@ -376,14 +390,13 @@ void TFlashText::ReadValue(const XmlNode& node) {
 void TFlashText::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settings) {
     TFlashVisualObject::ReadFromXML(node, settings);
     ReadAttributes(node, settings);
-    ReadFont(node, settings);
-    // The font comes after the attributes; an edit field that uses outlines needs a font that has them.
+    const auto [font_size, shared] = ReadFont(node, settings);
+    // The font comes after the attributes; an edit field that uses outlines needs a font that has them, and a
+    // font that texts share keeps its outlines for those that do.
+    const bool device = font_ == nullptr || font_->Device;
     SetUseOutlines(use_outlines_);
-    if (node.Has("Height")) {
-        SetTextHeight(static_cast<int>(node.GetInt("Height")));
-    } else {
-        SetTextHeight(font_ != nullptr ? font_->GetSize() : kDefaultHeight);
-    }
+    if (shared) font_->Device = font_->Device && device;
+    SetTextHeight(node.Has("Height") ? static_cast<int>(node.GetInt("Height")) : font_size);
     ReadValue(node);
     if (node.Has("Depth")) {
         if (Movie() == nullptr) throw EInvalidOperation("A text needs a movie to be placed in");

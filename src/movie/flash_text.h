@@ -97,7 +97,8 @@ private:
     const TFlashChar& CharFor(uint16_t code) const;
     std::pair<std::string, std::string> HtmlWrapping() const;
     void ReadAttributes(const XmlNode& node, swf::TXMLReadWriteSettings& settings);
-    void ReadFont(const XmlNode& node, swf::TXMLReadWriteSettings& settings);
+    /// The text's font; answers the size that its font element gives, and whether another text has the font too.
+    std::pair<uint16_t, bool> ReadFont(const XmlNode& node, swf::TXMLReadWriteSettings& settings);
     void ReadValue(const XmlNode& node);
 
     uint8_t align_ = taLeft;

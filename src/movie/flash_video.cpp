@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "movie/flash_movie.h"
+#include "movie/sprite.h"
 #include "swf/tags/sound_tags.h"
 #include "swf/tags/video_tags.h"
 #include "swf/xml/attributes.h"
@@ -17,6 +18,47 @@ constexpr uint8_t kScreenVideo = 3, kVP6 = 4, kVP6Alpha = 5, kScreenVideo2 = 6;
 constexpr uint8_t kMp3Sound = 2, kNellymoserSound = 6;
 constexpr int kRates[] = {5512, 11025, 22050, 44100};
 
+struct CodecName {
+    uint8_t id;
+    std::string_view name;
+};
+constexpr CodecName kVideoCodecs[] = {{1, "JPEG"},        {2, "Sorenson H.263"},     {3, "Screen video"},
+                                      {4, "On2 VP6"},     {5, "On2 VP6 with alpha"}, {6, "Screen video 2"},
+                                      {7, "H.264 (AVC)"}, {12, "H.265 (HEVC)"},      {13, "AV1"}};
+constexpr CodecName kSoundFormats[] = {{0, "PCM"},
+                                       {1, "ADPCM"},
+                                       {3, "PCM"},
+                                       {4, "Nellymoser at 16 kHz"},
+                                       {5, "Nellymoser at 8 kHz"},
+                                       {7, "G.711 A-law"},
+                                       {8, "G.711 mu-law"},
+                                       {10, "AAC"},
+                                       {11, "Speex"},
+                                       {14, "MP3 at 8 kHz"}};
+
+std::string NameOf(std::span<const CodecName> names, uint8_t id) {
+    const auto found = std::ranges::find(names, id, &CodecName::id);
+    return found != names.end() ? std::string(found->name) : "codec " + std::to_string(id);
+}
+
+/// Refuses what no player would show: video of a codec that movies do not embed, or a file without video whose
+/// sound cannot be streamed either.
+void CheckPlayable(TFLVData& flv) {
+    const std::string file = "\"" + flv.FileName() + "\"";
+    if (flv.VideoFrameCount() > 0) {
+        const uint8_t codec = flv.CodecId();
+        if (codec < 2 || codec > kScreenVideo2)
+            throw EVideoError("The video " + file + " is " + NameOf(kVideoCodecs, codec) +
+                              ", which a movie cannot embed; Sorenson H.263, Screen video and On2 VP6 can be");
+        return;
+    }
+    if (flv.AudioFrameCount() > 0) return;
+    if (const TSHeader* sound = flv.SoundHeader())
+        throw EVideoError("The video " + file + " holds no video, and its sound is " +
+                          NameOf(kSoundFormats, sound->Format()) + ", which a movie cannot stream");
+    throw EVideoError("The video " + file + " holds no video or sound frames");
+}
+
 int SamplesPerMp3Frame(uint32_t header) {
     const int version = header >> 19 & 3, layer = header >> 17 & 3;
     if (layer == 3) return 384;
@@ -26,7 +68,9 @@ int SamplesPerMp3Frame(uint32_t header) {
 }  // namespace
 
 TFlashVideo::TFlashVideo(TFlashMovie* movie, const std::string& file_name)
-    : TFlashVisualObject(movie), data_(std::make_unique<TFLVData>(file_name)) {}
+    : TFlashVisualObject(movie), data_(std::make_unique<TFLVData>(file_name)) {
+    if (!file_name.empty()) CheckPlayable(*data_);
+}
 
 void TFlashVideo::Assign(const TBasedSWFObject& source) {
     TFlashVisualObject::Assign(source);
@@ -49,16 +93,35 @@ int TFlashVideo::MinVersion() const {
 void TFlashVideo::WriteToStream(TBitsEngine& engine) {
     TSWFDefineVideoStream tag;
     tag.CharacterId = GetCharacterId();
-    tag.NumFrames = data_->VideoFrameCount();
+    tag.NumFrames = StreamFrameCount();
     tag.Width = data_->Width();
     tag.Height = data_->Height();
     tag.Codec = data_->CodecId();
     tag.WriteToStream(engine);
 }
 
+uint16_t TFlashVideo::StreamFrameCount() const {
+    int frames = data_->VideoFrameCount();
+    TFlashMovie* movie = Movie();
+    if (movie == nullptr) return uint16_t(frames);
+    // A looping placement numbers its frames on to the end of its timeline.
+    const auto count = [&](const TFlashPlaceVideo* placement, int timeline_frames) {
+        if (placement != nullptr && placement->GetVideo() == this && placement->Loop)
+            frames = std::max(frames, timeline_frames - int{placement->StartFrame});
+    };
+    for (int i = 0; i < movie->VideoPlacementCount(); ++i) count(movie->GetVideoPlacement(i), movie->FrameCount);
+    for (uint16_t i = 0; i < movie->Sprites().Count(); ++i) {
+        const TFlashSprite& sprite = movie->Sprites().GetItem(i);
+        for (int j = 0; j < sprite.VideoPlacementCount(); ++j)
+            count(sprite.GetVideoPlacement(j), sprite.GetFrameCount());
+    }
+    return uint16_t(std::min(frames, int{UINT16_MAX}));
+}
+
 void TFlashVideo::WriteFrameData(TSWFDataObject& tag, TBitsEngine& engine) {
     const auto& frame_tag = static_cast<const TSWFVideoFrame&>(tag);
-    const TVFrame& frame = data_->VideoFrame(frame_tag.FrameNum);
+    // A looping placement numbers its frames on past the end of the file, which they repeat.
+    const TVFrame& frame = data_->VideoFrame(frame_tag.FrameNum % std::max<int>(1, data_->VideoFrameCount()));
     const uint8_t codec = data_->CodecId();
     // Screen video keeps the byte that tells key frames from inter frames, each frame its own.
     if (codec == kScreenVideo || codec == kScreenVideo2) engine.WriteByte(uint8_t(frame.FrameType << 4 | codec));
@@ -124,10 +187,12 @@ void TFlashPlaceVideo::WriteFrame(TBitsEngine& engine, int movie_frame) {
     if (video_ == nullptr || movie_frame < StartFrame) return;
     TFLVData& flv = video_->Data();
     const uint16_t count = flv.VideoFrameCount();
-    int n = uint16_t(movie_frame - StartFrame);
-    const TVideoFrameInfo info{uint16_t(n), GetCharacterId(), GetDepth()};
-    if (!Loop && n >= count) return;
-    n %= std::max<int>(1, count);
+    // Players keep every frame of a stream by its number, so a looping video numbers each placed frame anew; the
+    // frame's picture and sound are those of the file's frame that it repeats.
+    const uint16_t placed = uint16_t(movie_frame - StartFrame);
+    const TVideoFrameInfo info{placed, GetCharacterId(), GetDepth()};
+    if (!Loop && placed >= count) return;
+    const int n = placed % std::max<int>(1, count);
     if (OnWriteFrame) return OnWriteFrame(engine, info);
 
     TFlashPlaceObject placement(Movie(), GetDepth(), video_);
@@ -143,13 +208,13 @@ void TFlashPlaceVideo::WriteFrame(TBitsEngine& engine, int movie_frame) {
         if (WithSound) WriteSoundHead(engine);
     } else {
         placement.SetMove(true);
-        placement.SetRatio(uint16_t(n));
+        placement.SetRatio(placed);
     }
     if (WithSound && next_audio_frame_ < flv.AudioFrameCount()) WriteSoundBlock(engine, n);
     if (count > 0) {
         TSWFVideoFrame frame;
         frame.StreamId = GetCharacterId();
-        frame.FrameNum = uint16_t(n);
+        frame.FrameNum = placed;
         frame.OnDataWrite = [this](TSWFDataObject& tag, TBitsEngine& out) { video_->WriteFrameData(tag, out); };
         frame.WriteToStream(engine);
     }

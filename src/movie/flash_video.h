@@ -9,9 +9,14 @@
 
 namespace reelpost::movie {
 
+struct EVideoError : Exception {
+    using Exception::Exception;
+};
+
 /// A video character: the frames of an FLV file, written as the movie's frames go by.
 class TFlashVideo : public TFlashVisualObject {
 public:
+    /// A file that a movie cannot show, for its codec or for want of frames, raises `EVideoError`.
     TFlashVideo(TFlashMovie* movie, const std::string& file_name);
 
     /// The visual-object part and the id; the copy reads its own file.
@@ -27,6 +32,9 @@ public:
     TFLVData& Data() { return *data_; }
 
 private:
+    /// The frames of the video's stream, which looping placements make more than the file's.
+    uint16_t StreamFrameCount() const;
+
     std::unique_ptr<TFLVData> data_;
 };
 

@@ -316,6 +316,11 @@ std::optional<char16_t> TInstalledFont::CharacterOfGlyph(uint32_t glyph) const {
     return found->second;
 }
 
+bool TInstalledFont::HasGlyph(char16_t code) const {
+    const std::lock_guard lock(FontLock());
+    return face_->GlyphIndex(code) != 0;
+}
+
 int TInstalledFont::Advance(char16_t code) const {
     const std::lock_guard lock(FontLock());
     const uint32_t key = code | (uint32_t{embolden_} << 16) | (uint32_t{oblique_} << 17);

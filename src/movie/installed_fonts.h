@@ -74,6 +74,8 @@ public:
     /// The character that the face's own character map gives the glyph of that index, the lowest of several; none
     /// when no character maps to it.
     std::optional<char16_t> CharacterOfGlyph(uint32_t glyph) const;
+    /// Whether the face has a glyph of its own for the character.
+    bool HasGlyph(char16_t code) const;
     /// Empty for a character that has no outline, such as a space.
     std::vector<TOutlinePolygon> GlyphOutline(char16_t code) const;
     /// The advances of the characters together, and the line height.

@@ -2,6 +2,7 @@
 
 #include "movie/flash_movie.h"
 #include "movie/gradient_matrix.h"
+#include "movie/morph_edges.h"
 #include "platform/base/text.h"
 #include "swf/xml/attributes.h"
 
@@ -53,6 +54,7 @@ void TFlashMorphShape::SetCharacterId(uint16_t id) {
 }
 
 void TFlashMorphShape::WriteToStream(TBitsEngine& engine) {
+    MatchMorphEdges(tag_.StartEdges, tag_.EndEdges);
     if (!ExtendedTag) return tag_.WriteToStream(engine);
     TSWFDefineMorphShape2 extended;
     extended.Assign(tag_);
@@ -209,12 +211,16 @@ void TFlashMorphShape::ReadGradientStops(const XmlNode& node, TSWFMorphGradientF
 
 void TFlashMorphShape::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settings) {
     TFlashVisualObject::ReadFromXML(node, settings);
+    // Fills are placed over the bounds of the two outlines, so those come first wherever the fills stand.
+    bool has_start = false, has_end = false;
     for (const XmlNode& child : node.Children()) {
-        if (Named(child, "StartShape")) {
-            ReadShape(child, settings, true);
-        } else if (Named(child, "EndShape")) {
-            ReadShape(child, settings, false);
-        } else if (Named(child, "FillStyles")) {
+        if (Named(child, "StartShape")) ReadShape(child, settings, true), has_start = true;
+        if (Named(child, "EndShape")) ReadShape(child, settings, false), has_end = true;
+    }
+    // An outline that does not pair up is told of here, at its element.
+    if (has_start && has_end) MatchMorphEdges(tag_.StartEdges, tag_.EndEdges);
+    for (const XmlNode& child : node.Children()) {
+        if (Named(child, "FillStyles")) {
             XmlMap xml = XmlMap::From(child, settings);
             tag_.MapFills(xml, true);
         } else if (Named(child, "LineStyles")) {

@@ -348,11 +348,14 @@ void TFlashShape::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settin
     const bool given_bounds = node.Has("XMax");
     // Given bounds are twips, whatever the movie's unit.
     if (given_bounds) bounds_.SetRect(ReadRectAttributes(node, "", settings.XMLCoordScale));
+    // Fills are placed over the shape's bounds, so the edges come first wherever the fills stand.
     for (const XmlNode& child : node.Children()) {
-        if (Named(child, "Edges")) {
-            edges_.ReadFromXML(child, settings);
-            if (!given_bounds) CalcBounds();
-        } else if (Named(child, "FillStyles")) {
+        if (!Named(child, "Edges")) continue;
+        edges_.ReadFromXML(child, settings);
+        if (!given_bounds) CalcBounds();
+    }
+    for (const XmlNode& child : node.Children()) {
+        if (Named(child, "FillStyles")) {
             XmlMap xml = XmlMap::From(child, settings);
             styles_.MapFills(xml, true);
         } else if (Named(child, "LineStyles")) {

@@ -290,6 +290,49 @@ TEST(JpegImage, WithAnAlphaBitmapBecomesJpeg3) {
     EXPECT_THROW(image.SetAlphaFromBitmap(wrong_size), EInvalidOperation);
 }
 
+struct MaskCase {
+    std::string name;
+    std::vector<std::string> options;
+};
+
+class AlphaMask : public testing::TestWithParam<MaskCase> {};
+
+/// A grey mask as a drawing program writes it, over a picture and over a JPEG: the alpha of each pixel is the grey
+/// that ImageMagick reads in the mask.
+TEST_P(AlphaMask, GivesEachPixelTheMasksGrey) {
+    TempFolder folder;
+    const Path mask = folder / "mask.bmp";
+    std::vector<std::string> arguments{"convert", "-size", "13x7", "gradient:white-black"};
+    arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
+    arguments.push_back("BMP3:" + mask.string());
+    OutputOf(arguments);
+    const std::string grey = OutputOf({"convert", mask.string(), "-depth", "8", "gray:-"});
+
+    const Path bmp = folder / "picture.bmp";
+    OutputOf({"convert", MakeSource(folder, false).string(), "-type", "TrueColor", bmp.string()});
+    std::string expected = Rgba(bmp);
+    for (size_t i = 0; i < grey.size(); ++i) expected[4 * i + 3] = grey[i];
+    TFlashMovie movie(0, 0, 13, 7, 12, scPix);
+    movie.AddImage(bmp.string()).LoadAlphaFromFile(mask.string());
+    EXPECT_EQ(Comparable(PictureInMovie(movie, folder)), Comparable(expected));
+
+    const Path jpeg = folder / "picture.jpg";
+    OutputOf({"convert", "-size", "13x7", "xc:teal", jpeg.string()});
+    TFlashMovie jpeg_movie(0, 0, 13, 7, 12, scPix);
+    TFlashImage& image = jpeg_movie.AddImage(jpeg.string());
+    image.LoadAlphaFromFile(mask.string());
+    EXPECT_EQ(std::string(image.GetAlphaStream().Data().begin(), image.GetAlphaStream().Data().end()), grey);
+}
+
+INSTANTIATE_TEST_SUITE_P(PaletteDepths, AlphaMask,
+                         testing::Values(MaskCase{"SevenLevelsIn4Bits", {"-type", "Palette"}},
+                                         MaskCase{"ThreeLevelsIn4Bits", {"-colors", "3", "-type", "Palette"}},
+                                         MaskCase{"NoiseIn8Bits",
+                                                  {"+noise", "Random", "-colorspace", "Gray", "-colors", "40", "-type",
+                                                   "Palette"}},
+                                         MaskCase{"Bilevel", {"-type", "Bilevel"}}),
+                         [](const auto& info) { return info.param.name; });
+
 TEST(Image, UnknownFormatsAreRefusedByName) {
     TFlashMovie movie(0, 0, 8, 8, 12, scPix);
     try {

@@ -103,8 +103,7 @@ TEST_P(PcmWav, AsAnEventSoundHoldsTheFileData) {
 
 INSTANTIATE_TEST_SUITE_P(RatesAndSizes, PcmWav,
                          testing::Values(WavCase{5512, 1, "pcm_u8"}, WavCase{11025, 2, "pcm_u8"},
-                                         WavCase{22050, 1, "pcm_s16le"}, WavCase{44100, 2, "pcm_s16le"},
-                                         WavCase{32000, 1, "pcm_s16le"}, WavCase{48000, 2, "pcm_s16le"}),
+                                         WavCase{22050, 1, "pcm_s16le"}, WavCase{44100, 2, "pcm_s16le"}),
                          [](const auto& info) {
                              return std::to_string(info.param.rate) + "Hz" + std::to_string(info.param.channels) +
                                     "ch" + (info.param.codec == "pcm_u8" ? "8bit" : "16bit");
@@ -149,6 +148,148 @@ INSTANTIATE_TEST_SUITE_P(RatesAndSizes, AdpcmWav,
                          [](const auto& info) {
                              return std::to_string(info.param.rate) + "Hz" + std::to_string(info.param.channels) +
                                     "ch" + info.param.codec;
+                         });
+
+/// A sound as ffmpeg decodes it: its rate and its samples, interleaved.
+struct DecodedSound {
+    int rate = 0;
+    int channels = 0;
+    std::vector<int16_t> samples;
+
+    double Seconds() const { return double(samples.size()) / channels / rate; }
+    std::vector<double> Channel(int channel) const {
+        std::vector<double> values;
+        for (size_t i = size_t(channel); i < samples.size(); i += size_t(channels)) values.push_back(samples[i]);
+        return values;
+    }
+};
+
+DecodedSound DecodedWithRate(const Path& file) {
+    const std::string stream = OutputOf({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                                         "stream=sample_rate,channels", "-of", "csv=p=0", file.string()});
+    DecodedSound sound;
+    sound.rate = std::stoi(stream);
+    sound.channels = std::stoi(stream.substr(stream.find(',') + 1));
+    sound.samples = Decoded(file);
+    return sound;
+}
+
+/// The frequency of a tone, from its rising zero crossings, placed between samples. A crossing counts once the tone
+/// has been well below zero, so that noise around zero adds none.
+double ToneFrequency(const std::vector<double>& tone, int rate) {
+    const double low = -0.25 * *std::max_element(tone.begin(), tone.end());
+    double first = -1, last = -1;
+    int crossings = 0;
+    bool armed = false;
+    for (size_t i = 1; i < tone.size(); ++i) {
+        armed = armed || tone[i - 1] < low;
+        if (!(armed && tone[i - 1] < 0 && tone[i] >= 0)) continue;
+        armed = false;
+        const double at = double(i - 1) + tone[i - 1] / (tone[i - 1] - tone[i]);
+        if (first < 0)
+            first = at;
+        else
+            ++crossings;
+        last = at;
+    }
+    return crossings * rate / (last - first);
+}
+
+/// What is left of a tone besides the best-fitting sine of that frequency, in dB below the tone. A sound resampled
+/// without a low-pass filter keeps its alias or image here.
+double ToneResidual(const std::vector<double>& tone, int rate, double frequency) {
+    // The sound's first and last tenths hold the filter's start and end.
+    const size_t from = tone.size() / 10, to = tone.size() - tone.size() / 10;
+    double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double phase = 2 * M_PI * frequency * double(i) / rate, s = std::sin(phase), c = std::cos(phase);
+        ss += s * s, cc += c * c, sc += s * c, ys += tone[i] * s, yc += tone[i] * c;
+    }
+    const double det = ss * cc - sc * sc, a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
+    double power = 0, residual = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double phase = 2 * M_PI * frequency * double(i) / rate;
+        const double fit = a * std::sin(phase) + b * std::cos(phase);
+        power += fit * fit, residual += (tone[i] - fit) * (tone[i] - fit);
+    }
+    return 10 * std::log10(power / std::max(residual, 1e-9));
+}
+
+struct ConvertedCase {
+    int rate;
+    int channels;
+    std::string codec;
+    int compress_bits;
+    int stored_rate;
+    /// The least distance, in dB, between the tone and everything else: what the coding of the movie's sound leaves.
+    double clean;
+};
+
+class ConvertedWav : public testing::TestWithParam<ConvertedCase> {};
+
+/// A tone of 440 Hz, and 1 kHz in a second channel; above 44.1 kHz also a tone at 23 kHz, beyond what the
+/// movie can hold, which must not fold back into the sound.
+Path MakeTones(const TempFolder& folder, const ConvertedCase& test, double seconds) {
+    const Path wav = folder / "source.wav";
+    const std::string ultrasonic = test.rate > 46000 ? "+0.3*sin(23000*2*PI*t)" : "";
+    const std::string expression = "0.5*sin(440*2*PI*t)" + ultrasonic +
+                                   (test.channels == 2 ? "|0.5*sin(1000*2*PI*t)" + ultrasonic : std::string());
+    OutputOf({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+              "aevalsrc=" + expression + ":s=" + std::to_string(test.rate) + ":d=" + std::to_string(seconds), "-c:a",
+              test.codec, "-y", wav.string()});
+    return wav;
+}
+
+void ExpectTheTones(const DecodedSound& sound, const ConvertedCase& test, double seconds) {
+    EXPECT_EQ(sound.rate, test.stored_rate);
+    EXPECT_EQ(sound.channels, test.channels);
+    EXPECT_NEAR(sound.Seconds(), seconds, seconds * 0.005);
+    const double tones[] = {440, 1000};
+    for (int channel = 0; channel < test.channels; ++channel) {
+        const std::vector<double> tone = sound.Channel(channel);
+        EXPECT_NEAR(ToneFrequency(tone, sound.rate), tones[channel], tones[channel] * 0.005) << channel;
+        EXPECT_GT(ToneResidual(tone, sound.rate, tones[channel]), test.clean) << channel;
+    }
+}
+
+TEST_P(ConvertedWav, PlaysAtTheSourcesSpeedAndPitch) {
+    const ConvertedCase& test = GetParam();
+    TempFolder folder;
+    constexpr double kSeconds = 1;
+    const Path wav = MakeTones(folder, test, kSeconds);
+    // A Microsoft ADPCM file fills its last block, so its sound lasts a little longer than asked.
+    const double source_seconds = DecodedWithRate(wav).Seconds();
+
+    {
+        SCOPED_TRACE("stream");
+        ExpectTheTones(DecodedWithRate(StreamMovie(folder, wav, test.compress_bits, kSeconds)), test, kSeconds);
+    }
+
+    SCOPED_TRACE("event");
+    TFlashMovie movie(0, 0, 20, 20, kFramesPerSecond, swf::scPix);
+    TFlashSound& sound = movie.AddSound(wav.string());
+    sound.SetCompressBits(test.compress_bits);
+    sound.StartSound();
+    movie.ShowFrame();
+    const Path swf = SavedMovie(movie, folder, "event.swf");
+    OutputOf({"python3", (test::SourceFolder() / "tests/movie/swf_sound.py").string(), swf.string(),
+              (folder / "event.flv").string()});
+    ExpectTheTones(DecodedWithRate(folder / "event.flv"), test, source_seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ConvertedWav,
+                         testing::Values(ConvertedCase{48000, 2, "pcm_s16le", 0, 44100, 45},
+                                         ConvertedCase{32000, 1, "pcm_s16le", 0, 44100, 45},
+                                         // A rate whose outputs fall at places too many to keep kernels for.
+                                         ConvertedCase{47999, 1, "pcm_s16le", 0, 44100, 45},
+                                         ConvertedCase{8000, 1, "pcm_u8", 0, 11025, 35},
+                                         ConvertedCase{48000, 1, "pcm_s16le", 4, 44100, 25},
+                                         ConvertedCase{8000, 2, "pcm_s16le", 3, 11025, 15},
+                                         ConvertedCase{48000, 2, "adpcm_ms", 0, 44100, 15},
+                                         ConvertedCase{32000, 1, "adpcm_ms", 4, 44100, 20}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.rate) + "Hz" + std::to_string(info.param.channels) +
+                                    "ch" + info.param.codec + "_" + std::to_string(info.param.compress_bits) + "bits";
                          });
 
 }  // namespace

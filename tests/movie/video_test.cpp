@@ -10,6 +10,7 @@
 #include "support/command.h"
 #include "support/temp_folder.h"
 #include "swf/tags/placement_tags.h"
+#include "swf/tags/video_tags.h"
 
 namespace reelpost::movie {
 namespace {
@@ -132,16 +133,18 @@ TEST(FlvVideo, LoopsAndWritesTheSameMovieTwice) {
     const Bytes first(movie.GetBodyStream().Data().begin(), movie.GetBodyStream().Data().end());
     movie.MakeStream();
     EXPECT_EQ(Bytes(movie.GetBodyStream().Data().begin(), movie.GetBodyStream().Data().end()), first);
+    EXPECT_EQ(MovieTags(movie).All<swf::TSWFDefineVideoStream>().at(0)->NumFrames, 7);
     const Path swf = SavedMovie(movie, folder);
-    // ffmpeg drops frames whose numbers go back, so only the first round can be compared; the body shows the rest.
+    // Each placed frame has a number of its own, as players need, and shows the file's frames round and round.
     const std::vector<std::string> source = FrameDigests(flv), played = FrameDigests(swf);
-    ASSERT_GE(played.size(), 3u);
-    EXPECT_TRUE(std::equal(source.begin(), source.end(), played.begin()));
+    ASSERT_EQ(source.size(), 3u);
+    ASSERT_EQ(played.size(), 7u);
+    for (size_t i = 0; i < played.size(); ++i) EXPECT_EQ(played[i], source[i % 3]) << i;
     const std::string body(first.begin(), first.end());
     size_t frames = 0;
     // VideoFrame tags, code 61 in the long form, then the stream id and the frame number.
     for (size_t at = body.find("\x7F\x0F"); at != std::string::npos; at = body.find("\x7F\x0F", at + 1)) {
-        if (uint8_t(body[at + 8]) == frames % 3 && body[at + 9] == 0) ++frames;
+        if (uint8_t(body[at + 8]) == frames && body[at + 9] == 0) ++frames;
     }
     EXPECT_EQ(frames, 7u);
 }
@@ -299,6 +302,45 @@ TEST(FlvVideo, ClearingTheMovieForgetsItsMedia) {
     movie.ShowFrame();
     movie.MakeStream();
     EXPECT_EQ(movie.FrameCount, 1);
+}
+
+TEST(FlvVideo, RefusesAFileThatNoPlayerWouldShowNamingItsCodec) {
+    TempFolder folder;
+    const auto made = [&](const std::string& name, const std::vector<std::string>& options) {
+        const Path flv = folder / name;
+        std::vector<std::string> arguments{"ffmpeg", "-v", "error"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {"-y", flv.string()});
+        OutputOf(arguments);
+        return flv;
+    };
+    const std::vector<std::string> picture{"-f", "lavfi", "-i", "testsrc=size=32x32:rate=12:duration=0.25"};
+    const std::vector<std::string> tone{"-f", "lavfi", "-i", "sine=sample_rate=22050:duration=0.25"};
+    auto with = [](std::vector<std::string> options, const std::vector<std::string>& more) {
+        options.insert(options.end(), more.begin(), more.end());
+        return options;
+    };
+    const std::pair<Path, std::string> cases[] = {
+        {made("h264.flv", with(picture, {"-c:v", "libx264"})), "is H.264 (AVC), which a movie cannot embed"},
+        {made("h264-aac.flv", with(with(picture, tone), {"-c:v", "libx264", "-c:a", "aac"})), "is H.264 (AVC)"},
+        {made("aac.flv", with(tone, {"-c:a", "aac"})), "holds no video, and its sound is AAC"},
+        {folder.Write("empty.flv", std::string("FLV\x01\x05\0\0\0\x09\0\0\0\0", 13)), "holds no video or sound frames"},
+        {folder.Write("text.flv", "not a video"), "holds no video or sound frames"},
+    };
+    for (const auto& [flv, message] : cases) {
+        TFlashMovie movie(0, 0, 32, 32, 12, swf::scPix);
+        try {
+            movie.AddVideo(flv.string());
+            ADD_FAILURE() << flv << " was taken";
+        } catch (const EVideoError& error) {
+            EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(flv.filename().string()), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(movie.Videos().Count(), 0);
+    }
+    // Sound alone that a movie can stream is a video too.
+    TFlashMovie movie(0, 0, 32, 32, 12, swf::scPix);
+    EXPECT_GT(movie.AddVideo(made("mp3.flv", with(tone, {"-c:a", "libmp3lame"})).string()).Data().AudioFrameCount(), 0);
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ TEST(WaveReader, RefusesWhatItCannotDescribe) {
     TempFolder folder;
     for (const std::string& content :
          {Wav(1, 1, 8000, 24, "abc"), Wav(3, 1, 8000, 32, "abcd"), Wav(1, 3, 8000, 16, "abcdef"),
-          std::string("RIFF\x04\0\0\0AVI ", 12), std::string("not a sound")}) {
+          Wav(1, 1, 4000000000, 16, "ab"), Wav(1, 1, 1, 16, "ab"), std::string("RIFF\x04\0\0\0AVI ", 12),
+          std::string("not a sound")}) {
         const Path wav = folder.Write("odd.wav", content);
         EXPECT_THROW(TWaveReader{wav.string()}, ESoundError);
     }
@@ -59,7 +60,8 @@ TEST(WaveReader, DecodesMicrosoftAdpcmWhoseStepGrowsWithoutEnd) {
     auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
     auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
     constexpr uint16_t kAlign = 64, kSamples = (kAlign - 7) * 2 + 2;
-    std::string fmt = u16(2) + u16(1) + u32(8000) + u32(4000) + u16(kAlign) + u16(4) + u16(32) + u16(kSamples) + u16(7);
+    std::string fmt =
+        u16(2) + u16(1) + u32(11025) + u32(5513) + u16(kAlign) + u16(4) + u16(32) + u16(kSamples) + u16(7);
     for (const auto& [a, b] : {std::pair{256, 0}, {512, -256}, {0, 0}, {192, 64}, {240, 0}, {460, -208}, {392, -232}})
         fmt += u16(uint16_t(a)) + u16(uint16_t(b));
     // The largest step, then codes that triple it every sample.
@@ -92,15 +94,21 @@ TEST(AdpcmEncoder, EncodesExactlyTheFramesGiven) {
     EXPECT_EQ((bytes[0] & 0x3F) << 10 | bytes[1] << 2 | bytes[2] >> 6, 0);  // the first sample, 0
 }
 
-TEST(FlashSound, RatesWithoutACodeTakeTheNearest) {
+TEST(FlashSound, RatesWithoutACodeAreStoredAtTheNextRateUp) {
     TempFolder folder;
-    const std::pair<uint32_t, int> cases[] = {{5512, 0},  {8000, 0},  {11025, 1}, {16000, 2},
-                                              {22050, 2}, {32000, 2}, {44100, 3}, {48000, 3}};
-    for (const auto& [rate, code] : cases) {
+    struct RateCase {
+        uint32_t rate, stored;
+        int code;
+    };
+    const RateCase cases[] = {{4000, 5512, 0},   {5512, 5512, 0},   {8000, 11025, 1},  {11025, 11025, 1},
+                              {16000, 22050, 2}, {22050, 22050, 2}, {32000, 44100, 3}, {44100, 44100, 3},
+                              {48000, 44100, 3}, {96000, 44100, 3}};
+    for (const auto& [rate, stored, code] : cases) {
         const Path wav = folder.Write("rate.wav", Wav(1, 1, rate, 16, std::string(20, '\0')));
         TFlashSound sound(nullptr, wav.string());
         EXPECT_EQ(sound.RateCode(), code) << rate;
-        EXPECT_EQ(sound.SampleRate(), rate);
+        EXPECT_EQ(sound.SampleRate(), stored) << rate;
+        EXPECT_EQ(sound.SampleCount(), (10 * stored + rate - 1) / rate) << rate;
     }
     TFlashSound sound(nullptr);
     sound.SetCompressBits(1);

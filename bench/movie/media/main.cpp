@@ -31,6 +31,18 @@ Path LongWav() {
     return wav;
 }
 
+/// Ten minutes of 48 kHz stereo, a rate that movies do not hold.
+Path Long48kWav() {
+    static const Path wav = [] {
+        const Path path = Folder() / "long48k.wav";
+        Run({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+             "aevalsrc=0.5*sin(440*2*PI*t)+0.2*sin(3000*2*PI*t)|0.4*sin(660*2*PI*t):s=48000:d=600", "-c:a", "pcm_s16le",
+             "-y", path.string()});
+        return path;
+    }();
+    return wav;
+}
+
 /// An hour of MP3: five minutes, twelve times over, which concatenates frame by frame.
 Path LongMp3() {
     static const Path mp3 = [] {
@@ -103,6 +115,14 @@ void EncodeAdpcm() {
     reader.WritePCMBlock(engine, reader.DataSize(), false, 4);
 }
 
+void ConvertRate() {
+    TWaveReader reader(Long48kWav().string());
+    TMemoryStream body;
+    swf::TBitsEngine engine(body);
+    reader.WritePCMBlock(engine, reader.DataSize(), false, 0);
+    if (body.Size() < int64_t(600) * 44100 * 4) throw Exception("the sound came out short");
+}
+
 void ScanMp3() {
     TFileStream file(LongMp3(), fmOpenRead);
     TMPEGaudio mpeg;
@@ -135,6 +155,13 @@ int main(int argc, char** argv) {
                  return TimeRatio(EncodeAdpcm, [] {
                      Run({"ffmpeg", "-v", "error", "-i", LongWav().string(), "-c:a", "adpcm_swf", "-f", "flv", "-y",
                           "/dev/null"});
+                 });
+             }},
+            {"rate_convert_10min_48k_vs_ffmpeg", 1.0,
+             [] {
+                 return TimeRatio(ConvertRate, [] {
+                     Run({"ffmpeg", "-v", "error", "-i", Long48kWav().string(), "-ar", "44100", "-c:a", "pcm_s16le",
+                          "-f", "s16le", "-y", "/dev/null"});
                  });
              }},
             {"mp3_scan_hour_vs_ffmpeg_copy", 1.0, [] { return TimeRatio(ScanMp3, [] { CopyWithFfmpeg(LongMp3()); }); }},

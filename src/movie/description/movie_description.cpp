@@ -112,7 +112,7 @@ void DescriptionReader::ReadBuilderElement(TFlashElement element, const XmlNode&
         case feSprite: return movie_.AddSprite().ReadFromXML(node, settings_);
         case feActions: return movie_.GetFrameActions().ReadFromXML(node, settings_);
         case feImage: return movie_.AddImage({}).ReadFromXML(node, settings_);
-        case feFont: return movie_.AddFont().ReadFromXML(node, settings_);
+        case feFont: ReadMovieFont(movie_, node, settings_); return;
         case feText: return movie_.AddText().ReadFromXML(node, settings_);
         case feSound: return ReadSound(node);
         case feBackgroundSound: return LoadBackgroundSound(node);

@@ -155,6 +155,8 @@ public:
     /// Indexes wrap around.
     const TVFrame& AudioFrame(int index) const { return audio_->at(size_t(index) % audio_->size()); }
     TSHeader& GetSoundHeader();
+    /// The format of the first audio tag, when the file has one, whether or not its audio is indexed.
+    const TSHeader* SoundHeader() const { return sound_header_.get(); }
     const TFLVonMetaData* MetaData() const { return metadata_.get(); }
 
     /// The file's bytes at a frame.

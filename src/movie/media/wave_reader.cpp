@@ -15,6 +15,9 @@ namespace reelpost::movie {
 namespace {
 
 constexpr size_t kMaxFormatBytes = 256;
+/// The rates that recorders write. The filter that converts a rate grows with it, and a piece of a sound grows by
+/// the ratio of the rates.
+constexpr uint32_t kMinConvertedRate = 1000, kMaxConvertedRate = 768000;
 constexpr uint16_t kExtensibleFormat = 0xFFFE;
 /// PCM is read and encoded in pieces of this many sample frames, a whole number of ADPCM packets.
 constexpr int64_t kChunkFrames = 16 * TSWFADPCMEncoder::kPacketFrames;
@@ -90,7 +93,26 @@ void TWaveReader::Open(const std::string& extension) {
         throw ESoundError("Sound format \"" + extension + "\" not supported");
     }
     CheckFormat();
+    source_rate_ = sample_rate_;
+    if ((format_tag_ == wfPCM || format_tag_ == wfMSADPCM) && !IsSoundRate(sample_rate_)) StartConversion();
     Rewind();
+}
+
+void TWaveReader::StartConversion() {
+    if (source_rate_ < kMinConvertedRate || source_rate_ > kMaxConvertedRate)
+        throw ESoundError("A sound of " + std::to_string(source_rate_) +
+                          " Hz is beyond what can be converted: " + file_name_);
+    const uint32_t rate = SoundRateFor(source_rate_);
+    const int64_t frames = TRateConverter::OutputFrames(sample_count_, source_rate_, rate);
+    if (frames * channels_ * 2 > UINT32_MAX) throw ESoundError("The sound is too long for a movie: " + file_name_);
+    converter_.emplace(source_rate_, rate, channels_);
+    sample_rate_ = rate;
+    sample_count_ = uint32_t(frames);
+    if (format_tag_ != wfPCM) return;
+    source_bits_ = bits_per_sample_;
+    source_data_size_ = data_size_;
+    bits_per_sample_ = 16;
+    data_size_ = uint32_t(frames * channels_ * 2);
 }
 
 TMPEGaudio& TWaveReader::GetMPEG() {
@@ -205,14 +227,62 @@ void TWaveReader::CheckFormat() const {
 void TWaveReader::Rewind() {
     read_position_ = 0;
     pcm_.clear();
+    RestartConversion();
 }
 
-bool TWaveReader::BeforeDataEnd() const { return read_position_ < data_size_ || !pcm_.empty(); }
+void TWaveReader::RestartConversion() {
+    if (!converter_) return;
+    converter_->Reset();
+    source_position_ = converted_position_ = 0;
+    converted_.clear();
+}
+
+bool TWaveReader::BeforeDataEnd() const {
+    // Converted ADPCM still owes the samples that the filter holds back once the last block is read.
+    const bool owed = converter_ && format_tag_ == wfMSADPCM && !converter_->Finished();
+    return read_position_ < data_size_ || !pcm_.empty() || owed;
+}
 
 Bytes TWaveReader::ReadData(int64_t position, int64_t count) {
     if (!source_) throw ESoundError("The sound has no source");
     source_->SetPosition(data_offset_ + position);
     return source_->ReadBytes(std::min(count, source_->Remaining()));
+}
+
+Bytes TWaveReader::ReadPCM(int64_t position, int64_t count) {
+    if (!converter_) return ReadData(position, count);
+    if (position < converted_position_) RestartConversion();
+    const int64_t source_frame = (source_bits_ / 8) * channels_;
+    while (converted_position_ + 2 * int64_t(converted_.size()) < position + count && !converter_->Finished()) {
+        const int64_t left = int64_t{source_data_size_} - source_position_;
+        const Bytes bytes =
+            left < source_frame
+                ? Bytes{}
+                : ReadData(source_position_, std::min(left, kChunkFrames * source_frame) / source_frame * source_frame);
+        if (bytes.empty()) {
+            converter_->Finish(converted_);
+            continue;
+        }
+        source_position_ += int64_t(bytes.size());
+        SamplesOf(bytes, source_bits_ == 16, decoded_);
+        converter_->Push(decoded_, converted_);
+    }
+    const size_t skipped =
+        std::min(converted_.size(), size_t(std::max<int64_t>(0, position - converted_position_) / 2));
+    const size_t taken = std::min(converted_.size() - skipped, size_t(count / 2));
+    Bytes bytes(taken * 2);
+    for (size_t i = 0; i < taken; ++i) {
+        const auto sample = uint16_t(converted_[skipped + i]);
+        bytes[2 * i] = uint8_t(sample), bytes[2 * i + 1] = uint8_t(sample >> 8);
+    }
+    converted_.erase(converted_.begin(), converted_.begin() + ptrdiff_t(skipped + taken));
+    converted_position_ += int64_t(skipped + taken) * 2;
+    return bytes;
+}
+
+void TWaveReader::Deliver(std::span<const int16_t> samples) {
+    if (converter_) return converter_->Push(samples, pcm_);
+    pcm_.insert(pcm_.end(), samples.begin(), samples.end());
 }
 
 void TWaveReader::WritePCMBlock(swf::TBitsEngine& engine, int64_t count, bool loop, int bits) {
@@ -232,7 +302,7 @@ void TWaveReader::WritePCMBlock(swf::TBitsEngine& engine, int64_t count, bool lo
             left -= int64_t(silence.size());
             continue;
         }
-        Bytes bytes = ReadData(read_position_, std::min({left, available, chunk}));
+        Bytes bytes = ReadPCM(read_position_, std::min({left, available, chunk}));
         if (bytes.empty()) {
             // The file is shorter than its data chunk says.
             data_size_ = uint32_t(read_position_);
@@ -251,7 +321,11 @@ int TWaveReader::ChosenADPCMBits(int bits) const {
 }
 
 bool TWaveReader::DecodeADPCMBlock() {
-    if (read_position_ >= data_size_) return false;
+    if (read_position_ >= data_size_) {
+        if (!converter_ || converter_->Finished()) return false;
+        converter_->Finish(pcm_);
+        return true;
+    }
     const Bytes block = ReadData(read_position_, std::min<int64_t>(format_.BlockAlign, data_size_ - read_position_));
     read_position_ += format_.BlockAlign;
     const int channels = channels_;
@@ -269,8 +343,9 @@ bool TWaveReader::DecodeADPCMBlock() {
     for (int c = 0; c < channels; ++c) state[c].Delta = in.Read<int16_t>();
     for (int c = 0; c < channels; ++c) state[c].Sample1 = in.Read<int16_t>();
     for (int c = 0; c < channels; ++c) state[c].Sample2 = in.Read<int16_t>();
-    for (int c = 0; c < channels; ++c) pcm_.push_back(int16_t(state[c].Sample2));
-    for (int c = 0; c < channels; ++c) pcm_.push_back(int16_t(state[c].Sample1));
+    decoded_.clear();
+    for (int c = 0; c < channels; ++c) decoded_.push_back(int16_t(state[c].Sample2));
+    for (int c = 0; c < channels; ++c) decoded_.push_back(int16_t(state[c].Sample1));
     const ByteSpan codes = in.ReadRest();
     const size_t frames = std::min<size_t>(format_.SamplesPerBlock - 2, codes.size() * 2 / channels);
     for (size_t i = 0; i < frames * channels; ++i) {
@@ -285,8 +360,9 @@ bool TWaveReader::DecodeADPCMBlock() {
         channel.Delta = int(std::clamp<int64_t>(int64_t{kAdaptation[nibble]} * channel.Delta / 256, 16, kMaxDelta));
         channel.Sample2 = channel.Sample1;
         channel.Sample1 = int(predicted);
-        pcm_.push_back(int16_t(predicted));
+        decoded_.push_back(int16_t(predicted));
     }
+    Deliver(decoded_);
     return true;
 }
 
@@ -301,6 +377,7 @@ void TWaveReader::WriteADPCMBlock(swf::TBitsEngine& engine, int64_t count, bool 
         }
         if (!loop || !decoded_in_pass) break;
         read_position_ = 0;
+        if (converter_) converter_->Reset();
         decoded_in_pass = false;
     }
     TSWFADPCMEncoder encoder(engine, ChosenADPCMBits(bits), channels_ == 2);

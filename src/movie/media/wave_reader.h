@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "movie/media/mpeg_audio.h"
+#include "movie/media/rate_converter.h"
 #include "platform/base/memory_stream.h"
 #include "swf/io/bits_engine.h"
 
@@ -31,7 +33,8 @@ struct WaveFormatBlock {
 };
 
 /// The sound of an MP3 or WAV file (PCM, Microsoft ADPCM or MP3 data), described and written into sound tags:
-/// as it is, as SWF ADPCM, or as whole MP3 frames.
+/// as it is, as SWF ADPCM, or as whole MP3 frames. A WAV at a rate that SWF sounds do not store is converted to the
+/// rate that they do while it is written, and described at that rate, as 16-bit samples when it is PCM.
 class TWaveReader {
 public:
     /// An empty name gives an empty reader; a file that is not a sound of a known kind raises `ESoundError`.
@@ -66,6 +69,8 @@ public:
     uint16_t FormatTag() const { return format_tag_; }
     uint16_t Channels() const { return channels_; }
     uint32_t SampleRate() const { return sample_rate_; }
+    /// The file's own rate, which differs from the sample rate when the sound is converted.
+    uint32_t SourceRate() const { return source_rate_; }
     uint16_t BitsPerSample() const { return bits_per_sample_; }
     uint32_t SampleCount() const { return sample_count_; }
     uint32_t DataOffset() const { return data_offset_; }
@@ -88,6 +93,14 @@ private:
     /// Decodes the Microsoft ADPCM block at the read position into the PCM buffer; false at the end of the data.
     bool DecodeADPCMBlock();
     Bytes ReadData(int64_t position, int64_t count);
+    /// Sets up the conversion of a WAV whose rate SWF sounds do not store.
+    void StartConversion();
+    /// Back to the start of the converted data, as for a new pass over the file.
+    void RestartConversion();
+    /// PCM bytes of the data as written, converted when the rate is.
+    Bytes ReadPCM(int64_t position, int64_t count);
+    /// Hands decoded samples on to the PCM buffer, through the converter when there is one.
+    void Deliver(std::span<const int16_t> samples);
 
     std::unique_ptr<TMPEGaudio> mpeg_;
     double duration_ = 0;
@@ -105,6 +118,17 @@ private:
     uint32_t fmt_offset_ = 0, fmt_size_ = 0, data_offset_ = 0, data_size_ = 0;
     uint16_t samples_per_mp3_frame_ = 0, mp3_frame_size_ = 0, mp3_bit_rate_ = 0;
     uint32_t mp3_frame_count_ = 0;
+    uint32_t source_rate_ = 0;
+    /// The conversion of the rate, when there is one. A converted PCM sound keeps the file's sample size and data
+    /// size apart from those it is described with, and reads the file from its own position.
+    std::optional<TRateConverter> converter_;
+    uint16_t source_bits_ = 0;
+    uint32_t source_data_size_ = 0;
+    int64_t source_position_ = 0;
+    /// Converted samples not yet read, and the byte of the converted data at which they start.
+    std::vector<int16_t> converted_;
+    int64_t converted_position_ = 0;
+    std::vector<int16_t> decoded_;
 };
 
 }  // namespace reelpost::movie

@@ -3,6 +3,7 @@
 #include "built_movie.h"
 #include "movie/flash_font.h"
 #include "movie/glyph_outline.h"
+#include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
 #include "swf/tags/font_tags.h"
 
@@ -199,6 +200,32 @@ TEST(Font, BuildsOutlinesAndAdvancesForItsUsedCharacters) {
     EXPECT_LT(bounds.Top, -700);
     EXPECT_GT(bounds.Top, -800);
     EXPECT_GT(font.Ascent, 0);
+}
+
+TEST(Font, WarnsOfTheCharactersItHasNoGlyphsFor) {
+    std::vector<std::string> warnings;
+    const ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
+    TFlashMovie movie(0, 0, 100, 100, 12, scTwips);
+    TFlashFont& font = movie.AddFont();
+    font.Name = "DejaVu Sans";
+    // Han characters and one of the private use area, among letters, a line break and a tab that need no glyph.
+    font.AddCharsW(u"ab\u4E2D\n\t\uE000\u6587");
+    font.BuildOutlines();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0],
+              "The font \"DejaVu Sans\" has no glyphs for \"\u4E2D\u6587\uE000\" (U+4E2D, U+6587, U+E000), "
+              "which show as empty boxes");
+    // Each character is told of once, and a face that stands in for another is named with it.
+    font.AddCharsW(u"\u4E2D");
+    font.BuildOutlines();
+    EXPECT_EQ(warnings.size(), 1u);
+    TFlashFont& other = movie.AddFont();
+    other.Name = "No Such Face";
+    other.AddCharsW(u"ok\uE000");
+    other.BuildOutlines();
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_THAT(warnings[1], testing::StartsWith("The font \"No Such Face\" (drawn with \""));
+    EXPECT_THAT(warnings[1], testing::HasSubstr("no glyphs for \"\uE000\" (U+E000)"));
 }
 
 TEST(Font, WritesEightBitCodesInTheirOrderEachWithItsGlyph) {

@@ -289,6 +289,42 @@ TEST(Shape, FillsWithAnImageThatIsDefinedFirst) {
     }
 }
 
+const TSWFMatrixRec& FillMatrix(const TSWFFillStyle& fill) {
+    if (const auto* gradient = dynamic_cast<const TSWFGradientFill*>(&fill)) return gradient->Matrix.GetRec();
+    return dynamic_cast<const TSWFImageFill&>(fill).Matrix.GetRec();
+}
+
+TEST(Shape, PlacesItsFillsOverItsEdgesWhereverTheyStand) {
+    TFlashMovie movie(0, 0, 400, 400, 12, scPix);
+    movie.SetVersion(8);
+    movie.NameList.emplace("picture", AddPicture(movie).GetCharacterId());
+    const std::string edges = R"(<Edges><Rectangle XMin="100" YMin="50" XMax="300" YMax="150"/></Edges>)";
+    const std::string fills[] = {
+        R"(<RadialGradient XCenter="25" YCenter="75"><Stop Color="#FFFFFF"/><Stop Color="#000000"/></RadialGradient>)",
+        R"(<LinearGradient Angle="30"><Stop Color="#00FF00"/><Stop Color="#0000FF"/></LinearGradient>)",
+        R"(<ImageFill Type="Fit" IDStr="picture"/>)",
+        R"(<ImageFill Type="Tile" IDStr="picture" ScaleX="2" ScaleY="2"/>)",
+    };
+    for (const std::string& fill : fills) {
+        TFlashShape& before = movie.AddShape();
+        before.ReadFromXML(ParseXml("<Shape>" + fill + edges + "</Shape>"), movie.XMLSettings);
+        TFlashShape& after = movie.AddShape();
+        after.ReadFromXML(ParseXml("<Shape>" + edges + fill + "</Shape>"), movie.XMLSettings);
+        ASSERT_EQ(before.FillStyles().size(), 1u);
+        const TSWFMatrixRec& placed = FillMatrix(*before.FillStyles()[0]);
+        const TSWFMatrixRec& expected = FillMatrix(*after.FillStyles()[0]);
+        // Over the rectangle from (2000, 1000) to (6000, 3000) twips, not over an empty box at the origin.
+        EXPECT_GE(placed.TranslateX, 2000) << fill;
+        EXPECT_GE(placed.TranslateY, 1000) << fill;
+        EXPECT_NE(placed.ScaleX, 0) << fill;
+        EXPECT_EQ(std::tie(placed.ScaleX, placed.ScaleY, placed.RotateSkew0, placed.RotateSkew1, placed.TranslateX,
+                           placed.TranslateY),
+                  std::tie(expected.ScaleX, expected.ScaleY, expected.RotateSkew0, expected.RotateSkew1,
+                           expected.TranslateX, expected.TranslateY))
+            << fill;
+    }
+}
+
 TEST(Shape, ReadsAnImageFill) {
     TFlashMovie movie(0, 0, 400, 400, 12, scPix);
     TFlashImage& image = AddPicture(movie);

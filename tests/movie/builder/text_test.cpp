@@ -203,10 +203,41 @@ TEST(Text, EmbedsTheOutlinesThatAnEditFieldUses) {
     auto reader = test::ReadBack(movie);
     EXPECT_TRUE(test::FirstTag<TSWFDefineEditText>(*reader).UseOutlines);
     EXPECT_THAT(test::FirstTag<TSWFDefineFont2>(*reader).CodeTable, ElementsAre('k', 'o'));
-    // A font given inside a text is defined before the text that uses it.
+    // A font given inside a text is defined before the text that uses it; the second text's font is the same.
     std::vector<int> codes;
     for (const TSWFTagInfo& entry : reader->Tags) codes.push_back(entry.Code);
-    EXPECT_THAT(codes, ElementsAre(tagDefineFont2, tagDefineEditText, tagDefineFont2, tagDefineText, tagEnd));
+    EXPECT_THAT(codes, ElementsAre(tagDefineFont2, tagDefineEditText, tagDefineText, tagEnd));
+}
+
+TEST(Text, TextsWithFontsOfOneFaceShareOneFont) {
+    TFlashMovie movie(0, 0, 400, 400, 12, scPix);
+    movie.SetVersion(8);
+    TXMLReadWriteSettings settings;
+    for (const char* xml : {
+             R"(<Text XMax="100" YMax="20"><Font Name="DejaVu Sans" Size="20"/><Value>abc</Value></Text>)",
+             R"(<Text XMax="100" YMax="20" UseOutlines="false"><Font Name="DejaVu Sans" Size="10" IDStr="small"/>
+                <Value>xyz</Value></Text>)",
+             R"(<Text XMax="100" YMax="20"><Font Name="DejaVu Sans" Bold="true"/><Value>bold</Value></Text>)",
+         })
+        movie.AddText().ReadFromXML(ParseXml(xml), settings);
+    ASSERT_EQ(movie.Fonts().Count(), 2);
+    EXPECT_EQ(movie.FindNamedId("small"), movie.Fonts().GetItem(0).GetCharacterId());
+
+    auto reader = test::ReadBack(movie);
+    const std::vector<TSWFDefineFont2*> fonts = TagsOf<TSWFDefineFont2>(*reader);
+    ASSERT_EQ(fonts.size(), 2u);
+    // The font keeps the outlines that the first field needs, and holds the characters of both.
+    EXPECT_THAT(fonts[0]->CodeTable, ElementsAre('a', 'b', 'c', 'x', 'y', 'z'));
+    EXPECT_FALSE(fonts[0]->Bold);
+    EXPECT_TRUE(fonts[1]->Bold);
+    const std::vector<TSWFDefineEditText*> fields = TagsOf<TSWFDefineEditText>(*reader);
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_EQ(fields[0]->FontId, fonts[0]->FontId);
+    EXPECT_EQ(fields[1]->FontId, fonts[0]->FontId);
+    EXPECT_EQ(fields[2]->FontId, fonts[1]->FontId);
+    // Each field keeps the size that its own font element gives.
+    EXPECT_EQ(fields[0]->FontHeight, 400);
+    EXPECT_EQ(fields[1]->FontHeight, 200);
 }
 
 TEST(Text, ReadsItsElement) {

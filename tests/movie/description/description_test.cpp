@@ -16,6 +16,7 @@
 #include "movie/description/element_names.h"
 #include "movie/description/files_outside_folder.h"
 #include "movie/flash_movie.h"
+#include "movie/flash_text.h"
 #include "movie/place_object.h"
 #include "movie/shape.h"
 #include "movie/sprite.h"
@@ -234,6 +235,33 @@ TEST(Description, UndoesEverythingWhenABuilderElementFails) {
         EXPECT_TRUE(described.movie.NameList.empty());
         EXPECT_TRUE(described.Bytes() == before) << "read_header " << read_header;
     }
+}
+
+TEST(Description, MakesFontElementsOfOneFaceOneFont) {
+    Described described(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="50">
+        <Font IDStr="title" Name="DejaVu Sans" Size="20" Device="false"/>
+        <Font IDStr="body" Name="DejaVu Sans" Size="10" Device="false"/>
+        <Font IDStr="bold" Name="DejaVu Sans" Bold="true" Device="false"/>
+        <Text XMax="100" YMax="20" FontIDStr="title" Depth="1"><Value>abc</Value></Text>
+        <Text XMax="100" YMax="20" FontIDStr="body" Depth="2"><Value>xyz</Value></Text>
+        <Text XMax="100" YMax="20" FontIDStr="bold" Depth="3"><Value>q</Value></Text>
+    </Flash>)");
+    const TFlashFontList& fonts = described.movie.Fonts();
+    ASSERT_EQ(fonts.Count(), 2);
+    for (const char16_t code : u"abcxyz") {
+        if (code == 0) continue;
+        ASSERT_NE(fonts.GetItem(0).FindChar(code), nullptr) << char(code);
+        EXPECT_TRUE(fonts.GetItem(0).FindChar(code)->Used) << char(code);
+    }
+    EXPECT_EQ(fonts.GetItem(1).FindChar(u'a'), nullptr);
+    // Each text keeps the height that its own font gives.
+    const std::vector<TFlashText*> texts = described.Objects<TFlashText>();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0]->Font(), &fonts.GetItem(0));
+    EXPECT_EQ(texts[1]->Font(), &fonts.GetItem(0));
+    EXPECT_EQ(texts[2]->Font(), &fonts.GetItem(1));
+    EXPECT_EQ(texts[0]->GetTextHeight(), 20);
+    EXPECT_EQ(texts[1]->GetTextHeight(), 10);
 }
 
 TEST(Description, GivesTheBackgroundSoundBackWhenALaterElementFails) {

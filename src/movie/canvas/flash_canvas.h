@@ -232,6 +232,9 @@ private:
     std::unique_ptr<TBMPReader> CopyFromReference(const TRect& device) const;
     TFlashImage& ImageFromReference(const TRect& device);
     TFlashImage& ImageFromBitmap(const TBMPReader& bitmap);
+    /// Fills the shape with the picture, stretched to it; its pixels stay hard-edged where the movie's players can
+    /// show them so, as the platform draws a stretched picture.
+    void FillWithPicture(TFlashShape& shape, TFlashImage& image) const;
     int MaskAlpha() const;
     bool MarkedForRaster() const;
 

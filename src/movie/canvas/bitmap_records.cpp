@@ -185,7 +185,7 @@ void TFlashCanvas::StretchBlt(const TObjMFRecord& entry) {
             source = std::move(cropped);
         }
     }
-    TFlashPlaceObject& placement = BltToShape(source.get(), device, color, rop);
+    TFlashPlaceObject& placement = BltToShape(source.get(), device, color, rop, entry.Type == EMR_ALPHABLEND);
     if (turned) {
         TurnIntoPlace(placement, *turned);
     } else if (dib && !MarkedForRaster()) {
@@ -240,7 +240,8 @@ void TFlashCanvas::TurnIntoPlace(TFlashPlaceObject& placement, const TurnedPictu
     matrix.SetTranslate(twips(turned.Origin.X), twips(turned.Origin.Y));
 }
 
-TFlashPlaceObject& TFlashCanvas::BltToShape(TBMPReader* source, const TRect& device, TColor color, uint32_t rop) {
+TFlashPlaceObject& TFlashCanvas::BltToShape(TBMPReader* source, const TRect& device, TColor color, uint32_t rop,
+                                            bool blends) {
     if (rop == kBlackness) color = clBlack;
     if (rop == kWhiteness) color = clWhite;
     bool picture = false;
@@ -264,7 +265,7 @@ TFlashPlaceObject& TFlashCanvas::BltToShape(TBMPReader* source, const TRect& dev
             } else if (rop == kSourcePaint && source->BitCount() == 32) {
                 source->SetAlphaNonBlack(255);
                 own_alpha = true;
-            } else if (source->BitCount() == 32 && !source->HasAlpha()) {
+            } else if (source->BitCount() == 32 && (!blends || !source->HasAlpha())) {
                 source->SetAlpha(255);
             } else if (source->BitCount() == 32) {
                 own_alpha = true;

@@ -476,6 +476,30 @@ TEST(FlashCanvas, TransfersTakeNoMorePixelsThanTheRecordHolds) {
     EXPECT_EQ(converted.Shape(0).GetXMax(), 50);
 }
 
+TEST(FlashCanvas, ACopyingTransferOfA32BitPictureLeavesItOpaque) {
+    // The fourth bytes of the pixels are no opacity to a transfer that copies colours, whatever they hold.
+    Records records;
+    ByteWriter& out = records.Begin(EMR_STRETCHDIBITS);
+    for (const int32_t field : {0, 0, 0, 0, 10, 20, 0, 0, 2, 2}) out.Write<int32_t>(field);
+    for (const uint32_t field : {80u, 40u, 120u, 16u, 0u, 0x00CC0020u}) out.Write<uint32_t>(field);
+    out.Write<int32_t>(40);
+    out.Write<int32_t>(40);
+    for (const int32_t field : {40, 2, 2}) out.Write<int32_t>(field);
+    out.Write<uint16_t>(1);
+    out.Write<uint16_t>(32);
+    for (int i = 0; i < 6; ++i) out.Write<int32_t>(0);
+    for (const uint32_t pixel : {0x00FF0000u, 0x4000FF00u, 0x800000FFu, 0x00FFFFFFu}) out.Write<uint32_t>(pixel);
+    records.End();
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.movie.Images().Count(), 1u);
+    TBMPReader& picture = converted.movie.Images().GetItem(0).GetBitmap();
+    ASSERT_EQ(picture.BitCount(), 32);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+            EXPECT_EQ(picture.ScanLine(row)[4 * column + 3], 255) << row << " " << column;
+    EXPECT_EQ(picture.GetPixelColor(picture.RowFromTop(1), 1), (TBGR{0, 255, 0}));
+}
+
 TEST(FlashCanvas, RunLengthPicturesOfTransfersAreDecoded) {
     Records records;
     ByteWriter& out = records.Begin(EMR_STRETCHDIBITS);

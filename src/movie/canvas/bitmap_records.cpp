@@ -185,7 +185,7 @@ void TFlashCanvas::StretchBlt(const TObjMFRecord& entry) {
             source = std::move(cropped);
         }
     }
-    TFlashPlaceObject& placement = BltToShape(source.get(), device, color, rop);
+    TFlashPlaceObject& placement = BltToShape(source.get(), device, color, rop, entry.Type == EMR_ALPHABLEND);
     if (turned) {
         TurnIntoPlace(placement, *turned);
     } else if (dib && !MarkedForRaster()) {
@@ -240,7 +240,8 @@ void TFlashCanvas::TurnIntoPlace(TFlashPlaceObject& placement, const TurnedPictu
     matrix.SetTranslate(twips(turned.Origin.X), twips(turned.Origin.Y));
 }
 
-TFlashPlaceObject& TFlashCanvas::BltToShape(TBMPReader* source, const TRect& device, TColor color, uint32_t rop) {
+TFlashPlaceObject& TFlashCanvas::BltToShape(TBMPReader* source, const TRect& device, TColor color, uint32_t rop,
+                                            bool blends) {
     if (rop == kBlackness) color = clBlack;
     if (rop == kWhiteness) color = clWhite;
     bool picture = false;
@@ -264,7 +265,7 @@ TFlashPlaceObject& TFlashCanvas::BltToShape(TBMPReader* source, const TRect& dev
             } else if (rop == kSourcePaint && source->BitCount() == 32) {
                 source->SetAlphaNonBlack(255);
                 own_alpha = true;
-            } else if (source->BitCount() == 32 && !source->HasAlpha()) {
+            } else if (source->BitCount() == 32 && (!blends || !source->HasAlpha())) {
                 source->SetAlpha(255);
             } else if (source->BitCount() == 32) {
                 own_alpha = true;
@@ -274,7 +275,7 @@ TFlashPlaceObject& TFlashCanvas::BltToShape(TBMPReader* source, const TRect& dev
     TFlashShape& rect = movie_->AddRectangle(device);
     current_shape_ = &rect;
     if (MarkedForRaster() && picture) {
-        rect.AddImageFill(ImageFromBitmap(*source), 1, 1, 1);
+        FillWithPicture(rect, ImageFromBitmap(*source));
         return PlaceIn(CurrentSprite(), rect);
     }
     if (FillsFromBrush(rop)) {
@@ -286,7 +287,7 @@ TFlashPlaceObject& TFlashCanvas::BltToShape(TBMPReader* source, const TRect& dev
     } else if (picture) {
         TFlashImage& image = ImageFromBitmap(*source);
         if (own_alpha) image.SetAlphaFromBitmap(image.GetBitmap());
-        rect.AddImageFill(image, 1, 1, 1);
+        FillWithPicture(rect, image);
     } else {
         rect.AddSolidFillRGB(swf::ColorToSWFRGB(color));
     }
@@ -336,7 +337,7 @@ void TFlashCanvas::MaskBlt(const TObjMFRecord& entry) {
     // The masked picture is drawn from the record alone, never cut from what the platform drew.
     if (turned && !turned->Turns) turned.reset();
     TFlashShape& rect = movie_->AddRectangle(turned ? turned->Device : RectToDevice({x, y, x + cx, y + cy}));
-    rect.AddImageFill(image, 1, 1, 1);
+    FillWithPicture(rect, image);
     TFlashPlaceObject& placement = PlaceIn(CurrentSprite(), rect);
     if (turned) TurnIntoPlace(placement, *turned);
 }
@@ -379,8 +380,14 @@ void TFlashCanvas::FillRgn(const TObjMFRecord& entry) {
     for (int index = 0; index < image.ColorCount(); ++index)
         if (image.GetBitmap().PaletteEntry(index) >> 24 == 0) image.SetAlphaIndex(index, 0);
     TFlashShape& rect = movie_->AddRectangle(bounds);
-    rect.AddImageFill(image, 1, 1, 1);
+    FillWithPicture(rect, image);
     Place(rect);
+}
+
+void TFlashCanvas::FillWithPicture(TFlashShape& shape, TFlashImage& image) const {
+    swf::TSWFImageFill& fill = shape.AddImageFill(image, 1, 1, 1);
+    // Players before version 8 know no fill that keeps the pixels hard.
+    if (movie_->Version() >= 8) fill.FillType = swf::kHardClipBitmapFill;
 }
 
 int TFlashCanvas::MaskAlpha() const {

@@ -228,10 +228,15 @@ private:
     /// None where the mapping keeps the axes.
     std::optional<TurnedPicture> TurnedDestination(int x, int y, int cx, int cy) const;
     void TurnIntoPlace(TFlashPlaceObject& placement, const TurnedPicture& turned) const;
-    TFlashPlaceObject& BltToShape(TBMPReader* source, const TRect& device, TColor color, uint32_t rop);
+    /// Only a blending transfer takes a 32-bit picture's fourth byte for its opacity; the others copy the colours.
+    TFlashPlaceObject& BltToShape(TBMPReader* source, const TRect& device, TColor color, uint32_t rop,
+                                  bool blends = false);
     std::unique_ptr<TBMPReader> CopyFromReference(const TRect& device) const;
     TFlashImage& ImageFromReference(const TRect& device);
     TFlashImage& ImageFromBitmap(const TBMPReader& bitmap);
+    /// Fills the shape with the picture, stretched to it; its pixels stay hard-edged where the movie's players can
+    /// show them so, as the platform draws a stretched picture.
+    void FillWithPicture(TFlashShape& shape, TFlashImage& image) const;
     int MaskAlpha() const;
     bool MarkedForRaster() const;
 

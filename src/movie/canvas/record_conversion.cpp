@@ -138,7 +138,7 @@ void TFlashCanvas::PolyFigure(const TObjMFRecord& entry, ByteReader& in) {
         const TRect bounds = Normalized(RecordBounds(entry.Record));
         TFlashImage& image = ImageFromReference(bounds);
         TFlashShape& shape = movie_->AddRectangle(bounds);
-        shape.AddImageFill(image, 1, 1, 1);
+        FillWithPicture(shape, image);
         Place(shape);
         if (continues) position_ = points.back();
         return;

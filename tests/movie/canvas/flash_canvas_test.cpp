@@ -445,24 +445,31 @@ TEST(FlashCanvas, SmallTextsReadTheirCharactersWhereTheFlagsPutThem) {
     }
 }
 
-/// A 2 by 2, 24-bit picture, bottom row first, with its header.
-void WritePicture(ByteWriter& out, uint32_t compression, uint32_t size_image) {
+/// The header of a 2 by 2 picture, 24-bit unless told, whose rows follow bottom row first.
+void WritePicture(ByteWriter& out, uint32_t compression, uint32_t size_image, uint16_t bit_count = 24) {
     for (const int32_t field : {40, 2, 2}) out.Write<int32_t>(field);
     out.Write<uint16_t>(1);
-    out.Write<uint16_t>(24);
+    out.Write<uint16_t>(bit_count);
     out.Write<uint32_t>(compression);
     out.Write<uint32_t>(size_image);
     for (int i = 0; i < 4; ++i) out.Write<int32_t>(0);
 }
 
-TEST(FlashCanvas, TransfersTakeNoMorePixelsThanTheRecordHolds) {
-    Records records;
+/// Begins a copying transfer of a 2 by 2 picture to the 40 by 40 square at (10, 20): a picture header of
+/// `header` bytes at offset 80, then `bits` bytes of pixels.
+ByteWriter& BeginTransfer(Records& records, uint32_t header, uint32_t bits) {
     ByteWriter& out = records.Begin(EMR_STRETCHDIBITS);
     for (const int32_t field : {0, 0, 0, 0, 10, 20, 0, 0, 2, 2}) out.Write<int32_t>(field);
+    for (const uint32_t field : {80u, header, 80u + header, bits, 0u, 0x00CC0020u}) out.Write<uint32_t>(field);
+    out.Write<int32_t>(40);
+    out.Write<int32_t>(40);
+    return out;
+}
+
+TEST(FlashCanvas, TransfersTakeNoMorePixelsThanTheRecordHolds) {
+    Records records;
+    ByteWriter& out = BeginTransfer(records, 40, 8);
     // The header claims a million bytes of pixels; the record holds one row of them.
-    for (const uint32_t field : {80u, 40u, 120u, 8u, 0u, 0x00CC0020u}) out.Write<uint32_t>(field);
-    out.Write<int32_t>(40);
-    out.Write<int32_t>(40);
     WritePicture(out, 0, 1'000'000);
     for (const uint8_t byte : {0, 0, 255, 0, 255, 0, 0, 0}) out.Write<uint8_t>(byte);
     records.End();
@@ -476,13 +483,26 @@ TEST(FlashCanvas, TransfersTakeNoMorePixelsThanTheRecordHolds) {
     EXPECT_EQ(converted.Shape(0).GetXMax(), 50);
 }
 
+TEST(FlashCanvas, ACopyingTransferOfA32BitPictureLeavesItOpaque) {
+    // The fourth bytes of the pixels are no opacity to a transfer that copies colours, whatever they hold.
+    Records records;
+    ByteWriter& out = BeginTransfer(records, 40, 16);
+    WritePicture(out, 0, 0, 32);
+    for (const uint32_t pixel : {0x00FF0000u, 0x4000FF00u, 0x800000FFu, 0x00FFFFFFu}) out.Write<uint32_t>(pixel);
+    records.End();
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.movie.Images().Count(), 1u);
+    TBMPReader& picture = converted.movie.Images().GetItem(0).GetBitmap();
+    ASSERT_EQ(picture.BitCount(), 32);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+            EXPECT_EQ(picture.ScanLine(row)[4 * column + 3], 255) << row << " " << column;
+    EXPECT_EQ(picture.GetPixelColor(picture.RowFromTop(1), 1), (TBGR{0, 255, 0}));
+}
+
 TEST(FlashCanvas, RunLengthPicturesOfTransfersAreDecoded) {
     Records records;
-    ByteWriter& out = records.Begin(EMR_STRETCHDIBITS);
-    for (const int32_t field : {0, 0, 0, 0, 10, 20, 0, 0, 2, 2}) out.Write<int32_t>(field);
-    for (const uint32_t field : {80u, 48u, 128u, 8u, 0u, 0x00CC0020u}) out.Write<uint32_t>(field);
-    out.Write<int32_t>(40);
-    out.Write<int32_t>(40);
+    ByteWriter& out = BeginTransfer(records, 48, 8);
     for (const int32_t field : {40, 2, 2}) out.Write<int32_t>(field);
     out.Write<uint16_t>(1);
     out.Write<uint16_t>(8);

@@ -28,9 +28,12 @@ const ALL = SIDE * SIDE;
 
 // Each metafile with its judge. LibreOffice draws pictures upright under a turning world transform, where Inkscape
 // turns them; neither maps glyph indexes through the font, so the browser draws the text that they stand for.
+// LibreOffice smooths a picture stretched larger, where a stretching transfer repeats its pixels: our player, which
+// repeats them, judges the movie there.
 const CASES = [
     {file: "page_fill", what: "backgrounds filled by text output of no characters", judge: "libreoffice"},
     {file: "rising_label", what: "a label turned by 270 degrees where y counts upwards", judge: "libreoffice"},
+    {file: "stretched_pixels", what: "a small picture stretched large, with hard pixels", judge: "player"},
     {file: "turned_figures", what: "figures and a picture under a turning world transform", judge: "inkscape"},
     {
         file: "glyph_indexes", what: "text written by glyph index",
@@ -64,8 +67,9 @@ before(async () => {
 
 for (const {file, what, judge} of CASES) {
     it(`draws ${what} as another program does, in the picture and in the movie`, async t => {
-        const reference = await normalized(
-            page.page, typeof judge === "string" ? {url: new URL(`${judge}/${file}.png`, site).href} : judge);
+        const picturedBy = judge === "player" ? `${file}.png` : `${judge}/${file}.png`;
+        const reference =
+            await normalized(page.page, typeof judge === "string" ? {url: new URL(picturedBy, site).href} : judge);
         const picture = await normalized(page.page, {url: new URL(`${file}.png`, site).href});
         const [width, height] = stageOf(fs.readFileSync(path.join(folder, `${file}.swf`)), zlib.inflateSync);
         await page.show(`${file}.swf`, width, height);

@@ -1,6 +1,6 @@
 // Writes small enhanced metafiles that draw the way other programs' files do, for the canvas and the player to be
 // judged on beside other programs' renderings: build-metafile-cases FOLDER writes page_fill.emf, glyph_indexes.emf,
-// turned_figures.emf, rising_label.emf and text_heights.emf there.
+// turned_figures.emf, rising_label.emf, text_heights.emf and stretched_pixels.emf there.
 
 #include <QFont>
 #include <QGuiApplication>
@@ -83,6 +83,16 @@ TMetafile TurnedFigures() {
     return canvas.Finish();
 }
 
+/// A picture of four by four squares stretched to fifty times its size, whose pixels stay hard-edged.
+TMetafile StretchedPixels() {
+    TMetafileCanvas canvas({200, 200});
+    TBitmap picture(4, 4, pf24bit);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) picture.Canvas().SetPixel(x, y, (x + y) % 2 == 0 ? clRed : clBlue);
+    canvas.StretchDraw({0, 0, 200, 200}, picture);
+    return canvas.Finish();
+}
+
 /// A chart whose mapping counts y upwards: an axis with a label turned by 270 degrees, which reads upwards there.
 TMetafile RisingLabel() {
     TMetafileCanvas canvas({300, 300});
@@ -156,6 +166,7 @@ int main(int argc, char** argv) {
         TurnedFigures().SaveToFile(folder / "turned_figures.emf");
         RisingLabel().SaveToFile(folder / "rising_label.emf");
         TextHeights().SaveToFile(folder / "text_heights.emf");
+        StretchedPixels().SaveToFile(folder / "stretched_pixels.emf");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "build-metafile-cases: %s\n", error.what());
         return 1;

@@ -108,6 +108,8 @@ public:
 
     /// An http, https or ftp URL, which `LoadFromFile` also takes. Whatever goes wrong, the target stays as it was.
     void LoadFromURL(const std::u16string& url);
+    /// Why the last `LoadFromURL` got no picture to read; empty when the download gave one.
+    const std::string& URLFailure() const { return url_failure_; }
     /// Empty for a direct connection.
     std::u16string InternetProxy, InternetProxyUser, InternetProxyPassword;
 
@@ -251,6 +253,7 @@ private:
     PictureHolder* picture_holder_ = nullptr;
 
     TIOParamsVals params_;
+    std::string url_failure_;
     TColor background_ = 0;
     /// The view's colour when the last worker started, since workers may not ask the view.
     std::atomic<TColor> view_background_ = 0;

@@ -240,7 +240,8 @@ private:
                std::shared_ptr<const DocumentLayers> layers);
     /// Null unless a built-in format that writes layers is saved with a view that holds them attached.
     std::shared_ptr<const DocumentLayers> ViewLayersToSave(TIOFileType id, const FileFormatPtr& added);
-    void PlaceLayersInView(std::vector<TPSDLayer> layers);
+    /// On the view's thread: makes the image that a worker loaded the view's, then places the layers of a document.
+    void PlaceInView(std::optional<TRasterBitmap> image, std::optional<std::vector<TPSDLayer>> layers);
     void ReadParams(TIOFileType id, const std::function<TStream&()>& open);
     void LoadAVIFile(const std::u16string& file_name);
 

@@ -294,7 +294,7 @@ TEST_F(Url, ABodyWithoutALengthIsHeldOnDiskRatherThanInMemory) {
         PeakMemoryOf({test::BuildFolder() / "tools/image-convert", server.At("http", "/endless/256"), out / "out.bmp"},
                      out / "errors.txt");
     EXPECT_LT(peak_kib, 128 << 10);
-    EXPECT_THAT(out.Read("errors.txt"), testing::HasSubstr("not a picture of any known format"));
+    EXPECT_THAT(out.Read("errors.txt"), testing::HasSubstr("The picture that the server sent is damaged"));
     EXPECT_FALSE(std::filesystem::exists(out / "out.bmp"));
 }
 

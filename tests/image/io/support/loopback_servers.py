@@ -2,8 +2,8 @@
 """Servers on loopback for the URL tests. Each prints "PORT n" once it answers, and runs until it is killed.
 
   http DIR LOG [CERT KEY]   files of DIR; /short/F announces more than it sends, /drop closes at once,
-                            /slow/F trickles F without end, /redirect/URL sends there, /endless/N sends N MiB
-                            without a length, /trickle one byte every 0.3 s without end; headers go to LOG
+                            /slow/F trickles F without end, /redirect/URL sends there, /endless/N sends a PNG
+                            signature and N MiB of zeros without a length, /trickle one byte every 0.3 s without end; headers go to LOG
   proxy LOG                 a forwarding proxy; headers go to LOG
   ftp DIR                   anonymous, or user "user" with password "secret"
   tls DIR CERT KEY          openssl s_server serving DIR
@@ -71,6 +71,7 @@ def serve_http(folder, log, cert=None, key=None):
                             self.wfile.flush()
                             time.sleep(0.3)
                     block = b"\0" * (1 << 20)
+                    self.wfile.write(b"\x89PNG\r\n\x1a\n")
                     for _ in range(int(self.path.split("/")[2])):
                         self.wfile.write(block)
                 except OSError:

@@ -46,8 +46,8 @@ struct Transfer {
     /// Once a request of the chain of redirects went out secured, none may go out in the clear.
     bool secured = false;
     bool over_limit = false;
-    /// The address of a request that was refused for going out in the clear.
-    std::string refused;
+    /// A request of the chain was refused for going out in the clear.
+    bool refused = false;
 };
 
 bool Stopped(const Transfer& transfer) { return transfer.aborting && *transfer.aborting; }
@@ -81,9 +81,7 @@ int OnRequest(void* context, char*, char*, int, int) {
     curl_easy_getinfo(transfer.curl, CURLINFO_SCHEME, &scheme);
     const bool secure = scheme && curl_strequal(scheme, "https");
     if (transfer.secured && !secure) {
-        const char* address = nullptr;
-        curl_easy_getinfo(transfer.curl, CURLINFO_EFFECTIVE_URL, &address);
-        transfer.refused = address ? address : "";
+        transfer.refused = true;
         return CURL_PREREQFUNC_ABORT;
     }
     transfer.secured = transfer.secured || secure;
@@ -169,7 +167,21 @@ std::string TypeHint(CURL* curl, const UrlTarget& target) {
     return slash == text.npos ? std::string() : std::string(text.substr(slash + 1));
 }
 
-constexpr char kNeverInTheClear[] = "a secure download never goes on in the clear";
+/// The address of the last request, without a user and password that a redirect may have given it.
+std::string ShownAddress(CURL* curl) {
+    const char* address = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &address);
+    UrlHandle url(curl_url(), curl_url_cleanup);
+    char* text = nullptr;
+    if (!address || curl_url_set(url.get(), CURLUPART_URL, address, 0) != CURLUE_OK ||
+        curl_url_set(url.get(), CURLUPART_USER, nullptr, 0) != CURLUE_OK ||
+        curl_url_set(url.get(), CURLUPART_PASSWORD, nullptr, 0) != CURLUE_OK ||
+        curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK)
+        return "?";
+    std::string shown(text);
+    curl_free(text);
+    return shown;
+}
 
 std::string MebibytesText(int64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
@@ -178,18 +190,16 @@ std::string FailureOf(CURLcode result, const Transfer& transfer, const DownloadL
     if (Stopped(transfer)) return "The download was stopped";
     if (transfer.over_limit || result == CURLE_FILESIZE_EXCEEDED)
         return "The download is larger than the limit of " + MebibytesText(limits.bytes);
-    if (!transfer.refused.empty()) return "A redirect to \"" + transfer.refused + "\" was refused: " + kNeverInTheClear;
+    // The address itself always has a scheme that is taken, so only a redirect leads to another.
+    if (transfer.refused || result == CURLE_UNSUPPORTED_PROTOCOL) {
+        return "A redirect to \"" + ShownAddress(transfer.curl) + "\" was refused: " +
+               (transfer.secured ? "a secure download never goes on in the clear"
+                                 : "only http and https addresses are followed");
+    }
     long status = 0;
     curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
     switch (result) {
         case CURLE_HTTP_RETURNED_ERROR: return "The server answered with the status " + std::to_string(status);
-        case CURLE_UNSUPPORTED_PROTOCOL: {
-            // The address itself always has a scheme that is taken, so only a redirect leads to another.
-            const char* next = nullptr;
-            curl_easy_getinfo(transfer.curl, CURLINFO_EFFECTIVE_URL, &next);
-            return "A redirect to \"" + std::string(next ? next : "") + "\" was refused: " +
-                   (transfer.secured ? kNeverInTheClear : "only http and https addresses are followed");
-        }
         case CURLE_OPERATION_TIMEDOUT: {
             curl_off_t elapsed = 0;
             curl_easy_getinfo(transfer.curl, CURLINFO_TOTAL_TIME_T, &elapsed);

@@ -313,7 +313,9 @@ TEST_F(Url, ImageConvertTakesUrls) {
         {server.At("http", "/missing.png"), "The server answered with the status 404"},
         {server.At("http", "/page.html"), "not a picture of any known format"},
         {server.At("http", "/damaged.png"), "The picture that the server sent is damaged"},
-        {server.At("http", "/redirect/ftp://127.0.0.1:1/image.png"), "A redirect to \"ftp://127.0.0.1:1/image.png\""},
+        // The address that a redirect gives is shown without its credentials.
+        {server.At("http", "/redirect/ftp://user:secret@127.0.0.1:1/image.png"),
+         "A redirect to \"ftp://127.0.0.1:1/image.png\" was refused: only http and https addresses are followed"},
         {Files() + "/page.html", "not a picture of any known format"},
         {Files() + "/damaged.png", "The file is damaged"},
         {Files() + "/huge.png", "The picture is too large (100000 x 100000 pixels)"},

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "image/codecs/common/read_target.h"
 #include "image/core/support/url_scheme.h"
 #include "image/io/detection.h"
 #include "image/io/image_io.h"
@@ -41,8 +42,7 @@ std::string FileFailure(const std::string& input) {
     probe.ParamsFromFile(name);
     const TIOParamsVals& params = probe.FormatParams();
     // Beyond an ordinary size, a reader refuses a picture that its file cannot hold or that no memory takes.
-    constexpr int64_t kOrdinaryPixels = 32 << 20;
-    if (!probe.AbortFlag() && int64_t{params.Width} * params.Height > kOrdinaryPixels)
+    if (!probe.AbortFlag() && !IsPlausibleSize(params.Width, params.Height, /*most_pixels=*/0))
         return "The picture is too large (" + std::to_string(params.Width) + " x " + std::to_string(params.Height) +
                " pixels)";
     return "The file is damaged";

@@ -160,9 +160,10 @@ void ApplyWhiteBalance(TRawDecoderState& s) {
     for (auto& pixel : s.image) {
         for (int c = 0; c < colors; ++c) {
             if (pixel[c] == 0) continue;
-            // In range: a sample times a multiplier. The cast truncates toward zero.
+            // In range: a sample times a multiplier, within the white level that a sample can hold. The cast
+            // truncates toward zero.
             const double value = (pixel[c] - s.black) * static_cast<double>(s.channel_multipliers[c]);
-            pixel[c] = static_cast<uint16_t>(std::clamp(value, 0.0, double(white)));
+            pixel[c] = static_cast<uint16_t>(std::clamp(value, 0.0, double(std::min(white, 0xFFFF))));
         }
     }
 }

@@ -92,6 +92,14 @@ TEST(CameraRawPipeline, ADamagedBalanceLeavesTheSamplesUnscaledAndAHugeOneClips)
         ApplyWhiteBalance(state);
         EXPECT_EQ(state.image[0], (std::array<uint16_t, 4>{c.red, 900, 900, 0}));
     }
+    // A white level beyond what a sample holds clips there.
+    TRawDecoderState deep;
+    deep.colors = 3;
+    deep.white_level = 100000;
+    deep.channel_multipliers = {100, 1, 1, 1};
+    deep.image = {{1000, 1000, 1000, 0}};
+    ApplyWhiteBalance(deep);
+    EXPECT_EQ(deep.image[0], (std::array<uint16_t, 4>{65535, 1000, 1000, 0}));
 }
 
 /// The depth of each leaf below `node`, by symbol.

@@ -102,8 +102,9 @@ bool IsUsableMultiplier(float multiplier) { return std::isfinite(multiplier) && 
 }  // namespace
 
 void ApplyWhiteBalance(TRawDecoderState& s) {
-    // A black above the white level, as masked columns may give, leaves nothing between them.
-    const int white = std::max(s.white_level - s.black, 0);
+    // A black above the white level, as masked columns may give, leaves nothing between them; a damaged file may
+    // give a white level beyond what a sample holds.
+    const int white = std::clamp(s.white_level - s.black, 0, 0xFFFF);
     s.white_level = white;
     const int colors = s.colors;
     if (s.auto_white_balance || (s.camera_white_balance && s.camera_red_multiplier == -1)) {
@@ -160,10 +161,9 @@ void ApplyWhiteBalance(TRawDecoderState& s) {
     for (auto& pixel : s.image) {
         for (int c = 0; c < colors; ++c) {
             if (pixel[c] == 0) continue;
-            // In range: a sample times a multiplier, within the white level that a sample can hold. The cast
-            // truncates toward zero.
+            // In range: a sample times a multiplier. The cast truncates toward zero.
             const double value = (pixel[c] - s.black) * static_cast<double>(s.channel_multipliers[c]);
-            pixel[c] = static_cast<uint16_t>(std::clamp(value, 0.0, double(std::min(white, 0xFFFF))));
+            pixel[c] = static_cast<uint16_t>(std::clamp(value, 0.0, double(white)));
         }
     }
 }
@@ -270,7 +270,7 @@ void ConvertCameraRgb(TRawDecoderState& s) {
             }
             if (clip) {
                 for (int j = 0; j < 3; ++j)
-                    p[j] = static_cast<uint16_t>(std::clamp(rgb[j], 0.0, static_cast<double>(s.white_level)));
+                    p[j] = static_cast<uint16_t>(std::clamp(rgb[j], 0.0, double(std::clamp(s.white_level, 0, 0xFFFF))));
             }
             const double r = p[0], g = p[1], b = p[2];
             const int luminance = static_cast<int>(std::min(std::sqrt(r * r + g * g + b * b) / 2, 65535.0));

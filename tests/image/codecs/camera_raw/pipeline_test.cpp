@@ -100,6 +100,15 @@ TEST(CameraRawPipeline, ADamagedBalanceLeavesTheSamplesUnscaledAndAHugeOneClips)
     deep.image = {{1000, 1000, 1000, 0}};
     ApplyWhiteBalance(deep);
     EXPECT_EQ(deep.image[0], (std::array<uint16_t, 4>{65535, 1000, 1000, 0}));
+    EXPECT_EQ(deep.white_level, 65535);
+    // So does the conversion to RGB, where a file leaves the balance out.
+    deep.width = deep.height = 1;
+    deep.white_level = 100000;
+    deep.use_matrix = true;
+    deep.camera_matrix = {{{3, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+    deep.image = {{30000, 1000, 1000, 0}};
+    ConvertCameraRgb(deep);
+    EXPECT_EQ(deep.image[0][0], 65535);
 }
 
 /// The depth of each leaf below `node`, by symbol.

@@ -221,6 +221,8 @@ struct TInstalledFont::Face {
     bool bold = false, italic = false;
     bool symbol = false;
     std::unordered_map<uint32_t, int> advances;
+    /// The lowest character that each glyph draws, listed on first use.
+    std::optional<std::unordered_map<FT_UInt, char16_t>> characters;
 };
 
 namespace {
@@ -294,6 +296,24 @@ TTextMetrics TInstalledFont::GetTextMetrics() const {
         metrics.StrikeOutSize = metrics.UnderlineSize;
     }
     return metrics;
+}
+
+std::optional<char16_t> TInstalledFont::CharacterOfGlyph(uint32_t glyph) const {
+    const std::lock_guard lock(FontLock());
+    Face& face = *face_;
+    if (!face.characters) {
+        face.characters.emplace();
+        FT_UInt index = 0;
+        for (FT_ULong code = FT_Get_First_Char(face.face, &index); index != 0;
+             code = FT_Get_Next_Char(face.face, code, &index)) {
+            // Symbol fonts keep their characters in a private range, where the glyphs are looked up again.
+            const FT_ULong character = face.symbol && code >= 0xF000 && code < 0xF100 ? code - 0xF000 : code;
+            if (character <= 0xFFFF) face.characters->try_emplace(index, char16_t(character));
+        }
+    }
+    const auto found = face.characters->find(glyph);
+    if (found == face.characters->end()) return std::nullopt;
+    return found->second;
 }
 
 int TInstalledFont::Advance(char16_t code) const {

@@ -71,6 +71,9 @@ public:
     TTextMetrics GetTextMetrics() const;
     /// The width that the pen moves on by; a character that the face lacks takes its replacement glyph.
     int Advance(char16_t code) const;
+    /// The character that the face's own character map gives the glyph of that index, the lowest of several; none
+    /// when no character maps to it.
+    std::optional<char16_t> CharacterOfGlyph(uint32_t glyph) const;
     /// Empty for a character that has no outline, such as a space.
     std::vector<TOutlinePolygon> GlyphOutline(char16_t code) const;
     /// The advances of the characters together, and the line height.

@@ -57,6 +57,9 @@ TBaseLazyTree* TreeOfNode(PLazyNode node);
 /// Unless a function says otherwise, a null node stands for the hidden root where a parent is meant, and is ignored
 /// elsewhere.
 class TBaseLazyTree : public TCustomControl, private TreeHost {
+    // Only for the class name that accessibility asks by: a tree has no signals, slots or properties of its own.
+    Q_OBJECT
+
     // ==== The control (base_lazy_tree.cpp) ====
 public:
     explicit TBaseLazyTree(QWidget* parent = nullptr, TreeClasses classes = {});

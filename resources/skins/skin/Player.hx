@@ -77,7 +77,15 @@ class Player extends Sprite {
         }
         clips = list;
         tabs.fill(clips);
-        switchTo(settings.randomPlay ? Std.random(clips.length) : 0, settings.autoPlayOnStartup);
+        switchTo(firstIndex(), settings.autoPlayOnStartup);
+    }
+
+    /** A page may name the video to start with, by its place in the list from 0, in the variable "startVideo". **/
+    function firstIndex():Int {
+        final asked:Null<String> = Reflect.field(Lib.current.loaderInfo.parameters, "startVideo");
+        final chosen = asked == null ? null : Std.parseInt(asked);
+        if (chosen != null && chosen >= 0 && chosen < clips.length) return chosen;
+        return settings.randomPlay ? Std.random(clips.length) : 0;
     }
 
     function switchTo(chosen:Int, play:Bool) {

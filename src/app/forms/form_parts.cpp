@@ -5,11 +5,18 @@
 
 #include "app/widgets/icons.h"
 #include "platform/base/text.h"
+#include "platform/gui/message_box.h"
 #include "platform/gui/shell.h"
 
 namespace reelpost::app {
 
-void OpenPage(WebPage page) { OpenLink(PageLink(page)); }
+void OpenPage(WebPage page) {
+    OpenLink(PageLink(page), [page] {
+        MessageDlg(LanguageTexts()(u"No web browser could be started. Please open this address in one:") + u"\n\n" +
+                       PageAddress(page),
+                   mtWarning);
+    });
+}
 
 std::u16string DescribeFailures(const FailedFiles& failures) {
     constexpr size_t kMostShown = 5;

@@ -50,10 +50,20 @@ void TFormMain::ConnectControls() {
     ui_->FlashStyle->resize(1, 1);
     ui_->PnlStyle->SetBorder({.BevelOuter = bvLowered});
     ui_->PnlStyle->OnResize = [this] { CenterPreview(); };
-    for (unicode::TUniBitBtn* button : {ui_->btnPreview, ui_->btnPreview2, ui_->btnPreview3}) {
+    ui_->FlashStyle->OnVideoRefused = [this](const std::u16string& file, const std::string& reason) {
+        const std::u16string remark = LanguageTexts()(u"The preview cannot show this video:") + u" " +
+                                      std::u16string(FileNameOf(file)) + u". " + ToUtf16(reason) + u".";
+        ui_->FlashStyle->ShowRemark(QString::fromStdU16String(remark));
+    };
+    for (unicode::TUniBitBtn* button : {ui_->btnPreview, ui_->btnPreview2, ui_->btnPreview3})
         button->setIcon(Icon("preview"));
-        button->OnClick = [this] { RefreshPreview(); };
-    }
+    ui_->btnPreview->OnClick = ui_->btnPreview2->OnClick = [this] { RefreshPreview(); };
+    // The button under a video's fields shows that video first.
+    ui_->btnPreview3->OnClick = [this] {
+        const Selection rows = ui_->LvFile->SelectedRows();
+        if (!rows.empty()) preview_first_video_ = rows.front();
+        RefreshPreview();
+    };
 
     ui_->CmbStyle->OnChange = [this] { SwitchStyle(ui_->CmbStyle->ItemIndex()); };
     ui_->ImageMultiView->OnImageSelect = [this](int index) { SwitchStyle(index); };
@@ -74,6 +84,11 @@ void TFormMain::ConnectControls() {
 
     ui_->EditTitle->OnChange = ui_->MemoDescription->OnChange = [this] { UpdateFileOption(); };
     ShowAsReadOnly(*ui_->EditImage);
+    // The only way to take a poster away, since a cancelled choice keeps it.
+    AddClearButton(*ui_->EditImage, [this] {
+        ShowPoster({});
+        UpdateFileOption();
+    });
     Bind(*ui_->BtnBrowse, [this] {
         // Cancelling keeps the poster that the video has.
         const std::u16string file = ChooseImageFile(this);
@@ -215,10 +230,13 @@ void TFormMain::RefreshPreview() {
         preview_pending_ = true;
         return;
     }
+    // Taken now, so that a preview that fails leaves it to none that follows.
+    const std::optional<size_t> first = std::exchange(preview_first_video_, std::nullopt);
     // A video that cannot be copied is not reported here, on every edit: the player itself says that it is missing.
-    Generate([this](const ProgressHandler& progress) {
+    Generate([this, first](const ProgressHandler& progress) {
         const Publication preview = PublishPreview(project_, GetAppDataFolder(), progress);
         ui_->FlashStyle->resize(preview.FPublishedWidth, preview.FPublishedHeight);
+        ui_->FlashStyle->FlashVars = first ? u"startVideo=" + ToUtf16(std::to_string(*first)) : u"";
         ui_->FlashStyle->SetMovie(ToUtf16(preview.FPublishedSwf.native()));
         CenterPreview();
     });

@@ -74,6 +74,8 @@ private:
     bool generating_ = false;
     /// A preview was asked for during a generation.
     bool preview_pending_ = false;
+    /// The video that the next preview starts with, by its place in the list, when not the first.
+    std::optional<size_t> preview_first_video_;
 };
 
 }  // namespace reelpost::app

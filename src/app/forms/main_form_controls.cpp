@@ -8,9 +8,16 @@ namespace reelpost::app {
 namespace {
 
 /// Where the desktop names none, as a bare X11 session does for Save As, the key that the big desktops agree on.
-QList<QKeySequence> StandardKeys(QKeySequence::StandardKey key) {
-    QList<QKeySequence> keys = QKeySequence::keyBindings(key);
-    if (keys.isEmpty() && key == QKeySequence::SaveAs) keys = {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)};
+QList<QKeySequence> StandardKeys(std::initializer_list<QKeySequence::StandardKey> standard_keys) {
+    QList<QKeySequence> keys;
+    for (QKeySequence::StandardKey key : standard_keys) {
+        QList<QKeySequence> bindings = QKeySequence::keyBindings(key);
+        if (bindings.isEmpty() && key == QKeySequence::SaveAs)
+            bindings = {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)};
+        for (const QKeySequence& binding : bindings) {
+            if (!keys.contains(binding)) keys.push_back(binding);
+        }
+    }
     return keys;
 }
 
@@ -33,29 +40,26 @@ void TFormMain::TranslateHint(unicode::ActionClient& client, std::u16string_view
 void TFormMain::BuildMenus() {
     const auto add = [this](auto& menu, const char* name, std::u16string_view english,
                             std::function<void()> command = {}, std::u16string_view suffix = {},
-                            QKeySequence::StandardKey key = QKeySequence::UnknownKey) -> auto& {
+                            std::initializer_list<QKeySequence::StandardKey> keys = {}) -> auto& {
         unicode::TUniMenuItem& item = menu.Add();
         item.setObjectName(name);
         Translate(item, english, suffix);
         if (command) Bind(item, std::move(command));
-        item.setShortcuts(StandardKeys(key));
+        item.setShortcuts(StandardKeys(keys));
         return item;
     };
     const auto page = [](WebPage web_page) { return std::bind_front(OpenPage, web_page); };
 
     auto& project = add(*ui_->mmMain, "mnuProject", u"Project");
-    add(
-        project, "mnuNewProject", u"New Project", [this] { NewProject(); }, {}, QKeySequence::New);
-    add(
-        project, "mnuOpenProject", u"Open Project", [this] { OpenProject(); }, {}, QKeySequence::Open);
-    add(
-        project, "mnuSaveProjectAs", u"Save Project", [this] { SaveProjectAs(); }, {}, QKeySequence::SaveAs);
+    add(project, "mnuNewProject", u"New Project", [this] { NewProject(); }, {}, {QKeySequence::New});
+    add(project, "mnuOpenProject", u"Open Project", [this] { OpenProject(); }, {}, {QKeySequence::Open});
+    add(project, "mnuSaveProjectAs", u"Save Project", [this] { SaveProjectAs(); }, {},
+        {QKeySequence::Save, QKeySequence::SaveAs});
     project.Add(u"-");
     add(project, "mnuPublish", u"Create Video Player", [this] { Publish(); });
     add(project, "mnuHTML", u"Insert Video Player to Webpage", [this] { ShowResult(); });
     project.Add(u"-");
-    add(
-        project, "mnuExit", u"Exit", [this] { close(); }, {}, QKeySequence::Quit);
+    add(project, "mnuExit", u"Exit", [this] { close(); }, {}, {QKeySequence::Quit});
 
     auto& design = add(*ui_->mmMain, "mnuDesign", u"Design");
     add(design, "mnuAddImage", u"Add Video", [this] { AddVideos(dialogs_->picker->Pick()); });
@@ -68,7 +72,7 @@ void TFormMain::BuildMenus() {
         item.SetHint(language);
         Bind(item, [this, language] { ChangeLanguage(language); });
     }
-    add(help, "mnuHelpDoc", u"Help Document", page(WebPage::kHelp), {}, QKeySequence::HelpContents);
+    add(help, "mnuHelpDoc", u"Help Document", page(WebPage::kHelp), {}, {QKeySequence::HelpContents});
     add(help, "mnuOnlineFaq", u"Support", page(WebPage::kContact));
     add(help, "mnuHomepage", u"Homepage", page(WebPage::kHome));
     add(help, "mnuContactus", u"Contact Us", page(WebPage::kContact));

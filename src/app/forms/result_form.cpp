@@ -22,6 +22,9 @@ TFormResult::TFormResult(QWidget* owner) : TUniForm(owner), ui_(std::make_unique
         u"Congratulation! Your video player files have been successfully generated as following. Please follow the "
         u"steps to insert the video player to your webpage.");
     empty_text_ = texts(u"You have not created any video player. Please make your video player firstly!");
+    no_videos_text_ = texts(
+        u"Your video player files have been generated, but its play list is empty. Please add videos and create the "
+        u"video player again.");
     ui_->LblStep1->SetCaption(texts(u"Copy or upload all of the files to the SAME FOLDER as your webpage."));
     ui_->LblStep2->SetCaption(
         texts(u"Copy and insert the following HTML code to the webpage where you want to display the video player."));
@@ -46,12 +49,15 @@ TFormResult::~TFormResult() = default;
 void TFormResult::Fill(const Publication& publication) {
     std::error_code missing;
     const bool published = std::filesystem::exists(publication.FPublishedSwf, missing);
-    const bool complete = published && publication.Failures.empty();
+    const bool without_videos = published && publication.VideoCount == 0;
+    const bool complete = published && publication.Failures.empty() && !without_videos;
     ui_->ImageFinished->setVisible(complete);
     ui_->imageNull->setVisible(!complete);
-    ui_->LblFinished->SetCaption(complete    ? success_text_
-                                 : published ? DescribeFailures(publication.Failures)
-                                             : empty_text_);
+    std::u16string caption = complete    ? success_text_
+                             : published ? DescribeFailures(publication.Failures)
+                                         : empty_text_;
+    if (without_videos) caption = std::u16string(Trim(no_videos_text_ + u"\n" + caption));
+    ui_->LblFinished->SetCaption(caption);
     ui_->MemoPublishHTML->SetText(published ? ToUtf16(publication.EmbedCode()) : u"");
     ui_->ListViewFiles->Clear();
     if (!published) return;

@@ -18,7 +18,7 @@ public:
 
 private:
     std::unique_ptr<Ui_FormResult> ui_;
-    std::u16string success_text_, empty_text_;
+    std::u16string success_text_, empty_text_, no_videos_text_;
 };
 
 }  // namespace reelpost::app

@@ -53,6 +53,7 @@ public:
         const MediaFolder media(RealFolder(Folder(), Path(prefix).relative_path()), project_.Videos,
                                 {result_.FPublishedSwf, result_.FPublishedXml, result_.FPublishedHtml});
         result_.Failures = media.CopyFiles(on_progress_);
+        result_.VideoCount = project_.Videos.size();
 
         XmlNode list("videolist");
         for (const TVideoItem& item : project_.Videos) {

@@ -26,6 +26,8 @@ struct Publication {
     int FPublishedWidth = 1;
     int FPublishedHeight = 1;
     bool SupportHtml5 = false;
+    /// The videos that its play list names.
+    size_t VideoCount = 0;
     /// The media, page or start-up script that are missing from it.
     FailedFiles Failures;
 

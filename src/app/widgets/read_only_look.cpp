@@ -1,6 +1,8 @@
 #include "app/widgets/read_only_look.h"
 
+#include <QAction>
 #include <QEvent>
+#include <QStyle>
 
 namespace reelpost::app {
 
@@ -37,6 +39,18 @@ private:
 void ShowAsReadOnly(QLineEdit& edit) {
     edit.setReadOnly(true);
     edit.installEventFilter(new ReadOnlyLook(edit));
+}
+
+void AddClearButton(QLineEdit& edit, std::function<void()> on_clear) {
+    QAction* clear =
+        edit.addAction(edit.style()->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
+    clear->setVisible(!edit.text().isEmpty());
+    QObject::connect(&edit, &QLineEdit::textChanged, clear,
+                     [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
+    QObject::connect(clear, &QAction::triggered, &edit, [&edit, on_clear = std::move(on_clear)] {
+        edit.clear();
+        if (on_clear) on_clear();
+    });
 }
 
 }  // namespace reelpost::app

@@ -128,7 +128,8 @@ void TFlashCanvas::BitBlt(const TObjMFRecord& entry) {
     in.Skip(24);
     const TPoint at = ReadPointL(in);
     const int32_t cx = in.Read<int32_t>(), cy = in.Read<int32_t>();
-    TRect device = RectToDevice({at.X, at.Y, at.X + cx, at.Y + cy});
+    const std::optional<TurnedPicture> turned = TurnedDestination(at.X, at.Y, cx, cy);
+    TRect device = turned ? turned->Device : RectToDevice({at.X, at.Y, at.X + cx, at.Y + cy});
     if (device.Height() == 0) ++device.Bottom;
     if (entry.Mark == TObjMFRecord::rmRegionStart || entry.Mark == TObjMFRecord::rmRegionEnd) {
         in_marked_region_ = entry.Mark == TObjMFRecord::rmRegionStart;
@@ -146,7 +147,8 @@ void TFlashCanvas::BitBlt(const TObjMFRecord& entry) {
                                              ? CopyFromReference(device)
                                              : RecordBitmap(r, LoadLE<uint32_t>(r, 84), LoadLE<uint32_t>(r, 88),
                                                             LoadLE<uint32_t>(r, 92), LoadLE<uint32_t>(r, 96));
-    BltToShape(source.get(), device, background, rop);
+    TFlashPlaceObject& placement = BltToShape(source.get(), device, background, rop);
+    if (turned) TurnIntoPlace(placement, *turned);
 }
 
 void TFlashCanvas::StretchBlt(const TObjMFRecord& entry) {
@@ -155,7 +157,8 @@ void TFlashCanvas::StretchBlt(const TObjMFRecord& entry) {
     const int32_t x = LoadLE<int32_t>(r, 24), y = LoadLE<int32_t>(r, 28);
     const int32_t cx = LoadLE<int32_t>(r, dib ? 72 : 32), cy = LoadLE<int32_t>(r, dib ? 76 : 36);
     if (r.size() < (dib ? 80u : 108u)) return;
-    TRect device = RectToDevice({x, y, x + cx, y + cy});
+    const std::optional<TurnedPicture> turned = TurnedDestination(x, y, cx, cy);
+    TRect device = turned ? turned->Device : RectToDevice({x, y, x + cx, y + cy});
     if (dib) device = Normalized(device);
     if (device.Height() == 0) ++device.Bottom;
     const uint32_t rop = LoadLE<uint32_t>(r, dib ? 68 : 40);
@@ -183,8 +186,10 @@ void TFlashCanvas::StretchBlt(const TObjMFRecord& entry) {
         }
     }
     TFlashPlaceObject& placement = BltToShape(source.get(), device, color, rop);
-    // A picture cut from what the platform drew is mirrored already.
-    if (dib && !MarkedForRaster()) {
+    if (turned) {
+        TurnIntoPlace(placement, *turned);
+    } else if (dib && !MarkedForRaster()) {
+        // A picture cut from what the platform drew is mirrored already.
         const int dx = LengthToDevice(cx, false), dy = LengthToDevice(cy, true);
         if (dx < 0 || dy < 0) {
             // A mirrored destination flips the picture within its rectangle, whose edges lie where it is drawn.
@@ -193,6 +198,46 @@ void TFlashCanvas::StretchBlt(const TObjMFRecord& entry) {
             if (dy < 0) placement.SetY(device.Top + device.Bottom);
         }
     }
+}
+
+std::optional<TFlashCanvas::TurnedPicture> TFlashCanvas::TurnedDestination(int x, int y, int cx, int cy) const {
+    if (!MappingTurns()) return std::nullopt;
+    const DevicePoint corners[] = {player_->ToDevice(x, y), player_->ToDevice(double(x) + cx, y),
+                                   player_->ToDevice(x, double(y) + cy),
+                                   player_->ToDevice(double(x) + cx, double(y) + cy)};
+    if (MarkedForRaster()) {
+        // The platform drew the picture turned: all of the box around it is cut out.
+        double left = corners[0].X, top = corners[0].Y, right = left, bottom = top;
+        for (const DevicePoint& p : corners) {
+            left = std::min(left, p.X), top = std::min(top, p.Y);
+            right = std::max(right, p.X), bottom = std::max(bottom, p.Y);
+        }
+        const auto pixel = [](double v) { return int(std::lround(std::clamp(v, -1e9, 1e9))); };
+        TurnedPicture cut;
+        cut.Device = {pixel(left), pixel(top), pixel(right), pixel(bottom)};
+        cut.Turns = false;
+        return cut;
+    }
+    TurnedPicture turned;
+    turned.Origin = corners[0];
+    turned.Across = {corners[1].X - corners[0].X, corners[1].Y - corners[0].Y};
+    turned.Down = {corners[2].X - corners[0].X, corners[2].Y - corners[0].Y};
+    const auto length = [](DevicePoint v) {
+        return int(std::clamp(std::lround(std::hypot(v.X, v.Y)), 1L, long(INT32_MAX / 64)));
+    };
+    turned.Device = {0, 0, length(turned.Across), length(turned.Down)};
+    return turned;
+}
+
+void TFlashCanvas::TurnIntoPlace(TFlashPlaceObject& placement, const TurnedPicture& turned) const {
+    if (!turned.Turns) return;
+    const double width = turned.Device.Width(), height = turned.Device.Height();
+    swf::TSWFMatrix& matrix = placement.Tag().GetMatrix();
+    matrix.SetScale(float(turned.Across.X / width), float(turned.Down.Y / height));
+    matrix.SetSkew(float(turned.Down.X / height), float(turned.Across.Y / width));
+    const int factor = movie_->UnitFactor();
+    const auto twips = [&](double v) { return int(std::lround(std::clamp(v * factor, -1e9, 1e9))); };
+    matrix.SetTranslate(twips(turned.Origin.X), twips(turned.Origin.Y));
 }
 
 TFlashPlaceObject& TFlashCanvas::BltToShape(TBMPReader* source, const TRect& device, TColor color, uint32_t rop) {
@@ -287,9 +332,13 @@ void TFlashCanvas::MaskBlt(const TObjMFRecord& entry) {
         }
     TFlashImage& image = ImageFromBitmap(picture);
     image.SetAlphaFromBitmap(picture);
-    TFlashShape& rect = movie_->AddRectangle(RectToDevice({x, y, x + cx, y + cy}));
+    std::optional<TurnedPicture> turned = TurnedDestination(x, y, cx, cy);
+    // The masked picture is drawn from the record alone, never cut from what the platform drew.
+    if (turned && !turned->Turns) turned.reset();
+    TFlashShape& rect = movie_->AddRectangle(turned ? turned->Device : RectToDevice({x, y, x + cx, y + cy}));
     rect.AddImageFill(image, 1, 1, 1);
-    Place(rect);
+    TFlashPlaceObject& placement = PlaceIn(CurrentSprite(), rect);
+    if (turned) TurnIntoPlace(placement, *turned);
 }
 
 void TFlashCanvas::FillRgn(const TObjMFRecord& entry) {

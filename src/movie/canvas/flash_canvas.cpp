@@ -370,6 +370,10 @@ TRect TFlashCanvas::RectToDevice(const TRect& logical) const {
     return {a.X, a.Y, b.X, b.Y};
 }
 
+bool TFlashCanvas::MappingFlips() const {
+    return (LengthToDevice(1000, false) < 0) != (LengthToDevice(1000, true) < 0);
+}
+
 int TFlashCanvas::LengthToDevice(int length, bool vertical) const {
     const TPoint a = ToDevice({0, 0});
     const TPoint b = ToDevice(vertical ? TPoint{0, length} : TPoint{length, 0});

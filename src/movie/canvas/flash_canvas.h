@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -107,6 +108,8 @@ public:
     TPoint ToDevice16(uint32_t packed) const;
     TRect RectToDevice(const TRect& logical) const;
     int LengthToDevice(int length, bool vertical) const;
+    /// Whether the mapping flips one axis, so that what turns counter-clockwise in logical units turns clockwise.
+    bool MappingFlips() const;
 
     TFSpriteCanvas& CurrentSprite();
     TFlashSprite& RootSprite();
@@ -117,6 +120,11 @@ public:
     void ApplyStyles(TFlashShape& shape, bool with_line, bool with_fill);
     /// Reads the reference device's font into the canvas's logical font and metrics.
     void LoadCurrentFont();
+    /// The reference device's font, its height in pixels.
+    TLogFont ReferenceLogFont() const;
+    /// The characters that glyph indexes of the reference device's font draw, through the face's own character
+    /// map; an index that no character maps to takes the usual faces' offset.
+    std::u16string CharactersOfGlyphs(std::u16string_view glyphs) const;
     /// The alpha of a solid fill that stands for the pattern's set pixels.
     uint8_t PatternAlpha(const TGDIHandleDibBrush& brush) const;
 
@@ -152,6 +160,10 @@ private:
     void MoveToDevice(TPoint device);
     void LineToDevice(TPoint device);
     void BezierFigure(const TObjMFRecord& entry, ByteReader& in);
+    /// Whether the mapping turns or slants the axes, so that two corners no longer give a figure's place.
+    bool MappingTurns() const;
+    /// Where the mapping turns, a figure is drawn as the outline that the reference device drew for it.
+    bool TurnedFigure(uint32_t type);
     void BoxFigure(uint32_t type, ByteReader& in);
     void ArcFigure(uint32_t type, ByteReader& in);
     void ChordFigure(ByteReader& in);
@@ -175,6 +187,9 @@ private:
     // Paths and clipping.
     bool ConvertPathRecord(const TObjMFRecord& entry, ByteReader& in);
     void ConvertPath();
+    using OnMove = std::function<void(size_t index, swf::TSWFStyleChangeRecord& move)>;
+    /// Adds points in the form of a path, logical units, to the edges; `on_move` sees each move.
+    void TracePath(TFlashEdges& edges, const std::vector<PathPoint>& points, const OnMove& on_move) const;
     void WindingStep(const std::vector<PathPoint>& points, size_t i, swf::TSWFStyleChangeRecord& move,
                      size_t& remembered);
     void FillWithPath(uint32_t type);
@@ -188,6 +203,8 @@ private:
     bool ConvertTextRecord(const TObjMFRecord& entry, ByteReader& in);
     void ExtTextRecord(const TObjMFRecord& entry, bool wide);
     void SmallTextRecord(const TObjMFRecord& entry);
+    /// An opaque box of the background colour, as text output of no characters paints it.
+    void FillBackgroundBox(const TRect& logical);
     struct TextRun;
     void ConvertText(const TextRun& run);
     TFlashText& TextForString(std::u16string_view text, const TRect& box);
@@ -200,6 +217,17 @@ private:
     void FillRgn(const TObjMFRecord& entry);
     std::unique_ptr<TBMPReader> RecordBitmap(ByteSpan record, uint32_t off_bmi, uint32_t cb_bmi, uint32_t off_bits,
                                              uint32_t cb_bits) const;
+    /// A picture's rectangle where the mapping turns: upright at the origin, as long as its edges run on the
+    /// device, for its placement to turn into place; or, for a picture cut from what the platform drew, the box
+    /// around it.
+    struct TurnedPicture {
+        TRect Device;
+        DevicePoint Origin, Across, Down;
+        bool Turns = true;
+    };
+    /// None where the mapping keeps the axes.
+    std::optional<TurnedPicture> TurnedDestination(int x, int y, int cx, int cy) const;
+    void TurnIntoPlace(TFlashPlaceObject& placement, const TurnedPicture& turned) const;
     TFlashPlaceObject& BltToShape(TBMPReader* source, const TRect& device, TColor color, uint32_t rop);
     std::unique_ptr<TBMPReader> CopyFromReference(const TRect& device) const;
     TFlashImage& ImageFromReference(const TRect& device);

@@ -374,7 +374,7 @@ uint8_t TFlashCanvas::PatternAlpha(const TGDIHandleDibBrush& brush) const {
     return uint8_t(255 - std::lround(set / 64.0 * 255));
 }
 
-void TFlashCanvas::LoadCurrentFont() {
+TLogFont TFlashCanvas::ReferenceLogFont() const {
     const LogFont& font = player_->State().Font;
     TLogFont record;
     // A mapping that turns the y axis up leaves the font upright and of its size.
@@ -398,6 +398,11 @@ void TFlashCanvas::LoadCurrentFont() {
     record.Quality = font.Quality;
     record.PitchAndFamily = font.PitchAndFamily;
     record.FaceName = ToUtf8(font.FaceName);
+    return record;
+}
+
+void TFlashCanvas::LoadCurrentFont() {
+    const TLogFont record = ReferenceLogFont();
     log_font_ = record;
     text_scale_ = 1;
     if (std::abs(record.Height) > 4095) return;

@@ -181,7 +181,6 @@ void TFlashCanvas::PlaceInClipMask(TFlashShape& shape) {
 void TFlashCanvas::ConvertPath() {
     in_path_ = false;
     const std::vector<PathPoint>& points = player_->State().Path;
-    const size_t n = points.size();
     path_used_ = false;
     TFlashShape& shape = movie_->AddShape();
     path_shape_ = &shape;
@@ -189,6 +188,16 @@ void TFlashCanvas::ConvertPath() {
     TFlashEdges& edges = shape.Edges();
     edges.MergeEdges = true;
     size_t remembered = 0;
+    TracePath(edges, points, [&](size_t i, swf::TSWFStyleChangeRecord& move) {
+        WindingStep(points, i, move, remembered);
+        remembered = shape.Records().size();
+    });
+    edges.MergeEdges = false;
+    shape.CalcBounds();
+}
+
+void TFlashCanvas::TracePath(TFlashEdges& edges, const std::vector<PathPoint>& points, const OnMove& on_move) const {
+    const size_t n = points.size();
     const auto device = [&](size_t i) {
         return ToDevice({int(std::lround(std::clamp(points[i].X, -1e9, 1e9))),
                          int(std::lround(std::clamp(points[i].Y, -1e9, 1e9)))});
@@ -202,16 +211,13 @@ void TFlashCanvas::ConvertPath() {
         } else if (kind == PT_MOVETO) {
             const TPoint at = device(i);
             swf::TSWFStyleChangeRecord& move = edges.MoveTo(at.X, at.Y);
-            WindingStep(points, i, move, remembered);
-            remembered = shape.Records().size();
+            if (on_move) on_move(i, move);
         } else {
             const TPoint at = device(i);
             edges.LineTo(at.X, at.Y);
         }
         if (i < n && (points[i].Type & PT_CLOSEFIGURE) != 0) edges.CloseShape();
     }
-    edges.MergeEdges = false;
-    shape.CalcBounds();
 }
 
 void TFlashCanvas::WindingStep(const std::vector<PathPoint>& points, size_t i, swf::TSWFStyleChangeRecord& move,

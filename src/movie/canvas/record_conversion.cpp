@@ -63,18 +63,18 @@ bool TFlashCanvas::ConvertFigure(const TObjMFRecord& entry, ByteReader& in) {
         case EMR_RECTANGLE:
         case EMR_ELLIPSE:
         case EMR_ROUNDRECT:
-            if (!in_path_) BoxFigure(type, in);
+            if (!in_path_ && !TurnedFigure(type)) BoxFigure(type, in);
             return true;
         case EMR_ARC:
         case EMR_ARCTO:
         case EMR_PIE:
-            if (!in_path_) ArcFigure(type, in);
+            if (!in_path_ && !TurnedFigure(type)) ArcFigure(type, in);
             return true;
         case EMR_CHORD:
-            if (!in_path_) ChordFigure(in);
+            if (!in_path_ && !TurnedFigure(type)) ChordFigure(in);
             return true;
         case EMR_ANGLEARC:
-            if (!in_path_) AngleArcFigure(in);
+            if (!in_path_ && !TurnedFigure(type)) AngleArcFigure(in);
             return true;
         case EMR_SETPIXELV: PixelFigure(in); return true;
         case EMR_GRADIENTFILL: GradientFigure(entry, in); return true;
@@ -250,6 +250,28 @@ void TFlashCanvas::BezierFigure(const TObjMFRecord& entry, ByteReader& in) {
     if (continues && segments > 0) position_ = start;
 }
 
+bool TFlashCanvas::MappingTurns() const {
+    constexpr double kFar = 1 << 16;
+    const DevicePoint origin = player_->ToDevice(0, 0), x = player_->ToDevice(kFar, 0), y = player_->ToDevice(0, kFar);
+    // Less than a pixel of slant that far out is none.
+    return std::abs(x.Y - origin.Y) >= 1 || std::abs(y.X - origin.X) >= 1;
+}
+
+bool TFlashCanvas::TurnedFigure(uint32_t type) {
+    if (!MappingTurns()) return false;
+    const std::vector<PathPoint>& outline = player_->LastFigure();
+    if (!outline.empty()) {
+        const bool open = type == EMR_ARC || type == EMR_ARCTO || type == EMR_ANGLEARC;
+        TFlashShape& shape = movie_->AddShape();
+        TracePath(shape.Edges(), outline, nullptr);
+        ApplyStyles(shape, true, !open);
+        shape.CalcBounds();
+        Place(shape);
+    }
+    if (type == EMR_ARCTO || type == EMR_ANGLEARC) position_ = ToDevice(player_->State().CurrentPosition);
+    return true;
+}
+
 void TFlashCanvas::BoxFigure(uint32_t type, ByteReader& in) {
     const TRect box = RectToDevice(ReadRectL(in));
     if (type == EMR_RECTANGLE) {
@@ -354,8 +376,7 @@ void TFlashCanvas::AngleArcFigure(ByteReader& in) {
                       int(std::lround(center_logical.Y - std::sin(Radians(degrees)) * radius))};
     };
     // A mapping that flips one axis turns the arc the other way on the device.
-    const bool flipped = (LengthToDevice(1000, false) < 0) != (LengthToDevice(1000, true) < 0);
-    const bool counter_clockwise = (sweep_angle >= 0) != flipped;
+    const bool counter_clockwise = (sweep_angle >= 0) != MappingFlips();
     const TPoint start = ToDevice(logical_at(start_angle));
     const TPoint end = ToDevice(logical_at(double(start_angle) + sweep_angle));
     const int a = AngleOf(center, start);

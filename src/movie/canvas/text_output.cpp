@@ -24,7 +24,8 @@ constexpr int kAdvanced = 2;
 constexpr int kTallestText = 1000;
 /// What a placement's matrix holds.
 constexpr double kMostScale = 16383;
-/// Glyph indexes of the usual faces run this far below the characters they draw.
+/// Glyph indexes of the usual faces run this far below the characters they draw: the guess for an index that the
+/// face's own character map does not give.
 constexpr char16_t kGlyphIndexOffset = 29;
 
 ByteSpan Part(ByteSpan record, uint64_t offset, uint64_t size) {
@@ -79,10 +80,8 @@ void TFlashCanvas::ExtTextRecord(const TObjMFRecord& entry, bool wide) {
     if (wide) {
         ByteReader chars(Part(record, text_offset, uint64_t(count) * 2));
         run.Text.resize(count);
-        for (char16_t& c : run.Text) {
-            c = chars.Read<uint16_t>();
-            if ((run.Options & kGlyphIndexes) != 0) c = char16_t(c + kGlyphIndexOffset);
-        }
+        for (char16_t& c : run.Text) c = chars.Read<uint16_t>();
+        if ((run.Options & kGlyphIndexes) != 0) run.Text = CharactersOfGlyphs(run.Text);
     } else {
         run.Text = EightBitText(Part(record, text_offset, count));
     }
@@ -96,9 +95,13 @@ void TFlashCanvas::ExtTextRecord(const TObjMFRecord& entry, bool wide) {
             if (step == 2) dx.Skip(4);
         }
     }
-    const bool visible = std::ranges::any_of(run.Text, [](char16_t c) { return !IsBlank(c); });
-    if (run.Text.empty() || (!visible && (run.Options & kOpaque) == 0 && (text_align_ & kUpdateCurrentPosition) == 0))
+    // Output of no characters still paints an opaque rectangle: that is how programs fill backgrounds.
+    if (run.Text.empty()) {
+        if ((run.Options & kOpaque) != 0) FillBackgroundBox(rect);
         return;
+    }
+    const bool visible = std::ranges::any_of(run.Text, [](char16_t c) { return !IsBlank(c); });
+    if (!visible && (run.Options & kOpaque) == 0 && (text_align_ & kUpdateCurrentPosition) == 0) return;
     if ((text_align_ & kUpdateCurrentPosition) != 0) {
         run.Reference = position_;
         position_ = ToDevice(player_->State().CurrentPosition);
@@ -116,6 +119,39 @@ void TFlashCanvas::ExtTextRecord(const TObjMFRecord& entry, bool wide) {
                            device.Bottom - run.Reference.Y};
     }
     ConvertText(run);
+}
+
+std::u16string TFlashCanvas::CharactersOfGlyphs(std::u16string_view glyphs) const {
+    TLogFont request = ReferenceLogFont();
+    request.Width = 0;
+    // A face that stands in for the one named draws the glyphs of those indexes, as the player draws them.
+    std::optional<TInstalledFont> face;
+    if (std::abs(request.Height) <= 4095) face.emplace(request);
+    std::u16string text;
+    for (const char16_t glyph : glyphs) {
+        const std::optional<char16_t> c = face ? face->CharacterOfGlyph(glyph) : std::nullopt;
+        text.push_back(c.value_or(char16_t(glyph + kGlyphIndexOffset)));
+    }
+    return text;
+}
+
+void TFlashCanvas::FillBackgroundBox(const TRect& logical) {
+    if (logical.Left == logical.Right || logical.Top == logical.Bottom) return;
+    TFlashShape* shape = nullptr;
+    if (MappingTurns()) {
+        shape = &movie_->AddShape();
+        const auto corner = [](int x, int y, uint8_t type) { return PathPoint{double(x), double(y), type}; };
+        TracePath(shape->Edges(),
+                  {corner(logical.Left, logical.Top, PT_MOVETO), corner(logical.Right, logical.Top, PT_LINETO),
+                   corner(logical.Right, logical.Bottom, PT_LINETO),
+                   corner(logical.Left, logical.Bottom, PT_LINETO | PT_CLOSEFIGURE)},
+                  nullptr);
+        shape->CalcBounds();
+    } else {
+        shape = &movie_->AddRectangle(Normalized(RectToDevice(logical)));
+    }
+    shape->AddSolidFillRGB(swf::ColorToSWFRGB(bk_color_));
+    Place(*shape);
 }
 
 void TFlashCanvas::SmallTextRecord(const TObjMFRecord& entry) {
@@ -137,6 +173,7 @@ void TFlashCanvas::SmallTextRecord(const TObjMFRecord& entry) {
         run.Text.resize(count);
         for (char16_t& c : run.Text) c = chars.Read<uint16_t>();
     }
+    if ((options & kGlyphIndexes) != 0) run.Text = CharactersOfGlyphs(run.Text);
     run.Reference = ToDevice(reference);
     ConvertText(run);
 }
@@ -178,10 +215,11 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     if ((align & 7) == 2) x0 = -width;
     if ((align & 7) == 6) x0 = -(width / 2);
 
+    // A text's first line stands at its font's ascent below the text's top, where the reference device puts the
+    // baseline: the text is placed at the alignment offsets themselves.
     TRect background;
     if (log_font_.Escapement != 0 || (run.Options == 0 && !has_advances)) {
         background = {x0, y0, x0 + width, y0 + metrics_.Height};
-        ++y0;
     } else {
         background = {run.Bounds.Left - run.Reference.X, run.Bounds.Top - run.Reference.Y,
                       run.Bounds.Right - run.Reference.X, run.Bounds.Bottom - run.Reference.Y};
@@ -215,10 +253,12 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     TFlashShape* underline = log_font_.Underline != 0 ? bar(metrics_.UnderlineSize) : nullptr;
 
     const auto place_text = [&](TFlashText& text) { return &PlaceIn(inner, text); };
+    // Angles turn counter-clockwise in logical units, which a mapping that flips an axis shows clockwise.
+    const double turn = MappingFlips() ? -1 : 1;
     if (!per_character) {
         TFlashPlaceObject* placement = place_text(TextForString(run.Text, {0, 0, width, metrics_.Height}));
         if (log_font_.Width != 0) placement->SetScale(float(std::min(text_scale_, kMostScale)), 1);
-        placement->SetPosition(x0, y0 + 1);
+        placement->SetPosition(x0, y0);
     } else {
         int64_t sum = 0;
         for (size_t k = 0; k < run.Text.size(); ++k) {
@@ -231,9 +271,9 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
             else if (log_font_.Width != 0)
                 placement->SetScale(float(std::min(text_scale_, kMostScale)), 1);
             if (log_font_.Orientation != 0 && run.GraphicsMode == kAdvanced)
-                placement->Rotate((log_font_.Orientation - log_font_.Escapement) / 10.0);
+                placement->Rotate(turn * (log_font_.Orientation - log_font_.Escapement) / 10.0);
             placement->SetPosition(
-                LengthToDevice(int(std::clamp<int64_t>(sum, INT32_MIN / 2, INT32_MAX / 2)), false) + x0, y0 + 1);
+                LengthToDevice(int(std::clamp<int64_t>(sum, INT32_MIN / 2, INT32_MAX / 2)), false) + x0, y0);
             sum += run.Advances[k];
         }
     }
@@ -253,7 +293,7 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     }
     if (&outer != &inner) {
         TFlashPlaceObject& placement = PlaceIn(outer, inner, 5);
-        if (log_font_.Escapement != 0) placement.Rotate(log_font_.Escapement / 10.0);
+        if (log_font_.Escapement != 0) placement.Rotate(turn * log_font_.Escapement / 10.0);
     }
     PlaceIn(CurrentSprite(), outer).SetPosition(run.Reference.X, run.Reference.Y);
 }

@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <map>
@@ -19,6 +20,10 @@ constexpr std::string_view kFirstMp4Boxes[] = {"ftyp", "moov", "mdat", "free", "
 constexpr AVCodecID kPictureCodecs[] = {AV_CODEC_ID_H264, AV_CODEC_ID_FLV1,    AV_CODEC_ID_VP6F,
                                         AV_CODEC_ID_VP6A, AV_CODEC_ID_FLASHSV, AV_CODEC_ID_FLASHSV2};
 constexpr int kMp3SampleRates[] = {11025, 22050, 44100, 48000};
+// The player decodes H.264 as browsers do: in 8 bits and 4:2:0 only. Other pictures would stay black.
+constexpr int kDecodableH264Profiles[] = {FF_PROFILE_H264_BASELINE, FF_PROFILE_H264_MAIN, FF_PROFILE_H264_EXTENDED,
+                                          FF_PROFILE_H264_HIGH};
+constexpr AVPixelFormat kDecodableH264Formats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P};
 
 bool Contains(const auto& values, const auto& value) { return std::ranges::find(values, value) != std::end(values); }
 
@@ -44,6 +49,24 @@ bool CanCarrySound(const AVCodecParameters& sound, VideoContainer source, const 
            (sound.codec_id == AV_CODEC_ID_MP3 && Contains(kMp3SampleRates, sound.sample_rate));
 }
 
+/// Throws when the player could not show the picture, naming its profile and pixel format.
+void CheckDecodable(const AVCodecParameters& picture) {
+    if (picture.codec_id != AV_CODEC_ID_H264) return;
+    const int profile = picture.profile & ~(FF_PROFILE_H264_CONSTRAINED | FF_PROFILE_H264_INTRA);
+    const auto format = static_cast<AVPixelFormat>(picture.format);
+    // What the stream does not say is not held against it.
+    const bool known_profile = picture.profile != FF_PROFILE_UNKNOWN, known_format = format != AV_PIX_FMT_NONE;
+    if ((!known_profile || Contains(kDecodableH264Profiles, profile)) &&
+        (!known_format || Contains(kDecodableH264Formats, format)))
+        return;
+    const char* profile_name = avcodec_profile_name(AV_CODEC_ID_H264, picture.profile);
+    const char* format_name = known_format ? av_get_pix_fmt_name(format) : nullptr;
+    throw EConvertError("The picture is H.264 " + std::string(profile_name ? profile_name : "of an unknown profile") +
+                        " in " + (format_name ? format_name : "an unknown pixel format") +
+                        ", and the preview plays H.264 only in 8-bit 4:2:0 (yuv420p) of the Baseline, Main and High "
+                        "profiles");
+}
+
 /// For each input stream that is copied, by its index, the stream that it goes to.
 using StreamMap = std::map<int, AVStream*>;
 
@@ -59,6 +82,7 @@ StreamMap AddStreams(AVFormatContext& input, VideoContainer container, bool with
     if (picture < 0 || !Contains(kPictureCodecs, input.streams[picture]->codecpar->codec_id)) {
         throw EConvertError("The file holds no video that Flash can play");
     }
+    CheckDecodable(*input.streams[picture]->codecpar);
     StreamMap streams{{picture, AddCopy(*input.streams[picture], output)}};
     // Ruffle shows no picture unless the metadata names a frame rate, though it times the frames by their stamps.
     const AVRational rate = input.streams[picture]->avg_frame_rate;

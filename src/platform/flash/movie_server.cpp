@@ -83,12 +83,16 @@ void MovieServer::requestStarted(QWebEngineUrlRequestJob* job) {
 void MovieServer::ServeMovieFile(QWebEngineUrlRequestJob* job, const Path& name) {
     worker_.start([this, job = QPointer(job), folder = folder_, name] {
         Path playable;
+        std::string refusal;
         try {
             playable = playable_.Find(FileWithin(folder, name), stop_.get_token());
+        } catch (const EConvertError& error) {
+            refusal = error.what();
         } catch (const std::exception&) {
-            // The movie learns that the request failed, and it is the one to tell the user.
+            // The movie learns that the request failed, and it is the one to tell the user of a missing file.
         }
-        QMetaObject::invokeMethod(this, [job, playable] {
+        QMetaObject::invokeMethod(this, [this, job, folder, name, playable, refusal] {
+            if (!refusal.empty() && folder == folder_ && OnVideoRefused) OnVideoRefused(name, refusal);
             if (!job) return;
             if (playable.empty()) return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             Reply(job, kPlainData, new QFile(playable));

@@ -23,6 +23,10 @@ public:
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
+    /// Fired when the movie asks for a video that cannot be played here: its name within the movie's folder, and why.
+    /// The movie only learns that it is missing.
+    std::function<void(const Path& name, const std::string& reason)> OnVideoRefused;
+
 private:
     void ServeMovieFile(QWebEngineUrlRequestJob* job, const Path& name);
 

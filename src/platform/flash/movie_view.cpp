@@ -47,6 +47,9 @@ protected:
 
 MovieView::MovieView(QWidget* parent) : QWidget(parent), view_(std::make_unique<QWebEngineView>(this)) {
     profile_.installUrlSchemeHandler(kFlashScheme, &server_);
+    server_.OnVideoRefused = [this](const Path& name, const std::string& reason) {
+        if (OnVideoRefused) OnVideoRefused(name, reason);
+    };
     profile_.setUrlRequestInterceptor(new NetworkBlocker(&profile_));
     SetUpPage();
     view_->setContextMenuPolicy(Qt::PreventContextMenu);

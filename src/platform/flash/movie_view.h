@@ -26,6 +26,8 @@ public:
 
     /// The page's process has died. The next `Play` starts another.
     std::function<void()> OnStopped;
+    /// As `MovieServer::OnVideoRefused`.
+    std::function<void(const Path& name, const std::string& reason)> OnVideoRefused;
 
 protected:
     void changeEvent(QEvent* event) override;

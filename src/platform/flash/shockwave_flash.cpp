@@ -1,6 +1,7 @@
 #include "platform/flash/shockwave_flash.h"
 
 #include <QPainter>
+#include <QShortcut>
 
 #include "platform/base/text.h"
 #include "platform/flash/movie_view.h"
@@ -28,6 +29,31 @@ TShockwaveFlash::TShockwaveFlash(QWidget* parent) : QWidget(parent) {
     load_timer_.setSingleShot(true);
     load_timer_.setInterval(kLoadDelayMilliseconds);
     connect(&load_timer_, &QTimer::timeout, this, &TShockwaveFlash::Load);
+    // The page keeps every key, Tab too. Ctrl+Tab takes the keyboard on to the next control, as it does from other
+    // controls that keep Tab.
+    for (const auto& [keys, forward] : {std::pair{Qt::CTRL | Qt::Key_Tab, true},
+                                        {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, false},
+                                        {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, false}}) {
+        auto* shortcut = new QShortcut(QKeySequence(keys), this, [this, forward] { focusNextPrevChild(forward); });
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    }
+    remark_.setWordWrap(true);
+    // The player's own controls may lie under it, and stay within reach.
+    remark_.setAttribute(Qt::WA_TransparentForMouseEvents);
+    remark_.setMargin(6);
+    remark_.setAutoFillBackground(true);
+    QPalette colors = remark_.palette();
+    colors.setColor(QPalette::Window, Qt::black);
+    colors.setColor(QPalette::WindowText, Qt::white);
+    remark_.setPalette(colors);
+    remark_.hide();
+}
+
+void TShockwaveFlash::ShowRemark(const QString& remark) {
+    remark_.setText(remark);
+    remark_.setGeometry(0, 0, width(), remark_.heightForWidth(width()));
+    remark_.setVisible(!remark.isEmpty());
+    remark_.raise();
 }
 
 void TShockwaveFlash::StartEngineAhead() {
@@ -43,6 +69,7 @@ void TShockwaveFlash::SetMovie(std::u16string movie) {
 void TShockwaveFlash::Reload() { load_timer_.start(); }
 
 void TShockwaveFlash::Load() {
+    ShowRemark({});
     if (Trim(movie_).empty()) {
         if (view_) view_->Clear();
         return ShowNotice({});
@@ -52,7 +79,8 @@ void TShockwaveFlash::Load() {
     view_->Play(ToUtf8(movie_), {{"scale", ScaleName(ScaleMode)},
                                  {"menu", Menu},
                                  {"contextMenu", Menu ? "on" : "off"},
-                                 {"allowFullscreen", AllowFullScreen}});
+                                 {"allowFullscreen", AllowFullScreen},
+                                 {"parameters", QString::fromStdU16String(FlashVars)}});
 }
 
 bool TShockwaveFlash::StartEngine() {
@@ -61,6 +89,9 @@ bool TShockwaveFlash::StartEngine() {
     view_ = new MovieView(this);
     view_->resize(size());
     view_->OnStopped = [this] { ShowNotice("The player has stopped. It starts again with the next preview."); };
+    view_->OnVideoRefused = [this](const Path& name, const std::string& reason) {
+        if (OnVideoRefused) OnVideoRefused(name.u16string(), reason);
+    };
     return true;
 }
 
@@ -79,6 +110,7 @@ void TShockwaveFlash::paintEvent(QPaintEvent*) {
 
 void TShockwaveFlash::resizeEvent(QResizeEvent*) {
     if (view_) view_->resize(size());
+    if (remark_.isVisible()) ShowRemark(remark_.text());
 }
 
 }  // namespace reelpost::inline platform

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <string>
 
 namespace reelpost::inline platform {
@@ -29,11 +31,20 @@ public:
     /// Returns at once; calls in quick succession cost one load.
     void Reload();
 
+    /// A line over the top of the movie, until the next load.
+    void ShowRemark(const QString& remark);
+
+    /// Fired when the movie asks for a video that cannot be played here: its path within the movie's folder, and why.
+    /// The movie only learns that the file is missing.
+    std::function<void(const std::u16string& file, const std::string& reason)> OnVideoRefused;
+
     // These take effect at the next load.
     int ScaleMode = fsmShowAll;
     /// Whether the right mouse button opens the player's menu.
     bool Menu = true;
     bool AllowFullScreen = false;
+    /// Variables for the movie to read, in the form of a URL's query ("a=1&b=2").
+    std::u16string FlashVars;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +59,7 @@ private:
     QTimer load_timer_;
     MovieView* view_ = nullptr;
     QString notice_;
+    QLabel remark_{this};
 };
 
 }  // namespace reelpost::inline platform

@@ -75,12 +75,20 @@ void ApplyPathToFigure(std::vector<PathPoint>& out, const QPainterPath& path, bo
     }
 }
 
+/// The figure as a figure of a path of its own, after those that the points hold.
+void AppendFigure(std::vector<PathPoint>& out, const QPainterPath& logical, bool closed) {
+    bool new_figure = true;
+    ApplyPathToFigure(out, logical, new_figure, /*continuing=*/false);
+    if (closed && !out.empty()) out.back().Type |= PT_CLOSEFIGURE;
+}
+
 }  // namespace
 
 // Figures and paths.
 
 void TMetafilePlayer::Figure(const QPainterPath& logical, bool closed, bool fill, bool stroke) {
     if (state_.PathOpen) return AppendToPath(logical, closed);
+    AppendFigure(last_figure_, logical, closed);
     QPainterPath device = DeviceTransform().map(logical);
     device.setFillRule(state_.PolyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     Render(device, fill, stroke);
@@ -91,13 +99,12 @@ void TMetafilePlayer::ContinueFigure(const QPainterPath& logical) {
         ApplyPathToFigure(state_.Path, logical, new_figure_, /*continuing=*/true);
         return;
     }
+    AppendFigure(last_figure_, logical, false);
     Render(DeviceTransform().map(logical), false, true);
 }
 
 void TMetafilePlayer::AppendToPath(const QPainterPath& logical, bool closed) {
-    new_figure_ = true;
-    ApplyPathToFigure(state_.Path, logical, new_figure_, /*continuing=*/false);
-    if (closed && !state_.Path.empty()) state_.Path.back().Type |= PT_CLOSEFIGURE;
+    AppendFigure(state_.Path, logical, closed);
     new_figure_ = true;
 }
 
@@ -348,8 +355,10 @@ void TMetafilePlayer::DrawTextRun(const std::u16string& chars, TPoint reference,
     const QFont font = MakeFont(s.Font, pixel_height);
     const QFontMetricsF metrics(font);
     const double mapping_angle = std::atan2(to_device.m12(), to_device.m11()) * 180 / std::numbers::pi;
-    // The escapement turns the baseline counter-clockwise as the target shows it; a painter turns clockwise.
-    const double angle = mapping_angle - s.Font.Escapement / 10.0;
+    // The escapement turns the baseline counter-clockwise in logical units, which a mapping that flips an axis
+    // shows clockwise; a painter turns clockwise.
+    const double turn = to_device.determinant() < 0 ? -1 : 1;
+    const double angle = mapping_angle - turn * s.Font.Escapement / 10.0;
 
     QRawFont raw = QRawFont::fromFont(font);
     if (!raw.isValid()) return;

@@ -113,6 +113,7 @@ void TMetafilePlayer::PlayRecord(ByteSpan record) {
     if (record.size() < 8) return;
     const uint32_t type = Load<uint32_t>(record.data(), std::endian::little);
     last_type_ = type;
+    last_figure_.clear();
     try {
         Dispatch(type, record);
     } catch (const EReadError&) {

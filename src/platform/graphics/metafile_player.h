@@ -57,6 +57,9 @@ public:
 
     /// Set after each record for a caller that needs to know what played.
     uint32_t LastType() const { return last_type_; }
+    /// What the last record drew as a figure outside a path, in logical units and in the form of a path; empty
+    /// when it drew none.
+    const std::vector<PathPoint>& LastFigure() const { return last_figure_; }
 
 private:
     void Dispatch(uint32_t type, ByteSpan record);
@@ -110,6 +113,7 @@ private:
     TRect destination_;
     size_t position_ = 0;
     uint32_t last_type_ = 0;
+    std::vector<PathPoint> last_figure_;
     bool extended_seen_ = false;
     MetafileState state_;
     std::vector<MetafileState> saved_;

@@ -20,8 +20,11 @@ void CopyTerminated(const std::string& text, std::span<char> buffer) {
 
 }  // namespace
 
-QAccessibleInterface* AccessibilityBridge::MakeInterface(const QString&, QObject* object) {
-    auto* tree = dynamic_cast<TBaseLazyTree*>(object);
+QAccessibleInterface* AccessibilityBridge::MakeInterface(const QString& class_name, QObject* object) {
+    // Qt asks about every object of the process, also about those of other libraries while they are being made or
+    // taken apart, and some of those carry no type information to cast by: only the class name tells.
+    if (class_name != QLatin1StringView(TBaseLazyTree::staticMetaObject.className())) return nullptr;
+    auto* tree = qobject_cast<TBaseLazyTree*>(object);
     if (tree == nullptr || tree->IsDestroying() || !tree->accessibility_) return nullptr;
     AccessibilityBridge& bridge = *tree->accessibility_;
     // Qt asks only while it has none.

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -8,10 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include "app/forms/dialogs.h"
@@ -19,15 +22,19 @@
 #include "app/grid/property_tree.h"
 #include "app/project/project_file.h"
 #include "app/project/settings.h"
+#include "app/project/web_links.h"
 #include "app/widgets/format_text_form.h"
 #include "app/widgets/input_text_form.h"
 #include "image/views/thumbnails/image_multi_view.h"
+#include "platform/base/scope_exit.h"
 #include "platform/base/text.h"
 #include "platform/flash/shockwave_flash.h"
 #include "platform/flash/web_engine.h"
 #include "platform/gui/message_box.h"
 #include "support/dark_palette.h"
 #include "support/temp_folder.h"
+#include "support/user_input.h"
+#include "tree/view/accessible_tree.h"
 #include "unicode/controls/combo_box.h"
 #include "unicode/controls/label.h"
 #include "unicode/controls/list_view.h"
@@ -225,7 +232,7 @@ void ChooseFileWhenAsked(const Path& file) {
     });
 }
 
-TEST_P(Windows, MainWindowKeepsAPosterOnCancelAndForgetsItInANewProject) {
+TEST_P(Windows, MainWindowKeepsAPosterOnCancelClearsItOnRequestAndForgetsItInANewProject) {
     const test::TempFolder folder;
     Project project;
     for (const char* name : {"a.mp4", "b.mp4"}) {
@@ -253,6 +260,22 @@ TEST_P(Windows, MainWindowKeepsAPosterOnCancelAndForgetsItInANewProject) {
     ChooseFileWhenAsked(folder / "other.png");
     window.findChild<QAbstractButton*>("BtnBrowse")->click();
     EXPECT_EQ(videos.at(1).Poster, ToUtf16((folder / "other.png").native()));
+    // The field's clear button takes it away.
+    const auto clear_button = [&]() -> QToolButton* {
+        for (QToolButton* button : poster.findChildren<QToolButton*>()) {
+            if (button->isVisible()) return button;
+        }
+        return nullptr;
+    };
+    const auto& poster_view = *window.findChild<image::TImageMultiView*>("ImageMultiViewPreview");
+    ASSERT_EQ(poster_view.ImageCount(), 1);
+    ASSERT_NE(clear_button(), nullptr);
+    clear_button()->click();
+    EXPECT_EQ(videos.at(1).Poster, u"");
+    EXPECT_EQ(poster.text(), "");
+    EXPECT_EQ(poster_view.ImageCount(), 0);
+    EXPECT_EQ(clear_button(), nullptr);
+    EXPECT_EQ(videos.at(0).Poster, project.Videos[0].Poster);
 
     // It cannot be typed into, and it does not look as if it could.
     const auto& title = *window.findChild<QLineEdit*>("EditTitle");
@@ -329,19 +352,20 @@ TEST_P(Windows, MainWindowGivesTheCommonCommandsTheirStandardKeys) {
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    for (const auto& [name, key] : {std::pair{"mnuNewProject", QKeySequence::New},
-                                    {"mnuOpenProject", QKeySequence::Open},
-                                    {"mnuSaveProjectAs", QKeySequence::SaveAs},
-                                    {"mnuExit", QKeySequence::Quit},
-                                    {"mnuHelpDoc", QKeySequence::HelpContents}}) {
+    using Keys = std::vector<QKeySequence::StandardKey>;
+    for (const auto& [name, keys] : {std::pair{"mnuNewProject", Keys{QKeySequence::New}},
+                                     {"mnuOpenProject", Keys{QKeySequence::Open}},
+                                     {"mnuSaveProjectAs", Keys{QKeySequence::Save, QKeySequence::SaveAs}},
+                                     {"mnuExit", Keys{QKeySequence::Quit}},
+                                     {"mnuHelpDoc", Keys{QKeySequence::HelpContents}}}) {
         SCOPED_TRACE(name);
         const QAction& item = *window.findChild<QAction*>(name);
         EXPECT_FALSE(item.shortcut().isEmpty());
-        if (!QKeySequence::keyBindings(key).isEmpty()) {
-            EXPECT_EQ(item.shortcuts(), QKeySequence::keyBindings(key));
+        for (QKeySequence::StandardKey key : keys) {
+            for (const QKeySequence& binding : QKeySequence::keyBindings(key))
+                EXPECT_TRUE(item.shortcuts().contains(binding));
         }
     }
-
     std::u16string asked;
     const ScopedMessageHandler refuse([&](const MessageRequest& request) {
         asked = request.text;
@@ -349,6 +373,15 @@ TEST_P(Windows, MainWindowGivesTheCommonCommandsTheirStandardKeys) {
     });
     QTest::keySequence(&window, QKeySequence(QKeySequence::New));
     EXPECT_EQ(asked, u"Are you sure to start up a new project?");
+
+    // Saving has the key that every program saves with.
+    std::u16string title;
+    AnswerWhenAsked<unicode::TUniForm>([&title](unicode::TUniForm& dialog) {
+        title = dialog.windowTitle().toStdU16String();
+        dialog.SetModalResult(mrCancel);
+    });
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(title, LanguageTexts(LanguageFileOf(GetParam()))(u"Save Project"));
 }
 
 TEST(MainWindow, ShowsTheStyleOfAnOpenedProjectInTheBoxAndTheChooser) {
@@ -375,11 +408,302 @@ TEST(MainWindow, StartsThePlayersEngineOnceItHasBeenPainted) {
     if (!IsFlashAvailable()) GTEST_SKIP() << "The player cannot start here";
     UseTemporaryHome();
     TFormMain window;
-    // The engine's view is the control's only widget.
+    // The engine's view is the control's only widget besides the label of its remarks.
     const auto& flash = *window.findChild<TShockwaveFlash*>("FlashStyle");
-    EXPECT_EQ(flash.findChild<QWidget*>(), nullptr) << "before the window was shown";
+    const auto engine_started = [&] {
+        return std::ranges::any_of(flash.findChildren<QWidget*>(),
+                                   [](QWidget* child) { return qobject_cast<QLabel*>(child) == nullptr; });
+    };
+    EXPECT_FALSE(engine_started()) << "before the window was shown";
     window.show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return flash.findChild<QWidget*>() != nullptr; }, 60'000));
+    EXPECT_TRUE(QTest::qWaitFor(engine_started, 60'000));
+}
+
+/// Runs a true event loop: the preview's page waits for this thread in every frame, and `QTest::qWaitFor` sleeps.
+bool Eventually(const std::function<bool()>& condition) {
+    for (const QDeadlineTimer deadline(90'000); !deadline.hasExpired();) {
+        if (condition()) return true;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return false;
+}
+
+/// Asks what a screen reader asks of an object that gets the focus: its name, role, state and those of its children.
+/// The web engine's objects carry no type information, which the sanitizer's check of virtual calls would need.
+__attribute__((no_sanitize("vptr"))) void ReadAloud(QAccessibleInterface* object, int depth = 0) {
+    if (object == nullptr || !object->isValid() || depth > 8) return;
+    (void)object->text(QAccessible::Name);
+    (void)object->role();
+    (void)object->state();
+    for (int i = 0; i < std::min(object->childCount(), 40); ++i) ReadAloud(object->child(i), depth + 1);
+}
+
+bool Takes(const QWidget& control, Qt::FocusPolicy policy) {
+    return (control.focusPolicy() & policy) == policy && control.isVisible() && control.isEnabled();
+}
+
+/// Presses Tab from control to control until the focus comes round again, and reads each one aloud; answers where
+/// the focus went, the control where it came round last. A page in a web view keeps every key, Tab too, so the focus
+/// leaves it for the next control as a click there would take it.
+std::vector<QWidget*> TabThrough(QWidget& window) {
+    std::vector<QWidget*> reached;
+    for (QWidget* focus = QApplication::focusWidget(); focus != nullptr && focus->window() == &window;
+         focus = QApplication::focusWidget()) {
+        const bool came_round = std::ranges::find(reached, focus) != reached.end();
+        reached.push_back(focus);
+        ReadAloud(QAccessible::queryAccessibleInterface(focus));
+        if (came_round) break;
+        QTest::keyClick(focus, Qt::Key_Tab);
+        if (QApplication::focusWidget() != focus) continue;
+        QWidget* next = focus->nextInFocusChain();
+        while (next != focus && (!Takes(*next, Qt::TabFocus) || focus->isAncestorOf(next)))
+            next = next->nextInFocusChain();
+        next->setFocus(Qt::TabFocusReason);
+    }
+    return reached;
+}
+
+/// Makes a video in H.264 with ffmpeg, from these arguments.
+Path MakeVideo(const test::TempFolder& folder, const std::string& name, std::vector<std::string> input,
+               int seconds = 4) {
+    const Path video = folder / name;
+    input.insert(input.begin(), {"ffmpeg", "-v", "error", "-y"});
+    input.insert(input.end(), {"-t", std::to_string(seconds), "-c:v", "libx264", video});
+    test::OutputOf(input);
+    return video;
+}
+
+/// Opens a project that lists these videos.
+void OpenVideos(TFormMain& window, const test::TempFolder& folder, const std::vector<Path>& videos) {
+    Project project;
+    for (const Path& video : videos) project.Videos.push_back(InitVideoItem(ToUtf16(video.native())));
+    ASSERT_THAT(SaveProjectFile(project, folder / "videos.qrl", false), testing::IsEmpty());
+    ChooseFileWhenAsked(folder / "videos.qrl");
+    window.findChild<QAbstractButton*>("btnOpenProject")->click();
+}
+
+void OpenVideo(TFormMain& window, const test::TempFolder& folder, const std::string& name,
+               const std::vector<std::string>& input) {
+    OpenVideos(window, folder, {MakeVideo(folder, name, input)});
+}
+
+/// The colour that the display shows at a point of the control.
+QColor ScreenColor(const QWidget& control, QPoint point) {
+    const QPoint place = control.mapToGlobal(point);
+    return control.screen()->grabWindow(0, place.x(), place.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+bool IsNear(QColor a, QColor b) {
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())}) < 60;
+}
+
+/// The main window with the preview's engine, shown and active.
+class PreviewWindow : public testing::Test {
+protected:
+    static void SetUpTestSuite() { UseTemporaryHome(); }
+
+    void SetUp() override {
+        if (!IsFlashAvailable()) GTEST_SKIP() << "The player cannot start here";
+        test::Activate(window);
+    }
+
+    const test::TempFolder folder;
+    TFormMain window;
+    const TShockwaveFlash& flash = *window.findChild<TShockwaveFlash*>("FlashStyle");
+};
+
+TEST_F(PreviewWindow, LetsAScreenReaderFollowTheFocusIntoThePlayingPreviewAndThroughEveryWindow) {
+    // The program's start-up does so, and a screen reader's bus makes accessibility active (see the test's set-up).
+    tree::InstallTableAccessibility();
+    ASSERT_TRUE(Eventually(QAccessible::isActive));
+    OpenVideo(window, folder, "red.mp4", {"-f", "lavfi", "-i", "color=red:320x180:d=4", "-pix_fmt", "yuv420p"});
+    ASSERT_TRUE(Eventually([&] { return IsNear(ScreenColor(flash, {100, 100}), Qt::red); }));
+
+    test::MoveRealPointer(flash.mapToGlobal(QPoint(100, 100)), {"click", "1"});
+    ASSERT_TRUE(Eventually([&] { return flash.isAncestorOf(QApplication::focusWidget()); }));
+    // The page keeps Tab, and Ctrl+Tab leaves it.
+    test::OutputOf({"xdotool", "key", "ctrl+Tab"});
+    ASSERT_TRUE(Eventually([&] { return !flash.isAncestorOf(QApplication::focusWidget()); }));
+    std::vector<QWidget*> reached = TabThrough(window);
+    EXPECT_TRUE(std::ranges::any_of(reached, [&](QWidget* control) { return flash.isAncestorOf(control); }))
+        << "Tab comes round to it";
+    // Then the other page of the style's controls, with the grid.
+    auto& pages = *window.findChild<QTabWidget*>("PageControlStyle");
+    pages.setCurrentWidget(window.findChild<QWidget*>("TabStyleProperty"));
+    pages.tabBar()->setFocus(Qt::TabFocusReason);
+    std::ranges::copy(TabThrough(window), std::back_inserter(reached));
+    const auto& grid = *window.findChild<TLazyPropertyTree*>("VPTStyle");
+    EXPECT_NE(std::ranges::find(reached, &grid), reached.end());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(const_cast<TLazyPropertyTree*>(&grid)), grid.ClientAccessible());
+    EXPECT_NE(grid.ClientAccessible(), nullptr);
+
+    for (const WindowCase& window_case : kWindows) {
+        if (std::string_view(window_case.name).starts_with("main")) continue;
+        SCOPED_TRACE(window_case.name);
+        const std::unique_ptr<QWidget> dialog = window_case.make();
+        // Progress windows take no focus, and a screen reader reads them as they come.
+        if (dialog->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
+            dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+            ReadAloud(QAccessible::queryAccessibleInterface(dialog.get()));
+            continue;
+        }
+        test::Activate(*dialog);
+        ReadAloud(QAccessible::queryAccessibleInterface(dialog.get()));
+        const QList<QWidget*> controls = dialog->findChildren<QWidget*>();
+        const auto first =
+            std::ranges::find_if(controls, [](QWidget* control) { return Takes(*control, Qt::TabFocus); });
+        if (first == controls.end()) continue;
+        if (QApplication::focusWidget() == nullptr) (*first)->setFocus(Qt::TabFocusReason);
+        EXPECT_GE(TabThrough(*dialog).size(), 2);
+    }
+}
+
+TEST_F(PreviewWindow, SaysInThePreviewWhyAVideoCannotBeShownThere) {
+    const auto remark = [&]() -> const QLabel* {
+        for (const QLabel* label : flash.findChildren<QLabel*>()) {
+            if (label->isVisible()) return label;
+        }
+        return nullptr;
+    };
+    // Pictures made from RGB come out of ffmpeg in 4:4:4, which browsers play and the preview cannot.
+    OpenVideo(window, folder, "colours.mp4", {"-f", "lavfi", "-i", "testsrc"});
+    ASSERT_TRUE(Eventually([&] { return remark() != nullptr; }));
+    EXPECT_THAT(remark()->text().toStdString(),
+                testing::AllOf(testing::StartsWith("The preview cannot show this video: colours.mp4."),
+                               testing::HasSubstr("High 4:4:4 Predictive in yuv444p")));
+    EXPECT_TRUE(flash.rect().contains(remark()->geometry()));
+    // It covers the top of the player, whose play list starts there: a click goes through to the player.
+    ASSERT_FALSE(flash.isAncestorOf(QApplication::focusWidget()));
+    test::MoveRealPointer(remark()->mapToGlobal(remark()->rect().center()), {"click", "1"});
+    EXPECT_TRUE(Eventually([&] { return flash.isAncestorOf(QApplication::focusWidget()); }));
+
+    OpenVideo(window, folder, "colours.mp4", {"-f", "lavfi", "-i", "testsrc", "-pix_fmt", "yuv420p"});
+    EXPECT_TRUE(Eventually([&] { return remark() == nullptr; }));
+}
+
+TEST(MainWindow, NamesTheAddressOfHelpAndUpdatesWhenNoBrowserStarts) {
+    UseTemporaryHome();
+    SaveLanguageChoice(LanguageFileOf(u"German"));
+    const ScopeExit english([] { SaveLanguageChoice(LanguageFileOf(u"English")); });
+    const test::TempFolder folder;
+    // The desktop's opener, which notes each address and ends as told: 3 for no browser that starts, as for root.
+    const auto use_opener = [&](int status) {
+        const Path opener = folder.Write("bin/xdg-open", "#!/bin/sh\necho \"$1\" >>\"" + (folder / "asked").native() +
+                                                             "\"\nexit " + std::to_string(status) + "\n");
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    };
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString((folder / "bin").native()) + ":" + path);
+    const ScopeExit restore([&] { qputenv("PATH", path); });
+    std::vector<std::string> messages;
+    const ScopedMessageHandler answer([&](const MessageRequest& request) {
+        messages.push_back(ToUtf8(request.text));
+        return mrOk;
+    });
+    const auto opened = [] { return qApp->findChildren<QProcess*>().isEmpty(); };
+
+    TFormMain window;
+    test::Activate(window);
+    use_opener(3);
+    QTest::keySequence(&window, QKeySequence(QKeySequence::HelpContents));
+    ASSERT_TRUE(Eventually([&] { return messages.size() == 1; }));
+    EXPECT_THAT(messages[0], testing::AllOf(testing::StartsWith("Es konnte kein Webbrowser gestartet werden."),
+                                            testing::HasSubstr(ToUtf8(PageAddress(WebPage::kHelp)))));
+    window.findChild<QAbstractButton*>("btnUpgrade")->click();
+    ASSERT_TRUE(Eventually([&] { return messages.size() == 2; }));
+    EXPECT_THAT(messages[1], testing::HasSubstr(ToUtf8(PageAddress(WebPage::kUpdateCheck))));
+
+    use_opener(0);
+    window.findChild<QAbstractButton*>("btnHelpDoc")->click();
+    ASSERT_TRUE(Eventually(opened));
+    EXPECT_EQ(messages.size(), 2);
+    EXPECT_EQ(folder.Read("asked"), ToUtf8(PageLink(WebPage::kHelp) + u"\n" + PageLink(WebPage::kUpdateCheck) + u"\n" +
+                                           PageLink(WebPage::kHelp) + u"\n"));
+
+    // Without a desktop the opener waits for the browser that it started. Closing the program ends the opener and
+    // says nothing; the browser goes on, and still writes its output.
+    const Path opener = folder.Write(
+        "bin/xdg-open", "#!/bin/sh\ncd \"" + folder.Root().native() +
+                            "\"\n(while [ ! -e closed ]; do sleep 0.05; done; echo out; echo err >&2; echo >alive) &\n"
+                            ": >started\nwait\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    window.findChild<QAbstractButton*>("btnHelpDoc")->click();
+    ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(folder / "started"); }));
+    qDeleteAll(qApp->findChildren<QProcess*>());
+    folder.Write("closed", "");
+    EXPECT_TRUE(Eventually([&] { return std::filesystem::exists(folder / "alive"); }));
+    EXPECT_EQ(messages.size(), 2);
+}
+
+TEST(MainWindow, CreatesAPlayerWithoutVideosAndSaysThatItsPlayListIsEmpty) {
+    UseTemporaryHome();
+    const test::TempFolder folder;
+    TFormMain window;
+    window.show();
+    std::u16string said;
+    AnswerWhenAsked<unicode::TUniForm>([&](unicode::TUniForm& publish) {
+        AnswerWhenAsked<QFileDialog>([&](QFileDialog& dialog) {
+            dialog.findChild<QLineEdit*>("fileNameEdit")
+                ->setText(QString::fromStdString((folder / "player.swf").native()));
+            AnswerWhenAsked<unicode::TUniForm>([&](unicode::TUniForm& result) {
+                said = result.findChild<unicode::TUniLabel*>("LblFinished")->Caption();
+                result.SetModalResult(mrOk);
+            });
+            static_cast<QDialog&>(dialog).accept();
+        });
+        publish.SetModalResult(mrOk);
+    });
+    window.findChild<QAction*>("mnuPublish")->trigger();
+    EXPECT_TRUE(std::filesystem::exists(folder / "player.html"));
+    EXPECT_EQ(said, LanguageTexts()(u"Your video player files have been generated, but its play list is empty. Please "
+                                    u"add videos and create the video player again."));
+}
+
+TEST_F(PreviewWindow, PreviewsTheSelectedVideoFirstFromTheButtonUnderIt) {
+    const auto first_colour = [&] {
+        QColor shown;
+        EXPECT_TRUE(Eventually([&] {
+            shown = ScreenColor(flash, {100, 100});
+            return IsNear(shown, Qt::red) || IsNear(shown, Qt::blue) || IsNear(shown, Qt::yellow);
+        }));
+        return shown;
+    };
+    // The first plays for longer than a test waits, so that the second cannot come after it.
+    OpenVideos(
+        window, folder,
+        {MakeVideo(folder, "red.mp4", {"-f", "lavfi", "-i", "color=red:320x180:r=5", "-pix_fmt", "yuv420p"}, 200),
+         MakeVideo(folder, "blue.mp4", {"-f", "lavfi", "-i", "color=blue:320x180", "-pix_fmt", "yuv420p"}),
+         MakeVideo(folder, "yellow.mp4", {"-f", "lavfi", "-i", "color=yellow:320x180", "-pix_fmt", "yuv420p"})});
+    ASSERT_TRUE(IsNear(first_colour(), Qt::red));
+
+    window.findChild<unicode::TUniListView*>("LvFile")->SetItemIndex(1);
+    window.findChild<QAbstractButton*>("btnPreview3")->click();
+    ASSERT_TRUE(Eventually([&] { return !IsNear(ScreenColor(flash, {100, 100}), Qt::red); }));
+    EXPECT_TRUE(IsNear(first_colour(), Qt::blue));
+    // The other buttons start with the first video, as the published page does.
+    window.findChild<QAbstractButton*>("btnPreview2")->click();
+    ASSERT_TRUE(Eventually([&] { return IsNear(ScreenColor(flash, {100, 100}), Qt::red); }));
+
+    // A preview that could not be made leaves its start to none that follows.
+    const Path movie = GetAppDataFolder() / "preview/preview.swf";
+    std::filesystem::remove(movie);
+    std::filesystem::create_directories(movie / "in the way");
+    window.findChild<unicode::TUniListView*>("LvFile")->SetItemIndex(2);
+    std::u16string error;
+    {
+        const ScopedMessageHandler answer([&](const MessageRequest& request) {
+            error = request.text;
+            return mrOk;
+        });
+        window.findChild<QAbstractButton*>("btnPreview3")->click();
+    }
+    ASSERT_NE(error, u"");
+    std::filesystem::remove_all(movie);
+    window.findChild<QAbstractButton*>("btnPreview2")->click();
+    EXPECT_EQ(flash.FlashVars, u"");
 }
 
 TEST(ResultWindow, ListsWhatThatPublishWroteAndNamesWhatFailed) {
@@ -388,7 +712,8 @@ TEST(ResultWindow, ListsWhatThatPublishWroteAndNamesWhatFailed) {
                             .FPublishedHtml = folder / "site/player.html",
                             .FPublishedXml = folder / "site/player.xml",
                             .FPublishedSubfolder = u"videos",
-                            .SupportHtml5 = false};
+                            .SupportHtml5 = false,
+                            .VideoCount = 1};
     TFormResult result;
     const auto rows = [&] {
         auto& list = *result.findChild<unicode::TUniListView*>("ListViewFiles");

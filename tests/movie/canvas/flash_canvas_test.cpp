@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "movie/canvas/flash_canvas.h"
 #include "movie/flash_image.h"
@@ -531,16 +532,8 @@ TEST(FlashCanvas, MirroredTransfersAreFlippedInPlace) {
         }
 }
 
-TEST(FlashCanvas, MaskedTransfersAreMappedAndRegionsFillInTheirBrush) {
-    Records records;
-    records.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
-    records.Add(EMR_SETWINDOWEXTEX, {2, 2});
-    records.Add(EMR_SETVIEWPORTEXTEX, {1, 1});
-    records.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, int32_t(RGB(0, 128, 0)), 0});
-    ByteWriter& fill = records.Begin(EMR_FILLRGN);
-    for (const int32_t field : {10, 10, 30, 30, 48, 1}) fill.Write<int32_t>(field);
-    for (const int32_t field : {32, 1, 1, 16, 10, 10, 30, 30, 10, 10, 30, 30}) fill.Write<int32_t>(field);
-    records.End();
+/// A masked transfer of a 2 by 2 picture to (100, 100), whose mask lets its top row through.
+void MaskedTransfer(Records& records) {
     ByteWriter& mask = records.Begin(EMR_MASKBLT);
     for (const int32_t field : {0, 0, 0, 0, 100, 100, 2, 2, int32_t(0x00CC0020), 0, 0, 1 << 16, 0, 0, 1 << 16, 0, 0})
         mask.Write<int32_t>(field);
@@ -563,6 +556,19 @@ TEST(FlashCanvas, MaskedTransfersAreMappedAndRegionsFillInTheirBrush) {
     mask.Write<uint32_t>(0);
     mask.Write<uint32_t>(0xFFFFFFFF);
     records.End();
+}
+
+TEST(FlashCanvas, MaskedTransfersAreMappedAndRegionsFillInTheirBrush) {
+    Records records;
+    records.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+    records.Add(EMR_SETWINDOWEXTEX, {2, 2});
+    records.Add(EMR_SETVIEWPORTEXTEX, {1, 1});
+    records.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, int32_t(RGB(0, 128, 0)), 0});
+    ByteWriter& fill = records.Begin(EMR_FILLRGN);
+    for (const int32_t field : {10, 10, 30, 30, 48, 1}) fill.Write<int32_t>(field);
+    for (const int32_t field : {32, 1, 1, 16, 10, 10, 30, 30, 10, 10, 30, 30}) fill.Write<int32_t>(field);
+    records.End();
+    MaskedTransfer(records);
     Converted converted(records.Finish());
     ASSERT_EQ(converted.ShapeCount(), 2);
     TFlashImage& region = converted.movie.Images().GetItem(0);
@@ -574,6 +580,28 @@ TEST(FlashCanvas, MaskedTransfersAreMappedAndRegionsFillInTheirBrush) {
     TBMPReader& masked = converted.movie.Images().GetItem(1).GetBitmap();
     EXPECT_EQ(masked.ScanLine(masked.RowFromTop(0))[3], 255);
     EXPECT_EQ(masked.ScanLine(masked.RowFromTop(1))[3], 0);
+}
+
+TEST(FlashCanvas, MaskedTransfersTurnWithTheWorldTransform) {
+    Records records;
+    ByteWriter& transform = records.Begin(EMR_SETWORLDTRANSFORM);
+    const float angle = float(30 * std::numbers::pi / 180);
+    for (const float field : {std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 0.0f, 0.0f})
+        transform.Write<float>(field);
+    records.End();
+    MaskedTransfer(records);
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 1);
+    auto* top = dynamic_cast<TFSpriteCanvas*>(Placements(converted.movie.Sprites().GetItem(0))[0]->Character());
+    ASSERT_NE(top, nullptr);
+    TFlashPlaceObject& placement = *Placements(*top).back();
+    const swf::TSWFMatrix& matrix = placement.Tag().GetMatrix();
+    // The picture's top left corner goes where the world transform turns (100, 100), and its edges turn with it.
+    EXPECT_NEAR(matrix.GetRec().TranslateX / 20.0, 100 * (std::cos(angle) - std::sin(angle)), 0.1);
+    EXPECT_NEAR(matrix.GetRec().TranslateY / 20.0, 100 * (std::sin(angle) + std::cos(angle)), 0.1);
+    EXPECT_NEAR(matrix.GetScaleX(), std::cos(angle), 0.01);
+    EXPECT_NEAR(std::abs(matrix.GetSkewX()), 0.5, 0.01);
+    EXPECT_NEAR(std::abs(matrix.GetSkewY()), 0.5, 0.01);
 }
 
 TEST(FlashCanvas, RegionsFilledWithAHollowBrushShowNothing) {
@@ -675,9 +703,8 @@ TEST(FlashCanvas, TextsAreSpritesAtTheReferencePointHoldingOneTextOrOnePerCharac
         ASSERT_EQ(inner.size(), c.texts) << c.what;
         const int width = font.GetTextExtentW(u"abc").Width / 20;
         const int x = c.align == 6 ? -(width / 2) : 0;
-        // Without options or advances the background takes the line, and the text stands one pixel lower.
-        const bool lowered = c.escapement != 0 || (c.options == 0 && c.advances.empty());
-        const int y = (c.align == 24 ? -metrics.Ascent : 0) + (lowered ? 2 : 1);
+        // The text stands at the alignment offsets, its baseline where the reference device puts it.
+        const int y = c.align == 24 ? -metrics.Ascent : 0;
         EXPECT_EQ(Translation(*inner[0]), (TPoint{x, y})) << c.what;
         if (c.texts == 3) {
             EXPECT_EQ(Translation(*inner[2]), (TPoint{80, y}));
@@ -711,13 +738,26 @@ TEST(FlashCanvas, AFontsWidthIsMappedLikeItsHeight) {
     EXPECT_NEAR(converted.movie.GetCanvas().TextScale(), 1, 0.01);
 }
 
-TEST(FlashCanvas, GlyphIndexesStandForCharactersTwentyNineAbove) {
+TEST(FlashCanvas, GlyphIndexesGoThroughTheFacesCharacterMapOrStandForCharactersTwentyNineAbove) {
+    // Of DejaVu Sans: 36 draws "A" and 1344 "\u05E9"; to 0, the missing glyph, no character maps.
+    const std::u16string glyphs{u"\x24\u0540\x00", 3};
     Records records;
     SelectFont(records);
-    TextOut(records, u"\x24\x25", 0x10);
+    TextOut(records, glyphs, 0x10);
+    // The same glyphs in a small text record of 16-bit values and no rectangle.
+    ByteWriter& out = records.Begin(EMR_SMALLTEXTOUT);
+    for (const int32_t field : {20, 40, int32_t(glyphs.size())}) out.Write<int32_t>(field);
+    out.Write<uint32_t>(0x110);
+    out.Write<uint32_t>(1);
+    out.Write<float>(0);
+    out.Write<float>(0);
+    for (const char16_t glyph : glyphs) out.Write<uint16_t>(glyph);
+    while (out.Data().size() % 4 != 0) out.Write<uint8_t>(0);
+    records.End();
     Converted converted(records.Finish());
-    ASSERT_EQ(converted.movie.Texts().Count(), 1u);
-    EXPECT_EQ(converted.movie.Texts().GetItem(0).WideText(), u"AB");
+    ASSERT_EQ(converted.movie.Texts().Count(), 2u);
+    EXPECT_EQ(converted.movie.Texts().GetItem(0).WideText(), u"A\u05E9\x1D");
+    EXPECT_EQ(converted.movie.Texts().GetItem(1).WideText(), u"A\u05E9\x1D");
 }
 
 /// A block transfer of a `width` by 1, 24-bit picture of red pixels to (10, 10, 50, 30), or of no picture.

@@ -7,6 +7,7 @@ import {after, before, it} from "node:test";
 import {launchBrowser} from "../../support/web/browser.mjs";
 import {FlashPage} from "../../support/web/flash_page.mjs";
 import {buildFolder, sourceFolder, tempFolder} from "../../support/web/locations.mjs";
+import {stageOf} from "../../support/web/picture_judge.mjs";
 import {serve} from "../../support/web/server.mjs";
 
 // Metafiles that LibreOffice and Inkscape export, and one that our recording canvas made, become movies; Ruffle
@@ -26,21 +27,6 @@ function run(command, args) {
 
 function libreOffice(...args) {
     run("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--norestore", ...args]);
-}
-
-/** The stage of a movie file, in pixels. */
-function stageOf(file) {
-    let bytes = fs.readFileSync(file);
-    if (bytes.toString("latin1", 0, 3) === "CWS") bytes = Buffer.concat([bytes.subarray(0, 8), zlib.inflateSync(bytes.subarray(8))]);
-    let bit = 8 * 8;
-    const read = count => {
-        let value = 0;
-        for (let i = 0; i < count; ++i, ++bit) value = value * 2 + ((bytes[bit >> 3] >> (7 - (bit & 7))) & 1);
-        return value;
-    };
-    const size = read(5);
-    const [xMin, xMax, yMin, yMax] = [read(size), read(size), read(size), read(size)];
-    return [Math.round((xMax - xMin) / 20), Math.round((yMax - yMin) / 20)];
 }
 
 // Which movie shows which metafile's picture.
@@ -142,7 +128,7 @@ function probes([width, height, at]) {
 
 for (const [what, movie, judge] of CASES) {
     it(`shows ${what} in LibreOffice's colours`, async () => {
-        const [width, height] = stageOf(path.join(folder, movie));
+        const [width, height] = stageOf(fs.readFileSync(path.join(folder, movie)), zlib.inflateSync);
         await page.show(movie, width, height);
         await page.settle();
         const theirs = await judged(judge);

@@ -183,5 +183,29 @@ TEST_F(PlayableFilesTest, RefusesWhatCannotPlayAndStopsWhenAsked) {
     EXPECT_THROW(files.Find(clip), EConvertError);
 }
 
+TEST_F(PlayableFilesTest, NamesThePictureThatThePlayerCannotDecode) {
+    PlayableFiles files;
+    for (const auto& [format, profile] :
+         {std::pair{"yuv444p", "High 4:4:4 Predictive"}, {"yuv422p", "High 4:2:2"}, {"yuv420p10le", "High 10"}}) {
+        SCOPED_TRACE(format);
+        const Path clip = Clip(std::string(format) + ".mp4", {"-c:v", "libx264", "-pix_fmt", format});
+        try {
+            files.Find(clip);
+            ADD_FAILURE() << "No error";
+        } catch (const EConvertError& error) {
+            EXPECT_THAT(error.what(), testing::AllOf(testing::HasSubstr(profile), testing::HasSubstr(format)));
+        }
+        // Also where an FLV holds it.
+        const Path flv = Clip(std::string(format) + ".flv", {"-c:v", "libx264", "-pix_fmt", format});
+        EXPECT_THROW(files.Find(flv), EConvertError);
+    }
+    for (const char* profile : {"baseline", "main", "high"}) {
+        SCOPED_TRACE(profile);
+        const Path clip =
+            Clip(std::string(profile) + ".mp4", {"-c:v", "libx264", "-profile:v", profile, "-pix_fmt", "yuv420p"});
+        EXPECT_NO_THROW(files.Find(clip));
+    }
+}
+
 }  // namespace
 }  // namespace reelpost

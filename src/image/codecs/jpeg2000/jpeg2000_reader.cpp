@@ -9,12 +9,17 @@
 #include "image/codecs/common/row_progress.h"
 #include "image/codecs/jpeg2000/jpeg2000.h"
 #include "image/codecs/jpeg2000/opj_binding.h"
+#include "image/core/buffer/pixel_memory.h"
 #include "image/core/pixels/bits.h"
 
 namespace reelpost::image {
 namespace {
 
 using namespace j2k;
+
+/// How many pixels a byte of the file may give to an image beyond the ordinary size. A plain area takes next to
+/// nothing, so a tiny file may declare billions of pixels; a photograph takes a byte for far fewer than this.
+constexpr int64_t kMostPixelsPerByte = 1 << 13;
 
 enum class ColorModel { kGray, kRGB, kYCbCr };
 
@@ -40,6 +45,9 @@ const YCbCrTables& Tables() {
 
 uint8_t Clamp(int value) { return std::clamp(value, 0, 255); }
 
+/// Grey or colour, each with or without opacity: no image with more components is read.
+constexpr uint64_t kMostComponents = 4;
+
 std::optional<ColorModel> ModelByCount(const opj_image_t& image) {
     if (image.numcomps == 1 || image.numcomps == 2) return ColorModel::kGray;
     if (image.numcomps == 3 || image.numcomps == 4) return ColorModel::kRGB;
@@ -58,15 +66,29 @@ std::optional<ColorModel> ModelOf(const opj_image_t& image, bool file_format) {
     }
 }
 
+OPJ_UINT32 ColorCount(ColorModel model) { return model == ColorModel::kGray ? 1 : 3; }
+
+/// The component that holds opacity: the one that the file's channel definitions name so, or else the one that
+/// follows the colours.
+std::optional<OPJ_UINT32> AlphaOf(const opj_image_t& image, ColorModel model) {
+    const OPJ_UINT32 colors = ColorCount(model);
+    for (OPJ_UINT32 c = colors; c < image.numcomps; ++c) {
+        if (image.comps[c].alpha != 0) return c;
+    }
+    return image.numcomps == colors + 1 ? std::optional(colors) : std::nullopt;
+}
+
 bool HasUsableComponents(const opj_image_t& image, ColorModel model, bool decoded) {
     if (image.x1 <= image.x0 || image.y1 <= image.y0) return false;
-    for (OPJ_UINT32 c = 0; c < (model == ColorModel::kGray ? 1u : 3u); ++c) {
-        const opj_image_comp_t& component = image.comps[c];
-        if ((decoded && !component.data) || component.dx == 0 || component.dy == 0 || component.prec == 0 ||
-            component.prec > 31)
-            return false;
+    const auto usable = [&](const opj_image_comp_t& component) {
+        return (!decoded || component.data) && component.dx != 0 && component.dy != 0 && component.prec != 0 &&
+               component.prec <= 31;
+    };
+    for (OPJ_UINT32 c = 0; c < ColorCount(model); ++c) {
+        if (!usable(image.comps[c])) return false;
     }
-    return true;
+    const std::optional<OPJ_UINT32> alpha = AlphaOf(image, model);
+    return !alpha || usable(image.comps[*alpha]);
 }
 
 /// One component as the image's pixels see it: subsampled ones are repeated.
@@ -85,13 +107,24 @@ public:
 
     /// The top eight bits of the sample.
     uint8_t Top8(int j, int i) const {
-        int64_t sample = component_.data[size_t(rows_[i]) * component_.w + columns_[j]];
-        if (component_.sgnd) sample += int64_t{1} << (component_.prec - 1);
-        sample = std::clamp<int64_t>(sample, 0, (int64_t{1} << component_.prec) - 1);
+        const int64_t sample = Sample(j, i);
         return widen_ > 0 ? sample << widen_ : sample >> shift_;
     }
 
+    /// The sample over the whole range of a byte, as opacity needs it: the largest is opaque.
+    uint8_t Scaled8(int j, int i) const {
+        const int64_t sample = Sample(j, i), most = (int64_t{1} << component_.prec) - 1;
+        return most == 255 ? sample : (sample * 255 + most / 2) / most;
+    }
+
 private:
+    /// From 0 up, within the precision.
+    int64_t Sample(int j, int i) const {
+        int64_t sample = component_.data[size_t(rows_[i]) * component_.w + columns_[j]];
+        if (component_.sgnd) sample += int64_t{1} << (component_.prec - 1);
+        return std::clamp<int64_t>(sample, 0, (int64_t{1} << component_.prec) - 1);
+    }
+
     static unsigned Map(unsigned position, unsigned origin, unsigned size) {
         return position < origin || position - origin >= size ? 0 : position - origin;
     }
@@ -112,16 +145,15 @@ void ReportImage(const opj_image_t& image, ColorModel model, TIOParamsVals& para
 }
 
 /// Full-size unsigned 8-bit components, the common case, need no mapping or scaling.
-bool IsPlainRGB(const opj_image_t& image, ColorModel model) {
-    if (model != ColorModel::kRGB) return false;
-    for (int c = 0; c < 3; ++c) {
-        const opj_image_comp_t& component = image.comps[c];
-        if (component.dx != 1 || component.dy != 1 || component.prec != 8 || component.sgnd ||
-            component.x0 != image.x0 || component.y0 != image.y0 || component.w != image.x1 - image.x0 ||
-            component.h != image.y1 - image.y0)
-            return false;
-    }
-    return true;
+bool IsPlain(const opj_image_t& image, const opj_image_comp_t& component) {
+    return component.dx == 1 && component.dy == 1 && component.prec == 8 && !component.sgnd &&
+           component.x0 == image.x0 && component.y0 == image.y0 && component.w == image.x1 - image.x0 &&
+           component.h == image.y1 - image.y0;
+}
+
+bool IsPlainRGB(const opj_image_t& image, ColorModel model, std::optional<OPJ_UINT32> alpha) {
+    return model == ColorModel::kRGB && IsPlain(image, image.comps[0]) && IsPlain(image, image.comps[1]) &&
+           IsPlain(image, image.comps[2]) && (!alpha || IsPlain(image, image.comps[*alpha]));
 }
 
 /// Where a part of the image decoded on its own goes: its first row and column in the image.
@@ -135,7 +167,13 @@ uint8_t* TargetRow(TRasterBitmap& bitmap, int y, int column, int width) {
     return column == 0 && width == bitmap.Width() ? bitmap.RowToOverwrite(y) : bitmap.Row<uint8_t>(y);
 }
 
-void PutPlainRGB(const opj_image_t& band, TRasterBitmap& bitmap, BandPlace place) {
+/// Where the opacity of a part comes from and goes to.
+struct AlphaPlace {
+    std::optional<OPJ_UINT32> component;
+    TRasterBitmap* channel = nullptr;
+};
+
+void PutPlainRGB(const opj_image_t& band, TRasterBitmap& bitmap, AlphaPlace alpha, BandPlace place) {
     const size_t width = band.x1 - band.x0;
     const int height = band.y1 - band.y0;
     const auto copy_rows = [&](int from, int to) {
@@ -149,6 +187,10 @@ void PutPlainRGB(const opj_image_t& band, TRasterBitmap& bitmap, BandPlace place
                 row[3 * j + 1] = uint8_t(std::clamp(green[j], 0, 255));
                 row[3 * j + 2] = uint8_t(std::clamp(red[j], 0, 255));
             }
+            if (!alpha.component) continue;
+            const OPJ_INT32* levels = band.comps[*alpha.component].data + at;
+            uint8_t* alphas = TargetRow(*alpha.channel, place.row + i, place.column, width) + place.column;
+            for (size_t j = 0; j < width; ++j) alphas[j] = uint8_t(std::clamp(levels[j], 0, 255));
         }
     };
     // Rows in memory may be filled side by side; those of a file or a platform bitmap go through one mapping.
@@ -162,16 +204,24 @@ void PutPlainRGB(const opj_image_t& band, TRasterBitmap& bitmap, BandPlace place
     for (std::thread& thread : threads) thread.join();
 }
 
-/// Answers whether the caller let it go on.
-bool PutPixels(const opj_image_t& band, ColorModel model, TRasterBitmap& bitmap, BandPlace place) {
+void PutAlpha(const opj_image_t& band, AlphaPlace alpha, BandPlace place) {
     const int width = band.x1 - band.x0, height = band.y1 - band.y0;
-    if (bitmap.PixelFormat() == ra24RGB && IsPlainRGB(band, model)) {
-        PutPlainRGB(band, bitmap, place);
-        return true;
+    const ComponentView view(band, band.comps[*alpha.component]);
+    for (int i = 0; i < height; ++i) {
+        uint8_t* row = TargetRow(*alpha.channel, place.row + i, place.column, width) + place.column;
+        for (int j = 0; j < width; ++j) row[j] = view.Scaled8(j, i);
     }
+}
+
+void PutPixels(const opj_image_t& band, ColorModel model, TRasterBitmap& bitmap, AlphaPlace alpha, BandPlace place) {
+    const int width = band.x1 - band.x0, height = band.y1 - band.y0;
+    if (bitmap.PixelFormat() == ra24RGB && IsPlainRGB(band, model, alpha.component)) {
+        PutPlainRGB(band, bitmap, alpha, place);
+        return;
+    }
+    if (alpha.component) PutAlpha(band, alpha, place);
     std::vector<ComponentView> views;
-    const int used = model == ColorModel::kGray ? 1 : 3;
-    for (int c = 0; c < used; ++c) views.emplace_back(band, band.comps[c]);
+    for (OPJ_UINT32 c = 0; c < ColorCount(model); ++c) views.emplace_back(band, band.comps[c]);
     const YCbCrTables& tables = Tables();
     for (int i = 0; i < height; ++i) {
         if (bitmap.PixelFormat() == ra1g) {
@@ -192,7 +242,6 @@ bool PutPixels(const opj_image_t& band, ColorModel model, TRasterBitmap& bitmap,
             }
         }
     }
-    return true;
 }
 
 /// The grid of tiles: where the first starts, their size and their count across and down.
@@ -213,6 +262,21 @@ TileGrid TileGridOf(opj_codec_t* codec) {
 /// The library holds every sample of what it decodes as 32 bits, four times a byte; parts of this many samples keep
 /// that small beside the image.
 constexpr int64_t kPartSamples = 1 << 20;
+
+/// What the library holds for each sample while it decodes a single tile at once, its own planes and the image's
+/// among it, as measured on photographs.
+constexpr int64_t kWholeTileBytesPerSample = 6;
+
+/// Whether a single tile may be decoded at once, which is much faster than band by band: when what the library and
+/// the image then hold takes at most a quarter of the machine's memory, and no more than images may keep in memory.
+bool FitsAtOnce(const opj_image_t& image) {
+    int64_t samples = 0;
+    for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) samples += int64_t{image.comps[c].w} * image.comps[c].h;
+    // Colours and opacity, a byte each.
+    const int64_t image_bytes = int64_t{image.x1 - image.x0} * (image.y1 - image.y0) * 4;
+    return samples * kWholeTileBytesPerSample + image_bytes <=
+           std::min(GetTotalPhysicalMemory() / 4, DefaultMemoryThreshold());
+}
 
 /// How many rows of a single tile are decoded at a time. Each band starts on a row that every component has, so
 /// that subsampled ones repeat as over the whole image.
@@ -284,7 +348,7 @@ bool DecodeParts(Decoder& decoder, TStream& stream, int64_t start, bool file_for
     // A part is a band of a single tile, else whole rows of tiles, else tiles side by side in a row of them.
     uint64_t part_rows = tiles.height, part_columns = x1;
     if (single) {
-        part_rows = BandRows(whole);
+        part_rows = FitsAtOnce(whole) ? y1 : BandRows(whole);
     } else if (const uint64_t row_samples = uint64_t{tiles.height} * (x1 - x0); row_samples <= kPartSamples) {
         part_rows *= kPartSamples / std::max<uint64_t>(1, row_samples);
     } else {
@@ -338,26 +402,37 @@ std::optional<uint64_t> BigEndianAt(TStream& stream, int64_t at, size_t size) {
 constexpr uint64_t kCodeStreamBox = 0x6A703263;  // "jp2c"
 constexpr uint64_t kStartOfTilePart = 0xFF90, kStartOfData = 0xFF93, kEndOfCodeStream = 0xFFD9;
 
+/// Where the code stream of a file lies: its box's content.
+struct CodeStreamBox {
+    int64_t start = 0, end = 0;
+};
+
 /// A file ends with its code stream box; a box of length 0 runs to the end of the stream.
-std::optional<int64_t> FileEnd(TStream& stream, int64_t start, int64_t size) {
+std::optional<CodeStreamBox> FindCodeStreamBox(TStream& stream, int64_t start, int64_t size) {
     for (int64_t at = start; at < size;) {
         const std::optional<uint64_t> length = BigEndianAt(stream, at, 4), type = BigEndianAt(stream, at + 4, 4);
         if (!length || !type) return std::nullopt;
-        uint64_t box_length = *length;
+        uint64_t box_length = *length, header_length = 8;
         if (box_length == 0) {
             box_length = size - at;
         } else if (box_length == 1) {
             const std::optional<uint64_t> large = BigEndianAt(stream, at + 8, 8);
             if (!large || *large < 16) return std::nullopt;
             box_length = *large;
+            header_length = 16;
         } else if (box_length < 8) {
             return std::nullopt;
         }
         if (box_length > uint64_t(size - at)) return std::nullopt;
-        if (*type == kCodeStreamBox) return at + int64_t(box_length);
+        if (*type == kCodeStreamBox) return CodeStreamBox{at + int64_t(header_length), at + int64_t(box_length)};
         at += int64_t(box_length);
     }
     return std::nullopt;
+}
+
+std::optional<int64_t> FileEnd(TStream& stream, int64_t start, int64_t size) {
+    const std::optional<CodeStreamBox> box = FindCodeStreamBox(stream, start, size);
+    return box ? std::optional(box->end) : std::nullopt;
 }
 
 /// Marker segments from `at` up to the first of `stop`, where the answer is; nothing where one is not a marker.
@@ -417,6 +492,38 @@ std::optional<int64_t> ImageEnd(TStream& stream, int64_t start, bool file_format
     return file_format ? FileEnd(stream, start, size) : CodeStreamEnd(stream, start, size);
 }
 
+/// A tile-part takes at least its start marker segment and the marker before its data.
+constexpr int64_t kLeastTilePartBytes = 14;
+
+/// Whether the header is worth reading: its size segment declares no more components than an image may have, and
+/// the code stream has room for a tile-part of each tile. The library sets up every component of every tile as it
+/// reads the header, a few kilobytes each, and a hundred bytes may declare tens of thousands of tiles. Where the
+/// segment cannot be found, the library judges the stream.
+bool IsWorthReadingTheHeader(TStream& stream, int64_t start, bool file_format) {
+    const int64_t size = stream.Size();
+    CodeStreamBox code{start, size};
+    if (file_format) {
+        const std::optional<CodeStreamBox> box = FindCodeStreamBox(stream, start, size);
+        if (!box) return true;
+        code = *box;
+    }
+    // After the start marker: the segment's marker and length, capabilities, the image's far corner and origin,
+    // the tiles' size and origin, and the number of components.
+    std::array<uint64_t, 8> fields;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const std::optional<uint64_t> field = BigEndianAt(stream, code.start + 8 + 4 * int64_t(i), 4);
+        if (!field) return true;
+        fields[i] = *field;
+    }
+    const std::optional<uint64_t> components = BigEndianAt(stream, code.start + 40, 2);
+    if (components > kMostComponents) return false;
+    const auto [right, bottom, left, top, tile_width, tile_height, tiles_left, tiles_top] = fields;
+    if (tile_width == 0 || tile_height == 0 || right <= tiles_left || bottom <= tiles_top) return true;
+    const uint64_t across = (right - tiles_left + tile_width - 1) / tile_width,
+                   down = (bottom - tiles_top + tile_height - 1) / tile_height;
+    return across * down <= uint64_t(code.end - code.start) / kLeastTilePartBytes;
+}
+
 /// Puts the stream at the image's end, where that is known, and otherwise leaves it where the library stopped.
 void StopAtImageEnd(TStream& stream, int64_t start, bool file_format) {
     const int64_t stopped = stream.Position();
@@ -440,6 +547,7 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
     const bool file_format = IsJP2Stream(stream);
     if (!file_format && !IsJ2KStream(stream)) return progress.Abort();
     const int64_t start = stream.Position();
+    if (!IsWorthReadingTheHeader(stream, start, file_format)) return progress.Abort();
     Decoder decoder;
     if (!decoder.Open(stream, start, file_format)) return progress.Abort();
     const opj_image_t* image = decoder.image.get();
@@ -451,8 +559,12 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
         return StopAtImageEnd(stream, start, file_format);
     }
     const int width = image->x1 - image->x0, height = image->y1 - image->y0;
+    // The library allocates for the size that the header declares as soon as it decodes, and a few bytes may
+    // declare billions of pixels.
+    if (!IsPlausibleSize(width, height, (stream.Size() - start) * kMostPixelsPerByte)) return progress.Abort();
     const OPJ_UINT32 image_right = image->x1;
     std::optional<ColorModel> model;
+    AlphaPlace alpha;
     std::optional<RowProgress> rows;
     const auto put = [&](const opj_image_t& part, BandPlace place) {
         const auto fail = [&] {
@@ -468,11 +580,17 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
             params.Height = height;
             const bool bilevel = params.BitsPerSample == 1 && params.SamplesPerPixel == 1;
             if (!AllocateReadTarget(bitmap, width, height, bilevel ? ra1g : ra24RGB)) return fail();
+            alpha.component = AlphaOf(part, *model);
+            if (alpha.component) {
+                alpha.channel = bitmap.GetAlphaChannel();
+                if (!alpha.channel) return fail();
+                alpha.channel->Full = false;
+            }
             rows.emplace(progress, height);
-        } else if (!HasUsableComponents(part, *model, true)) {
+        } else if (!HasUsableComponents(part, *model, true) || AlphaOf(part, *model) != alpha.component) {
             return fail();
         }
-        PutPixels(part, *model, bitmap, place);
+        PutPixels(part, *model, bitmap, alpha, place);
         // A row is done with the part at its right end.
         if (part.x1 == image_right) rows->Reach(place.row + int(part.y1 - part.y0));
         return !progress.Aborted();

@@ -1,9 +1,13 @@
 #include "image/codecs/jpeg2000/jpeg2000.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <fstream>
 
+#include "../../core/buffer/images.h"
+
+#include "image/io/image_io.h"
 #include "made_by_others.h"
 #include "platform/base/memory_stream.h"
 #include "support/command.h"
@@ -32,12 +36,15 @@ Pixels DecodedByOpenJPEG(ByteSpan file, const std::string& extension) {
     return JudgedPixels("png", ReadFile(folder / "out.png"));
 }
 
-/// What `opj_compress` makes of `image` with `options`.
+/// What `opj_compress` makes of `image` with `options`, with its alpha channel when `alpha` is set.
 Bytes MadeByOpenJPEG(const TRasterBitmap& image, const std::vector<std::string>& options, const std::string& extension,
-                     bool gray = false, int depth = 8) {
+                     bool gray = false, int depth = 8, bool alpha = false) {
     const test::TempFolder folder;
-    const Path source = folder / (gray ? "in.pgm" : "in.ppm");
-    Save(source, MadeByMagick(image, {"-depth", std::to_string(depth)}, gray ? "pgm" : "ppm"));
+    const Path source = folder / (alpha ? "in.png" : gray ? "in.pgm" : "in.ppm");
+    std::vector<std::string> conversion{"-depth", std::to_string(depth)};
+    if (alpha && gray) conversion.insert(conversion.begin(), {"-colorspace", "Gray"});
+    Save(source, alpha ? MadeByMagickWithAlpha(image, conversion, "png")
+                       : MadeByMagick(image, conversion, gray ? "pgm" : "ppm"));
     std::vector<std::string> command{"opj_compress", "-i", source.string(), "-o",
                                      (folder / ("out." + extension)).string()};
     command.insert(command.end(), options.begin(), options.end());
@@ -47,16 +54,25 @@ Bytes MadeByOpenJPEG(const TRasterBitmap& image, const std::vector<std::string>&
     return ReadFile(folder / ("out." + extension));
 }
 
+/// The offset of the first `bytes` in `file`.
+size_t Find(ByteSpan file, std::string_view bytes) {
+    const auto found = std::ranges::search(file, AsBytes(bytes));
+    EXPECT_FALSE(found.empty()) << bytes;
+    return found.begin() - file.begin();
+}
+
+/// A file that `opj_compress` makes with these options.
+struct MadeFile {
+    const char* name;
+    std::vector<std::string> options;
+    std::string extension;
+    bool gray;
+    int depth;
+};
+
 TEST(Jpeg2000, ReadsWhatOpenJPEGWritesAsItsDecoderDoes) {
     const TRasterBitmap image = Patchwork(37, 11, 60);
-    struct Case {
-        const char* name;
-        std::vector<std::string> options;
-        std::string extension;
-        bool gray;
-        int depth;
-    };
-    const Case cases[] = {
+    const MadeFile cases[] = {
         {"lossless file", {}, "jp2", false, 8},
         {"lossless code stream", {}, "j2k", false, 8},
         {"lossy, tiles", {"-r", "20", "-t", "16,16"}, "jp2", false, 8},
@@ -64,7 +80,7 @@ TEST(Jpeg2000, ReadsWhatOpenJPEGWritesAsItsDecoderDoes) {
         {"grey, 12 bits", {}, "jp2", true, 12},
         {"16 bits", {}, "j2k", false, 16},
     };
-    for (const Case& c : cases) {
+    for (const MadeFile& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes file = MadeByOpenJPEG(image, c.options, c.extension, c.gray, c.depth);
         Job job{TMemoryStream(Copy(file))};
@@ -77,6 +93,51 @@ TEST(Jpeg2000, ReadsWhatOpenJPEGWritesAsItsDecoderDoes) {
         // Deeper samples keep their top eight bits, where the judge rounds.
         EXPECT_LE(LargestDifference(job.Result(), DecodedByOpenJPEG(file, c.extension)), c.depth > 8 ? 1 : 0);
     }
+}
+
+Bytes Alphas(const Pixels& pixels) {
+    Bytes alphas;
+    for (size_t i = 3; i < pixels.size(); i += 4) alphas.push_back(pixels[i]);
+    return alphas;
+}
+
+// Opacity is the component that the file's channel definitions name so, or else the one that follows the colours,
+// scaled so that its largest level is opaque.
+TEST(Jpeg2000, ReadsTheAlphaComponentAsOpenJPEGDoes) {
+    TRasterBitmap image = Patchwork(37, 11, 60);
+    AddAlpha(image, true);
+    const MadeFile cases[] = {
+        {"colour file", {}, "jp2", false, 8},    {"colour code stream", {}, "j2k", false, 8},
+        {"grey file", {}, "jp2", true, 8},       {"grey code stream, 16 bits", {}, "j2k", true, 16},
+        {"colour, 4 bits", {}, "jp2", false, 4}, {"lossy, tiles", {"-r", "20", "-t", "16,16"}, "jp2", false, 8},
+    };
+    for (const MadeFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = MadeByOpenJPEG(image, c.options, c.extension, c.gray, c.depth, /*alpha=*/true);
+        Job job{TMemoryStream(Copy(file))};
+        Read(job);
+        ASSERT_FALSE(job.Aborted());
+        ASSERT_TRUE(job.bitmap.HasAlphaChannel());
+        EXPECT_FALSE(job.bitmap.AlphaChannel()->Full);
+        const Pixels expected = DecodedByOpenJPEG(file, c.extension);
+        ASSERT_NE(Opaque(expected), expected);
+        // Four-bit colours keep their bits in the top of a byte, where the judge scales them to full range.
+        if (c.depth < 8) {
+            EXPECT_EQ(Alphas(job.Result()), Alphas(expected));
+        } else {
+            EXPECT_LE(LargestDifference(job.Result(), expected), c.depth > 8 ? 1 : 0);
+        }
+    }
+
+    // Channel definitions that make the third component opaque and the fourth red.
+    Bytes shuffled = MadeByOpenJPEG(image, {}, "jp2", false, 8, /*alpha=*/true);
+    std::ranges::copy(HexToBytes("000300000001 000000000002 000100000003 000200010000"),
+                      shuffled.begin() + Find(shuffled, "cdef") + 6);
+    Job job{TMemoryStream(Copy(shuffled))};
+    Read(job);
+    const Pixels expected = DecodedByOpenJPEG(shuffled, "jp2");
+    EXPECT_NE(Opaque(expected), expected);
+    EXPECT_EQ(job.Result(), expected);
 }
 
 /// Components sampled at every second column and row, spread over the image's pixels; `top` is its first row.
@@ -93,8 +154,10 @@ Pixels Replicated(const Pixels& half, int width, int height, int top) {
     return pixels;
 }
 
-// Images this tall are decoded a band of rows at a time, which must give the pixels of one whole decoding.
+// Images are decoded a band of rows at a time where memory is short, which must give the pixels of one whole
+// decoding.
 TEST(Jpeg2000, ReadsTallImagesBandByBandAsOpenJPEGDoes) {
+    const ScopedSetting in_files(MemoryThresholdOverride, 0);
     const TRasterBitmap image = Patchwork(4096, 300, 90);
     struct Case {
         const char* name;
@@ -124,13 +187,6 @@ TEST(Jpeg2000, ReadsTallImagesBandByBandAsOpenJPEGDoes) {
         if (subsampled) expected = Replicated(expected, width, height, 33);
         EXPECT_LE(LargestDifference(job.Result(), expected), c.depth > 8 ? 1 : 0);
     }
-}
-
-/// The offset of the first `bytes` in `file`.
-size_t Find(ByteSpan file, std::string_view bytes) {
-    const auto found = std::ranges::search(file, AsBytes(bytes));
-    EXPECT_FALSE(found.empty()) << bytes;
-    return found.begin() - file.begin();
 }
 
 void PutBigEndian32(Bytes& file, size_t at, uint32_t value) {
@@ -164,7 +220,7 @@ TEST(Jpeg2000, ReadsTheSamplesAsOpenJPEGDoesOrRefusesThem) {
         }
         // Four-bit samples keep their bits in the top of a byte, where the judge scales them to full range.
         if (job.Aborted() || name == "openjpeg-lossless-rgba-u4.jp2") continue;
-        EXPECT_EQ(Opaque(job.Result()), Opaque(DecodedByOpenJPEG(file, path.extension().string().substr(1))));
+        EXPECT_EQ(job.Result(), DecodedByOpenJPEG(file, path.extension().string().substr(1)));
     }
 }
 
@@ -265,6 +321,127 @@ TEST(Jpeg2000, ARateBelowOneCompressesAndAlphaAddsAComponent) {
     WriteJ2000Stream(tiny.stream, tiny.bitmap, tiny.params, tiny.progress, j2CodeStream);
     EXPECT_FALSE(tiny.Aborted());
     EXPECT_EQ(DecodedByOpenJPEG(tiny.stream.Data(), "j2k"), PixelsOf(tiny.bitmap));
+}
+
+TEST(Jpeg2000, AnImageWithAlphaKeepsItThroughItsOwnFilesToAPNG) {
+    TRasterBitmap image = Patchwork(40, 23, 30);
+    AddAlpha(image, true);
+    const Pixels original = PixelsOf(image);
+    for (const TIOFileType format : {ioJP2, ioJ2K}) {
+        SCOPED_TRACE(int{format});
+        TImageIO io;
+        io.TargetBitmap()->Assign(image);
+        TMemoryStream written;
+        io.SaveToStream(written, format);
+        ASSERT_FALSE(io.AbortFlag());
+        TImageIO back;
+        written.SetPosition(0);
+        back.LoadFromStream(written);
+        ASSERT_FALSE(back.AbortFlag());
+        TMemoryStream png;
+        back.SaveToStream(png, ioPNG);
+        EXPECT_EQ(JudgedPixels("png", png.Data()), original);
+        const test::TempFolder folder;
+        Save(folder / "out.png", png.Data());
+        EXPECT_EQ(test::RunCommand({"pngcheck", "-q", (folder / "out.png").string()}).status, 0);
+    }
+}
+
+/// A file around a code stream of one grey component of `width` by `height` pixels, in its least boxes.
+Bytes MadeJP2(const Bytes& code_stream, uint32_t width, uint32_t height) {
+    Bytes file = HexToBytes(
+        "0000000C6A5020200D0A870A 00000014667479706A703220000000006A703220"
+        "0000002D6A703268 000000166968647200000001000000010001070700 00 0000000F636F6C7201000000000011");
+    PutBigEndian32(file, Find(file, "ihdr") + 4, height);
+    PutBigEndian32(file, Find(file, "ihdr") + 8, width);
+    const Bytes box_header = HexToBytes("00000000 6A703263");
+    file.insert(file.end(), box_header.begin(), box_header.end());
+    PutBigEndian32(file, file.size() - 8, uint32_t(code_stream.size() + 8));
+    file.insert(file.end(), code_stream.begin(), code_stream.end());
+    return file;
+}
+
+/// By how many bytes the peak of resident memory during `work` exceeds what was resident before.
+int64_t PeakMemoryOf(const std::function<void()>& work) {
+    const auto status = [](std::string_view field) {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with(field)) return int64_t{1024} * std::stoi(line.substr(field.size()));
+        }
+        return int64_t{0};
+    };
+    // Free heap pages would hide what the work allocates; writing 5 makes the kernel forget the earlier peak.
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const int64_t before = status("VmRSS:");
+    work();
+    return status("VmHWM:") - before;
+}
+
+// A hundred bytes may declare billions of pixels, or tens of thousands of tiles, each of which the library would
+// allocate for.
+TEST(Jpeg2000, RefusesASizeThatTheFileCannotHoldBeforeDecodingIt) {
+    const Bytes pixel = MadeByOpenJPEG(Patchwork(1, 1, 1), {"-n", "1"}, "j2k", true);
+    struct Case {
+        uint32_t side, tile_side;
+    };
+    for (const Case c : {Case{100'000, 100'000}, Case{200'000, 200'000}, Case{100'000, 400}, Case{255, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.side << " in tiles of " << c.tile_side);
+        Bytes file = pixel;
+        const size_t size = Find(file, "\xFF\x51"sv);
+        for (const size_t field : {6, 10}) PutBigEndian32(file, size + field, c.side);
+        for (const size_t field : {22, 26}) PutBigEndian32(file, size + field, c.tile_side);
+        for (const Bytes& stream : {file, MadeJP2(file, c.side, c.side)}) {
+            Job job{TMemoryStream(Copy(stream))};
+            EXPECT_LT(PeakMemoryOf([&] { Read(job); }), 100 << 20);
+            EXPECT_TRUE(job.Aborted());
+            EXPECT_TRUE(job.bitmap.HasNoImage());
+        }
+        // The size alone can be told.
+        if (c.tile_side != c.side) continue;
+        Job header{TMemoryStream(Copy(file))};
+        ReadJ2000Stream(header.stream, header.bitmap, header.params, header.progress, /*params_only=*/true);
+        EXPECT_FALSE(header.Aborted());
+        EXPECT_EQ(std::pair(header.params.Width, header.params.Height), std::pair(int(c.side), int(c.side)));
+    }
+}
+
+// Every component of every tile is set up as the header is read, and no image here has more than four; the room for
+// thousands of tiles is made of a comment.
+TEST(Jpeg2000, RefusesMoreComponentsThanAnImageHasBeforeReadingTheHeader) {
+    Bytes file = MadeByOpenJPEG(Patchwork(1, 1, 1), {"-n", "1"}, "j2k", true);
+    const size_t size = Find(file, "\xFF\x51"sv);
+    constexpr uint16_t kComponents = 256, kSide = 59;
+    Bytes segment =
+        HexToBytes("FF51 0000 0000 00000000 00000000 00000000 00000000 00000001 00000001 00000000 00000000");
+    for (const size_t field : {6, 10}) PutBigEndian32(segment, field, kSide);
+    segment.push_back(kComponents >> 8);
+    segment.push_back(kComponents & 0xFF);
+    for (int c = 0; c < kComponents; ++c) segment.insert(segment.end(), {0x07, 0x01, 0x01});
+    segment[2] = uint8_t((segment.size() - 2) >> 8);
+    segment[3] = uint8_t(segment.size() - 2);
+    const size_t comment_length = 14 * kSide * kSide;
+    Bytes comment{0xFF, 0x64, uint8_t(comment_length >> 8), uint8_t(comment_length), 0x00, 0x01};
+    comment.resize(comment_length + 2, 'a');
+    const size_t after = size + 2 + ((file[size + 2] << 8) | file[size + 3]);
+    file =
+        Joined({Bytes(file.begin(), file.begin() + size), segment, comment, Bytes(file.begin() + after, file.end())});
+    Job job{TMemoryStream(Copy(file))};
+    EXPECT_LT(PeakMemoryOf([&] { Read(job); }), 100 << 20);
+    EXPECT_TRUE(job.Aborted());
+    EXPECT_TRUE(job.bitmap.HasNoImage());
+}
+
+// A plain area takes a few hundred bytes at any size, far fewer than most pictures; up to the ordinary size it opens
+// all the same.
+TEST(Jpeg2000, OpensAPlainImageOfOrdinarySizeFromAFewBytes) {
+    const TRGB grey{128, 128, 128};
+    const Bytes file = MadeByOpenJPEG(Flat(2000, 1500, grey), {}, "j2k", true);
+    ASSERT_LT(file.size() * 8192, 2000u * 1500);
+    Job job{TMemoryStream(Copy(file))};
+    Read(job);
+    ASSERT_FALSE(job.Aborted());
+    EXPECT_EQ(job.Result(), PixelsOf(Flat(2000, 1500, grey)));
 }
 
 TEST(Jpeg2000, ReportsBadStreamsAndEncoderFailures) {

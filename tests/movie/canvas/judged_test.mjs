@@ -1,0 +1,102 @@
+import assert from "node:assert/strict";
+import {execFileSync} from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import zlib from "node:zlib";
+import {after, before, it} from "node:test";
+import {launchBrowser} from "../../support/web/browser.mjs";
+import {FlashPage} from "../../support/web/flash_page.mjs";
+import {buildFolder, tempFolder} from "../../support/web/locations.mjs";
+import {inkHeights, normalized, pixelsApart, SIDE, stageOf} from "../../support/web/picture_judge.mjs";
+import {serve} from "../../support/web/server.mjs";
+
+// Metafiles drawn the way other programs draw them become a picture through our player and a movie through the
+// drawing canvas; both must look like another program's rendering of the same file, counted as pixels apart once
+// each picture is cut to its drawing and scaled to one square.
+
+const folder = tempFolder();
+const site = await serve(folder);
+const browser = await launchBrowser();
+after(() => browser.close());
+let page;
+
+function run(command, args) {
+    execFileSync(command, args, {cwd: folder, stdio: ["ignore", "ignore", "pipe"], timeout: 180_000});
+}
+
+const ALL = SIDE * SIDE;
+
+// Each metafile with its judge. LibreOffice draws pictures upright under a turning world transform, where Inkscape
+// turns them; neither maps glyph indexes through the font, so the browser draws the text that they stand for.
+const CASES = [
+    {file: "page_fill", what: "backgrounds filled by text output of no characters", judge: "libreoffice"},
+    {file: "rising_label", what: "a label turned by 270 degrees where y counts upwards", judge: "libreoffice"},
+    {file: "turned_figures", what: "figures and a picture under a turning world transform", judge: "inkscape"},
+    {
+        file: "glyph_indexes", what: "text written by glyph index",
+        judge: {
+            width: 320, height: 140, text: [
+                {text: "Quartz", font: "40px 'DejaVu Sans'", color: "#000080", x: 10, y: 10},
+                {
+                    text: "\u05E9\u05DC\u05D5\u05DD", font: "40px 'DejaVu Sans'", color: "#800000", x: 10, y: 70,
+                    direction: "rtl"
+                },
+            ]
+        }
+    },
+];
+
+before(async () => {
+    run(path.join(buildFolder, "tests/build-metafile-cases"), [folder]);
+    const metafiles = [...CASES.map(c => `${c.file}.emf`), "text_heights.emf"];
+    run("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--norestore", "--convert-to",
+                    "png", "--outdir", path.join(folder, "libreoffice"), ...metafiles]);
+    fs.mkdirSync(path.join(folder, "inkscape"));
+    for (const metafile of metafiles) {
+        const name = metafile.replace(/\.emf$/, "");
+        run("inkscape", [metafile, "--export-type=png", "--export-background=white",
+                         `--export-filename=inkscape/${name}.png`]);
+        run(path.join(buildFolder, "tools/metafile-convert"), [metafile, `${name}.png`]);
+        run(path.join(buildFolder, "tools/metafile-convert"), [metafile, `${name}.swf`]);
+    }
+    page = await FlashPage.open(browser, site);
+});
+
+for (const {file, what, judge} of CASES) {
+    it(`draws ${what} as another program does, in the picture and in the movie`, async t => {
+        const reference = await normalized(
+            page.page, typeof judge === "string" ? {url: new URL(`${judge}/${file}.png`, site).href} : judge);
+        const picture = await normalized(page.page, {url: new URL(`${file}.png`, site).href});
+        const [width, height] = stageOf(fs.readFileSync(path.join(folder, `${file}.swf`)), zlib.inflateSync);
+        await page.show(`${file}.swf`, width, height);
+        await page.settle();
+        const movie = await normalized(page.page, {player: true});
+        const [ofPicture, ofMovie] = [pixelsApart(reference, picture), pixelsApart(reference, movie)];
+        t.diagnostic(`${file}: ${ofPicture} pixels apart in the picture, ${ofMovie} in the movie`);
+        // A part of the drawing lost, turned the wrong way or misplaced leaves more than a tenth of the square apart;
+        // another program's antialiasing and rounding leave less.
+        assert.ok(ofPicture < 0.1 * ALL, `${file}: the picture has ${ofPicture} pixels apart`);
+        assert.ok(ofMovie < 0.1 * ALL, `${file}: the movie has ${ofMovie} pixels apart, the picture ${ofPicture}`);
+    });
+}
+
+it("puts each line of text at the height another program does, in the picture and in the movie", async () => {
+    // The heights of the red marks beside the lines, as the metafile draws them.
+    const marks = [10, 40, 100, 165, 240, 290];
+    const url = file => ({url: new URL(file, site).href});
+    const reference = await inkHeights(page.page, url("libreoffice/text_heights.png"), marks);
+    const picture = await inkHeights(page.page, url("text_heights.png"), marks);
+    const [width, height] = stageOf(fs.readFileSync(path.join(folder, "text_heights.swf")), zlib.inflateSync);
+    await page.show("text_heights.swf", width, height);
+    await page.settle();
+    const movie = await inkHeights(page.page, {player: true}, marks);
+    const middles = runs => runs.map(([top, bottom]) => (top + bottom) / 2);
+    const expected = middles(reference);
+    for (const [who, heights] of [["picture", picture], ["movie", movie]]) {
+        const found = middles(heights);
+        assert.equal(found.length, expected.length, `${who}: ${found.length} lines of text`);
+        // Antialiasing and rounding of the glyphs move a line by less than a pixel.
+        found.forEach((middle, i) => assert.ok(Math.abs(middle - expected[i]) < 1,
+                                              `${who}: line ${i + 1} stands at ${middle}, not ${expected[i]}`));
+    }
+});

@@ -238,6 +238,10 @@ private:
     int Read(TStream& stream, const std::u16string& file_name, TIOFileType id, const FileFormatPtr& added);
     void Write(TStream& stream, bool is_file, TIOFileType id, const FileFormatPtr& added,
                std::shared_ptr<const DocumentLayers> layers);
+    /// A target that the writer cannot take as it is becomes 24-bit RGB.
+    void ConvertForWriting(TIOFileType id, const FileFormatPtr& added);
+    /// The same on the view's thread, before a save of the view's image may go to a worker.
+    void ConvertInView(TIOFileType id, const FileFormatPtr& added);
     /// Null unless a built-in format that writes layers is saved with a view that holds them attached.
     std::shared_ptr<const DocumentLayers> ViewLayersToSave(TIOFileType id, const FileFormatPtr& added);
     /// On the view's thread: makes the image that a worker loaded the view's, then places the layers of a document.

@@ -319,9 +319,21 @@ std::shared_ptr<const DocumentLayers> TImageIO::ViewLayersToSave(TIOFileType id,
     return std::make_shared<const DocumentLayers>(host->CopyDocumentLayers());
 }
 
+void TImageIO::ConvertForWriting(TIOFileType id, const FileFormatPtr& added) {
+    const FormatDriver* driver = added ? nullptr : FindDriver(id);
+    if (!(driver && driver->saves_any_pixel_format) && target_->PixelFormat() != ra1g)
+        target_->ChangePixelFormat(ra24RGB);
+}
+
+void TImageIO::ConvertInView(TIOFileType id, const FileFormatPtr& added) {
+    // The view may draw its image at any moment of a save on a worker, which therefore must find it converted.
+    if (view_ && !IsInsideAsyncThreads() && CanWrite(id, added) && MakeConsistentBitmap()) ConvertForWriting(id, added);
+}
+
 void TImageIO::SaveFile(const std::u16string& file_name, TIOFileType id, const FileFormatPtr& added,
                         std::shared_ptr<const DocumentLayers> layers) {
     if (!layers) layers = ViewLayersToSave(id, added);
+    ConvertInView(id, added);
     if (HandToWorker([=, this] { SaveFile(file_name, id, added, layers); })) return;
     Perform([&] {
         if (!CanWrite(id, added)) return SetAbortFlag(true);
@@ -336,6 +348,7 @@ void TImageIO::SaveFile(const std::u16string& file_name, TIOFileType id, const F
 void TImageIO::SaveStream(TStream& stream, TIOFileType id, const FileFormatPtr& added,
                           std::shared_ptr<const DocumentLayers> layers) {
     if (!layers) layers = ViewLayersToSave(id, added);
+    ConvertInView(id, added);
     if (HandToWorker([=, this, &stream] { SaveStream(stream, id, added, layers); })) return;
     Perform([&] {
         if (!CanWrite(id, added)) return SetAbortFlag(true);
@@ -347,8 +360,7 @@ void TImageIO::SaveStream(TStream& stream, TIOFileType id, const FileFormatPtr& 
 void TImageIO::Write(TStream& stream, bool is_file, TIOFileType id, const FileFormatPtr& added,
                      std::shared_ptr<const DocumentLayers> layers) {
     const FormatDriver* driver = added ? nullptr : FindDriver(id);
-    if (!(driver && driver->saves_any_pixel_format) && target_->PixelFormat() != ra1g)
-        target_->ChangePixelFormat(ra24RGB);
+    ConvertForWriting(id, added);
     ImageJob job = MakeJob(stream, *target_, is_file);
     job.view_layers = std::move(layers);
     driver ? driver->save(job) : added->Write(stream, *target_, params_, job.progress);

@@ -52,7 +52,17 @@ std::string FileFailure(const std::string& input) {
 std::string LoadFailure(const TImageIO& io, const std::string& input) {
     if (GetURLScheme(ToUtf16(input)) != usNone)
         return io.URLFailure().empty() ? "The picture that the server sent is damaged" : io.URLFailure();
-    if (MediaFrame(input)) return "The video or its frame cannot be read";
+    if (const auto frame = MediaFrame(input)) {
+        // The count is known once the video is open.
+        const int count = io.FormatParams().MediaFrameCount;
+        if (count <= 0)
+            return std::filesystem::exists(frame->first) ? "The file is not a video that can be read"
+                                                         : "The file does not exist";
+        if (frame->second < 0 || frame->second >= count)
+            return "The video has no frame " + std::to_string(frame->second) + " (its frames are 0 to " +
+                   std::to_string(count - 1) + ")";
+        return "Frame " + std::to_string(frame->second) + " of the video is damaged";
+    }
     return FileFailure(input);
 }
 

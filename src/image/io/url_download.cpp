@@ -46,6 +46,8 @@ struct Transfer {
     /// Once a request of the chain of redirects went out secured, none may go out in the clear.
     bool secured = false;
     bool over_limit = false;
+    /// What arrived could not be written where it is held.
+    bool unwritten = false;
     /// A request of the chain was refused for going out in the clear.
     bool refused = false;
 };
@@ -60,7 +62,13 @@ size_t OnBody(char* data, size_t size, size_t count, void* context) {
         transfer.over_limit = true;
         return CURL_WRITEFUNC_ERROR;
     }
-    transfer.stream.WriteBuffer(data, length);
+    // An exception must not go through libcurl.
+    try {
+        transfer.stream.WriteBuffer(data, length);
+    } catch (const std::exception&) {
+        transfer.unwritten = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
     transfer.received += int64_t(length);
     curl_off_t expected = -1;
     curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
@@ -188,6 +196,7 @@ std::string MebibytesText(int64_t bytes) { return std::to_string(bytes >> 20) + 
 /// Why a download that libcurl gave up failed, in the user's terms.
 std::string FailureOf(CURLcode result, const Transfer& transfer, const DownloadLimits& limits, const char* details) {
     if (Stopped(transfer)) return "The download was stopped";
+    if (transfer.unwritten) return "The download could not be stored: the disk may be full";
     if (transfer.over_limit || result == CURLE_FILESIZE_EXCEEDED)
         return "The download is larger than the limit of " + MebibytesText(limits.bytes);
     // The address itself always has a scheme that is taken, so only a redirect leads to another.

@@ -274,6 +274,18 @@ TEST_F(Url, ADownloadStopsAtItsTimeAndSizeLimitsAndSaysSo) {
     }
 }
 
+TEST_F(Url, ADownloadThatCannotBeStoredFailsAndSaysSo) {
+    const LoopbackServer server({"http", Files(), Log()});
+    // As a temporary file on a full disk.
+    struct FullStream : TMemoryStream {
+        size_t Write(const void*, size_t) override { return 0; }
+    } stream;
+    std::string type_hint, failure;
+    EXPECT_FALSE(
+        DownloadUrl(ToUtf16(server.At("http", "/image.png")), stream, {}, {}, nullptr, nullptr, type_hint, &failure));
+    EXPECT_THAT(failure, testing::HasSubstr("could not be stored"));
+}
+
 /// Runs a program with its errors in `errors`, and answers its peak memory in KiB. A small process of its own starts
 /// it, since a child counts the memory of the process that it was made from until it runs a program.
 long PeakMemoryOf(const std::vector<std::string>& arguments, const std::string& errors) {

@@ -10,6 +10,11 @@
 namespace reelpost::test {
 
 CommandResult RunCommand(const std::vector<std::string>& arguments, std::string_view input) {
+    return RunCommandServing(arguments, {}, input);
+}
+
+CommandResult RunCommandServing(const std::vector<std::string>& arguments, const std::function<void()>& serve,
+                                std::string_view input) {
     const TempFolder folder;
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
@@ -27,7 +32,14 @@ CommandResult RunCommand(const std::vector<std::string>& arguments, std::string_
     if (error != 0) throw Exception("Cannot run " + arguments[0] + ": " + SysErrorMessage(error));
 
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) continue;
+    if (serve) {
+        for (pid_t ended = 0; ended == 0 || (ended < 0 && errno == EINTR);) {
+            serve();
+            ended = ::waitpid(child, &status, WNOHANG);
+        }
+    } else {
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) continue;
+    }
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, folder.Read("out"), folder.Read("err")};
 }
 

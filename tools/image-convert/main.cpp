@@ -3,7 +3,9 @@
 
 #include <cstdio>
 
+#include "image/codecs/common/read_target.h"
 #include "image/core/support/url_scheme.h"
+#include "image/io/detection.h"
 #include "image/io/image_io.h"
 #include "platform/base/atomic_file.h"
 #include "platform/base/number_text.h"
@@ -31,6 +33,39 @@ void Load(TImageIO& io, const std::string& input) {
     io.LoadFromFileAuto(ToUtf16(input));
 }
 
+/// Why a file that was there could not be loaded, as far as its header tells.
+std::string FileFailure(const std::string& input) {
+    const std::u16string name = ToUtf16(input);
+    if (DetectFileFormat(name, /*check_extension=*/true) == ioUnknown)
+        return "The file is not a picture of any known format";
+    TImageIO probe;
+    probe.ParamsFromFile(name);
+    const TIOParamsVals& params = probe.FormatParams();
+    // Beyond an ordinary size, a reader refuses a picture that its file cannot hold or that no memory takes.
+    if (!probe.AbortFlag() && !IsPlausibleSize(params.Width, params.Height, /*most_pixels=*/0))
+        return "The picture is too large (" + std::to_string(params.Width) + " x " + std::to_string(params.Height) +
+               " pixels)";
+    return "The file is damaged";
+}
+
+/// Why a load failed, for the user.
+std::string LoadFailure(const TImageIO& io, const std::string& input) {
+    if (GetURLScheme(ToUtf16(input)) != usNone)
+        return io.URLFailure().empty() ? "The picture that the server sent is damaged" : io.URLFailure();
+    if (const auto frame = MediaFrame(input)) {
+        // The count is known once the video is open.
+        const int count = io.FormatParams().MediaFrameCount;
+        if (count <= 0)
+            return std::filesystem::exists(frame->first) ? "The file is not a video that can be read"
+                                                         : "The file does not exist";
+        if (frame->second < 0 || frame->second >= count)
+            return "The video has no frame " + std::to_string(frame->second) + " (its frames are 0 to " +
+                   std::to_string(count - 1) + ")";
+        return "Frame " + std::to_string(frame->second) + " of the video is damaged";
+    }
+    return FileFailure(input);
+}
+
 void Convert(const std::string& input, const std::string& output, int frame) {
     // What an earlier run left when it was killed while writing.
     if (!output.empty()) RemoveStaleTemporaries(std::filesystem::absolute(output).parent_path());
@@ -39,7 +74,8 @@ void Convert(const std::string& input, const std::string& output, int frame) {
     params.SetImageIndex(frame);
     params.BMPUseAlpha = true;
     Load(io, input);
-    if (io.AbortFlag() || input.empty()) throw Exception("Cannot load \"" + input + '"');
+    if (input.empty()) throw Exception("Cannot load \"\"");
+    if (io.AbortFlag()) throw Exception("Cannot load \"" + input + "\". " + LoadFailure(io, input));
 
     // The depth that was read would otherwise be the depth to write, which not every format or composed frame fits.
     params.BitsPerSample = 8;

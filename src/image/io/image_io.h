@@ -108,6 +108,8 @@ public:
 
     /// An http, https or ftp URL, which `LoadFromFile` also takes. Whatever goes wrong, the target stays as it was.
     void LoadFromURL(const std::u16string& url);
+    /// Why the last `LoadFromURL` got no picture to read; empty when the download gave one.
+    const std::string& URLFailure() const { return url_failure_; }
     /// Empty for a direct connection.
     std::u16string InternetProxy, InternetProxyUser, InternetProxyPassword;
 
@@ -236,9 +238,14 @@ private:
     int Read(TStream& stream, const std::u16string& file_name, TIOFileType id, const FileFormatPtr& added);
     void Write(TStream& stream, bool is_file, TIOFileType id, const FileFormatPtr& added,
                std::shared_ptr<const DocumentLayers> layers);
+    /// A target that the writer cannot take as it is becomes 24-bit RGB.
+    void ConvertForWriting(TIOFileType id, const FileFormatPtr& added);
+    /// The same on the view's thread, before a save of the view's image may go to a worker.
+    void ConvertInView(TIOFileType id, const FileFormatPtr& added);
     /// Null unless a built-in format that writes layers is saved with a view that holds them attached.
     std::shared_ptr<const DocumentLayers> ViewLayersToSave(TIOFileType id, const FileFormatPtr& added);
-    void PlaceLayersInView(std::vector<TPSDLayer> layers);
+    /// On the view's thread: makes the image that a worker loaded the view's, then places the layers of a document.
+    void PlaceInView(std::optional<TRasterBitmap> image, std::optional<std::vector<TPSDLayer>> layers);
     void ReadParams(TIOFileType id, const std::function<TStream&()>& open);
     void LoadAVIFile(const std::u16string& file_name);
 
@@ -251,6 +258,7 @@ private:
     PictureHolder* picture_holder_ = nullptr;
 
     TIOParamsVals params_;
+    std::string url_failure_;
     TColor background_ = 0;
     /// The view's colour when the last worker started, since workers may not ask the view.
     std::atomic<TColor> view_background_ = 0;

@@ -8,6 +8,7 @@
 #include "image/io/formats/format_driver.h"
 #include "image/io/image_io.h"
 #include "image/io/layers_host.h"
+#include "image/io/resolution.h"
 #include "image/io/vector_host.h"
 #include "platform/base/atomic_file.h"
 #include "platform/base/scope_exit.h"
@@ -206,37 +207,51 @@ int TImageIO::Read(TStream& stream, const std::u16string& file_name, TIOFileType
     params_.ResetInfo();
     params_.FileName = name;
     params_.FileType = id;
-    target_->RemoveAlphaChannel();
+    // The view may draw its image at any moment of a load on a worker, which therefore reads into an image of its
+    // own, starting from a copy since a reader may leave pixels as they were, and hands it to the view's thread.
+    std::optional<TRasterBitmap> own;
+    if (view_ && IsInsideAsyncThreads()) own.emplace(*target_);
+    TRasterBitmap& bitmap = own ? *own : *target_;
+    bitmap.RemoveAlphaChannel();
 
-    ImageJob job = MakeJob(stream, *target_, !name.empty());
+    ImageJob job = MakeJob(stream, bitmap, !name.empty());
     const FormatDriver* driver = added ? nullptr : FindDriver(id);
-    if (driver && dynamic_cast<LayersHost*>(view_))
-        job.place_layers = [this](std::vector<TPSDLayer> layers) { PlaceLayersInView(std::move(layers)); };
+    std::optional<std::vector<TPSDLayer>> layers;
+    if (driver && dynamic_cast<LayersHost*>(view_)) {
+        job.place_layers = [this, &layers, on_worker = own.has_value()](std::vector<TPSDLayer> read) {
+            on_worker ? void(layers = std::move(read)) : PlaceInView(std::nullopt, std::move(read));
+        };
+    }
     if (driver) {
         driver->load(job);
         FixDPI();
     } else {
-        added->Read(stream, *target_, params_, job.progress, false);
+        added->Read(stream, bitmap, params_, job.progress, false);
     }
     SetBackground(job.background);
-    if (AutoAdjustDPI && !AbortFlag()) AdjustDPI();
+    if (AutoAdjustDPI && !AbortFlag()) image::AdjustDPI(bitmap, params_, FilteredAdjustDPI);
     if (!driver || (driver->sets_view_dpi && (job.is_file || driver->stream_loads_set_view_dpi)))
         TellView([x = params_.DpiX, y = params_.DpiY](AttachableView& view) { view.SetDpi(x, y); });
-    UpdateView();
+    own ? PlaceInView(std::move(own), std::move(layers)) : UpdateView();
     return job.image_count;
 }
 
-void TImageIO::PlaceLayersInView(std::vector<TPSDLayer> layers) {
-    auto shared = std::make_shared<std::vector<TPSDLayer>>(std::move(layers));
+void TImageIO::PlaceInView(std::optional<TRasterBitmap> image, std::optional<std::vector<TPSDLayer>> layers) {
+    struct Loaded {
+        std::optional<TRasterBitmap> image;
+        std::optional<std::vector<TPSDLayer>> layers;
+    };
+    auto loaded = std::make_shared<Loaded>(std::move(image), std::move(layers));
     const bool replace = params_.PSDReplaceLayers;
     const int width = params_.Width, height = params_.Height;
-    TellView([this, shared, replace, width, height](AttachableView& view) {
-        auto* host = dynamic_cast<LayersHost*>(&view);
-        if (!host) return;
+    TellView([this, loaded, replace, width, height](AttachableView& view) {
         // The layers about to go may still be the target of the load's last steps on a worker, which never waits for
         // this thread.
         workers_.Wait();
-        host->PlaceDocumentLayers(std::move(*shared), replace, width, height);
+        if (loaded->image) loaded->image->MoveContentTo(*target_);
+        if (auto* host = dynamic_cast<LayersHost*>(&view); host && loaded->layers)
+            host->PlaceDocumentLayers(std::move(*loaded->layers), replace, width, height);
+        if (loaded->image) UpdateView();
     });
 }
 
@@ -304,9 +319,21 @@ std::shared_ptr<const DocumentLayers> TImageIO::ViewLayersToSave(TIOFileType id,
     return std::make_shared<const DocumentLayers>(host->CopyDocumentLayers());
 }
 
+void TImageIO::ConvertForWriting(TIOFileType id, const FileFormatPtr& added) {
+    const FormatDriver* driver = added ? nullptr : FindDriver(id);
+    if (!(driver && driver->saves_any_pixel_format) && target_->PixelFormat() != ra1g)
+        target_->ChangePixelFormat(ra24RGB);
+}
+
+void TImageIO::ConvertInView(TIOFileType id, const FileFormatPtr& added) {
+    // The view may draw its image at any moment of a save on a worker, which therefore must find it converted.
+    if (view_ && !IsInsideAsyncThreads() && CanWrite(id, added) && MakeConsistentBitmap()) ConvertForWriting(id, added);
+}
+
 void TImageIO::SaveFile(const std::u16string& file_name, TIOFileType id, const FileFormatPtr& added,
                         std::shared_ptr<const DocumentLayers> layers) {
     if (!layers) layers = ViewLayersToSave(id, added);
+    ConvertInView(id, added);
     if (HandToWorker([=, this] { SaveFile(file_name, id, added, layers); })) return;
     Perform([&] {
         if (!CanWrite(id, added)) return SetAbortFlag(true);
@@ -321,6 +348,7 @@ void TImageIO::SaveFile(const std::u16string& file_name, TIOFileType id, const F
 void TImageIO::SaveStream(TStream& stream, TIOFileType id, const FileFormatPtr& added,
                           std::shared_ptr<const DocumentLayers> layers) {
     if (!layers) layers = ViewLayersToSave(id, added);
+    ConvertInView(id, added);
     if (HandToWorker([=, this, &stream] { SaveStream(stream, id, added, layers); })) return;
     Perform([&] {
         if (!CanWrite(id, added)) return SetAbortFlag(true);
@@ -332,8 +360,7 @@ void TImageIO::SaveStream(TStream& stream, TIOFileType id, const FileFormatPtr& 
 void TImageIO::Write(TStream& stream, bool is_file, TIOFileType id, const FileFormatPtr& added,
                      std::shared_ptr<const DocumentLayers> layers) {
     const FormatDriver* driver = added ? nullptr : FindDriver(id);
-    if (!(driver && driver->saves_any_pixel_format) && target_->PixelFormat() != ra1g)
-        target_->ChangePixelFormat(ra24RGB);
+    ConvertForWriting(id, added);
     ImageJob job = MakeJob(stream, *target_, is_file);
     job.view_layers = std::move(layers);
     driver ? driver->save(job) : added->Write(stream, *target_, params_, job.progress);

@@ -16,8 +16,6 @@ namespace reelpost::image {
 namespace {
 
 constexpr char kAgent[] = "Mozilla/4.*";
-/// More than any image needs; a server that sends without end is cut off here.
-constexpr curl_off_t kMaxBody = curl_off_t{1} << 30;
 /// A server that sends nothing for this long is given up.
 constexpr long kStallSeconds = 60;
 
@@ -43,9 +41,15 @@ struct Transfer {
     TComponent* sender;
     const std::shared_ptr<std::atomic<bool>>& aborting;
     CURL* curl;
+    int64_t most_bytes;
     int64_t received = 0;
     /// Once a request of the chain of redirects went out secured, none may go out in the clear.
     bool secured = false;
+    bool over_limit = false;
+    /// What arrived could not be written where it is held.
+    bool unwritten = false;
+    /// A request of the chain was refused for going out in the clear.
+    bool refused = false;
 };
 
 bool Stopped(const Transfer& transfer) { return transfer.aborting && *transfer.aborting; }
@@ -53,8 +57,18 @@ bool Stopped(const Transfer& transfer) { return transfer.aborting && *transfer.a
 size_t OnBody(char* data, size_t size, size_t count, void* context) {
     auto& transfer = *static_cast<Transfer*>(context);
     const size_t length = size * count;
-    if (Stopped(transfer) || transfer.received + int64_t(length) > kMaxBody) return CURL_WRITEFUNC_ERROR;
-    transfer.stream.WriteBuffer(data, length);
+    if (Stopped(transfer)) return CURL_WRITEFUNC_ERROR;
+    if (transfer.received + int64_t(length) > transfer.most_bytes) {
+        transfer.over_limit = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
+    // An exception must not go through libcurl.
+    try {
+        transfer.stream.WriteBuffer(data, length);
+    } catch (const std::exception&) {
+        transfer.unwritten = true;
+        return CURL_WRITEFUNC_ERROR;
+    }
     transfer.received += int64_t(length);
     curl_off_t expected = -1;
     curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
@@ -74,7 +88,10 @@ int OnRequest(void* context, char*, char*, int, int) {
     const char* scheme = nullptr;
     curl_easy_getinfo(transfer.curl, CURLINFO_SCHEME, &scheme);
     const bool secure = scheme && curl_strequal(scheme, "https");
-    if (transfer.secured && !secure) return CURL_PREREQFUNC_ABORT;
+    if (transfer.secured && !secure) {
+        transfer.refused = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
     transfer.secured = transfer.secured || secure;
     return CURL_PREREQFUNC_OK;
 }
@@ -106,7 +123,7 @@ std::optional<std::string> Assemble(const UrlTarget& target) {
     return result;
 }
 
-void SetConnection(CURL* curl, const UrlTarget& target, const ProxySettings& proxy) {
+void SetConnection(CURL* curl, const UrlTarget& target, const ProxySettings& proxy, const DownloadLimits& limits) {
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kAgent);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, target.service == UrlTarget::kFtp ? "ftp" : "http,https");
     if (!target.user.empty() || !target.password.empty()) {
@@ -139,7 +156,8 @@ void SetConnection(CURL* curl, const UrlTarget& target, const ProxySettings& pro
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, kMaxBody);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(std::chrono::milliseconds(limits.time).count()));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t{limits.bytes});
 }
 
 std::string TypeHint(CURL* curl, const UrlTarget& target) {
@@ -155,6 +173,54 @@ std::string TypeHint(CURL* curl, const UrlTarget& target) {
     const std::string_view text = type;
     const size_t slash = text.find('/');
     return slash == text.npos ? std::string() : std::string(text.substr(slash + 1));
+}
+
+/// The address of the last request, without a user and password that a redirect may have given it.
+std::string ShownAddress(CURL* curl) {
+    const char* address = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &address);
+    UrlHandle url(curl_url(), curl_url_cleanup);
+    char* text = nullptr;
+    if (!address || curl_url_set(url.get(), CURLUPART_URL, address, 0) != CURLUE_OK ||
+        curl_url_set(url.get(), CURLUPART_USER, nullptr, 0) != CURLUE_OK ||
+        curl_url_set(url.get(), CURLUPART_PASSWORD, nullptr, 0) != CURLUE_OK ||
+        curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK)
+        return "?";
+    std::string shown(text);
+    curl_free(text);
+    return shown;
+}
+
+std::string MebibytesText(int64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+/// Why a download that libcurl gave up failed, in the user's terms.
+std::string FailureOf(CURLcode result, const Transfer& transfer, const DownloadLimits& limits, const char* details) {
+    if (Stopped(transfer)) return "The download was stopped";
+    if (transfer.unwritten) return "The download could not be stored: the disk may be full";
+    if (transfer.over_limit || result == CURLE_FILESIZE_EXCEEDED)
+        return "The download is larger than the limit of " + MebibytesText(limits.bytes);
+    // The address itself always has a scheme that is taken, so only a redirect leads to another.
+    if (transfer.refused || result == CURLE_UNSUPPORTED_PROTOCOL) {
+        return "A redirect to \"" + ShownAddress(transfer.curl) + "\" was refused: " +
+               (transfer.secured ? "a secure download never goes on in the clear"
+                                 : "only http and https addresses are followed");
+    }
+    long status = 0;
+    curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+    switch (result) {
+        case CURLE_HTTP_RETURNED_ERROR: return "The server answered with the status " + std::to_string(status);
+        case CURLE_OPERATION_TIMEDOUT: {
+            curl_off_t elapsed = 0;
+            curl_easy_getinfo(transfer.curl, CURLINFO_TOTAL_TIME_T, &elapsed);
+            // libcurl's clock may stop a little short of the limit.
+            if (elapsed >= std::chrono::microseconds(limits.time - std::chrono::milliseconds(100)).count())
+                return "The download took longer than its limit of " + std::to_string(limits.time.count()) + " seconds";
+            return "The server sent nothing for " + std::to_string(kStallSeconds) + " seconds";
+        }
+        case CURLE_PARTIAL_FILE: return "The server sent less than it announced";
+        default: break;
+    }
+    return std::string("The download failed: ") + (*details ? details : curl_easy_strerror(result));
 }
 
 }  // namespace
@@ -188,19 +254,25 @@ std::optional<UrlTarget> ParseUrl(std::u16string_view url) {
 }
 
 bool DownloadUrl(std::u16string_view url, TStream& stream, const ProxySettings& proxy, const TProgressEvent& progress,
-                 TComponent* sender, const std::shared_ptr<std::atomic<bool>>& aborting, std::string& type_hint) {
+                 TComponent* sender, const std::shared_ptr<std::atomic<bool>>& aborting, std::string& type_hint,
+                 std::string* failure, const DownloadLimits& limits) {
     type_hint.clear();
+    const auto fail = [failure](std::string text) {
+        if (failure) *failure = std::move(text);
+        return false;
+    };
     const std::optional<UrlTarget> target = ParseUrl(url);
-    if (!target) return false;
-    const std::optional<std::string> address = Assemble(*target);
-    if (!address) return false;
+    const std::optional<std::string> address = target ? Assemble(*target) : std::nullopt;
+    if (!address) return fail("The address is not an http, https or ftp URL with a path");
 
     InitCurlOnce();
     CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return false;
-    Transfer transfer{stream, progress, sender, aborting, curl.get()};
+    if (!curl) return fail("The download could not start");
+    Transfer transfer{stream, progress, sender, aborting, curl.get(), limits.bytes};
     curl_easy_setopt(curl.get(), CURLOPT_URL, address->c_str());
-    SetConnection(curl.get(), *target, proxy);
+    SetConnection(curl.get(), *target, proxy, limits);
+    char details[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, details);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
@@ -211,7 +283,9 @@ bool DownloadUrl(std::u16string_view url, TStream& stream, const ProxySettings& 
 
     const CURLcode result = curl_easy_perform(curl.get());
     type_hint = TypeHint(curl.get(), *target);
-    return result == CURLE_OK && !Stopped(transfer);
+    if (result != CURLE_OK || Stopped(transfer)) return fail(FailureOf(result, transfer, limits, details));
+    if (failure) failure->clear();
+    return true;
 }
 
 }  // namespace reelpost::image

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -29,11 +30,20 @@ struct ProxySettings {
     std::u16string address, user, password;
 };
 
+/// What a download may take before it is given up.
+struct DownloadLimits {
+    /// From the start of the first request to the last byte, redirects included.
+    std::chrono::seconds time{300};
+    /// More than any image needs; a server that sends without end is cut off here.
+    int64_t bytes = int64_t{1} << 30;
+};
+
 /// Appends the body at `url` to `stream`. True only when all of it arrived: a failed connection, a refused
-/// certificate, an error status, a body shorter than announced and a stop through `aborting` are all false.
-/// Credentials of the URL go only to its server, those of the proxy only to the proxy. `type_hint` gets what the
-/// server says the content is.
+/// certificate, an error status, a refused redirect, a body shorter than announced or beyond `limits`, and a stop
+/// through `aborting` are all false, and `failure` then says which it was. Credentials of the URL go only to its
+/// server, those of the proxy only to the proxy. `type_hint` gets what the server says the content is.
 bool DownloadUrl(std::u16string_view url, TStream& stream, const ProxySettings& proxy, const TProgressEvent& progress,
-                 TComponent* sender, const std::shared_ptr<std::atomic<bool>>& aborting, std::string& type_hint);
+                 TComponent* sender, const std::shared_ptr<std::atomic<bool>>& aborting, std::string& type_hint,
+                 std::string* failure = nullptr, const DownloadLimits& limits = {});
 
 }  // namespace reelpost::image

@@ -59,6 +59,25 @@ TEST(ImageConvert, KeepsAlphaAndReportsFailures) {
     }
 }
 
+TEST(ImageConvert, SaysWhyAFrameOfAVideoCannotBeLoaded) {
+    const test::TempFolder folder;
+    const std::string video = folder / "clip.mp4", target = folder / "out.png";
+    OutputOf({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=32x24:rate=10:duration=0.3", video});
+    ASSERT_EQ(Convert({video + "::2", target}).status, 0);
+    const std::pair<std::string, const char*> failures[] = {
+        {video + "::3", "The video has no frame 3 (its frames are 0 to 2)"},
+        {video + "::-1", "The video has no frame -1 (its frames are 0 to 2)"},
+        {folder.Write("junk.mp4", "junk").string() + "::0", "The file is not a video that can be read"},
+        {folder / "missing.mp4::0", "The file does not exist"},
+    };
+    for (const auto& [input, reason] : failures) {
+        SCOPED_TRACE(input);
+        const test::CommandResult failed = Convert({input, target});
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_THAT(failed.errors, testing::HasSubstr("Cannot load \"" + input + "\". " + reason));
+    }
+}
+
 TEST(ImageConvert, RemovesWhatAKilledRunLeftInItsOutputFolder) {
     const test::TempFolder folder;
     const std::string source = folder / "in.png";

@@ -1,3 +1,6 @@
+#include <zlib.h>
+
+#include <chrono>
 #include <condition_variable>
 
 #include "fixtures.h"
@@ -48,6 +51,28 @@ TEST(UrlDownload, SplitsTheUrlAndGivesEachSchemeItsOwnPort) {
     }
 }
 
+/// A PNG file whose header declares `width` x `height` pixels, with one short block of pixels.
+std::string PngDeclaring(uint32_t width, uint32_t height) {
+    std::string file = "\x89PNG\r\n\x1a\n";
+    const auto chunk = [&](const char* type, std::string data) {
+        const auto put32 = [&](uint32_t value) {
+            for (int shift = 24; shift >= 0; shift -= 8) file += char(value >> shift);
+        };
+        put32(uint32_t(data.size()));
+        data.insert(0, type);
+        file += data;
+        put32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()))));
+    };
+    std::string header;
+    for (const uint32_t side : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) header += char(side >> shift);
+    header += std::string("\x08\x02\0\0\0", 5);
+    chunk("IHDR", header);
+    chunk("IDAT", std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9));
+    chunk("IEND", "");
+    return file;
+}
+
 /// Servers on loopback, the files they serve and what they were told.
 class Url : public testing::Test {
 protected:
@@ -58,6 +83,10 @@ protected:
         shared_->image = Encoded(ioPNG, clBlue);
         shared_->folder.Write("files/image.png", std::string(shared_->image.begin(), shared_->image.end()));
         shared_->folder.Write("files/page.html", "<html>not an image</html>");
+        std::string damaged(shared_->image.begin(), shared_->image.end());
+        damaged[damaged.find("IDAT") + 10] ^= 0x55;
+        shared_->folder.Write("files/damaged.png", damaged);
+        shared_->folder.Write("files/huge.png", PngDeclaring(100000, 100000));
     }
     static void TearDownTestSuite() { delete std::exchange(shared_, nullptr); }
 
@@ -135,10 +164,12 @@ TEST_F(Url, TrustsOnlyCertificatesThatNameTheirHost) {
     // On to another secure address, but never down to a plain one.
     EXPECT_TRUE(Loads(secure.At("https", "/redirect/" + secure.At("https", "/image.png", "localhost"), "localhost")));
     EXPECT_FALSE(Loads(secure.At("https", "/redirect/" + plain.At("http", "/image.png"), "localhost")));
+    EXPECT_THAT(io_.URLFailure(), testing::HasSubstr("never goes on in the clear"));
     EXPECT_TRUE(Loads(plain.At("http", "/redirect/" + secure.At("https", "/image.png", "localhost"))));
     // Nor down again, once a redirect went secure.
     const std::string down_again = secure.At("https", "/redirect/" + plain.At("http", "/image.png"), "localhost");
     EXPECT_FALSE(Loads(plain.At("http", "/redirect/" + down_again)));
+    EXPECT_THAT(io_.URLFailure(), testing::HasSubstr("never goes on in the clear"));
 
     const LoopbackServer self_signed({"tls", Files(), Certs("self.pem"), Certs("self.key")});
     EXPECT_FALSE(Loads(self_signed.At("https", "/image.png", "localhost")));
@@ -215,6 +246,70 @@ TEST_F(Url, AnAbortStopsADownloadThatWouldNeverEnd) {
     EXPECT_EQ(target.Size(), (TSize{3, 2}));
 }
 
+TEST_F(Url, ADownloadStopsAtItsTimeAndSizeLimitsAndSaysSo) {
+    const LoopbackServer server({"http", Files(), Log()});
+    struct Case {
+        const char* path;
+        DownloadLimits limits;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"/trickle", {.time = std::chrono::seconds(1)}, "longer than its limit of 1 seconds"},
+        {"/endless/8", {.bytes = 1 << 20}, "larger than the limit of 1 MiB"},
+        // An announced length beyond the limit ends it before the body.
+        {"/image.png", {.bytes = 100}, "larger than the limit of 0 MiB"},
+        {"/missing.png", {}, "status 404"},
+        {"/short/image.png", {}, "less than it announced"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        TMemoryStream stream;
+        std::string type_hint, failure;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(DownloadUrl(ToUtf16(server.At("http", c.path)), stream, {}, {}, nullptr, nullptr, type_hint,
+                                 &failure, c.limits));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+        EXPECT_THAT(failure, testing::HasSubstr(c.failure));
+        EXPECT_LE(stream.Size(), c.limits.bytes);
+    }
+}
+
+TEST_F(Url, ADownloadThatCannotBeStoredFailsAndSaysSo) {
+    const LoopbackServer server({"http", Files(), Log()});
+    // As a temporary file on a full disk.
+    struct FullStream : TMemoryStream {
+        size_t Write(const void*, size_t) override { return 0; }
+    } stream;
+    std::string type_hint, failure;
+    EXPECT_FALSE(
+        DownloadUrl(ToUtf16(server.At("http", "/image.png")), stream, {}, {}, nullptr, nullptr, type_hint, &failure));
+    EXPECT_THAT(failure, testing::HasSubstr("could not be stored"));
+}
+
+/// Runs a program with its errors in `errors`, and answers its peak memory in KiB. A small process of its own starts
+/// it, since a child counts the memory of the process that it was made from until it runs a program.
+long PeakMemoryOf(const std::vector<std::string>& arguments, const std::string& errors) {
+    std::vector<std::string> command{kPython, "-c",
+                                     "import resource, subprocess, sys\n"
+                                     "with open(sys.argv[1], 'w') as errors:\n"
+                                     "    subprocess.run(sys.argv[2:], stderr=errors)\n"
+                                     "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n",
+                                     errors};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return std::stol(test::OutputOf(command));
+}
+
+TEST_F(Url, ABodyWithoutALengthIsHeldOnDiskRatherThanInMemory) {
+    const LoopbackServer server({"http", Files(), Log()});
+    const test::TempFolder out;
+    const long peak_kib =
+        PeakMemoryOf({test::BuildFolder() / "tools/image-convert", server.At("http", "/endless/256"), out / "out.bmp"},
+                     out / "errors.txt");
+    EXPECT_LT(peak_kib, 128 << 10);
+    EXPECT_THAT(out.Read("errors.txt"), testing::HasSubstr("The picture that the server sent is damaged"));
+    EXPECT_FALSE(std::filesystem::exists(out / "out.bmp"));
+}
+
 TEST_F(Url, ImageConvertTakesUrls) {
     const LoopbackServer server({"http", Files(), Log()});
     const test::TempFolder out;
@@ -225,9 +320,25 @@ TEST_F(Url, ImageConvertTakesUrls) {
     TImageIO judge;
     judge.LoadFromFile(Wide(out / "out.bmp"));
     EXPECT_EQ(judge.TargetBitmap()->Size(), (TSize{40, 30}));
-    const test::CommandResult failed = convert(server.At("http", "/missing.png"));
-    EXPECT_EQ(failed.status, 1);
-    EXPECT_THAT(failed.errors, testing::HasSubstr("Cannot load"));
+    // Each failure says why.
+    const std::pair<std::string, const char*> failures[] = {
+        {server.At("http", "/missing.png"), "The server answered with the status 404"},
+        {server.At("http", "/page.html"), "not a picture of any known format"},
+        {server.At("http", "/damaged.png"), "The picture that the server sent is damaged"},
+        // The address that a redirect gives is shown without its credentials.
+        {server.At("http", "/redirect/ftp://user:secret@127.0.0.1:1/image.png"),
+         "A redirect to \"ftp://127.0.0.1:1/image.png\" was refused: only http and https addresses are followed"},
+        {Files() + "/page.html", "not a picture of any known format"},
+        {Files() + "/damaged.png", "The file is damaged"},
+        {Files() + "/huge.png", "The picture is too large (100000 x 100000 pixels)"},
+    };
+    for (const auto& [input, reason] : failures) {
+        SCOPED_TRACE(input);
+        const test::CommandResult failed = convert(input);
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_THAT(failed.errors, testing::HasSubstr("Cannot load \"" + input + "\". "));
+        EXPECT_THAT(failed.errors, testing::HasSubstr(reason));
+    }
 }
 
 }  // namespace

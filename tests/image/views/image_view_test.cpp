@@ -834,6 +834,41 @@ TEST_F(Selections, FollowTheImageWhenAnotherLayerBecomesCurrent) {
     EXPECT_EQ(TRect(view.SelX1(), view.SelY1(), view.SelX2(), view.SelY2()), TRect(25, 15, 34, 24));
 }
 
+TEST(ImageView, SavesOnAWorkerWhatItShowsWhileDrawingOn) {
+    // A grey image, which the JPEG writer takes only as 24-bit colour. The window stays small enough for the
+    // platform to draw it on one thread.
+    ShownView shown(100, 80);
+    ExposedView& view = *shown.view;
+    TRasterBitmap grey(240, 180, ra8g);
+    for (int y = 0; y < grey.Height(); ++y)
+        for (int x = 0; x < grey.Width(); ++x) grey.SetPixelByte(x, y, uint8_t((x + y) / 7));
+    view.GetRasterBitmap()->Assign(grey);
+    TImageIO& io = view.GetIO();
+    int finished = 0;
+    io.OnFinishWork = [&](TComponent*) { ++finished; };
+    io.RunAsync = true;
+    const test::TempFolder folder;
+    io.SaveToFile((folder / "grey.jpg").u16string());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            view.Update();
+            view.repaint();
+            return finished > 0;
+        },
+        20'000));
+    io.WaitWorkers();
+    io.OnFinishWork = nullptr;
+    ASSERT_FALSE(io.AbortFlag());
+    EXPECT_EQ(view.GetRasterBitmap()->PixelFormat(), ra24RGB);
+    const std::string judged = OutputOf({"convert-im6", (folder / "grey.jpg").string(), "-depth", "8", "gray:-"});
+    ASSERT_EQ(judged.size(), size_t(grey.Width() * grey.Height()));
+    int64_t difference = 0;
+    for (int y = 0; y < grey.Height(); ++y)
+        for (int x = 0; x < grey.Width(); ++x)
+            difference += std::abs(int(uint8_t(judged[y * grey.Width() + x])) - grey.GetPixelByte(x, y));
+    EXPECT_LT(difference, int64_t{grey.Width()} * grey.Height());
+}
+
 // The layers file.
 
 Bytes CompressedRaw(const TRasterBitmap& image) {

@@ -4,13 +4,13 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QProcess>
 #include <QTest>
 
 #include "image/views/text_editors.h"
 #include "image/views/vector_view.h"
 #include "platform/base/code_page.h"
 #include "platform/graphics/bitmap.h"
+#include "support/command.h"
 
 namespace reelpost::image {
 namespace {
@@ -166,10 +166,9 @@ TEST(TextMemo, FontSizesStepAwayFromZeroWithoutReachingIt) {
 
 /// What another program reads from the clipboard, while this one goes on serving it.
 QByteArray ReadClipboard(const QString& target) {
-    QProcess xclip;
-    xclip.start("xclip", {"-selection", "clipboard", "-o", "-t", target});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return xclip.state() == QProcess::NotRunning; }, 20000));
-    return xclip.readAllStandardOutput();
+    const test::CommandResult xclip = test::RunCommandServing(
+        {"xclip", "-selection", "clipboard", "-o", "-t", target.toStdString()}, [] { QTest::qWait(5); });
+    return QByteArray::fromStdString(xclip.output);
 }
 
 TEST(TextMemoClipboard, CopiesTheFormatsBesideThePlainTextAndPastesThemBack) {

@@ -95,9 +95,16 @@ void DeriveFourColourMatrix(TRawDecoderState& s) {
     s.use_matrix = true;
 }
 
+namespace {
+
+bool IsUsableMultiplier(float multiplier) { return std::isfinite(multiplier) && multiplier > 0; }
+
+}  // namespace
+
 void ApplyWhiteBalance(TRawDecoderState& s) {
-    // A black above the white level, as masked columns may give, leaves nothing between them.
-    const int white = std::max(s.white_level - s.black, 0);
+    // A black above the white level, as masked columns may give, leaves nothing between them; a damaged file may
+    // give a white level beyond what a sample holds.
+    const int white = std::clamp(s.white_level - s.black, 0, 0xFFFF);
     s.white_level = white;
     const int colors = s.colors;
     if (s.auto_white_balance || (s.camera_white_balance && s.camera_red_multiplier == -1)) {
@@ -140,7 +147,7 @@ void ApplyWhiteBalance(TRawDecoderState& s) {
         }
         if (smallest > 0) {
             for (int c = 0; c < colors; ++c) s.channel_multipliers[c] = static_cast<float>(largest / average[c]);
-        } else if (s.camera_red_multiplier != 0 && s.camera_blue_multiplier != 0) {
+        } else if (IsUsableMultiplier(s.camera_red_multiplier) && IsUsableMultiplier(s.camera_blue_multiplier)) {
             s.channel_multipliers = {s.camera_red_multiplier, 1, s.camera_blue_multiplier, 1};
         }
     }
@@ -148,12 +155,15 @@ void ApplyWhiteBalance(TRawDecoderState& s) {
         s.channel_multipliers[0] *= s.red_scale;
         s.channel_multipliers[2] *= s.blue_scale;
     }
+    // A balance that a damaged file gives as zero, infinite or not a number leaves its colour as it was.
+    for (float& multiplier : s.channel_multipliers)
+        if (!IsUsableMultiplier(multiplier)) multiplier = 1;
     for (auto& pixel : s.image) {
         for (int c = 0; c < colors; ++c) {
             if (pixel[c] == 0) continue;
             // In range: a sample times a multiplier. The cast truncates toward zero.
-            const int value = static_cast<int>((pixel[c] - s.black) * static_cast<double>(s.channel_multipliers[c]));
-            pixel[c] = static_cast<uint16_t>(std::min(white, std::max(0, value)));
+            const double value = (pixel[c] - s.black) * static_cast<double>(s.channel_multipliers[c]);
+            pixel[c] = static_cast<uint16_t>(std::clamp(value, 0.0, double(white)));
         }
     }
 }
@@ -260,7 +270,7 @@ void ConvertCameraRgb(TRawDecoderState& s) {
             }
             if (clip) {
                 for (int j = 0; j < 3; ++j)
-                    p[j] = static_cast<uint16_t>(std::clamp(rgb[j], 0.0, static_cast<double>(s.white_level)));
+                    p[j] = static_cast<uint16_t>(std::clamp(rgb[j], 0.0, double(std::clamp(s.white_level, 0, 0xFFFF))));
             }
             const double r = p[0], g = p[1], b = p[2];
             const int luminance = static_cast<int>(std::min(std::sqrt(r * r + g * g + b * b) / 2, 65535.0));

@@ -67,6 +67,50 @@ TEST(CameraRawPipeline, ScalingClipsAndKeepsZeros) {
     EXPECT_EQ(camera.channel_multipliers, (std::array<float, 4>{2, 1, 1.5f, 1}));
 }
 
+TEST(CameraRawPipeline, ADamagedBalanceLeavesTheSamplesUnscaledAndAHugeOneClips) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN(), kInfinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        float camera_red, red_scale;
+        uint16_t red;
+    };
+    // A sample of 1000 over a black of 100; the white level is 4095.
+    const Case cases[] = {
+        {kNaN, 1, 900}, {kInfinity, 1, 900}, {0, 1, 900}, {-3, 1, 900}, {2, kNaN, 900}, {2, 0, 900}, {2, 1e30f, 3995},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.camera_red << " " << c.red_scale);
+        TRawDecoderState state;
+        state.colors = 3;
+        state.cfa_pattern = 0x94949494;
+        state.black = 100;
+        state.white_level = 4095;
+        state.camera_white_balance = true;
+        state.camera_red_multiplier = c.camera_red;
+        state.camera_blue_multiplier = 1;
+        state.red_scale = c.red_scale;
+        state.image = {{1000, 1000, 1000, 0}};
+        ApplyWhiteBalance(state);
+        EXPECT_EQ(state.image[0], (std::array<uint16_t, 4>{c.red, 900, 900, 0}));
+    }
+    // A white level beyond what a sample holds clips there.
+    TRawDecoderState deep;
+    deep.colors = 3;
+    deep.white_level = 100000;
+    deep.channel_multipliers = {100, 1, 1, 1};
+    deep.image = {{1000, 1000, 1000, 0}};
+    ApplyWhiteBalance(deep);
+    EXPECT_EQ(deep.image[0], (std::array<uint16_t, 4>{65535, 1000, 1000, 0}));
+    EXPECT_EQ(deep.white_level, 65535);
+    // So does the conversion to RGB, where a file leaves the balance out.
+    deep.width = deep.height = 1;
+    deep.white_level = 100000;
+    deep.use_matrix = true;
+    deep.camera_matrix = {{{3, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
+    deep.image = {{30000, 1000, 1000, 0}};
+    ConvertCameraRgb(deep);
+    EXPECT_EQ(deep.image[0][0], 65535);
+}
+
 /// The depth of each leaf below `node`, by symbol.
 void Depths(const TRawDecoderState& state, uint16_t node, int depth, std::map<int, int>& depths) {
     const HuffmanNode& here = state.node_pool[node];

@@ -2,7 +2,8 @@
 """Servers on loopback for the URL tests. Each prints "PORT n" once it answers, and runs until it is killed.
 
   http DIR LOG [CERT KEY]   files of DIR; /short/F announces more than it sends, /drop closes at once,
-                            /slow/F trickles F without end, /redirect/URL sends there; headers go to LOG
+                            /slow/F trickles F without end, /redirect/URL sends there, /endless/N sends a PNG
+                            signature and N MiB of zeros without a length, /trickle one byte every 0.3 s without end; headers go to LOG
   proxy LOG                 a forwarding proxy; headers go to LOG
   ftp DIR                   anonymous, or user "user" with password "secret"
   tls DIR CERT KEY          openssl s_server serving DIR
@@ -57,6 +58,24 @@ def serve_http(folder, log, cert=None, key=None):
             elif self.path == "/drop":
                 self.close_connection = True
                 self.connection.shutdown(socket.SHUT_RDWR)
+            elif self.path.startswith("/endless/") or self.path == "/trickle":
+                self.protocol_version = "HTTP/1.0"
+                self.send_response(200)
+                self.send_header("Content-Type", "application/octet-stream")
+                self.end_headers()
+                self.close_connection = True
+                try:
+                    if self.path == "/trickle":
+                        while True:
+                            self.wfile.write(b"\0")
+                            self.wfile.flush()
+                            time.sleep(0.3)
+                    block = b"\0" * (1 << 20)
+                    self.wfile.write(b"\x89PNG\r\n\x1a\n")
+                    for _ in range(int(self.path.split("/")[2])):
+                        self.wfile.write(block)
+                except OSError:
+                    pass
             elif self.path.startswith("/short/") or self.path.startswith("/slow/"):
                 with open(os.path.join(folder, self.path.split("/", 2)[2]), "rb") as f:
                     body = f.read()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <numeric>
 
@@ -25,21 +26,37 @@ double Blackman(double x) {
     return 0.42 - 0.5 * std::cos(phase) + 0.08 * std::cos(2 * phase);
 }
 
-/// The weighted sums of `count` interleaved frames, in two runs of sums that the processor can keep going at once.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes LanesAt(const float* values) {
+    Lanes lanes;
+    std::memcpy(&lanes, values, sizeof lanes);
+    return lanes;
+}
+
+/// The weighted sums of `count` frames of each of `kChannels` channels, in eight running sums per channel that the
+/// processor can keep going at once, four at a time.
 template <int kChannels>
-void WeightedSums(const float* weights, const float* input, int64_t count, float* sums) {
-    float even[kChannels] = {}, odd[kChannels] = {};
+void WeightedSums(const float* weights, const float* const* input, int64_t count, float* sums) {
+    Lanes even[kChannels] = {}, odd[kChannels] = {};
     int64_t i = 0;
-    for (; i + 1 < count; i += 2) {
+    for (; i + 8 <= count; i += 8) {
+        const Lanes low = LanesAt(weights + i), high = LanesAt(weights + i + 4);
         for (int c = 0; c < kChannels; ++c) {
-            even[c] += weights[i] * input[i * kChannels + c];
-            odd[c] += weights[i + 1] * input[(i + 1) * kChannels + c];
+            even[c] += low * LanesAt(input[c] + i);
+            odd[c] += high * LanesAt(input[c] + i + 4);
         }
     }
-    if (i < count)
-        for (int c = 0; c < kChannels; ++c) even[c] += weights[i] * input[i * kChannels + c];
-    for (int c = 0; c < kChannels; ++c) sums[c] = even[c] + odd[c];
+    for (int c = 0; c < kChannels; ++c) {
+        const Lanes total = even[c] + odd[c];
+        sums[c] = (total[0] + total[1]) + (total[2] + total[3]);
+    }
+    for (; i < count; ++i)
+        for (int c = 0; c < kChannels; ++c) sums[c] += weights[i] * input[c][i];
 }
+
+/// The nearest sample, halves away from zero.
+int16_t Rounded(float sum) { return int16_t(std::clamp(sum, -32768.0F, 32767.0F) + (sum < 0 ? -0.5F : 0.5F)); }
 
 }  // namespace
 
@@ -79,7 +96,8 @@ int64_t TRateConverter::OutputFrames(int64_t source_frames, uint32_t source_rate
 }
 
 void TRateConverter::Reset() {
-    input_.clear();
+    for (std::vector<float>& plane : input_) plane.clear();
+    consumed_ = 0;
     first_frame_ = input_frames_ = next_output_ = 0;
     finished_ = false;
 }
@@ -95,7 +113,12 @@ float TRateConverter::Weight(double distance) const {
 void TRateConverter::Push(std::span<const int16_t> samples, std::vector<int16_t>& out) {
     if (finished_) return;
     const size_t frames = samples.size() / channels_;
-    input_.insert(input_.end(), samples.begin(), samples.begin() + frames * channels_);
+    for (int c = 0; c < channels_; ++c) {
+        std::vector<float>& plane = input_[c];
+        const size_t from = plane.size();
+        plane.resize(from + frames);
+        for (size_t i = 0; i < frames; ++i) plane[from + i] = samples[i * channels_ + c];
+    }
     input_frames_ += int64_t(frames);
     Produce(out);
 }
@@ -104,7 +127,8 @@ void TRateConverter::Finish(std::vector<int16_t>& out) {
     if (finished_) return;
     finished_ = true;
     Produce(out);
-    input_.clear();
+    for (std::vector<float>& plane : input_) plane.clear();
+    consumed_ = 0;
 }
 
 void TRateConverter::MakeKernel(int64_t phase, Kernel& kernel) const {
@@ -122,12 +146,13 @@ void TRateConverter::MakeKernel(int64_t phase, Kernel& kernel) const {
 
 void TRateConverter::Produce(std::vector<int16_t>& out) {
     const int64_t last_output = OutputFrames(input_frames_, source_rate_, target_rate_);
-    float sums[2];
     Kernel computed;
-    for (; next_output_ < last_output; ++next_output_) {
-        // The output's place in the input, as a whole frame and a phase between it and the next.
-        const int64_t place = next_output_ * step_;
-        const int64_t base = place / phases_, phase = place % phases_;
+    // The output's place in the input, as a whole frame and a phase between it and the next, moved on by whole
+    // frames and phases from one output to the next.
+    const int64_t whole_step = step_ / phases_, phase_step = step_ % phases_;
+    int64_t base = next_output_ * step_ / phases_, phase = next_output_ * step_ % phases_;
+    for (; next_output_ < last_output; ++next_output_, base += whole_step, phase += phase_step) {
+        if (phase >= phases_) phase -= phases_, ++base;
         const Kernel* kernel = &computed;
         if (kernels_.empty())
             MakeKernel(phase, computed);
@@ -136,24 +161,32 @@ void TRateConverter::Produce(std::vector<int16_t>& out) {
         const int64_t first = base + kernel->First, last = first + int64_t(kernel->Weights.size()) - 1;
         // Until the input is finished, an output waits for every input frame its kernel covers.
         if (!finished_ && last >= input_frames_) break;
-        std::fill(std::begin(sums), std::end(sums), 0.0F);
         const int64_t from = std::max(first, first_frame_), to = std::min(last, input_frames_ - 1);
+        float sums[2] = {};
         if (from <= to) {
             const float* weights = &kernel->Weights[size_t(from - first)];
-            const float* input = &input_[size_t(from - first_frame_) * channels_];
+            const size_t start = consumed_ + size_t(from - first_frame_);
+            const float* input[2] = {input_[0].data() + start, input_[channels_ - 1].data() + start};
             if (channels_ == 2)
                 WeightedSums<2>(weights, input, to - from + 1, sums);
             else
                 WeightedSums<1>(weights, input, to - from + 1, sums);
         }
-        for (int c = 0; c < channels_; ++c) out.push_back(int16_t(std::clamp(std::lround(sums[c]), -32768L, 32767L)));
+        for (int c = 0; c < channels_; ++c) out.push_back(Rounded(sums[c]));
     }
     // Keep the input that outputs still to come reach back to.
     const double next_centre = double(next_output_ * source_rate_) / target_rate_;
     const int64_t keep_from =
         std::clamp<int64_t>(int64_t(std::floor(next_centre - half_width_)), first_frame_, input_frames_);
-    input_.erase(input_.begin(), input_.begin() + (keep_from - first_frame_) * channels_);
+    consumed_ += size_t(keep_from - first_frame_);
     first_frame_ = keep_from;
+    // The frames no output reaches any more move out only once they outnumber those kept, so that each frame
+    // moves a few times at most.
+    if (consumed_ > input_[0].size() - consumed_) {
+        for (int c = 0; c < channels_; ++c)
+            input_[c].erase(input_[c].begin(), input_[c].begin() + ptrdiff_t(consumed_));
+        consumed_ = 0;
+    }
 }
 
 }  // namespace reelpost::movie

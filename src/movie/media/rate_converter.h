@@ -53,8 +53,9 @@ private:
     /// places between two input frames; the kernels of those places, when they are few enough to keep.
     int64_t step_ = 1, phases_ = 1;
     std::vector<Kernel> kernels_;
-    /// Input frames from `first_frame_` on, interleaved.
-    std::vector<float> input_;
+    /// Input frames from `first_frame_` on, a run per channel, each starting `consumed_` frames in.
+    std::vector<float> input_[2];
+    size_t consumed_ = 0;
     int64_t first_frame_ = 0, input_frames_ = 0;
     int64_t next_output_ = 0;
     bool finished_ = false;

@@ -10,6 +10,11 @@
 
 namespace reelpost::image::psd {
 
+uint64_t MostUnpackedBytes(int64_t packed) {
+    // Deflate expands at most about a thousand times, more than run-length data or raw rows can.
+    return uint64_t(std::max<int64_t>(packed, 0)) * 1032 + 64;
+}
+
 ChannelRows::ChannelRows(TStream& in, const Header& header, int width, int rows, int compression, int64_t data_length)
     : in_(in), header_(header), compression_(compression), row_(header.RowBytes(width)) {
     if (compression == ccRunLength) {
@@ -25,8 +30,7 @@ ChannelRows::ChannelRows(TStream& in, const Header& header, int width, int rows,
     } else if (compression == ccZip || compression == ccZipPredicted) {
         const Bytes packed = in.ReadBytes(std::clamp<int64_t>(data_length, 0, in.Remaining()));
         const uint64_t size = uint64_t(row_.size()) * rows;
-        // Deflate expands at most about a thousand times.
-        if (size > packed.size() * uint64_t{1032} + 64) {
+        if (size > MostUnpackedBytes(packed.size())) {
             complete_ = false;
             return;
         }

@@ -4,6 +4,9 @@
 
 namespace reelpost::image::psd {
 
+/// The most bytes of rows that `packed` bytes of channel data can unpack to, whatever their compression.
+uint64_t MostUnpackedBytes(int64_t packed);
+
 /// The stored rows of one or more channels of the same size, in file order.
 class ChannelRows {
 public:

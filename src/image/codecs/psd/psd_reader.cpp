@@ -220,9 +220,20 @@ private:
         TRasterBitmap& target = is_mask ? Mask(record).Bitmap : record.layer.Bitmap;
         const Layout layout = is_mask ? Layout{ra8g, 1, false} : layout_;
         const bool placed = is_mask ? true : layout.IsColor(channel.id) || layout.IsAlpha(channel.id);
-        if (channel.length >= 2 && placed && Prepare(target, bounds, layout.format, end - start))
+        if (channel.length >= 2 && placed && HoldsRows(channel, bounds) &&
+            Prepare(target, bounds, layout.format, end - start))
             ReadChannelRows(target, channel, layout, channel.length - 2);
         in_.SetPosition(std::min(start + channel.length, end));
+    }
+
+    /// Whether the data that a channel declares could hold the rows of its rectangle. A rectangle out of proportion
+    /// to it would otherwise cost the time and memory of an image the file does not hold.
+    bool HoldsRows(const Channel& channel, const TRect& bounds) {
+        const int64_t width = RectWidth(bounds), height = RectHeight(bounds);
+        if (width <= 0 || height <= 0) return true;
+        if (header_.RowBytes(width) <= MostUnpackedBytes(channel.length - 2) / uint64_t(height)) return true;
+        missing_ = true;
+        return false;
     }
 
     TPSDLayer& Mask(LayerRecord& record) {

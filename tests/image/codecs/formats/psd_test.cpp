@@ -300,6 +300,53 @@ TEST(PSD, RefusesWhatItCannotReadOrWrite) {
     }
 }
 
+/// A grey document whose one layer covers `rows` rows of nine pixels and holds a single raw row of them.
+Bytes LayerOfOneStoredRow(int rows) {
+    ByteWriter record(std::endian::big);
+    for (int edge : {0, 0, rows, 9}) record.Write<int32_t>(edge);
+    record.Write<uint16_t>(1);
+    record.Write<int16_t>(0);
+    record.Write<uint32_t>(2 + 9);
+    record.WriteBytes(AsBytes("8BIMnorm"));
+    record.Write<uint32_t>(0xFF000000);
+    record.Write<uint32_t>(12);
+    record.WriteBytes(Bytes(12));
+    record.Write<uint16_t>(0);
+    record.WriteBytes(HexToBytes("10 20 30 40 50 60 70 80 90"));
+    const Bytes layer = record.Take();
+
+    ByteWriter out(std::endian::big);
+    out.WriteBytes(psd::HeaderBytes({1, 1, 9, 8, psd::kGreyMode}));
+    out.Write<uint32_t>(0);
+    out.Write<uint32_t>(0);
+    out.Write<uint32_t>(4 + 2 + layer.size() + 4);
+    out.Write<uint32_t>(2 + layer.size());
+    out.Write<int16_t>(1);
+    out.WriteBytes(layer);
+    out.Write<uint32_t>(0);
+    out.Write<uint16_t>(0);
+    out.WriteBytes(Bytes(9));
+    return out.Take();
+}
+
+TEST(PSD, RefusesALayerFarLargerThanItsChannelData) {
+    Job fits{TMemoryStream(LayerOfOneStoredRow(1))};
+    std::vector<TPSDLayer> layers;
+    Read(fits, &layers, true);
+    EXPECT_FALSE(fits.Aborted());
+    ASSERT_EQ(layers.size(), 1u);
+    Pixels row;
+    for (uint8_t grey : HexToBytes("10 20 30 40 50 60 70 80 90")) row.insert(row.end(), {grey, grey, grey, 255});
+    EXPECT_EQ(PixelsOf(layers[0].Bitmap), row);
+
+    // Two million rows from nine bytes: refused before an image of that size is made and filled.
+    Job tall{TMemoryStream(LayerOfOneStoredRow(2'000'000))};
+    layers.clear();
+    Read(tall, &layers, true);
+    EXPECT_TRUE(tall.Aborted());
+    EXPECT_TRUE(layers.empty());
+}
+
 TEST(PSD, BitmapModeRowsAreInverted) {
     const Bytes file = Document(1, {10, 1}, 1, psd::kBitmapMode, "", "", "8040");
     Job job{TMemoryStream(Copy(file))};

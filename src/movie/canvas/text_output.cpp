@@ -7,18 +7,12 @@
 #include "movie/flash_text.h"
 #include "movie/shape.h"
 #include "platform/base/code_page.h"
+#include "platform/graphics/emf_records.h"
 
 namespace reelpost::movie {
 
 namespace {
 
-constexpr uint32_t kOpaque = 0x02;
-constexpr uint32_t kClipped = 0x04;
-constexpr uint32_t kGlyphIndexes = 0x10;
-constexpr uint32_t kNoRectangle = 0x100;
-constexpr uint32_t kSmallChars = 0x200;
-constexpr uint32_t kVerticalAdvances = 0x2000;
-constexpr uint32_t kUpdateCurrentPosition = 1;
 constexpr uint32_t kOpaqueYellow = 0xFF00FFFF;
 constexpr int kAdvanced = 2;
 constexpr int kTallestText = 1000;
@@ -81,13 +75,13 @@ void TFlashCanvas::ExtTextRecord(const TObjMFRecord& entry, bool wide) {
         ByteReader chars(Part(record, text_offset, uint64_t(count) * 2));
         run.Text.resize(count);
         for (char16_t& c : run.Text) c = chars.Read<uint16_t>();
-        if ((run.Options & kGlyphIndexes) != 0) run.Text = CharactersOfGlyphs(run.Text);
+        if ((run.Options & ETO_GLYPH_INDEX) != 0) run.Text = CharactersOfGlyphs(run.Text);
     } else {
         run.Text = EightBitText(Part(record, text_offset, count));
     }
     if (dx_offset != 0 && count != 0) {
         // With vertical advances each character has a pair, across and down.
-        const int step = (run.Options & kVerticalAdvances) != 0 ? 2 : 1;
+        const int step = (run.Options & ETO_PDY) != 0 ? 2 : 1;
         ByteReader dx(Part(record, dx_offset, uint64_t(count) * 4 * step));
         run.Advances.resize(count);
         for (int32_t& advance : run.Advances) {
@@ -97,12 +91,12 @@ void TFlashCanvas::ExtTextRecord(const TObjMFRecord& entry, bool wide) {
     }
     // Output of no characters still paints an opaque rectangle: that is how programs fill backgrounds.
     if (run.Text.empty()) {
-        if ((run.Options & kOpaque) != 0) FillBackgroundBox(rect);
+        if ((run.Options & ETO_OPAQUE) != 0) FillBackgroundBox(rect);
         return;
     }
     const bool visible = std::ranges::any_of(run.Text, [](char16_t c) { return !IsBlank(c); });
-    if (!visible && (run.Options & kOpaque) == 0 && (text_align_ & kUpdateCurrentPosition) == 0) return;
-    if ((text_align_ & kUpdateCurrentPosition) != 0) {
+    if (!visible && (run.Options & ETO_OPAQUE) == 0 && (text_align_ & TA_UPDATECP) == 0) return;
+    if ((text_align_ & TA_UPDATECP) != 0) {
         run.Reference = position_;
         position_ = ToDevice(player_->State().CurrentPosition);
     } else {
@@ -165,15 +159,15 @@ void TFlashCanvas::SmallTextRecord(const TObjMFRecord& entry) {
     run.GraphicsMode = int(in.Read<uint32_t>());
     if (count == 0) return;
     // The clipping rectangle comes first unless the options say there is none; 8-bit characters follow it.
-    const size_t text_offset = (options & kNoRectangle) != 0 ? 36 : 52;
-    if ((options & kSmallChars) != 0) {
+    const size_t text_offset = (options & ETO_NO_RECT) != 0 ? 36 : 52;
+    if ((options & ETO_SMALL_CHARS) != 0) {
         run.Text = EightBitText(Part(record, text_offset, count));
     } else {
         ByteReader chars(Part(record, text_offset, uint64_t(count) * 2));
         run.Text.resize(count);
         for (char16_t& c : run.Text) c = chars.Read<uint16_t>();
     }
-    if ((options & kGlyphIndexes) != 0) run.Text = CharactersOfGlyphs(run.Text);
+    if ((options & ETO_GLYPH_INDEX) != 0) run.Text = CharactersOfGlyphs(run.Text);
     run.Reference = ToDevice(reference);
     ConvertText(run);
 }
@@ -234,11 +228,11 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     }
     if (run.Options != 0) {
         TFlashShape& rect = movie_->AddRectangle(run.OptionsRect);
-        if ((run.Options & kOpaque) != 0) {
+        if ((run.Options & ETO_OPAQUE) != 0) {
             rect.AddSolidFillRGB(swf::ColorToSWFRGB(bk_color_));
             PlaceIn(outer, rect, 3);
         }
-        if ((run.Options & kClipped) != 0) {
+        if ((run.Options & ETO_CLIPPED) != 0) {
             if (rect.Fill1Style() == 0) rect.AddSolidFill(kOpaqueYellow);
             PlaceIn(outer, rect, 4).SetClipDepth(5);
         }

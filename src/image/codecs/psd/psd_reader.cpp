@@ -220,18 +220,20 @@ private:
         TRasterBitmap& target = is_mask ? Mask(record).Bitmap : record.layer.Bitmap;
         const Layout layout = is_mask ? Layout{ra8g, 1, false} : layout_;
         const bool placed = is_mask ? true : layout.IsColor(channel.id) || layout.IsAlpha(channel.id);
-        if (channel.length >= 2 && placed && HoldsRows(channel, bounds) &&
-            Prepare(target, bounds, layout.format, end - start))
+        // A length that runs past the section says nothing of what the file holds.
+        const int64_t stored = std::min(channel.length, end - start);
+        if (channel.length >= 2 && placed && HoldsRows(stored, bounds) &&
+            Prepare(target, bounds, layout.format, stored))
             ReadChannelRows(target, channel, layout, channel.length - 2);
         in_.SetPosition(std::min(start + channel.length, end));
     }
 
-    /// Whether the data that a channel declares could hold the rows of its rectangle. A rectangle out of proportion
-    /// to it would otherwise cost the time and memory of an image the file does not hold.
-    bool HoldsRows(const Channel& channel, const TRect& bounds) {
+    /// Whether the `stored` bytes of a channel's data could hold the rows of its rectangle. A rectangle out of
+    /// proportion to them would otherwise cost the time and memory of an image the file does not hold.
+    bool HoldsRows(int64_t stored, const TRect& bounds) {
         const int64_t width = RectWidth(bounds), height = RectHeight(bounds);
         if (width <= 0 || height <= 0) return true;
-        if (header_.RowBytes(width) <= MostUnpackedBytes(channel.length - 2) / uint64_t(height)) return true;
+        if (header_.RowBytes(width) <= MostUnpackedBytes(stored - 2) / uint64_t(height)) return true;
         missing_ = true;
         return false;
     }
@@ -296,9 +298,15 @@ private:
             missing_ = true;
             return;
         }
+        // Without its row byte counts, packed data gives no row at all.
+        if (compression == ccRunLength && int64_t{header_.channels} * header_.height * 2 > in_.Remaining()) {
+            missing_ = true;
+            return;
+        }
         const int64_t most_pixels = in_.Remaining() * kMostPixelsPerByte / std::max(1, header_.channels);
         if (!IsPlausibleSize(header_.width, header_.height, most_pixels) ||
             !AllocateReadTarget(*bitmap_, header_.width, header_.height, layout_.format)) {
+            params_.ReadRefusal = rrTooLarge;
             missing_ = true;
             return;
         }

@@ -347,7 +347,7 @@ TEST(PSD, RefusesALayerFarLargerThanItsChannelData) {
     for (uint8_t grey : HexToBytes("10 20 30 40 50 60 70 80 90")) row.insert(row.end(), {grey, grey, grey, 255});
     EXPECT_EQ(PixelsOf(layers[0].Bitmap), row);
 
-    // Millions of rows from nine bytes are refused before an image of that size is made and filled, also where the
+    // Rows that nine bytes cannot hold are refused before an image of that size is made and filled, also where the
     // channel claims far more bytes than the file has left.
     struct Case {
         const char* name;
@@ -357,6 +357,7 @@ TEST(PSD, RefusesALayerFarLargerThanItsChannelData) {
     };
     const Case cases[] = {
         {"its own length", 2'000'000, 2 + 9, false},
+        {"raw rows beyond its bytes", 2, 2 + 9, false},
         {"a length past the end", 2'883'589, 0xFFFFFFF0, false},
         {"a mask, a length past the end", 2'883'589, 0xFFFFFFF0, true},
     };

@@ -140,26 +140,6 @@ TEST(Jpeg, ACutFileLoadsWithWarnings) {
     EXPECT_GT(job.params.JPEGWarningTotal, 0);
 }
 
-/// A grey picture of `side` pixels squared, progressive when `scans` is not 0, its last scan repeated until it has
-/// `scans` of them.
-Bytes GreyPicture(int side, int scans) {
-    Job job{.bitmap = TRasterBitmap(side, side, ra24RGB)};
-    job.bitmap.FillWithValue(TRGBToColor(MakeRGB(128, 128, 128)));
-    job.params.JPEGColorSpace = jcGray;
-    job.params.JPEGProgressive = scans != 0;
-    WriteJpegStream(job.stream, job.bitmap, job.params, job.progress);
-    Bytes file = job.stream.Take();
-    const std::string_view text = AsText(file), start_of_scan = "\xFF\xDA";
-    int count = 0;
-    for (size_t at = text.find(start_of_scan); at != text.npos; at = text.find(start_of_scan, at + 2)) ++count;
-    const size_t last = text.rfind(start_of_scan), end = text.rfind("\xFF\xD9");
-    const Bytes scan(file.begin() + last, file.begin() + end);
-    Bytes copies;
-    for (; count < scans; ++count) copies.insert(copies.end(), scan.begin(), scan.end());
-    file.insert(file.begin() + end, copies.begin(), copies.end());
-    return file;
-}
-
 // Each scan costs a pass over the whole picture however few bytes it takes, and real pictures have a few dozen.
 TEST(Jpeg, RefusesMoreScansThanPicturesHave) {
     struct Case {
@@ -168,14 +148,18 @@ TEST(Jpeg, RefusesMoreScansThanPicturesHave) {
     };
     for (const Case c : {Case{4000, 1987, true}, Case{64, 257, true}, Case{64, 256, false}, Case{64, 1, false}}) {
         SCOPED_TRACE(testing::Message() << c.scans << " scans of " << c.side << " squared");
-        Job job{TMemoryStream(GreyPicture(c.side, c.scans))};
-        const Cost cost = CostOf([&] { Read(job); });
-        EXPECT_LT(cost.peak_bytes, 100 << 20);
-        EXPECT_LT(cost.seconds, 2);
-        EXPECT_EQ(job.Aborted(), c.refused);
-        EXPECT_TRUE(job.params.JPEGProgressive);
-        if (!c.refused) {
-            EXPECT_EQ(job.Result(), PixelsOf(Flat(c.side, c.side, MakeRGB(128, 128, 128))));
+        const Bytes file = GreyJpeg(c.side, c.scans);
+        // Also after other bytes, as other formats hold a JPEG.
+        for (const Bytes& stream : {file, Joined({Bytes(99, 0xFF), file})}) {
+            Job job{TMemoryStream(Bytes(stream))};
+            const Cost cost = CostOf([&] { Read(job); });
+            EXPECT_LT(cost.peak_bytes, 100 << 20);
+            EXPECT_LT(cost.seconds, 2);
+            EXPECT_EQ(job.Aborted(), c.refused);
+            EXPECT_TRUE(job.params.JPEGProgressive);
+            if (!c.refused) {
+                EXPECT_EQ(job.Result(), PixelsOf(Flat(c.side, c.side, MakeRGB(128, 128, 128))));
+            }
         }
     }
 }
@@ -188,7 +172,7 @@ TEST(Jpeg, RefusesASizeThatTheFileCannotHold) {
     };
     for (const Case c : {Case{0, 20000}, Case{1, 20000}, Case{1, 65000}}) {
         SCOPED_TRACE(testing::Message() << c.side << (c.scans ? " progressive" : ""));
-        Bytes file = GreyPicture(64, c.scans);
+        Bytes file = GreyJpeg(64, c.scans);
         const size_t frame = AsText(file).find(c.scans ? "\xFF\xC2" : "\xFF\xC0");
         for (size_t field : {5, 7}) {
             file[frame + field] = uint8_t(c.side >> 8);

@@ -27,6 +27,10 @@ TRasterMask AddAlpha(TRasterBitmap& image, bool partial);
 Bytes ReadFile(const std::filesystem::path& path);
 Bytes Joined(std::initializer_list<ByteSpan> parts);
 
+/// A JPEG of a grey picture of `side` pixels squared, progressive when `scans` is not 0, its last scan repeated until
+/// it has `scans` of them.
+Bytes GreyJpeg(int side, int scans);
+
 /// What some work took: how far the peak of resident memory rose above what was resident before, and the time.
 struct Cost {
     int64_t peak_bytes = 0;

@@ -246,6 +246,33 @@ TEST(PSD, ResourcesGoBothWays) {
     EXPECT_EQ(std::pair(plain.params.DpiX, plain.params.DpiY), std::pair(96, 96));
 }
 
+// The thumbnail's JPEG is read with the resources, whatever else is asked.
+TEST(PSD, RefusesAThumbnailOfMoreScansThanPicturesHave) {
+    const Bytes jpeg = GreyJpeg(4000, 1987);
+    ByteWriter resource(std::endian::big);
+    resource.WriteBytes(AsBytes("8BIM"));
+    resource.Write<uint16_t>(psd::riThumbnail);
+    resource.Write<uint16_t>(0);
+    resource.Write<uint32_t>(28 + jpeg.size());
+    resource.WriteBytes(Bytes(28));
+    resource.WriteBytes(jpeg);
+    if (jpeg.size() % 2 != 0) resource.Write<uint8_t>(0);
+    ByteWriter out(std::endian::big);
+    out.WriteBytes(psd::HeaderBytes({1, 1, 1, 8, psd::kGreyMode}));
+    out.Write<uint32_t>(0);
+    out.Write<uint32_t>(resource.Size());
+    out.WriteBytes(resource.Take());
+    out.Write<uint32_t>(0);
+    out.WriteBytes(HexToBytes("0000 80"));
+    Job job{TMemoryStream(out.Take())};
+    job.params.GetThumbnail = true;
+    const Cost cost = CostOf([&] { Read(job); });
+    EXPECT_LT(cost.peak_bytes, 100 << 20);
+    EXPECT_LT(cost.seconds, 2);
+    EXPECT_FALSE(job.params.EXIFThumbnail && !job.params.EXIFThumbnail->HasNoImage());
+    EXPECT_EQ(job.Result(), (Pixels{0x80, 0x80, 0x80, 255}));
+}
+
 TEST(PSD, EmptyResourceDoesNotEndTheResources) {
     // An empty resource, then the transparency index 1.
     const Bytes file = Document(1, {2, 1}, 8, psd::kIndexedMode, std::string(1536, '0'),

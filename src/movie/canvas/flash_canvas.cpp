@@ -41,6 +41,20 @@ TColor BackgroundOf(TFlashMovie& movie) {
     return RGB(color.Red, color.Green, color.Blue);
 }
 
+/// True when every edge of the records is level, false when every one is upright, none otherwise.
+std::optional<bool> LevelOrUpright(const swf::ShapeRecords& records) {
+    bool level = true, upright = true;
+    for (const swf::TSWFShapeRecord& record : records) {
+        if (std::holds_alternative<swf::TSWFCurvedEdgeRecord>(record)) return std::nullopt;
+        if (const auto* line = std::get_if<swf::TSWFStraightEdgeRecord>(&record)) {
+            level = level && line->Y == 0;
+            upright = upright && line->X == 0;
+        }
+    }
+    if (level == upright) return std::nullopt;
+    return level;
+}
+
 bool IsTransfer(uint32_t type) { return type == EMR_BITBLT || type == EMR_STRETCHBLT || type == EMR_STRETCHDIBITS; }
 
 }  // namespace
@@ -448,8 +462,10 @@ void TFlashCanvas::Place(TFlashShape& shape) {
     const auto& lines = shape.LineStyles();
     const int unit = movie_->UnitFactor();
     if (lines.empty()) return;
-    const int offset = lines.front()->Width / unit % 2 == 1 ? unit / 2 : unit;
-    placement.Tag().GetMatrix().SetTranslate(offset, offset);
+    const int across = lines.front()->Width / unit % 2 == 1 ? unit / 2 : unit;
+    // Along a level or upright line the dashes start on their points, as the platform draws them.
+    const std::optional<bool> level = shape.IsDashed() ? LevelOrUpright(shape.Records()) : std::nullopt;
+    placement.Tag().GetMatrix().SetTranslate(level == true ? 0 : across, level == false ? 0 : across);
 }
 
 const TGDIHandleInfo* TFlashCanvas::TableObject(uint32_t index) const {

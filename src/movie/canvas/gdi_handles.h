@@ -44,7 +44,7 @@ public:
     int32_t LogicalWidth = 0;
     /// The end cap and join bits of the style.
     uint32_t EndCap = 0, Join = 0;
-    /// Dash and gap lengths of a user style: logical units for a geometric pen, pixels for a cosmetic one.
+    /// Dash and gap lengths of a user style, in logical units.
     std::vector<uint32_t> Dashes;
 };
 

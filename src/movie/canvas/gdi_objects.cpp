@@ -65,14 +65,14 @@ int CoveredPixels(double width) {
     return 2 * int(std::floor(width / 2)) + 1;
 }
 
-/// The dashes and gaps of the pen, in pixels; none for a solid pen. A cosmetic pen's user style is in pixels.
+/// The dashes and gaps of the pen, in pixels; none for a solid pen. A user style is mapped as the pen draws.
 std::vector<uint8_t> DashesOf(const TGDIHandlePen& pen, double scale) {
     std::vector<uint8_t> lengths;
     if (pen.Style == PS_USERSTYLE) {
         // The platform draws a style of an odd count of lengths solid.
         if (pen.Dashes.size() % 2 != 0 || pen.Dashes.size() > kMostDashes) return {};
         for (const uint32_t dash : pen.Dashes) {
-            const double length = pen.Geometric ? dash * scale : dash;
+            const double length = dash * scale;
             lengths.push_back(uint8_t(std::isfinite(length) ? std::clamp(std::lround(length), 1l, 255l) : 1));
         }
         return lengths;

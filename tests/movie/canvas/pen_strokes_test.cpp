@@ -72,8 +72,8 @@ TEST(PenStrokes, CosmeticPensKeepTheirPixelsUnderAFitAndGeometricOnesScaleWithIt
         {PS_DOT, 0, {}, {3, 3}, 1},
         {PS_DASHDOT, 1, {}, {9, 6, 3, 6}, 1},
         {PS_DASHDOTDOT, 1, {}, {9, 3, 3, 3, 3, 3}, 1},
-        {PS_USERSTYLE, 1, {6, 2}, {6, 2}, 1},
-        // A geometric pen is as wide as its width maps to, dashes of a user style too.
+        // A user style's lengths are logical, as a geometric pen's width is, and never below a pixel.
+        {PS_USERSTYLE, 1, {6, 2}, {2, 1}, 1},
         {PS_GEOMETRIC | PS_SOLID, 9, {}, {}, 3},
         {PS_GEOMETRIC | PS_USERSTYLE, 6, {12, 6}, {4, 2}, 2},
     };

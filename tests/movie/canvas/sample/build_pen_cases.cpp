@@ -34,7 +34,7 @@ TMetafile OnDevice(const TMetafile& metafile, TSize pixels, TSize millimeters, T
     return TMetafile(std::move(emf));
 }
 
-/// Lines of text, one spread by advances of its own, and a label turned upright, on a device whose pixels are
+/// Lines of text, one spread wide by advances of its own, and a label turned upright, on a device whose pixels are
 /// taller than wide, as plotting programs record their charts.
 TMetafile UnequalText() {
     TMetafileCanvas canvas({400, 300});
@@ -43,7 +43,7 @@ TMetafile UnequalText() {
     canvas.Brush.Style = bsClear;
     canvas.Font.Height = -30;
     canvas.TextOut(20, 20, u"Quartz glyphs");
-    const int advances[] = {22, 22, 22, 22, 22, 22, 22, 22};
+    const int advances[] = {30, 30, 30, 30, 30, 30, 30, 30};
     canvas.ExtTextOut(20, 80, 0, {}, u"Measured", advances);
     canvas.Font.Height = -24;
     canvas.SetTextAlign(TA_BASELINE);
@@ -87,14 +87,14 @@ TMetafile FinePens() {
                styles[i] == PS_USERSTYLE ? std::vector{6, 2} : std::vector<int32_t>{});
         Line(out, {30, y}, {870, y});
     }
-    // A plain pen of one unit, and one of none, frame a box.
+    // A plain pen of one unit, and one of none, frame boxes.
     out.Add(EMR_CREATEPEN, {7, PS_SOLID, 1, 0, int32_t(clBlue)});
     out.Add(EMR_SELECTOBJECT, {7});
     out.Add(EMR_SELECTOBJECT, {int32_t(0x80000000u | NULL_BRUSH)});
     out.Add(EMR_RECTANGLE, {30, 390, 420, 570});
     out.Add(EMR_CREATEPEN, {8, PS_SOLID, 0, 0, int32_t(clRed)});
     out.Add(EMR_SELECTOBJECT, {8});
-    out.Add(EMR_ELLIPSE, {480, 390, 870, 570});
+    out.Add(EMR_RECTANGLE, {480, 390, 870, 570});
     const TMetafile metafile(out.Finish({0, 0, 900 * 2540 / 96 - 1, 600 * 2540 / 96 - 1}, 9));
     return OnDevice(metafile, {1920, 1080}, {169, 95}, {900, 600});
 }

@@ -113,14 +113,14 @@ TEST(PenStrokes, StrokesStandHalfAPixelOffTheirPointsAsThePlatformDrawsThem) {
 }
 
 TEST(PenStrokes, GeometricPensKeepTheirEndsAndBends) {
-    const auto bar = [](uint32_t join) {
+    const auto bar = [](uint32_t cap, uint32_t join) {
         EmfWriter out;
-        ExtPen(out, PS_GEOMETRIC | PS_ENDCAP_FLAT | join, 40);
+        ExtPen(out, PS_GEOMETRIC | cap | join, 40);
         out.Add(EMR_POLYLINE, {0, 0, 0, 0, 3, 60, 40, 60, 140, 160, 140});
         return OnDevice(out, {400, 300});
     };
     // Version 8's line styles carry flat ends and a bevel.
-    Fitted extended(bar(PS_JOIN_BEVEL), {400, 300});
+    Fitted extended(bar(PS_ENDCAP_FLAT, PS_JOIN_BEVEL), {400, 300});
     ASSERT_EQ(extended.Shape(0).LineStyles().size(), 1u);
     const auto* style = dynamic_cast<const swf::TSWFLineStyle2*>(extended.Shape(0).LineStyles()[0].get());
     ASSERT_NE(style, nullptr);
@@ -128,21 +128,28 @@ TEST(PenStrokes, GeometricPensKeepTheirEndsAndBends) {
     EXPECT_EQ(style->EndCapStyle, 1);
     EXPECT_EQ(style->JoinStyle, 1);
     EXPECT_TRUE(extended.Shape(0).ExtendedTag);
-    // Older players round every line, and some of version 8 bevel a miter: the stroke is filled pieces then, and
-    // the flat ends stop at the points.
-    for (const auto& [version, join] : {std::pair{7, uint32_t(PS_JOIN_BEVEL)}, {8, uint32_t(PS_JOIN_MITER)}}) {
-        Fitted fitted(bar(join), {400, 300}, uint8_t(version));
+    // Older players round every line, and some of version 8 bevel a miter: the stroke is filled pieces then, two
+    // edges and the bend, whose ends stop at the points or go on half the width past them.
+    struct Case {
+        int version;
+        uint32_t cap, join;
+        int top, right;
+    };
+    for (const Case& c :
+         {Case{7, PS_ENDCAP_FLAT, PS_JOIN_BEVEL, 40, 160}, Case{7, PS_ENDCAP_SQUARE, PS_JOIN_MITER, 20, 180},
+          Case{8, PS_ENDCAP_FLAT, PS_JOIN_MITER, 40, 160}}) {
+        Fitted fitted(bar(c.cap, c.join), {400, 300}, uint8_t(c.version));
         TFlashShape& shape = fitted.Shape(0);
-        EXPECT_EQ(shape.FillStyles().size(), 3u) << "two edges and the bend " << version;
+        EXPECT_EQ(shape.FillStyles().size(), 3u) << c.version << " " << c.cap;
         for (const auto& record : shape.Records()) {
             if (const auto* change = std::get_if<swf::TSWFStyleChangeRecord>(&record)) {
-                EXPECT_EQ(change->LineStyle.value_or(0), 0) << version;
+                EXPECT_EQ(change->LineStyle.value_or(0), 0) << c.version;
             }
         }
-        EXPECT_EQ(shape.GetYMin(), 40) << version;
-        EXPECT_EQ(shape.GetXMin(), 40) << version;
-        EXPECT_EQ(shape.GetXMax(), 160) << version;
-        EXPECT_EQ(shape.GetYMax(), 160) << version;
+        EXPECT_EQ(shape.GetYMin(), c.top) << c.version << " " << c.cap;
+        EXPECT_EQ(shape.GetXMax(), c.right) << c.version << " " << c.cap;
+        EXPECT_EQ(shape.GetXMin(), 40) << c.version;
+        EXPECT_EQ(shape.GetYMax(), 160) << c.version;
     }
 }
 

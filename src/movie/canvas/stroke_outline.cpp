@@ -12,7 +12,9 @@ namespace reelpost::movie {
 namespace {
 
 constexpr uint8_t kSquareCap = 2, kRoundCap = 0;
-constexpr uint8_t kRoundJoin = 0, kMiterJoin = 2;
+constexpr uint8_t kRoundJoin = 0, kBevelJoin = 1, kMiterJoin = 2;
+/// In twips: half a pixel.
+constexpr double kSeamOverlap = 10;
 /// Fill indexes that one shape hands out to its pieces; a longer line keeps its plain stroke.
 constexpr size_t kMostPieces = 4000;
 /// The sides of the polygon that stands for a round end or bend.
@@ -78,6 +80,18 @@ std::optional<Polygon> Bend(Vec at, Vec in, Vec out, const StrokeForm& form) {
     return Polygon{at, a, b};
 }
 
+/// How far the edges run on into the bend from `in` to `out`, so that they do not meet its piece side by side,
+/// which a smoothing player shows as a seam; never out of a miter, and out of a round bend by a hair only.
+double Overlap(Vec in, Vec out, const StrokeForm& form) {
+    const double turn = std::abs(Cross(in, out)), along = in.X * out.X + in.Y * out.Y;
+    if (form.Join == kBevelJoin || turn < 1e-9) return 0;
+    const double half = form.Width / 2;
+    if (form.Join == kRoundJoin) return std::min(kSeamOverlap, half);
+    // A miter beyond its limit is a bevel.
+    if (std::sqrt(2 / (1 + along)) > form.MiterLimit) return 0;
+    return std::min(kSeamOverlap, half * turn / (1 + along));
+}
+
 /// The pieces of one figure: its edges, widened, and its ends and bends.
 void AddPieces(const std::vector<Vec>& points, const StrokeForm& form, std::vector<Polygon>& pieces) {
     const bool closed = points.size() > 2 && (points.front() - points.back()).Length() < 1;
@@ -89,19 +103,21 @@ void AddPieces(const std::vector<Vec>& points, const StrokeForm& form, std::vect
         return d * (1 / d.Length());
     };
     const size_t edges = closed ? count : count - 1;
+    // The overlap at each point where two edges bend, none at the ends.
+    std::vector<double> overlaps(count, 0);
+    for (size_t i = closed ? 0 : 1; i < (closed ? count : count - 1); ++i) {
+        const Vec in = direction((i + edges - 1) % edges), out = direction(i);
+        overlaps[i] = Overlap(in, out, form);
+        if (auto bend = Bend(points[i], in, out, form)) pieces.push_back(std::move(*bend));
+    }
     for (size_t i = 0; i < edges; ++i) {
-        const Vec u = direction(closed ? i % count : i), n{-u.Y, u.X};
-        Vec from = points[i], to = points[(i + 1) % points.size()];
-        if (closed && i + 1 == count) to = points.front();
+        const Vec u = direction(i), n{-u.Y, u.X};
+        Vec from = points[i] - u * overlaps[i], to = points[i + 1] + u * overlaps[(i + 1) % count];
         if (!closed && form.Cap == kSquareCap) {
             if (i == 0) from = from - u * half;
             if (i + 1 == edges) to = to + u * half;
         }
         pieces.push_back({from + n * half, to + n * half, to - n * half, from - n * half});
-    }
-    for (size_t i = closed ? 0 : 1; i < (closed ? count : count - 1); ++i) {
-        const Vec in = direction((i + edges - 1) % edges), out = direction(i);
-        if (auto bend = Bend(points[i], in, out, form)) pieces.push_back(std::move(*bend));
     }
     if (!closed && form.Cap == kRoundCap) {
         pieces.push_back(Disc(points.front(), half));

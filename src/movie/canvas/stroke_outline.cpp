@@ -74,10 +74,14 @@ std::optional<Polygon> Bend(Vec at, Vec in, Vec out, const StrokeForm& form) {
     const Vec a = at + n1 * half, b = at + n2 * half;
     const Vec sum = n1 + n2;
     const double squared = sum.X * sum.X + sum.Y * sum.Y;
+    if (squared <= 1e-12) return Polygon{at, a, b};
+    // The piece reaches back into where its edges overlap, so that it does not meet them side by side, which a
+    // smoothing player shows as a seam.
+    const Vec inside = at - sum * (half / 2 / std::sqrt(squared));
     // The miter is as long, in widths, as one over the cosine of half the turn.
-    if (form.Join == kMiterJoin && squared > 1e-12 && 2 / std::sqrt(squared) <= form.MiterLimit)
-        return Polygon{at, a, at + sum * (2 * half / squared), b};
-    return Polygon{at, a, b};
+    if (form.Join == kMiterJoin && 2 / std::sqrt(squared) <= form.MiterLimit)
+        return Polygon{inside, a, at + sum * (2 * half / squared), b};
+    return Polygon{inside, a, b};
 }
 
 /// How far the edges run on into the bend from `in` to `out`, so that they do not meet its piece side by side,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "movie/canvas/gdi_handles.h"
+#include "movie/canvas/stroke_outline.h"
 #include "movie/installed_fonts.h"
 #include "movie/sprite.h"
 #include "platform/graphics/metafile_canvas.h"
@@ -294,6 +295,13 @@ private:
     TFSpriteCanvas* clip_content_ = nullptr;
     double scale_x_ = 1, scale_y_ = 1;
     TRect frame_;
+    /// A stroke whose ends and bends the movie cannot draw, drawn as filled pieces when its shape is placed.
+    struct PendingOutline {
+        const TFlashShape* Shape = nullptr;
+        StrokeForm Form;
+        uint32_t Color = 0;
+    };
+    PendingOutline pending_outline_;
 };
 
 }  // namespace reelpost::movie

@@ -36,6 +36,8 @@ bool IsBlank(char16_t c) { return c <= u' '; }
 struct TFlashCanvas::TextRun {
     std::u16string Text;
     TPoint Reference;
+    /// The reference point as the mapping gives it, not rounded to a pixel.
+    DevicePoint Exact;
     int GraphicsMode = 1;
     /// Logical units, one a character; empty for the font's own.
     std::vector<int32_t> Advances;
@@ -98,9 +100,11 @@ void TFlashCanvas::ExtTextRecord(const TObjMFRecord& entry, bool wide) {
     if (!visible && (run.Options & ETO_OPAQUE) == 0 && (text_align_ & TA_UPDATECP) == 0) return;
     if ((text_align_ & TA_UPDATECP) != 0) {
         run.Reference = position_;
+        run.Exact = {double(position_.X), double(position_.Y)};
         position_ = ToDevice(player_->State().CurrentPosition);
     } else {
         run.Reference = ToDevice(reference);
+        run.Exact = player_->ToDevice(reference.X, reference.Y);
     }
     if (!run.Advances.empty()) {
         int64_t sum = 0;
@@ -169,6 +173,7 @@ void TFlashCanvas::SmallTextRecord(const TObjMFRecord& entry) {
     }
     if ((options & ETO_GLYPH_INDEX) != 0) run.Text = CharactersOfGlyphs(run.Text);
     run.Reference = ToDevice(reference);
+    run.Exact = player_->ToDevice(reference.X, reference.Y);
     ConvertText(run);
 }
 
@@ -289,7 +294,13 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
         TFlashPlaceObject& placement = PlaceIn(outer, inner, 5);
         if (log_font_.Escapement != 0) placement.Rotate(turn * log_font_.Escapement / 10.0);
     }
-    PlaceIn(CurrentSprite(), outer).SetPosition(run.Reference.X, run.Reference.Y);
+    // Down the page the text stands between pixels where the mapping puts it, so that a fitted line keeps its place
+    // to less than a pixel; along the line its first glyph starts on a whole pixel, where its stems show sharp.
+    const int unit = movie_->UnitFactor();
+    const double exact = run.Exact.Y;
+    const int y = std::isfinite(exact) && std::abs(exact - run.Reference.Y) < 1 ? int(std::lround(exact * unit))
+                                                                                : run.Reference.Y * unit;
+    PlaceIn(CurrentSprite(), outer).Tag().GetMatrix().SetTranslate(run.Reference.X * unit, y);
 }
 
 TFlashText& TFlashCanvas::TextForString(std::u16string_view text, const TRect& box) {

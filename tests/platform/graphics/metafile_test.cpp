@@ -659,6 +659,38 @@ TEST(RasterOperation, ParallelogramsCarryTheSourceAndItsMask) {
     EXPECT_EQ(PixelAt(bitmap, 45, 20), clWhite);  // the masked right half
 }
 
+TEST(RasterOperation, TransfersThatRunBackwardsMirrorTheirPicture) {
+    // Green and red side by side, put down at ten pixels a unit from x = 4 back to 2, so that red comes first.
+    const auto mirrored = [](uint32_t type, uint32_t rop) {
+        return Play(MetafileOf([&](EmfWriter& w) {
+            w.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+            w.Add(EMR_SETVIEWPORTEXTEX, {10, 10});
+            ByteWriter& out = w.Begin(type);
+            w.WriteRect({});
+            for (const int v : {4, 1, -2, 1}) out.Write<int32_t>(v);
+            out.Write<uint32_t>(rop);
+            out.WriteZeros(8);
+            for (const float v : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) out.Write<float>(v);
+            out.WriteZeros(8);
+            const uint32_t fixed = type == EMR_BITBLT ? 100 : 108;
+            for (const uint32_t v : {fixed, 40u, fixed + 40, 8u}) out.Write<uint32_t>(v);
+            if (type != EMR_BITBLT) {
+                out.Write<int32_t>(2);
+                out.Write<int32_t>(1);
+            }
+            WriteDibHeader(out, 2, 24);
+            for (const uint8_t byte : {0, 255, 0, 0, 0, 255, 0, 0}) out.Write<uint8_t>(byte);
+            w.End();
+        }));
+    };
+    for (const auto& [type, rop] : {std::pair{EMR_BITBLT, SRCCOPY}, std::pair{EMR_BITBLT, SRCAND},
+                                    std::pair{EMR_STRETCHBLT, SRCCOPY}, std::pair{EMR_STRETCHBLT, SRCAND}}) {
+        TBitmap bitmap = mirrored(type, rop);
+        EXPECT_EQ(PixelAt(bitmap, 25, 15), clRed) << type << " " << rop;
+        EXPECT_EQ(PixelAt(bitmap, 35, 15), clLime) << type << " " << rop;
+    }
+}
+
 TEST(RasterOperation, HatchesRunInTheirDirectionsOverTheBackgroundWhenOpaque) {
     auto hatch = [](uint32_t style, int mode) {
         return Play(MetafileOf([&](EmfWriter& w) {

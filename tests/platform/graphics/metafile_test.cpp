@@ -866,6 +866,31 @@ TEST(MetafileConversion, OldStyleRecordsPlayByTheirLayouts) {
     EXPECT_EQ(player.State().Font.FaceName, u"A\u20AC");
 }
 
+TEST(MetafileConversion, OldStyleBlitsThatRunBackwardsMirrorTheirPicture) {
+    // A picture 20 x 1 of green and then red, put down from x = 60 back to 40.
+    std::vector<uint8_t> dib;
+    for (const uint32_t v : {40u, 20u, 1u, 0x180001u, 0u, 60u, 0u, 0u, 0u, 0u})
+        for (int i = 0; i < 4; ++i) dib.push_back(uint8_t(v >> 8 * i));
+    for (int x = 0; x < 20; ++x)
+        for (const uint8_t byte : x < 10 ? std::array<uint8_t, 3>{0, 255, 0} : std::array<uint8_t, 3>{0, 0, 255})
+            dib.push_back(byte);
+    const Bytes wmf = WmfOf([&](ByteWriter& out) {
+        out.Write<uint32_t>(uint32_t(3 + 8 + dib.size() / 2));
+        out.Write<uint16_t>(0x0940);
+        for (const int word : {0x0020, 0x00CC, 0, 0, 10, -20, 150, 60}) out.Write<uint16_t>(uint16_t(word));
+        out.WriteBytes(dib);
+    });
+    TMetafile metafile;
+    TMemoryStream in;
+    in.WriteBytes(wmf);
+    in.SetPosition(0);
+    metafile.LoadFromStream(in);
+    TBitmap bitmap = WhiteBitmap(300, 200);
+    metafile.Draw(bitmap.Canvas(), bitmap.Bounds());
+    EXPECT_EQ(PixelAt(bitmap, 45, 155), clRed);
+    EXPECT_EQ(PixelAt(bitmap, 55, 155), clLime);
+}
+
 TEST(MetafileConversion, KeepsTheOldStyleBytesAndTheirSize) {
     const Bytes wmf = WmfOf([](ByteWriter& out) { WmfRecord(out, 0x041B, {190, 290, 10, 10}); });
     ASSERT_TRUE(IsWmfData(wmf));

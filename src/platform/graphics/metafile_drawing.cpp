@@ -356,7 +356,8 @@ void TMetafilePlayer::DrawTextRun(const std::u16string& chars, TPoint reference,
     const QFontMetricsF metrics(font);
     // Text stands upright and reads forwards on the target whatever the mapping flips, by its extents or by its
     // world transform; only a world transform that turns the axes turns it.
-    const bool turns = to_device.m12() != 0 || to_device.m21() != 0;
+    const bool turns = std::abs(to_device.m12()) + std::abs(to_device.m21()) >
+                       1e-6 * (std::abs(to_device.m11()) + std::abs(to_device.m22()));
     const double mapping_angle = turns ? std::atan2(to_device.m12(), to_device.m11()) * 180 / std::numbers::pi : 0;
     // The escapement turns the baseline counter-clockwise in logical units, which a mapping that flips one axis
     // shows clockwise; a painter turns clockwise.
@@ -504,8 +505,8 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
             off_bits = in.Read<uint32_t>();
             cb_bits = in.Read<uint32_t>();
             // A transfer without a size of its own takes the destination's, from its source corner onwards.
-            source.Right = std::abs(dest.Right);
-            source.Bottom = std::abs(dest.Bottom);
+            source.Right = RoundClamped(std::abs(double(dest.Right)));
+            source.Bottom = RoundClamped(std::abs(double(dest.Bottom)));
             if (type != EMR_BITBLT && type != EMR_MASKBLT) {
                 source.Right = in.Read<int32_t>();
                 source.Bottom = in.Read<int32_t>();

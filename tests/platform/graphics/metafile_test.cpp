@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <QImage>
 #include <array>
 
@@ -16,6 +18,7 @@
 #include "platform/graphics/raster_operation.h"
 #include "platform/graphics/wmf_conversion.h"
 #include "support/command.h"
+#include "support/locations.h"
 #include "support/temp_folder.h"
 
 namespace reelpost {
@@ -522,6 +525,25 @@ TEST(MetafileLoading, RefusesDamagedFilesAndSurvivesDamagedRecords) {
         TBitmap bitmap = WhiteBitmap(20, 20);
         metafile.Draw(bitmap.Canvas(), bitmap.Bounds());
     }
+}
+
+/// The most memory the process has held so far, in kilobytes.
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(MetafileLoading, AClipUnderAVastWorldTransformTakesLittleMemory) {
+    // Found by fuzzing: the corners of a clip rectangle turned by a factor of 10^28, cut to the surface, came out
+    // of the cut by rounding and made a region of billions of rows.
+    TMetafile metafile;
+    metafile.LoadFromFile(test::SourceFolder() / "fuzz/seeds/metafile/clip_under_a_vast_turn.emf");
+    const long before = PeakKilobytes();
+    TBitmap bitmap = WhiteBitmap(48, 32);
+    TMetafilePlayer player(metafile, bitmap.Canvas(), {-8, -8, 56, 40});
+    player.PlayAll();
+    EXPECT_LT(PeakKilobytes() - before, 256 * 1024);
 }
 
 TEST(MetafileLoading, RecordsThatLieAboutTheirContentChangeNothing) {

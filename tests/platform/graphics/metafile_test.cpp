@@ -845,6 +845,15 @@ TEST(MetafileJudged, OldStyleHatchesMatchLibwmf) {
     }
 }
 
+TMetafile OldStyleMetafile(const Bytes& wmf) {
+    TMemoryStream in;
+    in.WriteBytes(wmf);
+    in.SetPosition(0);
+    TMetafile metafile;
+    metafile.LoadFromStream(in);
+    return metafile;
+}
+
 TEST(MetafileConversion, OldStyleRecordsPlayByTheirLayouts) {
     const Bytes wmf = WmfOf([](ByteWriter& out) {
         // Block transfers without a source carry a reserved word before their destination.
@@ -867,11 +876,7 @@ TEST(MetafileConversion, OldStyleRecordsPlayByTheirLayouts) {
         WmfRecord(out, 0x02FB, {-20, 0, 0, 0, 400, 0, 0, 0, 0, 'A' | 0x80 << 8, 0});
         WmfRecord(out, 0x012D, {4});
     });
-    TMetafile metafile;
-    TMemoryStream in;
-    in.WriteBytes(wmf);
-    in.SetPosition(0);
-    metafile.LoadFromStream(in);
+    const TMetafile metafile = OldStyleMetafile(wmf);
     TBitmap bitmap = WhiteBitmap(300, 200);
     metafile.Draw(bitmap.Canvas(), bitmap.Bounds());
     for (const auto& [x, y, color] : std::initializer_list<std::tuple<int, int, TColor>>{{30, 30, clBlack},
@@ -902,11 +907,7 @@ TEST(MetafileConversion, OldStyleBlitsThatRunBackwardsMirrorTheirPicture) {
         for (const int word : {0x0020, 0x00CC, 0, 0, 10, -20, 150, 60}) out.Write<uint16_t>(uint16_t(word));
         out.WriteBytes(dib);
     });
-    TMetafile metafile;
-    TMemoryStream in;
-    in.WriteBytes(wmf);
-    in.SetPosition(0);
-    metafile.LoadFromStream(in);
+    const TMetafile metafile = OldStyleMetafile(wmf);
     TBitmap bitmap = WhiteBitmap(300, 200);
     metafile.Draw(bitmap.Canvas(), bitmap.Bounds());
     EXPECT_EQ(PixelAt(bitmap, 45, 155), clRed);

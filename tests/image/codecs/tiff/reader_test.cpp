@@ -241,6 +241,19 @@ Bytes PageOverSharedBytes(Tags tags, const Bytes& data, uint32_t count, uint32_t
     return file.Take();
 }
 
+/// The same file with a page of one pixel before its first.
+Bytes BehindAnotherPage(const Bytes& file) {
+    TMemoryStream stream{Bytes(file)};
+    stream.SetPosition(stream.Size());
+    TIFFEntryList entries(stream);
+    for (const uint16_t tag : {tiff_tag::ImageWidth, tiff_tag::ImageLength, tiff_tag::StripByteCounts})
+        entries.AddTIFFLong(tag, 1);
+    entries.AddTIFFLong(tiff_tag::StripOffsets, 8);
+    const uint32_t directory = entries.WriteDirectory(Load<uint32_t>(file.data() + 4));
+    Store<uint32_t>(stream.Memory() + 4, directory);
+    return stream.Take();
+}
+
 /// `rows` of `row` bytes coded by `encoder`, which writes into `out`.
 Bytes EncodedRows(TMemoryStream& out, TStripEncoder& encoder, size_t row, int rows, uint8_t value = 0) {
     for (int y = 0; y < rows; ++y) encoder.WriteRow(Bytes(row, value));
@@ -344,17 +357,23 @@ TEST(TiffReader, RefusesPagesThatTheirStoredBytesCannotHold) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes file = PageOverSharedBytes(c.tags, c.data, c.count, c.size, c.step);
-        TiffJob bare;
-        const test::WorkCost cost = test::CostOf([&] { bare.Read(file); });
-        EXPECT_TRUE(bare.Aborted());
-        EXPECT_TRUE(bare.bitmap.HasNoImage());
-        EXPECT_LT(cost.peak_bytes, 100 << 20);
-        EXPECT_LT(cost.seconds, 2);
-        TImageIO io;
-        const test::WorkCost wrapped = test::CostOf([&] { io.LoadFromBuffer(file, ioTIFF); });
-        EXPECT_TRUE(io.AbortFlag());
-        EXPECT_LT(wrapped.peak_bytes, 100 << 20);
-        EXPECT_LT(wrapped.seconds, 2);
+        // Alone, and as the second page.
+        for (const int page : {0, 1}) {
+            const Bytes pages = page == 0 ? file : BehindAnotherPage(file);
+            TiffJob bare;
+            bare.params.SetImageIndex(page);
+            const test::WorkCost cost = test::CostOf([&] { EXPECT_EQ(bare.Read(pages), page + 1); });
+            EXPECT_TRUE(bare.Aborted());
+            EXPECT_TRUE(bare.bitmap.HasNoImage());
+            EXPECT_LT(cost.peak_bytes, 100 << 20);
+            EXPECT_LT(cost.seconds, 2);
+            TImageIO io;
+            io.FormatParams().SetImageIndex(page);
+            const test::WorkCost wrapped = test::CostOf([&] { io.LoadFromBuffer(pages, ioTIFF); });
+            EXPECT_TRUE(io.AbortFlag());
+            EXPECT_LT(wrapped.peak_bytes, 100 << 20);
+            EXPECT_LT(wrapped.seconds, 2);
+        }
     }
 }
 

@@ -798,14 +798,8 @@ std::string ControlExtension(int disposal) {
     return std::string("!\xF9\x04", 3) + char(disposal << 2) + std::string(4, '\0');
 }
 
-struct ToolRun {
-    int status;
-    int64_t peak_bytes;
-    double seconds;
-};
-
-/// Runs picture-convert with `arguments`, measured by the system's time program.
-ToolRun TimedPictureConvert(const std::vector<std::string>& arguments) {
+/// Runs picture-convert with `arguments`, measured by the system's time program; answers its exit status too.
+std::pair<int, test::WorkCost> TimedPictureConvert(const std::vector<std::string>& arguments) {
     std::vector<std::string> command{"/usr/bin/time", "-f", "%M %e",
                                      (test::BuildFolder() / "tools/picture-convert").string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -814,7 +808,7 @@ ToolRun TimedPictureConvert(const std::vector<std::string>& arguments) {
     int64_t kilobytes = 0;
     double seconds = 0;
     last_line >> kilobytes >> seconds;
-    return {result.status, kilobytes * 1024, seconds};
+    return {result.status, {kilobytes * 1024, seconds}};
 }
 
 // The frames of a file were each held against all the bytes left in it, so a thousand frames of a few bytes made
@@ -859,16 +853,14 @@ TEST(GifPicture, BoundsWhatFramesAndScreenCostByTheirData) {
             }
         });
         EXPECT_EQ(loaded, c.opens);
-        EXPECT_LT(cost.peak_bytes, kMostPeak);
-        EXPECT_LT(cost.seconds, 2);
+        test::ExpectCostWithin(cost, kMostPeak, 2);
         const std::string gif = folder.Write("in.gif", c.file).string(), bmp = (folder / "out.bmp").string();
         std::vector<std::vector<std::string>> runs{{gif, bmp}};
         if (c.frame >= 0) runs.push_back({"--frame", std::to_string(c.frame), gif, bmp});
         for (const auto& arguments : runs) {
-            const ToolRun run = TimedPictureConvert(arguments);
-            EXPECT_EQ(run.status, c.opens ? 0 : 1);
-            EXPECT_LT(run.peak_bytes, kMostPeak);
-            EXPECT_LT(run.seconds, 2);
+            const auto [status, run] = TimedPictureConvert(arguments);
+            EXPECT_EQ(status, c.opens ? 0 : 1);
+            test::ExpectCostWithin(run, kMostPeak, 2);
         }
     }
 }

@@ -208,8 +208,7 @@ TEST(GifFrames, LateInALongAnimationTakeOnePass) {
         io.FormatParams().SetImageIndex(count - 1);
         const test::WorkCost cost = test::CostOf([&] { io.LoadFromFile(Wide(many)); });
         EXPECT_FALSE(io.AbortFlag());
-        EXPECT_LT(cost.peak_bytes, 250 << 20);
-        EXPECT_LT(cost.seconds, 2);
+        test::ExpectCostWithin(cost, 250 << 20, 2);
     }
 }
 

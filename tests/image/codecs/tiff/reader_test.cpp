@@ -365,14 +365,12 @@ TEST(TiffReader, RefusesPagesThatTheirStoredBytesCannotHold) {
             const test::WorkCost cost = test::CostOf([&] { EXPECT_EQ(bare.Read(pages), page + 1); });
             EXPECT_TRUE(bare.Aborted());
             EXPECT_TRUE(bare.bitmap.HasNoImage());
-            EXPECT_LT(cost.peak_bytes, 100 << 20);
-            EXPECT_LT(cost.seconds, 2);
+            test::ExpectCostWithin(cost, 100 << 20, 2);
             TImageIO io;
             io.FormatParams().SetImageIndex(page);
             const test::WorkCost wrapped = test::CostOf([&] { io.LoadFromBuffer(pages, ioTIFF); });
             EXPECT_TRUE(io.AbortFlag());
-            EXPECT_LT(wrapped.peak_bytes, 100 << 20);
-            EXPECT_LT(wrapped.seconds, 2);
+            test::ExpectCostWithin(wrapped, 100 << 20, 2);
         }
     }
 }

@@ -144,6 +144,12 @@ public:
         if (OnReadNode) OnReadNode(*this, node, accept);
         return accept;
     }
+    /// Elements of descriptions that could not be read and were left out of the movie, each told in a warning.
+    int SkippedElements = 0;
+    /// Folders where the scripts of a description find classes, after the description's own folder. They are
+    /// searched from when the first script of the description compiles.
+    std::vector<Path> ClassPath;
+
     /// Whether the alpha bytes of 32-bit pictures count; when not, such pictures are opaque.
     bool CheckImageAlpha = false;
 

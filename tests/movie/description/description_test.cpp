@@ -622,7 +622,7 @@ TEST(Description, ToolWritesNoMovieForAScriptThatFailsAndClearsWhatAKilledRunLef
         const test::CommandResult result =
             test::RunCommand({tool, description.string(), (folder / "out.swf").string()});
         EXPECT_EQ(result.status, c.status) << result.errors;
-        EXPECT_EQ(folder.Read("out.swf").substr(0, 3), c.written ? "CWS" : "the");
+        EXPECT_EQ(folder.Read("out.swf").substr(0, 3), c.written ? "FWS" : "the");
         EXPECT_FALSE(stale.Exists());
         EXPECT_TRUE(live.Exists());
     }
@@ -665,9 +665,104 @@ TEST(Description, ToolRefusesBadDescriptionsByName) {
         EXPECT_EQ(result.status, 1) << c.xml;
         EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
     }
-    folder.Write("movie.xml", R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Frame/></Flash>)");
-    EXPECT_EQ(test::RunCommand({tool, (folder / "movie.xml").string(), (folder / "out.swf").string()}).status, 0);
-    EXPECT_EQ(folder.Read("out.swf").substr(0, 3), "CWS");
+}
+
+TEST(Description, ToolCompressesMoviesOfVersion6AndLater) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    struct Case {
+        std::string_view header;
+        std::string_view written;
+    };
+    // An earlier movie keeps its version, which its scripts run by, and is written plain.
+    const Case cases[] = {
+        {"", "FWS\x05"},
+        {R"(Version="5" Compressed="true")", "FWS\x05"},
+        {R"(Version="6")", "CWS\x06"},
+        {R"(Version="8")", "CWS\x08"},
+        {R"(Version="8" Compressed="false")", "FWS\x08"},
+    };
+    for (const Case& c : cases) {
+        folder.Write("movie.xml",
+                     R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9" )" + std::string(c.header) + "><Frame/></Flash>");
+        EXPECT_EQ(test::RunCommand({tool, (folder / "movie.xml").string(), (folder / "out.swf").string()}).status, 0);
+        EXPECT_EQ(folder.Read("out.swf").substr(0, 4), c.written) << c.header;
+    }
+    // A movie whose objects need a later version is raised to it, and then compressed.
+    TFlashMovie movie(0, 0, 9, 9, 12, scPix);
+    movie.SetCompressed(true);
+    TMemoryStream plain;
+    movie.MakeStream();
+    movie.SaveToStream(plain);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(plain.Data().data()), 4), std::string("FWS\x05"));
+    movie.SetVersion(9);
+    TMemoryStream compressed;
+    movie.SaveToStream(compressed);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(compressed.Data().data()), 4), std::string("CWS\x09"));
+}
+
+TEST(Description, ToolFailsOnlyForWhatItLeavesOut) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    struct Case {
+        std::string_view body;
+        std::string_view warning;
+        int status;
+    };
+    const Case cases[] = {
+        // A private character that no installed face draws.
+        {R"(<Text XMin="0" YMin="0" Dynamic="false" Depth="1"><Font Name="DejaVu Sans" Device="false"/>)"
+         "<Value>a\xEE\x80\x80</Value></Text><Frame/>",
+         "has no glyphs for", 0},
+        {R"(<Shape Depth="1"><Edges><Star X="5" Y="5" R1="4" R2="2" Points="2000000000"/></Edges></Shape><Frame/>)",
+         "2000000000", 0},
+        {R"(<RemoveObject2 Depth="deep"/><Frame/>)", "Error reading node: 0", 1},
+    };
+    for (const Case& c : cases) {
+        folder.Write("movie.xml", R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9">)" + std::string(c.body) + "</Flash>");
+        const test::CommandResult result =
+            test::RunCommand({tool, (folder / "movie.xml").string(), (folder / "out.swf").string()});
+        EXPECT_EQ(result.status, c.status) << c.body << "\n" << result.errors;
+        EXPECT_THAT(result.errors, testing::HasSubstr(c.warning)) << c.body;
+        EXPECT_THAT(result.errors, testing::StartsWith("movie-build: warning: ")) << c.body;
+        EXPECT_EQ(folder.Read("out.swf").substr(1, 2), "WS") << c.body;
+    }
+}
+
+TEST(Description, ToolLetsScriptsFindClassesBesideTheDescriptionAndOnItsClassPath) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    folder.Write("movie/app/Counter.as", "class app.Counter { function Counter() { trace(\"counter\"); } }");
+    folder.Write("movie/Tally.as", "class Tally { function Tally() { trace(\"tally\"); } }");
+    folder.Write("shared/lib/Shared.as", "class lib.Shared { function Shared() { trace(\"shared\"); } }");
+    folder.Write("movie/main.as", "import app.Counter;\nvar c = new Counter();\n");
+    folder.Write("movie/include.as", "var t = new Tally();\n");
+    // Each kind of script that a description holds, and one included by another.
+    folder.Write("movie/movie.xml", R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9" Version="8">
+        <Actions FileType="AS" File="main.as"/>
+        <Sprite IDStr="s"><Actions CodeType="AS">import lib.Shared; var s = new Shared();</Actions><Frame/></Sprite>
+        <DoInitAction ID="1" CodeType="AS">#include "include.as"</DoInitAction>
+        <Button IDStr="b"><EventActions CodeType="AS">on (press) { var c = new app.Counter(); }</EventActions>
+          <Record State="Up" IDStr="s" Depth="1"/></Button>
+        <Place IDStr="s" Depth="1"><EventActions CodeType="AS">onClipEvent (load) { var t = new Tally(); }</EventActions></Place>
+        <Frame/></Flash>)");
+    const auto build = [&](std::vector<std::string> options) {
+        std::vector<std::string> command{tool};
+        command.insert(command.end(), options.begin(), options.end());
+        command.push_back((folder / "movie/movie.xml").string());
+        command.push_back((folder / "out.swf").string());
+        return test::RunCommand(command);
+    };
+    const test::CommandResult without = build({});
+    EXPECT_EQ(without.status, 1);
+    EXPECT_THAT(without.errors, testing::HasSubstr("lib.Shared"));
+    const test::CommandResult with = build({"--classpath", (folder / "shared").string()});
+    ASSERT_EQ(with.status, 0) << with.errors;
+    // Each class becomes a sprite of its own, whose init actions define it.
+    const std::string xml = test::OutputOf(
+        {(test::BuildFolder() / "tools/swf-copy").string(), "--to-xml", (folder / "out.swf").string(), "/dev/stdout"});
+    for (const char* name : {"counter", "tally", "shared"}) EXPECT_THAT(xml, testing::HasSubstr(name)) << name;
+    EXPECT_EQ(build({"--classpath", (folder / "nowhere").string()}).status, 1);
 }
 
 TEST(Description, ToolMakesImagesOfThePicturesThatTheImageLibraryReads) {

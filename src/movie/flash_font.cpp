@@ -2,6 +2,7 @@
 
 #include "movie/flash_movie.h"
 #include "movie/glyph_outline.h"
+#include "movie/warned_clamp.h"
 #include "platform/base/code_page.h"
 #include "platform/base/file_stream.h"
 #include "platform/base/number_text.h"
@@ -319,7 +320,9 @@ void TFlashFont::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setting
     }
     Device = node.GetBool("Device", true);
     Name = node.GetString("Name", "Arial");
-    SetSize(static_cast<uint16_t>(std::clamp<int64_t>(node.GetInt("Size", 12), 0, UINT16_MAX)));
+    // The size is kept in twips.
+    const int factor = Movie() != nullptr ? Movie()->UnitFactor() : 1;
+    SetSize(static_cast<uint16_t>(WarnedClamp(node.GetInt("Size", 12), 0, UINT16_MAX / factor, "Font", "as its size")));
     Bold = node.GetBool("Bold", false);
     Italic = node.GetBool("Italic", false);
     LanguageCode = Narrow<uint8_t>(node.GetInt("LanguageCode", 1));

@@ -4,6 +4,7 @@
 
 #include "movie/definition_order.h"
 #include "movie/flash_movie.h"
+#include "movie/warned_clamp.h"
 #include "platform/base/code_page.h"
 #include "platform/base/rounding.h"
 #include "platform/base/text.h"
@@ -396,7 +397,9 @@ void TFlashText::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setting
     const bool device = font_ == nullptr || font_->Device;
     SetUseOutlines(use_outlines_);
     if (shared) font_->Device = font_->Device && device;
-    SetTextHeight(node.Has("Height") ? static_cast<int>(node.GetInt("Height")) : font_size);
+    SetTextHeight(node.Has("Height") ? static_cast<int>(WarnedClamp(node.GetInt("Height"), 0, UINT16_MAX / UnitFactor(),
+                                                                    "Text", "as its height"))
+                                     : font_size);
     ReadValue(node);
     if (node.Has("Depth")) {
         if (Movie() == nullptr) throw EInvalidOperation("A text needs a movie to be placed in");

@@ -67,13 +67,18 @@ void TFlashChar::Assign(const TFlashChar& source) {
 
 TFlashFont::TFlashFont(TFlashMovie* movie) : TFlashIDObject(movie) {}
 
-bool TFlashFont::AddChar(uint16_t code) {
+bool TFlashFont::AddChar(uint16_t code) { return AddCharOf(code, false); }
+
+// A byte of 8-bit text stands for a character of the code page even in a font of UTF-16 codes, where it meets the
+// same character given in UTF-16.
+bool TFlashFont::AddCharOf(uint16_t code, bool eight_bit) {
     if (code > 255) wide_ = true;
+    const bool wide_code = wide_ && !eight_bit;
     bool added = true;
     if (chars_.empty()) {
-        chars_.push_back(std::make_unique<TFlashChar>(code, wide_));
+        chars_.push_back(std::make_unique<TFlashChar>(code, wide_code));
     } else {
-        const uint16_t key = wide_ ? code : UnicodeOf(static_cast<uint8_t>(code));
+        const uint16_t key = wide_code ? code : UnicodeOf(static_cast<uint8_t>(code));
         auto it = chars_.begin();
         for (; it != chars_.end(); ++it) {
             const uint16_t value = code >= 128 ? (*it)->UnicodeCode() : (*it)->Code();
@@ -84,14 +89,14 @@ bool TFlashFont::AddChar(uint16_t code) {
             }
             if (key < value) break;
         }
-        if (added) chars_.insert(it, std::make_unique<TFlashChar>(code, wide_));
+        if (added) chars_.insert(it, std::make_unique<TFlashChar>(code, wide_code));
     }
     if (wide_ && Movie() != nullptr && Movie()->Version() < 6) Movie()->SetVersion(6);
     return added;
 }
 
 void TFlashFont::AddChars(std::string_view text) {
-    for (const char byte : text) AddChar(static_cast<uint8_t>(byte));
+    for (const char byte : text) AddCharOf(static_cast<uint8_t>(byte), true);
 }
 
 void TFlashFont::AddCharsW(std::u16string_view text) {
@@ -103,6 +108,16 @@ void TFlashFont::AddCharsW(std::u16string_view text) {
 TFlashChar* TFlashFont::FindChar(uint16_t code) const {
     const auto found = std::ranges::find_if(chars_, [&](const auto& character) { return character->Code() == code; });
     return found == chars_.end() ? nullptr : found->get();
+}
+
+const TFlashChar* TFlashFont::FindDrawnChar(uint16_t code, bool eight_bit) const {
+    const uint16_t unicode = eight_bit && code <= 255 ? UnicodeOf(static_cast<uint8_t>(code)) : code;
+    const TFlashChar* same_character = nullptr;
+    for (const auto& character : chars_) {
+        if (character->Code() == code && character->UnicodeCode() == unicode) return character.get();
+        if (same_character == nullptr && character->UnicodeCode() == unicode) same_character = character.get();
+    }
+    return same_character;
 }
 
 bool TFlashFont::IsWide() const {

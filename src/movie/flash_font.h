@@ -63,10 +63,13 @@ public:
     const std::vector<std::unique_ptr<TFlashChar>>& CharList() const { return chars_; }
     /// False when the character was there already, which marks it used.
     bool AddChar(uint16_t code);
-    /// Each byte is a character of the Western code page.
+    /// Each byte is a character of the Western code page, also in a font of UTF-16 codes.
     void AddChars(std::string_view text);
     void AddCharsW(std::u16string_view text);
     TFlashChar* FindChar(uint16_t code) const;
+    /// The character that draws a byte of 8-bit text (`eight_bit`) or a UTF-16 code: the one of that code, else the
+    /// one that stands for the same character. Null when there is none.
+    const TFlashChar* FindDrawnChar(uint16_t code, bool eight_bit) const;
     TFlashChar& GetChar(int index) const { return *chars_.at(index); }
     /// The characters that the font writes glyphs for, in the order it writes them.
     std::vector<const TFlashChar*> GlyphOrder() const { return WrittenChars(WideCodes()); }
@@ -126,6 +129,8 @@ private:
     void WarnOfLackingGlyphs(const TInstalledFont& font, std::u16string_view lacking) const;
     bool WideCodes() const { return Encoding == feUnicode || IsWide(); }
     std::unique_ptr<swf::TSWFDefineFont2> MakeTag();
+
+    bool AddCharOf(uint16_t code, bool eight_bit);
 
     std::vector<std::unique_ptr<TFlashChar>> chars_;
     uint8_t char_set_ = 0;

@@ -217,8 +217,8 @@ void TFlashText::WriteEditText(TBitsEngine& engine) {
     tag.WriteToStream(engine);
 }
 
-const TFlashChar& TFlashText::CharFor(uint16_t code) const {
-    if (const TFlashChar* character = font_->FindChar(code)) return *character;
+const TFlashChar& TFlashText::CharFor(uint16_t code, bool eight_bit) const {
+    if (const TFlashChar* character = font_->FindDrawnChar(code, eight_bit)) return *character;
     throw EInvalidOperation("The font \"" + font_->Name + "\" lacks the character " + std::to_string(code));
 }
 
@@ -265,7 +265,7 @@ void TFlashText::WriteStaticText(TBitsEngine& engine) {
     std::vector<TSWFGlyphEntry> glyphs;
     glyphs.reserve(wide ? wide_text_.size() : text_.size());
     const auto add = [&](uint16_t code) {
-        const TFlashChar& character = CharFor(code);
+        const TFlashChar& character = CharFor(code, !wide);
         const auto index = std::ranges::lower_bound(glyph_index, &character, std::ranges::less{}, &GlyphIndex::first);
         if (index == glyph_index.end() || index->first != &character)
             throw EInvalidOperation("A character of the text is not written with its font");

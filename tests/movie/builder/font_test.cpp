@@ -2,10 +2,12 @@
 
 #include "built_movie.h"
 #include "movie/flash_font.h"
+#include "movie/flash_text.h"
 #include "movie/glyph_outline.h"
 #include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
 #include "swf/tags/font_tags.h"
+#include "swf/tags/text_tags.h"
 
 namespace reelpost::movie {
 namespace {
@@ -226,6 +228,38 @@ TEST(Font, WarnsOfTheCharactersItHasNoGlyphsFor) {
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_THAT(warnings[1], testing::StartsWith("The font \"No Such Face\" (drawn with \""));
     EXPECT_THAT(warnings[1], testing::HasSubstr("no glyphs for \"\uE000\" (U+E000)"));
+}
+
+TEST(Font, TakesTheEightBitTwinOfAWideTextForTheCharactersItStandsFor) {
+    std::vector<std::string> warnings;
+    const ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
+    TFlashMovie movie(0, 0, 100, 100, 12, scTwips);
+    TFlashFont& font = movie.AddFont();
+    font.Name = "DejaVu Sans";
+    font.Device = false;
+    // A text keeps its characters in UTF-16 and in 8-bit codes of the Western code page, where they are 80, 82, 83.
+    movie.AddText(u"\u20AC\u201A\u0192", 0xFF000000, &font, TPoint{0, 0}, 0);
+    TFlashText& eight_bit = movie.AddText();
+    eight_bit.SetFont(&font);
+    eight_bit.SetText("\x83\x80");
+    movie.PlaceObject(eight_bit, 1);
+    font.BuildOutlines();
+    EXPECT_THAT(warnings, testing::IsEmpty());
+    std::vector<uint16_t> characters;
+    for (const auto& character : font.CharList()) characters.push_back(character->UnicodeCode());
+    EXPECT_THAT(characters, ElementsAre(0x0192, 0x201A, 0x20AC));
+
+    // The 8-bit text draws the glyphs of the characters its codes stand for.
+    auto reader = test::ReadBack(movie);
+    const auto& tag = test::FirstTag<TSWFDefineFont2>(*reader);
+    EXPECT_THAT(tag.CodeTable, ElementsAre(0x0192, 0x201A, 0x20AC));
+    std::vector<uint16_t> drawn;
+    for (const TSWFTagInfo& entry : reader->Tags)
+        if (const auto* text = dynamic_cast<const TSWFDefineText*>(entry.TagObject.get());
+            text && text->CharacterId == eight_bit.GetCharacterId())
+            for (const TSWFGlyphEntry& glyph : text->Records.front().Glyphs)
+                drawn.push_back(tag.CodeTable[glyph.Index]);
+    EXPECT_THAT(drawn, ElementsAre(0x0192, 0x20AC));
 }
 
 TEST(Font, WritesEightBitCodesInTheirOrderEachWithItsGlyph) {

@@ -1,5 +1,8 @@
 #include "movie/flash_font.h"
 
+#include <map>
+#include <mutex>
+
 #include "movie/flash_movie.h"
 #include "movie/glyph_outline.h"
 #include "movie/warned_clamp.h"
@@ -18,14 +21,38 @@ namespace {
 
 constexpr uint8_t kLanguageOther = 64;
 
-/// The character that an 8-bit code stands for in the Western code page.
-char16_t UnicodeOf(uint8_t code) {
-    static const std::u16string table = [] {
-        std::string bytes(256, '\0');
-        for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);
-        return DecodeCodePage(bytes, kWindows1252);
-    }();
-    return table[code];
+/// The code pages of the character sets whose 8-bit text is not in the Western one.
+constexpr std::pair<uint8_t, int> kCharsetCodePages[] = {
+    {77, 10000}, {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950}, {161, 1253}, {162, 1254},
+    {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874}, {238, 1250}, {255, 437},
+};
+
+/// The character that each byte stands for alone in the code page: a byte that is no character there, such as the
+/// first of two, stands for that of the Western code page.
+std::u16string CodePageTable(int code_page) {
+    std::string bytes(256, '\0');
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);
+    std::u16string table = DecodeCodePage(bytes, kWindows1252);
+    if (code_page == kWindows1252) return table;
+    for (int i = 0; i < 256; ++i) {
+        try {
+            const std::u16string decoded = DecodeCodePage(std::string(1, static_cast<char>(i)), code_page);
+            if (decoded.size() == 1 && decoded[0] != u'\uFFFD') table[i] = decoded[0];
+        } catch (const EConvertError&) {
+            break;
+        }
+    }
+    return table;
+}
+
+/// The character that an 8-bit code stands for in the code page.
+char16_t UnicodeOf(uint8_t code, int code_page = kWindows1252) {
+    static std::mutex mutex;
+    static std::map<int, std::u16string> tables;
+    const std::lock_guard lock(mutex);
+    auto found = tables.find(code_page);
+    if (found == tables.end()) found = tables.emplace(code_page, CodePageTable(code_page)).first;
+    return found->second[code];
 }
 
 struct CharsetRule {
@@ -48,15 +75,18 @@ bool StartsMovie(TStream& stream) {
 
 }  // namespace
 
-TFlashChar::TFlashChar(uint16_t code, bool wide) : edges_(records_), wide_(wide) { SetCode(code); }
+TFlashChar::TFlashChar(uint16_t code, bool wide, int code_page) : edges_(records_), wide_(wide), code_page_(code_page) {
+    SetCode(code);
+}
 
 void TFlashChar::SetCode(uint16_t code) {
     code_ = code;
-    unicode_code_ = code > 255 || wide_ ? code : UnicodeOf(static_cast<uint8_t>(code));
+    unicode_code_ = code > 255 || wide_ ? code : UnicodeOf(static_cast<uint8_t>(code), code_page_);
 }
 
 void TFlashChar::Assign(const TFlashChar& source) {
     wide_ = source.wide_;
+    code_page_ = source.code_page_;
     SetCode(source.code_);
     HasOutline = source.HasOutline;
     if (!source.HasOutline) return;
@@ -76,9 +106,9 @@ bool TFlashFont::AddCharOf(uint16_t code, bool eight_bit) {
     const bool wide_code = wide_ && !eight_bit;
     bool added = true;
     if (chars_.empty()) {
-        chars_.push_back(std::make_unique<TFlashChar>(code, wide_code));
+        chars_.push_back(std::make_unique<TFlashChar>(code, wide_code, CodePage()));
     } else {
-        const uint16_t key = wide_code ? code : UnicodeOf(static_cast<uint8_t>(code));
+        const uint16_t key = wide_code ? code : UnicodeOf(static_cast<uint8_t>(code), CodePage());
         auto it = chars_.begin();
         for (; it != chars_.end(); ++it) {
             const uint16_t value = code >= 128 ? (*it)->UnicodeCode() : (*it)->Code();
@@ -89,7 +119,7 @@ bool TFlashFont::AddCharOf(uint16_t code, bool eight_bit) {
             }
             if (key < value) break;
         }
-        if (added) chars_.insert(it, std::make_unique<TFlashChar>(code, wide_code));
+        if (added) chars_.insert(it, std::make_unique<TFlashChar>(code, wide_code, CodePage()));
     }
     if (wide_ && Movie() != nullptr && Movie()->Version() < 6) Movie()->SetVersion(6);
     return added;
@@ -111,13 +141,18 @@ TFlashChar* TFlashFont::FindChar(uint16_t code) const {
 }
 
 const TFlashChar* TFlashFont::FindDrawnChar(uint16_t code, bool eight_bit) const {
-    const uint16_t unicode = eight_bit && code <= 255 ? UnicodeOf(static_cast<uint8_t>(code)) : code;
+    const uint16_t unicode = eight_bit && code <= 255 ? UnicodeOf(static_cast<uint8_t>(code), CodePage()) : code;
     const TFlashChar* same_character = nullptr;
     for (const auto& character : chars_) {
         if (character->Code() == code && character->UnicodeCode() == unicode) return character.get();
         if (same_character == nullptr && character->UnicodeCode() == unicode) same_character = character.get();
     }
     return same_character;
+}
+
+int TFlashFont::CodePage() const {
+    const auto found = std::ranges::find(kCharsetCodePages, char_set_, &std::pair<uint8_t, int>::first);
+    return found == std::end(kCharsetCodePages) ? kWindows1252 : found->second;
 }
 
 bool TFlashFont::IsWide() const {
@@ -383,7 +418,7 @@ void TFlashFont::Assign(const TBasedSWFObject& source) {
 }
 
 TSize TFlashFont::GetTextExtent(std::string_view text) const {
-    return GetTextExtentW(DecodeCodePage(text, kWindows1252));
+    return GetTextExtentW(DecodeCodePage(text, CodePage()));
 }
 
 TSize TFlashFont::MeasureText(std::u16string_view text) const {

@@ -34,7 +34,7 @@ std::unique_ptr<TFlashText> TFlashText::CreateWith(TFlashMovie* movie, TFlashFon
     auto created = std::make_unique<TFlashText>(movie);
     created->SetFont(font);
     created->SetWideText(text);
-    created->SetText(EncodeCodePage(text, kWindows1252));
+    created->SetText(EncodeCodePage(text, created->CodePage()));
     created->GetColor().SetRGBA(rgba);
     created->text_height_ = font != nullptr ? font->Size() : Word(kDefaultHeight * created->UnitFactor());
     created->use_outlines_ = font != nullptr && !font->Device;
@@ -210,12 +210,14 @@ void TFlashText::WriteEditText(TBitsEngine& engine) {
     if (wide && !wide_text_.empty()) {
         tag.WideInitialText = ToUtf16(opening) + wide_text_ + ToUtf16(closing);
     } else if (!text_.empty()) {
-        // The 8-bit text is in the Western code page, which players of version 6 on no longer read.
+        // The 8-bit text is in its font's code page, which players of version 6 on no longer read.
         tag.InitialText =
-            version >= 6 ? opening + ToUtf8(DecodeCodePage(text_, kWindows1252)) + closing : opening + text_ + closing;
+            version >= 6 ? opening + ToUtf8(DecodeCodePage(text_, CodePage())) + closing : opening + text_ + closing;
     }
     tag.WriteToStream(engine);
 }
+
+int TFlashText::CodePage() const { return font_ != nullptr ? font_->CodePage() : kWindows1252; }
 
 const TFlashChar& TFlashText::CharFor(uint16_t code, bool eight_bit) const {
     if (const TFlashChar* character = font_->FindDrawnChar(code, eight_bit)) return *character;
@@ -227,7 +229,7 @@ TRect TFlashText::StaticBounds() const {
     TSize extent;
     if (font_->Size() == 0) {
         // A font without a size is measured at the text's height.
-        const TSize em = font_->MeasureText(wide_text_.empty() ? DecodeCodePage(text_, kWindows1252) : wide_text_);
+        const TSize em = font_->MeasureText(wide_text_.empty() ? DecodeCodePage(text_, CodePage()) : wide_text_);
         extent = {Round(em.Width / 1024.0 * text_height_), Round(em.Height / 1024.0 * text_height_)};
     } else {
         // Both strings are measured at the font's size, and then taken to the text's.
@@ -381,9 +383,9 @@ void TFlashText::ReadValue(const XmlNode& node) {
         if (!Named(child, "Value")) continue;
         const std::u16string text = ToUtf16(child.Text());
         SetWideText(text);
-        // What the Western code page holds is the 8-bit text too, as it would be for a plain text element.
-        const std::string bytes = EncodeCodePage(text, kWindows1252);
-        if (DecodeCodePage(bytes, kWindows1252) == text) SetText(bytes);
+        // What the font's code page holds is the 8-bit text too, as it would be for a plain text element.
+        const std::string bytes = EncodeCodePage(text, CodePage());
+        if (DecodeCodePage(bytes, CodePage()) == text) SetText(bytes);
         return;
     }
 }

@@ -262,6 +262,49 @@ TEST(Font, TakesTheEightBitTwinOfAWideTextForTheCharactersItStandsFor) {
     EXPECT_THAT(drawn, ElementsAre(0x0192, 0x20AC));
 }
 
+TEST(Font, TakesEightBitCodesInTheCodePageOfItsCharacterSet) {
+    struct Case {
+        uint8_t char_set;
+        std::string bytes;
+        std::vector<uint16_t> characters;
+    };
+    const Case cases[] = {
+        {0, "\x80\xA5", {0x00A5, 0x20AC}},
+        {238, "\xA5\xB9", {0x0104, 0x0105}},
+        {204, "\xC0\xFF", {0x0410, 0x044F}},
+        {161, "\xC1", {0x0391}},
+        {222, "\xA1", {0x0E01}},
+        // A byte that starts a pair of bytes stands for what the Western code page has.
+        {128, "\xB1\x82", {0x201A, 0xFF71}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> warnings;
+        const ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
+        TFlashMovie movie(0, 0, 100, 100, 12, scTwips);
+        TFlashFont& font = movie.AddFont();
+        font.Name = "DejaVu Sans";
+        font.Device = false;
+        font.SetCharset(c.char_set);
+        TFlashText& text = movie.AddText();
+        text.SetFont(&font);
+        text.SetText(c.bytes);
+        movie.PlaceObject(text, 1);
+        std::vector<uint16_t> characters;
+        for (const auto& character : font.CharList()) characters.push_back(character->UnicodeCode());
+        EXPECT_EQ(characters, c.characters) << int(c.char_set);
+        // A character that the face lacks is named as the one drawn.
+        font.BuildOutlines();
+        for (const std::string& warning : warnings) {
+            for (size_t at = warning.find("U+"); at != std::string::npos; at = warning.find("U+", at + 2)) {
+                const auto named = uint16_t(std::stoi(warning.substr(at + 2, 4), nullptr, 16));
+                EXPECT_THAT(c.characters, testing::Contains(named)) << warning;
+            }
+        }
+        const auto reader = test::ReadBack(movie);
+        EXPECT_FALSE(test::FirstTag<TSWFDefineFont2>(*reader).CodeTable.empty());
+    }
+}
+
 TEST(Font, WritesEightBitCodesInTheirOrderEachWithItsGlyph) {
     TFlashMovie movie(0, 0, 100, 100, 12, scTwips);
     TFlashFont& font = movie.AddFont();

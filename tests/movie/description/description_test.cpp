@@ -169,6 +169,55 @@ TEST(Description, SkipsABrokenTagWithAWarningAndIgnoresUnknownNames) {
     EXPECT_EQ(described.movie.ObjectList().size(), 2u);
 }
 
+TEST(Description, WarnsOfValuesBeyondWhatTheMovieHoldsAndBuildsTheNearest) {
+    const auto stops = [](int count) {
+        std::string children;
+        for (int i = 0; i < count; ++i) children += R"(<Stop Color="#FF0000"/>)";
+        return children;
+    };
+    struct Case {
+        std::string body;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {R"(<Shape Depth="1"><Edges><Star XCenter="50" YCenter="50" R1="40" R2="20" Points="2000000000"/></Edges></Shape>)",
+         R"(The "Star" element asks for 2000000000 points, which a movie cannot hold; it is built with 360)"},
+        {R"(<Shape Depth="1"><Edges><Star XCenter="50" YCenter="50" R1="40" R2="20" Points="1"/></Edges></Shape>)",
+         R"("Star" element asks for 1 points, which a movie cannot hold; it is built with 2)"},
+        {R"(<Shape Depth="1"><Edges><Rectangle XMax="9" YMax="9"/></Edges><LinearGradient>)" + stops(5000) +
+             "</LinearGradient></Shape>",
+         R"("LinearGradient" element asks for 5000 stops, which a movie cannot hold; it is built with 15)"},
+        {R"(<Shape Depth="1"><Edges><Rectangle XMax="9" YMax="9"/></Edges><RadialGradient>)" + stops(16) +
+             "</RadialGradient></Shape>",
+         R"("RadialGradient" element asks for 16 stops)"},
+        {R"(<Shape Depth="1"><Edges><Line X="9" Y="0"/></Edges><LineStyle Width="4000" Color="#000000"/></Shape>)",
+         R"("LineStyle" element asks for 80000 twips of line width, which a movie cannot hold; it is built with 65535)"},
+        {R"(<Shape Depth="1"><Edges><Line X="9" Y="0"/></Edges><LineStyle Width="1" Color="#000000" Ext="0"/></Shape>)",
+         R"("LineStyle" element asks for dashes "0", which draw nothing; it is built as a whole line)"},
+        {R"(<Shape Depth="1"><Edges><Line X="9" Y="0"/></Edges><LineStyle Width="1" Color="#000000" Ext="-4"/></Shape>)",
+         R"("LineStyle" element asks for -4 pixels of dash, which a movie cannot hold; it is built with 0)"},
+        {R"(<Shape Depth="1"><Edges><Line X="9" Y="0"/></Edges><LineStyle Width="1" Color="#000000" Ext="4,300"/></Shape>)",
+         R"(asks for 300 pixels of dash, which a movie cannot hold; it is built with 255)"},
+        {R"(<Font Name="DejaVu Sans" Size="5000"/>)",
+         R"("Font" element asks for 5000 as its size, which a movie cannot hold; it is built with 3276)"},
+        {R"(<Text XMin="0" YMin="0" Height="70000"><Font Name="DejaVu Sans"/><Value>a</Value></Text>)",
+         R"("Text" element asks for 70000 as its height, which a movie cannot hold; it is built with 3276)"},
+        {R"(<Sprite><Frame Repeat="70000"/></Sprite>)",
+         R"("Frame" element asks for 70000 frames, which a movie cannot hold; it is built with 65535)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> warnings;
+        ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
+        Described described(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="100">)" + c.body + "<Frame/></Flash>");
+        EXPECT_THAT(warnings, testing::Contains(testing::HasSubstr(c.warning))) << c.body.substr(0, 200);
+        described.Bytes();
+    }
+    // Dashes of no length leave the line whole: it is drawn.
+    Described whole(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="100"><Shape Depth="1"><Edges><Line X="9" Y="0"/>)"
+                    R"(</Edges><LineStyle Width="1" Color="#000000" Ext="0,0"/></Shape><Frame/></Flash>)");
+    EXPECT_FALSE(whole.movie.Shapes().GetItem(0).IsDashed());
+}
+
 TEST(Description, LetsAFilterSkipElementsAndReportsProgress) {
     TFlashMovie movie(0, 0, 1, 1, 12, scPix);
     movie.OnReadNode = [](TFlashMovie&, const XmlNode& node, bool& accept) { accept = node.Name() != "Frame"; };

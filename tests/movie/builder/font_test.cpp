@@ -21,6 +21,18 @@ std::vector<uint16_t> CodesOf(const TFlashFont& font) {
     return codes;
 }
 
+/// A movie in twips with an embedded font of an installed face, and the warnings told while it lives.
+struct FontScene {
+    FontScene() {
+        font.Name = "DejaVu Sans";
+        font.Device = false;
+    }
+    std::vector<std::string> warnings;
+    const ScopedWarningHandler handler{[this](const std::string& message) { warnings.push_back(message); }};
+    TFlashMovie movie{0, 0, 100, 100, 12, scTwips};
+    TFlashFont& font = movie.AddFont();
+};
+
 TLogFont Request(std::string face, int weight = 400, bool italic = false) {
     TLogFont record;
     record.FaceName = std::move(face);
@@ -231,12 +243,8 @@ TEST(Font, WarnsOfTheCharactersItHasNoGlyphsFor) {
 }
 
 TEST(Font, TakesTheEightBitTwinOfAWideTextForTheCharactersItStandsFor) {
-    std::vector<std::string> warnings;
-    const ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
-    TFlashMovie movie(0, 0, 100, 100, 12, scTwips);
-    TFlashFont& font = movie.AddFont();
-    font.Name = "DejaVu Sans";
-    font.Device = false;
+    FontScene scene;
+    auto& [warnings, handler, movie, font] = scene;
     // A text keeps its characters in UTF-16 and in 8-bit codes of the Western code page, where they are 80, 82, 83.
     movie.AddText(u"\u20AC\u201A\u0192", 0xFF000000, &font, TPoint{0, 0}, 0);
     TFlashText& eight_bit = movie.AddText();
@@ -278,12 +286,8 @@ TEST(Font, TakesEightBitCodesInTheCodePageOfItsCharacterSet) {
         {128, "\xB1\x82", {0x201A, 0xFF71}},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> warnings;
-        const ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
-        TFlashMovie movie(0, 0, 100, 100, 12, scTwips);
-        TFlashFont& font = movie.AddFont();
-        font.Name = "DejaVu Sans";
-        font.Device = false;
+        FontScene scene;
+        auto& [warnings, handler, movie, font] = scene;
         font.SetCharset(c.char_set);
         TFlashText& text = movie.AddText();
         text.SetFont(&font);

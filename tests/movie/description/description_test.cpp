@@ -778,6 +778,31 @@ TEST(Description, ToolFailsOnlyForWhatItLeavesOut) {
     }
 }
 
+TEST(Description, MetafileToolNamesNoCharacterThatItDraws) {
+    const TempFolder folder;
+    TMetafileCanvas drawing({200, 60});
+    drawing.Font.Name = u"DejaVu Sans";
+    drawing.Font.Height = -40;
+    // Characters that the Western code page holds above 127, and one that no face draws.
+    drawing.TextOut(10, 10, u"\u20AC\u201A\u0192");
+    drawing.Finish().SaveToFile(folder / "drawn.emf");
+    const std::string tool = (test::BuildFolder() / "tools/metafile-convert").string();
+    const test::CommandResult drawn =
+        test::RunCommand({tool, (folder / "drawn.emf").string(), (folder / "drawn.swf").string()});
+    EXPECT_EQ(drawn.status, 0);
+    EXPECT_THAT(drawn.errors, testing::Not(testing::HasSubstr("warning"))) << drawn.errors;
+
+    TMetafileCanvas lacking({200, 60});
+    lacking.Font.Name = u"DejaVu Sans";
+    lacking.TextOut(10, 10, u"a\uE000");
+    lacking.Finish().SaveToFile(folder / "lacking.emf");
+    const test::CommandResult warned =
+        test::RunCommand({tool, (folder / "lacking.emf").string(), (folder / "lacking.swf").string()});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_THAT(warned.errors, testing::HasSubstr("metafile-convert: warning: The font \"DejaVu Sans\" has no glyphs "
+                                                  "for \"\uE000\" (U+E000)"));
+}
+
 TEST(Description, ToolLetsScriptsFindClassesBesideTheDescriptionAndOnItsClassPath) {
     const TempFolder folder;
     const std::string tool = (test::BuildFolder() / "tools/movie-build").string();

@@ -112,6 +112,11 @@ public:
     int VideoPlacementCount() const { return int(video_placements_.size()); }
     TFlashPlaceVideo* GetVideoPlacement(int index) const;
 
+    /// Players read compressed movies from version 6 on: an earlier movie is written uncompressed, so that it keeps
+    /// its version and its scripts run as that version asks.
+    bool WritesCompressed() const override { return Compressed() && Version() >= kFirstCompressedVersion; }
+    static constexpr uint8_t kFirstCompressedVersion = 6;
+
     int FrameTagIndex(int frame) const override;
     /// Also counts the frames, and raises the version to what the objects need.
     void MakeStream() override;

@@ -18,7 +18,6 @@ class TBasedSWFStream {
 public:
     /// The signature, the version and the length, which are never compressed.
     static constexpr int kPlainHeaderSize = 8;
-    static constexpr uint8_t kFirstCompressedVersion = 6;
 
     TBasedSWFStream() = default;
     TBasedSWFStream(const TBasedSWFStream&) = delete;
@@ -28,9 +27,8 @@ public:
     void SetVersion(uint8_t version);
     bool Compressed() const { return compressed_; }
     void SetCompressed(bool compressed);
-    /// Players read compressed movies from version 6 on; an earlier movie is written uncompressed, so that it keeps
-    /// its version and its scripts run as that version asks.
-    bool WritesCompressed() const { return compressed_ && version_ >= kFirstCompressedVersion; }
+    /// Whether the file is written compressed; a movie read from a file is written as it was.
+    virtual bool WritesCompressed() const { return compressed_; }
     float GetFPS() const { return Fixed8Dot8ToFloat(frame_rate_); }
     void SetFPS(double frames_per_second);
 

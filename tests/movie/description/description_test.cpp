@@ -806,19 +806,25 @@ TEST(Description, MetafileToolNamesNoCharacterThatItDraws) {
 TEST(Description, ToolLetsScriptsFindClassesBesideTheDescriptionAndOnItsClassPath) {
     const TempFolder folder;
     const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
-    folder.Write("movie/app/Counter.as", "class app.Counter { function Counter() { trace(\"counter\"); } }");
-    folder.Write("movie/Tally.as", "class Tally { function Tally() { trace(\"tally\"); } }");
-    folder.Write("shared/lib/Shared.as", "class lib.Shared { function Shared() { trace(\"shared\"); } }");
+    // A class for each kind of script that a description holds, each tracing its own line when it is made.
+    const auto class_file = [&](const std::string& path, const std::string& name) {
+        const std::string short_name = name.substr(name.rfind('.') + 1);
+        folder.Write(path, "class " + name + " { function " + short_name + "() { trace(\"made " + name + "\"); } }");
+    };
+    class_file("movie/app/Counter.as", "app.Counter");
+    class_file("movie/app/Pressed.as", "app.Pressed");
+    class_file("movie/Tally.as", "Tally");
+    class_file("movie/Clip.as", "Clip");
+    class_file("shared/lib/Shared.as", "lib.Shared");
     folder.Write("movie/main.as", "import app.Counter;\nvar c = new Counter();\n");
     folder.Write("movie/include.as", "var t = new Tally();\n");
-    // Each kind of script that a description holds, and one included by another.
     folder.Write("movie/movie.xml", R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9" Version="8">
         <Actions FileType="AS" File="main.as"/>
         <Sprite IDStr="s"><Actions CodeType="AS">import lib.Shared; var s = new Shared();</Actions><Frame/></Sprite>
         <DoInitAction ID="1" CodeType="AS">#include "include.as"</DoInitAction>
-        <Button IDStr="b"><EventActions CodeType="AS">on (press) { var c = new app.Counter(); }</EventActions>
-          <Record State="Up" IDStr="s" Depth="1"/></Button>
-        <Place IDStr="s" Depth="1"><EventActions CodeType="AS">onClipEvent (load) { var t = new Tally(); }</EventActions></Place>
+        <Button IDStr="b" Depth="2"><ButtonRecord IDStr="s" Depth="1" State="Up, HitTest"/>
+          <Actions CodeType="AS">on (press) { var p = new app.Pressed(); }</Actions></Button>
+        <Place IDStr="s" Depth="1"><EventActions CodeType="AS">onClipEvent (load) { var k = new Clip(); }</EventActions></Place>
         <Frame/></Flash>)");
     const auto build = [&](std::vector<std::string> options) {
         std::vector<std::string> command{tool};
@@ -835,7 +841,8 @@ TEST(Description, ToolLetsScriptsFindClassesBesideTheDescriptionAndOnItsClassPat
     // Each class becomes a sprite of its own, whose init actions define it.
     const std::string xml = test::OutputOf(
         {(test::BuildFolder() / "tools/swf-copy").string(), "--to-xml", (folder / "out.swf").string(), "/dev/stdout"});
-    for (const char* name : {"counter", "tally", "shared"}) EXPECT_THAT(xml, testing::HasSubstr(name)) << name;
+    for (const char* name : {"app.Counter", "app.Pressed", "Tally", "Clip", "lib.Shared"})
+        EXPECT_THAT(xml, testing::HasSubstr(std::string("made ") + name)) << name;
     EXPECT_EQ(build({"--classpath", (folder / "nowhere").string()}).status, 1);
 }
 

@@ -326,12 +326,18 @@ void TFlashText::ReadAttributes(const XmlNode& node, TXMLReadWriteSettings& sett
     // A text without a colour stays opaque black.
     TSWFRGBA& color = GetColor();
     if (node.Has("Color")) color.SetRGBA(ReadRGBAAttribute(node, "Color"));
+    // The layout of a field holds its values in 16 bits of twips.
+    const int factor = UnitFactor();
+    const auto twips = [&](std::string_view name, int64_t low, int64_t high) {
+        return static_cast<int>(
+            WarnedClamp(node.GetInt(name, 0), low / factor, high / factor, "Text", "as its " + std::string(name)));
+    };
     SetCharSpacing(static_cast<int>(node.GetInt("CharSpacing", 0)));
     SetHTML(node.GetBool("HTML", false));
-    SetIndent(static_cast<int>(node.GetInt("Indent", 0)));
-    SetLeading(static_cast<int>(node.GetInt("Leading", 0)));
-    SetLeftMargin(static_cast<int>(node.GetInt("LeftMargin", 0)));
-    SetRightMargin(static_cast<int>(node.GetInt("RightMargin", 0)));
+    SetIndent(twips("Indent", 0, UINT16_MAX));
+    SetLeading(twips("Leading", INT16_MIN, INT16_MAX));
+    SetLeftMargin(twips("LeftMargin", 0, UINT16_MAX));
+    SetRightMargin(twips("RightMargin", 0, UINT16_MAX));
     if (node.Has("MaxLength")) SetMaxLength(Narrow<uint16_t>(node.GetInt("MaxLength")));
     Multiline = node.GetBool("Multiline", false);
     NoSelect = node.GetBool("NoSelect", false);

@@ -10,6 +10,7 @@
 #include "movie/flash_movie.h"
 #include "movie/gradient_matrix.h"
 #include "movie/warned_clamp.h"
+#include "platform/base/number_text.h"
 #include "platform/base/rounding.h"
 #include "platform/base/text.h"
 #include "swf/xml/attributes.h"
@@ -24,6 +25,15 @@ constexpr int kMaxRadialColors = 8;
 
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
+
+/// A bitmap fill's matrix holds a scale below 16384.
+double FitScale(double scale) {
+    constexpr double kMostScale = 16383.0;
+    if (scale <= kMostScale) return scale;
+    Warn("An image fitted to a shape asks to be scaled by " + FloatToStr(scale) +
+         ", which a movie cannot hold; it is scaled by " + FloatToStr(kMostScale));
+    return kMostScale;
+}
 
 /// The element of a description that builds a gradient of the kind.
 std::string_view GradientElement(uint8_t type) { return type == kRadialFill ? "RadialGradient" : "LinearGradient"; }
@@ -197,7 +207,6 @@ TSWFImageFill& TFlashShape::AddImageFill(TFlashImage& image, uint8_t mode, float
     const double growth = corrected ? 0.003662109375 : 0;
     const TRect& b = bounds_.GetRect();
     fill->Matrix.SetTranslate(b.Left - shift, b.Top - shift);
-    constexpr double kMostScale = 16383.0;
     switch (mode) {
         case 0:
         case 2:
@@ -208,9 +217,8 @@ TSWFImageFill& TFlashShape::AddImageFill(TFlashImage& image, uint8_t mode, float
             if (image.Width() == 0 || image.Height() == 0)
                 throw EInvalidOperation("An image without pixels cannot be fitted to a shape");
             fill->FillType = kClipBitmapFill;
-            fill->Matrix.SetScale(
-                static_cast<float>(std::min(double(GetWidth(true)) / image.Width() + growth, kMostScale)),
-                static_cast<float>(std::min(double(GetHeight(true)) / image.Height() + growth, kMostScale)));
+            fill->Matrix.SetScale(static_cast<float>(FitScale(double(GetWidth(true)) / image.Width() + growth)),
+                                  static_cast<float>(FitScale(double(GetHeight(true)) / image.Height() + growth)));
             break;
         default: break;
     }

@@ -170,6 +170,12 @@ TEST(Description, SkipsABrokenTagWithAWarningAndIgnoresUnknownNames) {
 }
 
 TEST(Description, WarnsOfValuesBeyondWhatTheMovieHoldsAndBuildsTheNearest) {
+    const TempFolder folder;
+    // A bitmap file of one pixel.
+    const auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const Path dot = folder.Write("dot.bmp", "BM" + u32(58) + u32(0) + u32(54) + u32(40) + u32(1) + u32(1) +
+                                                 std::string("\x01\0\x18\0", 4) + u32(0) + u32(4) + u32(2835) +
+                                                 u32(2835) + u32(0) + u32(0) + std::string("\0\0\xFF\0", 4));
     const auto stops = [](int count) {
         std::string children;
         for (int i = 0; i < count; ++i) children += R"(<Stop Color="#FF0000"/>)";
@@ -202,6 +208,13 @@ TEST(Description, WarnsOfValuesBeyondWhatTheMovieHoldsAndBuildsTheNearest) {
          R"("Font" element asks for 5000 as its size, which a movie cannot hold; it is built with 3276)"},
         {R"(<Text XMin="0" YMin="0" Height="70000"><Font Name="DejaVu Sans"/><Value>a</Value></Text>)",
          R"("Text" element asks for 70000 as its height, which a movie cannot hold; it is built with 3276)"},
+        {R"(<Text XMin="0" YMin="0" LeftMargin="-3"><Font Name="DejaVu Sans"/><Value>a</Value></Text>)",
+         R"("Text" element asks for -3 as its LeftMargin, which a movie cannot hold; it is built with 0)"},
+        {R"(<Text XMin="0" YMin="0" Leading="2000"><Font Name="DejaVu Sans"/><Value>a</Value></Text>)",
+         R"("Text" element asks for 2000 as its Leading, which a movie cannot hold; it is built with 1638)"},
+        {R"(<Shape Depth="1"><Edges><Rectangle XMax="1000" YMax="9"/></Edges><ImageFill File=")" + dot.string() +
+             R"("/></Shape>)",
+         "An image fitted to a shape asks to be scaled by 20000"},
         {R"(<Sprite><Frame Repeat="70000"/></Sprite>)",
          R"("Frame" element asks for 70000 frames, which a movie cannot hold; it is built with 65535)"},
     };

@@ -10,6 +10,7 @@
 #include "movie/canvas/flash_canvas.h"
 #include "movie/flash_movie.h"
 #include "platform/base/atomic_file.h"
+#include "platform/base/warning.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/metafile.h"
@@ -74,6 +75,9 @@ int Convert(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A warning tells of something the picture or the movie holds as it can; the conversion goes on.
+    ScopedWarningHandler handler(
+        [](const std::string& message) { std::fprintf(stderr, "metafile-convert: warning: %s\n", message.c_str()); });
     try {
         return Convert(argc, argv);
     } catch (const std::exception& error) {

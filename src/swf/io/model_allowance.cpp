@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/base/exception.h"
 
@@ -16,7 +17,7 @@ constexpr int64_t kPerBodyByte = 48;
 constexpr int64_t kPerStoredByte = 384;
 constexpr int64_t kFixedAllowance = 8 * 1024 * 1024;
 
-thread_local ModelAllowance* current = nullptr;
+thread_local ModelAllowance::Pending this_thread;
 
 }  // namespace
 
@@ -26,16 +27,33 @@ int64_t ModelAllowance::Limit(int64_t body_bytes, int64_t stored_bytes) {
     return kFixedAllowance + std::min(kPerBodyByte * body_bytes, kPerStoredByte * std::max<int64_t>(stored_bytes, 0));
 }
 
-void ModelAllowance::Charge(int64_t bytes) {
-    if (charged_.fetch_add(bytes, std::memory_order_relaxed) + bytes <= limit_) return;
+void ModelAllowance::Add(int64_t bytes, bool refuse) {
+    if (charged_.fetch_add(bytes, std::memory_order_relaxed) + bytes <= limit_ || !refuse) return;
     throw EOutOfResources("The movie's objects would take more than " + std::to_string(limit_ / (1024 * 1024)) +
                           " MB of memory, more than a movie of its size can hold");
 }
 
-ModelAllowance::Scope::Scope(ModelAllowance* allowance) : previous_(current) { current = allowance; }
+ModelAllowance::Pending& ModelAllowance::ThisThread() { return this_thread; }
 
-ModelAllowance::Scope::~Scope() { current = previous_; }
+void ModelAllowance::HandOver() {
+    const int64_t bytes = std::exchange(this_thread.bytes, 0);
+    this_thread.allowance->Add(bytes, true);
+}
 
-ModelAllowance* ModelAllowance::Current() { return current; }
+ModelAllowance::Scope::Scope(ModelAllowance* allowance)
+    : previous_(this_thread.allowance), previous_pending_(this_thread.bytes) {
+    this_thread = {allowance, 0};
+}
+
+ModelAllowance::Scope::~Scope() {
+    if (this_thread.allowance != nullptr) this_thread.allowance->Add(this_thread.bytes, false);
+    this_thread = {previous_, previous_pending_};
+}
+
+void ModelAllowance::Scope::Settle() {
+    if (this_thread.allowance == nullptr) return;
+    HandOver();
+    this_thread.allowance->Add(0, true);
+}
 
 }  // namespace reelpost::swf

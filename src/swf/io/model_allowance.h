@@ -10,9 +10,10 @@ namespace reelpost::swf {
 /// amount besides. A compressed movie is judged by its stored bytes too, since zlib inflates a few kilobytes of
 /// repeated bytes into megabytes of records that no encoder writes.
 ///
-/// Reading charges the allowance that is current on its thread; where none is, nothing is counted. Charges add up
-/// whatever the order of the threads, so the same movie is refused or read the same way each time. One that would
-/// take more is refused with `EOutOfResources`, which a tag reader passes on instead of keeping the tag as bytes.
+/// Reading charges the allowance that is current on its thread; where none is, nothing is counted. Each thread
+/// gathers its charges and hands them over in batches. They add up whatever the order of the threads, so the same
+/// movie is refused or read the same way each time. One that would take more is refused with `EOutOfResources`,
+/// which a tag reader passes on instead of keeping the tag as bytes.
 class ModelAllowance {
 public:
     /// What a tag costs besides its records: its entry and its object.
@@ -22,10 +23,9 @@ public:
     ModelAllowance(int64_t body_bytes, int64_t stored_bytes);
     static int64_t Limit(int64_t body_bytes, int64_t stored_bytes);
 
-    void Charge(int64_t bytes);
     int64_t Charged() const { return charged_; }
 
-    /// Makes an allowance current on this thread until the scope ends.
+    /// Makes an allowance current on this thread until the scope ends, which hands over what is still gathered.
     class Scope {
     public:
         explicit Scope(ModelAllowance* allowance);
@@ -33,19 +33,37 @@ public:
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
+        /// Hands over what this thread gathered, and refuses the movie when all that was charged is too much. The
+        /// other threads have ended their scopes.
+        void Settle();
+
     private:
         ModelAllowance* previous_;
+        int64_t previous_pending_;
     };
-    static ModelAllowance* Current();
+
+    /// What the current thread charges, and to which allowance.
+    struct Pending {
+        ModelAllowance* allowance = nullptr;
+        int64_t bytes = 0;
+    };
+    static Pending& ThisThread();
+    /// Hands over what this thread gathered; throws when the allowance is spent.
+    static void HandOver();
 
 private:
+    void Add(int64_t bytes, bool refuse);
+
     int64_t limit_;
     std::atomic<int64_t> charged_ = 0;
 };
 
 /// Charges the current allowance, if any.
 inline void ChargeModel(int64_t bytes) {
-    if (ModelAllowance* allowance = ModelAllowance::Current()) allowance->Charge(bytes);
+    constexpr int64_t kBatch = 256 * 1024;
+    ModelAllowance::Pending& pending = ModelAllowance::ThisThread();
+    if (pending.allowance == nullptr) return;
+    if ((pending.bytes += bytes) >= kBatch) ModelAllowance::HandOver();
 }
 
 /// Charges for the room that a list of `size` items takes on when one more is appended: nothing while it has

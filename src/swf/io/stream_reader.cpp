@@ -249,7 +249,7 @@ void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
     TBitsEngine engine(body);
     ReadContext context{.Version = version_, .ParseContent = parse_content};
     ModelAllowance allowance(body.Size(), stored_bytes_ > 0 ? stored_bytes_ : body.Size());
-    const ModelAllowance::Scope charging(&allowance);
+    ModelAllowance::Scope charging(&allowance);
     int frames = 0;
     // A handler may look at the entries and objects made so far, so with one each object is made as its tag is met.
     const bool in_order = OnTagFilter != nullptr || OnProgress != nullptr;
@@ -265,7 +265,7 @@ void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
             }
             const bool clipped = header->length > body.Remaining();
             const auto length = static_cast<uint32_t>(std::min(header->length, body.Remaining()));
-            allowance.Charge(ModelAllowance::kTagCost);
+            ChargeModel(ModelAllowance::kTagCost);
             Tags.push_back({header->code, frame, header->is_long, offset, length});
             body.Seek(length, soCurrent);
             if (header->code == tagShowFrame) CountFrame(frames);
@@ -293,6 +293,7 @@ void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
         throw;
     }
     CreatePendingObjects(pending);
+    charging.Settle();
 }
 
 void TSWFStreamReader::CreatePendingObjects(std::span<const PendingObject> pending) {
@@ -301,7 +302,7 @@ void TSWFStreamReader::CreatePendingObjects(std::span<const PendingObject> pendi
     for (const PendingObject& object : pending) weights.push_back(Tags[object.index].BodyLength);
     std::atomic<size_t> first_failure = pending.size();
     // Each tag is read on its own, so the tags of a large movie are shared out among threads.
-    ModelAllowance* allowance = ModelAllowance::Current();
+    ModelAllowance* allowance = ModelAllowance::ThisThread().allowance;
     try {
         WorkInRuns(weights, [&](size_t first, size_t end) {
             const ModelAllowance::Scope charging(allowance);

@@ -28,8 +28,9 @@ constexpr size_t kNodeBlockSize = 64 * 1024;
 // Each level may double the code.
 constexpr int kRepeatingLimit = 8;
 constexpr const char* kTooLong = "A branch, a function body or a block of code is too long for its 16-bit field.";
-// An include file may be included again and again, and so may the files it includes: what one compilation reads
-// besides its own source is bounded, far above what real scripts and their classes hold.
+// An include file may be included again and again, and so may the files it includes, from the source and from each
+// class: what includes bring into one compilation is bounded, far above what real scripts include. A class file is
+// read once, and counts as its own source.
 constexpr size_t kBroughtSourceLimit = 4 * 1024 * 1024;
 
 std::string ReadAll(TStream& stream) {
@@ -180,7 +181,7 @@ std::pair<std::string, std::filesystem::path> TCompileContext::FindIncludeFile(c
 void TCompileContext::CountBroughtSource(size_t bytes) {
     brought_source_ += bytes;
     if (brought_source_ > kBroughtSourceLimit)
-        throw EActionCompileError("Include files and classes bring more than " +
+        throw EActionCompileError("Include files bring more than " +
                                   std::to_string(kBroughtSourceLimit / (1024 * 1024)) +
                                   " MB of source into one compilation.");
 }
@@ -523,7 +524,6 @@ void TCompileContext::LoadReferencedClasses() {
                 info->File.empty())
                 continue;
             const Bytes bytes = ReadFileBytes(info->File);
-            CountBroughtSource(bytes.size());
             info->Unit = std::make_unique<TCompileUnit>(nullptr);
             unit_ = info->Unit.get();
             scopes_.clear();

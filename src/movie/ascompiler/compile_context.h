@@ -276,7 +276,7 @@ private:
     void GenerateClass(TClassInfo& info, int depth);
     std::pair<std::string, std::filesystem::path> OpenIncludeFile(const std::string& name);
     std::pair<std::string, std::filesystem::path> FindIncludeFile(const std::string& name) const;
-    /// Adds the size of an include or class file to what the compilation has read, and refuses too much.
+    /// Adds the size of an included file to what the compilation has included, and refuses too much.
     void CountBroughtSource(size_t bytes);
     void PushOne(TFlashActionScript& script, swf::PushType type, swf::PushValue value);
 

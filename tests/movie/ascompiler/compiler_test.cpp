@@ -246,14 +246,14 @@ TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
     }
 }
 
-TEST_F(Compiler, BoundsTheSourceThatIncludesAndClassesBring) {
+TEST_F(Compiler, BoundsTheSourceThatIncludesBringFromScriptsAndClasses) {
     // Each file includes the next twice, so the last is read 2^17 times.
     for (int i = 0; i < 17; ++i) {
         const std::string next = "#include \"f" + std::to_string(i + 1) + ".as\"\n";
         Write("f" + std::to_string(i) + ".as", next + next + "x = " + std::to_string(i) + ";\n");
     }
     Write("f17.as", "trace('the last of eighteen files, read again and again');\n");
-    // Classes are read once each, but each may include much.
+    // Classes are read once each, but each may include the same file.
     const std::string large = "var y;\n" + std::string(1536 * 1024, ' ') + "\n";
     Write("large.as", large);
     for (const char* name : {"Part1", "Part2", "Part3"})
@@ -276,7 +276,7 @@ TEST_F(Compiler, BoundsTheSourceThatIncludesAndClassesBring) {
             test::RunCommand({"/usr/bin/time", "-f", "%M %e", (test::BuildFolder() / "tools/as-compile").string(),
                               "--classpath", (folder_.Root() / "classes").string(), main, main + ".swf"});
         EXPECT_EQ(result.status, 1) << source;
-        EXPECT_NE(result.errors.find("Include files and classes bring more than 4 MB of source into one compilation."),
+        EXPECT_NE(result.errors.find("Include files bring more than 4 MB of source into one compilation."),
                   std::string::npos)
             << result.errors;
         const std::string measured = result.errors.substr(result.errors.rfind('\n', result.errors.size() - 2) + 1);

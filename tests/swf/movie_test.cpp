@@ -166,6 +166,9 @@ TEST(SwfCopy, RefusesOrOpensMoviesWhosePiecesAddUpInLittleMemoryAndTime) {
          "The movie's objects would take more than"},
         {"actions", LongHeader(tagDoAction, 40 * kMegabyte + 1), "06", 40 * kMegabyte, "00 4000 0000",
          "The movie's objects would take more than"},
+        // A constant pool of empty strings.
+        {"strings", LongHeader(tagDoABC, 13 + 40 * kMegabyte) + "01000000 00 1000 2E00 00 00 00 81808014", "00",
+         40 * kMegabyte, "4000 0000", "The movie's objects would take more than"},
     };
     for (const Hostile& hostile : movies) {
         const Path movie =

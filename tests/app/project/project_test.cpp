@@ -228,9 +228,9 @@ TEST(ProjectFile, SaysWhatIsWrong) {
         {with_option("<backgroundMode>image</backgroundMode>"), "is not one of \"transparent;color\""},
         {with_option("<randomPlay>maybe</randomPlay>"), "randomPlay"},
         {"<config bSavedFiles='False'><items><item StrFile='a' StrTitle='&#1;' StrDescription=''/></items></config>",
-         "U+0001"},
+         "U+0001 is not allowed at line 1, column 64 (offset 63)"},
         {"<config bSavedFiles='False'><items><item StrFile='a&#0;' StrTitle='' StrDescription=''/></items></config>",
-         "U+0000"},
+         "U+0000 is not allowed at line 1, column 52 (offset 51)"},
         {"<config bSavedFiles='False'><items><item StrFile='a' StrTitle='' "
          "StrDescription='&#xDC00;'/></items></config>",
          "U+DC00"},

@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,8 +50,12 @@ TEST(Xml, RefusesMalformedAndHostileDocuments) {
 TEST(Xml, SaysWhereAMalformedDocumentGoesWrong) {
     struct Case {
         std::string text, place;
+        XmlCharacters allowed = XmlCharacters::kAny;
     };
+    std::string deep;
+    for (int i = 0; i < 2002; ++i) deep += i < 1001 ? "<a>" : "</a>";
     const Case cases[] = {
+        // What the parser refuses.
         {"<a>\r\n <b></a>", "at line 2, column 7 (offset 11)"},
         // Characters, not bytes, are counted.
         {"<a>\xE6\x97\xA5</b>", "at line 1, column 7 (offset 8)"},
@@ -61,16 +65,40 @@ TEST(Xml, SaysWhereAMalformedDocumentGoesWrong) {
         // Other encodings are counted in their own characters and bytes.
         {"\xFF\xFE<\0a\0>\0\n\0<\0/\0b\0>\0"s, "at line 2, column 3 (offset 14)"},
         {"<?xml version='1.0' encoding='ISO-8859-1'?>\n<a>\xE9\xE9</b>", "at line 2, column 8 (offset 51)"},
+        {"<Flash>\n  <Frame/>\n",
+         "the document ends before the element \"Flash\" is closed at line 3, column 1 (offset 19)"},
+        // And what is read from what it gives.
+        {"<a>\n x & y</a>", "\"&\" does not begin a reference at line 2, column 4 (offset 7)"},
+        {"<a>&nope;</a>", "unknown entity \"&nope;\" at line 1, column 4 (offset 3)"},
+        {"<a XMax='1'\r\n   XMax='2'/>", "repeated attribute XMax at line 2, column 4 (offset 16)"},
+        {"<a/>\n<b/>", "there must be exactly one root element at line 2, column 1 (offset 5)"},
+        {"<a/>x", "there must be exactly one root element at line 1, column 5 (offset 4)"},
+        {" \n", "there must be exactly one root element at line 2, column 1 (offset 2)"},
+        {"<a>\xE6\x97</a>", "invalid character encoding at line 1, column 4 (offset 3)"},
+        {"<a b='x\r\n&#1;'/>", "the character U+0001 is not allowed at line 2, column 1 (offset 9)",
+         XmlCharacters::kXml10},
+        {"<a>\t\x1B</a>", "the character U+001B is not allowed at line 1, column 5 (offset 4)", XmlCharacters::kXml10},
+        {deep, "elements are nested too deeply at line 1, column 3001 (offset 3000)"},
+        {"\xFF\xFE<\0a\0 \0x\0=\0'\0'\0 \0x\0=\0'\0'\0/\0>\0"s, "repeated attribute x at line 1, column 9 (offset 18)"},
     };
     for (const Case& c : cases) {
         try {
-            ParseXml(c.text);
+            ParseXml(c.text, c.allowed);
             ADD_FAILURE() << c.place;
         } catch (const EXmlError& error) {
             const std::string message = error.what();
             EXPECT_NE(message.find(c.place), std::string::npos) << message;
         }
     }
+}
+
+TEST(Xml, AMalformedFileIsNamedWithThePlace) {
+    const test::TempFolder folder;
+    const Path file = folder.Write("actions.xml", "<Actions>\n  <Stop x='1' x='2'/>\n</Actions>");
+    EXPECT_THAT([&] { LoadXmlFile(file); },
+                testing::ThrowsMessage<EXmlError>("Cannot read file \"" + file.string() +
+                                                  "\". The XML is not well-formed: repeated attribute x at line 2, "
+                                                  "column 15 (offset 24)"));
 }
 
 TEST(Xml, OnRequestRefusesWhatXml10Forbids) {

@@ -91,7 +91,7 @@ std::string PlaceOf(std::string_view bytes, pugi::xml_encoding encoding, size_t 
            ")";
 }
 
-/// The offset of the first byte that is no part of a UTF-8 character, or the text's size.
+/// The offset of the first byte of invalid UTF-8 that is no part of a character.
 size_t InvalidUtf8At(std::string_view text) {
     size_t at = 0;
     while (at < text.size()) {
@@ -118,7 +118,8 @@ public:
                 if (root) Malformed("there must be exactly one root element", child.name() - 1);
                 root = child;
             } else if (child.type() == pugi::node_cdata) {
-                Malformed("there must be exactly one root element", child.value());
+                // At the "<![CDATA[" before the section's text.
+                Malformed("there must be exactly one root element", child.value() - 9);
             } else if (child.type() == pugi::node_pcdata) {
                 const std::string_view text = child.value();
                 const size_t first = text.find_first_not_of(" \t\r\n");
@@ -161,7 +162,7 @@ private:
                 ReadAttributes(child, element);
                 ReadContent(child, element, depth + 1);
             } else if (child.type() == pugi::node_cdata) {
-                text += NormalizedLines(Checked(child.value()), Context::kText);
+                AppendNormalized(text, Checked(child.value()), Context::kText);
             } else if (!has_markup || !Trim(child.value()).empty()) {
                 text += Unescape(child.value(), Context::kText);
             }
@@ -201,8 +202,7 @@ private:
     }
 
     std::string_view Checked(std::string_view text) const {
-        if (const size_t invalid = InvalidUtf8At(text); invalid < text.size())
-            Malformed("invalid character encoding", text.data() + invalid);
+        if (!IsValidUtf8(text)) Malformed("invalid character encoding", text.data() + InvalidUtf8At(text));
         if (allowed_ != XmlCharacters::kXml10) return text;
         // Valid UTF-8 holds no surrogates, so only single bytes and U+FFFE and U+FFFF can be wrong.
         for (const char& c : text) CheckedCharacter(static_cast<uint8_t>(c) < 0x20 ? c : ' ', &c);
@@ -212,18 +212,22 @@ private:
         return text;
     }
 
-    /// Line ends as a parser gives them: each a line feed; in an attribute every white space character a blank.
-    static std::string NormalizedLines(std::string_view raw, Context context) {
-        std::string text;
+    /// Appends `raw` with its line ends as a parser gives them: each a line feed, and in an attribute every white
+    /// space character a blank.
+    static void AppendNormalized(std::string& text, std::string_view raw, Context context) {
+        const bool in_attribute = context == Context::kAttribute;
+        if (raw.find_first_of(in_attribute ? "\r\n\t" : "\r") == std::string_view::npos) {
+            text += raw;
+            return;
+        }
         for (size_t i = 0; i < raw.size(); ++i) {
             char c = raw[i];
             if (c == '\r') {
                 if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
                 c = '\n';
             }
-            text += context == Context::kAttribute && (c == '\n' || c == '\t') ? ' ' : c;
+            text += in_attribute && (c == '\n' || c == '\t') ? ' ' : c;
         }
-        return text;
     }
 
     std::string Unescape(std::string_view raw, Context context) const {
@@ -232,11 +236,11 @@ private:
         for (size_t start; (start = raw.find('&')) != std::string_view::npos;) {
             const size_t end = raw.find(';', start);
             if (end == std::string_view::npos) Malformed("\"&\" does not begin a reference", &raw[start]);
-            text += NormalizedLines(raw.substr(0, start), context);
+            AppendNormalized(text, raw.substr(0, start), context);
             AppendUtf8(text, ResolveReference(raw.substr(start + 1, end - start - 1)));
             raw.remove_prefix(end + 1);
         }
-        text += NormalizedLines(raw, context);
+        AppendNormalized(text, raw, context);
         return text;
     }
 
@@ -247,7 +251,9 @@ private:
         if (offset >= 0) base_ = (node.type() == pugi::node_element ? node.name() : node.value()) - offset;
     }
 
-    bool EndsAt(size_t stop) const { return PlaceOf(bytes_, encoding_, stop) == PlaceOf(bytes_, encoding_, -1); }
+    bool EndsAt(size_t stop) const {
+        return PlaceOf(bytes_, encoding_, stop) == PlaceOf(bytes_, encoding_, std::string_view::npos);
+    }
 
     [[noreturn]] void Malformed(const std::string& reason, const char* at) const {
         MalformedAt(reason, base_ != nullptr ? size_t(at - base_) : 0);

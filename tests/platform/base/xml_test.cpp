@@ -35,6 +35,15 @@ TEST(Xml, PythonReadsWhatWeWrite) {
     EXPECT_EQ(test::OutputOf({"python3", "-c", script}, FormatXml(root)), "1\r\n\t\"2 <日\r\n");
 }
 
+TEST(Xml, ReadsLineEndsAndWhiteSpaceAsPythonDoes) {
+    const std::string document = "<a b='1\r\n2\t3\r4&#13;'>x\r\ny\rz&#13;\r<![CDATA[p\r\nq\r]]></a>";
+    const XmlNode root = ParseXml(document);
+    const char* script =
+        "import sys, xml.etree.ElementTree as x; r = x.fromstring(sys.stdin.buffer.read());"
+        "sys.stdout.buffer.write((r.get('b') + '|' + r.text).encode())";
+    EXPECT_EQ(root.GetString("b") + "|" + root.Text(), test::OutputOf({"python3", "-c", script}, document));
+}
+
 TEST(Xml, ReadsUtf16) { EXPECT_EQ(ParseXml("\xFF\xFE<\0a\0>\0\xE5\x65<\0/\0a\0>\0"s).Text(), "日"); }
 
 TEST(Xml, RefusesMalformedAndHostileDocuments) {
@@ -73,6 +82,7 @@ TEST(Xml, SaysWhereAMalformedDocumentGoesWrong) {
         {"<a XMax='1'\r\n   XMax='2'/>", "repeated attribute XMax at line 2, column 4 (offset 16)"},
         {"<a/>\n<b/>", "there must be exactly one root element at line 2, column 1 (offset 5)"},
         {"<a/>x", "there must be exactly one root element at line 1, column 5 (offset 4)"},
+        {"<a/><![CDATA[x]]>", "there must be exactly one root element at line 1, column 5 (offset 4)"},
         {" \n", "there must be exactly one root element at line 2, column 1 (offset 2)"},
         {"<a>\xE6\x97</a>", "invalid character encoding at line 1, column 4 (offset 3)"},
         {"<a b='x\r\n&#1;'/>", "the character U+0001 is not allowed at line 2, column 1 (offset 9)",

@@ -64,31 +64,52 @@ Character ReadCharacter(std::string_view bytes, size_t at, pugi::xml_encoding en
 
 size_t Utf8Length(char32_t code) { return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4; }
 
-/// Where a parser stopped, as an editor shows it: lines, characters and bytes of the document as it was given.
-std::string PlaceOf(std::string_view bytes, pugi::xml_encoding encoding, size_t stop) {
-    // Other encodings are parsed from a conversion to UTF-8, into which the parser's offsets then point.
-    const bool in_place = encoding == pugi::encoding_utf8;
-    size_t at = 0, parsed = 0;
-    int64_t line = 1, column = 1;
-    while (parsed < stop && at < bytes.size()) {
-        const Character character = ReadCharacter(bytes, at, encoding);
-        at += character.size;
-        parsed += in_place ? character.size : Utf8Length(character.code);
-        // A byte order mark is not shown as a character of the first line.
-        if (character.code == 0xFEFF && at == character.size) continue;
-        // A line ends in a line feed, or in a carriage return that no line feed follows.
-        const bool ends =
-            character.code == '\n' ||
-            (character.code == '\r' && (at >= bytes.size() || ReadCharacter(bytes, at, encoding).code != '\n'));
-        if (ends) {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
+/// Places in a document as an editor shows them: lines, characters and bytes of the document as it was given, counted
+/// up to the places that a parser gives, which come in the order of the document.
+class PlaceCounter {
+public:
+    PlaceCounter(std::string_view bytes, pugi::xml_encoding encoding) : bytes_(bytes), encoding_(encoding) {}
+
+    /// `stop` counts bytes of what the parser read: the document itself in UTF-8, else its conversion to UTF-8.
+    XmlNode::Place Advance(size_t stop) {
+        // Other encodings are parsed from a conversion to UTF-8, into which the parser's offsets then point.
+        const bool in_place = encoding_ == pugi::encoding_utf8;
+        while (parsed_ < stop && at_ < bytes_.size()) {
+            const Character character = ReadCharacter(bytes_, at_, encoding_);
+            at_ += character.size;
+            parsed_ += in_place ? character.size : Utf8Length(character.code);
+            // A byte order mark is not shown as a character of the first line.
+            if (character.code == 0xFEFF && at_ == character.size) continue;
+            // A line ends in a line feed, or in a carriage return that no line feed follows.
+            const bool ends = character.code == '\n' ||
+                              (character.code == '\r' &&
+                               (at_ >= bytes_.size() || ReadCharacter(bytes_, at_, encoding_).code != '\n'));
+            if (ends) {
+                ++place_.line;
+                place_.column = 1;
+            } else {
+                ++place_.column;
+            }
         }
+        return place_;
     }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column) + " (offset " + std::to_string(at) +
-           ")";
+
+    std::string Text() const {
+        return "line " + std::to_string(place_.line) + ", column " + std::to_string(place_.column) + " (offset " +
+               std::to_string(at_) + ")";
+    }
+
+private:
+    std::string_view bytes_;
+    pugi::xml_encoding encoding_;
+    size_t at_ = 0, parsed_ = 0;
+    XmlNode::Place place_{1, 1};
+};
+
+std::string PlaceOf(std::string_view bytes, pugi::xml_encoding encoding, size_t stop) {
+    PlaceCounter counter(bytes, encoding);
+    counter.Advance(stop);
+    return counter.Text();
 }
 
 /// The offset of the first byte of invalid UTF-8 that is no part of a character.
@@ -107,7 +128,7 @@ size_t InvalidUtf8At(std::string_view text) {
 class ContentReader {
 public:
     ContentReader(std::string_view bytes, pugi::xml_encoding encoding, XmlCharacters allowed)
-        : bytes_(bytes), encoding_(encoding), allowed_(allowed) {}
+        : bytes_(bytes), encoding_(encoding), allowed_(allowed), elements_(bytes, encoding) {}
 
     /// The one element at the top of the document; text beside it is an error, as is a second one or none.
     XmlNode ReadDocument(pugi::xml_node document) {
@@ -128,8 +149,7 @@ public:
         }
         if (!root) MalformedAt("there must be exactly one root element", std::string_view::npos);
         XmlNode node(Checked(root.name()));
-        ReadAttributes(root, node);
-        ReadContent(root, node, 1);
+        ReadElement(root, node, 1);
         return node;
     }
 
@@ -151,16 +171,17 @@ public:
     }
 
 private:
-    void ReadContent(pugi::xml_node source, XmlNode& node, int depth) const {
+    /// Elements come in the order of the document, so that their places are counted once.
+    void ReadElement(pugi::xml_node source, XmlNode& node, int depth) {
+        node.SetSourcePlace(elements_.Advance(size_t(source.name() - 1 - base_)));
+        ReadAttributes(source, node);
         const bool has_markup =
             source.find_child([](pugi::xml_node child) { return child.type() != pugi::node_pcdata; });
         std::string text;
         for (pugi::xml_node child : source.children()) {
             if (child.type() == pugi::node_element) {
                 if (depth >= kMaxDepth) Malformed("elements are nested too deeply", child.name() - 1);
-                XmlNode& element = node.AddChild(Checked(child.name()));
-                ReadAttributes(child, element);
-                ReadContent(child, element, depth + 1);
+                ReadElement(child, node.AddChild(Checked(child.name())), depth + 1);
             } else if (child.type() == pugi::node_cdata) {
                 AppendNormalized(text, Checked(child.value()), Context::kText);
             } else if (!has_markup || !Trim(child.value()).empty()) {
@@ -267,6 +288,7 @@ private:
     pugi::xml_encoding encoding_;
     XmlCharacters allowed_;
     const char* base_ = nullptr;
+    PlaceCounter elements_;
 };
 
 void AppendEscaped(std::string& out, std::string_view text, Context context) {

@@ -215,7 +215,7 @@ TEST(ProjectFile, SaysWhatIsWrong) {
                "</slideshowStyle></slideshow></config>";
     };
     const std::pair<std::string, const char*> cases[] = {
-        {"<svg/>", "bSavedFiles"},
+        {"<svg/>", "Element \"svg\" has no attribute \"bSavedFiles\" at line 1, column 1"},
         {"<config bSavedFiles='True'><items><item StrFile='a' StrTitle='b'/></items></config>", "StrDescription"},
         {with_option("<iPadBtnSize>1});alert(1);//</iPadBtnSize>"), "iPadBtnSize"},
         {with_option("<ctlColor>red</ctlColor>"), "ctlColor"},

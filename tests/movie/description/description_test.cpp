@@ -685,6 +685,8 @@ TEST(Description, ToolSaysWhereADescriptionOrAFileThatItNamesIsMalformed) {
         {"<Flash/>\n<Flash/>", "there must be exactly one root element at line 2, column 1 (offset 9)"},
         {"<Flash>\n<Frame/>\n",
          "the document ends before the element \"Flash\" is closed at line 3, column 1 (offset 17)"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'>\n<Frame/>\n  <Frame Repeat='x'/></Flash>",
+         "'x' is not a valid value for attribute \"Repeat\" of element \"Frame\" at line 3, column 3"},
         {R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Actions FileType="XML" File="actions.xml"/></Flash>)",
          "Cannot read file \"" + actions.string() +
              "\". The XML is not well-formed: the document ends before the element \"Actions\" is closed at line 3, "

@@ -111,6 +111,20 @@ TEST(Xml, AMalformedFileIsNamedWithThePlace) {
                                                   "column 15 (offset 24)"));
 }
 
+TEST(Xml, AnElementReadFromADocumentSaysWhereItStandsInItsErrors) {
+    const XmlNode root = ParseXml("\xEF\xBB\xBF<a>\r\n  <b n='x'/>\n\t<\xC3\xA9/><c/></a>");
+    using testing::ThrowsMessage;
+    EXPECT_THAT(
+        [&] { root.Child("b").GetInt("n"); },
+        ThrowsMessage<EXmlError>("'x' is not a valid value for attribute \"n\" of element \"b\" at line 2, column 3"));
+    EXPECT_THAT([&] { root.Child("c").GetString("m"); },
+                ThrowsMessage<EXmlError>("Element \"c\" has no attribute \"m\" at line 3, column 6"));
+    EXPECT_THAT([&] { root.Child("d"); },
+                ThrowsMessage<EXmlError>("Element \"a\" has no element \"d\" at line 1, column 1"));
+    EXPECT_THAT([&] { XmlNode("made").GetString("m"); },
+                ThrowsMessage<EXmlError>("Element \"made\" has no attribute \"m\""));
+}
+
 TEST(Xml, OnRequestRefusesWhatXml10Forbids) {
     for (const std::string& text : {"<a>&#1;</a>"s, "<a b='&#0;'/>"s, "<a>&#xD800;</a>"s, "<a>&#xFFFF;</a>"s,
                                     "<a>\x1B</a>"s, "<a b='\xEF\xBF\xBE'/>"s}) {

@@ -10,6 +10,7 @@
 #include "movie/canvas/flash_canvas.h"
 #include "movie/flash_movie.h"
 #include "platform/base/atomic_file.h"
+#include "platform/base/number_text.h"
 #include "platform/base/warning.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
@@ -47,7 +48,9 @@ int Convert(int argc, char** argv) {
     int width = 0;
     int first = 1;
     if (argc == 5 && std::string(argv[1]) == "--width") {
-        width = std::stoi(argv[2]);
+        const std::optional<int> number = TryStrToInt(argv[2]);
+        if (!number) throw Exception("--width takes a whole number, not \"" + std::string(argv[2]) + "\"");
+        width = *number;
         first = 3;
     } else if (argc != 3) {
         std::fprintf(stderr, "usage: metafile-convert [--width N] IN OUT.png|OUT.swf\n");

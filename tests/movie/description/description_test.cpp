@@ -859,6 +859,38 @@ TEST(Description, ToolLetsScriptsFindClassesBesideTheDescriptionAndOnItsClassPat
     EXPECT_EQ(build({"--classpath", (folder / "nowhere").string()}).status, 1);
 }
 
+TEST(Description, ToolSaysWhereADescriptionOrAFileThatItNamesIsMalformed) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    const Path actions = folder.Write("actions.xml", "<Actions>\n  <Stop/>\n");
+    const Path description = folder / "movie.xml";
+    struct Case {
+        std::string_view xml;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"<Flash XMin='0' XMax='9'\n XMax='9'/>", "repeated attribute XMax at line 2, column 2 (offset 26)"},
+        {"<Flash>\n <Frame Label='&'/></Flash>", "\"&\" does not begin a reference at line 2, column 16 (offset 23)"},
+        {"<Flash/>\n<Flash/>", "there must be exactly one root element at line 2, column 1 (offset 9)"},
+        {"<Flash>\n<Frame/>\n",
+         "the document ends before the element \"Flash\" is closed at line 3, column 1 (offset 17)"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'>\n<Frame/>\n  <Frame Repeat='x'/></Flash>",
+         "'x' is not a valid value for attribute \"Repeat\" of element \"Frame\" at line 3, column 3"},
+        {R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Actions FileType="XML" File="actions.xml"/></Flash>)",
+         "Cannot read file \"" + actions.string() +
+             "\". The XML is not well-formed: the document ends before the element \"Actions\" is closed at line 3, "
+             "column 1 (offset 20)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        folder.Write("movie.xml", c.xml);
+        const test::CommandResult result =
+            test::RunCommand({tool, description.string(), (folder / "out.swf").string()});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(result.errors, testing::HasSubstr(c.message));
+    }
+}
+
 TEST(Description, ToolMakesImagesOfThePicturesThatTheImageLibraryReads) {
     const TempFolder folder;
     const std::string tool = (test::BuildFolder() / "tools/movie-build").string();

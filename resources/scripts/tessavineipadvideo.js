@@ -1,21 +1,21 @@
 /*
  * Tessavine Reelpost: plays a published player's videos in browsers that have no Flash plug-in.
  *
- *     $("#tessavinereelpost").tessavinevideo({btnSize: 120, btnColor: "#333333", arrowColor: "#FFFFFF",
- *         autoPlayOnStartup: true, autoPlayOnAutoSwitch: true});
+ *     $("#tessavinereelpost").tessavinevideo({btnSize: 120, btnColor: "#333333", arrowColor: "#FFFFFF"});
  *
  * The element holds the player's <embed>. The play list lies beside the SWF, under the same name with ".xml".
  * A stand-in for the Flash plug-in, such as Ruffle, plays the movie but no MP4 inside it: with one, the movie is
- * kept only for a list of FLV videos. The first video, and the next one at the end of a video, play at once as the
- * style's options ask, where the browser lets a page play without a click; where it does not, the play button stays.
+ * kept only for a list of FLV videos. The first video, the next one at the end of a video and the one that an arrow
+ * leads to play at once as the player's own options ask, which publishing wrote into its movie, where the browser
+ * lets a page play without a click; where it does not, the play button stays.
  */
 (function ($) {
     "use strict";
 
-    // A page that gives no play options waits for a click at first and goes on playing at the end of a video.
-    const DEFAULTS = {
-        btnSize: 120, btnColor: "#333333", arrowColor: "#FFFFFF", autoPlayOnStartup: false, autoPlayOnAutoSwitch: true
-    };
+    const DEFAULTS = {btnSize: 120, btnColor: "#333333", arrowColor: "#FFFFFF"};
+    // A movie whose options cannot be read waits for a click at first, goes on playing at the end of a video, and
+    // plays the video that an arrow leads to when the one before was playing.
+    const PLAY_DEFAULTS = {autoPlayOnStartup: false, autoPlayOnAutoSwitch: true, autoPlayOnManualSwitch: null};
     const IDLE_MILLISECONDS = 2500;
     const SEEK_SECONDS = 5;
     const VOLUME_STEP = 0.1;
@@ -112,6 +112,31 @@
         });
     }
 
+    /** The play options that publishing wrote into the movie's configuration, as far as they can be read. */
+    async function movieOptions(swf) {
+        const response = await fetch(new URL(swf, document.baseURI), {cache: "no-cache"});
+        if (!response.ok) return {};
+        let bytes = new Uint8Array(await response.arrayBuffer());
+        const signature = String.fromCharCode(...bytes.subarray(0, 3));
+        if (signature === "CWS") {
+            const body = new Blob([bytes.subarray(8)]).stream().pipeThrough(new DecompressionStream("deflate"));
+            bytes = new Uint8Array(await new Response(body).arrayBuffer());
+        } else if (signature !== "FWS") {
+            return {};
+        }
+        const text = new TextDecoder().decode(bytes);
+        const start = text.indexOf("<config>"), end = text.indexOf("</config>", start);
+        if (start < 0 || end < 0) return {};
+        const config = $($.parseXML(text.slice(start, end + "</config>".length)).documentElement);
+        const options = {};
+        for (const name of Object.keys(PLAY_DEFAULTS)) {
+            const value = config.children(name).first();
+            // As the movie reads its flags: "True" in any letter case.
+            if (value.length) options[name] = value.text().toLowerCase() === "true";
+        }
+        return options;
+    }
+
     function part(name) {
         return $("<div>").addClass("reelpost-" + name);
     }
@@ -133,8 +158,7 @@
             this.index = 0;
             this.direction = 1;
             this.hasButtons = options.btnSize > 0;
-            this.autoPlayOnStartup = options.autoPlayOnStartup === true;
-            this.autoPlayOnAutoSwitch = options.autoPlayOnAutoSwitch === true;
+            this.options = options;
             this.video = $('<video playsinline preload="metadata" hidden>')[0];
             this.title = part("title").attr("aria-live", "polite");
             this.position = part("position");
@@ -148,8 +172,8 @@
             this.playButton = roundButton("play", "Play", size, 24, options).on("click", () => this.play());
             const previous = roundButton("previous", "Previous video", size / 2, 12, options);
             const next = roundButton("next", "Next video", size / 2, 12, options);
-            previous.on("click", () => this.step(-1, !this.video.paused));
-            next.on("click", () => this.step(1, !this.video.paused));
+            previous.on("click", () => this.step(-1, this.playsOnManualSwitch()));
+            next.on("click", () => this.step(1, this.playsOnManualSwitch()));
             this.arrows = previous.add(next);
             this.arrows.add(this.playButton).prop("hidden", true);
 
@@ -174,7 +198,7 @@
             this.failed = new Set();
             $(this.video)
                 .on("play pause", () => this.update())
-                .on("ended", () => this.step(1, this.autoPlayOnAutoSwitch))
+                .on("ended", () => this.step(1, this.playOptions.autoPlayOnAutoSwitch))
                 .on("error", () => this.skip())
                 .on("click", () => this.video.controls || this.play())
                 .on("dblclick", event => {
@@ -184,16 +208,24 @@
                 });
         }
 
-        async open(url) {
+        /** Opens the play list beside the movie `swf`, whose play options apply unless the page gives its own. */
+        async open(url, swf) {
+            const options = movieOptions(swf).catch(() => ({}));
             try {
                 this.clips = await loadPlaylist(url);
             } catch (error) {
                 return this.say(url.protocol === "file:" ? MESSAGES.fromDisk : MESSAGES.noList);
             }
+            this.playOptions = $.extend({}, PLAY_DEFAULTS, await options, this.options);
             if (this.clips.length === 0) return this.say(MESSAGES.emptyList);
             this.caption.add(this.video).prop("hidden", false);
             this.arrows.prop("hidden", this.clips.length < 2 || !this.hasButtons);
-            this.step(0, this.autoPlayOnStartup);
+            this.step(0, this.playOptions.autoPlayOnStartup);
+        }
+
+        playsOnManualSwitch() {
+            const option = this.playOptions.autoPlayOnManualSwitch;
+            return option === null ? !this.video.paused : option;
         }
 
         /** Moves through the list, whose ends are joined, past the videos that could not be played. */
@@ -319,7 +351,7 @@
             const size = (name, fallback) => Number(embed.attr(name)) || fallback;
             const player = new Player(size("width", 640), size("height", 360), $.extend({}, DEFAULTS, options));
             const movie = plainEmbed(embed[0]);
-            player.open(playlistUrl(embed.attr("src"))).then(() => {
+            player.open(playlistUrl(embed.attr("src")), embed.attr("src")).then(() => {
                 const onlyFlv = player.clips.length > 0 && player.clips.every(clip => isFlv(clip.source));
                 if (plugin === "emulated" && onlyFlv) player.root.replaceWith(movie);
             });

@@ -20,7 +20,7 @@ const WAITING = "<autoPlayOnStartup>False</autoPlayOnStartup>";
 
 /**
  * Publishes red clips of those names in the player NAME.swf; a clip named "unplayable..." holds MPEG-4 video, which
- * browsers do not play, and `short` makes each clip a second long.
+ * browsers do not play, and `short` makes the first clip a second long.
  */
 function publish(name, clips, options, {style = "Traditional", short = false} = {}) {
     const items = [clips].flat().map((clip, i) => {
@@ -29,7 +29,7 @@ function publish(name, clips, options, {style = "Traditional", short = false} = 
             execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "color=red:size=160x90:duration=2",
                                     "-c:v", "mpeg4", file]);
         } else {
-            makeClip(file, {colors: [0xff0000], secondsEach: short ? 1 : 300});
+            makeClip(file, {colors: [0xff0000], secondsEach: short && i === 0 ? 1 : 300});
         }
         const title = i === 0 ? "日本 &lt;&amp;" : clip;
         return `<item StrFile="${clip.replace("&", "&amp;")}" StrTitle="${title}" StrDescription=""/>`;
@@ -103,16 +103,20 @@ async function shows(page, file, playing) {
 
 for (const style of ["Simplicity", "Traditional"]) {
     it(`starts and goes on as the ${style} style's play options ask`, async () => {
-        for (const [startup, autoSwitch] of [["True", "False"], ["False", "True"]]) {
-            const name = `${style}-${startup}-${autoSwitch}`;
+        // The arrow leads on from a video that waits, or from one that plays, as the manual switch's option asks.
+        for (const [startup, autoSwitch, manualSwitch] of [["True", "False", "True"], ["False", "True", "False"]]) {
+            const name = `${style}-${startup}-${autoSwitch}-${manualSwitch}`;
             const options = `<autoPlayOnStartup>${startup}</autoPlayOnStartup>` +
-                `<autoPlayOnAutoSwitch>${autoSwitch}</autoPlayOnAutoSwitch>`;
+                `<autoPlayOnAutoSwitch>${autoSwitch}</autoPlayOnAutoSwitch>` +
+                `<autoPlayOnManualSwitch>${manualSwitch}</autoPlayOnManualSwitch>`;
             publish(name, [`${name}-1.mp4`, `${name}-2.mp4`], options, {style, short: true});
             const page = await newPage(browser);
             await page.goto(site + `${name}.html`);
             await shows(page, `${name}-1.mp4`, startup === "True");
             if (startup !== "True") await page.getByRole("button", {name: "Play", exact: true}).click();
             await shows(page, `${name}-2.mp4`, autoSwitch === "True");
+            await page.getByRole("button", {name: "Next video", exact: true}).click();
+            await shows(page, `${name}-1.mp4`, manualSwitch === "True");
             await page.close();
         }
     });

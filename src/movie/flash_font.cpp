@@ -15,7 +15,8 @@ using namespace swf;
 
 namespace {
 
-constexpr uint8_t kLanguageOther = 64;
+/// Players know the languages of the table below and no others: a font that names another is dropped.
+constexpr uint8_t kLanguageNone = 0;
 
 /// The character that an 8-bit code stands for in the Western code page.
 char16_t UnicodeOf(uint8_t code) {
@@ -127,7 +128,7 @@ void TFlashFont::SetCharset(uint8_t char_set) {
     char_set_ = char_set;
     const auto rule = std::ranges::find(kCharsetRules, char_set, &CharsetRule::char_set);
     if (rule == std::end(kCharsetRules)) {
-        LanguageCode = kLanguageOther;
+        LanguageCode = kLanguageNone;
         Encoding = feUnicode;
         return;
     }

@@ -29,8 +29,9 @@ constexpr int kMostFrameSide = 16000;
 /// What a placement's matrix holds.
 constexpr double kMostScale = 16383;
 
-/// Within a pixel on every side; exactly, when either has no height.
+/// Within a pixel on every side; exactly, when either has no height. Bounds that say nothing match none.
 bool NearlyEqual(const TRect& a, const TRect& b) {
+    if (!HasBounds(a) || !HasBounds(b)) return false;
     if (a.Height() == 0 || b.Height() == 0) return a == b;
     return std::abs(a.Left - b.Left) <= 1 && std::abs(a.Top - b.Top) <= 1 && std::abs(a.Right - b.Right) <= 1 &&
            std::abs(a.Bottom - b.Bottom) <= 1;
@@ -295,6 +296,7 @@ void TFlashCanvas::Convert(const TMetafile& metafile, int width, bool fit, int h
             reference_->Canvas().FillRect(reference_->Bounds());
         }
     }
+    output_ = output;
     player_ = std::make_unique<TMetafilePlayer>(metafile, reference_ ? &reference_->Canvas() : nullptr, output);
     playing_ = &metafile;
     bk_color_ = player_->State().BkColor;
@@ -334,8 +336,8 @@ void TFlashCanvas::ConvertRecord(size_t index) {
         if (entry.Type == EMR_HEADER) {
             ConvertHeader(entry);
         } else if (entry.Type <= 122) {
-            ConvertFigure(entry, in) || ConvertState(entry, in) || ConvertPathRecord(entry, in) ||
-                ConvertTextRecord(entry, in) || ConvertPictureRecord(entry, in);
+            FigureFromReference(entry) || ConvertFigure(entry, in) || ConvertState(entry, in) ||
+                ConvertPathRecord(entry, in) || ConvertTextRecord(entry, in) || ConvertPictureRecord(entry, in);
         }
     } catch (const Exception&) {
         // A record too short for its fields converts to nothing; the player has refused it too.

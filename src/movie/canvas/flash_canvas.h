@@ -10,6 +10,7 @@
 #include "movie/sprite.h"
 #include "platform/graphics/metafile_canvas.h"
 #include "platform/graphics/metafile_player.h"
+#include "platform/graphics/raster_operation.h"
 
 namespace reelpost::movie {
 
@@ -149,6 +150,10 @@ private:
     void FitScale(const TMetafile& metafile, const TRect& rect, double& scale_x, double& scale_y) const;
 
     // Shape-drawing and object records.
+    /// A figure that the raster scan marked is shown as the reference device drew it; false for any other record.
+    bool FigureFromReference(const TObjMFRecord& entry);
+    /// The mesh's corners in pixels of the output, with their colours.
+    std::vector<GradientVertex> GradientVertices(ByteSpan record) const;
     /// False when the handler belongs to paths, texts or pictures.
     bool ConvertFigure(const TObjMFRecord& entry, ByteReader& in);
     bool ConvertState(const TObjMFRecord& entry, ByteReader& in);
@@ -170,6 +175,7 @@ private:
     void AngleArcFigure(ByteReader& in);
     void PixelFigure(ByteReader& in);
     void GradientFigure(const TObjMFRecord& entry, ByteReader& in);
+    void TriangleGradient(const std::vector<GradientVertex>& vertices, ByteReader& in, uint32_t meshes);
     void CreateObject(uint32_t type, const TObjMFRecord& entry, ByteReader& in);
     void SelectObject(uint32_t handle);
     void DeleteObject(uint32_t index);
@@ -203,6 +209,8 @@ private:
     bool ConvertTextRecord(const TObjMFRecord& entry, ByteReader& in);
     void ExtTextRecord(const TObjMFRecord& entry, bool wide);
     void SmallTextRecord(const TObjMFRecord& entry);
+    /// The reference point of a text record's point, or the current position where the alignment says so.
+    TPoint TextReference(TPoint logical);
     /// An opaque box of the background colour, as text output of no characters paints it.
     void FillBackgroundBox(const TRect& logical);
     struct TextRun;
@@ -294,6 +302,8 @@ private:
     TFSpriteCanvas* clip_content_ = nullptr;
     double scale_x_ = 1, scale_y_ = 1;
     TRect frame_;
+    /// The pixels that the reference device draws into.
+    TRect output_;
 };
 
 }  // namespace reelpost::movie

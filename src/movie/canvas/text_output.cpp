@@ -96,12 +96,7 @@ void TFlashCanvas::ExtTextRecord(const TObjMFRecord& entry, bool wide) {
     }
     const bool visible = std::ranges::any_of(run.Text, [](char16_t c) { return !IsBlank(c); });
     if (!visible && (run.Options & ETO_OPAQUE) == 0 && (text_align_ & TA_UPDATECP) == 0) return;
-    if ((text_align_ & TA_UPDATECP) != 0) {
-        run.Reference = position_;
-        position_ = ToDevice(player_->State().CurrentPosition);
-    } else {
-        run.Reference = ToDevice(reference);
-    }
+    run.Reference = TextReference(reference);
     if (!run.Advances.empty()) {
         int64_t sum = 0;
         for (int32_t advance : run.Advances) sum += advance;
@@ -168,8 +163,16 @@ void TFlashCanvas::SmallTextRecord(const TObjMFRecord& entry) {
         for (char16_t& c : run.Text) c = chars.Read<uint16_t>();
     }
     if ((options & ETO_GLYPH_INDEX) != 0) run.Text = CharactersOfGlyphs(run.Text);
-    run.Reference = ToDevice(reference);
+    run.Reference = TextReference(reference);
     ConvertText(run);
+}
+
+TPoint TFlashCanvas::TextReference(TPoint logical) {
+    if ((text_align_ & TA_UPDATECP) == 0) return ToDevice(logical);
+    // The text starts where the pen stands, which the reference device has moved on past it.
+    const TPoint reference = position_;
+    position_ = ToDevice(player_->State().CurrentPosition);
+    return reference;
 }
 
 void TFlashCanvas::ConvertText(const TextRun& run) {
@@ -200,19 +203,23 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     }
     per_character = per_character && has_advances;
 
+    // The bits of each axis stand apart from the others, the current position's among them.
     const uint32_t align = text_align_;
     int x0 = 0, y0 = 0;
-    if (align > 23)
+    if ((align & TA_BASELINE) == TA_BASELINE)
         y0 = -metrics_.Ascent;
-    else if (align > 7)
+    else if ((align & TA_BOTTOM) != 0)
         y0 = -metrics_.Height;
-    if ((align & 7) == 2) x0 = -width;
-    if ((align & 7) == 6) x0 = -(width / 2);
+    if ((align & TA_CENTER) == TA_CENTER)
+        x0 = -(width / 2);
+    else if ((align & TA_RIGHT) != 0)
+        x0 = -width;
 
     // A text's first line stands at its font's ascent below the text's top, where the reference device puts the
     // baseline: the text is placed at the alignment offsets themselves.
     TRect background;
-    if (log_font_.Escapement != 0 || (run.Options == 0 && !has_advances)) {
+    // Bounds that a writer left empty say nothing of where the text stands: its cell does.
+    if (log_font_.Escapement != 0 || (run.Options == 0 && !has_advances) || !HasBounds(run.Bounds)) {
         background = {x0, y0, x0 + width, y0 + metrics_.Height};
     } else {
         background = {run.Bounds.Left - run.Reference.X, run.Bounds.Top - run.Reference.Y,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 
@@ -10,6 +11,7 @@
 #include "movie/flash_text.h"
 #include "movie/media/bmp_reader.h"
 #include "movie/shape.h"
+#include "platform/base/memory_stream.h"
 #include "platform/graphics/emf_writer.h"
 #include "support/locations.h"
 
@@ -1014,6 +1016,43 @@ TEST(FlashCanvas, TextIsAlignedByTheBitsOfEachAxisWhateverElseTheAlignmentHolds)
             const int y = c.down == baseline ? -metrics.Ascent : c.down == bottom ? -metrics.Height : 0;
             EXPECT_EQ(TextPlace(converted), (reference + TPoint{x, y})) << type << " " << c.align;
         }
+}
+
+TEST(FlashCanvas, OldStyleMetafileTextIsAlignedAtThePenToo) {
+    // A window of 400 by 300 units, the pen moved to (150, 80), and "abc" centred on its baseline there.
+    ByteWriter out;
+    const auto record = [&](uint16_t function, std::initializer_list<int16_t> words) {
+        out.Write<uint32_t>(uint32_t(3 + words.size()));
+        out.Write<uint16_t>(function);
+        for (const int16_t word : words) out.Write<int16_t>(word);
+    };
+    for (const uint16_t word : {1, 9, 0x300, 0, 0, 0, 0, 0, 0}) out.Write<uint16_t>(word);
+    record(0x020C, {300, 400});
+    // DejaVu Sans, 20 units high.
+    std::vector<int16_t> font{-20, 0, 0, 0, 400, 0, 0, 0, 0};
+    for (size_t i = 0; i < 32; i += 2) {
+        const char* face = "DejaVu Sans";
+        const auto at = [&](size_t k) { return k < std::strlen(face) ? face[k] : 0; };
+        font.push_back(int16_t(at(i) | at(i + 1) << 8));
+    }
+    out.Write<uint32_t>(uint32_t(3 + font.size()));
+    out.Write<uint16_t>(0x02FB);
+    for (const int16_t word : font) out.Write<int16_t>(word);
+    record(0x012D, {0});
+    record(0x012E, {int16_t(TA_UPDATECP | TA_CENTER | TA_BASELINE), 0});
+    record(0x0214, {80, 150});
+    record(0x0521, {3, int16_t('a' | 'b' << 8), 'c', 50, 100});
+    record(0, {});
+    TMemoryStream stream(Bytes(out.Data().begin(), out.Data().end()));
+    TMetafile metafile;
+    metafile.LoadFromStream(stream);
+    ASSERT_FALSE(metafile.Enhanced());
+    Converted converted(metafile);
+    ASSERT_EQ(converted.movie.Texts().Count(), 1u);
+    const int width = converted.movie.Fonts().GetItem(0).GetTextExtentW(u"abc").Width / 20;
+    const int ascent = converted.movie.GetCanvas().CurrentMetrics().Ascent;
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(TextPlace(converted), (TPoint{150 - width / 2, 80 - ascent}));
 }
 
 /// A pattern copy from (x, y), 40 by 20 pixels, that gives the bounds it is given.

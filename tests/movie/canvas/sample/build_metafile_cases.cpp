@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <numbers>
+#include <string>
 
 #include "platform/base/byte_writer.h"
 #include "platform/graphics/bitmap.h"
@@ -314,6 +315,22 @@ TMetafile InvertedFigures() {
     return canvas.Finish();
 }
 
+constexpr std::pair<const char*, TMetafile (*)()> kCases[] = {
+    {"page_fill", PageFill},
+    {"glyph_indexes", GlyphIndexText},
+    {"turned_figures", TurnedFigures},
+    {"turned_picture", TurnedPicture},
+    {"rising_label", RisingLabel},
+    {"text_heights", TextHeights},
+    {"stretched_pixels", StretchedPixels},
+    {"labels_at_the_pen", LabelsAtThePen},
+    {"hebrew_font", HebrewFont},
+    {"picture_grid", PictureGrid},
+    {"gradient_rectangles", GradientRectangles},
+    {"gradient_triangles", GradientTriangles},
+    {"inverted_figures", InvertedFigures},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -325,19 +342,7 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     try {
         const std::filesystem::path folder = argv[1];
-        PageFill().SaveToFile(folder / "page_fill.emf");
-        GlyphIndexText().SaveToFile(folder / "glyph_indexes.emf");
-        TurnedFigures().SaveToFile(folder / "turned_figures.emf");
-        RisingLabel().SaveToFile(folder / "rising_label.emf");
-        TextHeights().SaveToFile(folder / "text_heights.emf");
-        StretchedPixels().SaveToFile(folder / "stretched_pixels.emf");
-        TurnedPicture().SaveToFile(folder / "turned_picture.emf");
-        LabelsAtThePen().SaveToFile(folder / "labels_at_the_pen.emf");
-        HebrewFont().SaveToFile(folder / "hebrew_font.emf");
-        PictureGrid().SaveToFile(folder / "picture_grid.emf");
-        GradientRectangles().SaveToFile(folder / "gradient_rectangles.emf");
-        GradientTriangles().SaveToFile(folder / "gradient_triangles.emf");
-        InvertedFigures().SaveToFile(folder / "inverted_figures.emf");
+        for (const auto& [name, build] : kCases) build().SaveToFile(folder / (std::string(name) + ".emf"));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "build-metafile-cases: %s\n", error.what());
         return 1;

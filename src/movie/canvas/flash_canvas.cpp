@@ -44,6 +44,12 @@ TColor BackgroundOf(TFlashMovie& movie) {
 
 bool IsTransfer(uint32_t type) { return type == EMR_BITBLT || type == EMR_STRETCHBLT || type == EMR_STRETCHDIBITS; }
 
+/// The records after which drawing goes into another clip layer.
+bool IsClipRecord(uint32_t type) {
+    return type == EMR_INTERSECTCLIPRECT || type == EMR_RESTOREDC || type == EMR_SELECTCLIPPATH ||
+           type == EMR_EXTSELECTCLIPRGN;
+}
+
 }  // namespace
 
 bool IsDrawingRecord(uint32_t type) {
@@ -300,8 +306,10 @@ void TFlashCanvas::Convert(const TMetafile& metafile, int width, bool fit, int h
     player_ = std::make_unique<TMetafilePlayer>(metafile, reference_ ? &reference_->Canvas() : nullptr, output);
     playing_ = &metafile;
     bk_color_ = player_->State().BkColor;
+    drawn_by_reference_ = {};
     for (size_t i = 0; i < records_.size() && player_->PlayNext(); ++i) ConvertRecord(i);
     ClosePolyline();
+    PlaceDrawnByReference();
     player_.reset();
     playing_ = nullptr;
 }
@@ -333,11 +341,14 @@ void TFlashCanvas::ConvertRecord(size_t index) {
     ByteReader in(entry.Record);
     try {
         in.Skip(8);
+        const bool from_reference = FigureFromReference(entry);
+        // What the reference device drew goes below whatever the next drawing or change of the clip places.
+        if (!from_reference && (entry.IsDrawing || IsClipRecord(entry.Type))) PlaceDrawnByReference();
         if (entry.Type == EMR_HEADER) {
             ConvertHeader(entry);
-        } else if (entry.Type <= 122) {
-            FigureFromReference(entry) || ConvertFigure(entry, in) || ConvertState(entry, in) ||
-                ConvertPathRecord(entry, in) || ConvertTextRecord(entry, in) || ConvertPictureRecord(entry, in);
+        } else if (entry.Type <= 122 && !from_reference) {
+            ConvertFigure(entry, in) || ConvertState(entry, in) || ConvertPathRecord(entry, in) ||
+                ConvertTextRecord(entry, in) || ConvertPictureRecord(entry, in);
         }
     } catch (const Exception&) {
         // A record too short for its fields converts to nothing; the player has refused it too.

@@ -152,6 +152,8 @@ private:
     // Shape-drawing and object records.
     /// A figure that the raster scan marked is shown as the reference device drew it; false for any other record.
     bool FigureFromReference(const TObjMFRecord& entry);
+    /// Places the part of the reference device's picture that the figures before have drawn.
+    void PlaceDrawnByReference();
     /// The mesh's corners in pixels of the output, with their colours.
     std::vector<GradientVertex> GradientVertices(ByteSpan record) const;
     /// False when the handler belongs to paths, texts or pictures.
@@ -304,6 +306,8 @@ private:
     TRect frame_;
     /// The pixels that the reference device draws into.
     TRect output_;
+    /// What figures that the movie takes from the reference device's picture have drawn, not yet placed.
+    TRect drawn_by_reference_;
 };
 
 }  // namespace reelpost::movie

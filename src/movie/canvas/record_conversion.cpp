@@ -78,16 +78,19 @@ bool TFlashCanvas::FigureFromReference(const TObjMFRecord& entry) {
                                           : std::max(std::abs(player_->LengthToDevice(state.Pen.Width, false)),
                                                      std::abs(player_->LengthToDevice(state.Pen.Width, true)));
     const int reach = int(std::clamp(std::ceil(pen), 1.0, double(kFarthest))) + 1;
-    if (!drawn.IsEmpty()) {
-        const TRect part = drawn.Inflated(reach, reach).Intersected(output_);
-        if (!part.IsEmpty()) {
-            TFlashShape& shape = movie_->AddRectangle(part);
-            FillWithPicture(shape, ImageFromReference(part));
-            Place(shape);
-        }
-    }
+    // A run of such figures shows as one part of the picture, cut once the run ends.
+    if (!drawn.IsEmpty()) drawn_by_reference_ = drawn_by_reference_.United(drawn.Inflated(reach, reach));
     position_ = ToDevice(state.CurrentPosition);
     return true;
+}
+
+void TFlashCanvas::PlaceDrawnByReference() {
+    const TRect part = drawn_by_reference_.Intersected(output_);
+    drawn_by_reference_ = {};
+    if (part.IsEmpty()) return;
+    TFlashShape& shape = movie_->AddRectangle(part);
+    FillWithPicture(shape, ImageFromReference(part));
+    Place(shape);
 }
 
 bool TFlashCanvas::ConvertFigure(const TObjMFRecord& entry, ByteReader& in) {

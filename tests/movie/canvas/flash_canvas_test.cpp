@@ -1283,6 +1283,19 @@ TEST(FlashCanvas, EveryFigureOfARasterOperationShowsWhatTheReferenceDeviceDrew) 
             EXPECT_EQ(PictureColor(converted, shape, *c.inside), TColor(0xFFFF00)) << c.what;
         }
     }
+    // A run of such figures is one part of the picture, placed below what follows.
+    Records records;
+    records.Add(EMR_SETROP2, {6});
+    records.Add(EMR_RECTANGLE, {10, 10, 50, 50});
+    records.Add(EMR_SELECTOBJECT, {int32_t(0x80000004)});
+    records.Add(EMR_ELLIPSE, {300, 200, 350, 250});
+    records.Add(EMR_SETROP2, {R2_COPYPEN});
+    records.Add(EMR_RECTANGLE, {100, 100, 150, 150});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 2);
+    EXPECT_LE(converted.Shape(0).GetXMin(), 10);
+    EXPECT_GE(converted.Shape(0).GetXMax(), 350);
+    EXPECT_EQ(converted.Shape(1).GetXMin(), 100);
 }
 
 }  // namespace

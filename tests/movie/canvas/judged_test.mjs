@@ -7,7 +7,7 @@ import {after, before, it} from "node:test";
 import {launchBrowser} from "../../support/web/browser.mjs";
 import {FlashPage} from "../../support/web/flash_page.mjs";
 import {buildFolder, tempFolder} from "../../support/web/locations.mjs";
-import {inkHeights, normalized, pixelsApart, SIDE, stageOf} from "../../support/web/picture_judge.mjs";
+import {FUZZ, inkHeights, normalized, pixelsApart, SIDE, stageOf} from "../../support/web/picture_judge.mjs";
 import {serve} from "../../support/web/server.mjs";
 
 // Metafiles drawn the way other programs draw them become a picture through our player and a movie through the
@@ -63,8 +63,11 @@ const CASES = [
 /** How many of a stretched picture's pixels, `cells` by `cells`, differ from the judge's colour at their middles,
  * counting each pixel's middle and four points near its corners. */
 function cellsApart(judge, picture, cells) {
-    const cell = SIDE / cells, bound = 0.25 * 0.25 * 3 * 255 * 255;
-    const at = (square, x, y) => square.subarray(4 * (Math.round(y) * SIDE + Math.round(x)), 4 * (Math.round(y) * SIDE + Math.round(x)) + 3);
+    const cell = SIDE / cells, bound = FUZZ * FUZZ * 3 * 255 * 255;
+    const at = (square, x, y) => {
+        const i = 4 * (Math.round(y) * SIDE + Math.round(x));
+        return square.subarray(i, i + 3);
+    };
     let apart = 0;
     for (let row = 0; row < cells; ++row)
         for (let column = 0; column < cells; ++column) {

@@ -29,10 +29,11 @@ constexpr int kMostFrameSide = 16000;
 /// What a placement's matrix holds.
 constexpr double kMostScale = 16383;
 
-/// Within a pixel on every side; exactly, when either has no height. Bounds that say nothing match none.
+/// Within a pixel on every side; exactly, when either is one pixel high or wide, as strips of a picture are. Bounds
+/// that say nothing match none.
 bool NearlyEqual(const TRect& a, const TRect& b) {
     if (!HasBounds(a) || !HasBounds(b)) return false;
-    if (a.Height() == 0 || b.Height() == 0) return a == b;
+    if (a.Height() == 0 || b.Height() == 0 || a.Width() == 0 || b.Width() == 0) return a == b;
     return std::abs(a.Left - b.Left) <= 1 && std::abs(a.Top - b.Top) <= 1 && std::abs(a.Right - b.Right) <= 1 &&
            std::abs(a.Bottom - b.Bottom) <= 1;
 }

@@ -1077,6 +1077,8 @@ TEST(FlashCanvas, RecordsWhoseBoundsSayNothingCoverNothing) {
         {"bounds at one point", {0, 0, 0, 0}, {0, 0, 0, 0}, false},
         {"inverted bounds", {49, 29, 10, 10}, {49, 29, 10, 10}, false},
         {"empty bounds after real ones", {10, 10, 49, 29}, {0, 0, -1, -1}, false},
+        {"rows of one pixel, one below the other", {10, 10, 49, 10}, {10, 11, 49, 11}, false},
+        {"columns of one pixel side by side", {10, 10, 10, 29}, {11, 10, 11, 29}, false},
     };
     for (const Case& c : cases) {
         Records records;

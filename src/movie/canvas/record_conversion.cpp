@@ -34,8 +34,12 @@ bool IsSixteenBit(uint32_t type) { return type >= EMR_POLYBEZIER16 && type <= EM
 bool DrawsFigure(uint32_t type) {
     return (type >= EMR_POLYBEZIER && type <= EMR_POLYPOLYGON) || (type >= EMR_ANGLEARC && type <= EMR_PIE) ||
            (type >= EMR_LINETO && type <= EMR_POLYDRAW) || (type >= EMR_FILLPATH && type <= EMR_STROKEPATH) ||
-           (type >= EMR_POLYBEZIER16 && type <= EMR_POLYDRAW16) || type == EMR_GRADIENTFILL;
+           (type >= EMR_POLYBEZIER16 && type <= EMR_POLYDRAW16) || (type >= EMR_FILLRGN && type <= EMR_PAINTRGN) ||
+           type == EMR_GRADIENTFILL;
 }
+
+/// Where the region of a region record starts: after the brush of a fill, and the brush and stroke of a frame.
+size_t RegionOffset(uint32_t type) { return type == EMR_FILLRGN ? 32 : type == EMR_FRAMERGN ? 40 : 28; }
 
 constexpr uint32_t kGradientAcross = 0;
 constexpr uint32_t kGradientTriangles = 2;
@@ -67,6 +71,15 @@ bool TFlashCanvas::FigureFromReference(const TObjMFRecord& entry) {
         path_used_ = true;
     } else if (entry.Type == EMR_GRADIENTFILL) {
         drawn = PixelsAround(GradientVertices(entry.Record));
+    } else if (entry.Type >= EMR_FILLRGN && entry.Type <= EMR_PAINTRGN) {
+        // The region's rectangles are logical, as the figures' points are.
+        const size_t at = RegionOffset(entry.Type);
+        const uint32_t size = LoadLE<uint32_t>(entry.Record, 24);
+        if (entry.Record.size() < at || size > entry.Record.size() - at) return true;
+        const TRect logical = ReadRegionData(entry.Record.subspan(at, size)).Bounds();
+        drawn = PixelsAround(std::vector{
+            player_->ToDevice(logical.Left, logical.Top), player_->ToDevice(logical.Right, logical.Top),
+            player_->ToDevice(logical.Left, logical.Bottom), player_->ToDevice(logical.Right, logical.Bottom)});
     } else {
         std::vector<DevicePoint> points;
         for (const PathPoint& p : player_->LastFigure()) points.push_back(player_->ToDevice(p.X, p.Y));

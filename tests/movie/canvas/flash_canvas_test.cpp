@@ -1252,6 +1252,15 @@ TEST(FlashCanvas, EveryFigureOfARasterOperationShowsWhatTheReferenceDeviceDrew) 
              r.Add(EMR_LINETO, {200, 160});
          },
          std::nullopt},
+        {"a filled region",
+         [](Records& r) {
+             ByteWriter& fill = r.Begin(EMR_FILLRGN);
+             for (const int32_t field : {0, 0, -1, -1, 48, int32_t(0x80000000)}) fill.Write<int32_t>(field);
+             for (const int32_t field : {32, 1, 1, 16, 100, 100, 200, 160, 100, 100, 200, 160})
+                 fill.Write<int32_t>(field);
+             r.End();
+         },
+         TPoint{150, 130}},
         {"a filled path",
          [](Records& r) {
              r.Add(EMR_BEGINPATH, {});

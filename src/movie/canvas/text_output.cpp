@@ -126,6 +126,10 @@ std::u16string TFlashCanvas::CharactersOfGlyphs(std::u16string_view glyphs) cons
 
 void TFlashCanvas::FillBackgroundBox(const TRect& logical) {
     if (logical.Left == logical.Right || logical.Top == logical.Bottom) return;
+    if (MarkedForRaster()) {
+        drawn_by_reference_ = drawn_by_reference_.United(Normalized(RectToDevice(logical)).Inflated(1, 1));
+        return;
+    }
     TFlashShape* shape = nullptr;
     if (MappingTurns()) {
         shape = &movie_->AddShape();
@@ -226,6 +230,20 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
                       run.Bounds.Right - run.Reference.X, run.Bounds.Bottom - run.Reference.Y};
     }
 
+    if (MarkedForRaster()) {
+        // A raster operation combines the text with what lies below: it shows as the reference device drew it, in
+        // its cell and options rectangle, turned any way about the reference point, and with room for overhangs.
+        TRect cell = background.United((run.Options & ETO_OPAQUE) != 0 ? run.OptionsRect : TRect{});
+        if (log_font_.Escapement != 0) {
+            const int reach = int(std::ceil(std::hypot(std::max(std::abs(cell.Left), std::abs(cell.Right)),
+                                                       std::max(std::abs(cell.Top), std::abs(cell.Bottom)))));
+            cell = {-reach, -reach, reach, reach};
+        }
+        const int overhang = 2 + metrics_.Height / 4;
+        drawn_by_reference_ =
+            drawn_by_reference_.United(cell.Moved(run.Reference.X, run.Reference.Y).Inflated(overhang, overhang));
+        return;
+    }
     TFlashSprite& inner = movie_->AddSprite();
     TFlashSprite& outer = run.Options != 0 || log_font_.Escapement != 0 ? movie_->AddSprite() : inner;
     if (!transparent_) {

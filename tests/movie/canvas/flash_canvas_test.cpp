@@ -1307,6 +1307,18 @@ TEST(FlashCanvas, EveryFigureOfARasterOperationShowsWhatTheReferenceDeviceDrew) 
     EXPECT_LE(converted.Shape(0).GetXMin(), 10);
     EXPECT_GE(converted.Shape(0).GetXMax(), 350);
     EXPECT_EQ(converted.Shape(1).GetXMin(), 100);
+    // So does text, its opaque background inverted as the figures are.
+    Records text;
+    SelectFont(text);
+    text.Add(EMR_SETROP2, {6});
+    TextOut(text, u"abc");
+    Converted inverted(text.Finish());
+    EXPECT_EQ(inverted.movie.Texts().Count(), 0u);
+    ASSERT_EQ(inverted.ShapeCount(), 1);
+    TFlashShape& cut = inverted.Shape(0);
+    EXPECT_LE(cut.GetXMin(), 100);
+    EXPECT_LE(cut.GetYMin(), 50);
+    EXPECT_EQ(PictureColor(inverted, cut, {101, 51}), TColor(0)) << "the white page below the background, inverted";
 }
 
 }  // namespace

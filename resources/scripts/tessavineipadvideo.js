@@ -1,16 +1,21 @@
 /*
  * Tessavine Reelpost: plays a published player's videos in browsers that have no Flash plug-in.
  *
- *     $("#tessavinereelpost").tessavinevideo({btnSize: 120, btnColor: "#333333", arrowColor: "#FFFFFF"});
+ *     $("#tessavinereelpost").tessavinevideo({btnSize: 120, btnColor: "#333333", arrowColor: "#FFFFFF",
+ *         autoPlayOnStartup: true, autoPlayOnAutoSwitch: true});
  *
  * The element holds the player's <embed>. The play list lies beside the SWF, under the same name with ".xml".
  * A stand-in for the Flash plug-in, such as Ruffle, plays the movie but no MP4 inside it: with one, the movie is
- * kept only for a list of FLV videos.
+ * kept only for a list of FLV videos. The first video, and the next one at the end of a video, play at once as the
+ * style's options ask, where the browser lets a page play without a click; where it does not, the play button stays.
  */
 (function ($) {
     "use strict";
 
-    const DEFAULTS = {btnSize: 120, btnColor: "#333333", arrowColor: "#FFFFFF"};
+    // A page that gives no play options waits for a click at first and goes on playing at the end of a video.
+    const DEFAULTS = {
+        btnSize: 120, btnColor: "#333333", arrowColor: "#FFFFFF", autoPlayOnStartup: false, autoPlayOnAutoSwitch: true
+    };
     const IDLE_MILLISECONDS = 2500;
     const SEEK_SECONDS = 5;
     const VOLUME_STEP = 0.1;
@@ -128,6 +133,8 @@
             this.index = 0;
             this.direction = 1;
             this.hasButtons = options.btnSize > 0;
+            this.autoPlayOnStartup = options.autoPlayOnStartup === true;
+            this.autoPlayOnAutoSwitch = options.autoPlayOnAutoSwitch === true;
             this.video = $('<video playsinline preload="metadata" hidden>')[0];
             this.title = part("title").attr("aria-live", "polite");
             this.position = part("position");
@@ -167,7 +174,7 @@
             this.failed = new Set();
             $(this.video)
                 .on("play pause", () => this.update())
-                .on("ended", () => this.step(1, true))
+                .on("ended", () => this.step(1, this.autoPlayOnAutoSwitch))
                 .on("error", () => this.skip())
                 .on("click", () => this.video.controls || this.play())
                 .on("dblclick", event => {
@@ -186,7 +193,7 @@
             if (this.clips.length === 0) return this.say(MESSAGES.emptyList);
             this.caption.add(this.video).prop("hidden", false);
             this.arrows.prop("hidden", this.clips.length < 2 || !this.hasButtons);
-            this.step(0, false);
+            this.step(0, this.autoPlayOnStartup);
         }
 
         /** Moves through the list, whose ends are joined, past the videos that could not be played. */

@@ -254,8 +254,8 @@ void TFlashShape::WriteToStream(TBitsEngine& engine) {
 void TFlashShape::WriteDashed(TSWFDefineShape& tag) {
     std::optional<uint16_t> gap_style;
     if (gap_color_) {
-        auto gap = std::make_unique<TSWFLineStyle>();
-        gap->Width = tag.LineStyles.front()->Width;
+        // The gaps end as the dashes do.
+        std::unique_ptr<TSWFLineStyle> gap = tag.LineStyles.front()->Clone();
         gap->Color.Assign(*gap_color_);
         tag.LineStyles.emplace_back(std::move(gap));
         gap_style = static_cast<uint16_t>(tag.LineStyles.size());

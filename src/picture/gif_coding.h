@@ -20,6 +20,10 @@ struct TGIFPixels {
 /// empty block that ends them. Pixels that the data does not reach keep what they held.
 void DecodeImageData(TStream& stream, const TGIFPixels& pixels, const TWarningSink& warn);
 
+/// The bytes that the sub-blocks of the image data at the stream's position hold, as far as the stream has them. The
+/// stream is left where it was.
+int64_t ImageDataSize(TStream& stream);
+
 /// Writes a frame's image data. `colors` bounds the pixel values; `bits_per_pixel` sets the minimum code size.
 void EncodeLZW(TStream& stream, const TGIFPixels& pixels, int bits_per_pixel, int colors);
 /// The same with runs of equal pixels only, which any LZW decoder understands.

@@ -190,6 +190,19 @@ int InterlacedRow(int index, int height) {
     return -1;
 }
 
+int64_t ImageDataSize(TStream& stream) {
+    const int64_t start = stream.Position();
+    int64_t size = 0;
+    ReadByte(stream);  // The code size.
+    for (int block; (block = ReadByte(stream)) > 0;) {
+        const int64_t present = std::min<int64_t>(block, stream.Remaining());
+        size += present;
+        stream.Seek(present, soCurrent);
+    }
+    stream.SetPosition(start);
+    return size;
+}
+
 void DecodeImageData(TStream& stream, const TGIFPixels& pixels, const TWarningSink& warn) {
     int minimum_size = ReadByte(stream);
     if (minimum_size < 0) return;

@@ -18,5 +18,9 @@ inline constexpr char kColorTableOverflow[] = "Color table overflow";
 inline constexpr char kWidthTooSmall[] = "Image width too small for contained frames";
 inline constexpr char kHeightTooSmall[] = "Image height too small for contained frames";
 inline constexpr char kExceedsScreen[] = "Image exceeds Logical Screen size";
+inline constexpr char kTooLargeForData[] = "Image is too large for its data";
+
+/// A code of twelve bits stands for at most 4096 pixels, so a byte of image data for at most this many.
+inline constexpr int64_t kMostPixelsPerByte = 4096 * 8 / 12 + 1;
 
 }  // namespace reelpost::picture

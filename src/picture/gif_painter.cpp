@@ -76,8 +76,6 @@ TGIFComposer::TGIFComposer(TGIFPicture& image, TGIFPaintFlags flags, const TRect
     if (restores || restores_previous) {
         backup_ = CopyOfArea(canvas, rect, background_);
         backup_->Canvas().Brush = {background_, bsSolid};
-        compose_ = std::make_unique<TBitmap>(rect.Width(), rect.Height(), pf24bit);
-        compose_->Canvas().Brush = {background_, bsSolid};
     }
 }
 
@@ -89,27 +87,42 @@ void TGIFComposer::PaintPlain(int index) { DrawFrame(*image_.Images()[index], ca
 
 void TGIFComposer::PaintFrame(int index, int disposal, int old_disposal) {
     TGIFSubImage& frame = *image_.Images()[index];
+    if (!backup_) return DrawFrame(frame, canvas_, rect_);
     const bool clear_first = flags_.Has(gpfClearOnRepeat) && index == 0;
-    TBitmap* target = nullptr;
-    if (disposal == 3 && old_disposal >= 2) {
-        *compose_ = *backup_;
-        compose_->Canvas().Brush = {background_, bsSolid};
-        target = compose_.get();
-    } else if (disposal != 3) {
-        target = backup_.get();
-    }
-    if (clear_first) ClearBackup(frame);
-    if (target == nullptr) {
+    if (clear_first) stale_ = stale_.United(ClearBackup(frame));
+    const TRect area = AreaOf(frame), changed = stale_.United(area);
+    if (disposal == 3 && old_disposal < 2) {
         // Straight onto the canvas, so that the backup keeps the picture from before this frame.
         DrawFrame(frame, canvas_, rect_);
+        stale_ = changed;
         return;
     }
+    TBitmap* target = backup_.get();
+    if (disposal == 3) {
+        // Only a frame that restores what was before it needs a second copy of the picture.
+        if (!compose_) {
+            compose_ = std::make_unique<TBitmap>(rect_.Width(), rect_.Height(), pf24bit);
+            compose_->Canvas().Brush = {background_, bsSolid};
+        }
+        compose_->Canvas().CopyRect(changed, *backup_, changed);
+        target = compose_.get();
+    }
     DrawFrame(frame, target->Canvas(), target->Bounds());
-    canvas_.CopyRect(rect_, *target, target->Bounds());
-    if (disposal == 2) ClearBackup(frame);
+    Show(*target, changed);
+    stale_ = disposal == 3 ? area : disposal == 2 ? ClearBackup(frame) : TRect{};
 }
 
-void TGIFComposer::ClearBackup(TGIFSubImage& frame) {
+TRect TGIFComposer::AreaOf(const TGIFSubImage& frame) const {
+    const TRect bounds = backup_->Bounds();
+    // Stretching may reach a pixel beyond the frame's place.
+    return flags_.Has(gpfTile) ? bounds : frame.ScaleRect(bounds).Inflated(1, 1).Intersected(bounds);
+}
+
+void TGIFComposer::Show(const TBitmap& source, const TRect& area) {
+    if (!area.IsEmpty()) canvas_.CopyRect(area.Moved(rect_.Left, rect_.Top), source, area);
+}
+
+TRect TGIFComposer::ClearBackup(TGIFSubImage& frame) {
     // In the backup's own coordinates, which start at 0,0 whatever the target rectangle.
     const TRect bounds = backup_->Bounds();
     const auto clear = [&](const TRect& area) {
@@ -125,9 +138,10 @@ void TGIFComposer::ClearBackup(TGIFSubImage& frame) {
         for (int y = frame.Top(); y < bounds.Bottom; y += step_y)
             for (int x = frame.Left(); x < bounds.Right; x += step_x)
                 clear(TRect::At({x, y}, {frame.Width(), frame.Height()}));
-    } else {
-        clear(frame.ScaleRect(bounds));
+        return bounds;
     }
+    clear(frame.ScaleRect(bounds));
+    return AreaOf(frame);
 }
 
 TBitmap ComposeFrame(TGIFPicture& image, int index, TColor background) {

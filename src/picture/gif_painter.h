@@ -19,8 +19,13 @@ public:
     void PaintPlain(int index);
 
 private:
-    void ClearBackup(TGIFSubImage& frame);
+    /// Answers the area cleared, in the backup's coordinates.
+    TRect ClearBackup(TGIFSubImage& frame);
     void DrawFrame(TGIFSubImage& frame, TCanvas& target, const TRect& rect);
+    /// Where drawing the frame changes a bitmap of the backup's size.
+    TRect AreaOf(const TGIFSubImage& frame) const;
+    /// Shows `area` of `source`, a bitmap of the backup's size, on the canvas.
+    void Show(const TBitmap& source, const TRect& area);
 
     TGIFPicture& image_;
     TGIFPaintFlags flags_;
@@ -28,6 +33,9 @@ private:
     TCanvas& canvas_;
     TColor background_;
     std::unique_ptr<TBitmap> backup_, compose_, underlay_;
+    /// Where the canvas may show other than the backup, so that a frame copies only what changes rather than the
+    /// whole picture, which a great many small frames would otherwise repeat.
+    TRect stale_;
 };
 
 /// Shows the frames of an image one after another, at their delays, on a thread of its own or in the caller.

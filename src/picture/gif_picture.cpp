@@ -76,6 +76,17 @@ void TGIFPicture::FitScreen() {
     }
 }
 
+void TGIFPicture::RefuseScreenBeyondFrames() const {
+    // Every drawing of the picture covers its screen, which a few bytes may declare at gigabytes. Beyond the ordinary
+    // size it must be covered by its frames, whose pixels their data bounds.
+    constexpr int64_t kOrdinaryScreen = 32 << 20;
+    const int64_t screen = int64_t{Width()} * Height();
+    int64_t framed = 0;
+    for (const auto& frame : frames_) framed += int64_t{frame->Width()} * frame->Height();
+    // A picture without frames draws nothing.
+    if (frames_.Count() > 0 && screen > kOrdinaryScreen && screen > framed) Error(kTooLargeForData);
+}
+
 TGIFVersionKind TGIFPicture::GetVersion() const {
     TGIFVersionKind version = verNone;
     for (const auto& frame : frames_) {
@@ -123,6 +134,7 @@ void TGIFPicture::LoadFromStream(TStream& stream) {
         header_.LoadFromStream(stream);
         frames_.LoadFromStream(stream, *this);
         FitScreen();
+        RefuseScreenBeyondFrames();
         TGIFTrailer(this).LoadFromStream(stream);
     } catch (...) {
         stream.SetPosition(start);

@@ -185,6 +185,8 @@ private:
     void DrawRenderBitmap(TCanvas& canvas, const TRect& rect);
     void CopyFrom(const TGIFPicture& source);
     void Write(TStream& stream);
+    /// Raises for a logical screen far larger than its frames.
+    void RefuseScreenBeyondFrames() const;
 
     bool is_drawing_ = false;
     bool is_inside_get_palette_ = false;

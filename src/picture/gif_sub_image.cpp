@@ -18,8 +18,6 @@ namespace reelpost::picture {
 
 namespace {
 
-/// A code of twelve bits stands for at most 4096 pixels, so a byte of image data for at most this many.
-constexpr int64_t kMostPixelsPerByte = 4096 * 8 / 12 + 1;
 /// Frames of more pixels than this start their rendering from a bitmap of one bit a pixel.
 constexpr int64_t kLargeFrame = 500000;
 
@@ -152,7 +150,8 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
 
 void TGIFSubImage::Decompress(TStream& stream) {
     const int64_t pixels = int64_t{width_} * height_;
-    if (pixels > (stream.Remaining() + 1) * kMostPixelsPerByte) Error("Image is too large for its data");
+    // Against its own data, not the rest of the file, or frames of a few bytes each would each take the whole.
+    if (pixels > (ImageDataSize(stream) + 1) * kMostPixelsPerByte) Error(kTooLargeForData);
     pixels_.assign(pixels, transparent_ ? TransparentIndex() : 0);
     DecodeImageData(stream, {pixels_.data(), width_, height_, Interlaced()},
                     [this](const std::string& message) { ReportWarning(message); });

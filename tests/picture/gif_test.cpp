@@ -15,6 +15,7 @@
 #include "support/command.h"
 #include "support/gif_of_code_size.h"
 #include "support/locations.h"
+#include "support/peak_memory.h"
 #include "support/temp_folder.h"
 
 namespace reelpost::picture {
@@ -766,6 +767,130 @@ TEST(GifPicture, WarnsAndGoesOn) {
     EXPECT_THAT(warnings, testing::Contains(kPrematureEnd));
     const TGIFSubImage& cut = *truncated.Images()[0];
     EXPECT_EQ(cut.Data()[15], 3);
+}
+
+}  // namespace
+}  // namespace reelpost::picture
+
+namespace reelpost::picture {
+namespace {
+
+std::string Little16(int value) { return {char(value & 0xFF), char(value >> 8 & 0xFF)}; }
+
+/// A GIF89a of the given blocks on a screen of `width` x `height` with black and white for colours.
+std::string GifOfBlocks(int width, int height, const std::string& blocks) {
+    return "GIF89a" + Little16(width) + Little16(height) + std::string("\x80\0\0\0\0\0\xFF\xFF\xFF", 9) + blocks + ";";
+}
+
+/// An image descriptor of a frame at (`left`, `top`) and its data: a clear code, one pixel and an end code.
+std::string FewByteFrame(int left, int top, int width, int height, const std::string& before = {}) {
+    return before + "," + Little16(left) + Little16(top) + Little16(width) + Little16(height) +
+           std::string("\0\x02\x02\x4C\x01\0", 6);
+}
+
+std::string Repeated(const std::string& block, int count) {
+    std::string all;
+    for (int i = 0; i < count; ++i) all += block;
+    return all;
+}
+
+std::string ControlExtension(int disposal) {
+    return std::string("!\xF9\x04", 3) + char(disposal << 2) + std::string(4, '\0');
+}
+
+/// Runs picture-convert with `arguments`, measured by the system's time program; answers its exit status too.
+std::pair<int, test::WorkCost> TimedPictureConvert(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command{"/usr/bin/time", "-f", "%M %e",
+                                     (test::BuildFolder() / "tools/picture-convert").string()};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const test::CommandResult result = test::RunCommand(command);
+    std::istringstream last_line(result.errors.substr(result.errors.rfind('\n', result.errors.size() - 2) + 1));
+    int64_t kilobytes = 0;
+    double seconds = 0;
+    last_line >> kilobytes >> seconds;
+    return {result.status, {kilobytes * 1024, seconds}};
+}
+
+// The frames of a file were each held against all the bytes left in it, so a thousand frames of a few bytes made
+// gigabytes together; a screen of a few bytes was as large as its fields allow, and each frame of an animation copied
+// the whole of it.
+TEST(GifPicture, BoundsWhatFramesAndScreenCostByTheirData) {
+    constexpr int64_t kMostPeak = 250 << 20;
+    // With a local table of 256 colours.
+    const std::string table_frame = std::string(",\0\0\0\0\x88\x13\x88\x13\x87", 10) + std::string(768, '\x7F') +
+                                    std::string("\x02\x02\x4C\x01\0", 5);
+    const std::string extensions =
+        ControlExtension(2) + std::string("!\xFE\x03odd\0", 7) + std::string("!\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19);
+    const struct {
+        const char* name;
+        std::string file;
+        bool opens;
+        int frame = -1;
+    } cases[] = {
+        {"frames of a few bytes", GifOfBlocks(5000, 5000, Repeated(FewByteFrame(0, 0, 5000, 5000), 1000)), false},
+        {"frames as large as the screen", GifOfBlocks(5000, 5000, Repeated(FewByteFrame(0, 0, 0, 0), 1000)), false},
+        {"frames with tables and extensions", GifOfBlocks(5000, 5000, Repeated(extensions + table_frame, 1000)), false},
+        {"a vast screen", GifOfBlocks(23000, 23000, FewByteFrame(0, 0, 1, 1)), false},
+        {"a frame far outside", GifOfBlocks(1, 1, FewByteFrame(65534, 65534, 1, 1)), false},
+        {"many small frames that restore",
+         GifOfBlocks(
+             2000, 2000,
+             Repeated(ControlExtension(2) + FewByteFrame(5, 5, 1, 1) + ControlExtension(3) + FewByteFrame(7, 7, 1, 1),
+                      4000)),
+         true, 7999},
+    };
+    test::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGIFPicture image;
+        bool loaded = false;
+        const test::WorkCost cost = test::CostOf([&] {
+            try {
+                Load(image, AsBytes(c.file));
+                loaded = true;
+            } catch (const GIFException& error) {
+                EXPECT_STREQ(error.what(), "Image is too large for its data");
+            }
+        });
+        EXPECT_EQ(loaded, c.opens);
+        test::ExpectCostWithin(cost, kMostPeak, 2);
+        const std::string gif = folder.Write("in.gif", c.file).string(), bmp = (folder / "out.bmp").string();
+        std::vector<std::vector<std::string>> runs{{gif, bmp}};
+        if (c.frame >= 0) runs.push_back({"--frame", std::to_string(c.frame), gif, bmp});
+        for (const auto& arguments : runs) {
+            const auto [status, run] = TimedPictureConvert(arguments);
+            EXPECT_EQ(status, c.opens ? 0 : 1);
+            test::ExpectCostWithin(run, kMostPeak, 2);
+        }
+    }
+}
+
+// Each frame shows only what changes, and the picture must still be the whole of what the animation shows.
+TEST(GifComposition, ComposesManyOverlappingFramesAsImageMagickDoes) {
+    std::mt19937 random(7);
+    auto image = std::make_unique<TGIFPicture>();
+    for (TColor color : {clRed, clLime, clBlue, clWhite, clBlack}) image->GlobalColorMap().Add(color);
+    image->Header().Width = 60;
+    image->Header().Height = 40;
+    for (int i = 0; i < 60; ++i) {
+        auto frame = std::make_unique<TGIFSubImage>(image.get());
+        auto control = std::make_unique<TGIFGraphicControlExtension>(*frame);
+        control->SetDisposal(random() % 4);
+        if (random() % 2) {
+            control->SetTransparent(true);
+            control->SetTransparentColorIndex(4);
+        }
+        frame->Extensions().Add(std::move(control));
+        const int left = random() % 50, top = random() % 30;
+        frame->SetBounds(left, top, 1 + random() % (60 - left), 1 + random() % (40 - top));
+        for (int64_t p = 0; p < frame->DataSize(); ++p) frame->Data()[p] = random() % 5;
+        image->Add(std::move(frame));
+    }
+    test::TempFolder folder;
+    const Path file = folder.Write("in.gif", AsText(Saved(*image)));
+    TGIFPicture back;
+    back.LoadFromFile(file);
+    EXPECT_EQ(DifferencesFromCoalesce(back, CoalescedByImageMagick(file.string())), 0);
 }
 
 }  // namespace

@@ -124,5 +124,20 @@ describe("the skins", {concurrency: CONCURRENCY}, () => {
             assert.equal(new Set(messages.slice(0, 3)).size, 3);
             assert.equal(messages[3], messages[2]);
         });
+
+        test("goes on from videos that cannot be played once it has said why, where auto switch is on", async flash => {
+            const list = [{file: "missing.flv"}, {file: "damaged.flv"}, {file: "square.flv"}];
+            const message = async () => (await flash.find(MESSAGE_BOX, MIDDLE))?.count > 5000;
+            await flash.load(skin, STEADY_BAR, list);
+            await until("a message", message);
+            await flash.waitFor(CYAN);
+            assert.equal(await message(), false);
+            // Where it is off, the player stays with the first, as at the end of a video it waits on the next.
+            await flash.load(skin, {...STEADY_BAR, autoPlayOnAutoSwitch: "False"}, list);
+            await until("a message", message);
+            await flash.frames(240);
+            assert.equal(await message(), true);
+            assert.equal(await flash.find(CYAN), null);
+        });
     }
 });

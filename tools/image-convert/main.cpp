@@ -33,25 +33,33 @@ void Load(TImageIO& io, const std::string& input) {
     io.LoadFromFileAuto(ToUtf16(input));
 }
 
-/// Why a file that was there could not be loaded, as far as its header tells.
-std::string FileFailure(const std::string& input) {
+std::string TooLarge(const TIOParamsVals& params) {
+    return "The picture is too large (" + std::to_string(params.Width) + " x " + std::to_string(params.Height) +
+           " pixels)";
+}
+
+/// Why a file that was there could not be loaded: as its reader found, or else as far as its header tells.
+std::string FileFailure(const TImageIO& io, const std::string& input) {
     const std::u16string name = ToUtf16(input);
     if (DetectFileFormat(name, /*check_extension=*/true) == ioUnknown)
         return "The file is not a picture of any known format";
+    if (io.FormatParams().ReadRefusal == rrTooLarge) return TooLarge(io.FormatParams());
+    if (io.FormatParams().ReadRefusal == rrDamaged) return "The file is damaged";
     TImageIO probe;
     probe.ParamsFromFile(name);
     const TIOParamsVals& params = probe.FormatParams();
     // Beyond an ordinary size, a reader refuses a picture that its file cannot hold or that no memory takes.
-    if (!probe.AbortFlag() && !IsPlausibleSize(params.Width, params.Height, /*most_pixels=*/0))
-        return "The picture is too large (" + std::to_string(params.Width) + " x " + std::to_string(params.Height) +
-               " pixels)";
+    if (!probe.AbortFlag() && !IsPlausibleSize(params.Width, params.Height, /*most_pixels=*/0)) return TooLarge(params);
     return "The file is damaged";
 }
 
 /// Why a load failed, for the user.
 std::string LoadFailure(const TImageIO& io, const std::string& input) {
-    if (GetURLScheme(ToUtf16(input)) != usNone)
-        return io.URLFailure().empty() ? "The picture that the server sent is damaged" : io.URLFailure();
+    if (GetURLScheme(ToUtf16(input)) != usNone) {
+        if (!io.URLFailure().empty()) return io.URLFailure();
+        return io.FormatParams().ReadRefusal == rrTooLarge ? TooLarge(io.FormatParams())
+                                                           : "The picture that the server sent is damaged";
+    }
     if (const auto frame = MediaFrame(input)) {
         // The count is known once the video is open.
         const int count = io.FormatParams().MediaFrameCount;
@@ -63,7 +71,7 @@ std::string LoadFailure(const TImageIO& io, const std::string& input) {
                    std::to_string(count - 1) + ")";
         return "Frame " + std::to_string(frame->second) + " of the video is damaged";
     }
-    return FileFailure(input);
+    return FileFailure(io, input);
 }
 
 void Convert(const std::string& input, const std::string& output, int frame) {

@@ -4,8 +4,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace reelpost::image;
-    return ReadIfSmall({data, size}, [](auto& stream, auto& bitmap, auto& params, auto& progress, bool params_only) {
-        std::optional<TRasterMask> mask;
-        ReadGIFStream(stream, bitmap, params, progress, params_only, &mask);
-    });
+    return ReadIfSmall(
+        {data, size},
+        [](auto& stream, auto& bitmap, auto& params, auto& progress, bool params_only) {
+            std::optional<TRasterMask> mask;
+            ReadGIFStream(stream, bitmap, params, progress, params_only, &mask);
+        },
+        /*beyond_ordinary=*/true);
 }

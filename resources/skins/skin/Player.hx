@@ -15,6 +15,9 @@ class Player extends Sprite {
     static inline final EMPTY_LIST = "There are no videos in the play list.";
     static inline final UNPLAYABLE = "This video cannot be played.";
 
+    /** How long the reason shows before auto switch goes on from a video that cannot be played. **/
+    static inline final FRAMES_SHOWING_WHY = 48;
+
     final settings:Settings;
     final look:Look;
     final screen:Screen;
@@ -32,6 +35,10 @@ class Player extends Sprite {
     var playback:Null<Playback>;
     var volume = 1.0;
     var muted = false;
+
+    /** The videos that could not be played, by their place in the list. **/
+    final failed = new Map<Int, Bool>();
+    var framesFailed = 0;
 
     /** When the visitor last did something, by `Lib.getTimer`. **/
     var lastActivity = 0;
@@ -91,11 +98,22 @@ class Player extends Sprite {
     function switchTo(chosen:Int, play:Bool) {
         if (playback != null) playback.close();
         index = chosen;
+        framesFailed = 0;
         playback = new Playback(clips[index].videoUrl);
         screen.present(playback, clips[index].imageUrl);
         description.present(clips[index]);
         tabs.select(index);
         if (play) playback.toggle();
+    }
+
+    /** With auto switch on, a video that cannot be played leads to the next that can, once the reason has shown. **/
+    function goOnFromFailure() {
+        failed[index] = true;
+        if (!settings.autoPlayOnAutoSwitch || Lambda.count(failed) >= clips.length) return;
+        if (++framesFailed < FRAMES_SHOWING_WHY) return;
+        var next = nextIndex();
+        while (failed.exists(next)) next = (next + 1) % clips.length;
+        switchTo(next, true);
     }
 
     /** Random play never repeats a video at once. **/
@@ -140,6 +158,7 @@ class Player extends Sprite {
         if (playback != null) {
             playback.tick();
             if (playback.state == Ended) switchTo(nextIndex(), settings.autoPlayOnAutoSwitch);
+            if (playback.state == Failed) goOnFromFailure() else if (playback.started) failed.remove(index);
             screen.say(playback.state == Failed ? UNPLAYABLE : "");
         }
         barReveal.open = !barShouldHide();

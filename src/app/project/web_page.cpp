@@ -34,6 +34,9 @@ std::string EmbedElement(const Path& swf, int width, int height) {
 
 std::string IntegerText(std::u16string_view value) { return std::to_string(StrToInt(ToUtf8(value))); }
 
+/// A flag as the player reads it: "True" in any letter case is true, anything else false.
+std::string FlagText(std::u16string_view value) { return SameText(value, u"True") ? "true" : "false"; }
+
 }  // namespace
 
 std::string WebText(std::u16string_view text) {
@@ -72,9 +75,13 @@ std::string MakeStartupScript(const TStyleRecord& style) {
         const TStyleParam* param = style.Find(name);
         return param != nullptr ? convert(param->Value.SlotText()) : "";
     };
+    // The style's play options, where it has them, so that the page starts and goes on as the movie would.
+    std::string play_options;
+    for (const std::u16string_view name : {u"autoPlayOnStartup", u"autoPlayOnAutoSwitch"})
+        if (style.Find(name) != nullptr) play_options += "," + ToUtf8(name) + ":" + option(name, FlagText);
     return "$(document).ready(function(){$(\"#tessavinereelpost\").tessavinevideo({ btnSize:" +
            option(u"iPadBtnSize", IntegerText) + ",btnColor:'" + option(u"iPadBtnColor", HtmlColor) + "',arrowColor:'" +
-           option(u"iPadArrowColor", HtmlColor) + "'});});";
+           option(u"iPadArrowColor", HtmlColor) + "'" + play_options + "});});";
 }
 
 }  // namespace reelpost::app

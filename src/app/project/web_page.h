@@ -14,7 +14,8 @@ std::string MakeEmbedCode(const Path& swf, int width, int height, bool support_h
 /// A whole page around the embed code.
 std::string MakeHtmlPage(std::string_view embed_code);
 
-/// The script that applies the HTML5 player, with the style's iPhone and iPad options. Throws `EConvertError`.
+/// The script that applies the HTML5 player, with the style's iPhone and iPad options and its play options. Throws
+/// `EConvertError`.
 std::string MakeStartupScript(const TStyleRecord& style);
 
 }  // namespace reelpost::app

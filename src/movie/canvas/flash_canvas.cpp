@@ -43,6 +43,20 @@ TColor BackgroundOf(TFlashMovie& movie) {
     return RGB(color.Red, color.Green, color.Blue);
 }
 
+/// True when every edge of the records is level, false when every one is upright, none otherwise.
+std::optional<bool> LevelOrUpright(const swf::ShapeRecords& records) {
+    bool level = true, upright = true;
+    for (const swf::TSWFShapeRecord& record : records) {
+        if (std::holds_alternative<swf::TSWFCurvedEdgeRecord>(record)) return std::nullopt;
+        if (const auto* line = std::get_if<swf::TSWFStraightEdgeRecord>(&record)) {
+            level = level && line->Y == 0;
+            upright = upright && line->X == 0;
+        }
+    }
+    if (level == upright) return std::nullopt;
+    return level;
+}
+
 bool IsTransfer(uint32_t type) { return type == EMR_BITBLT || type == EMR_STRETCHBLT || type == EMR_STRETCHDIBITS; }
 
 /// The records after which drawing goes into another clip layer.
@@ -176,11 +190,14 @@ void TFlashCanvas::DrawMetafile(const TRect& rect, const TMetafile& source, bool
     BuildRecordList(metafile, {0, 0, rect.Width(), rect.Height()});
     if (!IsEmpty(nullptr)) {
         current_sprite_ = nullptr;
-        if (fit && ((Options & coRasterFallback) == 0 || !PreScan())) FitScale(metafile, rect, scale_x_, scale_y_);
+        // A fitted drawing converts into the rectangle's pixels, unless its fall-back picture keeps the frame's
+        // size; then the conversion is scaled into the rectangle.
+        const bool at_frame_size =
+            (Options & (coRasterFallback | coRasterAtFrameSize)) == (coRasterFallback | coRasterAtFrameSize) &&
+            PreScan();
+        if (fit && !at_frame_size) scale_x_ = scale_y_ = 1;
         Convert(metafile, rect.Width(), fit, rect.Height());
-        if (fit && (Options & (coRasterFallback | coRasterAtFrameSize)) == (coRasterFallback | coRasterAtFrameSize) &&
-            needs_raster_)
-            FitScale(metafile, rect, scale_x_, scale_y_);
+        if (fit && at_frame_size) FitScale(metafile, rect, scale_x_, scale_y_);
         if (top_sprite_ != nullptr && top_sprite_->Placement != nullptr) {
             top_sprite_->Placement->SetPosition(rect.Left, rect.Top);
             if ((scale_x_ != 1 || scale_y_ != 1) && !bitmap_sized_to_target_)
@@ -291,11 +308,14 @@ void TFlashCanvas::Convert(const TMetafile& metafile, int width, bool fit, int h
     TRect output{0, 0, std::clamp(frame_.Width(), 0, kMostFrameSide), std::clamp(frame_.Height(), 0, kMostFrameSide)};
     bitmap_sized_to_target_ = false;
     reference_.reset();
-    if ((Options & coRasterFallback) != 0 && needs_raster_) {
-        if (fit && (Options & coRasterAtFrameSize) == 0 && width > 0 && height > 0) {
-            output = {0, 0, width, height};
-            bitmap_sized_to_target_ = true;
-        }
+    const bool raster = (Options & coRasterFallback) != 0 && needs_raster_;
+    // A fitted drawing maps into the target's pixels, as the platform draws it there: the sizes of text, pens and
+    // dashes in pixels hold only there, whatever the fit.
+    if (fit && width > 0 && height > 0 && !(raster && (Options & coRasterAtFrameSize) != 0)) {
+        output = {0, 0, width, height};
+        bitmap_sized_to_target_ = true;
+    }
+    if (raster) {
         if (output.Width() > 0 && output.Height() > 0 && output.Width() <= kMaxReferenceSide &&
             output.Height() <= kMaxReferenceSide) {
             reference_.emplace(output.Width(), output.Height(), pf24bit);
@@ -444,7 +464,23 @@ void TFlashCanvas::EndSpriteCanvas() {
     }
 }
 
-void TFlashCanvas::Place(TFlashShape& shape) { PlaceIn(CurrentSprite(), shape); }
+void TFlashCanvas::Place(TFlashShape& shape) {
+    if (pending_outline_.Shape == &shape) {
+        OutlineStroke(shape, pending_outline_.Form, pending_outline_.Color);
+        pending_outline_.Shape = nullptr;
+    }
+    TFlashPlaceObject& placement = PlaceIn(CurrentSprite(), shape);
+    // The platform strokes half a pixel right of and below the points, and covers the pixels whose middles the
+    // stroke holds, a pixel's right and bottom edges included: a line of an odd width stands on the pixels around
+    // its points, one of an even width on those that end a pixel right of and below them.
+    const auto& lines = shape.LineStyles();
+    const int unit = movie_->UnitFactor();
+    if (lines.empty()) return;
+    const int across = lines.front()->Width / unit % 2 == 1 ? unit / 2 : unit;
+    // Along a level or upright line the dashes start on their points, as the platform draws them.
+    const std::optional<bool> level = shape.IsDashed() ? LevelOrUpright(shape.Records()) : std::nullopt;
+    placement.Tag().GetMatrix().SetTranslate(level == true ? 0 : across, level == false ? 0 : across);
+}
 
 const TGDIHandleInfo* TFlashCanvas::TableObject(uint32_t index) const {
     return index < objects_.size() ? objects_[index].get() : nullptr;

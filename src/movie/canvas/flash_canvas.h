@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "movie/canvas/gdi_handles.h"
+#include "movie/canvas/stroke_outline.h"
 #include "movie/installed_fonts.h"
 #include "movie/sprite.h"
 #include "platform/graphics/metafile_canvas.h"
@@ -211,11 +212,11 @@ private:
     bool ConvertTextRecord(const TObjMFRecord& entry, ByteReader& in);
     void ExtTextRecord(const TObjMFRecord& entry, bool wide);
     void SmallTextRecord(const TObjMFRecord& entry);
+    struct TextRun;
     /// The reference point of a text record's point, or the current position where the alignment says so.
-    TPoint TextReference(TPoint logical);
+    void SetTextReference(TextRun& run, TPoint logical);
     /// An opaque box of the background colour, as text output of no characters paints it.
     void FillBackgroundBox(const TRect& logical);
-    struct TextRun;
     void ConvertText(const TextRun& run);
     TFlashText& TextForString(std::u16string_view text, const TRect& box);
 
@@ -308,6 +309,13 @@ private:
     TRect output_;
     /// What figures that the movie takes from the reference device's picture have drawn, not yet placed.
     TRect drawn_by_reference_;
+    /// A stroke whose ends and bends the movie cannot draw, drawn as filled pieces when its shape is placed.
+    struct PendingOutline {
+        const TFlashShape* Shape = nullptr;
+        StrokeForm Form;
+        uint32_t Color = 0;
+    };
+    PendingOutline pending_outline_;
 };
 
 }  // namespace reelpost::movie

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/base/bytes.h"
 #include "platform/base/color.h"
@@ -25,15 +26,26 @@ class TGDIHandlePen : public TGDIHandleInfo {
 public:
     /// From the pen of a plain pen record.
     static TGDIHandlePen FromLogPen(uint32_t style, int32_t width_x, int32_t width_y, TColor color);
-    /// From the pen of an extended pen record.
-    static TGDIHandlePen FromExtLogPen(uint32_t style, int32_t width, TColor color);
+    /// From the pen of an extended pen record: `brush_style` is that of its brush, `dashes` the lengths of a user
+    /// style.
+    static TGDIHandlePen FromExtLogPen(uint32_t style, int32_t width, TColor color, uint32_t brush_style = 0,
+                                       std::vector<uint32_t> dashes = {});
 
     TGDIHandlePen() : TGDIHandleInfo(hkPen) {}
 
+    /// The dashes: solid, one of the four patterns, null, or the user's style.
     uint32_t Style = 0;
     /// In pixels of the output, once the record's handler has mapped them.
     int32_t WidthX = 0, WidthY = 0;
     TColor Color = 0;
+    /// A geometric pen is as wide as its width in logical units maps to when it draws; a cosmetic one draws one
+    /// pixel wide, with dashes in pixels, whatever the mapping.
+    bool Geometric = false;
+    int32_t LogicalWidth = 0;
+    /// The end cap and join bits of the style.
+    uint32_t EndCap = 0, Join = 0;
+    /// Dash and gap lengths of a user style, in logical units.
+    std::vector<uint32_t> Dashes;
 };
 
 class TGDIHandleBrush : public TGDIHandleInfo {

@@ -34,6 +34,54 @@ constexpr std::array kDashStyles{
     DashStyle{PS_DASHDOTDOT, {9, 3, 3, 3, 3, 3}, 6},
 };
 
+/// A user style longer than this is damaged.
+constexpr size_t kMostDashes = 255;
+/// GDI's end caps and joins, as version 8's line styles number them.
+constexpr uint8_t kRoundCap = 0, kNoCap = 1, kSquareCap = 2;
+constexpr uint8_t kRoundJoin = 0, kBevelJoin = 1, kMiterJoin = 2;
+
+uint8_t CapStyle(uint32_t cap) {
+    return cap == PS_ENDCAP_FLAT ? kNoCap : cap == PS_ENDCAP_SQUARE ? kSquareCap : kRoundCap;
+}
+uint8_t JoinStyle(uint32_t join) {
+    return join == PS_JOIN_BEVEL ? kBevelJoin : join == PS_JOIN_MITER ? kMiterJoin : kRoundJoin;
+}
+
+/// How much the mapping enlarges a length, on average over both axes.
+double AreaScale(const TMetafilePlayer& player) {
+    const DevicePoint origin = player.ToDevice(0, 0), x = player.ToDevice(1, 0), y = player.ToDevice(0, 1);
+    const double scale = std::sqrt(std::abs((x.X - origin.X) * (y.Y - origin.Y) - (x.Y - origin.Y) * (y.X - origin.X)));
+    return std::isfinite(scale) ? scale : 1;
+}
+
+/// A geometric pen's width in pixels: never below one, and within what a line style holds.
+double PixelsAcross(double width) { return std::isfinite(width) ? std::clamp(width, 1.0, 3276.0) : 1; }
+
+/// The pixels across that the platform's unsmoothed stroke covers. A stroke half a pixel off the points covers an
+/// odd count of whole pixels around them, unless its width is an even count, which it covers exactly.
+int CoveredPixels(double width) {
+    const double whole = std::round(width);
+    if (std::abs(width - whole) < 1e-6 && int64_t(whole) % 2 == 0) return int(whole);
+    return 2 * int(std::floor(width / 2)) + 1;
+}
+
+/// The dashes and gaps of the pen, in pixels; none for a solid pen. A user style is mapped as the pen draws.
+std::vector<uint8_t> DashesOf(const TGDIHandlePen& pen, double scale) {
+    std::vector<uint8_t> lengths;
+    if (pen.Style == PS_USERSTYLE) {
+        // The platform draws a style of an odd count of lengths solid.
+        if (pen.Dashes.size() % 2 != 0 || pen.Dashes.size() > kMostDashes) return {};
+        for (const uint32_t dash : pen.Dashes) {
+            const double length = dash * scale;
+            lengths.push_back(uint8_t(std::isfinite(length) ? std::clamp(std::lround(length), 1l, 255l) : 1));
+        }
+        return lengths;
+    }
+    const auto dash = std::ranges::find(kDashStyles, pen.Style, &DashStyle::Style);
+    if (dash != kDashStyles.end()) lengths.assign(dash->Items.begin(), dash->Items.begin() + dash->Count);
+    return lengths;
+}
+
 /// The stock brushes that fill, by number.
 std::optional<TColor> StockBrushColor(int number) {
     constexpr std::array<TColor, 5> kColors{0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
@@ -79,21 +127,33 @@ TFlashImage& PaletteImage(TFlashMovie& movie, const TBMPReader& bitmap, std::opt
 
 TGDIHandlePen TGDIHandlePen::FromLogPen(uint32_t style, int32_t width_x, int32_t width_y, TColor color) {
     TGDIHandlePen pen;
-    // The end cap and join bits say nothing of the line's dashes.
+    // The end cap and join bits say nothing of the line's dashes; a style the pen cannot have draws solid.
     pen.Style = style & PS_STYLE_MASK;
-    if (pen.Style == PS_INSIDEFRAME) pen.Style = PS_SOLID;
+    if (pen.Style > PS_NULL) pen.Style = PS_SOLID;
     pen.WidthX = width_x;
     pen.WidthY = width_y;
     pen.Color = color;
+    pen.EndCap = style & PS_ENDCAP_MASK;
+    pen.Join = style & PS_JOIN_MASK;
     return pen;
 }
 
-TGDIHandlePen TGDIHandlePen::FromExtLogPen(uint32_t style, int32_t width, TColor color) {
+TGDIHandlePen TGDIHandlePen::FromExtLogPen(uint32_t style, int32_t width, TColor color, uint32_t brush_style,
+                                           std::vector<uint32_t> dashes) {
     TGDIHandlePen pen;
-    pen.Style = style & 7;
-    if (pen.Style > PS_NULL) pen.Style = PS_SOLID;
+    pen.Style = style & PS_STYLE_MASK;
+    if (pen.Style == PS_USERSTYLE && !dashes.empty())
+        pen.Dashes = std::move(dashes);
+    else if (pen.Style > PS_NULL)
+        pen.Style = PS_SOLID;
+    // A pen of no brush draws nothing.
+    if (brush_style == BS_NULL) pen.Style = PS_NULL;
     pen.WidthX = width;
+    pen.LogicalWidth = width;
     pen.Color = color;
+    pen.Geometric = (style & PS_GEOMETRIC) != 0;
+    pen.EndCap = style & PS_ENDCAP_MASK;
+    pen.Join = style & PS_JOIN_MASK;
     return pen;
 }
 
@@ -147,6 +207,9 @@ void TFlashCanvas::CreateObject(uint32_t type, const TObjMFRecord& entry, ByteRe
             const TColor color = in.Read<uint32_t>();
             auto pen = std::make_unique<TGDIHandlePen>(TGDIHandlePen::FromLogPen(
                 style, LengthToDevice(width.X, false), LengthToDevice(width.Y, true), color & 0xFFFFFF));
+            // A plain pen wider than a unit is a geometric one.
+            pen->LogicalWidth = width.X;
+            pen->Geometric = width.X > 1;
             StoreObject(index, std::move(pen));
             break;
         }
@@ -154,9 +217,17 @@ void TFlashCanvas::CreateObject(uint32_t type, const TObjMFRecord& entry, ByteRe
             in.Skip(16);
             const uint32_t style = in.Read<uint32_t>();
             const int32_t width = in.Read<int32_t>();
-            in.Skip(4);
+            const uint32_t brush_style = in.Read<uint32_t>();
             const TColor color = in.Read<uint32_t>();
-            auto pen = std::make_unique<TGDIHandlePen>(TGDIHandlePen::FromExtLogPen(style, width, color & 0xFFFFFF));
+            in.Skip(4);
+            const uint32_t entries = in.Read<uint32_t>();
+            std::vector<uint32_t> dashes;
+            if ((style & PS_STYLE_MASK) == PS_USERSTYLE) {
+                in.Require(entries, 4);
+                for (uint32_t i = 0; i < entries; ++i) dashes.push_back(in.Read<uint32_t>());
+            }
+            auto pen = std::make_unique<TGDIHandlePen>(
+                TGDIHandlePen::FromExtLogPen(style, width, color & 0xFFFFFF, brush_style, std::move(dashes)));
             pen->WidthX = LengthToDevice(pen->WidthX, false);
             StoreObject(index, std::move(pen));
             break;
@@ -275,20 +346,45 @@ void TFlashCanvas::ApplyFill(TFlashShape& shape) {
 }
 
 void TFlashCanvas::ApplyLine(TFlashShape& shape) {
+    pending_outline_.Shape = nullptr;
     if (selected_pen_ < 1) {
         const int number = -selected_pen_;
         if (number == 6 || number == 7) shape.SetLineStyleRGB(1, swf::ColorToSWFRGB(number == 6 ? clWhite : clBlack));
         return;
     }
     const auto* pen = dynamic_cast<const TGDIHandlePen*>(TableObject(uint32_t(selected_pen_)));
-    if (pen == nullptr || pen->Style >= PS_NULL) return;
-    // A mapping that mirrors the x axis gives the width a sign.
-    shape.SetLineStyleRGB(uint16_t(std::clamp(std::abs(pen->WidthX), 0, 3276)), swf::ColorToSWFRGB(pen->Color));
-    const auto dash = std::ranges::find(kDashStyles, pen->Style, &DashStyle::Style);
-    if (dash == kDashStyles.end()) return;
+    if (pen == nullptr || pen->Style == PS_NULL) return;
+    const double scale = AreaScale(*player_);
+    const double width = pen->Geometric ? PixelsAcross(pen->LogicalWidth * scale) : 1;
+    const std::vector<uint8_t> dashes = DashesOf(*pen, scale);
+    // The dashes of a cosmetic pen end on their last pixel.
+    const uint8_t cap = pen->Geometric ? CapStyle(pen->EndCap) : dashes.empty() ? kRoundCap : kNoCap;
+    const uint8_t join = pen->Geometric ? JoinStyle(pen->Join) : kRoundJoin;
+    const swf::TSWFRGBRec color = swf::ColorToSWFRGB(pen->Color);
+    if ((cap != kRoundCap || join != kRoundJoin) && movie_->Version() >= 8) {
+        auto style = std::make_unique<swf::TSWFLineStyle2>();
+        style->Width = uint16_t(CoveredPixels(width) * movie_->UnitFactor());
+        style->Color.SetRGB(color);
+        style->StartCapStyle = style->EndCapStyle = cap;
+        style->JoinStyle = join;
+        style->MiterLimitFactor = player_->State().MiterLimit;
+        shape.AddLineStyle(std::move(style));
+        shape.ExtendedTag = true;
+    } else {
+        shape.SetLineStyleRGB(uint16_t(CoveredPixels(width)), color);
+    }
+    // Players below version 8 draw every line with round ends and bends, and a miter is drawn as a bevel by some
+    // of version 8: those strokes become filled pieces when their shape is complete.
+    if (pen->Geometric && dashes.empty() && (cap != kRoundCap || join != kRoundJoin) &&
+        (movie_->Version() < 8 || join == kMiterJoin))
+        pending_outline_ = {
+            &shape,
+            {double(CoveredPixels(width) * movie_->UnitFactor()), cap, join, player_->State().MiterLimit},
+            swf::SWFRGBToRGBA(255, color)};
+    if (dashes.empty()) return;
     TFlashLineStyle& pattern = shape.DashPattern();
-    pattern.SetCount(dash->Count);
-    for (int i = 0; i < dash->Count; ++i) pattern.SetItem(i, dash->Items[i]);
+    pattern.SetCount(uint8_t(dashes.size()));
+    for (size_t i = 0; i < dashes.size(); ++i) pattern.SetItem(int(i), dashes[i]);
     if (!transparent_) shape.GapColor().SetRGB(swf::ColorToSWFRGB(bk_color_));
 }
 

@@ -275,9 +275,9 @@ void TFlashCanvas::FillWithPath(uint32_t type) {
         TFSpriteCanvas& sprite = CurrentSprite();
         sprite.PlaceWithMask(rect, mask, uint16_t(sprite.MaxDepth() + 1));
     } else {
-        Place(shape);
         ApplyStyles(shape, strokes, fills);
         if (!fills) DropFillIndexes(shape.Records());
+        Place(shape);
     }
     if (fills) AddFillCopies(shape);
     path_used_ = true;

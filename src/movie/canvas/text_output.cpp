@@ -36,6 +36,8 @@ bool IsBlank(char16_t c) { return c <= u' '; }
 struct TFlashCanvas::TextRun {
     std::u16string Text;
     TPoint Reference;
+    /// The reference point as the mapping gives it, not rounded to a pixel.
+    DevicePoint Exact;
     int GraphicsMode = 1;
     /// Logical units, one a character; empty for the font's own.
     std::vector<int32_t> Advances;
@@ -96,7 +98,7 @@ void TFlashCanvas::ExtTextRecord(const TObjMFRecord& entry, bool wide) {
     }
     const bool visible = std::ranges::any_of(run.Text, [](char16_t c) { return !IsBlank(c); });
     if (!visible && (run.Options & ETO_OPAQUE) == 0 && (text_align_ & TA_UPDATECP) == 0) return;
-    run.Reference = TextReference(reference);
+    SetTextReference(run, reference);
     if (!run.Advances.empty()) {
         int64_t sum = 0;
         for (int32_t advance : run.Advances) sum += advance;
@@ -167,16 +169,20 @@ void TFlashCanvas::SmallTextRecord(const TObjMFRecord& entry) {
         for (char16_t& c : run.Text) c = chars.Read<uint16_t>();
     }
     if ((options & ETO_GLYPH_INDEX) != 0) run.Text = CharactersOfGlyphs(run.Text);
-    run.Reference = TextReference(reference);
+    SetTextReference(run, reference);
     ConvertText(run);
 }
 
-TPoint TFlashCanvas::TextReference(TPoint logical) {
-    if ((text_align_ & TA_UPDATECP) == 0) return ToDevice(logical);
+void TFlashCanvas::SetTextReference(TextRun& run, TPoint logical) {
+    if ((text_align_ & TA_UPDATECP) == 0) {
+        run.Reference = ToDevice(logical);
+        run.Exact = player_->ToDevice(logical.X, logical.Y);
+        return;
+    }
     // The text starts where the pen stands, which the reference device has moved on past it.
-    const TPoint reference = position_;
+    run.Reference = position_;
+    run.Exact = {double(position_.X), double(position_.Y)};
     position_ = ToDevice(player_->State().CurrentPosition);
-    return reference;
 }
 
 void TFlashCanvas::ConvertText(const TextRun& run) {
@@ -314,7 +320,13 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
         TFlashPlaceObject& placement = PlaceIn(outer, inner, 5);
         if (log_font_.Escapement != 0) placement.Rotate(turn * log_font_.Escapement / 10.0);
     }
-    PlaceIn(CurrentSprite(), outer).SetPosition(run.Reference.X, run.Reference.Y);
+    // Down the page the text stands between pixels where the mapping puts it, so that a fitted line keeps its place
+    // to less than a pixel; along the line its first glyph starts on a whole pixel, where its stems show sharp.
+    const int unit = movie_->UnitFactor();
+    const double exact = run.Exact.Y;
+    const int y = std::isfinite(exact) && std::abs(exact - run.Reference.Y) < 1 ? int(std::lround(exact * unit))
+                                                                                : run.Reference.Y * unit;
+    PlaceIn(CurrentSprite(), outer).Tag().GetMatrix().SetTranslate(run.Reference.X * unit, y);
 }
 
 TFlashText& TFlashCanvas::TextForString(std::u16string_view text, const TRect& box) {

@@ -354,8 +354,12 @@ void TMetafilePlayer::DrawTextRun(const std::u16string& chars, TPoint reference,
     if (!std::isfinite(pixel_height) || std::abs(pixel_height) > kMaxGlyphPixels) return;
     const QFont font = MakeFont(s.Font, pixel_height);
     const QFontMetricsF metrics(font);
-    const double mapping_angle = std::atan2(to_device.m12(), to_device.m11()) * 180 / std::numbers::pi;
-    // The escapement turns the baseline counter-clockwise in logical units, which a mapping that flips an axis
+    // Text stands upright and reads forwards on the target whatever the mapping flips, by its extents or by its
+    // world transform; only a world transform that turns the axes turns it.
+    const bool turns = std::abs(to_device.m12()) + std::abs(to_device.m21()) >
+                       1e-6 * (std::abs(to_device.m11()) + std::abs(to_device.m22()));
+    const double mapping_angle = turns ? std::atan2(to_device.m12(), to_device.m11()) * 180 / std::numbers::pi : 0;
+    // The escapement turns the baseline counter-clockwise in logical units, which a mapping that flips one axis
     // shows clockwise; a painter turns clockwise.
     const double turn = to_device.determinant() < 0 ? -1 : 1;
     const double angle = mapping_angle - turn * s.Font.Escapement / 10.0;
@@ -400,8 +404,9 @@ void TMetafilePlayer::DrawTextRun(const std::u16string& chars, TPoint reference,
 
     const DevicePoint at = ToDevice(origin.X, origin.Y);
     if (update) {
-        // The current position moves along the baseline by the text's width, in logical units.
-        const double logical = x_scale > 0 ? width / x_scale : 0;
+        // The current position moves along the baseline by the text's width, in logical units, which run
+        // backwards where the mapping flips them.
+        const double logical = x_scale > 0 ? (turns || to_device.m11() > 0 ? 1 : -1) * width / x_scale : 0;
         const int sign = (s.TextAlign & TA_CENTER) == TA_CENTER ? 0 : (s.TextAlign & TA_RIGHT) ? -1 : 1;
         s.CurrentPosition.X = RoundClamped(s.CurrentPosition.X + sign * logical);
     }
@@ -499,8 +504,9 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
             cb_bmi = in.Read<uint32_t>();
             off_bits = in.Read<uint32_t>();
             cb_bits = in.Read<uint32_t>();
-            source.Right = dest.Right;
-            source.Bottom = dest.Bottom;
+            // A transfer without a size of its own takes the destination's, from its source corner onwards.
+            source.Right = RoundClamped(std::abs(double(dest.Right)));
+            source.Bottom = RoundClamped(std::abs(double(dest.Bottom)));
             if (type != EMR_BITBLT && type != EMR_MASKBLT) {
                 source.Right = in.Read<int32_t>();
                 source.Bottom = in.Read<int32_t>();
@@ -526,9 +532,12 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
     if (state_.PathOpen || !target_ || dest.Right == 0 || dest.Bottom == 0) return;
 
     QImage image;
-    QRectF box(dest.Left, dest.Top, dest.Right, dest.Bottom);
+    const bool band = type == EMR_SETDIBITSTODEVICE;
+    // A destination that runs backwards on an axis mirrors the picture on it, as its logical units run; where the
+    // mapping flips that axis as well, the picture stands upright on the target.
+    const bool mirror_x = !band && dest.Right < 0, mirror_y = !band && dest.Bottom < 0;
+    QRectF box = QRectF(dest.Left, dest.Top, dest.Right, dest.Bottom).normalized();
     if (cb_bmi) {
-        const bool band = type == EMR_SETDIBITSTODEVICE;
         if (band && (scans == 0 || scans > uint32_t(INT32_MAX) || first_scan > uint32_t(INT32_MAX))) return;
         image =
             ReadRecordDib(record, off_bmi, cb_bmi, off_bits, cb_bits, type == EMR_ALPHABLEND, band ? int(scans) : 0);
@@ -552,7 +561,7 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
         if (band)
             box = QRectF(dest.Left + part.left() - wanted.Left, dest.Top + part.top() - wanted.Top, part.width(),
                          part.height());
-        image = image.copy(part);
+        image = image.copy(part).mirrored(mirror_x, mirror_y);
         if (transparent) {
             image = image.convertToFormat(QImage::Format_ARGB32);
             const QRgb key = qRgb(GetRValue(*transparent), GetGValue(*transparent), GetBValue(*transparent));
@@ -598,9 +607,12 @@ void TMetafilePlayer::BlockTransfer(ByteSpan record, uint32_t type) {
         });
         return;
     }
-    // Any other operation combines source, brush and destination pixel by pixel.
+    // Any other operation combines source, brush and destination pixel by pixel, on the target's axes.
     TBitmap* bitmap = target_->Bitmap();
     if (!bitmap) return;
+    const bool flip_x = to_device.m11() < 0, flip_y = to_device.m22() < 0;
+    if (!image.isNull()) image = image.mirrored(flip_x, flip_y);
+    if (!mask.isNull()) mask = mask.mirrored(mirror_x != flip_x, mirror_y != flip_y);
     const QRectF mapped = to_device.mapRect(box);
     const TRect reach = TRect{RoundClamped(std::floor(mapped.left())), RoundClamped(std::floor(mapped.top())),
                               RoundClamped(std::ceil(mapped.right())), RoundClamped(std::ceil(mapped.bottom()))}
@@ -626,11 +638,13 @@ void TMetafilePlayer::Parallelogram(ByteSpan record) {
     in.Skip(12);  // the mask's corner and colour usage
     const uint32_t off_mask = in.Read<uint32_t>(), cb_mask = in.Read<uint32_t>();
     const uint32_t off_mask_bits = in.Read<uint32_t>(), cb_mask_bits = in.Read<uint32_t>();
-    if (state_.PathOpen || !target_ || source.Right <= 0 || source.Bottom <= 0) return;
+    if (state_.PathOpen || !target_ || source.Right == 0 || source.Bottom == 0) return;
     QImage image = ReadRecordDib(record, off_bmi, cb_bmi, off_bits, cb_bits);
     if (image.isNull()) return;
+    // A source that runs backwards names the same pixels as one that runs forwards, as in a stretched transfer.
     const TRect part = TRect{source.Left, source.Top, RoundClamped(double(source.Left) + source.Right),
                              RoundClamped(double(source.Top) + source.Bottom)}
+                           .Normalized()
                            .Intersected({0, 0, image.width(), image.height()});
     if (part.IsEmpty()) return;
     image = image.copy(ToQRect(part)).convertToFormat(QImage::Format_ARGB32);

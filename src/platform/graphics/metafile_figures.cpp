@@ -61,6 +61,10 @@ QPolygonF CutToReach(const QPolygonF& polygon, const TRect& reach) {
         }
         cut = kept;
     }
+    // Where a side is crossed by an edge of a far greater length, rounding can leave a crossing outside.
+    for (QPointF& p : cut)
+        p = QPointF(std::clamp(p.x(), double(reach.Left), double(reach.Right)),
+                    std::clamp(p.y(), double(reach.Top), double(reach.Bottom)));
     return cut;
 }
 

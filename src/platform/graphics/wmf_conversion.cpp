@@ -234,7 +234,8 @@ void Converter::Bitmap(uint16_t function, ByteReader& in) {
     }
     if (!has_bitmap) in.Skip(2);
     dst_h = S16(in), dst_w = S16(in), dst_y = S16(in), dst_x = S16(in);
-    if (function == META_DIBBITBLT) src_w = dst_w, src_h = dst_h;
+    // A transfer without a size of its own takes the destination's, from its source corner onwards.
+    if (function == META_DIBBITBLT) src_w = std::abs(dst_w), src_h = std::abs(dst_h);
     const ByteSpan dib = in.ReadRest();
 
     // The bitmap info's size: its header and colour table.

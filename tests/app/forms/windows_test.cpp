@@ -584,6 +584,14 @@ TEST_F(PreviewWindow, SaysInThePreviewWhyAVideoCannotBeShownThere) {
     EXPECT_TRUE(Eventually([&] { return remark() == nullptr; }));
 }
 
+TEST_F(PreviewWindow, GoesOnFromAVideoItCannotShowToTheNext) {
+    // The first in 4:4:4, which the preview cannot show; auto switch is on in the style as it comes.
+    OpenVideos(window, folder,
+               {MakeVideo(folder, "colours.mp4", {"-f", "lavfi", "-i", "testsrc"}),
+                MakeVideo(folder, "red.mp4", {"-f", "lavfi", "-i", "color=red:320x180", "-pix_fmt", "yuv420p"}, 60)});
+    EXPECT_TRUE(Eventually([&] { return IsNear(ScreenColor(flash, {100, 100}), Qt::red); }));
+}
+
 TEST(MainWindow, NamesTheAddressOfHelpAndUpdatesWhenNoBrowserStarts) {
     UseTemporaryHome();
     SaveLanguageChoice(LanguageFileOf(u"German"));

@@ -146,8 +146,8 @@ it("has published a page that plays", async t => {
     const browser = await launchBrowser();
     t.after(() => browser.close());
     const page = await newPage(browser);
+    // The style plays on start-up, which the test's browser allows.
     await page.goto(await serve(home) + "player.html");
-    await page.getByRole("button", {name: "Play", exact: true}).click();
     await until("the video to play", () => page.locator("video").evaluate(video => video.currentTime > 0.2));
     assert.ok(await page.getByText(TITLE).count() > 0);
 });

@@ -100,7 +100,7 @@ TEST_F(Publishing, WritesThePageAndTheStartUpScriptExactly) {
                                                              "\n", "\r\n"));
     EXPECT_EQ(
         folder.Read("site/js/initipadvideo.js"),
-        R"($(document).ready(function(){$("#tessavinereelpost").tessavinevideo({ btnSize:120,btnColor:'#333333',arrowColor:'#FFFFFF'});});)");
+        R"($(document).ready(function(){$("#tessavinereelpost").tessavinevideo({ btnSize:120,btnColor:'#333333',arrowColor:'#FFFFFF',autoPlayOnStartup:true,autoPlayOnAutoSwitch:true});});)");
 }
 
 TEST_F(Publishing, GivesFilesOfOneNameDistinctCopiesAndNeverOverwritesASource) {

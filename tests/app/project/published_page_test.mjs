@@ -13,20 +13,36 @@ const sources = tempFolder();
 const folder = tempFolder();
 const site = await serve(folder);
 const browser = await launchBrowser();
-after(() => browser.close());
+const refusing = await launchBrowser({autoplay: false});
+after(() => Promise.all([browser.close(), refusing.close()]));
 
-/** Publishes a red clip of that name in the player NAME.swf. */
-function publish(name, clip, options) {
-    makeClip(path.join(sources, clip), {colors: [0xff0000], secondsEach: 300});
+const WAITING = "<autoPlayOnStartup>False</autoPlayOnStartup>";
+
+/**
+ * Publishes red clips of those names in the player NAME.swf; a clip named "unplayable..." holds MPEG-4 video, which
+ * browsers do not play, and `short` makes each clip a second long.
+ */
+function publish(name, clips, options, {style = "Traditional", short = false} = {}) {
+    const items = [clips].flat().map((clip, i) => {
+        const file = path.join(sources, clip);
+        if (clip.startsWith("unplayable")) {
+            execFileSync("ffmpeg", ["-v", "error", "-y", "-f", "lavfi", "-i", "color=red:size=160x90:duration=2",
+                                    "-c:v", "mpeg4", file]);
+        } else {
+            makeClip(file, {colors: [0xff0000], secondsEach: short ? 1 : 300});
+        }
+        const title = i === 0 ? "日本 &lt;&amp;" : clip;
+        return `<item StrFile="${clip.replace("&", "&amp;")}" StrTitle="${title}" StrDescription=""/>`;
+    });
     const project = path.join(sources, `${name}.qrl`);
     fs.writeFileSync(project, `<config Version="1.0" bSavedFiles="True">
-        <slideshow><slideshowStyle slideshowName="Traditional">${options}</slideshowStyle></slideshow>
-        <items><item StrFile="${clip.replace("&", "&amp;")}" StrTitle="日本 &lt;&amp;" StrDescription=""/></items></config>`);
+        <slideshow><slideshowStyle slideshowName="${style}">${options}</slideshowStyle></slideshow>
+        <items>${items.join("")}</items></config>`);
     execFileSync(path.join(buildFolder, "tools/publish-project"), [project, path.join(folder, `${name}.swf`)]);
 }
 
 it("plays through the script", async () => {
-    publish("script", "港 & #1.mp4", "<movieWidth>500</movieWidth>");
+    publish("script", "港 & #1.mp4", "<movieWidth>500</movieWidth>" + WAITING);
     const page = await newPage(browser);
     await page.goto(site + "script.html");
     await page.getByRole("button", {name: "Play", exact: true}).click();
@@ -45,7 +61,7 @@ it("plays as a Flash movie, with its changed options", async () => {
 });
 
 it("fills a phone's width", async () => {
-    publish("phone", "phone.mp4", "<movieWidth>640</movieWidth><movieHeight>360</movieHeight>");
+    publish("phone", "phone.mp4", "<movieWidth>640</movieWidth><movieHeight>360</movieHeight>" + WAITING);
     const page = await newPage(browser, {viewport: {width: 360, height: 640}, isMobile: true, hasTouch: true});
     await page.goto(site + "phone.html");
     assert.equal(await page.evaluate(() => [document.compatMode, document.characterSet].join()), "CSS1Compat,UTF-8");
@@ -57,7 +73,7 @@ it("fills a phone's width", async () => {
 });
 
 it("plays its videos where Ruffle stands in for Flash", async () => {
-    publish("visitor", "visitor.mp4", "");
+    publish("visitor", "visitor.mp4", WAITING);
     const html = fs.readFileSync(path.join(folder, "visitor.html"), "utf8");
     fs.writeFileSync(path.join(folder, "visitor-ruffle.html"),
         html.replace("<head>", '<head><script src=".ruffle/ruffle.js"></script>'));
@@ -68,3 +84,59 @@ it("plays its videos where Ruffle stands in for Flash", async () => {
     assert.equal(await page.evaluate(() => navigator.plugins.namedItem("Shockwave Flash")?.filename), "ruffle.js");
     await page.close();
 });
+
+/** What the page's video shows: its file's name, and whether it plays. */
+const state = page => page.locator("video").evaluate(video => ({
+    file: decodeURIComponent(video.currentSrc.split("/").pop()),
+    playing: !video.paused && video.currentTime > 0.2,
+    paused: video.paused && video.readyState > 0
+}));
+
+/** Waits until the page shows that file, playing or waiting with its play button. */
+async function shows(page, file, playing) {
+    await until(`${file} to ${playing ? "play" : "wait"}`, async () => {
+        const now = await state(page);
+        return now.file === file && (playing ? now.playing : now.paused);
+    });
+    assert.equal(await page.getByRole("button", {name: "Play", exact: true}).isVisible(), !playing);
+}
+
+for (const style of ["Simplicity", "Traditional"]) {
+    it(`starts and goes on as the ${style} style's play options ask`, async () => {
+        for (const [startup, autoSwitch] of [["True", "False"], ["False", "True"]]) {
+            const name = `${style}-${startup}-${autoSwitch}`;
+            const options = `<autoPlayOnStartup>${startup}</autoPlayOnStartup>` +
+                `<autoPlayOnAutoSwitch>${autoSwitch}</autoPlayOnAutoSwitch>`;
+            publish(name, [`${name}-1.mp4`, `${name}-2.mp4`], options, {style, short: true});
+            const page = await newPage(browser);
+            await page.goto(site + `${name}.html`);
+            await shows(page, `${name}-1.mp4`, startup === "True");
+            if (startup !== "True") await page.getByRole("button", {name: "Play", exact: true}).click();
+            await shows(page, `${name}-2.mp4`, autoSwitch === "True");
+            await page.close();
+        }
+    });
+
+    it(`goes on past a video that cannot be played as the ${style} style's options ask`, async () => {
+        for (const startup of ["True", "False"]) {
+            const name = `${style}-past-${startup}`;
+            publish(name, ["unplayable.mp4", `${name}.mp4`], `<autoPlayOnStartup>${startup}</autoPlayOnStartup>`,
+                    {style});
+            const page = await newPage(browser);
+            await page.goto(site + `${name}.html`);
+            await shows(page, `${name}.mp4`, startup === "True");
+            await page.close();
+        }
+    });
+
+    it(`leaves the play button where the browser refuses to play the ${style} style at once`, async () => {
+        const name = `${style}-refused`;
+        publish(name, [`${name}.mp4`], "<autoPlayOnStartup>True</autoPlayOnStartup>", {style});
+        const page = await newPage(refusing);
+        await page.goto(site + `${name}.html`);
+        await shows(page, `${name}.mp4`, false);
+        await page.getByRole("button", {name: "Play", exact: true}).click();
+        await shows(page, `${name}.mp4`, true);
+        await page.close();
+    });
+}

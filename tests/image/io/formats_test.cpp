@@ -5,6 +5,7 @@
 #include "platform/base/scope_exit.h"
 #include "support/command.h"
 #include "support/locations.h"
+#include "support/peak_memory.h"
 #include "support/temp_folder.h"
 
 namespace reelpost::image {
@@ -174,6 +175,41 @@ TEST(GifFrames, OfASmallFileAreNotLaidOnAHugeScreen) {
     io.FormatParams().SetImageIndex(1);
     io.LoadFromFile(Wide(folder.Write("huge.gif", bytes)));
     EXPECT_TRUE(io.AbortFlag());
+}
+
+/// A GIF of `count` frames of one white pixel, each after a control block that restores what was before it or leaves
+/// the frame in place in turn, at places that step across a screen of `side` pixels.
+std::string GifOfSmallFrames(int side, int count) {
+    const auto little16 = [](int value) { return std::string{char(value & 0xFF), char(value >> 8)}; };
+    std::string file = "GIF89a" + little16(side) + little16(side) + std::string("\x80\0\0\0\0\0\xFF\xFF\xFF", 9);
+    for (int i = 0; i < count; ++i) {
+        file += std::string("!\xF9\x04", 3) + char((i % 2 != 0 ? 1 : 3) << 2) + std::string(4, '\0');
+        file += "," + little16(i * 7 % side) + little16(i * 3 % side) + little16(1) + little16(1) +
+                std::string("\0\x02\x02\x4C\x01\0", 6);
+    }
+    return file + ";";
+}
+
+// Each frame was read from the start of the file and copied the whole screen to restore it, so a frame late in a long
+// animation of small frames took minutes.
+TEST(GifFrames, LateInALongAnimationTakeOnePass) {
+    const test::TempFolder folder;
+    const std::string few = folder.Write("few.gif", GifOfSmallFrames(30, 40)), frame = folder / "frame.png";
+    OutputOf({"convert-im6", few, "-coalesce", "png32:" + (folder / "expected-%d.png").string()});
+    for (const int i : {20, 39}) {
+        ASSERT_EQ(Convert({"--frame", std::to_string(i), few, frame}).status, 0);
+        const std::string expected = folder / ("expected-" + std::to_string(i) + ".png");
+        EXPECT_TRUE(Pixels(frame) == Pixels(expected)) << i;
+    }
+    for (const auto& [side, count] : {std::pair{2000, 6000}, {200, 30000}}) {
+        SCOPED_TRACE(count);
+        const std::string many = folder.Write("many.gif", GifOfSmallFrames(side, count));
+        TImageIO io;
+        io.FormatParams().SetImageIndex(count - 1);
+        const test::WorkCost cost = test::CostOf([&] { io.LoadFromFile(Wide(many)); });
+        EXPECT_FALSE(io.AbortFlag());
+        test::ExpectCostWithin(cost, 250 << 20, 2);
+    }
 }
 
 TEST(StreamHeaders, LetImagesFollowEachOther) {

@@ -73,6 +73,23 @@ std::string PngDeclaring(uint32_t width, uint32_t height) {
     return file;
 }
 
+/// A plain grey JPEG 2000 code stream of `side` pixels squared, with a comment of `room` bytes in its tile-part, as
+/// OpenJPEG would make it.
+std::string CodeStreamDeclaring(uint32_t side, uint16_t room) {
+    const auto hex = [](uint64_t value, int digits) {
+        std::string text(digits, '0');
+        for (int i = digits - 1; i >= 0; --i, value >>= 4) text[i] = "0123456789ABCDEF"[value & 15];
+        return text;
+    };
+    const std::string sides = hex(side, 8) + hex(side, 8), comment_length = hex(room + 4, 4);
+    const Bytes bytes = HexToBytes("FF4F FF51 0029 0000" + sides + "00000000 00000000" + sides +
+                                   "00000000 00000000 0001 070101 FF52 000C 00000001 0000 0404 0001 FF5C 0004 4040"
+                                   "FF90 000A 0000" +
+                                   hex(12 + 6 + room + 3, 8) + "0001 FF64" + comment_length + "0001" +
+                                   std::string(2 * room, 'A') + "FF93 80 FFD9");
+    return std::string(bytes.begin(), bytes.end());
+}
+
 /// Servers on loopback, the files they serve and what they were told.
 class Url : public testing::Test {
 protected:
@@ -87,6 +104,10 @@ protected:
         damaged[damaged.find("IDAT") + 10] ^= 0x55;
         shared_->folder.Write("files/damaged.png", damaged);
         shared_->folder.Write("files/huge.png", PngDeclaring(100000, 100000));
+        shared_->folder.Write("files/huge.j2k", CodeStreamDeclaring(100000, 0));
+        // Two thirds of a file whose whole opens: what its tile-part lacks has nothing to do with its size.
+        const std::string whole = CodeStreamDeclaring(6000, 8192);
+        shared_->folder.Write("files/cut.j2k", whole.substr(0, whole.size() * 2 / 3));
     }
     static void TearDownTestSuite() { delete std::exchange(shared_, nullptr); }
 
@@ -331,6 +352,9 @@ TEST_F(Url, ImageConvertTakesUrls) {
         {Files() + "/page.html", "not a picture of any known format"},
         {Files() + "/damaged.png", "The file is damaged"},
         {Files() + "/huge.png", "The picture is too large (100000 x 100000 pixels)"},
+        {server.At("http", "/huge.j2k"), "The picture is too large (100000 x 100000 pixels)"},
+        {Files() + "/huge.j2k", "The picture is too large (100000 x 100000 pixels)"},
+        {Files() + "/cut.j2k", "The file is damaged"},
     };
     for (const auto& [input, reason] : failures) {
         SCOPED_TRACE(input);

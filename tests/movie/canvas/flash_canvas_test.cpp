@@ -121,11 +121,11 @@ TEST(FlashCanvas, AFittedMetafileIsScaledAndMovedIntoItsRectangle) {
         const auto& matrix = placement.Tag().GetMatrix().GetRec();
         EXPECT_EQ(matrix.TranslateX, 400);
         EXPECT_EQ(matrix.TranslateY, 600);
-        EXPECT_EQ(matrix.HasScale, fit);
-        if (fit) {
-            EXPECT_NEAR(placement.Tag().GetMatrix().GetScaleX(), 2, 0.01);
-            EXPECT_NEAR(placement.Tag().GetMatrix().GetScaleY(), 2, 0.01);
-        }
+        // A fitted drawing is converted into the rectangle's pixels, as the platform draws it there.
+        EXPECT_FALSE(matrix.HasScale);
+        TFlashShape& shape = movie.Shapes().GetItem(0);
+        EXPECT_EQ(shape.GetXMin(), fit ? 20 : 10);
+        EXPECT_EQ(shape.GetYMax(), fit ? 160 : 80);
     }
 }
 
@@ -848,9 +848,9 @@ TEST(FlashCanvas, ATransferCoveredByALaterOneDoesNotKeepAFittedDrawingFromScalin
     const TMetafile metafile = records.Finish();
     TFlashMovie movie(0, 0, 800, 600, 12, swf::scPix);
     movie.GetCanvas().DrawMetafile({0, 0, 800, 600}, metafile, true);
-    TFlashPlaceObject& placement = *Placements(movie.Sprites().GetItem(0))[0];
-    ASSERT_TRUE(placement.Tag().GetMatrix().GetRec().HasScale);
-    EXPECT_NEAR(placement.Tag().GetMatrix().GetScaleX(), 2, 0.01);
+    // The drawing fills the rectangle: the pattern copy's 40 pixels become 80.
+    ASSERT_EQ(movie.Shapes().Count(), 1);
+    EXPECT_EQ(movie.Shapes().GetItem(0).GetWidth(false), 80);
 }
 
 TEST(FlashCanvas, DamagedMetafilesConvertWithoutFailing) {

@@ -5,9 +5,11 @@
 
 #include <QImage>
 
+#include "platform/base/byte_writer.h"
 #include "platform/base/file_stream.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/emf_writer.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/metafile_canvas.h"
 #include "platform/graphics/qt_bridge.h"
@@ -205,6 +207,170 @@ TEST(MetafileJudged, RecordedDrawingRendersAsDrawn) {
     RecordDrawing().SaveToFile(folder / "recorded.emf");
     RenderWithLibreOffice(folder, {folder / "recorded.emf"});
     ExpectAgreement(PlayThroughOurs(folder / "recorded.emf"), Judged(folder, "recorded"), "recorded");
+}
+
+/// How a mapping of one logical unit a pixel may flip the axes about the middle of a frame of 200 pixels.
+struct Flip {
+    const char* name;
+    TSize window;
+    TSize viewport;
+    /// Turned into a world transform of the same flips, for text of the advanced graphics mode.
+    bool by_world = false;
+    /// The flip of the window's extent whose picture by LibreOffice judges text under this one: it turns text under
+    /// a flipped window as the device shows the turn, and leaves it unturned under other flips.
+    const char* text_judge = name;
+};
+
+constexpr Flip kFlips[] = {
+    {"none", {1, 1}, {1, 1}},
+    {"x_window", {-1, 1}, {1, 1}},
+    {"y_window", {1, -1}, {1, 1}},
+    {"both_window", {-1, -1}, {1, 1}},
+    {"x_viewport", {1, 1}, {-1, 1}, false, "x_window"},
+    {"y_viewport", {1, 1}, {1, -1}, false, "y_window"},
+    {"both_viewport", {1, 1}, {-1, -1}, false, "both_window"},
+    {"x_world", {-1, 1}, {1, 1}, true, "x_window"},
+    {"y_world", {1, -1}, {1, 1}, true, "y_window"},
+};
+
+/// A frame of 200 x 200 pixels whose logical point (0, 0) lies in its middle, flipped as asked.
+Bytes FlippedMetafile(const Flip& flip, const std::function<void(EmfWriter&)>& records) {
+    EmfWriter w;
+    w.IncludeBounds({0, 0, 199, 199});
+    w.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+    const TSize window = flip.by_world ? TSize{1, 1} : flip.window;
+    w.Add(EMR_SETWINDOWEXTEX, {100 * window.Width, 100 * window.Height});
+    w.Add(EMR_SETVIEWPORTEXTEX, {100 * flip.viewport.Width, 100 * flip.viewport.Height});
+    w.Add(EMR_SETVIEWPORTORGEX, {100, 100});
+    if (flip.by_world) {
+        ByteWriter& out = w.Begin(EMR_SETWORLDTRANSFORM);
+        for (const float v : {float(flip.window.Width), 0.f, 0.f, float(flip.window.Height), 0.f, 0.f})
+            out.Write<float>(v);
+        w.End();
+    }
+    records(w);
+    return w.Finish({0, 0, 5291, 5291}, 2);
+}
+
+/// What both drew, cut to its drawn area and shrunk to a few cells of grey: agree in most of them.
+double Likeness(const QImage& ours, const QImage& theirs) {
+    const auto cells = [](const QImage& image) {
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        return rgb.copy(Drawn(rgb)).scaled(24, 24, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    const QImage a = cells(ours), b = cells(theirs);
+    int alike = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) alike += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) < 80;
+    return alike / 576.0;
+}
+
+/// The colours in the middles of the quarters of what was drawn, each channel as on or off.
+std::string Quarters(const QImage& image) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const QRect drawn = Drawn(rgb);
+    std::string quarters;
+    for (const double y : {0.25, 0.75})
+        for (const double x : {0.25, 0.75}) {
+            const QRgb pixel = rgb.pixel(drawn.left() + int(drawn.width() * x), drawn.top() + int(drawn.height() * y));
+            quarters +=
+                std::string(" ") + "-r"[qRed(pixel) > 128] + "-g"[qGreen(pixel) > 128] + "-b"[qBlue(pixel) > 128];
+        }
+    return quarters;
+}
+
+TEST(MetafileJudged, TextStandsUprightAndTurnsItsWayUnderEveryFlip) {
+    const test::TempFolder folder;
+    // A block at the reference point, and text turned by 30 degrees from it, written by both text records.
+    const auto drawing = [](const Flip& flip, bool wide) {
+        return FlippedMetafile(flip, [&](EmfWriter& w) {
+            w.Add(EMR_SELECTOBJECT, {int32_t(BLACK_BRUSH)});
+            w.Add(EMR_RECTANGLE, {-4, -4, 4, 4});
+            ByteWriter& font = w.Begin(EMR_EXTCREATEFONTINDIRECTW);
+            for (const int v : {1, -28, 0, 300, 300, 400, 0, 0}) font.Write<int32_t>(v);
+            const std::u16string face = u"DejaVu Sans";
+            for (int i = 0; i < 32; ++i) font.Write<uint16_t>(i < int(face.size()) ? face[size_t(i)] : 0);
+            w.End();
+            w.Add(EMR_SELECTOBJECT, {1});
+            const std::u16string text = u"Ab\u2192";
+            ByteWriter& out = w.Begin(wide ? EMR_EXTTEXTOUTW : EMR_EXTTEXTOUTA);
+            w.WriteRect({0, 0, -1, -1});
+            out.Write<uint32_t>(flip.by_world ? 2 : 1);  // the graphics mode
+            out.Write<float>(1);
+            out.Write<float>(1);
+            for (const int v : {0, 0, 3, 76, 0, 0, 0, -1, -1, 0}) out.Write<int32_t>(v);
+            for (const char16_t c : wide ? text : std::u16string(u"Abc"))
+                wide ? out.Write<uint16_t>(c) : out.Write<uint8_t>(uint8_t(c));
+            out.WriteZeros(wide ? 2 : 1);
+            w.End();
+        });
+    };
+    std::vector<Path> files;
+    for (const bool wide : {true, false})
+        for (const Flip& flip : kFlips) {
+            const Path file = folder / (std::string(flip.name) + (wide ? "_w" : "_a") + ".emf");
+            folder.Write(file.filename(), AsText(drawing(flip, wide)));
+            if (flip.text_judge == flip.name) files.push_back(file);
+        }
+    RenderWithLibreOffice(folder, files);
+    for (const bool wide : {true, false})
+        for (const Flip& flip : kFlips) {
+            const std::string suffix = wide ? "_w" : "_a";
+            const std::string judge = flip.text_judge + suffix;
+            EXPECT_GT(
+                Likeness(PlayThroughOurs(folder / (std::string(flip.name) + suffix + ".emf")), Judged(folder, judge)),
+                0.9)
+                << flip.name << suffix;
+        }
+}
+
+TEST(MetafileJudged, TransfersMirrorByTheSignsOfTheirSizesUnderEveryFlip) {
+    const test::TempFolder folder;
+    // A picture of four colours, two pixels by two stored from the bottom up: blue and yellow, then red and lime.
+    const auto write_picture = [](ByteWriter& out) {
+        for (const uint32_t v : {40u, 2u, 2u, 0x180001u, 0u, 16u, 0u, 0u, 0u, 0u}) out.Write<uint32_t>(v);
+        for (const uint8_t byte : {255, 0, 0, 0, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0}) out.Write<uint8_t>(byte);
+    };
+    // Each record covers 120 x 120 logical units about the middle, as its sizes run.
+    const auto drawing = [&](const Flip& flip, uint32_t type, uint32_t rop, TSize size) {
+        return FlippedMetafile(flip, [&](EmfWriter& w) {
+            const int x = size.Width > 0 ? -60 : 60, y = size.Height > 0 ? -60 : 60;
+            ByteWriter& out = w.Begin(type);
+            w.WriteRect({0, 0, -1, -1});
+            if (type == EMR_STRETCHDIBITS) {
+                for (const int v : {x, y, 0, 0, 2, 2, 80, 40, 120, 16, 0, int(rop), size.Width, size.Height})
+                    out.Write<int32_t>(v);
+            } else {
+                for (const int v : {x, y, size.Width, size.Height, int(rop), 0, 0}) out.Write<int32_t>(v);
+                for (const float v : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) out.Write<float>(v);
+                for (const uint32_t v : {0u, 0u, 108u, 40u, 148u, 16u, 2u, 2u}) out.Write<uint32_t>(v);
+            }
+            write_picture(out);
+            w.End();
+        });
+    };
+    // Copied as they stand, and combined with the white below them, which shows them too.
+    std::vector<std::string> names;
+    for (const Flip& flip : kFlips) {
+        if (flip.by_world) continue;
+        for (const auto& [kind, type, rop] :
+             {std::tuple{"stretched", EMR_STRETCHBLT, SRCCOPY}, std::tuple{"combined", EMR_STRETCHBLT, SRCAND},
+              std::tuple{"dib", EMR_STRETCHDIBITS, SRCCOPY}})
+            for (const TSize size : {TSize{120, 120}, TSize{120, -120}, TSize{-120, 120}}) {
+                names.push_back(std::string(flip.name) + "_" + kind + "_" + std::to_string(size.Width) + "_" +
+                                std::to_string(size.Height) + ".emf");
+                folder.Write(names.back(), AsText(drawing(flip, type, rop, size)));
+            }
+    }
+    std::vector<Path> files;
+    for (const std::string& name : names) files.push_back(folder / name);
+    RenderWithLibreOffice(folder, files);
+    // LibreOffice smooths the picture as it stretches it; the colours of its quarters and its size tell its way.
+    for (const std::string& name : names) {
+        const QImage ours = PlayThroughOurs(folder / name), theirs = Judged(folder, Path(name).stem().string());
+        EXPECT_EQ(Quarters(ours), Quarters(theirs)) << name;
+        EXPECT_NEAR(Drawn(ours).height(), Drawn(theirs.convertToFormat(QImage::Format_RGB32)).height(), 2) << name;
+    }
 }
 
 TEST(MetafileConvert, PlaysIntoPicturesOrMoviesAndRefusesWhatItCannotDo) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <QImage>
 #include <array>
 
@@ -16,6 +18,7 @@
 #include "platform/graphics/raster_operation.h"
 #include "platform/graphics/wmf_conversion.h"
 #include "support/command.h"
+#include "support/locations.h"
 #include "support/temp_folder.h"
 
 namespace reelpost {
@@ -524,6 +527,25 @@ TEST(MetafileLoading, RefusesDamagedFilesAndSurvivesDamagedRecords) {
     }
 }
 
+/// The most memory the process has held so far, in kilobytes.
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(MetafileLoading, AClipUnderAVastWorldTransformTakesLittleMemory) {
+    // Found by fuzzing: the corners of a clip rectangle turned by a factor of 10^28, cut to the surface, came out
+    // of the cut by rounding and made a region of billions of rows.
+    TMetafile metafile;
+    metafile.LoadFromFile(test::SourceFolder() / "fuzz/seeds/metafile/clip_under_a_vast_turn.emf");
+    const long before = PeakKilobytes();
+    TBitmap bitmap = WhiteBitmap(48, 32);
+    TMetafilePlayer player(metafile, bitmap.Canvas(), {-8, -8, 56, 40});
+    player.PlayAll();
+    EXPECT_LT(PeakKilobytes() - before, 256 * 1024);
+}
+
 TEST(MetafileLoading, RecordsThatLieAboutTheirContentChangeNothing) {
     const TMetafile metafile = MetafileOf(
         [](EmfWriter& w) {
@@ -659,6 +681,38 @@ TEST(RasterOperation, ParallelogramsCarryTheSourceAndItsMask) {
     EXPECT_EQ(PixelAt(bitmap, 45, 20), clWhite);  // the masked right half
 }
 
+TEST(RasterOperation, TransfersThatRunBackwardsMirrorTheirPicture) {
+    // Green and red side by side, put down at ten pixels a unit from x = 4 back to 2, so that red comes first.
+    const auto mirrored = [](uint32_t type, uint32_t rop) {
+        return Play(MetafileOf([&](EmfWriter& w) {
+            w.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+            w.Add(EMR_SETVIEWPORTEXTEX, {10, 10});
+            ByteWriter& out = w.Begin(type);
+            w.WriteRect({});
+            for (const int v : {4, 1, -2, 1}) out.Write<int32_t>(v);
+            out.Write<uint32_t>(rop);
+            out.WriteZeros(8);
+            for (const float v : {1.f, 0.f, 0.f, 1.f, 0.f, 0.f}) out.Write<float>(v);
+            out.WriteZeros(8);
+            const uint32_t fixed = type == EMR_BITBLT ? 100 : 108;
+            for (const uint32_t v : {fixed, 40u, fixed + 40, 8u}) out.Write<uint32_t>(v);
+            if (type != EMR_BITBLT) {
+                out.Write<int32_t>(2);
+                out.Write<int32_t>(1);
+            }
+            WriteDibHeader(out, 2, 24);
+            for (const uint8_t byte : {0, 255, 0, 0, 0, 255, 0, 0}) out.Write<uint8_t>(byte);
+            w.End();
+        }));
+    };
+    for (const auto& [type, rop] : {std::pair{EMR_BITBLT, SRCCOPY}, std::pair{EMR_BITBLT, SRCAND},
+                                    std::pair{EMR_STRETCHBLT, SRCCOPY}, std::pair{EMR_STRETCHBLT, SRCAND}}) {
+        TBitmap bitmap = mirrored(type, rop);
+        EXPECT_EQ(PixelAt(bitmap, 25, 15), clRed) << type << " " << rop;
+        EXPECT_EQ(PixelAt(bitmap, 35, 15), clLime) << type << " " << rop;
+    }
+}
+
 TEST(RasterOperation, HatchesRunInTheirDirectionsOverTheBackgroundWhenOpaque) {
     auto hatch = [](uint32_t style, int mode) {
         return Play(MetafileOf([&](EmfWriter& w) {
@@ -791,6 +845,15 @@ TEST(MetafileJudged, OldStyleHatchesMatchLibwmf) {
     }
 }
 
+TMetafile OldStyleMetafile(const Bytes& wmf) {
+    TMemoryStream in;
+    in.WriteBytes(wmf);
+    in.SetPosition(0);
+    TMetafile metafile;
+    metafile.LoadFromStream(in);
+    return metafile;
+}
+
 TEST(MetafileConversion, OldStyleRecordsPlayByTheirLayouts) {
     const Bytes wmf = WmfOf([](ByteWriter& out) {
         // Block transfers without a source carry a reserved word before their destination.
@@ -813,11 +876,7 @@ TEST(MetafileConversion, OldStyleRecordsPlayByTheirLayouts) {
         WmfRecord(out, 0x02FB, {-20, 0, 0, 0, 400, 0, 0, 0, 0, 'A' | 0x80 << 8, 0});
         WmfRecord(out, 0x012D, {4});
     });
-    TMetafile metafile;
-    TMemoryStream in;
-    in.WriteBytes(wmf);
-    in.SetPosition(0);
-    metafile.LoadFromStream(in);
+    const TMetafile metafile = OldStyleMetafile(wmf);
     TBitmap bitmap = WhiteBitmap(300, 200);
     metafile.Draw(bitmap.Canvas(), bitmap.Bounds());
     for (const auto& [x, y, color] : std::initializer_list<std::tuple<int, int, TColor>>{{30, 30, clBlack},
@@ -832,6 +891,27 @@ TEST(MetafileConversion, OldStyleRecordsPlayByTheirLayouts) {
     TMetafilePlayer player(metafile, nullptr, {0, 0, 300, 200});
     player.PlayAll();
     EXPECT_EQ(player.State().Font.FaceName, u"A\u20AC");
+}
+
+TEST(MetafileConversion, OldStyleBlitsThatRunBackwardsMirrorTheirPicture) {
+    // A picture 20 x 1 of green and then red, put down from x = 60 back to 40.
+    std::vector<uint8_t> dib;
+    for (const uint32_t v : {40u, 20u, 1u, 0x180001u, 0u, 60u, 0u, 0u, 0u, 0u})
+        for (int i = 0; i < 4; ++i) dib.push_back(uint8_t(v >> 8 * i));
+    for (int x = 0; x < 20; ++x)
+        for (const uint8_t byte : x < 10 ? std::array<uint8_t, 3>{0, 255, 0} : std::array<uint8_t, 3>{0, 0, 255})
+            dib.push_back(byte);
+    const Bytes wmf = WmfOf([&](ByteWriter& out) {
+        out.Write<uint32_t>(uint32_t(3 + 8 + dib.size() / 2));
+        out.Write<uint16_t>(0x0940);
+        for (const int word : {0x0020, 0x00CC, 0, 0, 10, -20, 150, 60}) out.Write<uint16_t>(uint16_t(word));
+        out.WriteBytes(dib);
+    });
+    const TMetafile metafile = OldStyleMetafile(wmf);
+    TBitmap bitmap = WhiteBitmap(300, 200);
+    metafile.Draw(bitmap.Canvas(), bitmap.Bounds());
+    EXPECT_EQ(PixelAt(bitmap, 45, 155), clRed);
+    EXPECT_EQ(PixelAt(bitmap, 55, 155), clLime);
 }
 
 TEST(MetafileConversion, KeepsTheOldStyleBytesAndTheirSize) {

@@ -6,15 +6,15 @@ import {chromium} from "playwright-core";
 /** Long, so that only a fault runs into it and a busy machine does not. */
 const PATIENCE = 90_000;
 
-/** Starts the headless Chromium found on the PATH. */
-export function launchBrowser() {
+/** Starts the headless Chromium found on the PATH; with `autoplay` false, pages may not play without a click. */
+export function launchBrowser({autoplay = true} = {}) {
     const executablePath = process.env.PATH.split(path.delimiter).map(folder => path.join(folder, "chromium"))
         .find(fs.existsSync);
     if (!executablePath) throw new Error("chromium is not installed");
     return chromium.launch({
         executablePath,
         timeout: PATIENCE,
-        args: ["--disable-gpu", "--autoplay-policy=no-user-gesture-required"]
+        args: ["--disable-gpu", ...autoplay ? ["--autoplay-policy=no-user-gesture-required"] : []]
     });
 }
 

@@ -53,6 +53,7 @@ void JpegFreeErrorManager(jpeg_error_mgr* errors) { delete static_cast<Unflagged
 
 void JpegCreateDecompress(jpeg_decompress_struct* info) {
     GuardedVoid(info, [=] { jpeg_CreateDecompress(info, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct)); });
+    JpegErrors::Of(info).LimitScans(*info);
 }
 
 void JpegDestroyDecompress(jpeg_decompress_struct* info) { jpeg_destroy_decompress(info); }

@@ -18,6 +18,25 @@ constexpr int64_t kMostGIFPixelsPerByte = 4096 * 8 / 12 + 1;
 int ReadGIFStream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress,
                   bool params_only = false, std::optional<TRasterMask>* mask = nullptr);
 
+namespace gif {
+class GifReader;
+}
+
+/// Reads the images of a file one after another, each as `ReadGIFStream` reads the one that it is asked for, in one
+/// pass however many there are. Comments are left to `ReadGIFStream`.
+class GIFImageSequence {
+public:
+    /// Reads the screen at the stream's position; without one the abort flag is set.
+    GIFImageSequence(TStream& stream, TIOParamsVals& params, TProgressRecord& progress);
+    ~GIFImageSequence();
+
+    /// False after the last image.
+    bool ReadNext(TRasterBitmap& bitmap, std::optional<TRasterMask>* mask);
+
+private:
+    std::unique_ptr<gif::GifReader> reader_;
+};
+
 /// Writes one image with a table of `BitsPerSample` bits. Pixels whose alpha is below 128 become transparent, and
 /// take the table's last entry, which is otherwise a colour of the image. With an alpha channel, `GIFTransparent` says
 /// whether any pixel is clear.

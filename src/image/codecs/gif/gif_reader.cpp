@@ -34,6 +34,10 @@ struct GraphicControl {
     uint8_t TransparentIndex = 0;
 };
 
+}  // namespace
+
+namespace gif {
+
 class GifReader {
 public:
     GifReader(TStream& stream, TIOParamsVals& params, TProgressRecord& progress)
@@ -65,6 +69,21 @@ public:
         return count_;
     }
 
+    /// Reads up to and with the next image. False when the file ends first.
+    bool ReadNextImage(TRasterBitmap& bitmap, std::optional<TRasterMask>* mask) {
+        wanted_ = count_;
+        control_ = {};
+        collect_comments_ = false;
+        for (uint8_t kind; !progress_.Aborted() && (kind = ReadByte(kTrailer)) != kTrailer;) {
+            if (kind == kExtension) ReadExtension();
+            if (kind == kImage) {
+                ReadImage(&bitmap, mask);
+                return count_ > wanted_;
+            }
+        }
+        return false;
+    }
+
 private:
     uint8_t ReadByte(uint8_t at_end = 0) {
         uint8_t byte;
@@ -91,7 +110,7 @@ private:
         SubBlockReader blocks(in_);
         for (ByteSpan block; !(block = blocks.Next()).empty();) {
             const std::string_view text = AsText(block).substr(0, AsText(block).find('\0'));
-            if (label == kCommentLabel && !text.empty()) params_.GIFComments.emplace_back(text);
+            if (label == kCommentLabel && !text.empty() && collect_comments_) params_.GIFComments.emplace_back(text);
         }
     }
 
@@ -184,13 +203,27 @@ private:
     ReadAhead in_;
     TIOParamsVals& params_;
     TProgressRecord& progress_;
-    const int wanted_;
+    int wanted_;
     int count_ = 0;
+    bool collect_comments_ = true;
     ColorTable global_table_;
     GraphicControl control_;
 };
 
-}  // namespace
+}  // namespace gif
+
+using gif::GifReader;
+
+GIFImageSequence::GIFImageSequence(TStream& stream, TIOParamsVals& params, TProgressRecord& progress)
+    : reader_(std::make_unique<GifReader>(stream, params, progress)) {
+    if (!reader_->ReadScreen()) progress.Abort();
+}
+
+GIFImageSequence::~GIFImageSequence() = default;
+
+bool GIFImageSequence::ReadNext(TRasterBitmap& bitmap, std::optional<TRasterMask>* mask) {
+    return reader_->ReadNextImage(bitmap, mask);
+}
 
 int ReadGIFStream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress,
                   bool params_only, std::optional<TRasterMask>* mask) {

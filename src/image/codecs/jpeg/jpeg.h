@@ -45,6 +45,8 @@ void WriteJpegStream(TStream& stream, const TRasterBitmap& bitmap, TIOParamsVals
 int64_t FindJpegSOI(TStream& stream);
 /// The number of bytes up to and including the end marker; all that remain when there is none.
 int64_t JpegStreamLength(TStream& stream);
+/// The number of scans up to the end marker, counted no further than `most + 1`.
+int JpegScanCount(TStream& stream, int most);
 /// Joins the chunks of an embedded colour profile into the image's profile.
 void ReadJpegICCProfile(TStream& stream, TIOParamsVals& params);
 

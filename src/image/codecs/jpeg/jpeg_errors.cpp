@@ -2,6 +2,8 @@
 
 #include <jerror.h>
 
+#include <string>
+
 #include "image/codecs/jpeg/jpeg.h"
 
 namespace reelpost::image {
@@ -21,12 +23,26 @@ void JpegEmitMessage(j_common_ptr info, int level) {
     if (level < 0) ++info->err->num_warnings;
 }
 
+/// Called before each step of reading, so a scan is refused as soon as it begins.
+void WatchScans(j_common_ptr info) {
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= JpegErrors::kMostScans) return;
+    JpegErrors& errors = JpegErrors::Of(info);
+    if (errors.AbortOnError) errors.Aborting = true;
+    errors.Shield(
+        [] { throw ERasterJpegException("Too many scans: more than " + std::to_string(JpegErrors::kMostScans)); });
+}
+
 }  // namespace
 
 JpegErrors::JpegErrors(std::atomic<bool>& aborting) : jpeg_error_mgr{}, Aborting(aborting) {
     jpeg_std_error(this);
     error_exit = JpegErrorExit;
     emit_message = JpegEmitMessage;
+}
+
+void JpegErrors::LimitScans(jpeg_decompress_struct& info) {
+    scan_watch_.progress_monitor = WatchScans;
+    info.progress = &scan_watch_;
 }
 
 }  // namespace reelpost::image

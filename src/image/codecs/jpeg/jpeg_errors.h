@@ -24,9 +24,20 @@ public:
         return static_cast<JpegErrors&>(*info->err);
     }
 
+    /// Makes a decompressor refuse, as a fatal error, a file of more than `kMostScans` scans. Call it once the
+    /// decompressor is created, with this as its error manager.
+    void LimitScans(jpeg_decompress_struct& info);
+
+    /// Real pictures have a few dozen scans at most, while each scan costs a pass over the whole image however
+    /// few bytes it takes: a small file of thousands would keep the decoder busy for minutes.
+    static constexpr int kMostScans = 256;
+
     std::atomic<bool>& Aborting;
     /// Without it an error only throws.
     bool AbortOnError = true;
+
+private:
+    jpeg_progress_mgr scan_watch_{};
 };
 
 }  // namespace reelpost::image

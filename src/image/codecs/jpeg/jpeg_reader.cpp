@@ -14,6 +14,8 @@ namespace reelpost::image {
 namespace {
 
 constexpr unsigned kLongestSegment = 0xFFFF;
+/// Every block of the most finely sampled component takes a bit at least, in its first scan.
+constexpr int64_t kMostPixelsPerByte = 8 * 64;
 
 int ScaleDenominator(const TIOParamsVals& params) {
     if (params.JPEGScale >= jsFull) return params.JPEGScale <= jsEighth ? 1 << (params.JPEGScale - jsFull) : 1;
@@ -35,6 +37,7 @@ public:
           errors_(*progress.Aborting) {
         info_.err = &errors_;
         errors_.Run([&] { jpeg_create_decompress(&info_); });
+        errors_.LimitScans(info_);
         // A progressive file is held whole, in coefficients of two bytes.
         info_.mem->max_memory_to_use = 2 * kMaxImageBytes;
     }
@@ -62,6 +65,7 @@ public:
 
 private:
     void ReadImage(TStream& stream, TRasterBitmap& bitmap) {
+        const int64_t start = stream.Position(), stored = stream.Size() - start;
         source_.Attach(info_, stream);
         errors_.Run([&] {
             jpeg_save_markers(&info_, JPEG_COM, kLongestSegment);
@@ -71,6 +75,13 @@ private:
         ReportHeader();
         if (options_.ParamsOnly) return ReportSize(info_.image_width, info_.image_height);
         if (info_.jpeg_color_space == JCS_UNKNOWN && !IsRaw()) return progress_.Abort();
+        // A progressive image is held whole while it is read, and any image is filled up where its data ends early,
+        // so a few bytes would otherwise cost the memory and time of billions of pixels.
+        if (!IsPlausibleSize(info_.image_width, info_.image_height, stored * kMostPixelsPerByte)) {
+            ReportSize(info_.image_width, info_.image_height);
+            return Refuse(rrTooLarge);
+        }
+        if (HasTooManyScans(stream, start)) return Refuse(rrDamaged);
 
         const TRasterPixelFormat format = ChooseOutput();
         info_.dct_method = JpegDctMethod(params_.JPEGDCTMethod);
@@ -78,7 +89,7 @@ private:
         info_.scale_denom = params_.JPEGScaleUsed;
         errors_.Run([&] { jpeg_start_decompress(&info_); });
         ReportSize(info_.output_width, info_.output_height);
-        if (!AllocateReadTarget(bitmap, params_.Width, params_.Height, format)) return progress_.Abort();
+        if (!AllocateReadTarget(bitmap, params_.Width, params_.Height, format)) return Refuse(rrTooLarge);
         ReadRows(bitmap);
     }
 
@@ -99,6 +110,20 @@ private:
         params_.JPEGFullWidth = info_.image_width;
         params_.JPEGFullHeight = info_.image_height;
         params_.JPEGScaleUsed = ScaleDenominator(params_);
+    }
+
+    /// Counted before any is decoded, since the library decodes every one of them before the first row. The
+    /// library's own count refuses them as well, where it meets more than were counted.
+    bool HasTooManyScans(TStream& stream, int64_t start) {
+        if (!info_.progressive_mode && info_.comps_in_scan == info_.num_components) return false;
+        const PositionRestorer restorer(stream);
+        stream.SetPosition(start);
+        return JpegScanCount(stream, JpegErrors::kMostScans) > JpegErrors::kMostScans;
+    }
+
+    void Refuse(TReadRefusal reason) {
+        params_.ReadRefusal = reason;
+        progress_.Abort();
     }
 
     void ReportSize(int width, int height) {

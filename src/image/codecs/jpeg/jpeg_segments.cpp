@@ -10,7 +10,7 @@ namespace {
 
 constexpr std::string_view kImageStart = "\xFF\xD8\xFF";
 constexpr size_t kMostBytesBeforeStart = 99;
-constexpr uint8_t kMarkerEOI = 0xD9;
+constexpr uint8_t kMarkerEOI = 0xD9, kMarkerSOS = 0xDA;
 
 // A profile chunk starts with its name, its number from 1, and the number of chunks.
 constexpr size_t kChunkNumberOffset = 12;
@@ -76,6 +76,13 @@ int64_t JpegStreamLength(TStream& stream) {
     SegmentWalk walk(stream);
     while (walk.Next()) continue;
     return walk.BytesPassed();
+}
+
+int JpegScanCount(TStream& stream, int most) {
+    SegmentWalk walk(stream);
+    int scans = 0;
+    while (scans <= most && walk.Next()) scans += walk.Code() == kMarkerSOS;
+    return scans;
 }
 
 void ReadJpegICCProfile(TStream& stream, TIOParamsVals& params) {

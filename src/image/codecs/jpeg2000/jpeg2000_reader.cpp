@@ -407,24 +407,26 @@ struct CodeStreamBox {
     int64_t start = 0, end = 0;
 };
 
-/// A file ends with its code stream box; a box of length 0 runs to the end of the stream.
+/// The file's first code stream box, found by stepping over the boxes before it as the library does. The library
+/// reads a code stream from the end of that box's header whatever its length says, so a length of 0, one that runs
+/// past the stream, an XL length of any value, or one too short for the header itself all mean "to the end of the
+/// stream". A box before it whose length the library could not step over as this does hides where the library would
+/// look next: nothing then, as where there is no code stream box.
 std::optional<CodeStreamBox> FindCodeStreamBox(TStream& stream, int64_t start, int64_t size) {
     for (int64_t at = start; at < size;) {
         const std::optional<uint64_t> length = BigEndianAt(stream, at, 4), type = BigEndianAt(stream, at + 4, 4);
         if (!length || !type) return std::nullopt;
-        uint64_t box_length = *length, header_length = 8;
-        if (box_length == 0) {
-            box_length = size - at;
-        } else if (box_length == 1) {
+        uint64_t box_length = *length;
+        int64_t header_length = 8;
+        if (box_length == 1) {
             const std::optional<uint64_t> large = BigEndianAt(stream, at + 8, 8);
-            if (!large || *large < 16) return std::nullopt;
+            if (!large) return std::nullopt;
             box_length = *large;
             header_length = 16;
-        } else if (box_length < 8) {
-            return std::nullopt;
         }
-        if (box_length > uint64_t(size - at)) return std::nullopt;
-        if (*type == kCodeStreamBox) return CodeStreamBox{at + int64_t(header_length), at + int64_t(box_length)};
+        const bool fits = box_length >= uint64_t(header_length) && box_length <= uint64_t(size - at);
+        if (*type == kCodeStreamBox) return CodeStreamBox{at + header_length, fits ? at + int64_t(box_length) : size};
+        if (!fits) return std::nullopt;
         at += int64_t(box_length);
     }
     return std::nullopt;
@@ -494,34 +496,39 @@ std::optional<int64_t> ImageEnd(TStream& stream, int64_t start, bool file_format
 
 /// A tile-part takes at least its start marker segment and the marker before its data.
 constexpr int64_t kLeastTilePartBytes = 14;
+constexpr uint64_t kStartOfCodeStream = 0xFF4F, kImageAndTileSize = 0xFF51;
 
-/// Whether the header is worth reading: its size segment declares no more components than an image may have, and
-/// the code stream has room for a tile-part of each tile. The library sets up every component of every tile as it
-/// reads the header, a few kilobytes each, and a hundred bytes may declare tens of thousands of tiles. Where the
-/// segment cannot be found, the library judges the stream.
+/// Whether the header is worth reading: the code stream that the library would read begins with its size segment,
+/// which declares no more components than an image may have, and the code stream has room for a tile-part of each
+/// tile. The library sets up every component of every tile as it reads the header, a few kilobytes each, and a
+/// hundred bytes may declare tens of thousands of tiles. A stream whose size segment cannot be read or found is
+/// refused, as the library would refuse it, since then the library would judge the stream alone.
 bool IsWorthReadingTheHeader(TStream& stream, int64_t start, bool file_format) {
     const int64_t size = stream.Size();
     CodeStreamBox code{start, size};
     if (file_format) {
         const std::optional<CodeStreamBox> box = FindCodeStreamBox(stream, start, size);
-        if (!box) return true;
+        if (!box) return false;
         code = *box;
     }
-    // After the start marker: the segment's marker and length, capabilities, the image's far corner and origin,
-    // the tiles' size and origin, and the number of components.
+    if (BigEndianAt(stream, code.start, 2) != kStartOfCodeStream ||
+        BigEndianAt(stream, code.start + 2, 2) != kImageAndTileSize)
+        return false;
+    // After the segment's marker and length and the capabilities: the image's far corner and origin, the tiles'
+    // size and origin, and the number of components.
     std::array<uint64_t, 8> fields;
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::optional<uint64_t> field = BigEndianAt(stream, code.start + 8 + 4 * int64_t(i), 4);
-        if (!field) return true;
+        if (!field) return false;
         fields[i] = *field;
     }
     const std::optional<uint64_t> components = BigEndianAt(stream, code.start + 40, 2);
-    if (components > kMostComponents) return false;
+    if (!components || *components == 0 || *components > kMostComponents) return false;
     const auto [right, bottom, left, top, tile_width, tile_height, tiles_left, tiles_top] = fields;
-    if (tile_width == 0 || tile_height == 0 || right <= tiles_left || bottom <= tiles_top) return true;
+    if (tile_width == 0 || tile_height == 0 || right <= tiles_left || bottom <= tiles_top) return false;
     const uint64_t across = (right - tiles_left + tile_width - 1) / tile_width,
                    down = (bottom - tiles_top + tile_height - 1) / tile_height;
-    return across * down <= uint64_t(code.end - code.start) / kLeastTilePartBytes;
+    return across * down <= uint64_t(std::max<int64_t>(0, code.end - code.start)) / kLeastTilePartBytes;
 }
 
 /// Puts the stream at the image's end, where that is known, and otherwise leaves it where the library stopped.
@@ -544,16 +551,20 @@ bool IsJ2KStream(TStream& stream) {
 
 void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress,
                      bool params_only) {
+    const auto refuse = [&](TReadRefusal reason) {
+        params.ReadRefusal = reason;
+        progress.Abort();
+    };
     const bool file_format = IsJP2Stream(stream);
     if (!file_format && !IsJ2KStream(stream)) return progress.Abort();
     const int64_t start = stream.Position();
-    if (!IsWorthReadingTheHeader(stream, start, file_format)) return progress.Abort();
+    if (!IsWorthReadingTheHeader(stream, start, file_format)) return refuse(rrDamaged);
     Decoder decoder;
-    if (!decoder.Open(stream, start, file_format)) return progress.Abort();
+    if (!decoder.Open(stream, start, file_format)) return refuse(rrDamaged);
     const opj_image_t* image = decoder.image.get();
     // A file's colour space, and the colours of a palette, are known only once the image is decoded.
     const std::optional<ColorModel> counted = ModelByCount(*image);
-    if (!counted || !HasUsableComponents(*image, *counted, false)) return progress.Abort();
+    if (!counted || !HasUsableComponents(*image, *counted, false)) return refuse(rrDamaged);
     if (params_only) {
         ReportImage(*image, *counted, params);
         return StopAtImageEnd(stream, start, file_format);
@@ -561,41 +572,47 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
     const int width = image->x1 - image->x0, height = image->y1 - image->y0;
     // The library allocates for the size that the header declares as soon as it decodes, and a few bytes may
     // declare billions of pixels.
-    if (!IsPlausibleSize(width, height, (stream.Size() - start) * kMostPixelsPerByte)) return progress.Abort();
+    if (!IsPlausibleSize(width, height, (stream.Size() - start) * kMostPixelsPerByte)) {
+        ReportImage(*image, *counted, params);
+        return refuse(rrTooLarge);
+    }
     const OPJ_UINT32 image_right = image->x1;
     std::optional<ColorModel> model;
     AlphaPlace alpha;
     std::optional<RowProgress> rows;
     const auto put = [&](const opj_image_t& part, BandPlace place) {
-        const auto fail = [&] {
-            progress.Abort();
+        const auto fail = [&](TReadRefusal reason) {
+            refuse(reason);
             return false;
         };
         if (!model) {
             // The first part tells what the whole image is.
             model = ModelOf(part, file_format);
-            if (!model || !HasUsableComponents(part, *model, true)) return fail();
+            if (!model || !HasUsableComponents(part, *model, true)) return fail(rrDamaged);
             ReportImage(part, *model, params);
             params.Width = width;
             params.Height = height;
             const bool bilevel = params.BitsPerSample == 1 && params.SamplesPerPixel == 1;
-            if (!AllocateReadTarget(bitmap, width, height, bilevel ? ra1g : ra24RGB)) return fail();
+            if (!AllocateReadTarget(bitmap, width, height, bilevel ? ra1g : ra24RGB)) return fail(rrTooLarge);
             alpha.component = AlphaOf(part, *model);
             if (alpha.component) {
                 alpha.channel = bitmap.GetAlphaChannel();
-                if (!alpha.channel) return fail();
+                if (!alpha.channel) return fail(rrTooLarge);
                 alpha.channel->Full = false;
             }
             rows.emplace(progress, height);
         } else if (!HasUsableComponents(part, *model, true) || AlphaOf(part, *model) != alpha.component) {
-            return fail();
+            return fail(rrDamaged);
         }
         PutPixels(part, *model, bitmap, alpha, place);
         // A row is done with the part at its right end.
         if (part.x1 == image_right) rows->Reach(place.row + int(part.y1 - part.y0));
         return !progress.Aborted();
     };
-    if (!DecodeParts(decoder, stream, start, file_format, put)) return progress.Abort();
+    if (!DecodeParts(decoder, stream, start, file_format, put)) {
+        if (params.ReadRefusal == rrUnknown) params.ReadRefusal = rrDamaged;
+        return progress.Abort();
+    }
     if (!progress.Aborted()) StopAtImageEnd(stream, start, file_format);
 }
 

@@ -30,6 +30,7 @@ void TIOParamsVals::SetDefaults() {
 }
 
 void TIOParamsVals::ResetInfo() {
+    ReadRefusal = rrUnknown;
     TMetadataParams::operator=({});
     JPEGMarkers.Clear();
     ResetEXIF();

@@ -14,6 +14,9 @@
 
 namespace reelpost::image {
 
+/// Why a reader refused a file, where it can tell.
+enum TReadRefusal : uint8_t { rrUnknown, rrDamaged, rrTooLarge };
+
 /// What holds for a file of any format.
 struct TGeneralParams {
     int BitsPerSample = 8;
@@ -38,6 +41,9 @@ struct TGeneralParams {
     bool NativePixelFormat = false;
     /// The palette of the image read.
     std::vector<TRGB> ColorMap;
+    /// Set by a reader that refused the file and knows why. For `rrTooLarge`, `Width` and `Height` hold the size
+    /// that the file declares.
+    TReadRefusal ReadRefusal = rrUnknown;
 };
 
 /// Metadata that belongs to one picture, whichever format carries it.
@@ -83,7 +89,7 @@ public:
 
     /// Keeps the size, and without `OnDpiChange` the resolution.
     void SetDefaults();
-    /// Forgets the last picture's metadata, and keeps the settings for saving.
+    /// Forgets the last picture's metadata and why it was refused, and keeps the settings for saving.
     void ResetInfo();
     /// Also drops the EXIF segment from `JPEGMarkers`.
     void ResetEXIF();

@@ -10,9 +10,15 @@
 
 namespace reelpost::image::psd {
 
-uint64_t MostUnpackedBytes(int64_t packed) {
-    // Deflate expands at most about a thousand times, more than run-length data or raw rows can.
-    return uint64_t(std::max<int64_t>(packed, 0)) * 1032 + 64;
+uint64_t MostUnpackedBytes(int64_t packed, int compression) {
+    const uint64_t bytes = std::max<int64_t>(packed, 0);
+    switch (compression) {
+        case ccRaw: return bytes;
+        // A run of 128 bytes takes two.
+        case ccRunLength: return bytes * 64;
+        // Deflate expands at most about a thousand times.
+        default: return bytes * 1032 + 64;
+    }
 }
 
 ChannelRows::ChannelRows(TStream& in, const Header& header, int width, int rows, int compression, int64_t data_length)

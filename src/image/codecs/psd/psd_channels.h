@@ -4,8 +4,9 @@
 
 namespace reelpost::image::psd {
 
-/// The most bytes of rows that `packed` bytes of channel data can unpack to, whatever their compression.
-uint64_t MostUnpackedBytes(int64_t packed);
+/// The most bytes of rows that `packed` bytes of channel data can unpack to under `compression`; under one that is
+/// not known, as much as under any.
+uint64_t MostUnpackedBytes(int64_t packed, int compression = ccZip);
 
 /// The stored rows of one or more channels of the same size, in file order.
 class ChannelRows {

@@ -220,18 +220,22 @@ private:
         TRasterBitmap& target = is_mask ? Mask(record).Bitmap : record.layer.Bitmap;
         const Layout layout = is_mask ? Layout{ra8g, 1, false} : layout_;
         const bool placed = is_mask ? true : layout.IsColor(channel.id) || layout.IsAlpha(channel.id);
-        if (channel.length >= 2 && placed && HoldsRows(channel, bounds) &&
-            Prepare(target, bounds, layout.format, end - start))
-            ReadChannelRows(target, channel, layout, channel.length - 2);
+        // A length that runs past the section says nothing of what the file holds.
+        const int64_t stored = std::min(channel.length, end - start);
+        if (channel.length >= 2 && stored >= 2 && placed) {
+            const int compression = in_.ReadValue<uint16_t>(std::endian::big);
+            if (HoldsRows(stored - 2, compression, bounds) && Prepare(target, bounds, layout.format, stored))
+                ReadChannelRows(target, channel, layout, compression, channel.length - 2);
+        }
         in_.SetPosition(std::min(start + channel.length, end));
     }
 
-    /// Whether the data that a channel declares could hold the rows of its rectangle. A rectangle out of proportion
-    /// to it would otherwise cost the time and memory of an image the file does not hold.
-    bool HoldsRows(const Channel& channel, const TRect& bounds) {
+    /// Whether `stored` bytes of a channel's rows could hold those of its rectangle under `compression`. A rectangle
+    /// out of proportion to them would otherwise cost the time and memory of an image the file does not hold.
+    bool HoldsRows(int64_t stored, int compression, const TRect& bounds) {
         const int64_t width = RectWidth(bounds), height = RectHeight(bounds);
         if (width <= 0 || height <= 0) return true;
-        if (header_.RowBytes(width) <= MostUnpackedBytes(channel.length - 2) / uint64_t(height)) return true;
+        if (header_.RowBytes(width) <= MostUnpackedBytes(stored, compression) / uint64_t(height)) return true;
         missing_ = true;
         return false;
     }
@@ -261,8 +265,8 @@ private:
         return true;
     }
 
-    void ReadChannelRows(TRasterBitmap& target, const Channel& channel, const Layout& layout, int64_t data_length) {
-        const int compression = in_.ReadValue<uint16_t>(std::endian::big);
+    void ReadChannelRows(TRasterBitmap& target, const Channel& channel, const Layout& layout, int compression,
+                         int64_t data_length) {
         ChannelRows rows(in_, header_, target.Width(), target.Height(), compression, data_length);
         if (!rows.IsKnownCompression()) {
             missing_ = true;
@@ -296,9 +300,15 @@ private:
             missing_ = true;
             return;
         }
+        // Without its row byte counts, packed data gives no row at all.
+        if (compression == ccRunLength && int64_t{header_.channels} * header_.height * 2 > in_.Remaining()) {
+            missing_ = true;
+            return;
+        }
         const int64_t most_pixels = in_.Remaining() * kMostPixelsPerByte / std::max(1, header_.channels);
         if (!IsPlausibleSize(header_.width, header_.height, most_pixels) ||
             !AllocateReadTarget(*bitmap_, header_.width, header_.height, layout_.format)) {
+            params_.ReadRefusal = rrTooLarge;
             missing_ = true;
             return;
         }

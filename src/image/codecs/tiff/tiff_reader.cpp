@@ -17,6 +17,8 @@ constexpr int kLargestThumbnail = 400;
 constexpr unsigned kMostStripWorkers = 4;
 /// Below this many bytes of pixels, starting threads costs more than they save.
 constexpr int64_t kSmallestSharedPage = 1 << 20;
+/// Planar pages are read as planes of red, green and blue.
+constexpr size_t kPlanes = 3;
 
 /// How a page is cut into strips or tiles.
 struct BlockGrid {
@@ -42,6 +44,52 @@ bool CouldHold(const TTIFFVars& page, TSize size) {
     if (size.Width < 1 || size.Height < 1 || size.Width > kLongestSide || size.Height > kLongestSide) return false;
     const int64_t bits = 8 * std::min<uint64_t>(page.File.Size, UINT32_MAX);
     return IsPlausibleSize(size.Width, size.Height, bits * (IsFax(page.Compression) ? size.Width : kMostPixelsPerBit));
+}
+
+/// The stored bytes that the page's blocks take, each counted once however many blocks share it.
+uint64_t DistinctBlockBytes(const TTIFFVars& page, const BlockGrid& grid) {
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
+    const auto add = [&](uint64_t offset, uint64_t size) {
+        if (size > 0) ranges.emplace_back(offset, offset + size);
+    };
+    if (page.IsOldJPEG()) {
+        add(page.JPEGInterchangeFormat,
+            std::min<uint64_t>(page.JPEGInterchangeFormatLength, page.File.BytesFrom(page.JPEGInterchangeFormat)));
+        for (size_t block = 0; block < page.BlockOffsets.size(); ++block)
+            add(page.BlockOffsets[block], TIFFBlockSize(page, block));
+        // Without the sizes of its strips, the stream runs from its start.
+        if (page.BlockByteCounts.empty()) add(0, page.File.Size);
+    } else {
+        const size_t planes = page.IsPlanar() ? kPlanes : 1, stored = page.BlockOffsets.size() / planes;
+        for (size_t plane = 0; plane < planes; ++plane) {
+            for (size_t block = 0; block < std::min(stored, grid.Count()); ++block)
+                add(page.BlockOffsets[plane * stored + block],
+                    TIFFBlockReach(page, plane * stored + block, grid.block));
+        }
+    }
+    std::ranges::sort(ranges);
+    uint64_t total = 0, covered = 0;
+    for (const auto& [start, end] : ranges) {
+        if (end <= covered) continue;
+        total += end - std::max(start, covered);
+        covered = end;
+    }
+    return total;
+}
+
+/// Whether the page's stored bytes can hold its rows. Blocks that share their bytes, or overlap, would otherwise make
+/// a small file cost the time and memory of a picture that it does not hold. A page of ordinary size opens whatever
+/// its data, so that one cut short, or a blank fax page, still shows.
+bool StoredBytesCouldHold(const TTIFFVars& page, const BlockGrid& grid, TRasterPixelFormat format) {
+    constexpr int64_t kOrdinaryPageBytes = 32 << 20;
+    const int bits = (page.IsOldJPEG() ? BitCountOf(ra24RGB) : BitCountOf(format)) + (page.HasAlpha() ? 8 : 0);
+    if (PixelBytes(page.ImageWidth, bits) * page.ImageLength <= kOrdinaryPageBytes) return true;
+    const uint64_t stored = DistinctBlockBytes(page, grid);
+    if (page.IsOldJPEG())
+        return uint64_t(page.ImageWidth) * uint64_t(page.ImageLength) <= stored * 8 * kMostTIFFJpegPixelsPerBit;
+    const size_t planes = page.IsPlanar() ? kPlanes : 1;
+    const uint64_t rows = uint64_t{grid.Across()} * planes * page.ImageLength;
+    return TIFFRowBytes(page, grid.block.Width) <= MostTIFFRowBytes(page, stored, grid.block.Width) / rows;
 }
 
 bool IsSupported(const TTIFFVars& page, TRasterPixelFormat format) {
@@ -78,7 +126,10 @@ public:
         if (options.ParamsOnly) return;
         if (options.IsThumbnail && std::max(page_.ImageWidth, page_.ImageLength) > kLargestThumbnail)
             return progress_.Abort();
-        if ((has_size || !page_.IsOldJPEG()) && !CouldHold(page_, grid_.image)) return progress_.Abort();
+        if ((has_size || !page_.IsOldJPEG()) &&
+            !(CouldHold(page_, grid_.image) &&
+              StoredBytesCouldHold(page_, grid_, page_.PixelFormat(params_.NativePixelFormat))))
+            return progress_.Abort();
 
         if (!options.IgnoreAlpha && has_size && (alpha_mask || page_.HasAlpha())) {
             mask_ = &alpha_mask.emplace(page_.ImageWidth, page_.ImageLength, 8);
@@ -229,8 +280,6 @@ private:
             return row.data();
         });
     }
-
-    static constexpr size_t kPlanes = 3;
 
     const TTIFFVars& page_;
     const BlockGrid grid_;

@@ -88,6 +88,12 @@ FaxCoding FaxCodingOf(const TTIFFVars& page) {
     return page.T4Options & 1 ? FaxCoding::Group3TwoDimensional : FaxCoding::Group3OneDimensional;
 }
 
+size_t RowSamples(const TTIFFVars& page, int width) {
+    // Two pixels of YCbCr share their colour samples.
+    if (page.Photometric == TIFFColors::YCbCr) return (width + size_t{1}) / 2 * 4;
+    return size_t(width) * (page.IsPlanar() ? 1 : page.SamplesPerPixel);
+}
+
 template <typename Sample>
 void UndoTIFFPredictor(Sample* row, size_t count, size_t stride) {
     if (stride == 3) {
@@ -126,27 +132,59 @@ uint64_t TIFFBlockSize(const TTIFFVars& page, size_t block) {
     return stated != 0 ? std::min(stated, available) : available;
 }
 
+size_t TIFFRowBytes(const TTIFFVars& page, int width) { return (RowSamples(page, width) * page.BitsPerSample + 7) / 8; }
+
+uint64_t TIFFBlockReach(const TTIFFVars& page, size_t block, TSize size) {
+    const uint64_t stored = TIFFBlockSize(page, block), raw = uint64_t{TIFFRowBytes(page, size.Width)} * size.Height;
+    uint64_t reach = stored;
+    if (page.Compression == TIFFCoding::None) {
+        // Some writers state too small a size for whole-byte samples.
+        if (page.BitsPerSample >= 8) reach = raw;
+    } else if (!IsDeflate(page.Compression) && !IsJpeg(page.Compression)) {
+        // No coding expands rows by more than this, so that a false size cannot have the file read once for each
+        // block.
+        reach = std::min(stored, 16 * raw + 1024 * (size.Height + uint64_t{1}));
+    }
+    return std::min(reach, page.File.BytesFrom(page.BlockOffsets[block]));
+}
+
+uint64_t MostTIFFRowBytes(const TTIFFVars& page, uint64_t stored, int width) {
+    // A fax row may be a single bit, or a byte where each row starts on one, and it codes a row of any width so
+    // cheaply that a bit is taken to hold no more than the widest common page, B4 at 200 pixels an inch.
+    constexpr uint64_t kMostFaxPixelsPerBit = 2048;
+    const uint64_t row = TIFFRowBytes(page, width);
+    switch (page.Compression) {
+        case TIFFCoding::None: return stored;
+        // A header byte and a byte that it repeats 128 times.
+        case TIFFCoding::PackBits: return stored * 64;
+        // A table of strings each a byte longer than the one before: 7.4 MB from 5.4 kB of codes.
+        case TIFFCoding::LZW: return stored * 1400;
+        case TIFFCoding::AdobeDeflate:
+        case TIFFCoding::Deflate: return stored * 1032;
+        case TIFFCoding::OldJPEG:
+        case TIFFCoding::JPEG: return stored * 8 * kMostTIFFJpegPixelsPerBit * std::max(page.SamplesPerPixel, 1);
+        case TIFFCoding::ModifiedHuffman: return stored * std::min(row, kMostFaxPixelsPerBit);
+        case TIFFCoding::Group3:
+        case TIFFCoding::Group4: return stored * 8 * std::min(row, kMostFaxPixelsPerBit / 8);
+    }
+    return 0;
+}
+
 TIFFRowDecoder::TIFFRowDecoder(const TTIFFVars& page, size_t block, TSize size, TTIFFLZWDecompressor lzw, Bytes& packed)
     : page_(page),
       stride_(page.IsPlanar() ? 1 : page.SamplesPerPixel),
-      // Two pixels of YCbCr share their colour samples.
-      samples_(page.Photometric == TIFFColors::YCbCr ? (size.Width + size_t{1}) / 2 * 4 : size.Width * stride_),
-      row_((samples_ * page.BitsPerSample + 7) / 8) {
+      samples_(RowSamples(page, size.Width)),
+      row_(TIFFRowBytes(page, size.Width)) {
     decoder_ = OpenDecoder(block, size, lzw, packed);
 }
 
 std::unique_ptr<TStripDecoder> TIFFRowDecoder::OpenDecoder(size_t block, TSize size, TTIFFLZWDecompressor lzw,
                                                            Bytes& packed) {
-    const uint64_t stored = TIFFBlockSize(page_, block), raw = row_.size() * size.Height;
-    if (IsDeflate(page_.Compression)) return std::make_unique<StreamedRows>(BlockStream(page_, block, stored), true);
-    // Some writers state too small a size for whole-byte samples.
-    if (page_.Compression == TIFFCoding::None)
-        return std::make_unique<StreamedRows>(BlockStream(page_, block, page_.BitsPerSample >= 8 ? raw : stored),
-                                              false);
+    const uint64_t reach = TIFFBlockReach(page_, block, size);
+    if (IsDeflate(page_.Compression) || page_.Compression == TIFFCoding::None)
+        return std::make_unique<StreamedRows>(BlockStream(page_, block, reach), IsDeflate(page_.Compression));
 
-    // No coding expands rows by more than this, so that a false size cannot have the file read once for each block.
-    const uint64_t most = 16 * raw + 1024 * (size.Height + uint64_t{1});
-    BlockStream stream(page_, block, std::min(stored, most));
+    BlockStream stream(page_, block, reach);
     packed.resize(stream.Remaining());
     stream.ReadBuffer(packed.data(), packed.size());
     if (!packed.empty()) read_end_ = page_.File.Base + page_.BlockOffsets[block] + packed.size();

@@ -13,6 +13,16 @@ bool ReadsTIFFBlocksConcurrently(const TIFFFile& file);
 
 /// The stored bytes of a strip or tile, as far as the file has them. One that states no size goes on to the file's end.
 uint64_t TIFFBlockSize(const TTIFFVars& page, size_t block);
+/// The bytes from a block's offset on that its decoder reads, for a block of `size` pixels.
+uint64_t TIFFBlockReach(const TTIFFVars& page, size_t block, TSize size);
+
+/// Arithmetic coding makes JPEG blocks of one colour nearly free.
+constexpr uint64_t kMostTIFFJpegPixelsPerBit = 1400;
+
+/// The bytes of one row of a block `width` pixels wide, as stored without compression.
+size_t TIFFRowBytes(const TTIFFVars& page, int width);
+/// The most bytes of such rows that `stored` bytes of the page's compression can unpack to.
+uint64_t MostTIFFRowBytes(const TTIFFVars& page, uint64_t stored, int width);
 
 /// Turns one strip or tile into rows of samples: a byte for each of 2 to 8 bits, a word in the machine's order for
 /// each of 16. Rows of one bit stay packed, and fax codings deliver them with 1 for white.

@@ -32,7 +32,7 @@ public:
         last_disposal_ = params.GIFDisposalMethod;
         last_format_ = frame.PixelFormat();
         has_color_ = has_color_ || last_format_ != ra1g;
-        if (last_disposal_ == kRestorePrevious) before_last_.Assign(screen_);
+        if (last_disposal_ == kRestorePrevious) KeepUnder(last_area_.Intersected(screen_.Bounds()));
         Draw(frame, last_area_);
     }
 
@@ -46,7 +46,28 @@ public:
 private:
     void DisposeOfLastFrame(TColor background) {
         if (last_disposal_ == kRestoreBackground) Clear(last_area_, background);
-        if (last_disposal_ == kRestorePrevious) std::swap(screen_, before_last_);
+        if (last_disposal_ == kRestorePrevious) Restore();
+    }
+
+    /// Keeps what a frame is about to cover, rather than the whole screen, which many small frames would each copy.
+    void KeepUnder(const TRect& area) {
+        kept_area_ = area;
+        kept_colors_.resize(size_t(area.Width()) * area.Height());
+        kept_alpha_.resize(kept_colors_.size());
+        const TRasterBitmap& alpha = *screen_.GetAlphaChannel();
+        for (int y = 0; y < area.Height(); ++y) {
+            std::copy_n(screen_.Row<TRGB>(area.Top + y) + area.Left, area.Width(), &kept_colors_[y * area.Width()]);
+            std::copy_n(alpha.RowPointer(area.Top + y) + area.Left, area.Width(), &kept_alpha_[y * area.Width()]);
+        }
+    }
+
+    void Restore() {
+        const TRect& area = kept_area_;
+        TRasterBitmap& alpha = *screen_.GetAlphaChannel();
+        for (int y = 0; y < area.Height(); ++y) {
+            std::copy_n(&kept_colors_[y * area.Width()], area.Width(), screen_.Row<TRGB>(area.Top + y) + area.Left);
+            std::copy_n(&kept_alpha_[y * area.Width()], area.Width(), alpha.RowPointer(area.Top + y) + area.Left);
+        }
     }
 
     void Cover(TSize size, TColor background) {
@@ -84,7 +105,10 @@ private:
     }
 
     TRasterBitmap screen_;
-    TRasterBitmap before_last_;
+    /// What the last frame covered, when it is to be given back.
+    TRect kept_area_;
+    std::vector<TRGB> kept_colors_;
+    Bytes kept_alpha_;
     TRect last_area_;
     uint8_t last_disposal_ = 0;
     TRasterPixelFormat last_format_ = ra24RGB;
@@ -101,35 +125,56 @@ TRasterBitmap ReadFrame(ImageJob& job, int index, TProgressRecord progress) {
     return frame;
 }
 
+/// The frames up to `wanted` in one pass, for `add`; after counting them, which also collects the comments.
+void ReadFramesUpTo(ImageJob& job, int wanted, TProgressRecord progress,
+                    const std::function<bool(const TRasterBitmap& frame, int index)>& add) {
+    const int64_t start = job.stream.Position();
+    job.params.SetImageIndex(wanted);
+    job.image_count = ReadGIFStream(job.stream, job.bitmap, job.params, progress, /*params_only=*/true);
+    job.stream.SetPosition(start);
+    GIFImageSequence frames(job.stream, job.params, progress);
+    for (int index = 0; !progress.Aborted(); ++index) {
+        TRasterBitmap frame;
+        std::optional<TRasterMask> mask;
+        if (!frames.ReadNext(frame, &mask) || frame.HasNoImage()) return progress.Abort();
+        if (progress.Aborted()) return;
+        ApplyMask(frame, mask);
+        if (!add(frame, index)) return;
+    }
+}
+
 void LoadImage(ImageJob& job) {
     TIOParamsVals& params = job.params;
     const int wanted = params.GIFImageIndex;
     const ScopeExit restore_index([&] { params.SetImageIndex(wanted); });
     const int64_t start = job.stream.Position();
-    // With several frames to read, progress counts frames rather than rows.
-    const TProgressRecord frame_progress =
-        wanted < 1 ? job.progress : TProgressRecord{.Aborting = job.progress.Aborting};
 
     // A damaged screen descriptor must not make the frames of a small file cover gigabytes.
     const int64_t most_pixels = (job.stream.Size() - start) * kMostGIFPixelsPerByte;
     Composition composition;
-    for (int index = 0; !job.progress.Aborted(); ++index) {
-        job.stream.SetPosition(start);
-        const TRasterBitmap frame = ReadFrame(job, index, frame_progress);
-        if (job.progress.Aborted()) break;
+    // Answers whether to go on to the next frame.
+    const auto add = [&](const TRasterBitmap& frame, int index) {
         if (job.image_count == 1 && Composition::Covers(frame, params)) {
             job.bitmap.Assign(frame);
         } else if (const TSize screen = Composition::ScreenFor(frame, params);
                    !IsPlausibleSize(screen.Width, screen.Height, most_pixels)) {
             job.progress.Abort();
-            break;
+            return false;
         } else {
             composition.Add(frame, params);
             params.GIFDisposalMethod = kRestoreBackground;
             params.GIFXPos = params.GIFYPos = 0;
         }
         job.progress.Report(Round(index * 100.0 / job.image_count));
-        if (index == wanted || index + 1 >= job.image_count) break;
+        return index != wanted && index + 1 < job.image_count;
+    };
+    if (wanted == 0) {
+        const TRasterBitmap frame = ReadFrame(job, 0, job.progress);
+        if (!job.progress.Aborted()) add(frame, 0);
+    } else {
+        // With several frames to read, progress counts frames rather than rows.
+        ReadFramesUpTo(job, wanted, wanted < 1 ? job.progress : TProgressRecord{.Aborting = job.progress.Aborting},
+                       add);
     }
     composition.CopyTo(job.bitmap);
     job.background = TRGBToColor(params.GIFTransparent ? params.GIFTransparentColor : params.GIFBackground);

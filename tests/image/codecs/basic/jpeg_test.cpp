@@ -1,5 +1,7 @@
 #include "image/codecs/jpeg/jpeg.h"
 
+#include "../../core/buffer/images.h"
+
 #include "image/codecs/tiff/exif_block.h"
 #include "image/core/metadata/xmp.h"
 #include "pictures.h"
@@ -136,6 +138,54 @@ TEST(Jpeg, ACutFileLoadsWithWarnings) {
     EXPECT_EQ(Read(job), 65);
     EXPECT_FALSE(job.Aborted());
     EXPECT_GT(job.params.JPEGWarningTotal, 0);
+}
+
+// Each scan costs a pass over the whole picture however few bytes it takes, and real pictures have a few dozen.
+TEST(Jpeg, RefusesMoreScansThanPicturesHave) {
+    struct Case {
+        int side, scans;
+        bool refused;
+    };
+    for (const Case c : {Case{4000, 1987, true}, Case{64, 257, true}, Case{64, 256, false}, Case{64, 1, false}}) {
+        SCOPED_TRACE(testing::Message() << c.scans << " scans of " << c.side << " squared");
+        const Bytes file = GreyJpeg(c.side, c.scans);
+        // Also after other bytes, as other formats hold a JPEG.
+        for (const Bytes& stream : {file, Joined({Bytes(99, 0xFF), file})}) {
+            Job job{TMemoryStream(Bytes(stream))};
+            const Cost cost = CostOf([&] { Read(job); });
+            EXPECT_LT(cost.peak_bytes, 100 << 20);
+            EXPECT_LT(cost.seconds, 2);
+            EXPECT_EQ(job.Aborted(), c.refused);
+            EXPECT_TRUE(job.params.JPEGProgressive);
+            if (!c.refused) {
+                EXPECT_EQ(job.Result(), PixelsOf(Flat(c.side, c.side, MakeRGB(128, 128, 128))));
+            }
+        }
+    }
+}
+
+// A progressive picture is held whole while it is read, and any picture is filled up where its data ends early.
+TEST(Jpeg, RefusesASizeThatTheFileCannotHold) {
+    struct Case {
+        int scans;
+        uint16_t side;
+    };
+    for (const Case c : {Case{0, 20000}, Case{1, 20000}, Case{1, 65000}}) {
+        SCOPED_TRACE(testing::Message() << c.side << (c.scans ? " progressive" : ""));
+        Bytes file = GreyJpeg(64, c.scans);
+        const size_t frame = AsText(file).find(c.scans ? "\xFF\xC2" : "\xFF\xC0");
+        for (size_t field : {5, 7}) {
+            file[frame + field] = uint8_t(c.side >> 8);
+            file[frame + field + 1] = uint8_t(c.side);
+        }
+        Job job{TMemoryStream(std::move(file))};
+        const Cost cost = CostOf([&] { Read(job); });
+        EXPECT_LT(cost.peak_bytes, 100 << 20);
+        EXPECT_LT(cost.seconds, 2);
+        EXPECT_TRUE(job.Aborted());
+        EXPECT_EQ(job.params.ReadRefusal, rrTooLarge);
+        EXPECT_EQ(std::pair(job.params.Width, job.params.Height), std::pair(int{c.side}, int{c.side}));
+    }
 }
 
 TEST(Jpeg, CarriesMetadataThroughALoadAndSave) {

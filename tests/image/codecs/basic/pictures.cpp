@@ -1,7 +1,12 @@
 #include "pictures.h"
 
+#include <malloc.h>
+
+#include <chrono>
+#include <fstream>
 #include <random>
 
+#include "image/codecs/jpeg/jpeg.h"
 #include "platform/base/file_stream.h"
 #include "support/command.h"
 
@@ -80,6 +85,42 @@ Bytes Joined(std::initializer_list<ByteSpan> parts) {
     Bytes bytes;
     for (ByteSpan part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
     return bytes;
+}
+
+Bytes GreyJpeg(int side, int scans) {
+    Job job{.bitmap = TRasterBitmap(side, side, ra24RGB)};
+    job.bitmap.FillWithValue(TRGBToColor(MakeRGB(128, 128, 128)));
+    job.params.JPEGColorSpace = jcGray;
+    job.params.JPEGProgressive = scans != 0;
+    WriteJpegStream(job.stream, job.bitmap, job.params, job.progress);
+    Bytes file = job.stream.Take();
+    const std::string_view text = AsText(file), start_of_scan = "\xFF\xDA";
+    int count = 0;
+    for (size_t at = text.find(start_of_scan); at != text.npos; at = text.find(start_of_scan, at + 2)) ++count;
+    const size_t last = text.rfind(start_of_scan), end = text.rfind("\xFF\xD9");
+    const Bytes scan(file.begin() + last, file.begin() + end);
+    Bytes copies;
+    for (; count < scans; ++count) copies.insert(copies.end(), scan.begin(), scan.end());
+    file.insert(file.begin() + end, copies.begin(), copies.end());
+    return file;
+}
+
+Cost CostOf(const std::function<void()>& work) {
+    const auto status = [](std::string_view field) {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with(field)) return int64_t{1024} * std::stoi(line.substr(field.size()));
+        }
+        return int64_t{0};
+    };
+    // Free heap pages would hide what the work allocates; writing 5 makes the kernel forget the earlier peak.
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const int64_t before = status("VmRSS:");
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return {status("VmHWM:") - before, elapsed.count()};
 }
 
 }  // namespace reelpost::image

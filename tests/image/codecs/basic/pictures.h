@@ -27,6 +27,17 @@ TRasterMask AddAlpha(TRasterBitmap& image, bool partial);
 Bytes ReadFile(const std::filesystem::path& path);
 Bytes Joined(std::initializer_list<ByteSpan> parts);
 
+/// A JPEG of a grey picture of `side` pixels squared, progressive when `scans` is not 0, its last scan repeated until
+/// it has `scans` of them.
+Bytes GreyJpeg(int side, int scans);
+
+/// What some work took: how far the peak of resident memory rose above what was resident before, and the time.
+struct Cost {
+    int64_t peak_bytes = 0;
+    double seconds = 0;
+};
+Cost CostOf(const std::function<void()>& work);
+
 /// The arguments that every codec takes, and what it left in them.
 struct Job {
     bool Aborted() const { return progress.Aborted(); }

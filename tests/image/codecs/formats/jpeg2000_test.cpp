@@ -1,6 +1,5 @@
 #include "image/codecs/jpeg2000/jpeg2000.h"
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -348,12 +347,15 @@ TEST(Jpeg2000, AnImageWithAlphaKeepsItThroughItsOwnFilesToAPNG) {
 }
 
 /// A file around a code stream of one grey component of `width` by `height` pixels, in its least boxes.
-Bytes MadeJP2(const Bytes& code_stream, uint32_t width, uint32_t height) {
+Bytes MadeJP2(const Bytes& code_stream, uint32_t width, uint32_t height, uint16_t components = 1) {
     Bytes file = HexToBytes(
         "0000000C6A5020200D0A870A 00000014667479706A703220000000006A703220"
         "0000002D6A703268 000000166968647200000001000000010001070700 00 0000000F636F6C7201000000000011");
-    PutBigEndian32(file, Find(file, "ihdr") + 4, height);
-    PutBigEndian32(file, Find(file, "ihdr") + 8, width);
+    const size_t header = Find(file, "ihdr");
+    PutBigEndian32(file, header + 4, height);
+    PutBigEndian32(file, header + 8, width);
+    file[header + 12] = uint8_t(components >> 8);
+    file[header + 13] = uint8_t(components);
     const Bytes box_header = HexToBytes("00000000 6A703263");
     file.insert(file.end(), box_header.begin(), box_header.end());
     PutBigEndian32(file, file.size() - 8, uint32_t(code_stream.size() + 8));
@@ -361,22 +363,7 @@ Bytes MadeJP2(const Bytes& code_stream, uint32_t width, uint32_t height) {
     return file;
 }
 
-/// By how many bytes the peak of resident memory during `work` exceeds what was resident before.
-int64_t PeakMemoryOf(const std::function<void()>& work) {
-    const auto status = [](std::string_view field) {
-        std::ifstream in("/proc/self/status");
-        for (std::string line; std::getline(in, line);) {
-            if (line.starts_with(field)) return int64_t{1024} * std::stoi(line.substr(field.size()));
-        }
-        return int64_t{0};
-    };
-    // Free heap pages would hide what the work allocates; writing 5 makes the kernel forget the earlier peak.
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const int64_t before = status("VmRSS:");
-    work();
-    return status("VmHWM:") - before;
-}
+int64_t PeakMemoryOf(const std::function<void()>& work) { return CostOf(work).peak_bytes; }
 
 // A hundred bytes may declare billions of pixels, or tens of thousands of tiles, each of which the library would
 // allocate for.
@@ -385,7 +372,8 @@ TEST(Jpeg2000, RefusesASizeThatTheFileCannotHoldBeforeDecodingIt) {
     struct Case {
         uint32_t side, tile_side;
     };
-    for (const Case c : {Case{100'000, 100'000}, Case{200'000, 200'000}, Case{100'000, 400}, Case{255, 1}}) {
+    for (const Case c :
+         {Case{100'000, 100'000}, Case{200'000, 200'000}, Case{6000, 6000}, Case{100'000, 400}, Case{255, 1}}) {
         SCOPED_TRACE(testing::Message() << c.side << " in tiles of " << c.tile_side);
         Bytes file = pixel;
         const size_t size = Find(file, "\xFF\x51"sv);
@@ -396,6 +384,11 @@ TEST(Jpeg2000, RefusesASizeThatTheFileCannotHoldBeforeDecodingIt) {
             EXPECT_LT(PeakMemoryOf([&] { Read(job); }), 100 << 20);
             EXPECT_TRUE(job.Aborted());
             EXPECT_TRUE(job.bitmap.HasNoImage());
+            // The reason is the one that the reader found, with the size that it refused.
+            EXPECT_EQ(job.params.ReadRefusal, c.tile_side == c.side ? rrTooLarge : rrDamaged);
+            if (c.tile_side == c.side) {
+                EXPECT_EQ(job.params.Width, int(c.side));
+            }
         }
         // The size alone can be told.
         if (c.tile_side != c.side) continue;
@@ -406,30 +399,124 @@ TEST(Jpeg2000, RefusesASizeThatTheFileCannotHoldBeforeDecodingIt) {
     }
 }
 
-// Every component of every tile is set up as the header is read, and no image here has more than four; the room for
-// thousands of tiles is made of a comment.
-TEST(Jpeg2000, RefusesMoreComponentsThanAnImageHasBeforeReadingTheHeader) {
-    Bytes file = MadeByOpenJPEG(Patchwork(1, 1, 1), {"-n", "1"}, "j2k", true);
-    const size_t size = Find(file, "\xFF\x51"sv);
-    constexpr uint16_t kComponents = 256, kSide = 59;
+/// A code stream of `components` grey components of `width` x `height` pixels in tiles of `tile` pixels, its pixels
+/// those of a single one, with a comment after its size segment that makes room for a tile-part of every tile.
+Bytes Declaring(uint32_t width, uint32_t height, uint32_t tile, uint16_t components, bool room = false) {
+    const Bytes pixel = MadeByOpenJPEG(Patchwork(1, 1, 1), {"-n", "1"}, "j2k", true);
+    const size_t size = Find(pixel, "\xFF\x51"sv);
     Bytes segment =
-        HexToBytes("FF51 0000 0000 00000000 00000000 00000000 00000000 00000001 00000001 00000000 00000000");
-    for (const size_t field : {6, 10}) PutBigEndian32(segment, field, kSide);
-    segment.push_back(kComponents >> 8);
-    segment.push_back(kComponents & 0xFF);
-    for (int c = 0; c < kComponents; ++c) segment.insert(segment.end(), {0x07, 0x01, 0x01});
+        HexToBytes("FF51 0000 0000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000");
+    for (const auto& [field, value] : {std::pair{6, width}, {10, height}, {22, tile}, {26, tile}})
+        PutBigEndian32(segment, field, value);
+    segment.push_back(components >> 8);
+    segment.push_back(components & 0xFF);
+    for (int c = 0; c < components; ++c) segment.insert(segment.end(), {0x07, 0x01, 0x01});
     segment[2] = uint8_t((segment.size() - 2) >> 8);
     segment[3] = uint8_t(segment.size() - 2);
-    const size_t comment_length = 14 * kSide * kSide;
-    Bytes comment{0xFF, 0x64, uint8_t(comment_length >> 8), uint8_t(comment_length), 0x00, 0x01};
-    comment.resize(comment_length + 2, 'a');
-    const size_t after = size + 2 + ((file[size + 2] << 8) | file[size + 3]);
-    file =
-        Joined({Bytes(file.begin(), file.begin() + size), segment, comment, Bytes(file.begin() + after, file.end())});
-    Job job{TMemoryStream(Copy(file))};
+    Bytes comment;
+    if (room) {
+        const uint64_t tiles = uint64_t((width + tile - 1) / tile) * ((height + tile - 1) / tile);
+        for (uint64_t left = 14 * tiles; left > 0;) {
+            const size_t length = std::min<uint64_t>(left, 0xFFF0);
+            const Bytes part{0xFF, 0x64, uint8_t(length >> 8), uint8_t(length), 0x00, 0x01};
+            comment.insert(comment.end(), part.begin(), part.end());
+            comment.resize(comment.size() + length - 4, 'a');
+            left -= length;
+        }
+    }
+    const size_t after = size + 2 + ((pixel[size + 2] << 8) | pixel[size + 3]);
+    return Joined({ByteSpan(pixel).first(size), segment, comment, ByteSpan(pixel).subspan(after)});
+}
+
+// Every component of every tile is set up as the header is read, and no image here has more than four.
+TEST(Jpeg2000, RefusesMoreComponentsThanAnImageHasBeforeReadingTheHeader) {
+    Job job{TMemoryStream(Declaring(59, 59, 1, 256, /*room=*/true))};
     EXPECT_LT(PeakMemoryOf([&] { Read(job); }), 100 << 20);
     EXPECT_TRUE(job.Aborted());
     EXPECT_TRUE(job.bitmap.HasNoImage());
+}
+
+Bytes Box(std::string_view type, uint32_t length, ByteSpan content) {
+    Bytes box(8);
+    PutBigEndian32(box, 0, length);
+    std::ranges::copy(type, box.begin() + 4);
+    return Joined({box, content});
+}
+
+Bytes XLBox(std::string_view type, uint64_t length, ByteSpan content) {
+    Bytes box = Box(type, 1, {});
+    box.resize(16);
+    PutBigEndian32(box, 8, uint32_t(length >> 32));
+    PutBigEndian32(box, 12, uint32_t(length));
+    return Joined({box, content});
+}
+
+/// A file again, its code stream box sized in each way that the library reads the code stream from the end of the
+/// box's header.
+std::vector<std::pair<const char*, Bytes>> Resized(ByteSpan file) {
+    const size_t box = Find(file, "jp2c") - 4;
+    const ByteSpan before = file.first(box), code = file.subspan(box + 8);
+    const uint64_t length = 16 + code.size();
+    return {
+        {"its own length", Copy(file)},
+        {"length 0", Joined({before, Box("jp2c", 0, code)})},
+        {"a length past the end", Joined({before, Box("jp2c", 0x7FFFFFF0, code)})},
+        {"a length shorter than its header", Joined({before, Box("jp2c", 4, code)})},
+        {"an XL length", Joined({before, XLBox("jp2c", length, code)})},
+        {"an XL length past the end", Joined({before, XLBox("jp2c", length << 20, code)})},
+        {"an XL length beyond 32 bits", Joined({before, XLBox("jp2c", length + (uint64_t{1} << 32), code)})},
+        {"an XL length shorter than its header", Joined({before, XLBox("jp2c", 5, code)})},
+        {"boxes after it", Joined({file, Box("xml ", 12, AsBytes("<a/>")), Box("jp2c", 0, code)})},
+    };
+}
+
+// However its box is sized, the code stream that the library would read is judged before the library reads it, and
+// so is one behind a box that the library cannot step over.
+TEST(Jpeg2000, RefusesHostileCodeStreamsHoweverTheyAreWrapped) {
+    struct Case {
+        const char* name;
+        uint32_t width, height;
+        uint16_t components;
+        bool room = false;
+    };
+    const Case cases[] = {
+        {"65,535 tiles", 255, 257, 1},
+        {"2,048 components in 3,481 tiles", 59, 59, 2048},
+        {"256 components in 40,000 tiles, with room for them", 200, 200, 256, true},
+        {"4 components in 1,000,000 tiles", 1000, 1000, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes code_stream = Declaring(c.width, c.height, 1, c.components, c.room);
+        const Bytes file = MadeJP2(code_stream, c.width, c.height, c.components);
+        std::vector<std::pair<const char*, Bytes>> streams = Resized(file);
+        streams.emplace_back("bare", code_stream);
+        const size_t box = Find(file, "jp2c") - 4;
+        streams.emplace_back("behind a box whose XL length is beyond 32 bits",
+                             Joined({ByteSpan(file).first(box), XLBox("free", uint64_t{1} << 33, code_stream)}));
+        for (const auto& [wrapping, stream] : streams) {
+            SCOPED_TRACE(wrapping);
+            Job job{TMemoryStream(Copy(stream))};
+            const Cost cost = CostOf([&] { Read(job); });
+            EXPECT_LT(cost.peak_bytes, 100 << 20);
+            EXPECT_LT(cost.seconds, 2);
+            EXPECT_TRUE(job.Aborted());
+            EXPECT_EQ(job.params.ReadRefusal, rrDamaged);
+        }
+    }
+}
+
+TEST(Jpeg2000, OpensAFileAsOpenJPEGDoesHoweverItsCodeStreamBoxIsSized) {
+    const Bytes file = MadeByOpenJPEG(Patchwork(37, 11, 60), {"-t", "16,8"}, "jp2");
+    for (const auto& [sizing, stream] : Resized(file)) {
+        SCOPED_TRACE(sizing);
+        const Pixels expected = DecodedByOpenJPEG(stream, "jp2");
+        ASSERT_FALSE(expected.empty());
+        Job job{TMemoryStream(Copy(stream))};
+        Read(job);
+        EXPECT_FALSE(job.Aborted());
+        EXPECT_EQ(job.Result(), expected);
+    }
 }
 
 // A plain area takes a few hundred bytes at any size, far fewer than most pictures; up to the ordinary size it opens

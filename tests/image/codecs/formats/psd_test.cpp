@@ -246,6 +246,33 @@ TEST(PSD, ResourcesGoBothWays) {
     EXPECT_EQ(std::pair(plain.params.DpiX, plain.params.DpiY), std::pair(96, 96));
 }
 
+// The thumbnail's JPEG is read with the resources, whatever else is asked.
+TEST(PSD, RefusesAThumbnailOfMoreScansThanPicturesHave) {
+    const Bytes jpeg = GreyJpeg(4000, 1987);
+    ByteWriter resource(std::endian::big);
+    resource.WriteBytes(AsBytes("8BIM"));
+    resource.Write<uint16_t>(psd::riThumbnail);
+    resource.Write<uint16_t>(0);
+    resource.Write<uint32_t>(28 + jpeg.size());
+    resource.WriteBytes(Bytes(28));
+    resource.WriteBytes(jpeg);
+    if (jpeg.size() % 2 != 0) resource.Write<uint8_t>(0);
+    ByteWriter out(std::endian::big);
+    out.WriteBytes(psd::HeaderBytes({1, 1, 1, 8, psd::kGreyMode}));
+    out.Write<uint32_t>(0);
+    out.Write<uint32_t>(resource.Size());
+    out.WriteBytes(resource.Take());
+    out.Write<uint32_t>(0);
+    out.WriteBytes(HexToBytes("0000 80"));
+    Job job{TMemoryStream(out.Take())};
+    job.params.GetThumbnail = true;
+    const Cost cost = CostOf([&] { Read(job); });
+    EXPECT_LT(cost.peak_bytes, 100 << 20);
+    EXPECT_LT(cost.seconds, 2);
+    EXPECT_FALSE(job.params.EXIFThumbnail && !job.params.EXIFThumbnail->HasNoImage());
+    EXPECT_EQ(job.Result(), (Pixels{0x80, 0x80, 0x80, 255}));
+}
+
 TEST(PSD, EmptyResourceDoesNotEndTheResources) {
     // An empty resource, then the transparency index 1.
     const Bytes file = Document(1, {2, 1}, 8, psd::kIndexedMode, std::string(1536, '0'),
@@ -300,17 +327,25 @@ TEST(PSD, RefusesWhatItCannotReadOrWrite) {
     }
 }
 
-/// A grey document whose one layer covers `rows` rows of nine pixels and holds a single raw row of them.
-Bytes LayerOfOneStoredRow(int rows) {
+/// A grey document whose one layer covers `rows` rows of nine pixels and holds a single raw row of them, in a channel
+/// that declares `length` bytes; with `mask`, the channel is the layer's mask, of the same rectangle.
+Bytes LayerOfOneStoredRow(int rows, uint32_t length = 2 + 9, bool mask = false) {
     ByteWriter record(std::endian::big);
     for (int edge : {0, 0, rows, 9}) record.Write<int32_t>(edge);
     record.Write<uint16_t>(1);
-    record.Write<int16_t>(0);
-    record.Write<uint32_t>(2 + 9);
+    record.Write<int16_t>(mask ? psd::kMaskChannel : 0);
+    record.Write<uint32_t>(length);
     record.WriteBytes(AsBytes("8BIMnorm"));
     record.Write<uint32_t>(0xFF000000);
-    record.Write<uint32_t>(12);
-    record.WriteBytes(Bytes(12));
+    ByteWriter extra(std::endian::big);
+    extra.Write<uint32_t>(mask ? 20 : 0);
+    if (mask) {
+        for (int edge : {0, 0, rows, 9}) extra.Write<int32_t>(edge);
+        extra.WriteBytes(Bytes(4));
+    }
+    extra.WriteBytes(Bytes(8));
+    record.Write<uint32_t>(extra.Size());
+    record.WriteBytes(extra.Take());
     record.Write<uint16_t>(0);
     record.WriteBytes(HexToBytes("10 20 30 40 50 60 70 80 90"));
     const Bytes layer = record.Take();
@@ -339,12 +374,46 @@ TEST(PSD, RefusesALayerFarLargerThanItsChannelData) {
     for (uint8_t grey : HexToBytes("10 20 30 40 50 60 70 80 90")) row.insert(row.end(), {grey, grey, grey, 255});
     EXPECT_EQ(PixelsOf(layers[0].Bitmap), row);
 
-    // Two million rows from nine bytes: refused before an image of that size is made and filled.
-    Job tall{TMemoryStream(LayerOfOneStoredRow(2'000'000))};
-    layers.clear();
-    Read(tall, &layers, true);
-    EXPECT_TRUE(tall.Aborted());
-    EXPECT_TRUE(layers.empty());
+    // Rows that nine bytes cannot hold are refused before an image of that size is made and filled, also where the
+    // channel claims far more bytes than the file has left.
+    struct Case {
+        const char* name;
+        int rows;
+        uint32_t length;
+        bool mask;
+    };
+    const Case cases[] = {
+        {"its own length", 2'000'000, 2 + 9, false},
+        {"raw rows beyond its bytes", 2, 2 + 9, false},
+        {"a length past the end", 2'883'589, 0xFFFFFFF0, false},
+        {"a mask, a length past the end", 2'883'589, 0xFFFFFFF0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job tall{TMemoryStream(LayerOfOneStoredRow(c.rows, c.length, c.mask))};
+        layers.clear();
+        const Cost cost = CostOf([&] { Read(tall, &layers, true); });
+        EXPECT_LT(cost.peak_bytes, 100 << 20);
+        EXPECT_LT(cost.seconds, 2);
+        EXPECT_TRUE(tall.Aborted());
+        EXPECT_TRUE(layers.empty());
+    }
+}
+
+// The merged image's packed rows start with a table of their byte counts, without which no row can be read.
+TEST(PSD, RefusesAMergedImageWithoutItsRowByteCounts) {
+    for (int depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        Bytes file = Document(5, {6000, 5000}, depth, psd::kCMYKMode, "", "", "0001 0002 0003");
+        // Run-length data, of which the file keeps the first three counts.
+        file[psd::kHeaderSize + 13] = psd::ccRunLength;
+        Job job{TMemoryStream(std::move(file))};
+        const Cost cost = CostOf([&] { Read(job); });
+        EXPECT_LT(cost.peak_bytes, 100 << 20);
+        EXPECT_LT(cost.seconds, 2);
+        EXPECT_TRUE(job.Aborted());
+        EXPECT_TRUE(job.bitmap.HasNoImage());
+    }
 }
 
 TEST(PSD, BitmapModeRowsAreInverted) {

@@ -3,11 +3,16 @@
 #include <map>
 #include <set>
 
+#include "image/codecs/jpeg/jpeg.h"
 #include "image/codecs/tiff/pack_bits.h"
 #include "image/codecs/tiff/tiff_directory.h"
 #include "image/codecs/tiff/tiff_entry_list.h"
+#include "image/codecs/tiff/tiff_lzw.h"
+#include "image/codecs/zlib/z_streams.h"
 #include "image/core/pixels/bits.h"
+#include "image/io/image_io.h"
 #include "support/locations.h"
+#include "support/peak_memory.h"
 #include "tiff_jobs.h"
 
 namespace reelpost::image {
@@ -216,6 +221,191 @@ TEST(TiffReader, RareLayouts) {
     };
     for (const auto& [name, tags, strip, expected] : cases)
         EXPECT_EQ(OurPixels(HandMade(tags, strip)), expected) << name;
+}
+
+/// A page whose `count` strips or tiles of `size` bytes start in `data`, each `step` bytes after the one before, so
+/// that they share most or all of their bytes.
+Bytes PageOverSharedBytes(Tags tags, const Bytes& data, uint32_t count, uint32_t size, uint32_t step = 0) {
+    TMemoryStream file;
+    file.WriteText({"II*\0....", 8});
+    file.WriteBytes(data);
+    std::vector<uint32_t> offsets(count);
+    for (uint32_t i = 0; i < count; ++i) offsets[i] = 8 + i * step;
+    const bool tiled = tags.contains(tiff_tag::TileWidth);
+    tags[tiled ? tiff_tag::TileOffsets : tiff_tag::StripOffsets] = offsets;
+    tags[tiled ? tiff_tag::TileByteCounts : tiff_tag::StripByteCounts] = std::vector<uint32_t>(count, size);
+    TIFFEntryList entries(file);
+    for (const auto& [tag, values] : tags) entries.AddTIFFLongs(tag, values);
+    const uint32_t directory = entries.WriteDirectory();
+    Store<uint32_t>(file.Memory() + 4, directory);
+    return file.Take();
+}
+
+/// The same file with a page of one pixel before its first.
+Bytes BehindAnotherPage(const Bytes& file) {
+    TMemoryStream stream{Bytes(file)};
+    stream.SetPosition(stream.Size());
+    TIFFEntryList entries(stream);
+    for (const uint16_t tag : {tiff_tag::ImageWidth, tiff_tag::ImageLength, tiff_tag::StripByteCounts})
+        entries.AddTIFFLong(tag, 1);
+    entries.AddTIFFLong(tiff_tag::StripOffsets, 8);
+    const uint32_t directory = entries.WriteDirectory(Load<uint32_t>(file.data() + 4));
+    Store<uint32_t>(stream.Memory() + 4, directory);
+    return stream.Take();
+}
+
+/// `rows` of `row` bytes coded by `encoder`, which writes into `out`.
+Bytes EncodedRows(TMemoryStream& out, TStripEncoder& encoder, size_t row, int rows, uint8_t value = 0) {
+    for (int y = 0; y < rows; ++y) encoder.WriteRow(Bytes(row, value));
+    encoder.Finish();
+    return out.Take();
+}
+
+Bytes Deflated(size_t count) {
+    TMemoryStream out;
+    {
+        TZCompressionStream deflater(out, zcMax);
+        deflater.WriteBytes(Bytes(count));
+    }
+    return out.Take();
+}
+
+Bytes PackedRows(size_t row, int rows) {
+    TMemoryStream out;
+    return EncodedRows(out, *MakePackBitsEncoder(out), row, rows);
+}
+
+Bytes LZWRows(size_t row, int rows) {
+    TMemoryStream out;
+    return EncodedRows(out, *TIFFLZWCompress(out), row, rows);
+}
+
+Bytes GrayJpeg(int side) {
+    TRasterBitmap tile;
+    tile.Reallocate(side, side, ra8g);
+    tile.FillWithValue(0);
+    TMemoryStream out;
+    TIOParamsVals params;
+    TProgressRecord progress;
+    WriteJpegStream(out, tile, params, progress);
+    return out.Take();
+}
+
+/// Rows of a one-dimensional fax code that each end in black at once: a white run of none, then an end of line.
+Bytes BlackFaxRows(int rows, bool byte_aligned) {
+    Bytes codes;
+    uint32_t bits = 0;
+    int pending = 0;
+    const auto put = [&](uint32_t code, int length) {
+        bits = bits << length | code;
+        for (pending += length; pending >= 8; pending -= 8) codes.push_back(bits >> (pending - 8));
+    };
+    for (int y = 0; y < rows; ++y) {
+        put(0b0011'0101, 8);
+        put(1, 12);
+        if (byte_aligned && pending > 0) put(0, 8 - pending);
+    }
+    if (pending > 0) put(0, 8 - pending);
+    return codes;
+}
+
+// Strips and tiles that share their bytes, and fax rows of any width in a bit or two, let a few kilobytes declare
+// gigabytes of pixels. What the stored bytes can hold bounds each page, whatever its compression.
+TEST(TiffReader, RefusesPagesThatTheirStoredBytesCannotHold) {
+    using namespace tiff_tag;
+    constexpr uint32_t kSide = 20000, kTile = 256, kTiles = (kSide + kTile - 1) / kTile * ((kSide + kTile - 1) / kTile);
+    const Tags gray{{ImageWidth, {kSide}}, {ImageLength, {kSide}}, {BitsPerSample, {8}}, {Photometric, {1}}};
+    const auto with = [](Tags tags, const Tags& more) {
+        for (const auto& [tag, values] : more) tags[tag] = values;
+        return tags;
+    };
+    const Tags strips = with(gray, {{RowsPerStrip, {10}}}),
+               tiles = with(gray, {{TileWidth, {kTile}}, {TileLength, {kTile}}});
+    const Tags wide{{ImageWidth, {1'000'000}}, {ImageLength, {2000}}, {BitsPerSample, {1}}};
+    const Bytes deflated = Deflated(kSide * 10), deflated_tile = Deflated(kTile * kTile), jpeg = GrayJpeg(kTile),
+                packed = PackedRows(kSide, 10), lzw = LZWRows(kSide, 10), all_v0 = Bytes(250, 0xFF),
+                black_rows = BlackFaxRows(2000, false), aligned_black_rows = BlackFaxRows(2000, true);
+    const Bytes row(60000);
+    Bytes rows_a_byte_apart = row;
+    rows_a_byte_apart.resize(row.size() + 3999);
+    const struct {
+        const char* name;
+        Tags tags;
+        const Bytes& data;
+        uint32_t count, size, step = 0;
+    } cases[] = {
+        {"Deflate strips", with(strips, {{Compression, {8}}}), deflated, 2000, uint32_t(deflated.size())},
+        {"Deflate tiles", with(tiles, {{Compression, {32946}}}), deflated_tile, kTiles, uint32_t(deflated_tile.size())},
+        {"planes of Deflate strips",
+         with(strips, {{Compression, {8}}, {SamplesPerPixel, {3}}, {Photometric, {2}}, {PlanarConfig, {2}}}), deflated,
+         6000, uint32_t(deflated.size())},
+        {"PackBits strips", with(strips, {{Compression, {32773}}}), packed, 2000, uint32_t(packed.size())},
+        {"LZW strips", with(strips, {{Compression, {5}}}), lzw, 2000, uint32_t(lzw.size())},
+        {"JPEG tiles", with(tiles, {{Compression, {7}}}), jpeg, kTiles, uint32_t(jpeg.size())},
+        {"uncompressed rows", with(gray, {{ImageWidth, {60000}}, {ImageLength, {4000}}, {RowsPerStrip, {1}}}), row,
+         4000, 60000},
+        {"uncompressed rows a byte apart",
+         with(gray, {{ImageWidth, {60000}}, {ImageLength, {4000}}, {RowsPerStrip, {1}}}), rows_a_byte_apart, 4000,
+         60000, 1},
+        {"Group 4", with(wide, {{Compression, {4}}}), all_v0, 1, 250},
+        {"Group 4 at the widest", with(wide, {{Compression, {4}}, {ImageWidth, {1 << 22}}}), all_v0, 1, 250},
+        {"two-dimensional Group 3", with(wide, {{Compression, {3}}, {T4Options, {1}}}), all_v0, 1, 250},
+        {"one-dimensional Group 3", with(wide, {{Compression, {3}}}), black_rows, 1, uint32_t(black_rows.size())},
+        {"modified Huffman", with(wide, {{Compression, {2}}}), aligned_black_rows, 1,
+         uint32_t(aligned_black_rows.size())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = PageOverSharedBytes(c.tags, c.data, c.count, c.size, c.step);
+        // Alone, and as the second page.
+        for (const int page : {0, 1}) {
+            const Bytes pages = page == 0 ? file : BehindAnotherPage(file);
+            TiffJob bare;
+            bare.params.SetImageIndex(page);
+            const test::WorkCost cost = test::CostOf([&] { EXPECT_EQ(bare.Read(pages), page + 1); });
+            EXPECT_TRUE(bare.Aborted());
+            EXPECT_TRUE(bare.bitmap.HasNoImage());
+            test::ExpectCostWithin(cost, 100 << 20, 2);
+            TImageIO io;
+            io.FormatParams().SetImageIndex(page);
+            const test::WorkCost wrapped = test::CostOf([&] { io.LoadFromBuffer(pages, ioTIFF); });
+            EXPECT_TRUE(io.AbortFlag());
+            test::ExpectCostWithin(wrapped, 100 << 20, 2);
+        }
+    }
+}
+
+// Stored bytes that do hold the page open it, however small the file: blocks that share a blank strip, a page
+// deflated at the greatest ratio, and a blank fax page much longer than ordinary.
+TEST(TiffReader, OpensLargePagesThatTheirStoredBytesHold) {
+    using namespace tiff_tag;
+    const Bytes deflated = Deflated(4000 * 3000), blank_strip = Bytes(5000), all_v0 = Bytes(140000 / 8, 0xFF);
+    const struct {
+        const char* name;
+        Tags tags;
+        const Bytes& data;
+        uint32_t count;
+    } cases[] = {
+        {"shared blank strips",
+         {{ImageWidth, {5000}}, {ImageLength, {100}}, {BitsPerSample, {8}}, {Photometric, {1}}, {RowsPerStrip, {1}}},
+         blank_strip,
+         100},
+        {"Deflate at its greatest ratio",
+         {{ImageWidth, {4000}}, {ImageLength, {3000}}, {BitsPerSample, {8}}, {Photometric, {1}}, {Compression, {8}}},
+         deflated,
+         1},
+        {"a long blank fax page",
+         {{ImageWidth, {2048}}, {ImageLength, {140000}}, {BitsPerSample, {1}}, {Compression, {4}}},
+         all_v0,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffJob job;
+        job.Read(PageOverSharedBytes(c.tags, c.data, c.count, c.data.size()));
+        EXPECT_FALSE(job.Aborted());
+        EXPECT_EQ(job.bitmap.Size(), TSize(c.tags.at(ImageWidth)[0], c.tags.at(ImageLength)[0]));
+    }
 }
 
 TEST(TiffReader, PackBitsRunsEndWithTheirRowOrStrip) {

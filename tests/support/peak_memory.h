@@ -1,0 +1,63 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace reelpost::test {
+
+/// How many times the sanitizers multiply what work costs: they keep freed memory from reuse for a while, shadow what
+/// is used, and slow the code down. Bounds on time and memory allow for that.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int kSanitizerCost = 8;
+#elif defined(__SANITIZE_ADDRESS__)
+inline constexpr int kSanitizerCost = 4;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr int kSanitizerCost = 8;
+#elif __has_feature(address_sanitizer)
+inline constexpr int kSanitizerCost = 4;
+#else
+inline constexpr int kSanitizerCost = 1;
+#endif
+#else
+inline constexpr int kSanitizerCost = 1;
+#endif
+
+struct WorkCost {
+    /// By how many bytes the peak of resident memory exceeded what was resident before.
+    int64_t peak_bytes;
+    double seconds;
+};
+
+/// What `work` costs this process.
+inline WorkCost CostOf(const std::function<void()>& work) {
+    const auto status = [](std::string_view field) {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);) {
+            if (line.starts_with(field)) return int64_t{1024} * int64_t{std::stoll(line.substr(field.size()))};
+        }
+        return int64_t{0};
+    };
+    // Free heap pages would hide what the work allocates; writing 5 makes the kernel forget the earlier peak.
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const int64_t before = status("VmRSS:");
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return {status("VmHWM:") - before, elapsed.count()};
+}
+
+/// Expects what work cost to be within the bounds of a build without sanitizers, or as many times them as the
+/// sanitizers take.
+inline void ExpectCostWithin(const WorkCost& cost, int64_t peak_bytes, double seconds) {
+    EXPECT_LT(cost.peak_bytes, peak_bytes * kSanitizerCost);
+    EXPECT_LT(cost.seconds, seconds * kSanitizerCost);
+}
+
+}  // namespace reelpost::test

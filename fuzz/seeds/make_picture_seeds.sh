@@ -16,6 +16,13 @@ make_as() {
     "$convert" "$@" -strip "$format:$file"
 }
 make() { make_as "${1##*.}" "$@"; }
+# as_cursor FILE X Y: makes the one-image icon FILE a cursor whose hot spot is (X, Y), as ImageMagick writes only icons.
+as_cursor() {
+    local file=$1
+    printf '\x02' | dd of="$file" bs=1 seek=2 conv=notrunc status=none
+    # The entry's two 16-bit fields after its reserved byte, little-endian.
+    printf "$(printf '\\x%02x\\x00\\x%02x\\x00' "$2" "$3")" | dd of="$file" bs=1 seek=10 conv=notrunc status=none
+}
 
 make pcx/rgb.pcx "${ramp[@]}" -type TrueColor
 make pcx/palette.pcx "${ramp[@]}" -colors 16 -type Palette
@@ -27,10 +34,12 @@ make targa/rgba.tga "${fade[@]}"
 make targa/palette.tga "${ramp[@]}" -colors 8 -type Palette
 make targa/grey_rle.tga "${grey[@]}" -compress RLE
 
-make pxm/raw.ppm "${ramp[@]}"
-make pxm/ascii.ppm "${ramp[@]}" -compress none
-make pxm/raw.pgm "${grey[@]}"
-make pxm/ascii.pgm "${grey[@]}" -compress none
+# Gradients have 16 bits a sample until told otherwise.
+make pxm/raw.ppm "${ramp[@]}" -depth 8
+make pxm/ascii.ppm "${ramp[@]}" -depth 8 -compress none
+make pxm/deep.ppm "${ramp[@]}" -depth 16
+make pxm/raw.pgm "${grey[@]}" -depth 8
+make pxm/ascii.pgm "${grey[@]}" -depth 8 -compress none
 make pxm/deep.pgm "${grey[@]}" -depth 16
 make pxm/raw.pbm "${line[@]}"
 make pxm/ascii.pbm "${line[@]}" -compress none
@@ -38,7 +47,10 @@ make pxm/ascii.pbm "${line[@]}" -compress none
 make ico/rgba.ico -size 16x16 gradient:none-red -alpha on
 make ico/palette.ico -size 16x16 gradient:red-blue -colors 16 -type Palette -alpha off
 make ico/two_sizes.ico \( -size 16x16 gradient:red-blue \) \( -size 32x32 gradient:none-green -alpha on \)
-make ico/arrow.cur -size 16x16 gradient:none-red -alpha on
+# Cursors are read only with a palette; the arrow's tip is its hot spot.
+make_as ico ico/arrow.cur -size 16x16 gradient:white-gray -fill black -stroke blue \
+    -draw "polygon 1,1 1,14 5,11 8,16 10,15 7,10 12,10" -alpha off -colors 16 -type Palette
+as_cursor ico/arrow.cur 1 1
 
 make gif_picture/plain.gif "${ramp[@]}" -colors 16
 make gif_picture/interlaced.gif "${ramp[@]}" -interlace GIF

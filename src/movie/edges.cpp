@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "movie/flash_movie.h"
+#include "movie/warned_clamp.h"
 #include "platform/base/rounding.h"
 #include "platform/base/text.h"
 #include "swf/xml/attributes.h"
@@ -33,6 +34,9 @@ private:
 };
 
 namespace {
+
+/// A star has at least two points, and at most one a degree.
+constexpr int kFewestStarPoints = 2, kMostStarPoints = 360;
 
 constexpr int kMaxStraightDelta = 65535;
 
@@ -404,7 +408,7 @@ void TFlashEdges::Star(int center_x, int center_y, int outer_radius, int inner_r
     NoScalingScope unscaled(*this);
     const double cx = double(center_x) * factor, cy = double(center_y) * factor;
     const double r1 = double(outer_radius) * factor, r2 = double(inner_radius) * factor;
-    const int count = std::clamp<int>(points, 2, 360);
+    const int count = static_cast<int>(WarnedClamp(points, kFewestStarPoints, kMostStarPoints, "Star", "points"));
     const double step = 2 * std::numbers::pi / count;
     double a = -std::numbers::pi / 2;
     MoveTo(Round(cx + std::cos(a) * r1), Round(cy + std::sin(a) * r1));
@@ -681,7 +685,8 @@ void TFlashEdges::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settin
         } else if (Named(child, "Star")) {
             const TPoint center = point(child, "Center");
             Star(center.X, center.Y, static_cast<int>(child.GetInt("R1", 0)), static_cast<int>(child.GetInt("R2", 0)),
-                 static_cast<uint16_t>(std::clamp<int64_t>(child.GetInt("Points", 0), 0, 65535)),
+                 static_cast<uint16_t>(WarnedClamp(child.GetInt("Points", kFewestStarPoints), kFewestStarPoints,
+                                                   kMostStarPoints, "Star", "points")),
                  child.GetBool("Curve", false));
         } else if (Named(child, "CubicBezier")) {
             if (child.Has("X0")) {

@@ -1,7 +1,11 @@
 #include "movie/flash_font.h"
 
+#include <map>
+#include <mutex>
+
 #include "movie/flash_movie.h"
 #include "movie/glyph_outline.h"
+#include "movie/warned_clamp.h"
 #include "platform/base/code_page.h"
 #include "platform/base/file_stream.h"
 #include "platform/base/number_text.h"
@@ -18,14 +22,38 @@ namespace {
 /// Players know the languages of the table below and no others: a font that names another is dropped.
 constexpr uint8_t kLanguageNone = 0;
 
-/// The character that an 8-bit code stands for in the Western code page.
-char16_t UnicodeOf(uint8_t code) {
-    static const std::u16string table = [] {
-        std::string bytes(256, '\0');
-        for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);
-        return DecodeCodePage(bytes, kWindows1252);
-    }();
-    return table[code];
+/// The code pages of the character sets whose 8-bit text is not in the Western one.
+constexpr std::pair<uint8_t, int> kCharsetCodePages[] = {
+    {77, 10000}, {128, 932},  {129, 949},  {130, 1361}, {134, 936},  {136, 950}, {161, 1253}, {162, 1254},
+    {163, 1258}, {177, 1255}, {178, 1256}, {186, 1257}, {204, 1251}, {222, 874}, {238, 1250}, {255, 437},
+};
+
+/// The character that each byte stands for alone in the code page: a byte that is no character there, such as the
+/// first of two, stands for that of the Western code page.
+std::u16string CodePageTable(int code_page) {
+    std::string bytes(256, '\0');
+    for (int i = 0; i < 256; ++i) bytes[i] = static_cast<char>(i);
+    std::u16string table = DecodeCodePage(bytes, kWindows1252);
+    if (code_page == kWindows1252) return table;
+    for (int i = 0; i < 256; ++i) {
+        try {
+            const std::u16string decoded = DecodeCodePage(std::string(1, static_cast<char>(i)), code_page);
+            if (decoded.size() == 1 && decoded[0] != u'\uFFFD') table[i] = decoded[0];
+        } catch (const EConvertError&) {
+            break;
+        }
+    }
+    return table;
+}
+
+/// The character that an 8-bit code stands for in the code page.
+char16_t UnicodeOf(uint8_t code, int code_page = kWindows1252) {
+    static std::mutex mutex;
+    static std::map<int, std::u16string> tables;
+    const std::lock_guard lock(mutex);
+    auto found = tables.find(code_page);
+    if (found == tables.end()) found = tables.emplace(code_page, CodePageTable(code_page)).first;
+    return found->second[code];
 }
 
 struct CharsetRule {
@@ -48,15 +76,18 @@ bool StartsMovie(TStream& stream) {
 
 }  // namespace
 
-TFlashChar::TFlashChar(uint16_t code, bool wide) : edges_(records_), wide_(wide) { SetCode(code); }
+TFlashChar::TFlashChar(uint16_t code, bool wide, int code_page) : edges_(records_), wide_(wide), code_page_(code_page) {
+    SetCode(code);
+}
 
 void TFlashChar::SetCode(uint16_t code) {
     code_ = code;
-    unicode_code_ = code > 255 || wide_ ? code : UnicodeOf(static_cast<uint8_t>(code));
+    unicode_code_ = code > 255 || wide_ ? code : UnicodeOf(static_cast<uint8_t>(code), code_page_);
 }
 
 void TFlashChar::Assign(const TFlashChar& source) {
     wide_ = source.wide_;
+    code_page_ = source.code_page_;
     SetCode(source.code_);
     HasOutline = source.HasOutline;
     if (!source.HasOutline) return;
@@ -67,13 +98,18 @@ void TFlashChar::Assign(const TFlashChar& source) {
 
 TFlashFont::TFlashFont(TFlashMovie* movie) : TFlashIDObject(movie) {}
 
-bool TFlashFont::AddChar(uint16_t code) {
+bool TFlashFont::AddChar(uint16_t code) { return AddCharOf(code, false); }
+
+// A byte of 8-bit text stands for a character of the code page even in a font of UTF-16 codes, where it meets the
+// same character given in UTF-16.
+bool TFlashFont::AddCharOf(uint16_t code, bool eight_bit) {
     if (code > 255) wide_ = true;
+    const bool wide_code = wide_ && !eight_bit;
     bool added = true;
     if (chars_.empty()) {
-        chars_.push_back(std::make_unique<TFlashChar>(code, wide_));
+        chars_.push_back(std::make_unique<TFlashChar>(code, wide_code, CodePage()));
     } else {
-        const uint16_t key = wide_ ? code : UnicodeOf(static_cast<uint8_t>(code));
+        const uint16_t key = wide_code ? code : UnicodeOf(static_cast<uint8_t>(code), CodePage());
         auto it = chars_.begin();
         for (; it != chars_.end(); ++it) {
             const uint16_t value = code >= 128 ? (*it)->UnicodeCode() : (*it)->Code();
@@ -84,14 +120,14 @@ bool TFlashFont::AddChar(uint16_t code) {
             }
             if (key < value) break;
         }
-        if (added) chars_.insert(it, std::make_unique<TFlashChar>(code, wide_));
+        if (added) chars_.insert(it, std::make_unique<TFlashChar>(code, wide_code, CodePage()));
     }
     if (wide_ && Movie() != nullptr && Movie()->Version() < 6) Movie()->SetVersion(6);
     return added;
 }
 
 void TFlashFont::AddChars(std::string_view text) {
-    for (const char byte : text) AddChar(static_cast<uint8_t>(byte));
+    for (const char byte : text) AddCharOf(static_cast<uint8_t>(byte), true);
 }
 
 void TFlashFont::AddCharsW(std::u16string_view text) {
@@ -103,6 +139,21 @@ void TFlashFont::AddCharsW(std::u16string_view text) {
 TFlashChar* TFlashFont::FindChar(uint16_t code) const {
     const auto found = std::ranges::find_if(chars_, [&](const auto& character) { return character->Code() == code; });
     return found == chars_.end() ? nullptr : found->get();
+}
+
+const TFlashChar* TFlashFont::FindDrawnChar(uint16_t code, bool eight_bit) const {
+    const uint16_t unicode = eight_bit && code <= 255 ? UnicodeOf(static_cast<uint8_t>(code), CodePage()) : code;
+    const TFlashChar* same_character = nullptr;
+    for (const auto& character : chars_) {
+        if (character->Code() == code && character->UnicodeCode() == unicode) return character.get();
+        if (same_character == nullptr && character->UnicodeCode() == unicode) same_character = character.get();
+    }
+    return same_character;
+}
+
+int TFlashFont::CodePage() const {
+    const auto found = std::ranges::find(kCharsetCodePages, char_set_, &std::pair<uint8_t, int>::first);
+    return found == std::end(kCharsetCodePages) ? kWindows1252 : found->second;
 }
 
 bool TFlashFont::IsWide() const {
@@ -320,7 +371,9 @@ void TFlashFont::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setting
     }
     Device = node.GetBool("Device", true);
     Name = node.GetString("Name", "Arial");
-    SetSize(static_cast<uint16_t>(std::clamp<int64_t>(node.GetInt("Size", 12), 0, UINT16_MAX)));
+    // The size is kept in twips.
+    const int factor = Movie() != nullptr ? Movie()->UnitFactor() : 1;
+    SetSize(static_cast<uint16_t>(WarnedClamp(node.GetInt("Size", 12), 0, UINT16_MAX / factor, "Font", "as its size")));
     Bold = node.GetBool("Bold", false);
     Italic = node.GetBool("Italic", false);
     LanguageCode = Narrow<uint8_t>(node.GetInt("LanguageCode", 1));
@@ -366,7 +419,7 @@ void TFlashFont::Assign(const TBasedSWFObject& source) {
 }
 
 TSize TFlashFont::GetTextExtent(std::string_view text) const {
-    return GetTextExtentW(DecodeCodePage(text, kWindows1252));
+    return GetTextExtentW(DecodeCodePage(text, CodePage()));
 }
 
 TSize TFlashFont::MeasureText(std::u16string_view text) const {

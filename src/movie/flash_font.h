@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/base/code_page.h"
+
 #include <map>
 
 #include "movie/edges.h"
@@ -13,7 +15,7 @@ namespace reelpost::movie {
 /// One character of a builder font: its code, and the outline and advance of its glyph in a 1024-unit em square.
 class TFlashChar {
 public:
-    TFlashChar(uint16_t code, bool wide);
+    TFlashChar(uint16_t code, bool wide, int code_page = kWindows1252);
     TFlashChar(const TFlashChar&) = delete;
     TFlashChar& operator=(const TFlashChar&) = delete;
 
@@ -21,7 +23,8 @@ public:
     void Assign(const TFlashChar& source);
 
     uint16_t Code() const { return code_; }
-    /// Also settles the Unicode code: an 8-bit code stands for a character of the Western code page.
+    /// Also settles the Unicode code: an 8-bit code stands for a character of the code page that the character was
+    /// made in, the Western one unless its font's character set has another.
     void SetCode(uint16_t code);
     uint16_t UnicodeCode() const { return unicode_code_; }
     bool IsWide() const { return wide_; }
@@ -41,6 +44,7 @@ private:
     swf::ShapeRecords records_;
     TFlashEdges edges_;
     bool wide_;
+    int code_page_;
     uint16_t unicode_code_ = 0;
 };
 
@@ -63,10 +67,13 @@ public:
     const std::vector<std::unique_ptr<TFlashChar>>& CharList() const { return chars_; }
     /// False when the character was there already, which marks it used.
     bool AddChar(uint16_t code);
-    /// Each byte is a character of the Western code page.
+    /// Each byte is a character of the Western code page, also in a font of UTF-16 codes.
     void AddChars(std::string_view text);
     void AddCharsW(std::u16string_view text);
     TFlashChar* FindChar(uint16_t code) const;
+    /// The character that draws a byte of 8-bit text (`eight_bit`) or a UTF-16 code: the one of that code, else the
+    /// one that stands for the same character. Null when there is none.
+    const TFlashChar* FindDrawnChar(uint16_t code, bool eight_bit) const;
     TFlashChar& GetChar(int index) const { return *chars_.at(index); }
     /// The characters that the font writes glyphs for, in the order it writes them.
     std::vector<const TFlashChar*> GlyphOrder() const { return WrittenChars(WideCodes()); }
@@ -75,6 +82,8 @@ public:
     void SetFontInfo(const TLogFont& record);
     const TLogFont& FaceRecord() const { return face_record_; }
     uint8_t Charset() const { return char_set_; }
+    /// The code page of the font's 8-bit text: that of its character set, or the Western one.
+    int CodePage() const;
     void SetCharset(uint8_t char_set);
     /// In the movie's units.
     void SetSize(uint16_t size);
@@ -126,6 +135,8 @@ private:
     void WarnOfLackingGlyphs(const TInstalledFont& font, std::u16string_view lacking) const;
     bool WideCodes() const { return Encoding == feUnicode || IsWide(); }
     std::unique_ptr<swf::TSWFDefineFont2> MakeTag();
+
+    bool AddCharOf(uint16_t code, bool eight_bit);
 
     std::vector<std::unique_ptr<TFlashChar>> chars_;
     uint8_t char_set_ = 0;

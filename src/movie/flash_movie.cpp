@@ -102,6 +102,10 @@ TCompileContext& TFlashMovie::GetCompileContext(const TXMLReadWriteSettings* set
         if (settings != nullptr && !settings->XMLFolder.empty()) compile_context_->AddIncludePath(settings->XMLFolder);
         if (settings != nullptr && !settings->GetDataFolder(DataKind::kActions).empty())
             compile_context_->AddIncludePath(settings->GetDataFolder(DataKind::kActions));
+        // A description's scripts find the classes that lie beside it, as a compiler finds those of its class path.
+        if (settings != nullptr && !settings->XMLFolder.empty()) compile_context_->AddClassPath(settings->XMLFolder);
+        if (settings != nullptr)
+            for (const Path& folder : ClassPath) compile_context_->AddClassPath(folder);
     }
     return *compile_context_;
 }

@@ -112,6 +112,11 @@ public:
     int VideoPlacementCount() const { return int(video_placements_.size()); }
     TFlashPlaceVideo* GetVideoPlacement(int index) const;
 
+    /// Players read compressed movies from version 6 on: an earlier movie is written uncompressed, so that it keeps
+    /// its version and its scripts run as that version asks.
+    bool WritesCompressed() const override { return Compressed() && Version() >= kFirstCompressedVersion; }
+    static constexpr uint8_t kFirstCompressedVersion = 6;
+
     int FrameTagIndex(int frame) const override;
     /// Also counts the frames, and raises the version to what the objects need.
     void MakeStream() override;
@@ -144,6 +149,12 @@ public:
         if (OnReadNode) OnReadNode(*this, node, accept);
         return accept;
     }
+    /// Elements of descriptions that could not be read and were left out of the movie, each told in a warning.
+    int SkippedElements = 0;
+    /// Folders where the scripts of a description find classes, after the description's own folder. They are
+    /// searched from when the first script of the description compiles.
+    std::vector<Path> ClassPath;
+
     /// Whether the alpha bytes of 32-bit pictures count; when not, such pictures are opaque.
     bool CheckImageAlpha = false;
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "movie/flash_movie.h"
+#include "movie/media/adpcm_encoder.h"
 #include "swf/tags/sound_tags.h"
 
 namespace reelpost::movie {
@@ -129,6 +130,15 @@ void TFlashSound::WriteToStream(TBitsEngine& engine) {
     tag.SampleCount = sample_count_;
     tag.SeekSamples = LatencySeek;
     tag.OnDataWrite = [this](TSWFDataObject& t, TBitsEngine& out) { WriteSoundData(t, out); };
+    if (WritesADPCM()) {
+        // Coded first, to count what the codes hold: copies of the last sample fill the last byte, so that players
+        // take no sample from its padding.
+        TMemoryStream data;
+        TBitsEngine coded(data);
+        tag.SampleCount = uint32_t(std::min<int64_t>(WriteEventData(coded), UINT32_MAX));
+        tag.OnDataWrite = [&data](TSWFDataObject&, TBitsEngine& out) { out.WriteBytes(data.Data()); };
+        return tag.WriteToStream(engine);
+    }
     tag.WriteToStream(engine);
 }
 
@@ -145,6 +155,7 @@ void TFlashSound::FillStreamHead(TSWFSoundStreamHead& head, double frame_rate) {
     seek_carry_ = LatencySeek;
     block_number_ = 0;
     mp3_stream_ended_ = false;
+    adpcm_blocks_ = adpcm_frames_streamed_ = 0;
     // A stream starts at the beginning of the sound, however far an earlier one went.
     if (reader_) reader_->Rewind();
     if (format_ == sfUncompressed || format_ == sfUncompressedLittleEndian)
@@ -193,9 +204,13 @@ void TFlashSound::WriteSoundData(TSWFDataObject& tag, TBitsEngine& engine) {
     if (tag.TagCode == tagSoundStreamBlock) {
         switch (format_) {
             case sfUncompressed:
-            case sfUncompressedLittleEndian:
-                return reader.WritePCMBlock(engine, bytes_per_block_, Loop, compress_bits_);
-            case sfADPCM: return reader.WriteADPCMBlock(engine, samples_per_movie_frame_, Loop, compress_bits_);
+            case sfUncompressedLittleEndian: {
+                const int64_t frame_bytes = (1 + stereo_) * (bits_per_sample_ == 16 ? 2 : 1);
+                const int64_t bytes = WritesADPCM() ? NextADPCMBlockFrames() * frame_bytes : bytes_per_block_;
+                reader.WritePCMBlock(engine, bytes, Loop, compress_bits_);
+                return;
+            }
+            case sfADPCM: return reader.WriteADPCMBlock(engine, NextADPCMBlockFrames(), Loop, compress_bits_);
             case sfMP3:
                 engine.WriteWord(block_sample_count_);
                 engine.Write<int16_t>(int16_t(std::clamp(seek_value_, -32768, 32767)));
@@ -205,19 +220,35 @@ void TFlashSound::WriteSoundData(TSWFDataObject& tag, TBitsEngine& engine) {
         }
         return;
     }
+    WriteEventData(engine);
+}
+
+int64_t TFlashSound::WriteEventData(TBitsEngine& engine) {
+    TWaveReader& reader = GetReader();
     switch (format_) {
         case sfADPCM: return reader.WriteAllADPCM(engine, compress_bits_);
         case sfMP3: {
             TStream& source = *reader.Source();
             source.SetPosition(data_offset_);
             Bytes bytes = source.ReadBytes(std::min<int64_t>(data_size_, source.Remaining()));
-            return engine.WriteBytes(bytes);
+            engine.WriteBytes(bytes);
+            return sample_count_;
         }
-        default:
+        default: {
             reader.Rewind();
-            reader.WritePCMBlock(engine, data_size_, false, compress_bits_);
+            const int64_t frames = reader.WritePCMBlock(engine, data_size_, false, compress_bits_);
             reader.Rewind();
+            return frames;
+        }
     }
+}
+
+int64_t TFlashSound::NextADPCMBlockFrames() {
+    ++adpcm_blocks_;
+    const int64_t due = adpcm_blocks_ * samples_per_movie_frame_ - adpcm_frames_streamed_;
+    const int64_t frames = TSWFADPCMEncoder::NearestWholeCount(due, ADPCMBits(), 1 + stereo_);
+    adpcm_frames_streamed_ += frames;
+    return frames;
 }
 
 TSWFStartSound* TFlashSound::StartSound() {

@@ -73,6 +73,14 @@ private:
     uint8_t WrittenFormat() const;
     bool WrittenSixteenBit() const;
     void WriteMP3Block(swf::TBitsEngine& engine);
+    /// The DefineSound's data; answers the sample frames it holds.
+    int64_t WriteEventData(swf::TBitsEngine& engine);
+    /// Whether the sound is written as SWF ADPCM, and with how many bits a code.
+    bool WritesADPCM() const { return WrittenFormat() == sfADPCM; }
+    int ADPCMBits() { return GetReader().ADPCMBits(compress_bits_); }
+    /// The sample frames of the next ADPCM stream block: as many as keep the stream in step with the movie's frames,
+    /// in a count whose codes end with the block's bytes, so that players take no sample from the padding.
+    int64_t NextADPCMBlockFrames();
 
     uint32_t bytes_per_block_ = 0;
     uint32_t data_size_ = 0, data_offset_ = 0;
@@ -96,6 +104,8 @@ private:
     uint16_t block_sample_count_ = 0;
     int block_frames_ = 0;
     uint16_t block_number_ = 0;
+    /// The state of an ADPCM stream.
+    int64_t adpcm_blocks_ = 0, adpcm_frames_streamed_ = 0;
     /// Whether the stream has ended; an ended MP3 stream writes empty blocks.
     bool mp3_stream_ended_ = false;
     std::string file_name_;

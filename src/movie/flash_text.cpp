@@ -4,6 +4,7 @@
 
 #include "movie/definition_order.h"
 #include "movie/flash_movie.h"
+#include "movie/warned_clamp.h"
 #include "platform/base/code_page.h"
 #include "platform/base/rounding.h"
 #include "platform/base/text.h"
@@ -33,7 +34,7 @@ std::unique_ptr<TFlashText> TFlashText::CreateWith(TFlashMovie* movie, TFlashFon
     auto created = std::make_unique<TFlashText>(movie);
     created->SetFont(font);
     created->SetWideText(text);
-    created->SetText(EncodeCodePage(text, kWindows1252));
+    created->SetText(EncodeCodePage(text, created->CodePage()));
     created->GetColor().SetRGBA(rgba);
     created->text_height_ = font != nullptr ? font->Size() : Word(kDefaultHeight * created->UnitFactor());
     created->use_outlines_ = font != nullptr && !font->Device;
@@ -209,15 +210,17 @@ void TFlashText::WriteEditText(TBitsEngine& engine) {
     if (wide && !wide_text_.empty()) {
         tag.WideInitialText = ToUtf16(opening) + wide_text_ + ToUtf16(closing);
     } else if (!text_.empty()) {
-        // The 8-bit text is in the Western code page, which players of version 6 on no longer read.
+        // The 8-bit text is in its font's code page, which players of version 6 on no longer read.
         tag.InitialText =
-            version >= 6 ? opening + ToUtf8(DecodeCodePage(text_, kWindows1252)) + closing : opening + text_ + closing;
+            version >= 6 ? opening + ToUtf8(DecodeCodePage(text_, CodePage())) + closing : opening + text_ + closing;
     }
     tag.WriteToStream(engine);
 }
 
-const TFlashChar& TFlashText::CharFor(uint16_t code) const {
-    if (const TFlashChar* character = font_->FindChar(code)) return *character;
+int TFlashText::CodePage() const { return font_ != nullptr ? font_->CodePage() : kWindows1252; }
+
+const TFlashChar& TFlashText::CharFor(uint16_t code, bool eight_bit) const {
+    if (const TFlashChar* character = font_->FindDrawnChar(code, eight_bit)) return *character;
     throw EInvalidOperation("The font \"" + font_->Name + "\" lacks the character " + std::to_string(code));
 }
 
@@ -226,7 +229,7 @@ TRect TFlashText::StaticBounds() const {
     TSize extent;
     if (font_->Size() == 0) {
         // A font without a size is measured at the text's height.
-        const TSize em = font_->MeasureText(wide_text_.empty() ? DecodeCodePage(text_, kWindows1252) : wide_text_);
+        const TSize em = font_->MeasureText(wide_text_.empty() ? DecodeCodePage(text_, CodePage()) : wide_text_);
         extent = {Round(em.Width / 1024.0 * text_height_), Round(em.Height / 1024.0 * text_height_)};
     } else {
         // Both strings are measured at the font's size, and then taken to the text's.
@@ -264,7 +267,7 @@ void TFlashText::WriteStaticText(TBitsEngine& engine) {
     std::vector<TSWFGlyphEntry> glyphs;
     glyphs.reserve(wide ? wide_text_.size() : text_.size());
     const auto add = [&](uint16_t code) {
-        const TFlashChar& character = CharFor(code);
+        const TFlashChar& character = CharFor(code, !wide);
         const auto index = std::ranges::lower_bound(glyph_index, &character, std::ranges::less{}, &GlyphIndex::first);
         if (index == glyph_index.end() || index->first != &character)
             throw EInvalidOperation("A character of the text is not written with its font");
@@ -323,12 +326,18 @@ void TFlashText::ReadAttributes(const XmlNode& node, TXMLReadWriteSettings& sett
     // A text without a colour stays opaque black.
     TSWFRGBA& color = GetColor();
     if (node.Has("Color")) color.SetRGBA(ReadRGBAAttribute(node, "Color"));
+    // The layout of a field holds its values in 16 bits of twips.
+    const int factor = UnitFactor();
+    const auto twips = [&](std::string_view name, int64_t low, int64_t high) {
+        return static_cast<int>(
+            WarnedClamp(node.GetInt(name, 0), low / factor, high / factor, "Text", "as its " + std::string(name)));
+    };
     SetCharSpacing(static_cast<int>(node.GetInt("CharSpacing", 0)));
     SetHTML(node.GetBool("HTML", false));
-    SetIndent(static_cast<int>(node.GetInt("Indent", 0)));
-    SetLeading(static_cast<int>(node.GetInt("Leading", 0)));
-    SetLeftMargin(static_cast<int>(node.GetInt("LeftMargin", 0)));
-    SetRightMargin(static_cast<int>(node.GetInt("RightMargin", 0)));
+    SetIndent(twips("Indent", 0, UINT16_MAX));
+    SetLeading(twips("Leading", INT16_MIN, INT16_MAX));
+    SetLeftMargin(twips("LeftMargin", 0, UINT16_MAX));
+    SetRightMargin(twips("RightMargin", 0, UINT16_MAX));
     if (node.Has("MaxLength")) SetMaxLength(Narrow<uint16_t>(node.GetInt("MaxLength")));
     Multiline = node.GetBool("Multiline", false);
     NoSelect = node.GetBool("NoSelect", false);
@@ -380,9 +389,9 @@ void TFlashText::ReadValue(const XmlNode& node) {
         if (!Named(child, "Value")) continue;
         const std::u16string text = ToUtf16(child.Text());
         SetWideText(text);
-        // What the Western code page holds is the 8-bit text too, as it would be for a plain text element.
-        const std::string bytes = EncodeCodePage(text, kWindows1252);
-        if (DecodeCodePage(bytes, kWindows1252) == text) SetText(bytes);
+        // What the font's code page holds is the 8-bit text too, as it would be for a plain text element.
+        const std::string bytes = EncodeCodePage(text, CodePage());
+        if (DecodeCodePage(bytes, CodePage()) == text) SetText(bytes);
         return;
     }
 }
@@ -396,7 +405,9 @@ void TFlashText::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setting
     const bool device = font_ == nullptr || font_->Device;
     SetUseOutlines(use_outlines_);
     if (shared) font_->Device = font_->Device && device;
-    SetTextHeight(node.Has("Height") ? static_cast<int>(node.GetInt("Height")) : font_size);
+    SetTextHeight(node.Has("Height") ? static_cast<int>(WarnedClamp(node.GetInt("Height"), 0, UINT16_MAX / UnitFactor(),
+                                                                    "Text", "as its height"))
+                                     : font_size);
     ReadValue(node);
     if (node.Has("Depth")) {
         if (Movie() == nullptr) throw EInvalidOperation("A text needs a movie to be placed in");

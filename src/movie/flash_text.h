@@ -94,7 +94,9 @@ private:
     void WriteStaticText(swf::TBitsEngine& engine);
     TRect StaticBounds() const;
     /// The font's character for a code of the text.
-    const TFlashChar& CharFor(uint16_t code) const;
+    const TFlashChar& CharFor(uint16_t code, bool eight_bit) const;
+    /// The code page of the 8-bit text: its font's.
+    int CodePage() const;
     std::pair<std::string, std::string> HtmlWrapping() const;
     void ReadAttributes(const XmlNode& node, swf::TXMLReadWriteSettings& settings);
     /// The text's font; answers the size that its font element gives, and whether another text has the font too.

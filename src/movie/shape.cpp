@@ -9,6 +9,8 @@
 #include "movie/flash_image.h"
 #include "movie/flash_movie.h"
 #include "movie/gradient_matrix.h"
+#include "movie/warned_clamp.h"
+#include "platform/base/number_text.h"
 #include "platform/base/rounding.h"
 #include "platform/base/text.h"
 #include "swf/xml/attributes.h"
@@ -20,8 +22,21 @@ using namespace swf;
 namespace {
 
 constexpr int kMaxRadialColors = 8;
+
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
+
+/// A bitmap fill's matrix holds a scale below 16384.
+double FitScale(double scale) {
+    constexpr double kMostScale = 16383.0;
+    if (scale <= kMostScale) return scale;
+    Warn("An image fitted to a shape asks to be scaled by " + FloatToStr(scale) +
+         ", which a movie cannot hold; it is scaled by " + FloatToStr(kMostScale));
+    return kMostScale;
+}
+
+/// The element of a description that builds a gradient of the kind.
+std::string_view GradientElement(uint8_t type) { return type == kRadialFill ? "RadialGradient" : "LinearGradient"; }
 
 bool Named(const XmlNode& node, std::string_view name) { return SameText(node.Name(), name); }
 
@@ -140,14 +155,16 @@ TSWFColorFill& TFlashShape::AddSolidFill(uint32_t rgba) {
 TSWFLineStyle& TFlashShape::SetLineStyle(uint16_t width, uint32_t rgba) {
     NoteColor(rgba);
     TSWFLineStyle& style = AddLineStyle();
-    style.Width = static_cast<uint16_t>(width * UnitFactor());
+    style.Width = static_cast<uint16_t>(
+        WarnedClamp(int64_t{width} * UnitFactor(), 0, UINT16_MAX, "LineStyle", "twips of line width"));
     style.Color.SetRGBA(rgba);
     return style;
 }
 
 std::unique_ptr<TSWFGradientFill> TFlashShape::MakeGradient(uint8_t type, std::span<const uint32_t> colors) {
     auto fill = std::make_unique<TSWFGradientFill>(type);
-    const int count = std::min<int>(colors.size(), Gradient::kMaxStops);
+    const int count =
+        static_cast<int>(WarnedClamp(int64_t(colors.size()), 0, Gradient::kMaxStops, GradientElement(type), "colours"));
     for (int i = 1; i <= count; ++i) {
         NoteColor(colors[i - 1]);
         fill->GetColor(i).SetRGBA(colors[i - 1]);
@@ -170,7 +187,8 @@ TSWFGradientFill& TFlashShape::AddLinearGradient(uint32_t from, uint32_t to, flo
 TSWFGradientFill& TFlashShape::AddRadialGradientColors(std::span<const uint32_t> colors, uint8_t center_x,
                                                        uint8_t center_y) {
     std::unique_ptr<TSWFGradientFill> fill =
-        MakeGradient(kRadialFill, colors.first(std::min<size_t>(colors.size(), kMaxRadialColors)));
+        MakeGradient(kRadialFill, colors.first(size_t(WarnedClamp(int64_t(colors.size()), 0, kMaxRadialColors,
+                                                                  GradientElement(kRadialFill), "colours"))));
     fill->Matrix = RadialGradientMatrix(bounds_.GetRect(), center_x, center_y);
     return static_cast<TSWFGradientFill&>(AddFillStyle(std::move(fill)));
 }
@@ -189,7 +207,6 @@ TSWFImageFill& TFlashShape::AddImageFill(TFlashImage& image, uint8_t mode, float
     const double growth = corrected ? 0.003662109375 : 0;
     const TRect& b = bounds_.GetRect();
     fill->Matrix.SetTranslate(b.Left - shift, b.Top - shift);
-    constexpr double kMostScale = 16383.0;
     switch (mode) {
         case 0:
         case 2:
@@ -200,9 +217,8 @@ TSWFImageFill& TFlashShape::AddImageFill(TFlashImage& image, uint8_t mode, float
             if (image.Width() == 0 || image.Height() == 0)
                 throw EInvalidOperation("An image without pixels cannot be fitted to a shape");
             fill->FillType = kClipBitmapFill;
-            fill->Matrix.SetScale(
-                static_cast<float>(std::min(double(GetWidth(true)) / image.Width() + growth, kMostScale)),
-                static_cast<float>(std::min(double(GetHeight(true)) / image.Height() + growth, kMostScale)));
+            fill->Matrix.SetScale(static_cast<float>(FitScale(double(GetWidth(true)) / image.Width() + growth)),
+                                  static_cast<float>(FitScale(double(GetHeight(true)) / image.Height() + growth)));
             break;
         default: break;
     }
@@ -279,7 +295,8 @@ void TFlashShape::WriteDashed(TSWFDefineShape& tag) {
 }
 
 void TFlashShape::ReadGradientStops(const XmlNode& node, TSWFGradientFill& fill) {
-    const int count = std::min<int>(node.Children().size(), Gradient::kMaxStops);
+    const int count =
+        static_cast<int>(WarnedClamp(int64_t(node.Children().size()), 0, Gradient::kMaxStops, node.Name(), "stops"));
     if (count == 0) return;
     fill.Stops.clear();
     int j = 0;
@@ -301,8 +318,7 @@ void TFlashShape::ReadLineStyle(const XmlNode& node) {
         GapColor().SetRGBA(gap);
     }
     if (!node.Has("Ext")) return;
-    TFlashLineStyle& pattern = DashPattern();
-    pattern.SetCount(0);
+    std::vector<uint8_t> lengths;
     std::string_view text = node.GetString("Ext");
     while (!text.empty()) {
         const size_t comma = text.find(',');
@@ -314,8 +330,19 @@ void TFlashShape::ReadLineStyle(const XmlNode& node) {
         const auto [end, error] = std::from_chars(item.data() + first, item.data() + item.size(), length);
         if (error != std::errc{} || item.find_first_not_of(' ', end - item.data()) != std::string::npos)
             throw EConvertError("\"" + item + "\" is not a dash length");
+        lengths.push_back(static_cast<uint8_t>(WarnedClamp(length, 0, UINT8_MAX, "LineStyle", "pixels of dash")));
+    }
+    // Dashes of no length would leave nothing of the line.
+    if (std::ranges::none_of(lengths, [](uint8_t length) { return length > 0; })) {
+        Warn("The \"LineStyle\" element asks for dashes \"" + std::string(node.GetString("Ext")) +
+             "\", which draw nothing; it is built as a whole line");
+        return;
+    }
+    TFlashLineStyle& pattern = DashPattern();
+    pattern.SetCount(0);
+    for (const uint8_t length : lengths) {
         pattern.SetCount(pattern.GetCount() + 1);
-        pattern.SetItem(pattern.GetCount() - 1, static_cast<uint8_t>(length));
+        pattern.SetItem(pattern.GetCount() - 1, length);
     }
 }
 

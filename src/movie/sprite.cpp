@@ -6,6 +6,7 @@
 #include "movie/flash_text.h"
 #include "movie/flash_video.h"
 #include "movie/shape.h"
+#include "movie/warned_clamp.h"
 #include "platform/base/rounding.h"
 #include "platform/base/text.h"
 #include "swf/tags/control_tags.h"
@@ -282,14 +283,14 @@ void TFlashSprite::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
     }
     for (const XmlNode& child : node.Children()) {
         if (Named(child, "Frame")) {
-            int count = 1;
+            int64_t count = 1;
             if (child.Has("Repeat")) {
-                count = static_cast<int>(child.GetInt("Repeat"));
+                count = child.GetInt("Repeat");
             } else if (child.Has("Time") && Movie() != nullptr) {
                 count = Round(child.GetFloat("Time") / 100 * Movie()->GetFPS());
             }
             if (child.Has("Label")) FrameLabel = child.GetString("Label");
-            ShowFrame(static_cast<uint16_t>(std::clamp(count, 0, 65535)));
+            ShowFrame(static_cast<uint16_t>(WarnedClamp(count, 0, UINT16_MAX, "Frame", "frames")));
         } else if (Named(child, "Place")) {
             PlaceObjectEmpty(0).ReadFromXML(child, settings);
         } else if (Named(child, "Remove")) {

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "movie/flash_movie.h"
@@ -291,6 +292,103 @@ INSTANTIATE_TEST_SUITE_P(Rates, ConvertedWav,
                              return std::to_string(info.param.rate) + "Hz" + std::to_string(info.param.channels) +
                                     "ch" + info.param.codec + "_" + std::to_string(info.param.compress_bits) + "bits";
                          });
+
+}  // namespace
+}  // namespace reelpost::movie
+
+namespace reelpost::movie {
+namespace {
+
+/// The frequency near `around` whose sine fits the tone best. Unlike counting crossings, a glitch where a block of a
+/// stream starts does not move it, while a sample too many or too few in every block does.
+double FittedFrequency(const std::vector<double>& tone, int rate, double around) {
+    double best = around, best_power = -1;
+    for (double f = around * 0.996; f <= around * 1.004; f += around * 0.00004) {
+        double ys = 0, yc = 0;
+        for (size_t i = 0; i < tone.size(); ++i) {
+            const double phase = 2 * M_PI * f * double(i) / rate;
+            ys += tone[i] * std::sin(phase), yc += tone[i] * std::cos(phase);
+        }
+        if (const double power = ys * ys + yc * yc; power > best_power) best = f, best_power = power;
+    }
+    return best;
+}
+
+struct BlockCase {
+    int rate;
+    int channels;
+    std::string codec;
+    int compress_bits;
+    double frames_per_second;
+    /// The least distance, in dB, between each tone and everything else that the code size leaves.
+    double clean;
+};
+
+class AdpcmBlocks : public testing::TestWithParam<BlockCase> {};
+
+// A block of codes that stops short of its last byte's end leaves bits that decoders take for one more sample, which
+// puts a sample that was never recorded into every frame.
+TEST_P(AdpcmBlocks, HoldExactlyTheSamplesWritten) {
+    const BlockCase& test = GetParam();
+    TempFolder folder;
+    constexpr double kSeconds = 2;
+    const ConvertedCase tones{test.rate, test.channels, test.codec, test.compress_bits, 0, test.clean};
+    const Path wav = MakeTones(folder, tones, kSeconds);
+    const int frames = int(std::ceil(kSeconds * test.frames_per_second));
+
+    TFlashMovie streaming(0, 0, 20, 20, test.frames_per_second, swf::scPix);
+    TFlashSound& background = streaming.GetBackgroundSound();
+    background.LoadFromFile(wav.string());
+    background.SetCompressBits(test.compress_bits);
+    streaming.ShowFrame(uint16_t(frames));
+    const DecodedSound stream = DecodedWithRate(SavedMovie(streaming, folder));
+    // Each block holds about a frame's samples, and together they keep in step with the frames.
+    const int per_frame = background.SamplesPerMovieFrame();
+    EXPECT_NEAR(double(stream.samples.size()) / test.channels, double(frames) * per_frame, 4);
+
+    TFlashMovie starting(0, 0, 20, 20, test.frames_per_second, swf::scPix);
+    TFlashSound& sound = starting.AddSound(wav.string());
+    sound.SetCompressBits(test.compress_bits);
+    sound.StartSound();
+    starting.ShowFrame();
+    const Path swf = SavedMovie(starting, folder, "event.swf");
+    const std::string description = OutputOf({"python3", (test::SourceFolder() / "tests/movie/swf_sound.py").string(),
+                                              swf.string(), (folder / "event.flv").string()});
+    const DecodedSound event = DecodedWithRate(folder / "event.flv");
+    // The last codes are followed by as many copies of the last sample as fill the last byte, and the sound's sample
+    // count counts them.
+    const int64_t recorded = sound.SampleCount();
+    EXPECT_GE(int64_t(event.samples.size()) / test.channels, recorded);
+    EXPECT_LE(int64_t(event.samples.size()) / test.channels, recorded + 3);
+    EXPECT_THAT(description, testing::EndsWith(" " + std::to_string(event.samples.size() / test.channels) + "\n"));
+
+    const double expected[] = {440, 1000};
+    for (const DecodedSound* decoded : {&stream, &event}) {
+        SCOPED_TRACE(decoded == &stream ? "stream" : "event");
+        for (int channel = 0; channel < test.channels; ++channel) {
+            const std::vector<double> tone = decoded->Channel(channel);
+            EXPECT_NEAR(FittedFrequency(tone, decoded->rate, expected[channel]), expected[channel],
+                        expected[channel] * 0.0005)
+                << channel;
+            EXPECT_GT(ToneResidual(tone, decoded->rate, expected[channel]), test.clean) << channel;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RatesChannelsAndBits, AdpcmBlocks,
+    testing::Values(BlockCase{11025, 1, "pcm_s16le", 4, 12, 28}, BlockCase{8000, 1, "pcm_s16le", 4, 12, 28},
+                    BlockCase{11025, 1, "pcm_u8", 2, 12, 8}, BlockCase{11025, 1, "pcm_s16le", 3, 12, 18},
+                    BlockCase{11025, 1, "pcm_s16le", 5, 10, 28}, BlockCase{5512, 1, "pcm_u8", 4, 25, 20},
+                    BlockCase{22050, 1, "pcm_s16le", 2, 25, 8}, BlockCase{22050, 2, "pcm_s16le", 3, 25, 18},
+                    BlockCase{44100, 2, "pcm_s16le", 2, 10, 8}, BlockCase{44100, 1, "pcm_s16le", 5, 25, 28},
+                    BlockCase{48000, 1, "pcm_s16le", 3, 12, 18}, BlockCase{22050, 1, "adpcm_ms", 4, 25, 28},
+                    BlockCase{11025, 2, "adpcm_ms", 4, 12, 20}, BlockCase{32000, 1, "adpcm_ms", 3, 10, 18}),
+    [](const auto& info) {
+        return std::to_string(info.param.rate) + "Hz" + std::to_string(info.param.channels) + "ch" + info.param.codec +
+               "_" + std::to_string(info.param.compress_bits) + "bits_" +
+               std::to_string(int(info.param.frames_per_second)) + "fps";
+    });
 
 }  // namespace
 }  // namespace reelpost::movie

@@ -695,6 +695,8 @@ TEST(PictureConvert, ConvertsByExtensionAndSaysWhyItCannot) {
     const test::CommandResult refused = test::RunCommand({tool, broken.string(), bmp.string()});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.errors.find("Invalid GIF signature"), std::string::npos);
+    EXPECT_EQ(test::RunCommand({tool, "--frame", "one", gif.string(), bmp.string()}).errors,
+              "picture-convert: --frame takes a whole number, not \"one\"\n");
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <random>
 #include <thread>
 
 #include "movie/flash_movie.h"
 #include "movie_bytes.h"
+#include "platform/base/file_stream.h"
 #include "platform/base/warning.h"
 #include "platform/base/zlib_stream.h"
 #include "support/command.h"
@@ -79,6 +81,162 @@ TEST(SwfCopy, CopiesADamagedMovieAsFarAsItGoesButFails) {
     const Bytes lzma_movie = HexToBytes("5A57530D 20000000 05000000 5D00001000");
     const auto lzma = test::RunCommand({SwfCopy(), folder.Write("lzma.swf", AsText(lzma_movie)), folder / "x"});
     EXPECT_THAT(lzma.errors, HasSubstr("LZMA"));
+}
+
+/// The header of a tag with a long length field, in hexadecimal.
+std::string LongHeader(uint16_t code, int64_t length) {
+    TMemoryStream header;
+    header.WriteValue<uint16_t>(code << 6 | 63);
+    header.WriteValue<uint32_t>(Narrow<uint32_t>(length));
+    return BytesToHex(header.Data());
+}
+
+/// Writes a compressed movie of one frame whose body is `head`, `count` times `unit`, then `tail`, without holding
+/// its body.
+Path WriteRepeatedMovie(const Path& file, const std::string& head, std::string_view unit, int64_t count,
+                        std::string_view tail) {
+    const Bytes start = HexToBytes("00 0018 0100" + head), pattern = HexToBytes(unit), end = HexToBytes(tail);
+    TFileStream out(file, fmCreate);
+    out.WriteBytes(HexToBytes("4357530A"));
+    out.WriteValue<uint32_t>(Narrow<uint32_t>(8 + start.size() + count * pattern.size() + end.size()));
+    DeflateStream deflater(out);
+    deflater.WriteBytes(start);
+    constexpr int64_t kBlock = 1 << 16;
+    Bytes block;
+    for (int64_t i = 0; i < std::min(count, kBlock); ++i) block.insert(block.end(), pattern.begin(), pattern.end());
+    for (int64_t done = 0; done < count; done += kBlock) {
+        const int64_t units = std::min(kBlock, count - done);
+        deflater.WriteBytes(ByteSpan(block).first(units * pattern.size()));
+    }
+    deflater.WriteBytes(end);
+    deflater.Finish();
+    return file;
+}
+
+struct Measured {
+    test::CommandResult result;
+    long peak_kb = 0;
+    double seconds = 0;
+};
+
+/// Runs a tool and measures its peak of memory and the time it took.
+Measured RunMeasured(std::vector<std::string> command) {
+    command.insert(command.begin(), {"/usr/bin/time", "-f", "%M %e"});
+    Measured measured{test::RunCommand(command)};
+    std::string& errors = measured.result.errors;
+    const size_t last = errors.rfind('\n', errors.size() - 2);
+    const std::string figures = errors.substr(last == std::string::npos ? 0 : last + 1);
+    EXPECT_EQ(std::sscanf(figures.c_str(), "%ld %lf", &measured.peak_kb, &measured.seconds), 2) << errors;
+    errors.resize(last == std::string::npos ? 0 : last + 1);
+    return measured;
+}
+
+// Bounds are generous for the sanitizers, which the tests also run under.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSanitizerScale = 4;
+#else
+constexpr int kSanitizerScale = 1;
+#endif
+
+TEST(SwfCopy, RefusesOrOpensMoviesWhosePiecesAddUpInLittleMemoryAndTime) {
+    const test::TempFolder folder;
+    constexpr int64_t kMegabyte = 1 << 20;
+    // Edges of the fewest bits: four vertical ones of 2-bit deltas in five bytes; four empty curves in seven.
+    const auto shape = [](int64_t records_bytes) {
+        return LongHeader(tagDefineShape, 6 + records_bytes + 1) + "0100 00 00 00 00";
+    };
+    struct Hostile {
+        const char* name;
+        std::string head;
+        std::string_view unit;
+        int64_t count;
+        std::string_view tail;
+        const char* refusal;  // none when the movie opens
+    };
+    const Hostile movies[] = {
+        {"ends", "", "00", 100 * kMegabyte, "", nullptr},
+        {"frames", "", "4000", 50 * kMegabyte, "0000", "A timeline holds more than 65535 frames"},
+        {"sprite frames", LongHeader(tagDefineSprite, 4 + 80 * kMegabyte + 2) + "0100 0000", "4000", 40 * kMegabyte,
+         "0000 4000 0000", "A timeline holds more than 65535 frames"},
+        {"empty tags", "", "C000", 50 * kMegabyte, "0000", "holds more tags than a movie of its size can"},
+        {"small tags", "", "0207 0100", 25 * kMegabyte, "0000", "holds more tags than a movie of its size can"},
+        {"edges", shape(5 * 8 * kMegabyte), "C1 30 4C 13 04", 8 * kMegabyte, "00 4000 0000",
+         "The movie's objects would take more than"},
+        {"curves", shape(7 * 8 * kMegabyte), "80 02 00 08 00 20 00", 8 * kMegabyte, "00 4000 0000",
+         "The movie's objects would take more than"},
+        {"actions", LongHeader(tagDoAction, 40 * kMegabyte + 1), "06", 40 * kMegabyte, "00 4000 0000",
+         "The movie's objects would take more than"},
+        // A constant pool of empty strings.
+        {"strings", LongHeader(tagDoABC, 13 + 40 * kMegabyte) + "01000000 00 1000 2E00 00 00 00 81808014", "00",
+         40 * kMegabyte, "4000 0000", "The movie's objects would take more than"},
+    };
+    for (const Hostile& hostile : movies) {
+        const Path movie =
+            WriteRepeatedMovie(folder / "hostile.swf", hostile.head, hostile.unit, hostile.count, hostile.tail);
+        for (const auto& [option, output] :
+             {std::pair{"", "out.swf"}, {"--via-xml", "out.swf"}, {"--to-xml", "out.xml"}}) {
+            std::vector<std::string> command{SwfCopy()};
+            if (*option != 0) command.push_back(option);
+            command.insert(command.end(), {movie, folder / output});
+            const Measured run = RunMeasured(command);
+            const std::string context = std::string(hostile.name) + " " + option;
+            EXPECT_EQ(run.result.status, hostile.refusal != nullptr ? 1 : 0) << context << run.result.errors;
+            if (hostile.refusal != nullptr) {
+                EXPECT_THAT(run.result.errors, HasSubstr(hostile.refusal)) << context;
+            }
+            EXPECT_LT(run.peak_kb, kSanitizerScale * 100 * 1024) << context;
+            EXPECT_LT(run.seconds, kSanitizerScale * 2.0) << context;
+        }
+    }
+}
+
+TEST(SwfCopy, EndsTheMainTimelineAtItsEndTag) {
+    const test::TempFolder folder;
+    const std::string movie = "46575309 00000000 00 0018 0100  4302 FFFFFF 4000 0000";
+    // Zero bytes after the End tag are padding; anything else is said to be left out.
+    for (const auto& [after, warned] : {std::pair{"0000 0000", false}, {"4000 4302 000000 0000", true}}) {
+        const Path file = folder.Write("in.swf", AsText(HexToBytes(movie + after)));
+        for (const char* option : {"", "--via-xml"}) {
+            std::vector<std::string> command{SwfCopy()};
+            if (*option != 0) command.push_back(option);
+            command.insert(command.end(), {file, folder / "out.swf"});
+            const auto result = test::RunCommand(command);
+            EXPECT_EQ(result.status, warned ? 1 : 0) << after << option;
+            EXPECT_EQ(result.errors.find("goes on after its End tag") != std::string::npos, warned) << result.errors;
+            const Bytes copy = ReadFileBytes(folder / "out.swf");
+            EXPECT_EQ(BytesToHex(ByteSpan(copy).subspan(8)), Hex("00 0018 0100  4302 FFFFFF 4000 0000")) << after;
+        }
+    }
+}
+
+TEST(SwfCopy, RefusesATimelineOfMoreFramesThanItsCountHolds) {
+    const test::TempFolder folder;
+    std::string frames;
+    for (int i = 0; i < 65536; ++i) frames += "<ShowFrame/>";
+    for (const std::string& document :
+         {"<SWF Version=\"8\" FPS=\"12\" XMax=\"10\" YMax=\"10\">" + frames + "</SWF>",
+          "<SWF Version=\"8\" FPS=\"12\" XMax=\"10\" YMax=\"10\"><DefineSprite ID=\"1\">" + frames +
+              "</DefineSprite><ShowFrame/></SWF>"}) {
+        const auto result =
+            test::RunCommand({SwfCopy(), "--from-xml", folder.Write("in.xml", document), folder / "out.swf"});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(result.errors, HasSubstr("A timeline holds more than 65535 frames"));
+    }
+    // A sprite read on its own, and a movie built with one from outside, are refused alike.
+    std::string sprite = "0100 0000";
+    for (int i = 0; i < 65536; ++i) sprite += "4000";
+    EXPECT_THROW(Parse(tagDefineSprite, sprite + "0000"), ESWFError);
+    const Path outside = folder.Write(
+        "frames.swf",
+        AsText(HexToBytes("46575309 00000000 00 0018 0100" + LongHeader(tagDefineSprite, sprite.size() / 2 + 2) +
+                          sprite + "0000 4000 0000")));
+    TFlashMovie built(0, 0, 100, 100, 12, scPix);
+    try {
+        built.AddExternalMovie(outside, 0, false);
+        ADD_FAILURE() << "The sprite of too many frames was taken";
+    } catch (const ESWFError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("A timeline holds more than 65535 frames"));
+    }
 }
 
 TEST(Reader, KeepsDamagedUnknownAndCutTagsAsBytes) {
@@ -329,14 +487,16 @@ TEST(Reader, HandlersOfALargeMovieSeeTheTagsReadOneByOne) {
 TEST(Reader, StopsALargeMovieAtAFailureWithTheTagsBeforeItRead) {
     // A warning that fails in the caller's code stops the scan at the tag that runs past the end.
     TagRun run = ShapesAndScripts(400);
+    // In the place of the End tag, which ends what is read.
     Bytes body = run.Body();
+    body.resize(body.size() - 2);
     const Bytes cut = HexToBytes("BF00 64000000 0102");
     body.insert(body.end(), cut.begin(), cut.end());
     const auto movie = LoadBody(body);
     const ScopedWarningHandler failing([](const std::string&) { throw std::runtime_error("stopped"); });
     EXPECT_THROW(movie->ScanTags(true, true), std::runtime_error);
-    ASSERT_EQ(movie->Tags.size(), run.Count() + 1);
-    for (size_t i = 0; i < run.Count(); ++i) ASSERT_NE(movie->Tags[i].TagObject, nullptr) << i;
+    ASSERT_EQ(movie->Tags.size(), run.Count());
+    for (size_t i = 0; i + 1 < run.Count(); ++i) ASSERT_NE(movie->Tags[i].TagObject, nullptr) << i;
     EXPECT_EQ(movie->Tags.back().TagObject, nullptr);
 }
 

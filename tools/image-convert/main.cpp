@@ -1,6 +1,11 @@
 // Loads an image by its content and saves it in the format that the new name's extension stands for. The input may
 // also be an http, https or ftp URL, or a frame of a media file as FILE::N.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "image/codecs/common/read_target.h"
@@ -21,6 +26,22 @@ std::optional<std::pair<std::string, int>> MediaFrame(const std::string& input) 
     const std::optional<int> frame = TryStrToInt(input.substr(mark + 2));
     if (!frame) return std::nullopt;
     return std::pair{input.substr(0, mark), *frame};
+}
+
+/// Why `file` cannot be read, in the user's terms; nothing when it can. What a reader would find there is not asked.
+/// A video may also come from a pipe or a device.
+std::optional<std::string> UnreadableFile(const std::string& file, bool is_video) {
+    const int handle = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return "The file does not exist";
+        return "The file cannot be read: " + SysErrorMessage(errno);
+    }
+    struct stat status;
+    const bool read = ::fstat(handle, &status) == 0;
+    ::close(handle);
+    if (read && S_ISDIR(status.st_mode)) return "It is a folder, not a file";
+    if (read && !S_ISREG(status.st_mode) && !is_video) return "It is not a regular file";
+    return std::nullopt;
 }
 
 void Load(TImageIO& io, const std::string& input) {
@@ -63,9 +84,7 @@ std::string LoadFailure(const TImageIO& io, const std::string& input) {
     if (const auto frame = MediaFrame(input)) {
         // The count is known once the video is open.
         const int count = io.FormatParams().MediaFrameCount;
-        if (count <= 0)
-            return std::filesystem::exists(frame->first) ? "The file is not a video that can be read"
-                                                         : "The file does not exist";
+        if (count <= 0) return "The file is not a video that can be read";
         if (frame->second < 0 || frame->second >= count)
             return "The video has no frame " + std::to_string(frame->second) + " (its frames are 0 to " +
                    std::to_string(count - 1) + ")";
@@ -76,13 +95,20 @@ std::string LoadFailure(const TImageIO& io, const std::string& input) {
 
 void Convert(const std::string& input, const std::string& output, int frame) {
     // What an earlier run left when it was killed while writing.
-    if (!output.empty()) RemoveStaleTemporaries(std::filesystem::absolute(output).parent_path());
+    std::error_code no_current_folder;
+    const Path absolute_output = std::filesystem::absolute(output, no_current_folder);
+    if (!output.empty() && !no_current_folder) RemoveStaleTemporaries(absolute_output.parent_path());
     TImageIO io;
     TIOParamsVals& params = io.FormatParams();
     params.SetImageIndex(frame);
     params.BMPUseAlpha = true;
-    Load(io, input);
     if (input.empty()) throw Exception("Cannot load \"\"");
+    if (GetURLScheme(ToUtf16(input)) == usNone) {
+        const auto media = MediaFrame(input);
+        if (const auto reason = UnreadableFile(media ? media->first : input, media.has_value()))
+            throw Exception("Cannot load \"" + input + "\". " + *reason);
+    }
+    Load(io, input);
     if (io.AbortFlag()) throw Exception("Cannot load \"" + input + "\". " + LoadFailure(io, input));
 
     // The depth that was read would otherwise be the depth to write, which not every format or composed frame fits.
@@ -104,8 +130,13 @@ int main(int argc, char** argv) {
             stderr);
         return 2;
     }
+    const std::optional<int> frame = has_frame ? reelpost::TryStrToInt(argv[2]) : 0;
+    if (!frame) {
+        std::fprintf(stderr, "image-convert: the frame must be a whole number, not \"%s\"\n", argv[2]);
+        return 2;
+    }
     try {
-        reelpost::image::Convert(argv[argc - 2], argv[argc - 1], has_frame ? std::atoi(argv[2]) : 0);
+        reelpost::image::Convert(argv[argc - 2], argv[argc - 1], *frame);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "image-convert: %s\n", error.what());
         return 1;

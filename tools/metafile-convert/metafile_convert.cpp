@@ -10,6 +10,8 @@
 #include "movie/canvas/flash_canvas.h"
 #include "movie/flash_movie.h"
 #include "platform/base/atomic_file.h"
+#include "platform/base/number_text.h"
+#include "platform/base/warning.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/metafile.h"
@@ -46,7 +48,9 @@ int Convert(int argc, char** argv) {
     int width = 0;
     int first = 1;
     if (argc == 5 && std::string(argv[1]) == "--width") {
-        width = std::stoi(argv[2]);
+        const std::optional<int> number = TryStrToInt(argv[2]);
+        if (!number) throw Exception("--width takes a whole number, not \"" + std::string(argv[2]) + "\"");
+        width = *number;
         first = 3;
     } else if (argc != 3) {
         std::fprintf(stderr, "usage: metafile-convert [--width N] IN OUT.png|OUT.swf\n");
@@ -74,6 +78,9 @@ int Convert(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A warning tells of something the picture or the movie holds as it can; the conversion goes on.
+    ScopedWarningHandler handler(
+        [](const std::string& message) { std::fprintf(stderr, "metafile-convert: warning: %s\n", message.c_str()); });
     try {
         return Convert(argc, argv);
     } catch (const std::exception& error) {

@@ -1,6 +1,8 @@
 // Builds a movie from its description in XML.
 
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "library_pictures.h"
 #include "movie/description/files_outside_folder.h"
@@ -13,7 +15,32 @@
 namespace reelpost::movie {
 namespace {
 
-constexpr const char* kUsage = "usage: movie-build DESCRIPTION.xml OUT.swf\n";
+constexpr const char* kUsage = "usage: movie-build [--classpath FOLDER]... DESCRIPTION.xml OUT.swf\n";
+
+struct Arguments {
+    Path Description, Output;
+    /// Where scripts find classes besides the description's own folder.
+    std::vector<Path> ClassPath;
+};
+
+std::optional<Arguments> Parse(int argc, char** argv) {
+    Arguments arguments;
+    std::vector<Path> files;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--classpath" && i + 1 < argc) {
+            arguments.ClassPath.emplace_back(argv[++i]);
+        } else if (arg.starts_with("-")) {
+            return std::nullopt;
+        } else {
+            files.emplace_back(arg);
+        }
+    }
+    if (files.size() != 2) return std::nullopt;
+    arguments.Description = files[0];
+    arguments.Output = files[1];
+    return arguments;
+}
 
 /// Answers whether the scripts compiled; their messages go to standard error.
 bool ReportCompileErrors(TFlashMovie& movie) {
@@ -30,9 +57,16 @@ void ReportFilesFromOutside(const XmlNode& document, const Path& folder) {
         std::fprintf(stderr, "movie-build: warning: \"%s\" lies outside the description's folder\n", file.c_str());
 }
 
-bool Run(const Path& given_description, const Path& given_output) {
-    const Path description = std::filesystem::absolute(given_description);
-    const Path output = std::filesystem::absolute(given_output);
+/// Answers whether the movie was built whole: an element that could not be read is left out of it.
+bool Run(const Arguments& arguments) {
+    const Path description = std::filesystem::absolute(arguments.Description);
+    const Path output = std::filesystem::absolute(arguments.Output);
+    std::vector<Path> class_path;
+    for (const Path& folder : arguments.ClassPath) {
+        if (!std::filesystem::is_directory(folder))
+            throw EInvalidOperation("The class path \"" + folder.string() + "\" is not a folder");
+        class_path.push_back(std::filesystem::absolute(folder));
+    }
     // What an earlier run left when it was killed while writing.
     RemoveStaleTemporaries(output.parent_path());
     const XmlNode document = LoadXmlFile(description);
@@ -42,6 +76,7 @@ bool Run(const Path& given_description, const Path& given_output) {
     // The header of the description replaces these.
     TFlashMovie movie(0, 0, 550, 400, 12, swf::scPix);
     movie.XMLSettings.XMLFolder = description.parent_path();
+    movie.ClassPath = class_path;
     if (!movie.LoadFromXML(document, true))
         throw EInvalidOperation("\"" + description.string() + "\" has no \"Flash\" or \"SWF\" element");
     // A script that does not compile fails the build, as a compiler would, and the earlier movie stays.
@@ -50,28 +85,26 @@ bool Run(const Path& given_description, const Path& given_output) {
     AtomicFile file(output);
     movie.SaveToStream(file);
     file.Commit(Durability::kCached);
-    return true;
+    return movie.SkippedElements == 0;
 }
 
 }  // namespace
 }  // namespace reelpost::movie
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::string_view(argv[1]).starts_with("-")) {
+    const auto arguments = reelpost::movie::Parse(argc, argv);
+    if (!arguments) {
         std::fputs(reelpost::movie::kUsage, stderr);
         return 2;
     }
-    // Elements that could not be read are left out, but the movie is not reported as a success.
-    bool warned = false;
-    reelpost::ScopedWarningHandler handler([&](const std::string& message) {
-        std::fprintf(stderr, "movie-build: warning: %s\n", message.c_str());
-        warned = true;
-    });
+    // A warning tells of something the movie holds as it can; the movie is built all the same.
+    reelpost::ScopedWarningHandler handler(
+        [](const std::string& message) { std::fprintf(stderr, "movie-build: warning: %s\n", message.c_str()); });
     // Pictures of the formats that the movie library does not read itself.
     reelpost::movie::LoadImageHook = reelpost::movie::LoadLibraryPicture;
     try {
-        const bool built = reelpost::movie::Run(argv[1], argv[2]);
-        return built && !warned ? 0 : 1;
+        // Elements that could not be read are left out, and such a movie is not reported as a success.
+        return reelpost::movie::Run(*arguments) ? 0 : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "movie-build: %s\n", error.what());
         return 1;

@@ -7,6 +7,7 @@
 
 #include "picture/gif_painter.h"
 #include "picture/picture_formats.h"
+#include "platform/base/number_text.h"
 #include "platform/base/text.h"
 #include "platform/graphics/picture.h"
 
@@ -25,7 +26,9 @@ int Convert(int argc, char** argv) {
     int frame = -1;
     int first = 1;
     if (argc == 5 && std::string(argv[1]) == "--frame") {
-        frame = std::stoi(argv[2]);
+        const std::optional<int> number = TryStrToInt(argv[2]);
+        if (!number) throw Exception("--frame takes a whole number, not \"" + std::string(argv[2]) + "\"");
+        frame = *number;
         first = 3;
     } else if (argc != 3) {
         std::fprintf(stderr, "usage: picture-convert [--frame N] IN OUT\n");

@@ -62,7 +62,12 @@ void Run(Mode mode, const Path& input, const Path& output) {
     }
     if (mode == Mode::kViaXml) {
         KeepDataInline(movie);
-        LoadXml(movie, ParseXml(FormatXml(movie.SaveToXML())));
+        // Each form is let go of once the next is made, so that no more than two are held at once.
+        std::string text = FormatXml(movie.SaveToXML());
+        movie.Tags.clear();
+        const XmlNode root = ParseXml(text);
+        text = {};
+        LoadXml(movie, root);
     }
     WriteMovie(movie, output);
 }

@@ -4,7 +4,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace reelpost::image;
-    const bool cursor = size % 2 == 0;
+    // The directory's type field says which file it is, and so which reader a seed was made for.
+    const bool cursor = size > 2 && data[2] == 2;
     return ReadIfSmall({data, size}, [=](auto& stream, auto& bitmap, auto& params, auto& progress, bool params_only) {
         std::optional<TRasterMask> mask;
         params.SetImageIndex(size % 3);

@@ -78,7 +78,8 @@ std::string OwnerRecord(const Path& project, std::string_view content) {
 /// other temporary that a stopped save or publish left in the folder goes.
 void FinishInterruptedSaves(const Path& folder) {
     std::error_code ignored;
-    RemoveStaleTemporaries(folder, [&](const Path& staging) {
+    RemoveStaleTemporaries(folder);
+    RemoveStaleTemporaryFolders(folder, [&](const Path& staging) {
         try {
             const Bytes record = ReadFileBytes(staging / kOwnerFile);
             const std::string_view text = AsText(record);

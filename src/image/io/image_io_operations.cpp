@@ -241,7 +241,7 @@ void TImageIO::PlaceInView(std::optional<TRasterBitmap> image, std::optional<std
         std::optional<TRasterBitmap> image;
         std::optional<std::vector<TPSDLayer>> layers;
     };
-    auto loaded = std::make_shared<Loaded>(std::move(image), std::move(layers));
+    auto loaded = std::make_shared<Loaded>(Loaded{std::move(image), std::move(layers)});
     const bool replace = params_.PSDReplaceLayers;
     const int width = params_.Width, height = params_.Height;
     TellView([this, loaded, replace, width, height](AttachableView& view) {

@@ -11,6 +11,7 @@
 #include "image/io/image_io.h"
 #include "image/io/url_download.h"
 #include "platform/base/file_stream.h"
+#include "platform/base/folders.h"
 #include "platform/base/scope_exit.h"
 
 namespace reelpost::image {
@@ -24,7 +25,7 @@ public:
 
 private:
     static int OpenUnnamed() {
-        const std::string folder = std::filesystem::temp_directory_path();
+        const std::string folder = TemporaryFilesFolder();
         int handle = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (handle < 0) {
             // Not every file system has unnamed files.

@@ -16,8 +16,10 @@ namespace reelpost::image {
 namespace {
 
 constexpr char kAgent[] = "Mozilla/4.*";
-/// A server that sends nothing for this long is given up.
-constexpr long kStallSeconds = 60;
+/// libcurl's clock and ours may stop a little apart.
+constexpr std::chrono::milliseconds kClockSlack{100};
+
+using Clock = std::chrono::steady_clock;
 
 struct SchemeRow {
     TURLScheme scheme;
@@ -41,8 +43,12 @@ struct Transfer {
     TComponent* sender;
     const std::shared_ptr<std::atomic<bool>>& aborting;
     CURL* curl;
-    int64_t most_bytes;
+    const DownloadLimits& limits;
     int64_t received = 0;
+    const Clock::time_point start = Clock::now();
+    /// When the server last sent anything, headers and the replies of an FTP server included.
+    Clock::time_point last_heard = start;
+    bool stalled = false;
     /// Once a request of the chain of redirects went out secured, none may go out in the clear.
     bool secured = false;
     bool over_limit = false;
@@ -58,7 +64,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* context) {
     auto& transfer = *static_cast<Transfer*>(context);
     const size_t length = size * count;
     if (Stopped(transfer)) return CURL_WRITEFUNC_ERROR;
-    if (transfer.received + int64_t(length) > transfer.most_bytes) {
+    transfer.last_heard = Clock::now();
+    if (transfer.received + int64_t(length) > transfer.limits.bytes) {
         transfer.over_limit = true;
         return CURL_WRITEFUNC_ERROR;
     }
@@ -77,9 +84,17 @@ size_t OnBody(char* data, size_t size, size_t count, void* context) {
     return length;
 }
 
-/// Also stops a transfer that waits for its first byte.
+size_t OnHeader(char*, size_t size, size_t count, void* context) {
+    static_cast<Transfer*>(context)->last_heard = Clock::now();
+    return size * count;
+}
+
+/// Runs about once a second, also while the transfer waits for its first byte.
 int OnTick(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return Stopped(*static_cast<Transfer*>(context)) ? 1 : 0;
+    auto& transfer = *static_cast<Transfer*>(context);
+    // A slow server is not a silent one: only a silence as long as the limit ends the download here.
+    transfer.stalled = Clock::now() - transfer.last_heard >= transfer.limits.stall;
+    return Stopped(transfer) || transfer.stalled ? 1 : 0;
 }
 
 /// Runs before each request of a chain of redirects, once its connection stands.
@@ -154,9 +169,11 @@ void SetConnection(CURL* curl, const UrlTarget& target, const ProxySettings& pro
         curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
     }
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(std::chrono::milliseconds(limits.time).count()));
+    // Connecting is part of the whole, and an FTP server's silence between replies is a silence too.
+    const long whole = long(std::chrono::milliseconds(limits.time).count());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, whole);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, whole);
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(limits.stall.count()));
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t{limits.bytes});
 }
 
@@ -193,9 +210,18 @@ std::string ShownAddress(CURL* curl) {
 
 std::string MebibytesText(int64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
 
-/// Why a download that libcurl gave up failed, in the user's terms.
+std::string TimeLimitText(const DownloadLimits& limits) {
+    return "The download took longer than its limit of " + std::to_string(limits.time.count()) + " seconds";
+}
+
+std::string StallText(const DownloadLimits& limits) {
+    return "The server sent nothing for " + std::to_string(limits.stall.count()) + " seconds";
+}
+
+/// Why a download that libcurl gave up failed, in the user's terms: of the limits, the one that ended it.
 std::string FailureOf(CURLcode result, const Transfer& transfer, const DownloadLimits& limits, const char* details) {
     if (Stopped(transfer)) return "The download was stopped";
+    if (transfer.stalled) return StallText(limits);
     if (transfer.unwritten) return "The download could not be stored: the disk may be full";
     if (transfer.over_limit || result == CURLE_FILESIZE_EXCEEDED)
         return "The download is larger than the limit of " + MebibytesText(limits.bytes);
@@ -210,14 +236,14 @@ std::string FailureOf(CURLcode result, const Transfer& transfer, const DownloadL
     switch (result) {
         case CURLE_HTTP_RETURNED_ERROR: return "The server answered with the status " + std::to_string(status);
         case CURLE_OPERATION_TIMEDOUT: {
-            curl_off_t elapsed = 0;
-            curl_easy_getinfo(transfer.curl, CURLINFO_TOTAL_TIME_T, &elapsed);
-            // libcurl's clock may stop a little short of the limit.
-            if (elapsed >= std::chrono::microseconds(limits.time - std::chrono::milliseconds(100)).count())
-                return "The download took longer than its limit of " + std::to_string(limits.time.count()) + " seconds";
-            return "The server sent nothing for " + std::to_string(kStallSeconds) + " seconds";
+            const Clock::time_point now = Clock::now();
+            if (now - transfer.start >= limits.time - kClockSlack) return TimeLimitText(limits);
+            if (now - transfer.last_heard >= limits.stall - kClockSlack) return StallText(limits);
+            break;
         }
         case CURLE_PARTIAL_FILE: return "The server sent less than it announced";
+        // An FTP server answers alike for a file that is missing, one that it keeps from the user, and a folder.
+        case CURLE_REMOTE_FILE_NOT_FOUND: return "The server has no such file, or does not let it be read";
         default: break;
     }
     return std::string("The download failed: ") + (*details ? details : curl_easy_strerror(result));
@@ -264,17 +290,22 @@ bool DownloadUrl(std::u16string_view url, TStream& stream, const ProxySettings& 
     const std::optional<UrlTarget> target = ParseUrl(url);
     const std::optional<std::string> address = target ? Assemble(*target) : std::nullopt;
     if (!address) return fail("The address is not an http, https or ftp URL with a path");
+    // Such an address would list the folder.
+    if (target->service == UrlTarget::kFtp && target->path.ends_with('/'))
+        return fail("The address names a folder on the server, not a file");
 
     InitCurlOnce();
     CurlHandle curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) return fail("The download could not start");
-    Transfer transfer{stream, progress, sender, aborting, curl.get(), limits.bytes};
+    Transfer transfer{stream, progress, sender, aborting, curl.get(), limits};
     curl_easy_setopt(curl.get(), CURLOPT_URL, address->c_str());
     SetConnection(curl.get(), *target, proxy, limits);
     char details[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, details);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl.get(), CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl.get(), CURLOPT_XFERINFOFUNCTION, OnTick);
     curl_easy_setopt(curl.get(), CURLOPT_XFERINFODATA, &transfer);

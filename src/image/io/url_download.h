@@ -34,6 +34,8 @@ struct ProxySettings {
 struct DownloadLimits {
     /// From the start of the first request to the last byte, redirects included.
     std::chrono::seconds time{300};
+    /// A server that sends nothing for this long is given up.
+    std::chrono::seconds stall{60};
     /// More than any image needs; a server that sends without end is cut off here.
     int64_t bytes = int64_t{1} << 30;
 };

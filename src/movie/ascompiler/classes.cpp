@@ -3,6 +3,8 @@
 #include "movie/action_script.h"
 #include "movie/ascompiler/compile_context.h"
 #include "movie/ascompiler/parser.h"
+#include "movie/ascompiler/scanner.h"
+#include "platform/base/file_stream.h"
 
 namespace reelpost::movie {
 
@@ -13,6 +15,51 @@ namespace {
 // The player's property dictionary has this many buckets; accessors are registered in its order.
 constexpr TStrId kPropertyBuckets = 113;
 constexpr int kInheritanceLimit = 1000;
+
+// How far the superclasses that are not read yet are followed through their files' first lines.
+constexpr int kDeclaredChainLimit = 32;
+
+/// The superclass that a class file names in its first definition, read without compiling the file; none when it
+/// names none, or the file cannot be read.
+std::optional<TStrId> DeclaredSuperclass(TCompileContext& c, const TClassInfo& info) {
+    try {
+        const Bytes bytes = ReadFileBytes(info.File);
+        TScanner scanner(c.Strings(), std::string(bytes.begin(), bytes.end()), c.Flash4(), nullptr,
+                         [](const std::string&) { return std::pair<std::string, std::filesystem::path>(); });
+        int token = scanner.ScanToken();
+        while (token != tkEnd && token != tkClass && token != tkInterface) token = scanner.ScanToken();
+        const auto dotted_name = [&] {
+            std::string name;
+            while ((token = scanner.ScanToken()) == tkIdent) {
+                name += c.Text(scanner.Value().Id);
+                if ((token = scanner.ScanToken()) != '.') break;
+                name += '.';
+            }
+            return name;
+        };
+        if (token == tkEnd || dotted_name().empty() || token != tkExtends) return std::nullopt;
+        const std::string super = dotted_name();
+        return super.empty() ? std::nullopt : std::optional(c.Intern(super));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+/// A class whose superclass is not read yet is found in a circle by the names the files declare, before its body
+/// is read.
+void CheckDeclaredChain(TCompileContext& c, TClassInfo& info, TClassInfo* super) {
+    for (int steps = 0; super != nullptr && super->Scope == nullptr && !super->File.empty() &&
+                        (super->ClassFlags & cfStandard) == 0 && steps < kDeclaredChainLimit;
+         ++steps) {
+        const std::optional<TStrId> declared = DeclaredSuperclass(c, *super);
+        if (!declared) return;
+        TClassInfo* next = c.Classes().FindClass(*declared);
+        if (next == &info)
+            throw EActionCompileError("Class " + c.Text(info.Name) + " inherits from itself through " +
+                                      c.Text(super->Name) + ".");
+        super = next;
+    }
+}
 
 void LinkInherited(TCompileContext& c, TIdentTable* scope, TIdentTable* super, TStrId name) {
     int steps = 0;
@@ -31,9 +78,13 @@ TIdentTable* RegisterClass(TCompileContext& c, TCompoundName* name, TCompoundNam
         super_info = c.CurrentScope()->FindClass(written);
         if (super_info == nullptr) throw EActionCompileError("Superclass " + c.Text(written) + " not found.");
         if (super_info->Name != written) super = TCompoundName::CreateFromText(c, super_info->Name);
-        super_info->ClassFlags |= cfReferenced;
     }
     TClassInfo* info = c.CurrentScope()->FindOrAddClass(name->FullName(c));
+    if (super_info != nullptr) {
+        // Before the superclass is marked, so that a circle refused now is not read by the next compilation.
+        if (super_info != info) CheckDeclaredChain(c, *info, super_info);
+        super_info->ClassFlags |= cfReferenced;
+    }
     TIdentTable* scope = c.PushScope(skClass);
     info->Scope = scope;
     scope->ClassName = name;

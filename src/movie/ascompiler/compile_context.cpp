@@ -28,6 +28,10 @@ constexpr size_t kNodeBlockSize = 64 * 1024;
 // Each level may double the code.
 constexpr int kRepeatingLimit = 8;
 constexpr const char* kTooLong = "A branch, a function body or a block of code is too long for its 16-bit field.";
+// An include file may be included again and again, and so may the files it includes, from the source and from each
+// class: what includes bring into one compilation is bounded, far above what real scripts include. A class file is
+// read once, and counts as its own source.
+constexpr size_t kBroughtSourceLimit = 4 * 1024 * 1024;
 
 std::string ReadAll(TStream& stream) {
     stream.SetPosition(0);
@@ -144,6 +148,17 @@ void TCompileContext::AddIncludePath(const std::filesystem::path& folder) {
 }
 
 std::pair<std::string, std::filesystem::path> TCompileContext::OpenIncludeFile(const std::string& name) {
+    // A file included again is not looked for again: the folders stay the same for the whole compilation.
+    if (const auto known = included_.find(name); known != included_.end()) {
+        CountBroughtSource(known->second.first.size());
+        return known->second;
+    }
+    auto found = FindIncludeFile(name);
+    CountBroughtSource(found.first.size());
+    return included_.emplace(name, std::move(found)).first->second;
+}
+
+std::pair<std::string, std::filesystem::path> TCompileContext::FindIncludeFile(const std::string& name) const {
     std::string normal = name;
     std::replace(normal.begin(), normal.end(), '\\', '/');
     const std::filesystem::path relative(normal);
@@ -161,6 +176,14 @@ std::pair<std::string, std::filesystem::path> TCompileContext::OpenIncludeFile(c
         return {WithoutMark(std::string(bytes.begin(), bytes.end())), identity.empty() ? candidate : identity};
     }
     throw EActionCompileError("Include file \"" + normal + "\" not found.");
+}
+
+void TCompileContext::CountBroughtSource(size_t bytes) {
+    brought_source_ += bytes;
+    if (brought_source_ > kBroughtSourceLimit)
+        throw EActionCompileError("Include files bring more than " +
+                                  std::to_string(kBroughtSourceLimit / (1024 * 1024)) +
+                                  " MB of source into one compilation.");
 }
 
 // Scopes and owners.
@@ -580,6 +603,8 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
     generating_.clear();
     Depth = 0;
     repeating_ = 0;
+    brought_source_ = 0;
+    included_.clear();
     struct Finish {
         ~Finish() {
             c.unit_ = nullptr;

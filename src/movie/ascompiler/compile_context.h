@@ -275,6 +275,9 @@ private:
     void GenerateClasses();
     void GenerateClass(TClassInfo& info, int depth);
     std::pair<std::string, std::filesystem::path> OpenIncludeFile(const std::string& name);
+    std::pair<std::string, std::filesystem::path> FindIncludeFile(const std::string& name) const;
+    /// Adds the size of an included file to what the compilation has included, and refuses too much.
+    void CountBroughtSource(size_t bytes);
     void PushOne(TFlashActionScript& script, swf::PushType type, swf::PushValue value);
 
     Options options_;
@@ -290,6 +293,9 @@ private:
     size_t pool_at_ = 0;
     bool pool_placed_ = false;
     int repeating_ = 0;
+    size_t brought_source_ = 0;
+    /// The include files read by this compilation, by the names their directives give.
+    std::unordered_map<std::string, std::pair<std::string, std::filesystem::path>> included_;
     /// The Push that ends the script as last measured, so that its length is not measured again for every value.
     struct MeasuredPush {
         const swf::TSWFAction* Push = nullptr;

@@ -88,7 +88,7 @@ private:
     struct Lookahead {
         int Token;
         TTokenValue Value;
-        TSourcePos After;
+        TSourcePos Start, After;
         std::string Text;
     };
 
@@ -103,7 +103,8 @@ private:
                 if (error.Place.Line == 0) error.Place = PlaceOf(scanner_.Position());
                 throw;
             }
-            ahead_.push_back({token, scanner_.Value(), scanner_.Position(), scanner_.TokenText()});
+            ahead_.push_back(
+                {token, scanner_.Value(), scanner_.TokenStart(), scanner_.Position(), scanner_.TokenText()});
         }
     }
     int Tok() { return ahead_.front().Token; }
@@ -118,18 +119,17 @@ private:
         ahead_.pop_front();
         Fill(0);
     }
+    /// Names the token that could not be taken where it begins, in the place as in the message, with its column
+    /// counted from 1.
     [[noreturn]] void Fail() {
         const Lookahead& found = ahead_.front();
-        const TSourcePos& at = found.After;
-        TCompilePlace place = Place();
+        const TSourcePos& at = found.Start;
+        TCompilePlace place = PlaceOf(at);
         place.Found = found.Token == tkEnd ? "the end of the source" : "'" + found.Text + "'";
+        const std::string where = "line: " + std::to_string(at.Line) + " pos: " + std::to_string(at.Column + 1);
         if (at.File && !at.File->empty())
-            throw EActionCompileError("Parse Error in file: \"" + *at.File + "\" line: " + std::to_string(at.Line) +
-                                          " pos: " + std::to_string(at.Column + 1),
-                                      std::move(place));
-        throw EActionCompileError(
-            "Parse Error in line: " + std::to_string(at.Line) + " pos: " + std::to_string(at.Column + 1),
-            std::move(place));
+            throw EActionCompileError("Parse Error in file: \"" + *at.File + "\" " + where, std::move(place));
+        throw EActionCompileError("Parse Error in " + where, std::move(place));
     }
 
     void Expect(int token) {

@@ -166,6 +166,7 @@ int TScanner::ScanToken() {
     for (;;) {
         while (EndOfSource() && sources_.size() > 1) sources_.pop_back();
         token_text_.clear();
+        token_start_ = Position();
         if (EndOfSource()) return tkEnd;
         const size_t start = top().Offset;
         const int token = ScanOne();

@@ -91,7 +91,7 @@ enum Token : int {
     tkStrLe
 };
 
-/// Where a token ended: the file as its directive named it (empty for the main source), the line from 1, and
+/// A place in the source: the file as its directive named it (empty for the main source), the line from 1, and
 /// the characters read on that line.
 struct TSourcePos {
     std::shared_ptr<const std::string> File;
@@ -136,6 +136,8 @@ public:
     const std::string& TokenText() const { return token_text_; }
     /// Where the scanner stands now.
     TSourcePos Position() const;
+    /// Where the last token began: its line, and the characters on that line before it.
+    const TSourcePos& TokenStart() const { return token_start_; }
     /// The file being read, as its directive named it; empty in the main source.
     const std::string& FileName() const { return *top().Name; }
 
@@ -164,6 +166,7 @@ private:
     std::vector<TSourceState> sources_;
     TTokenValue value_;
     std::string token_text_;
+    TSourcePos token_start_;
 };
 
 }  // namespace reelpost::movie

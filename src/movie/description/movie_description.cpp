@@ -265,6 +265,7 @@ void DescriptionReader::ReadTagElement(const XmlNode& node, size_t index) {
     } catch (const Exception&) {
         const std::string element = FormatXml(node, {.declaration = false, .indent = false});
         Warn("Error reading node: " + std::to_string(index) + "\r " + element.substr(0, kLongestQuotedElement));
+        ++movie_.SkippedElements;
     }
 }
 

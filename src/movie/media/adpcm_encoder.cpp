@@ -16,6 +16,9 @@ constexpr std::array<int, 89> kSteps = {
     2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
     9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
 
+/// A packet header holds each channel's first sample in 16 bits and its step index in 6.
+constexpr int kHeaderBits = 16 + 6;
+
 // How the step index moves after a code, by code size.
 constexpr int kAdjust2[] = {-1, 2};
 constexpr int kAdjust3[] = {-1, -1, 2, 4};
@@ -95,7 +98,36 @@ void TSWFADPCMEncoder::EncodeWith(std::span<const int16_t> samples) {
         WriteCode<kBits>(state_[0], sample[0]);
         if (channels_ == 2) WriteCode<kBits>(state_[1], sample[1]);
     }
+    if (frames > 0) std::copy_n(samples.data() + (frames - 1) * channels_, channels_, last_);
     WritePending();
+}
+
+void TSWFADPCMEncoder::Finish() {
+    while (!EndsWithItsBytes(frame_, bits_, channels_)) Encode(std::span(last_, channels_));
+    Flush();
+}
+
+bool TSWFADPCMEncoder::EndsWithItsBytes(int64_t frames, int bits, int channels) {
+    // After a whole packet, a decoder looks for a header, which takes more bits than a byte.
+    if (frames <= 0 || frames % kPacketFrames == 0) return true;
+    const int64_t packets = (frames + kPacketFrames - 1) / kPacketFrames;
+    const int64_t used = 2 + packets * channels * kHeaderBits + (frames - packets) * channels * bits;
+    const int64_t spare = (8 - used % 8) % 8;
+    return spare < channels * bits;
+}
+
+int64_t TSWFADPCMEncoder::NearestWholeCount(int64_t frames, int bits, int channels) {
+    // A count of every fourth frame at most ends with its bytes.
+    for (int64_t distance = 0; distance < 8; ++distance) {
+        if (EndsWithItsBytes(frames + distance, bits, channels)) return frames + distance;
+        if (frames - distance >= 0 && EndsWithItsBytes(frames - distance, bits, channels)) return frames - distance;
+    }
+    return WholeCountFrom(frames, bits, channels);
+}
+
+int64_t TSWFADPCMEncoder::WholeCountFrom(int64_t frames, int bits, int channels) {
+    while (!EndsWithItsBytes(frames, bits, channels)) ++frames;
+    return frames;
 }
 
 std::vector<int16_t> SamplesOf(ByteSpan bytes, bool sixteen_bit) {

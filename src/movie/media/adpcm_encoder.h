@@ -20,6 +20,19 @@ public:
     void Encode(std::span<const int16_t> samples);
     /// Pads the last byte with zero bits.
     void Flush() { engine_.FlushBits(true); }
+    /// Repeats the last sample frame until the stream ends with its bytes, then pads the last byte: a decoder would
+    /// take the padding of a stream that does not for one more sample.
+    void Finish();
+    /// The sample frames encoded so far.
+    int64_t Frames() const { return frame_; }
+
+    /// Whether a stream of this many sample frames leaves so few bits in its last byte that a decoder, which reads
+    /// codes for as long as bits remain, finds no further sample there.
+    static bool EndsWithItsBytes(int64_t frames, int bits, int channels);
+    /// The count nearest to `frames` whose stream ends with its bytes; of two as near, the larger.
+    static int64_t NearestWholeCount(int64_t frames, int bits, int channels);
+    /// The smallest count from `frames` on whose stream ends with its bytes.
+    static int64_t WholeCountFrom(int64_t frames, int bits, int channels);
 
 private:
     struct Channel {
@@ -37,6 +50,7 @@ private:
     int channels_;
     int64_t frame_ = 0;
     Channel state_[2];
+    int16_t last_[2] = {};
     uint64_t pending_ = 0;
     int pending_bits_ = 0;
 };

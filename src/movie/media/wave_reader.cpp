@@ -37,6 +37,7 @@ public:
     }
 
     void Put(ByteSpan bytes) {
+        written_ += int64_t(bytes.size());
         if (!encoder_) return engine_.WriteBytes(bytes);
         const size_t packet = size_t(TSWFADPCMEncoder::kPacketFrames) * frame_bytes_;
         if (pending_.empty() && bytes.size() % packet == 0) return Encode(bytes);
@@ -47,10 +48,12 @@ public:
         pending_.erase(pending_.begin(), pending_.begin() + whole);
     }
 
-    void Finish() {
-        if (!encoder_) return;
+    /// Answers the sample frames written.
+    int64_t Finish() {
+        if (!encoder_) return written_ / frame_bytes_;
         Encode(pending_);
-        encoder_->Flush();
+        encoder_->Finish();
+        return encoder_->Frames();
     }
 
 private:
@@ -63,6 +66,7 @@ private:
 
     bool sixteen_bit_;
     int frame_bytes_;
+    int64_t written_ = 0;
     Bytes pending_;
     std::vector<int16_t> samples_;
 };
@@ -285,7 +289,7 @@ void TWaveReader::Deliver(std::span<const int16_t> samples) {
     pcm_.insert(pcm_.end(), samples.begin(), samples.end());
 }
 
-void TWaveReader::WritePCMBlock(swf::TBitsEngine& engine, int64_t count, bool loop, int bits) {
+int64_t TWaveReader::WritePCMBlock(swf::TBitsEngine& engine, int64_t count, bool loop, int bits) {
     const bool sixteen_bit = bits_per_sample_ == 16;
     PcmSink sink(engine, bits, channels_ == 2, sixteen_bit);
     const int64_t chunk = kChunkFrames * channels_ * (sixteen_bit ? 2 : 1);
@@ -312,10 +316,10 @@ void TWaveReader::WritePCMBlock(swf::TBitsEngine& engine, int64_t count, bool lo
         left -= int64_t(bytes.size());
         sink.Put(bytes);
     }
-    sink.Finish();
+    return sink.Finish();
 }
 
-int TWaveReader::ChosenADPCMBits(int bits) const {
+int TWaveReader::ADPCMBits(int bits) const {
     const int file_bits = format_tag_ == wfMSADPCM ? 4 : bits_per_sample_;
     return std::clamp(bits > 0 && bits <= file_bits ? bits : file_bits, 2, 5);
 }
@@ -380,7 +384,7 @@ void TWaveReader::WriteADPCMBlock(swf::TBitsEngine& engine, int64_t count, bool 
         if (converter_) converter_->Reset();
         decoded_in_pass = false;
     }
-    TSWFADPCMEncoder encoder(engine, ChosenADPCMBits(bits), channels_ == 2);
+    TSWFADPCMEncoder encoder(engine, ADPCMBits(bits), channels_ == 2);
     encoder.WriteCodeSize();
     const size_t taken = std::min(wanted, pcm_.size());
     encoder.Encode(std::span(pcm_).first(taken));
@@ -388,13 +392,13 @@ void TWaveReader::WriteADPCMBlock(swf::TBitsEngine& engine, int64_t count, bool 
         const std::vector<int16_t> silence(wanted - taken, 0);
         encoder.Encode(silence);
     }
-    encoder.Flush();
+    encoder.Finish();
     pcm_.erase(pcm_.begin(), pcm_.begin() + taken);
 }
 
-void TWaveReader::WriteAllADPCM(swf::TBitsEngine& engine, int bits) {
+int64_t TWaveReader::WriteAllADPCM(swf::TBitsEngine& engine, int bits) {
     Rewind();
-    TSWFADPCMEncoder encoder(engine, ChosenADPCMBits(bits), channels_ == 2);
+    TSWFADPCMEncoder encoder(engine, ADPCMBits(bits), channels_ == 2);
     encoder.WriteCodeSize();
     const size_t packet = size_t(TSWFADPCMEncoder::kPacketFrames) * channels_;
     while (DecodeADPCMBlock()) {
@@ -403,8 +407,9 @@ void TWaveReader::WriteAllADPCM(swf::TBitsEngine& engine, int bits) {
         pcm_.erase(pcm_.begin(), pcm_.begin() + whole);
     }
     encoder.Encode(pcm_);
-    encoder.Flush();
+    encoder.Finish();
     Rewind();
+    return encoder.Frames();
 }
 
 int TWaveReader::WriteMP3Frames(swf::TBitsEngine& engine, int index, bool loop, int count) {

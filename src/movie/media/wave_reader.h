@@ -51,14 +51,17 @@ public:
     void AnalyzeMP3File(bool plain);
 
     /// The next `count` bytes of PCM, raw (bits 0) or as SWF ADPCM. Past the end of the data the block continues from
-    /// its start when looping, and with silence otherwise.
-    void WritePCMBlock(swf::TBitsEngine& engine, int64_t count, bool loop, int bits);
+    /// its start when looping, and with silence otherwise. SWF ADPCM ends with as many copies of the last sample as
+    /// fill its last byte. Answers the sample frames written.
+    int64_t WritePCMBlock(swf::TBitsEngine& engine, int64_t count, bool loop, int bits);
     /// The next `count` sample frames of a Microsoft ADPCM file as one SWF ADPCM stream.
     void WriteADPCMBlock(swf::TBitsEngine& engine, int64_t count, bool loop, int bits);
-    /// The whole Microsoft ADPCM file as one SWF ADPCM stream.
-    void WriteAllADPCM(swf::TBitsEngine& engine, int bits);
+    /// The whole Microsoft ADPCM file as one SWF ADPCM stream; answers the sample frames written.
+    int64_t WriteAllADPCM(swf::TBitsEngine& engine, int bits);
     /// `count` audio frames from frame `index` on; answers the index of the next frame.
     int WriteMP3Frames(swf::TBitsEngine& engine, int index, bool loop, int count);
+    /// The code size that SWF ADPCM written of this sound has when `requested` is asked for.
+    int ADPCMBits(int requested) const;
     /// Back to the start of the sound, for a new stream.
     void Rewind();
     /// Whether the data still has bytes to stream.
@@ -89,7 +92,6 @@ private:
     void ReadWaveFormat(TStream& file);
     void Open(const std::string& extension);
     void CheckFormat() const;
-    int ChosenADPCMBits(int bits) const;
     /// Decodes the Microsoft ADPCM block at the read position into the PCM buffer; false at the end of the data.
     bool DecodeADPCMBlock();
     Bytes ReadData(int64_t position, int64_t count);

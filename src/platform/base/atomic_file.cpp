@@ -62,6 +62,25 @@ int OpenDevice(const Path& path) {
     return handle;
 }
 
+enum class Leftover { kFile, kFolder };
+
+/// Visits the stale temporaries of one kind in `folder`, each while its lock keeps every other caller away.
+void ForEachStale(const Path& folder, Leftover kind, const std::function<void(const Path&)>& visit) {
+    std::error_code absent;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, absent)) {
+        const Path& path = entry.path();
+        if (!IsTemporaryName(path.filename().string())) continue;
+        const int handle = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (handle < 0) continue;
+        struct stat status;
+        const bool of_kind = ::fstat(handle, &status) == 0 &&
+                             (kind == Leftover::kFile ? S_ISREG(status.st_mode) : S_ISDIR(status.st_mode));
+        // A live writer holds its lock until the temporary is renamed or removed.
+        if (of_kind && ::flock(handle, LOCK_EX | LOCK_NB) == 0 && IsSameEntry(handle, path)) visit(path);
+        ::close(handle);
+    }
+}
+
 }  // namespace
 
 AtomicFile::Opened AtomicFile::Open(const Path& requested, Options options) {
@@ -167,20 +186,16 @@ void ExchangeFolders(const Path& folder, const Path& target) {
     if (::rename(folder.c_str(), target.c_str()) != 0) FailToCreate(target, errno);
 }
 
-void RemoveStaleTemporaries(const Path& folder, const StaleTemporaryHandler& rescue) {
-    std::error_code absent;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, absent)) {
-        const Path& path = entry.path();
-        if (!IsTemporaryName(path.filename().string())) continue;
-        const int handle = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (handle < 0) continue;
-        // A live writer holds its lock until the temporary is renamed or removed.
-        if (::flock(handle, LOCK_EX | LOCK_NB) == 0 && IsSameEntry(handle, path) && !(rescue && rescue(path))) {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-        ::close(handle);
-    }
+void RemoveStaleTemporaries(const Path& folder) {
+    ForEachStale(folder, Leftover::kFile, [](const Path& file) { ::unlink(file.c_str()); });
+}
+
+void RemoveStaleTemporaryFolders(const Path& folder, const StaleTemporaryHandler& rescue) {
+    ForEachStale(folder, Leftover::kFolder, [&](const Path& stale) {
+        if (rescue && rescue(stale)) return;
+        std::error_code ignored;
+        fs::remove_all(stale, ignored);
+    });
 }
 
 }  // namespace reelpost::inline platform

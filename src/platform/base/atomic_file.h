@@ -82,8 +82,13 @@ void ExchangeFolders(const Path& folder, const Path& target);
 /// Answers whether it took care of a stale temporary itself, which is then left alone.
 using StaleTemporaryHandler = std::function<bool(const Path& temporary)>;
 
-/// Removes the temporaries, files and folders, that a killed program left in `folder`. One in use by a live
-/// writer stays. `rescue` sees each stale one first, while no other caller can.
-void RemoveStaleTemporaries(const Path& folder, const StaleTemporaryHandler& rescue = {});
+/// Removes the temporary files that killed writers left in `folder`. One in use by a live writer stays, and so does
+/// every temporary folder: a stopped save keeps in one the copies that its project file names, which only the
+/// folder's maker knows how to finish.
+void RemoveStaleTemporaries(const Path& folder);
+
+/// Removes the temporary folders that stopped makers left in `folder`, for the maker that knows them. One in use
+/// stays. `rescue` sees each stale one first, while no other caller can.
+void RemoveStaleTemporaryFolders(const Path& folder, const StaleTemporaryHandler& rescue);
 
 }  // namespace reelpost::inline platform

@@ -29,6 +29,13 @@ Path ProgramFolder() { return std::filesystem::read_symlink("/proc/self/exe").pa
 
 Path ConfigFolder() { return FolderFromEnvironment("XDG_CONFIG_HOME").value_or(HomeFolder() / ".config"); }
 
+Path TemporaryFilesFolder() {
+    std::error_code absent;
+    if (const char* named = std::getenv("TMPDIR"); named && *named && std::filesystem::is_directory(named, absent))
+        return named;
+    return "/tmp";
+}
+
 Path DocumentsFolder() {
     constexpr std::string_view kAssignment = "XDG_DOCUMENTS_DIR=\"";
     constexpr std::string_view kHome = "$HOME/";

@@ -10,6 +10,9 @@ Path ProgramFolder();
 /// Where the user's settings live: `$XDG_CONFIG_HOME`, or `~/.config`.
 Path ConfigFolder();
 
+/// Where temporary files go: `$TMPDIR` when it names a folder, as the system's own routines take it, else "/tmp".
+Path TemporaryFilesFolder();
+
 /// The user's documents folder as the desktop defines it, or `~/Documents`. It may not exist yet.
 Path DocumentsFolder();
 

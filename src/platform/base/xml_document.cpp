@@ -14,9 +14,9 @@ namespace {
 constexpr int kMaxDepth = 1000;
 constexpr size_t kMaxAttributes = 1000;
 
-// References are resolved here, because pugixml would end the text at "&#0;" and let unknown ones pass.
-constexpr unsigned kParseOptions =
-    pugi::parse_cdata | pugi::parse_eol | pugi::parse_wconv_attribute | pugi::parse_ws_pcdata | pugi::parse_fragment;
+// References and line ends are resolved here, because pugixml would end the text at "&#0;" and let unknown ones
+// pass, and because its values then stay the document's own bytes, whose places errors can give.
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_ws_pcdata | pugi::parse_fragment;
 
 struct Entity {
     std::string_view name;
@@ -24,90 +24,272 @@ struct Entity {
 };
 constexpr Entity kEntities[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
 
-[[noreturn]] void Malformed(const std::string& reason) { throw EXmlError("The XML is not well-formed: " + reason); }
+enum class Context { kText, kAttribute };
 
-/// Reads what pugixml leaves of a document: references, and the characters that a document may hold.
+/// One character of a document in the encoding that the parser found, and the bytes it takes.
+struct Character {
+    char32_t code;
+    size_t size;
+};
+
+Character ReadCharacter(std::string_view bytes, size_t at, pugi::xml_encoding encoding) {
+    const auto byte = [&](size_t i) -> char32_t { return at + i < bytes.size() ? uint8_t(bytes[at + i]) : 0; };
+    const auto unit16 = [&](size_t i) {
+        return encoding == pugi::encoding_utf16_le ? byte(i) | byte(i + 1) << 8 : byte(i) << 8 | byte(i + 1);
+    };
+    switch (encoding) {
+        case pugi::encoding_latin1: return {byte(0), 1};
+        case pugi::encoding_utf16_le:
+        case pugi::encoding_utf16_be: {
+            const char32_t first = unit16(0), second = unit16(2);
+            if (first >= 0xD800 && first < 0xDC00 && second >= 0xDC00 && second < 0xE000)
+                return {0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00), 4};
+            return {first, 2};
+        }
+        case pugi::encoding_utf32_le: return {byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24, 4};
+        case pugi::encoding_utf32_be: return {byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3), 4};
+        default: {
+            // A stray byte of UTF-8 counts as a character of its own.
+            const char32_t lead = byte(0);
+            Character read{lead, 1};
+            if (lead < 0xC0) return read;
+            const size_t wanted = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            read.code = lead & (0x7F >> wanted);
+            while (read.size < wanted && (byte(read.size) & 0xC0) == 0x80)
+                read.code = read.code << 6 | (byte(read.size++) & 0x3F);
+            return read;
+        }
+    }
+}
+
+size_t Utf8Length(char32_t code) { return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4; }
+
+/// Places in a document as an editor shows them: lines, characters and bytes of the document as it was given, counted
+/// up to the places that a parser gives, which come in the order of the document.
+class PlaceCounter {
+public:
+    PlaceCounter(std::string_view bytes, pugi::xml_encoding encoding) : bytes_(bytes), encoding_(encoding) {}
+
+    /// `stop` counts bytes of what the parser read: the document itself in UTF-8, else its conversion to UTF-8.
+    XmlNode::Place Advance(size_t stop) {
+        // Other encodings are parsed from a conversion to UTF-8, into which the parser's offsets then point.
+        const bool in_place = encoding_ == pugi::encoding_utf8;
+        while (parsed_ < stop && at_ < bytes_.size()) {
+            const Character character = ReadCharacter(bytes_, at_, encoding_);
+            at_ += character.size;
+            parsed_ += in_place ? character.size : Utf8Length(character.code);
+            // A byte order mark is not shown as a character of the first line.
+            if (character.code == 0xFEFF && at_ == character.size) continue;
+            // A line ends in a line feed, or in a carriage return that no line feed follows.
+            const bool ends = character.code == '\n' ||
+                              (character.code == '\r' &&
+                               (at_ >= bytes_.size() || ReadCharacter(bytes_, at_, encoding_).code != '\n'));
+            if (ends) {
+                ++place_.line;
+                place_.column = 1;
+            } else {
+                ++place_.column;
+            }
+        }
+        return place_;
+    }
+
+    std::string Text() const {
+        return "line " + std::to_string(place_.line) + ", column " + std::to_string(place_.column) + " (offset " +
+               std::to_string(at_) + ")";
+    }
+
+private:
+    std::string_view bytes_;
+    pugi::xml_encoding encoding_;
+    size_t at_ = 0, parsed_ = 0;
+    XmlNode::Place place_{1, 1};
+};
+
+std::string PlaceOf(std::string_view bytes, pugi::xml_encoding encoding, size_t stop) {
+    PlaceCounter counter(bytes, encoding);
+    counter.Advance(stop);
+    return counter.Text();
+}
+
+/// The offset of the first byte of invalid UTF-8 that is no part of a character.
+size_t InvalidUtf8At(std::string_view text) {
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t size = 1;
+        while (size <= 4 && !IsValidUtf8(text.substr(at, size))) ++size;
+        if (size > 4 || at + size > text.size()) return at;
+        at += size;
+    }
+    return at;
+}
+
+/// Reads what pugixml leaves of a document: references, line ends, and the characters that a document may hold.
 class ContentReader {
 public:
-    explicit ContentReader(XmlCharacters allowed) : allowed_(allowed) {}
+    ContentReader(std::string_view bytes, pugi::xml_encoding encoding, XmlCharacters allowed)
+        : bytes_(bytes), encoding_(encoding), allowed_(allowed), elements_(bytes, encoding) {}
 
-    void ReadContent(pugi::xml_node source, XmlNode& node, int depth) const {
-        if (depth > kMaxDepth) Malformed("elements are nested too deeply");
+    /// The one element at the top of the document; text beside it is an error, as is a second one or none.
+    XmlNode ReadDocument(pugi::xml_node document) {
+        pugi::xml_node root;
+        for (pugi::xml_node child : document.children()) {
+            FindBase(child);
+            if (child.type() == pugi::node_element) {
+                if (root) Malformed("there must be exactly one root element", child.name() - 1);
+                root = child;
+            } else if (child.type() == pugi::node_cdata) {
+                // At the "<![CDATA[" before the section's text.
+                Malformed("there must be exactly one root element", child.value() - 9);
+            } else if (child.type() == pugi::node_pcdata) {
+                const std::string_view text = child.value();
+                const size_t first = text.find_first_not_of(" \t\r\n");
+                if (first != text.npos) Malformed("there must be exactly one root element", text.data() + first);
+            }
+        }
+        if (!root) MalformedAt("there must be exactly one root element", std::string_view::npos);
+        XmlNode node(Checked(root.name()));
+        ReadElement(root, node, 1);
+        return node;
+    }
+
+    /// What pugixml refused, where it stopped. A document that ends inside an element is told apart from one whose
+    /// end tags do not match.
+    [[noreturn]] void Refuse(const pugi::xml_document& partial, const pugi::xml_parse_result& result) const {
+        const size_t stop = result.offset < 0 ? 0 : size_t(result.offset);
+        // The parser holds back the last character of a document, and stops there when it ends too early.
+        if (result.status == pugi::status_end_element_mismatch && EndsAt(stop + 1)) {
+            // The last element of the top is one that is still open.
+            pugi::xml_node open = partial.last_child();
+            while (open && open.type() != pugi::node_element) open = open.previous_sibling();
+            if (open) {
+                MalformedAt("the document ends before the element \"" + std::string(open.name()) + "\" is closed",
+                            std::string_view::npos);
+            }
+        }
+        MalformedAt(result.description(), stop);
+    }
+
+private:
+    /// Elements come in the order of the document, so that their places are counted once.
+    void ReadElement(pugi::xml_node source, XmlNode& node, int depth) {
+        node.SetSourcePlace(elements_.Advance(size_t(source.name() - 1 - base_)));
+        ReadAttributes(source, node);
         const bool has_markup =
             source.find_child([](pugi::xml_node child) { return child.type() != pugi::node_pcdata; });
         std::string text;
         for (pugi::xml_node child : source.children()) {
             if (child.type() == pugi::node_element) {
-                XmlNode& element = node.AddChild(Checked(child.name()));
-                ReadAttributes(child, element);
-                ReadContent(child, element, depth + 1);
+                if (depth >= kMaxDepth) Malformed("elements are nested too deeply", child.name() - 1);
+                ReadElement(child, node.AddChild(Checked(child.name())), depth + 1);
             } else if (child.type() == pugi::node_cdata) {
-                text += Checked(child.value());
+                AppendNormalized(text, Checked(child.value()), Context::kText);
             } else if (!has_markup || !Trim(child.value()).empty()) {
-                text += Unescape(child.value());
+                text += Unescape(child.value(), Context::kText);
             }
         }
         node.SetText(std::move(text));
     }
 
-private:
+    void ReadAttributes(pugi::xml_node source, XmlNode& node) const {
+        for (pugi::xml_attribute attribute : source.attributes()) {
+            const std::string_view name = Checked(attribute.name());
+            if (node.Has(name)) Malformed("repeated attribute " + std::string(name), name.data());
+            if (node.Attributes().size() == kMaxAttributes) Malformed("too many attributes", name.data());
+            node.SetString(name, Unescape(attribute.value(), Context::kAttribute));
+        }
+    }
+
     char32_t ResolveReference(std::string_view name) const {
         for (const Entity& entity : kEntities) {
             if (entity.name == name) return entity.character;
         }
+        // The place is that of the "&" before the name.
+        const char* at = name.data() - 1;
         if (name.starts_with('#')) {
             const bool hexadecimal = name.starts_with("#x");
             const char* last = name.data() + name.size();
             uint32_t code;
             const auto [end, error] = std::from_chars(name.data() + 1 + hexadecimal, last, code, hexadecimal ? 16 : 10);
-            if (error == std::errc() && end == last && code <= 0x10FFFF) return CheckedCharacter(code);
+            if (error == std::errc() && end == last && code <= 0x10FFFF) return CheckedCharacter(code, at);
         }
-        Malformed("unknown entity \"&" + std::string(name.substr(0, 32)) + ";\"");
+        Malformed("unknown entity \"&" + std::string(name.substr(0, 32)) + ";\"", at);
     }
 
-    char32_t CheckedCharacter(char32_t character) const {
+    char32_t CheckedCharacter(char32_t character, const char* at) const {
         if (allowed_ == XmlCharacters::kXml10 && !IsXmlCharacter(character))
-            Malformed("the character U+" + IntToHex(character, 4) + " is not allowed");
+            Malformed("the character U+" + IntToHex(character, 4) + " is not allowed", at);
         return character;
     }
 
     std::string_view Checked(std::string_view text) const {
-        if (!IsValidUtf8(text)) Malformed("invalid character encoding");
+        if (!IsValidUtf8(text)) Malformed("invalid character encoding", text.data() + InvalidUtf8At(text));
         if (allowed_ != XmlCharacters::kXml10) return text;
         // Valid UTF-8 holds no surrogates, so only single bytes and U+FFFE and U+FFFF can be wrong.
-        for (char c : text) CheckedCharacter(static_cast<uint8_t>(c) < 0x20 ? c : ' ');
+        for (const char& c : text) CheckedCharacter(static_cast<uint8_t>(c) < 0x20 ? c : ' ', &c);
         for (std::string_view never : {"\xEF\xBF\xBE", "\xEF\xBF\xBF"}) {
-            if (text.find(never) != std::string_view::npos) CheckedCharacter(0xFFFE);
+            if (const size_t at = text.find(never); at != std::string_view::npos) CheckedCharacter(0xFFFE, &text[at]);
         }
         return text;
     }
 
-    std::string Unescape(std::string_view raw) const {
+    /// Appends `raw` with its line ends as a parser gives them: each a line feed, and in an attribute every white
+    /// space character a blank.
+    static void AppendNormalized(std::string& text, std::string_view raw, Context context) {
+        const bool in_attribute = context == Context::kAttribute;
+        if (raw.find_first_of(in_attribute ? "\r\n\t" : "\r") == std::string_view::npos) {
+            text += raw;
+            return;
+        }
+        for (size_t i = 0; i < raw.size(); ++i) {
+            char c = raw[i];
+            if (c == '\r') {
+                if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
+                c = '\n';
+            }
+            text += in_attribute && (c == '\n' || c == '\t') ? ' ' : c;
+        }
+    }
+
+    std::string Unescape(std::string_view raw, Context context) const {
         std::string text;
         Checked(raw);
         for (size_t start; (start = raw.find('&')) != std::string_view::npos;) {
             const size_t end = raw.find(';', start);
-            if (end == std::string_view::npos) Malformed("\"&\" does not begin a reference");
-            text += raw.substr(0, start);
+            if (end == std::string_view::npos) Malformed("\"&\" does not begin a reference", &raw[start]);
+            AppendNormalized(text, raw.substr(0, start), context);
             AppendUtf8(text, ResolveReference(raw.substr(start + 1, end - start - 1)));
             raw.remove_prefix(end + 1);
         }
-        text += raw;
+        AppendNormalized(text, raw, context);
         return text;
     }
 
-    void ReadAttributes(pugi::xml_node source, XmlNode& node) const {
-        for (pugi::xml_attribute attribute : source.attributes()) {
-            if (node.Has(Checked(attribute.name()))) Malformed(std::string("repeated attribute ") + attribute.name());
-            if (node.Attributes().size() == kMaxAttributes) Malformed("too many attributes");
-            node.SetString(attribute.name(), Unescape(attribute.value()));
-        }
+    /// The parser's buffer, into which the names and values of its nodes point.
+    void FindBase(pugi::xml_node node) {
+        if (base_ != nullptr) return;
+        const ptrdiff_t offset = node.offset_debug();
+        if (offset >= 0) base_ = (node.type() == pugi::node_element ? node.name() : node.value()) - offset;
     }
 
-    XmlCharacters allowed_;
-};
+    bool EndsAt(size_t stop) const {
+        return PlaceOf(bytes_, encoding_, stop) == PlaceOf(bytes_, encoding_, std::string_view::npos);
+    }
 
-enum class Context { kText, kAttribute };
+    [[noreturn]] void Malformed(const std::string& reason, const char* at) const {
+        MalformedAt(reason, base_ != nullptr ? size_t(at - base_) : 0);
+    }
+
+    [[noreturn]] void MalformedAt(const std::string& reason, size_t stop) const {
+        throw EXmlError("The XML is not well-formed: " + reason + " at " + PlaceOf(bytes_, encoding_, stop));
+    }
+
+    std::string_view bytes_;
+    pugi::xml_encoding encoding_;
+    XmlCharacters allowed_;
+    const char* base_ = nullptr;
+    PlaceCounter elements_;
+};
 
 void AppendEscaped(std::string& out, std::string_view text, Context context) {
     const bool in_attribute = context == Context::kAttribute;
@@ -169,72 +351,6 @@ void AppendElement(std::string& out, const XmlNode& node, bool indent, int depth
     out.append("</").append(node.Name()).append(">");
 }
 
-/// One character of a document in the encoding that the parser found, and the bytes it takes.
-struct Character {
-    char32_t code;
-    size_t size;
-};
-
-Character ReadCharacter(std::string_view bytes, size_t at, pugi::xml_encoding encoding) {
-    const auto byte = [&](size_t i) -> char32_t { return at + i < bytes.size() ? uint8_t(bytes[at + i]) : 0; };
-    const auto unit16 = [&](size_t i) {
-        return encoding == pugi::encoding_utf16_le ? byte(i) | byte(i + 1) << 8 : byte(i) << 8 | byte(i + 1);
-    };
-    switch (encoding) {
-        case pugi::encoding_latin1: return {byte(0), 1};
-        case pugi::encoding_utf16_le:
-        case pugi::encoding_utf16_be: {
-            const char32_t first = unit16(0), second = unit16(2);
-            if (first >= 0xD800 && first < 0xDC00 && second >= 0xDC00 && second < 0xE000)
-                return {0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00), 4};
-            return {first, 2};
-        }
-        case pugi::encoding_utf32_le: return {byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24, 4};
-        case pugi::encoding_utf32_be: return {byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3), 4};
-        default: {
-            // A stray byte of UTF-8 counts as a character of its own.
-            const char32_t lead = byte(0);
-            Character read{lead, 1};
-            if (lead < 0xC0) return read;
-            const size_t wanted = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-            read.code = lead & (0x7F >> wanted);
-            while (read.size < wanted && (byte(read.size) & 0xC0) == 0x80)
-                read.code = read.code << 6 | (byte(read.size++) & 0x3F);
-            return read;
-        }
-    }
-}
-
-size_t Utf8Length(char32_t code) { return code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4; }
-
-/// Where a parser stopped, as an editor shows it: lines, characters and bytes of the document as it was given.
-std::string PlaceOf(std::string_view bytes, const pugi::xml_parse_result& result) {
-    // Other encodings are parsed from a conversion to UTF-8, into which the parser's offset then points.
-    const bool in_place = result.encoding == pugi::encoding_utf8;
-    const size_t stop = result.offset < 0 ? 0 : size_t(result.offset);
-    size_t at = 0, parsed = 0;
-    int64_t line = 1, column = 1;
-    while (parsed < stop && at < bytes.size()) {
-        const Character character = ReadCharacter(bytes, at, result.encoding);
-        at += character.size;
-        parsed += in_place ? character.size : Utf8Length(character.code);
-        // A byte order mark is not shown as a character of the first line.
-        if (character.code == 0xFEFF && at == character.size) continue;
-        // A line ends in a line feed, or in a carriage return that no line feed follows.
-        const bool ends =
-            character.code == '\n' ||
-            (character.code == '\r' && (at >= bytes.size() || ReadCharacter(bytes, at, result.encoding).code != '\n'));
-        if (ends) {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column) + " (offset " + std::to_string(at) +
-           ")";
-}
-
 }  // namespace
 
 bool IsXmlCharacter(char32_t character) {
@@ -246,16 +362,20 @@ bool IsXmlCharacter(char32_t character) {
 XmlNode ParseXml(std::string_view bytes, XmlCharacters allowed) {
     pugi::xml_document source;
     const pugi::xml_parse_result result = source.load_buffer(bytes.data(), bytes.size(), kParseOptions);
-    if (!result) Malformed(result.description() + (" at " + PlaceOf(bytes, result)));
-
-    XmlNode document("");
-    ContentReader(allowed).ReadContent(source, document, 0);
-    if (document.Children().size() != 1 || !document.Text().empty())
-        Malformed("there must be exactly one root element");
-    return std::move(document.Children().front());
+    ContentReader reader(bytes, result.encoding, allowed);
+    if (!result) reader.Refuse(source, result);
+    return reader.ReadDocument(source);
 }
 
-XmlNode LoadXmlFile(const Path& path) { return ParseXml(AsText(ReadFileBytes(path))); }
+XmlNode LoadXmlFile(const Path& path) {
+    const Bytes content = ReadFileBytes(path);
+    try {
+        return ParseXml(AsText(content));
+    } catch (const EXmlError& error) {
+        // A document may name others, whose lines would otherwise pass for its own.
+        throw EXmlError("Cannot read file \"" + path.string() + "\". " + error.what());
+    }
+}
 
 std::string FormatXml(const XmlNode& root, XmlFormat format) {
     std::string out = format.declaration ? "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" : "";

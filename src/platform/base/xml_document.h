@@ -16,6 +16,8 @@ XmlNode ParseXml(std::string_view bytes, XmlCharacters allowed = XmlCharacters::
 
 /// Tab, line feed, carriage return, and every character from U+0020 but the surrogates, U+FFFE and U+FFFF.
 bool IsXmlCharacter(char32_t character);
+
+/// A malformed file throws `EXmlError` with its name; one that cannot be read throws as `ReadFileBytes` does.
 XmlNode LoadXmlFile(const Path& path);
 
 struct XmlFormat {

@@ -14,7 +14,7 @@ const XmlNode* XmlNode::FindChild(std::string_view name) const {
 
 const XmlNode& XmlNode::Child(std::string_view name) const {
     if (const XmlNode* child = FindChild(name)) return *child;
-    throw EXmlError("Element \"" + name_ + "\" has no element \"" + std::string(name) + "\"");
+    Fail("Element \"" + name_ + "\" has no element \"" + std::string(name) + "\"");
 }
 
 const std::string* XmlNode::FindAttribute(std::string_view name) const {
@@ -26,7 +26,7 @@ const std::string* XmlNode::FindAttribute(std::string_view name) const {
 
 const std::string& XmlNode::GetString(std::string_view name) const {
     if (const std::string* value = FindAttribute(name)) return *value;
-    throw EXmlError("Element \"" + name_ + "\" has no attribute \"" + std::string(name) + "\"");
+    Fail("Element \"" + name_ + "\" has no attribute \"" + std::string(name) + "\"");
 }
 
 std::string XmlNode::GetString(std::string_view name, std::string_view fallback) const {
@@ -64,8 +64,13 @@ void XmlNode::SetInt(std::string_view name, int64_t value) { SetString(name, std
 void XmlNode::SetFloat(std::string_view name, double value) { SetString(name, FloatToExactStr(value)); }
 
 void XmlNode::RejectAttribute(std::string_view name) const {
-    throw EXmlError("'" + GetString(name) + "' is not a valid value for attribute \"" + std::string(name) +
-                    "\" of element \"" + name_ + "\"");
+    Fail("'" + GetString(name) + "' is not a valid value for attribute \"" + std::string(name) + "\" of element \"" +
+         name_ + "\"");
+}
+
+void XmlNode::Fail(const std::string& message) const {
+    if (place_.line == 0) throw EXmlError(message);
+    throw EXmlError(message + " at line " + std::to_string(place_.line) + ", column " + std::to_string(place_.column));
 }
 
 }  // namespace reelpost::inline platform

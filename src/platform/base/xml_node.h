@@ -26,6 +26,11 @@ public:
         bool operator==(const NamedValue&) const = default;
     };
 
+    /// Where an element begins in the document that it was read from; line 0 for one made otherwise.
+    struct Place {
+        int64_t line = 0, column = 0;
+    };
+
     explicit XmlNode(std::string_view name) : name_(name) {}
 
     const std::string& Name() const { return name_; }
@@ -70,14 +75,25 @@ public:
     /// Throws the error for an attribute whose value the caller cannot use.
     [[noreturn]] void RejectAttribute(std::string_view name) const;
 
-    bool operator==(const XmlNode&) const = default;
+    const Place& SourcePlace() const { return place_; }
+    void SetSourcePlace(Place place) { place_ = place; }
+
+    /// Where the elements were read from does not count.
+    bool operator==(const XmlNode& other) const {
+        return name_ == other.name_ && text_ == other.text_ && writes_cdata_ == other.writes_cdata_ &&
+               attributes_ == other.attributes_ && children_ == other.children_;
+    }
 
 private:
+    /// The errors about the element say where it stands, when it was read from a document.
+    [[noreturn]] void Fail(const std::string& message) const;
+
     std::string name_;
     std::string text_;
     bool writes_cdata_ = false;
     std::vector<NamedValue> attributes_;
     std::list<XmlNode> children_;
+    Place place_;
 };
 
 }  // namespace reelpost::inline platform

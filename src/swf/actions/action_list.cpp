@@ -205,13 +205,18 @@ void TSWFActionList::WriteToStream(TBitsEngine& engine) const {
 void ReadActionList(TBitsEngine& engine, TSWFActionList& list, int64_t count) {
     // An action takes a few bytes in a file, and a few dozen in memory. Both guesses are kept modest.
     constexpr int64_t kMemoryPerByte = 16, kBytesPerAction = 8, kMostActionsGuessed = 1 << 16;
+    // An action's object, its share of the arena's books and its place in the list.
+    constexpr int64_t kActionCost = 48;
     const ActionArena::Handle arena = ActionArena::Open(std::max<int64_t>(count, 0) * kMemoryPerByte);
     const PushValueMemory::ArenaScope lending(*arena);
     TSWFActionList actions;
-    actions.reserve(std::clamp<int64_t>(count / kBytesPerAction, 0, kMostActionsGuessed));
+    const int64_t guessed = std::clamp<int64_t>(count / kBytesPerAction, 0, kMostActionsGuessed);
+    ChargeModel(guessed * int64_t{sizeof(TSWFActionList::value_type)});
+    actions.reserve(guessed);
     for (int64_t used = 0; used < count; used += actions.back()->TotalSize()) {
         const uint8_t code = engine.ReadByte();
         if (code == 0) break;
+        ChargeModel(kActionCost);
         actions.push_back(ReadAction(engine, code, *arena));
     }
     LabelPlacer(actions, *arena).MoveInto(list);

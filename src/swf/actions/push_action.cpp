@@ -146,7 +146,10 @@ void TSWFActionPush::MapBody(BodyMap& body) {
     // Most pushes have a few values, and growing the list for each would cost more than reading them.
     if (!body.Reading()) return body.Rest(Values, [&](TPushValueInfo& info) { WriteValue(body.Engine(), info); });
     Values.reserve(std::min(BodyLength / 2, 4));
-    while (!body.Engine().AtEnd()) Values.push_back(ReadValue(body.Engine()));
+    while (!body.Engine().AtEnd()) {
+        ChargeModel(sizeof(TPushValueInfo));
+        Values.push_back(ReadValue(body.Engine()));
+    }
 }
 
 void TSWFActionPush::MapXml(XmlMap& xml) { xml.Items("Variable", Values, XmlMap::Match::kAnyName, MapValue); }

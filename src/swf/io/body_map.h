@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "swf/io/bits_engine.h"
+#include "swf/io/model_allowance.h"
 #include "swf/io/records.h"
 
 namespace reelpost::swf {
@@ -82,7 +83,7 @@ public:
     template <typename List, typename Map>
     void Items(List& list, size_t count, Map map) {
         if (!reading_ && count != list.size()) throw ESWFError("Lists that belong together differ in length");
-        for (size_t i = 0; i < count; ++i) map(reading_ ? list.emplace_back() : list[i]);
+        for (size_t i = 0; i < count; ++i) map(reading_ ? Append(list) : list[i]);
     }
     template <std::integral Count, typename List, typename Map>
     void Counted(List& list, Map map) {
@@ -96,17 +97,24 @@ public:
     template <typename List, typename Map>
     void Rest(List& list, Map map) {
         if (!reading_) return Items(list, list.size(), map);
-        while (!engine_.AtEnd()) map(list.emplace_back());
+        while (!engine_.AtEnd()) map(Append(list));
     }
     /// Items up to a zero byte.
     template <typename List, typename Map>
     void Terminated(List& list, Map map) {
         if (!reading_) Items(list, list.size(), map);
-        while (reading_ && PeekByte() != 0) map(list.emplace_back());
+        while (reading_ && PeekByte() != 0) map(Append(list));
         Reserved(8);
     }
 
 private:
+    /// A new item, charged to the allowance of the movie being read.
+    template <typename List>
+    auto& Append(List& list) {
+        ChargeModel(sizeof(typename List::value_type));
+        return list.emplace_back();
+    }
+
     template <Scalar T>
     void Transfer(T& value) {
         reading_ ? void(value = engine_.Read<T>()) : engine_.Write<T>(value);

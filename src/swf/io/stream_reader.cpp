@@ -8,6 +8,7 @@
 #include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
 #include "platform/base/zlib_stream.h"
+#include "swf/io/model_allowance.h"
 #include "swf/io/parallel_runs.h"
 #include "swf/io/timeline.h"
 #include "swf/io/write_sharing.h"
@@ -28,19 +29,83 @@ std::unique_ptr<TSWFObject> RawTag(uint16_t code, ByteSpan body, std::string des
     return tag;
 }
 
-/// Memory is taken at once only for a length that the compressed bytes make plausible; beyond that, as bytes arrive.
-Bytes InflateUpTo(TStream& source, int64_t length) {
-    constexpr int64_t kUsualRatio = 8;
-    Bytes content(std::min(length, kUsualRatio * source.Remaining()));
-    try {
-        InflateStream inflater(source);
-        content.resize(inflater.Read(content.data(), content.size()));
-        const Bytes rest = inflater.ReadUpTo(length - content.size());
-        content.insert(content.end(), rest.begin(), rest.end());
-    } catch (const EZlibError& error) {
-        throw EZlibError("The compressed movie is damaged (" + std::string(error.what()) + ")");
+constexpr int64_t kLargestInflation = 1032;
+// The body is taken in steps, so that a movie is judged by its tags before all of it has arrived.
+constexpr size_t kInflateStep = 1024 * 1024;
+constexpr size_t kMostNesting = 32;
+
+/// Follows the tag headers of a movie's content as it arrives, into sprites too: it finds where the main timeline
+/// ends, and refuses a timeline of more frames, or a body of more tags, than a movie can hold.
+class TimelineWalk {
+public:
+    explicit TimelineWalk(int64_t stored_bytes) : stored_bytes_(stored_bytes) {}
+
+    /// Follows what `content` (the header of the movie, then its tags) holds; answers where the content ends once
+    /// the main timeline's End tag is there.
+    std::optional<size_t> Follow(ByteSpan content) {
+        if (!next_) {
+            if (content.empty()) return std::nullopt;
+            // The stage rectangle, then the rate and the count of frames.
+            next_ = (5 + 4 * (content[0] >> 3) + 7) / 8 + 4;
+        }
+        size_t& next = *next_;
+        for (;;) {
+            while (!sprites_.empty() && next >= sprites_.back().end) {
+                next = sprites_.back().end;
+                sprites_.pop_back();
+            }
+            if (next + 2 > content.size()) return std::nullopt;
+            const uint16_t word = Load<uint16_t>(content.data() + next, std::endian::little);
+            size_t body = next + 2;
+            size_t length = word & 63;
+            if (length == 63) {
+                if (body + 4 > content.size()) return std::nullopt;
+                length = Load<uint32_t>(content.data() + body, std::endian::little);
+                body += 4;
+            }
+            CountTag(next);
+            const uint16_t code = word >> 6;
+            if (code == tagEnd && sprites_.empty()) {
+                if (body + length > content.size()) return std::nullopt;
+                return body + length;
+            }
+            if (code == tagEnd) {
+                // What a sprite holds after its End is not read.
+                next = sprites_.back().end;
+                continue;
+            }
+            if (code == tagShowFrame) CountFrame(sprites_.empty() ? frames_ : sprites_.back().frames);
+            if (code == tagDefineSprite && length >= 4 && sprites_.size() < kMostNesting) {
+                const size_t end = body + length;
+                sprites_.push_back({sprites_.empty() ? end : std::min(end, sprites_.back().end)});
+                next = body + 4;
+                continue;
+            }
+            next = body + length;
+        }
     }
-    return content;
+
+private:
+    struct Sprite {
+        size_t end;
+        int frames = 0;
+    };
+
+    void CountTag(size_t reached) {
+        if (++tags_ * ModelAllowance::kTagCost <= ModelAllowance::Limit(int64_t(reached), stored_bytes_)) return;
+        throw EOutOfResources("The movie holds more tags than a movie of its size can (" + std::to_string(tags_) +
+                              " in its first " + std::to_string(reached) + " bytes)");
+    }
+
+    std::optional<size_t> next_;
+    std::vector<Sprite> sprites_;
+    int frames_ = 0;
+    int64_t tags_ = 0;
+    int64_t stored_bytes_;
+};
+
+bool OnlyZeros(ByteSpan bytes) {
+    return std::ranges::all_of(bytes, [](uint8_t b) { return b == 0; });
 }
 
 constexpr std::string_view kLzmaSignature = "ZWS";
@@ -122,13 +187,49 @@ void TSWFStreamReader::LoadFromStream(TStream& stream) {
     }
     version_ = stream.ReadValue<uint8_t>();
     const int64_t length = int64_t{stream.ReadValue<uint32_t>()} - kPlainHeaderSize;
-    Bytes content = compressed_ ? InflateUpTo(stream, std::max<int64_t>(length, 0)) : stream.ReadToEnd();
-    // Players show what arrived of a cut movie, so it is kept too.
-    if (std::ssize(content) < length) Warn("The movie is shorter than its header says");
+    const int64_t stored = stream.Remaining();
+    stored_bytes_ += stored;
+    Bytes content = ReadContent(stream, std::max<int64_t>(length, 0), stored);
     ViewStream header(content);
     ReadHeader(header);
     content.erase(content.begin(), content.begin() + header.Position());
     AppendBody(std::move(content));
+}
+
+Bytes TSWFStreamReader::ReadContent(TStream& stream, int64_t length, int64_t stored) {
+    // A plain movie is read to the end of its file, a compressed one as far as its header says.
+    std::optional<InflateStream> inflater;
+    if (compressed_) inflater.emplace(stream);
+    TStream& source = compressed_ ? static_cast<TStream&>(*inflater) : stream;
+    const int64_t wanted = compressed_ ? length : stored;
+    Bytes content;
+    // Room is taken at once for no more than the stored bytes can give: zlib inflates a byte into at most about a
+    // thousand. Pages of it that are never written take no memory.
+    content.reserve(std::min<int64_t>(wanted, kLargestInflation * stored + kInflateStep));
+    TimelineWalk walk(stored);
+    std::optional<size_t> end;
+    try {
+        while (!end && std::ssize(content) < wanted) {
+            const size_t before = content.size();
+            const size_t step = std::min<int64_t>(kInflateStep, wanted - before);
+            content.resize(before + step);
+            content.resize(before + source.Read(content.data() + before, content.size() - before));
+            if (content.size() == before) break;
+            end = walk.Follow(content);
+        }
+    } catch (const EZlibError& error) {
+        throw EZlibError("The compressed movie is damaged (" + std::string(error.what()) + ")");
+    }
+    if (!end) {
+        // Players show what arrived of a cut movie, so it is kept too.
+        if (std::ssize(content) < length) Warn("The movie is shorter than its header says");
+        return content;
+    }
+    // A player reads no further than the End tag of the main timeline. Zero bytes after it are mere padding.
+    if (!OnlyZeros(ByteSpan(content).subspan(*end)))
+        Warn("The movie goes on after its End tag; what follows is left out");
+    content.resize(*end);
+    return content;
 }
 
 TSWFTagInfo& TSWFStreamReader::GetTagInfo(size_t index) {
@@ -147,6 +248,9 @@ void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
     ViewStream body(GetBodyStream().Data());
     TBitsEngine engine(body);
     ReadContext context{.Version = version_, .ParseContent = parse_content};
+    ModelAllowance allowance(body.Size(), stored_bytes_ > 0 ? stored_bytes_ : body.Size());
+    ModelAllowance::Scope charging(&allowance);
+    int frames = 0;
     // A handler may look at the entries and objects made so far, so with one each object is made as its tag is met.
     const bool in_order = OnTagFilter != nullptr || OnProgress != nullptr;
     std::vector<PendingObject> pending;
@@ -161,8 +265,10 @@ void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
             }
             const bool clipped = header->length > body.Remaining();
             const auto length = static_cast<uint32_t>(std::min(header->length, body.Remaining()));
+            ChargeModel(ModelAllowance::kTagCost);
             Tags.push_back({header->code, frame, header->is_long, offset, length});
             body.Seek(length, soCurrent);
+            if (header->code == tagShowFrame) CountFrame(frames);
             frame += header->code == tagShowFrame;
             if (clipped) Warn("The last tag, " + TagName(header->code) + ", runs past the end of the movie");
 
@@ -179,12 +285,15 @@ void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
                 pending.push_back({Tags.size() - 1, header->length, context});
             }
         }
+    } catch (const EOutOfResources&) {
+        throw;
     } catch (...) {
         // The tags before the failure get their objects, as when each is made as it is met.
         CreatePendingObjects(pending);
         throw;
     }
     CreatePendingObjects(pending);
+    charging.Settle();
 }
 
 void TSWFStreamReader::CreatePendingObjects(std::span<const PendingObject> pending) {
@@ -193,8 +302,10 @@ void TSWFStreamReader::CreatePendingObjects(std::span<const PendingObject> pendi
     for (const PendingObject& object : pending) weights.push_back(Tags[object.index].BodyLength);
     std::atomic<size_t> first_failure = pending.size();
     // Each tag is read on its own, so the tags of a large movie are shared out among threads.
+    ModelAllowance* allowance = ModelAllowance::ThisThread().allowance;
     try {
         WorkInRuns(weights, [&](size_t first, size_t end) {
+            const ModelAllowance::Scope charging(allowance);
             for (size_t i = first; i < end; ++i) {
                 ReadContext context = pending[i].context;
                 try {
@@ -219,6 +330,9 @@ void TSWFStreamReader::CreateObject(TSWFTagInfo& entry, int64_t declared_length,
     TBitsEngine engine(body);
     try {
         entry.TagObject = ReadTag({entry.Code, declared_length, entry.LongHeader}, engine, context);
+    } catch (const EOutOfResources&) {
+        // The movie is refused, not this tag alone.
+        throw;
     } catch (const Exception& error) {
         entry.TagObject = RawTag(entry.Code, body.Data(), error.what());
         entry.Code = TSWFByteCodeTag::kCode;
@@ -379,17 +493,20 @@ bool TSWFStreamReader::LoadFromXML(const XmlNode& root, bool read_header) {
                                                       ? std::optional(Narrow<uint16_t>(root.GetInt("FrameCount")))
                                                       : std::nullopt;
     if (read_header) FrameCount = 0;
+    int frames = FrameCount;
 
     bool complete = true;
     size_t index = 0;
     for (const XmlNode& child : root.Children()) {
         Progress(index + 1, root.Children().size(), ProgressStage::kLoadXml);
+        bool shows_frame = false;
         try {
             if (auto tag = ReadTagFromXML(child, XMLSettings, {.Version = version_})) {
+                shows_frame = tag->StoredCode() == tagShowFrame;
                 Tags.push_back({.Code = EntryCode(*tag),
                                 .Frame = static_cast<uint16_t>(FrameCount + 1),
                                 .TagObject = std::move(tag)});
-                FrameCount += Tags.back().Code == tagShowFrame;
+                FrameCount += shows_frame;
             }
         } catch (const Exception& error) {
             complete = false;
@@ -397,6 +514,7 @@ bool TSWFStreamReader::LoadFromXML(const XmlNode& root, bool read_header) {
             Warn("Error reading node: " + std::to_string(index) + "\r " + element.substr(0, kLongestQuotedElement) +
                  "\n" + error.what());
         }
+        if (shows_frame) CountFrame(frames);
         ++index;
     }
     if (stated_frames) FrameCount = *stated_frames;

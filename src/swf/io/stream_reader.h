@@ -63,6 +63,8 @@ public:
 
 private:
     void ReadHeader(TStream& stream);
+    /// The header's rectangle, rate and count, and the tags up to the main timeline's End tag.
+    Bytes ReadContent(TStream& stream, int64_t length, int64_t stored);
     void ReadHeader(const XmlNode& root);
     ByteSpan BodyOf(const TSWFTagInfo& entry);
     /// A tag whose object is made once the whole body has been scanned.
@@ -80,6 +82,8 @@ private:
     void ClearTags() noexcept;
 
     bool is_swf_ = false;
+    /// What the bodies loaded took in their files, compressed or not.
+    int64_t stored_bytes_ = 0;
 };
 
 }  // namespace reelpost::swf

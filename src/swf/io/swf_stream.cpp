@@ -64,7 +64,7 @@ int TBasedSWFStream::GetHeaderSize() const {
 void TBasedSWFStream::WriteHeader(TStream& target, HeaderPart part) {
     TBitsEngine engine(target);
     if (part != HeaderPart::kCompressible) {
-        engine.WriteString(compressed_ ? "CWS" : "FWS", false);
+        engine.WriteString(WritesCompressed() ? "CWS" : "FWS", false);
         engine.WriteByte(version_);
         engine.WriteDWord(Narrow<uint32_t>(GetHeaderSize() + GetBodyStream().Size()));
     }
@@ -77,7 +77,7 @@ void TBasedSWFStream::WriteHeader(TStream& target, HeaderPart part) {
 
 void TBasedSWFStream::SaveToStream(TStream& target) {
     const ByteSpan body = GetBodyStream().Data();
-    if (!compressed_) {
+    if (!WritesCompressed()) {
         WriteHeader(target, HeaderPart::kAll);
         return target.WriteBytes(body);
     }

@@ -27,6 +27,8 @@ public:
     void SetVersion(uint8_t version);
     bool Compressed() const { return compressed_; }
     void SetCompressed(bool compressed);
+    /// Whether the file is written compressed; a movie read from a file is written as it was.
+    virtual bool WritesCompressed() const { return compressed_; }
     float GetFPS() const { return Fixed8Dot8ToFloat(frame_rate_); }
     void SetFPS(double frames_per_second);
 

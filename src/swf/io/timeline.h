@@ -2,9 +2,18 @@
 
 #include <algorithm>
 
+#include "swf/io/bit_math.h"
 #include "swf/tags/tag_codes.h"
 
 namespace reelpost::swf {
+
+/// A timeline's count of frames is 16 bits wide; players show no frame beyond it.
+constexpr int kMostFrames = 0xFFFF;
+
+/// Counts one more frame of a timeline, and refuses one that the count cannot hold.
+inline void CountFrame(int& frames) {
+    if (++frames > kMostFrames) throw ESWFError("A timeline holds more than 65535 frames");
+}
 
 /// The frames of a list of tags, or of anything that `code_of` gives a tag code for.
 template <typename List, typename CodeOf>

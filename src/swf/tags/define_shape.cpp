@@ -1,5 +1,7 @@
 #include "swf/tags/define_shape.h"
 
+#include "swf/io/model_allowance.h"
+
 namespace reelpost::swf {
 
 void TSWFDefineShape::MapBody(BodyMap& body) {
@@ -10,7 +12,11 @@ void TSWFDefineShape::MapBody(BodyMap& body) {
     ShapeStyles::MapBody(body, format);
     // The records fill the rest of the body, and few take less than three bytes.
     constexpr int64_t kMostRecordsGuessed = 1 << 16;
-    if (body.Reading() && Edges.empty()) Edges.reserve(std::min(body.Engine().Remaining() / 3, kMostRecordsGuessed));
+    if (body.Reading() && Edges.empty()) {
+        const int64_t guessed = std::min(body.Engine().Remaining() / 3, kMostRecordsGuessed);
+        ChargeModel(guessed * int64_t{sizeof(TSWFShapeRecord)});
+        Edges.reserve(guessed);
+    }
     MapOutline(body, Edges, {FillStyles.size(), LineStyles.size(), format});
 }
 

@@ -1,5 +1,7 @@
 #include "swf/tags/define_sprite.h"
 
+#include "swf/io/model_allowance.h"
+#include "swf/io/timeline.h"
 #include "swf/tags/tag_table.h"
 
 namespace reelpost::swf {
@@ -44,7 +46,13 @@ void TSWFDefineSprite::MapBody(BodyMap& body) {
     if (body.Reading()) {
         // Players also end the list where the body ends, as at the top level.
         ReadContext context = context_;
-        while (!engine.AtEnd() && !HasEnded()) ControlTags.push_back(ReadTag(ReadTagHeader(engine), engine, context));
+        int frames = 0;
+        while (!engine.AtEnd() && !HasEnded()) {
+            const TagHeader header = ReadTagHeader(engine);
+            if (header.code == tagShowFrame) CountFrame(frames);
+            ChargeModel(ModelAllowance::kTagCost);
+            ControlTags.push_back(ReadTag(header, engine, context));
+        }
         EndOmitted = !HasEnded();
         return;
     }
@@ -62,14 +70,14 @@ void TSWFDefineSprite::MapXml(XmlMap& xml) {
         for (size_t i = 0; i < ControlTags.size(); ++i) WriteTagToXML(GetControlTag(i), xml.Target(), xml.Settings());
         return;
     }
-    FrameCount = 0;
+    int frames = 0;
     for (const XmlNode& child : xml.Node().Children()) {
         auto tag = ReadTagFromXML(child, xml.Settings(), context_);
         if (!tag) continue;
-        FrameCount += tag->StoredCode() == tagShowFrame;
+        if (tag->StoredCode() == tagShowFrame) CountFrame(frames);
         ControlTags.push_back(std::move(tag));
     }
-    if (xml.Node().Has("FrameCount")) FrameCount = *stated_frames;
+    FrameCount = xml.Node().Has("FrameCount") ? *stated_frames : frames;
 }
 
 void TSWFDefineSprite::VisitReferencedIds(const IdVisitor& visit) {

@@ -202,6 +202,7 @@ void TSWFDefineFont2::ReadShapes(BodyMap& body, size_t count) {
     for (size_t i = 0; i < count; ++i) {
         if (starts[i] < engine.Position()) throw ESWFError("The glyphs of a font overlap");
         engine.Stream().SetPosition(starts[i]);
+        ChargeModel(sizeof(ShapeRecords));
         ShapeRecords& glyph = GlyphShapes.emplace_back();
         if (starts[i + 1] != starts[i]) MapOutline(body, glyph, kGlyphFormat);
     }

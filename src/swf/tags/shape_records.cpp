@@ -1,5 +1,7 @@
 #include "swf/tags/shape_records.h"
 
+#include "swf/io/model_allowance.h"
+
 namespace reelpost::swf {
 
 namespace {
@@ -98,6 +100,7 @@ void ReadEdge(Bits& in, uint32_t start, ShapeRecords& records) {
 template <typename Bits>
 void ReadRecords(Bits& in, ShapeRecords& records, int fill_bits, int line_bits, StyleFormat styles) {
     while (true) {
+        ChargeGrowth<TSWFShapeRecord>(records.size(), records.capacity());
         const uint32_t start = in.Read(6);
         if (start & 32) {
             ReadEdge(in, start, records);

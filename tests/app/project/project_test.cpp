@@ -215,7 +215,7 @@ TEST(ProjectFile, SaysWhatIsWrong) {
                "</slideshowStyle></slideshow></config>";
     };
     const std::pair<std::string, const char*> cases[] = {
-        {"<svg/>", "bSavedFiles"},
+        {"<svg/>", "Element \"svg\" has no attribute \"bSavedFiles\" at line 1, column 1"},
         {"<config bSavedFiles='True'><items><item StrFile='a' StrTitle='b'/></items></config>", "StrDescription"},
         {with_option("<iPadBtnSize>1});alert(1);//</iPadBtnSize>"), "iPadBtnSize"},
         {with_option("<ctlColor>red</ctlColor>"), "ctlColor"},
@@ -228,9 +228,9 @@ TEST(ProjectFile, SaysWhatIsWrong) {
         {with_option("<backgroundMode>image</backgroundMode>"), "is not one of \"transparent;color\""},
         {with_option("<randomPlay>maybe</randomPlay>"), "randomPlay"},
         {"<config bSavedFiles='False'><items><item StrFile='a' StrTitle='&#1;' StrDescription=''/></items></config>",
-         "U+0001"},
+         "U+0001 is not allowed at line 1, column 64 (offset 63)"},
         {"<config bSavedFiles='False'><items><item StrFile='a&#0;' StrTitle='' StrDescription=''/></items></config>",
-         "U+0000"},
+         "U+0000 is not allowed at line 1, column 52 (offset 51)"},
         {"<config bSavedFiles='False'><items><item StrFile='a' StrTitle='' "
          "StrDescription='&#xDC00;'/></items></config>",
          "U+DC00"},
@@ -309,17 +309,23 @@ TEST_F(Publishing, ASaveKeepsTheCopiesOfVideosThatAreGone) {
     EXPECT_EQ(folder.Read("p/demo_files/clip.mp4"), Video("only copy"));
 }
 
+/// Leaves p/demo.qrl as a save of a new version of the project leaves it when it is stopped between its project file
+/// and its copies: the project file is new, the new copies wait beside it, the old ones are in place.
+void StageStoppedSave(Publishing& test) {
+    namespace fs = std::filesystem;
+    test.Add("a/clip.mp4", "old");
+    ASSERT_THAT(SaveProjectFile(test.project, test.folder / "p/demo.qrl", true), IsEmpty());
+    test.File("a/clip.mp4", Video("new"));
+    test.project.Videos[0].Title = u"new";
+    ASSERT_THAT(SaveProjectFile(test.project, test.folder / "q/demo.qrl", true), IsEmpty());
+    fs::copy(test.folder / "q/demo_files", test.folder / "p/.reelpost-0000beef.tmp");
+    test.folder.Write("p/.reelpost-0000beef.tmp/.reelpost-project", "demo.qrl\n" + test.folder.Read("q/demo.qrl"));
+    fs::copy(test.folder / "q/demo.qrl", test.folder / "p/demo.qrl", fs::copy_options::overwrite_existing);
+}
+
 TEST_F(Publishing, ASaveStoppedBetweenItsProjectFileAndItsCopiesIsFinishedOnOpening) {
     namespace fs = std::filesystem;
-    Add("a/clip.mp4", "old");
-    ASSERT_THAT(SaveProjectFile(project, folder / "p/demo.qrl", true), IsEmpty());
-    File("a/clip.mp4", Video("new"));
-    project.Videos[0].Title = u"new";
-    ASSERT_THAT(SaveProjectFile(project, folder / "q/demo.qrl", true), IsEmpty());
-    // As the save into p leaves it when stopped there: the project file is new, the copies wait beside it.
-    fs::copy(folder / "q/demo_files", folder / "p/.reelpost-0000beef.tmp");
-    folder.Write("p/.reelpost-0000beef.tmp/.reelpost-project", "demo.qrl\n" + folder.Read("q/demo.qrl"));
-    fs::copy(folder / "q/demo.qrl", folder / "p/demo.qrl", fs::copy_options::overwrite_existing);
+    StageStoppedSave(*this);
     // And as saves stopped before their project file was written leave them.
     fs::copy(folder / "q/demo_files", folder / "p/.reelpost-00000001.tmp");
     folder.Write("p/.reelpost-00000001.tmp/.reelpost-project", "demo.qrl\n<config/>");
@@ -332,6 +338,29 @@ TEST_F(Publishing, ASaveStoppedBetweenItsProjectFileAndItsCopiesIsFinishedOnOpen
         left.push_back(fs::relative(entry.path(), folder / "p"));
     std::ranges::sort(left);
     EXPECT_THAT(left, ElementsAre("demo.qrl", "demo_files", "demo_files/clip.mp4"));
+}
+
+TEST_F(Publishing, WhatWritesIntoTheFolderOfAStoppedSaveLeavesItsCopiesForTheProgramToFinish) {
+    StageStoppedSave(*this);
+    const Path p = folder / "p";
+    const std::string tools = test::BuildFolder() / "tools";
+    test::OutputOf({"convert-im6", "rose:", p / "rose.png"});
+    const Path description =
+        folder.Write("p/movie.xml", R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Frame/></Flash>)");
+    const std::vector<std::vector<std::string>> commands = {
+        {tools + "/image-convert", p / "rose.png", p / "rose.bmp"},
+        {tools + "/movie-build", description, p / "movie.swf"},
+    };
+    for (const auto& command : commands) {
+        const test::CommandResult run = test::RunCommand(command);
+        EXPECT_EQ(run.status, 0) << command[0] << ": " << run.errors;
+    }
+    // Publishing and the preview clear their folders the same way.
+    EXPECT_THAT(PublishPlayer(project, p / "player.swf", {.Subfolder = u""}).Failures, IsEmpty());
+
+    EXPECT_EQ(LoadProjectFile(p / "demo.qrl")->Videos.at(0).Title, u"new");
+    EXPECT_EQ(folder.Read("p/demo_files/clip.mp4"), Video("new"));
+    EXPECT_FALSE(std::filesystem::exists(p / ".reelpost-0000beef.tmp"));
 }
 
 TEST_F(Publishing, ASaveWhoseCopiesCannotTakeTheirPlaceIsFinishedOnOpening) {

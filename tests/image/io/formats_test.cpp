@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "fixtures.h"
 #include "image/core/metadata/xmp.h"
 #include "image/io/detection.h"
@@ -77,6 +80,45 @@ TEST(ImageConvert, SaysWhyAFrameOfAVideoCannotBeLoaded) {
         EXPECT_EQ(failed.status, 1);
         EXPECT_THAT(failed.errors, testing::HasSubstr("Cannot load \"" + input + "\". " + reason));
     }
+}
+
+TEST(ImageConvert, SaysWhyAFileCannotBeReadWhateverItsName) {
+    const test::TempFolder folder;
+    const std::string target = folder / "out.png";
+    OutputOf({"convert-im6", "rose:", "png:" + (folder / "rose").string()});
+    std::filesystem::create_directories(folder / "pictures.png");
+    std::filesystem::create_directories(folder / "pictures");
+    const std::string locked = folder.Write("locked", "");
+    std::filesystem::copy_file(folder / "rose", locked, std::filesystem::copy_options::overwrite_existing);
+    ::chmod(locked.c_str(), 0);
+    const std::pair<std::string, const char*> failures[] = {
+        {folder / "missing", "The file does not exist"},
+        {folder / "missing.png", "The file does not exist"},
+        {folder / "missing.xyz", "The file does not exist"},
+        {folder / "missing/rose", "The file does not exist"},
+        {folder / "pictures", "It is a folder, not a file"},
+        {folder / "pictures.png", "It is a folder, not a file"},
+        {folder / "pictures::0", "It is a folder, not a file"},
+        {locked, "The file cannot be read: Permission denied"},
+        {locked + "::0", "The file cannot be read: Permission denied"},
+    };
+    // The superuser reads anything, so the files are read by someone else.
+    std::vector<std::string> as_user;
+    if (::geteuid() == 0) {
+        as_user = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        ::chmod(folder.Root().c_str(), 0755);
+    }
+    for (const auto& [input, reason] : failures) {
+        SCOPED_TRACE(input);
+        std::vector<std::string> command = as_user;
+        command.insert(command.end(), {test::BuildFolder() / "tools/image-convert", input, target});
+        const test::CommandResult failed = test::RunCommand(command);
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_EQ(failed.errors, "image-convert: Cannot load \"" + input + "\". " + reason + "\n");
+    }
+    EXPECT_EQ(Convert({folder / "rose", target}).status, 0);
+    EXPECT_EQ(Convert({"--frame", "last", folder / "rose", target}).errors,
+              "image-convert: the frame must be a whole number, not \"last\"\n");
 }
 
 TEST(ImageConvert, RemovesWhatAKilledRunLeftInItsOutputFolder) {

@@ -211,6 +211,16 @@ TEST_F(Url, LoadsOverFtpWithAndWithoutAUser) {
     EXPECT_TRUE(Loads(server.At("ftp", "/image.png", "user:secret@127.0.0.1")));
     EXPECT_FALSE(Loads(server.At("ftp", "/image.png", "user:wrong@127.0.0.1")));
     EXPECT_FALSE(Loads(server.At("ftp", "/missing.png")));
+    // What the server has not, or has as a folder, is not a picture that failed.
+    const std::pair<const char*, const char*> failures[] = {
+        {"/missing.png", "The server has no such file, or does not let it be read"},
+        {"/image.png/", "The address names a folder on the server, not a file"},
+        {"/", "The address names a folder on the server, not a file"},
+    };
+    for (const auto& [path, reason] : failures) {
+        EXPECT_FALSE(Loads(server.At("ftp", path)));
+        EXPECT_EQ(io_.URLFailure(), reason) << path;
+    }
 }
 
 TEST_F(Url, GivesEachSetOfCredentialsOnlyToItsOwnServer) {
@@ -276,6 +286,13 @@ TEST_F(Url, ADownloadStopsAtItsTimeAndSizeLimitsAndSaysSo) {
     };
     const Case cases[] = {
         {"/trickle", {.time = std::chrono::seconds(1)}, "longer than its limit of 1 seconds"},
+        // Slower than a byte a second, but never silent for as long as the stall limit.
+        {"/trickle/1300",
+         {.time = std::chrono::seconds(4), .stall = std::chrono::seconds(2)},
+         "longer than its limit of 4 seconds"},
+        {"/silent",
+         {.time = std::chrono::seconds(20), .stall = std::chrono::seconds(1)},
+         "The server sent nothing for 1 seconds"},
         {"/endless/8", {.bytes = 1 << 20}, "larger than the limit of 1 MiB"},
         // An announced length beyond the limit ends it before the body.
         {"/image.png", {.bytes = 100}, "larger than the limit of 0 MiB"},
@@ -356,6 +373,12 @@ TEST_F(Url, ImageConvertTakesUrls) {
         {Files() + "/huge.j2k", "The picture is too large (100000 x 100000 pixels)"},
         {Files() + "/cut.j2k", "The file is damaged"},
     };
+    // A temporary folder that is not there gives way to the system's own.
+    EXPECT_EQ(
+        test::RunCommand({"env", "TMPDIR=" + (out / "nowhere").string(), test::BuildFolder() / "tools/image-convert",
+                          server.At("http", "/image.png"), out / "out.bmp"})
+            .errors,
+        "");
     for (const auto& [input, reason] : failures) {
         SCOPED_TRACE(input);
         const test::CommandResult failed = convert(input);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 
@@ -178,7 +179,7 @@ TEST_F(Compiler, LeavesTheScriptAsItWasOnAnError) {
     const Compiled failed = Compile("trace('b'); x = ;", &script);
     EXPECT_FALSE(failed.Ok);
     EXPECT_EQ(failed.Actions, "ConstantPool a; Push c0; Trace");
-    EXPECT_EQ(failed.Errors, "Parse Error in line: 1 pos: 18\n");
+    EXPECT_EQ(failed.Errors, "Parse Error in line: 1 pos: 17\n");
 }
 
 TEST_F(Compiler, ReportsBadSourcesWhereTheyAre) {
@@ -186,7 +187,7 @@ TEST_F(Compiler, ReportsBadSourcesWhereTheyAre) {
     Write("last.as", "y = 2;\n#include \"self.as\"");
     movie_.GetCompileContext().AddIncludePath(folder_.Root());
     const std::pair<const char*, const char*> cases[] = {
-        {"x = 1;\ny = \"abc;\nz = 2;", "Parse Error in line: 2 pos: 6\n"},
+        {"x = 1;\ny = \"abc;\nz = 2;", "Parse Error in line: 2 pos: 5\n"},
         {"function f() {\n  x = 1;\n", "Parse Error in line: 3 pos: 1\n"},
         {"import a.b.Missing;", "Class a.b.Missing not found.\n"},
         {"#include \"self.as\"", "Include file \"self.as\" includes itself.\n"},
@@ -219,15 +220,17 @@ TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
         return text;
     };
     const std::pair<std::string, std::string> cases[] = {
-        {"var a = 1;\nx = a + ;\n", main + ":2: Parse Error in line: 2 pos: 10 (found ';')"},
+        {"var a = 1;\nx = a + ;\n", main + ":2: Parse Error in line: 2 pos: 9 (found ';')"},
+        // The token that could not be taken is named where it begins, on a line of its own.
+        {"x = 1;\ntrace(x)\n  trace(2);\n", main + ":3: Parse Error in line: 3 pos: 3 (found 'trace')"},
         {"x = 1", main + ":1: Parse Error in line: 1 pos: 6 (found the end of the source)"},
-        {"x = \"a\" \"b\";", main + ":1: Parse Error in line: 1 pos: 12 (found '\"b\"')"},
+        {"x = \"a\" \"b\";", main + ":1: Parse Error in line: 1 pos: 9 (found '\"b\"')"},
         {"x = 1 \"" + std::string(20, 'b') + accents(10) + "\";",
-         main + ":1: Parse Error in line: 1 pos: 49 (found '\"" + std::string(20, 'b') + accents(9) + "...')"},
+         main + ":1: Parse Error in line: 1 pos: 7 (found '\"" + std::string(20, 'b') + accents(9) + "...')"},
         {"trace(1);\n\nimport demo.Missing;\n", main + ":3: Class demo.Missing not found."},
         {"import demo.Missing\n\nx = 1;\n", main + ":1: Class demo.Missing not found."},
         {"class Greeter extends Missing\n{\n    var v;\n}\n", main + ":1: Superclass Missing not found."},
-        {"x = 1;\n#include \"inc.as\"\n", "inc.as:2: Parse Error in file: \"inc.as\" line: 2 pos: 6 (found '=')"},
+        {"x = 1;\n#include \"inc.as\"\n", "inc.as:2: Parse Error in file: \"inc.as\" line: 2 pos: 5 (found '=')"},
         {"x = 1;\n#include \"none.as\"\n", main + ":2: Include file \"none.as\" not found."},
         {"\ngotoAndPlay();",
          main + ":2: Invalid parameters count in \"gotoAndPlay\" in line 2\nRequires 1 parameters, actual - 0."},
@@ -240,6 +243,48 @@ TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
             {(test::BuildFolder() / "tools/as-compile").string(), "--classpath", classes, main, main + ".swf"});
         EXPECT_EQ(result.status, 1) << source;
         EXPECT_EQ(result.errors, message + "\n") << source;
+    }
+}
+
+TEST_F(Compiler, BoundsTheSourceThatIncludesBringFromScriptsAndClasses) {
+    // Each file includes the next twice, so the last is read 2^17 times.
+    for (int i = 0; i < 17; ++i) {
+        const std::string next = "#include \"f" + std::to_string(i + 1) + ".as\"\n";
+        Write("f" + std::to_string(i) + ".as", next + next + "x = " + std::to_string(i) + ";\n");
+    }
+    Write("f17.as", "trace('the last of eighteen files, read again and again');\n");
+    // Classes are read once each, but each may include the same file.
+    const std::string large = "var y;\n" + std::string(1536 * 1024, ' ') + "\n";
+    Write("large.as", large);
+    for (const char* name : {"Part1", "Part2", "Part3"})
+        Write(std::string("classes/") + name + ".as",
+              std::string("class ") + name + " {\n#include \"large.as\"\n  var v;\n}\n");
+    const char* const sources[] = {
+        "#include \"f0.as\"\n",
+        "var a = new Part1();\nvar b = new Part2();\nvar c = new Part3();\n",
+    };
+    // Generous for the sanitizers, which the tests also run under.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kScale = 4;
+#else
+    constexpr int kScale = 1;
+#endif
+    const std::string main = (folder_.Root() / "main.as").string();
+    for (const char* source : sources) {
+        Write("main.as", source);
+        const test::CommandResult result =
+            test::RunCommand({"/usr/bin/time", "-f", "%M %e", (test::BuildFolder() / "tools/as-compile").string(),
+                              "--classpath", (folder_.Root() / "classes").string(), main, main + ".swf"});
+        EXPECT_EQ(result.status, 1) << source;
+        EXPECT_NE(result.errors.find("Include files bring more than 4 MB of source into one compilation."),
+                  std::string::npos)
+            << result.errors;
+        const std::string measured = result.errors.substr(result.errors.rfind('\n', result.errors.size() - 2) + 1);
+        long peak_kb = 0;
+        double seconds = 0;
+        ASSERT_EQ(std::sscanf(measured.c_str(), "%ld %lf", &peak_kb, &seconds), 2) << measured;
+        EXPECT_LT(peak_kb, kScale * 100 * 1024) << source;
+        EXPECT_LT(seconds, kScale * 2.0) << source;
     }
 }
 
@@ -276,6 +321,9 @@ TEST_F(Compiler, CompilesClassesFromTheClassPathOnce) {
           "class a.b.C { static function s() { return 1; } static function get v() "
           "{ return 2; } }\n");
     Write("classes/Loop.as", "class Loop extends Loop { var x; }\n");
+    // Classes that extend each other, with bodies that do not parse alone.
+    Write("classes/Ping.as", "class Ping extends Pong {}\n");
+    Write("classes/Pong.as", "class Pong extends Ping {}\n");
     Write("classes/Bad.as", "class Bad { var ; }\n");
     TCompileContext& context = movie_.GetCompileContext();
     context.AddClassPath(folder_.Root() / "classes");
@@ -288,7 +336,8 @@ TEST_F(Compiler, CompilesClassesFromTheClassPathOnce) {
     const size_t added = init.find("addProperty"), prototype = init.find("Push r1 c");
     EXPECT_NE(added, std::string::npos) << init;
     EXPECT_EQ(Error("var l = new Loop();"), "Class Loop inherits from itself.\n");
-    EXPECT_EQ(Error("var b = new Bad();"), "Parse Error in line: 1 pos: 18\n");
+    EXPECT_EQ(Error("var p = new Ping();"), "Class Ping inherits from itself through Pong.\n");
+    EXPECT_EQ(Error("var b = new Bad();"), "Parse Error in line: 1 pos: 17\n");
     // A class that failed keeps no half-made unit: it is read, and fails, again.
     Write("classes/Bad.as", "class Bad { var v; }\n");
     EXPECT_EQ(Compile("var b = new Bad();").Errors, "");

@@ -2,10 +2,12 @@
 
 #include "built_movie.h"
 #include "movie/flash_font.h"
+#include "movie/flash_text.h"
 #include "movie/glyph_outline.h"
 #include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
 #include "swf/tags/font_tags.h"
+#include "swf/tags/text_tags.h"
 
 namespace reelpost::movie {
 namespace {
@@ -18,6 +20,18 @@ std::vector<uint16_t> CodesOf(const TFlashFont& font) {
     for (const auto& character : font.CharList()) codes.push_back(character->Code());
     return codes;
 }
+
+/// A movie in twips with an embedded font of an installed face, and the warnings told while it lives.
+struct FontScene {
+    FontScene() {
+        font.Name = "DejaVu Sans";
+        font.Device = false;
+    }
+    std::vector<std::string> warnings;
+    const ScopedWarningHandler handler{[this](const std::string& message) { warnings.push_back(message); }};
+    TFlashMovie movie{0, 0, 100, 100, 12, scTwips};
+    TFlashFont& font = movie.AddFont();
+};
 
 TLogFont Request(std::string face, int weight = 400, bool italic = false) {
     TLogFont record;
@@ -230,6 +244,73 @@ TEST(Font, WarnsOfTheCharactersItHasNoGlyphsFor) {
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_THAT(warnings[1], testing::StartsWith("The font \"No Such Face\" (drawn with \""));
     EXPECT_THAT(warnings[1], testing::HasSubstr("no glyphs for \"\uE000\" (U+E000)"));
+}
+
+TEST(Font, TakesTheEightBitTwinOfAWideTextForTheCharactersItStandsFor) {
+    FontScene scene;
+    auto& [warnings, handler, movie, font] = scene;
+    // A text keeps its characters in UTF-16 and in 8-bit codes of the Western code page, where they are 80, 82, 83.
+    movie.AddText(u"\u20AC\u201A\u0192", 0xFF000000, &font, TPoint{0, 0}, 0);
+    TFlashText& eight_bit = movie.AddText();
+    eight_bit.SetFont(&font);
+    eight_bit.SetText("\x83\x80");
+    movie.PlaceObject(eight_bit, 1);
+    font.BuildOutlines();
+    EXPECT_THAT(warnings, testing::IsEmpty());
+    std::vector<uint16_t> characters;
+    for (const auto& character : font.CharList()) characters.push_back(character->UnicodeCode());
+    EXPECT_THAT(characters, ElementsAre(0x0192, 0x201A, 0x20AC));
+
+    // The 8-bit text draws the glyphs of the characters its codes stand for.
+    auto reader = test::ReadBack(movie);
+    const auto& tag = test::FirstTag<TSWFDefineFont2>(*reader);
+    EXPECT_THAT(tag.CodeTable, ElementsAre(0x0192, 0x201A, 0x20AC));
+    std::vector<uint16_t> drawn;
+    for (const TSWFTagInfo& entry : reader->Tags)
+        if (const auto* text = dynamic_cast<const TSWFDefineText*>(entry.TagObject.get());
+            text && text->CharacterId == eight_bit.GetCharacterId())
+            for (const TSWFGlyphEntry& glyph : text->Records.front().Glyphs)
+                drawn.push_back(tag.CodeTable[glyph.Index]);
+    EXPECT_THAT(drawn, ElementsAre(0x0192, 0x20AC));
+}
+
+TEST(Font, TakesEightBitCodesInTheCodePageOfItsCharacterSet) {
+    struct Case {
+        uint8_t char_set;
+        std::string bytes;
+        std::vector<uint16_t> characters;
+    };
+    const Case cases[] = {
+        {0, "\x80\xA5", {0x00A5, 0x20AC}},
+        {238, "\xA5\xB9", {0x0104, 0x0105}},
+        {204, "\xC0\xFF", {0x0410, 0x044F}},
+        {161, "\xC1", {0x0391}},
+        {222, "\xA1", {0x0E01}},
+        // A byte that starts a pair of bytes stands for what the Western code page has.
+        {128, "\xB1\x82", {0x201A, 0xFF71}},
+    };
+    for (const Case& c : cases) {
+        FontScene scene;
+        auto& [warnings, handler, movie, font] = scene;
+        font.SetCharset(c.char_set);
+        TFlashText& text = movie.AddText();
+        text.SetFont(&font);
+        text.SetText(c.bytes);
+        movie.PlaceObject(text, 1);
+        std::vector<uint16_t> characters;
+        for (const auto& character : font.CharList()) characters.push_back(character->UnicodeCode());
+        EXPECT_EQ(characters, c.characters) << int(c.char_set);
+        // A character that the face lacks is named as the one drawn.
+        font.BuildOutlines();
+        for (const std::string& warning : warnings) {
+            for (size_t at = warning.find("U+"); at != std::string::npos; at = warning.find("U+", at + 2)) {
+                const auto named = uint16_t(std::stoi(warning.substr(at + 2, 4), nullptr, 16));
+                EXPECT_THAT(c.characters, testing::Contains(named)) << warning;
+            }
+        }
+        const auto reader = test::ReadBack(movie);
+        EXPECT_FALSE(test::FirstTag<TSWFDefineFont2>(*reader).CodeTable.empty());
+    }
 }
 
 TEST(Font, WritesEightBitCodesInTheirOrderEachWithItsGlyph) {

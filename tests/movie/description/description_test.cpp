@@ -169,6 +169,68 @@ TEST(Description, SkipsABrokenTagWithAWarningAndIgnoresUnknownNames) {
     EXPECT_EQ(described.movie.ObjectList().size(), 2u);
 }
 
+TEST(Description, WarnsOfValuesBeyondWhatTheMovieHoldsAndBuildsTheNearest) {
+    const TempFolder folder;
+    // A bitmap file of one pixel.
+    const auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const Path dot = folder.Write("dot.bmp", "BM" + u32(58) + u32(0) + u32(54) + u32(40) + u32(1) + u32(1) +
+                                                 std::string("\x01\0\x18\0", 4) + u32(0) + u32(4) + u32(2835) +
+                                                 u32(2835) + u32(0) + u32(0) + std::string("\0\0\xFF\0", 4));
+    const auto stops = [](int count) {
+        std::string children;
+        for (int i = 0; i < count; ++i) children += R"(<Stop Color="#FF0000"/>)";
+        return children;
+    };
+    struct Case {
+        std::string body;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {R"(<Shape Depth="1"><Edges><Star XCenter="50" YCenter="50" R1="40" R2="20" Points="2000000000"/></Edges></Shape>)",
+         R"(The "Star" element asks for 2000000000 points, which a movie cannot hold; it is built with 360)"},
+        {R"(<Shape Depth="1"><Edges><Star XCenter="50" YCenter="50" R1="40" R2="20" Points="1"/></Edges></Shape>)",
+         R"("Star" element asks for 1 points, which a movie cannot hold; it is built with 2)"},
+        {R"(<Shape Depth="1"><Edges><Rectangle XMax="9" YMax="9"/></Edges><LinearGradient>)" + stops(5000) +
+             "</LinearGradient></Shape>",
+         R"("LinearGradient" element asks for 5000 stops, which a movie cannot hold; it is built with 15)"},
+        {R"(<Shape Depth="1"><Edges><Rectangle XMax="9" YMax="9"/></Edges><RadialGradient>)" + stops(16) +
+             "</RadialGradient></Shape>",
+         R"("RadialGradient" element asks for 16 stops)"},
+        {R"(<Shape Depth="1"><Edges><Line X="9" Y="0"/></Edges><LineStyle Width="4000" Color="#000000"/></Shape>)",
+         R"("LineStyle" element asks for 80000 twips of line width, which a movie cannot hold; it is built with 65535)"},
+        {R"(<Shape Depth="1"><Edges><Line X="9" Y="0"/></Edges><LineStyle Width="1" Color="#000000" Ext="0"/></Shape>)",
+         R"("LineStyle" element asks for dashes "0", which draw nothing; it is built as a whole line)"},
+        {R"(<Shape Depth="1"><Edges><Line X="9" Y="0"/></Edges><LineStyle Width="1" Color="#000000" Ext="-4"/></Shape>)",
+         R"("LineStyle" element asks for -4 pixels of dash, which a movie cannot hold; it is built with 0)"},
+        {R"(<Shape Depth="1"><Edges><Line X="9" Y="0"/></Edges><LineStyle Width="1" Color="#000000" Ext="4,300"/></Shape>)",
+         R"(asks for 300 pixels of dash, which a movie cannot hold; it is built with 255)"},
+        {R"(<Font Name="DejaVu Sans" Size="5000"/>)",
+         R"("Font" element asks for 5000 as its size, which a movie cannot hold; it is built with 3276)"},
+        {R"(<Text XMin="0" YMin="0" Height="70000"><Font Name="DejaVu Sans"/><Value>a</Value></Text>)",
+         R"("Text" element asks for 70000 as its height, which a movie cannot hold; it is built with 3276)"},
+        {R"(<Text XMin="0" YMin="0" LeftMargin="-3"><Font Name="DejaVu Sans"/><Value>a</Value></Text>)",
+         R"("Text" element asks for -3 as its LeftMargin, which a movie cannot hold; it is built with 0)"},
+        {R"(<Text XMin="0" YMin="0" Leading="2000"><Font Name="DejaVu Sans"/><Value>a</Value></Text>)",
+         R"("Text" element asks for 2000 as its Leading, which a movie cannot hold; it is built with 1638)"},
+        {R"(<Shape Depth="1"><Edges><Rectangle XMax="1000" YMax="9"/></Edges><ImageFill File=")" + dot.string() +
+             R"("/></Shape>)",
+         "An image fitted to a shape asks to be scaled by 20000"},
+        {R"(<Sprite><Frame Repeat="70000"/></Sprite>)",
+         R"("Frame" element asks for 70000 frames, which a movie cannot hold; it is built with 65535)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> warnings;
+        ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
+        Described described(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="100">)" + c.body + "<Frame/></Flash>");
+        EXPECT_THAT(warnings, testing::Contains(testing::HasSubstr(c.warning))) << c.body.substr(0, 200);
+        described.Bytes();
+    }
+    // Dashes of no length leave the line whole: it is drawn.
+    Described whole(R"(<Flash XMin="0" YMin="0" XMax="100" YMax="100"><Shape Depth="1"><Edges><Line X="9" Y="0"/>)"
+                    R"(</Edges><LineStyle Width="1" Color="#000000" Ext="0,0"/></Shape><Frame/></Flash>)");
+    EXPECT_FALSE(whole.movie.Shapes().GetItem(0).IsDashed());
+}
+
 TEST(Description, LetsAFilterSkipElementsAndReportsProgress) {
     TFlashMovie movie(0, 0, 1, 1, 12, scPix);
     movie.OnReadNode = [](TFlashMovie&, const XmlNode& node, bool& accept) { accept = node.Name() != "Frame"; };
@@ -622,7 +684,7 @@ TEST(Description, ToolWritesNoMovieForAScriptThatFailsAndClearsWhatAKilledRunLef
         const test::CommandResult result =
             test::RunCommand({tool, description.string(), (folder / "out.swf").string()});
         EXPECT_EQ(result.status, c.status) << result.errors;
-        EXPECT_EQ(folder.Read("out.swf").substr(0, 3), c.written ? "CWS" : "the");
+        EXPECT_EQ(folder.Read("out.swf").substr(0, 3), c.written ? "FWS" : "the");
         EXPECT_FALSE(stale.Exists());
         EXPECT_TRUE(live.Exists());
     }
@@ -665,9 +727,168 @@ TEST(Description, ToolRefusesBadDescriptionsByName) {
         EXPECT_EQ(result.status, 1) << c.xml;
         EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
     }
-    folder.Write("movie.xml", R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Frame/></Flash>)");
-    EXPECT_EQ(test::RunCommand({tool, (folder / "movie.xml").string(), (folder / "out.swf").string()}).status, 0);
-    EXPECT_EQ(folder.Read("out.swf").substr(0, 3), "CWS");
+}
+
+TEST(Description, ToolCompressesMoviesOfVersion6AndLater) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    struct Case {
+        std::string_view header;
+        std::string_view written;
+    };
+    // An earlier movie keeps its version, which its scripts run by, and is written plain.
+    const Case cases[] = {
+        {"", "FWS\x05"},
+        {R"(Version="5" Compressed="true")", "FWS\x05"},
+        {R"(Version="6")", "CWS\x06"},
+        {R"(Version="8")", "CWS\x08"},
+        {R"(Version="8" Compressed="false")", "FWS\x08"},
+    };
+    for (const Case& c : cases) {
+        folder.Write("movie.xml",
+                     R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9" )" + std::string(c.header) + "><Frame/></Flash>");
+        EXPECT_EQ(test::RunCommand({tool, (folder / "movie.xml").string(), (folder / "out.swf").string()}).status, 0);
+        EXPECT_EQ(folder.Read("out.swf").substr(0, 4), c.written) << c.header;
+    }
+    // A movie whose objects need a later version is raised to it, and then compressed.
+    TFlashMovie movie(0, 0, 9, 9, 12, scPix);
+    movie.SetCompressed(true);
+    TMemoryStream plain;
+    movie.MakeStream();
+    movie.SaveToStream(plain);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(plain.Data().data()), 4), std::string("FWS\x05"));
+    movie.SetVersion(9);
+    TMemoryStream compressed;
+    movie.SaveToStream(compressed);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(compressed.Data().data()), 4), std::string("CWS\x09"));
+}
+
+TEST(Description, ToolFailsOnlyForWhatItLeavesOut) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    struct Case {
+        std::string_view body;
+        std::string_view warning;
+        int status;
+    };
+    const Case cases[] = {
+        // A private character that no installed face draws.
+        {R"(<Text XMin="0" YMin="0" Dynamic="false" Depth="1"><Font Name="DejaVu Sans" Device="false"/>)"
+         "<Value>a\xEE\x80\x80</Value></Text><Frame/>",
+         "has no glyphs for", 0},
+        {R"(<Shape Depth="1"><Edges><Star X="5" Y="5" R1="4" R2="2" Points="2000000000"/></Edges></Shape><Frame/>)",
+         "2000000000", 0},
+        {R"(<RemoveObject2 Depth="deep"/><Frame/>)", "Error reading node: 0", 1},
+    };
+    for (const Case& c : cases) {
+        folder.Write("movie.xml", R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9">)" + std::string(c.body) + "</Flash>");
+        const test::CommandResult result =
+            test::RunCommand({tool, (folder / "movie.xml").string(), (folder / "out.swf").string()});
+        EXPECT_EQ(result.status, c.status) << c.body << "\n" << result.errors;
+        EXPECT_THAT(result.errors, testing::HasSubstr(c.warning)) << c.body;
+        EXPECT_THAT(result.errors, testing::StartsWith("movie-build: warning: ")) << c.body;
+        EXPECT_EQ(folder.Read("out.swf").substr(1, 2), "WS") << c.body;
+    }
+}
+
+TEST(Description, MetafileToolNamesNoCharacterThatItDraws) {
+    const TempFolder folder;
+    TMetafileCanvas drawing({200, 60});
+    drawing.Font.Name = u"DejaVu Sans";
+    drawing.Font.Height = -40;
+    // Characters that the Western code page holds above 127, and one that no face draws.
+    drawing.TextOut(10, 10, u"\u20AC\u201A\u0192");
+    drawing.Finish().SaveToFile(folder / "drawn.emf");
+    const std::string tool = (test::BuildFolder() / "tools/metafile-convert").string();
+    const test::CommandResult drawn =
+        test::RunCommand({tool, (folder / "drawn.emf").string(), (folder / "drawn.swf").string()});
+    EXPECT_EQ(drawn.status, 0);
+    EXPECT_THAT(drawn.errors, testing::Not(testing::HasSubstr("warning"))) << drawn.errors;
+
+    TMetafileCanvas lacking({200, 60});
+    lacking.Font.Name = u"DejaVu Sans";
+    lacking.TextOut(10, 10, u"a\uE000");
+    lacking.Finish().SaveToFile(folder / "lacking.emf");
+    const test::CommandResult warned =
+        test::RunCommand({tool, (folder / "lacking.emf").string(), (folder / "lacking.swf").string()});
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_THAT(warned.errors, testing::HasSubstr("metafile-convert: warning: The font \"DejaVu Sans\" has no glyphs "
+                                                  "for \"\uE000\" (U+E000)"));
+}
+
+TEST(Description, ToolLetsScriptsFindClassesBesideTheDescriptionAndOnItsClassPath) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    // A class for each kind of script that a description holds, each tracing its own line when it is made.
+    const auto class_file = [&](const std::string& path, const std::string& name) {
+        const std::string short_name = name.substr(name.rfind('.') + 1);
+        folder.Write(path, "class " + name + " { function " + short_name + "() { trace(\"made " + name + "\"); } }");
+    };
+    class_file("movie/app/Counter.as", "app.Counter");
+    class_file("movie/app/Pressed.as", "app.Pressed");
+    class_file("movie/Tally.as", "Tally");
+    class_file("movie/Clip.as", "Clip");
+    class_file("shared/lib/Shared.as", "lib.Shared");
+    folder.Write("movie/main.as", "import app.Counter;\nvar c = new Counter();\n");
+    folder.Write("movie/include.as", "var t = new Tally();\n");
+    folder.Write("movie/movie.xml", R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9" Version="8">
+        <Actions FileType="AS" File="main.as"/>
+        <Sprite IDStr="s"><Actions CodeType="AS">import lib.Shared; var s = new Shared();</Actions><Frame/></Sprite>
+        <DoInitAction ID="1" CodeType="AS">#include "include.as"</DoInitAction>
+        <Button IDStr="b" Depth="2"><ButtonRecord IDStr="s" Depth="1" State="Up, HitTest"/>
+          <Actions CodeType="AS">on (press) { var p = new app.Pressed(); }</Actions></Button>
+        <Place IDStr="s" Depth="1"><EventActions CodeType="AS">onClipEvent (load) { var k = new Clip(); }</EventActions></Place>
+        <Frame/></Flash>)");
+    const auto build = [&](std::vector<std::string> options) {
+        std::vector<std::string> command{tool};
+        command.insert(command.end(), options.begin(), options.end());
+        command.push_back((folder / "movie/movie.xml").string());
+        command.push_back((folder / "out.swf").string());
+        return test::RunCommand(command);
+    };
+    const test::CommandResult without = build({});
+    EXPECT_EQ(without.status, 1);
+    EXPECT_THAT(without.errors, testing::HasSubstr("lib.Shared"));
+    const test::CommandResult with = build({"--classpath", (folder / "shared").string()});
+    ASSERT_EQ(with.status, 0) << with.errors;
+    // Each class becomes a sprite of its own, whose init actions define it.
+    const std::string xml = test::OutputOf(
+        {(test::BuildFolder() / "tools/swf-copy").string(), "--to-xml", (folder / "out.swf").string(), "/dev/stdout"});
+    for (const char* name : {"app.Counter", "app.Pressed", "Tally", "Clip", "lib.Shared"})
+        EXPECT_THAT(xml, testing::HasSubstr(std::string("made ") + name)) << name;
+    EXPECT_EQ(build({"--classpath", (folder / "nowhere").string()}).status, 1);
+}
+
+TEST(Description, ToolSaysWhereADescriptionOrAFileThatItNamesIsMalformed) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    const Path actions = folder.Write("actions.xml", "<Actions>\n  <Stop/>\n");
+    const Path description = folder / "movie.xml";
+    struct Case {
+        std::string_view xml;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"<Flash XMin='0' XMax='9'\n XMax='9'/>", "repeated attribute XMax at line 2, column 2 (offset 26)"},
+        {"<Flash>\n <Frame Label='&'/></Flash>", "\"&\" does not begin a reference at line 2, column 16 (offset 23)"},
+        {"<Flash/>\n<Flash/>", "there must be exactly one root element at line 2, column 1 (offset 9)"},
+        {"<Flash>\n<Frame/>\n",
+         "the document ends before the element \"Flash\" is closed at line 3, column 1 (offset 17)"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'>\n<Frame/>\n  <Frame Repeat='x'/></Flash>",
+         "'x' is not a valid value for attribute \"Repeat\" of element \"Frame\" at line 3, column 3"},
+        {R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Actions FileType="XML" File="actions.xml"/></Flash>)",
+         "Cannot read file \"" + actions.string() +
+             "\". The XML is not well-formed: the document ends before the element \"Actions\" is closed at line 3, "
+             "column 1 (offset 20)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        folder.Write("movie.xml", c.xml);
+        const test::CommandResult result =
+            test::RunCommand({tool, description.string(), (folder / "out.swf").string()});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(result.errors, testing::HasSubstr(c.message));
+    }
 }
 
 TEST(Description, ToolMakesImagesOfThePicturesThatTheImageLibraryReads) {

@@ -158,7 +158,7 @@ TEST(AtomicFile, OnRequestPutsAFileInALinksPlaceWithinTheGivenPermissions) {
               perms::owner_read | perms::owner_write | perms::group_read);
 }
 
-TEST(AtomicFile, StaleTemporariesGoButOnesInUseStay) {
+TEST(AtomicFile, StaleTemporariesGoButOnesInUseStayAndFoldersGoOnlyWhenAskedFor) {
     const test::TempFolder folder;
     AtomicFile live(folder / "file");
     live.WriteText("being written");
@@ -169,9 +169,21 @@ TEST(AtomicFile, StaleTemporariesGoButOnesInUseStay) {
         TemporaryFolder staging(folder.Root());
         folder.Write(staging.Name().filename() / "copy", "being copied");
         std::filesystem::create_directory(folder / ".reelpost-00000000.tmp");
-        folder.Write(".reelpost-00000000.tmp/copy", "left by a killed copier");
+        folder.Write(".reelpost-00000000.tmp/copy", "left by a stopped copier");
+        folder.Write(".reelpost-00000001.tmp/copy", "kept by its maker");
         RemoveStaleTemporaries(folder.Root());
+        EXPECT_FALSE(std::filesystem::exists(folder / ".reelpost-0123abcd.tmp"));
+        EXPECT_EQ(folder.Read(".reelpost-00000000.tmp/copy"), "left by a stopped copier");
+        std::vector<std::string> seen;
+        RemoveStaleTemporaryFolders(folder.Root(), [&](const Path& stale) {
+            seen.push_back(stale.filename());
+            return stale.filename() == ".reelpost-00000001.tmp";
+        });
+        std::ranges::sort(seen);
+        EXPECT_THAT(seen, testing::ElementsAre(".reelpost-00000000.tmp", ".reelpost-00000001.tmp"));
         EXPECT_EQ(folder.Read(staging.Name().filename() / "copy"), "being copied");
+        EXPECT_EQ(folder.Read(".reelpost-00000001.tmp/copy"), "kept by its maker");
+        std::filesystem::remove_all(folder / ".reelpost-00000001.tmp");
         staging.Replace(folder / "copies");
     }
     std::vector<std::string> names;

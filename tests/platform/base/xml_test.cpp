@@ -1,4 +1,4 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +35,15 @@ TEST(Xml, PythonReadsWhatWeWrite) {
     EXPECT_EQ(test::OutputOf({"python3", "-c", script}, FormatXml(root)), "1\r\n\t\"2 <日\r\n");
 }
 
+TEST(Xml, ReadsLineEndsAndWhiteSpaceAsPythonDoes) {
+    const std::string document = "<a b='1\r\n2\t3\r4&#13;'>x\r\ny\rz&#13;\r<![CDATA[p\r\nq\r]]></a>";
+    const XmlNode root = ParseXml(document);
+    const char* script =
+        "import sys, xml.etree.ElementTree as x; r = x.fromstring(sys.stdin.buffer.read());"
+        "sys.stdout.buffer.write((r.get('b') + '|' + r.text).encode())";
+    EXPECT_EQ(root.GetString("b") + "|" + root.Text(), test::OutputOf({"python3", "-c", script}, document));
+}
+
 TEST(Xml, ReadsUtf16) { EXPECT_EQ(ParseXml("\xFF\xFE<\0a\0>\0\xE5\x65<\0/\0a\0>\0"s).Text(), "日"); }
 
 TEST(Xml, RefusesMalformedAndHostileDocuments) {
@@ -50,8 +59,12 @@ TEST(Xml, RefusesMalformedAndHostileDocuments) {
 TEST(Xml, SaysWhereAMalformedDocumentGoesWrong) {
     struct Case {
         std::string text, place;
+        XmlCharacters allowed = XmlCharacters::kAny;
     };
+    std::string deep;
+    for (int i = 0; i < 2002; ++i) deep += i < 1001 ? "<a>" : "</a>";
     const Case cases[] = {
+        // What the parser refuses.
         {"<a>\r\n <b></a>", "at line 2, column 7 (offset 11)"},
         // Characters, not bytes, are counted.
         {"<a>\xE6\x97\xA5</b>", "at line 1, column 7 (offset 8)"},
@@ -61,16 +74,55 @@ TEST(Xml, SaysWhereAMalformedDocumentGoesWrong) {
         // Other encodings are counted in their own characters and bytes.
         {"\xFF\xFE<\0a\0>\0\n\0<\0/\0b\0>\0"s, "at line 2, column 3 (offset 14)"},
         {"<?xml version='1.0' encoding='ISO-8859-1'?>\n<a>\xE9\xE9</b>", "at line 2, column 8 (offset 51)"},
+        {"<Flash>\n  <Frame/>\n",
+         "the document ends before the element \"Flash\" is closed at line 3, column 1 (offset 19)"},
+        // And what is read from what it gives.
+        {"<a>\n x & y</a>", "\"&\" does not begin a reference at line 2, column 4 (offset 7)"},
+        {"<a>&nope;</a>", "unknown entity \"&nope;\" at line 1, column 4 (offset 3)"},
+        {"<a XMax='1'\r\n   XMax='2'/>", "repeated attribute XMax at line 2, column 4 (offset 16)"},
+        {"<a/>\n<b/>", "there must be exactly one root element at line 2, column 1 (offset 5)"},
+        {"<a/>x", "there must be exactly one root element at line 1, column 5 (offset 4)"},
+        {"<a/><![CDATA[x]]>", "there must be exactly one root element at line 1, column 5 (offset 4)"},
+        {" \n", "there must be exactly one root element at line 2, column 1 (offset 2)"},
+        {"<a>\xE6\x97</a>", "invalid character encoding at line 1, column 4 (offset 3)"},
+        {"<a b='x\r\n&#1;'/>", "the character U+0001 is not allowed at line 2, column 1 (offset 9)",
+         XmlCharacters::kXml10},
+        {"<a>\t\x1B</a>", "the character U+001B is not allowed at line 1, column 5 (offset 4)", XmlCharacters::kXml10},
+        {deep, "elements are nested too deeply at line 1, column 3001 (offset 3000)"},
+        {"\xFF\xFE<\0a\0 \0x\0=\0'\0'\0 \0x\0=\0'\0'\0/\0>\0"s, "repeated attribute x at line 1, column 9 (offset 18)"},
     };
     for (const Case& c : cases) {
         try {
-            ParseXml(c.text);
+            ParseXml(c.text, c.allowed);
             ADD_FAILURE() << c.place;
         } catch (const EXmlError& error) {
             const std::string message = error.what();
             EXPECT_NE(message.find(c.place), std::string::npos) << message;
         }
     }
+}
+
+TEST(Xml, AMalformedFileIsNamedWithThePlace) {
+    const test::TempFolder folder;
+    const Path file = folder.Write("actions.xml", "<Actions>\n  <Stop x='1' x='2'/>\n</Actions>");
+    EXPECT_THAT([&] { LoadXmlFile(file); },
+                testing::ThrowsMessage<EXmlError>("Cannot read file \"" + file.string() +
+                                                  "\". The XML is not well-formed: repeated attribute x at line 2, "
+                                                  "column 15 (offset 24)"));
+}
+
+TEST(Xml, AnElementReadFromADocumentSaysWhereItStandsInItsErrors) {
+    const XmlNode root = ParseXml("\xEF\xBB\xBF<a>\r\n  <b n='x'/>\n\t<\xC3\xA9/><c/></a>");
+    using testing::ThrowsMessage;
+    EXPECT_THAT(
+        [&] { root.Child("b").GetInt("n"); },
+        ThrowsMessage<EXmlError>("'x' is not a valid value for attribute \"n\" of element \"b\" at line 2, column 3"));
+    EXPECT_THAT([&] { root.Child("c").GetString("m"); },
+                ThrowsMessage<EXmlError>("Element \"c\" has no attribute \"m\" at line 3, column 6"));
+    EXPECT_THAT([&] { root.Child("d"); },
+                ThrowsMessage<EXmlError>("Element \"a\" has no element \"d\" at line 1, column 1"));
+    EXPECT_THAT([&] { XmlNode("made").GetString("m"); },
+                ThrowsMessage<EXmlError>("Element \"made\" has no attribute \"m\""));
 }
 
 TEST(Xml, OnRequestRefusesWhatXml10Forbids) {

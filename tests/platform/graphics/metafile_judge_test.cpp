@@ -391,6 +391,8 @@ TEST(MetafileConvert, PlaysIntoPicturesOrMoviesAndRefusesWhatItCannotDo) {
         test::RunCommand({tool, folder.Write("damaged.emf", "not a metafile").string(), picture});
     EXPECT_EQ(damaged.status, 1);
     EXPECT_THAT(damaged.errors, testing::HasSubstr("not valid"));
+    EXPECT_EQ(test::RunCommand({tool, "--width", "wide", (folder / "drawing.emf").string(), picture}).errors,
+              "metafile-convert: --width takes a whole number, not \"wide\"\n");
 }
 
 }  // namespace

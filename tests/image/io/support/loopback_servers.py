@@ -3,7 +3,8 @@
 
   http DIR LOG [CERT KEY]   files of DIR; /short/F announces more than it sends, /drop closes at once,
                             /slow/F trickles F without end, /redirect/URL sends there, /endless/N sends a PNG
-                            signature and N MiB of zeros without a length, /trickle one byte every 0.3 s without end; headers go to LOG
+                            signature and N MiB of zeros without a length, /trickle one byte every 0.3 s without end
+                            (/trickle/MS every MS milliseconds), /silent nothing after its headers; headers go to LOG
   proxy LOG                 a forwarding proxy; headers go to LOG
   ftp DIR                   anonymous, or user "user" with password "secret"
   tls DIR CERT KEY          openssl s_server serving DIR
@@ -58,18 +59,21 @@ def serve_http(folder, log, cert=None, key=None):
             elif self.path == "/drop":
                 self.close_connection = True
                 self.connection.shutdown(socket.SHUT_RDWR)
-            elif self.path.startswith("/endless/") or self.path == "/trickle":
+            elif self.path.startswith(("/endless/", "/trickle", "/silent")):
                 self.protocol_version = "HTTP/1.0"
                 self.send_response(200)
                 self.send_header("Content-Type", "application/octet-stream")
                 self.end_headers()
                 self.close_connection = True
                 try:
-                    if self.path == "/trickle":
+                    if self.path == "/silent":
+                        time.sleep(3600)
+                    if self.path.startswith("/trickle"):
+                        pause = int(self.path.split("/")[2]) / 1000 if self.path.count("/") > 1 else 0.3
                         while True:
                             self.wfile.write(b"\0")
                             self.wfile.flush()
-                            time.sleep(0.3)
+                            time.sleep(pause)
                     block = b"\0" * (1 << 20)
                     self.wfile.write(b"\x89PNG\r\n\x1a\n")
                     for _ in range(int(self.path.split("/")[2])):

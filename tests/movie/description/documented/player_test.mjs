@@ -14,9 +14,16 @@ const example = /```xml\n([\s\S]*?)```/.exec(page_text)[1];
 
 // Each area lies inside what it names, in pixels of the 320 by 200 stage.
 const SEEN = [
-    ["the video, placed without a position, at the top left corner", 0xff00ff, [4, 4, 56, 40]],
     ["the red rectangle", 0xff0000, [84, 4, 72, 52]],
 ];
+// The video, placed without a position at the top left corner, is magenta for its first half second and cyan for
+// its second; the movie's frames play it through and start it again.
+const VIDEO = [
+    ["first half", 0xff00ff],
+    ["second half", 0x00ffff],
+    ["first half again", 0xff00ff],
+];
+const VIDEO_AREA = [4, 4, 56, 40];
 // The picture's three columns as the player draws them, in RGBA: its alpha reaches the page.
 const PICTURE = [
     ["opaque third, green", [0, 255, 0, 255], [182, 2, 23, 56]],
@@ -40,8 +47,9 @@ before(async () => {
     // Three columns of 27, 27 and 26 pixels: opaque green, dark red at alpha 128, and red that shows nothing.
     run("convert", "-size", "27x60", "xc:#00FF00", "-size", "27x60", "xc:#80000080", "-size", "26x60",
         "xc:#FF000000", "+append", "png32:logo.png");
-    run("ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0xff00ff:s=64x48:r=12:d=1", "-c:v", "flv",
-        "clip.flv");
+    run("ffmpeg", "-v", "error", "-y", "-filter_complex",
+        "color=c=0xff00ff:s=64x48:r=12:d=0.5[a];color=c=0x00ffff:s=64x48:r=12:d=0.5[b];[a][b]concat=n=2:v=1",
+        "-c:v", "flv", "clip.flv");
     run(path.join(buildFolder, "tools/movie-build"), "movie.xml", "movie.swf");
 
     player = await FlashPage.open(browser, site);
@@ -62,6 +70,12 @@ for (const [what, colour, area] of SEEN) {
         assert.equal(found.count, area[2] * area[3], `${found.count} of ${area[2] * area[3]} pixels`);
     });
 }
+
+it("plays the video on, and again from its start", async () => {
+    const whole = VIDEO_AREA[2] * VIDEO_AREA[3];
+    for (const [what, colour] of VIDEO)
+        await until(`the video's ${what}`, async () => (await player.find(colour, VIDEO_AREA))?.count === whole);
+});
 
 for (const [what, expected, area] of PICTURE) {
     it(`shows the picture's ${what}`, async () => {

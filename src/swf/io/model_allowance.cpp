@@ -1,0 +1,59 @@
+#include "swf/io/model_allowance.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "platform/base/exception.h"
+
+namespace reelpost::swf {
+
+namespace {
+
+// The objects of real movies take up to some thirty times their bytes: actions and records of a byte or two each
+// become objects of a few dozen. Compressed, real movies shrink no more than tenfold, so their objects take up to
+// some two hundred times their stored bytes; repeated bytes that zlib packs a thousandfold hold no more than that.
+constexpr int64_t kPerBodyByte = 48;
+constexpr int64_t kPerStoredByte = 384;
+constexpr int64_t kFixedAllowance = 8 * 1024 * 1024;
+
+thread_local ModelAllowance::Pending this_thread;
+
+}  // namespace
+
+ModelAllowance::ModelAllowance(int64_t body_bytes, int64_t stored_bytes) : limit_(Limit(body_bytes, stored_bytes)) {}
+
+int64_t ModelAllowance::Limit(int64_t body_bytes, int64_t stored_bytes) {
+    return kFixedAllowance + std::min(kPerBodyByte * body_bytes, kPerStoredByte * std::max<int64_t>(stored_bytes, 0));
+}
+
+void ModelAllowance::Add(int64_t bytes, bool refuse) {
+    if (charged_.fetch_add(bytes, std::memory_order_relaxed) + bytes <= limit_ || !refuse) return;
+    throw EOutOfResources("The movie's objects would take more than " + std::to_string(limit_ / (1024 * 1024)) +
+                          " MB of memory, more than a movie of its size can hold");
+}
+
+ModelAllowance::Pending& ModelAllowance::ThisThread() { return this_thread; }
+
+void ModelAllowance::HandOver() {
+    const int64_t bytes = std::exchange(this_thread.bytes, 0);
+    this_thread.allowance->Add(bytes, true);
+}
+
+ModelAllowance::Scope::Scope(ModelAllowance* allowance)
+    : previous_(this_thread.allowance), previous_pending_(this_thread.bytes) {
+    this_thread = {allowance, 0};
+}
+
+ModelAllowance::Scope::~Scope() {
+    if (this_thread.allowance != nullptr) this_thread.allowance->Add(this_thread.bytes, false);
+    this_thread = {previous_, previous_pending_};
+}
+
+void ModelAllowance::Scope::Settle() {
+    if (this_thread.allowance == nullptr) return;
+    HandOver();
+    this_thread.allowance->Add(0, true);
+}
+
+}  // namespace reelpost::swf

@@ -19,7 +19,8 @@ using namespace swf;
 
 namespace {
 
-constexpr uint8_t kLanguageOther = 64;
+/// Players know the languages of the table below and no others: a font that names another is dropped.
+constexpr uint8_t kLanguageNone = 0;
 
 /// The code pages of the character sets whose 8-bit text is not in the Western one.
 constexpr std::pair<uint8_t, int> kCharsetCodePages[] = {
@@ -178,7 +179,7 @@ void TFlashFont::SetCharset(uint8_t char_set) {
     char_set_ = char_set;
     const auto rule = std::ranges::find(kCharsetRules, char_set, &CharsetRule::char_set);
     if (rule == std::end(kCharsetRules)) {
-        LanguageCode = kLanguageOther;
+        LanguageCode = kLanguageNone;
         Encoding = feUnicode;
         return;
     }

@@ -344,20 +344,23 @@ void TFlashCanvas::MaskBlt(const TObjMFRecord& entry) {
 
 void TFlashCanvas::FillRgn(const TObjMFRecord& entry) {
     const ByteSpan r = entry.Record;
-    const TRect bounds = Normalized(RecordBounds(r));
     const uint32_t size = LoadLE<uint32_t>(r, 24);
     const uint32_t brush = LoadLE<uint32_t>(r, 28);
-    if (bounds.Width() <= 0 || bounds.Height() <= 0 || TooLarge(bounds.Width(), bounds.Height())) return;
     ByteReader region(Part(r, 32, size));
     region.Skip(8);
     const uint32_t count = region.Read<uint32_t>();
     region.Skip(20);
     region.Require(count, 16);
+    std::vector<TRect> rects(count);
+    TRect around;
+    for (TRect& rect : rects) around = around.United(rect = WithinReach(Normalized(ReadRectL(region))));
+    // Bounds that a writer left empty say nothing; the region's rectangles say where it is.
+    const TRect bounds = HasBounds(RecordBounds(r)) ? Normalized(RecordBounds(r)) : around;
+    if (bounds.Width() <= 0 || bounds.Height() <= 0 || TooLarge(bounds.Width(), bounds.Height())) return;
     TBMPReader picture;
     picture.SetSize(bounds.Width(), -bounds.Height(), 8);
     picture.SetPaletteEntry(0, 0);
-    for (uint32_t k = 0; k < count; ++k) {
-        const TRect rect = Normalized(ReadRectL(region));
+    for (const TRect& rect : rects) {
         for (int yy = std::max(rect.Top, bounds.Top); yy < std::min(rect.Bottom, bounds.Bottom); ++yy)
             for (int xx = std::max(rect.Left, bounds.Left); xx < std::min(rect.Right, bounds.Right); ++xx)
                 picture.SetPixelIndex(yy - bounds.Top, xx - bounds.Left, 1);

@@ -29,9 +29,11 @@ constexpr int kMostFrameSide = 16000;
 /// What a placement's matrix holds.
 constexpr double kMostScale = 16383;
 
-/// Within a pixel on every side; exactly, when either has no height.
+/// Within a pixel on every side; exactly, when either is one pixel high or wide, as strips of a picture are. Bounds
+/// that say nothing match none.
 bool NearlyEqual(const TRect& a, const TRect& b) {
-    if (a.Height() == 0 || b.Height() == 0) return a == b;
+    if (!HasBounds(a) || !HasBounds(b)) return false;
+    if (a.Height() == 0 || b.Height() == 0 || a.Width() == 0 || b.Width() == 0) return a == b;
     return std::abs(a.Left - b.Left) <= 1 && std::abs(a.Top - b.Top) <= 1 && std::abs(a.Right - b.Right) <= 1 &&
            std::abs(a.Bottom - b.Bottom) <= 1;
 }
@@ -56,6 +58,12 @@ std::optional<bool> LevelOrUpright(const swf::ShapeRecords& records) {
 }
 
 bool IsTransfer(uint32_t type) { return type == EMR_BITBLT || type == EMR_STRETCHBLT || type == EMR_STRETCHDIBITS; }
+
+/// The records after which drawing goes into another clip layer.
+bool IsClipRecord(uint32_t type) {
+    return type == EMR_INTERSECTCLIPRECT || type == EMR_RESTOREDC || type == EMR_SELECTCLIPPATH ||
+           type == EMR_EXTSELECTCLIPRGN;
+}
 
 }  // namespace
 
@@ -315,11 +323,14 @@ void TFlashCanvas::Convert(const TMetafile& metafile, int width, bool fit, int h
             reference_->Canvas().FillRect(reference_->Bounds());
         }
     }
+    output_ = output;
     player_ = std::make_unique<TMetafilePlayer>(metafile, reference_ ? &reference_->Canvas() : nullptr, output);
     playing_ = &metafile;
     bk_color_ = player_->State().BkColor;
+    drawn_by_reference_ = {};
     for (size_t i = 0; i < records_.size() && player_->PlayNext(); ++i) ConvertRecord(i);
     ClosePolyline();
+    PlaceDrawnByReference();
     player_.reset();
     playing_ = nullptr;
 }
@@ -351,9 +362,12 @@ void TFlashCanvas::ConvertRecord(size_t index) {
     ByteReader in(entry.Record);
     try {
         in.Skip(8);
+        const bool from_reference = FigureFromReference(entry);
+        // What the reference device drew goes below whatever the next drawing or change of the clip places.
+        if (!from_reference && (entry.IsDrawing || IsClipRecord(entry.Type))) PlaceDrawnByReference();
         if (entry.Type == EMR_HEADER) {
             ConvertHeader(entry);
-        } else if (entry.Type <= 122) {
+        } else if (entry.Type <= 122 && !from_reference) {
             ConvertFigure(entry, in) || ConvertState(entry, in) || ConvertPathRecord(entry, in) ||
                 ConvertTextRecord(entry, in) || ConvertPictureRecord(entry, in);
         }

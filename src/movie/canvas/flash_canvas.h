@@ -11,6 +11,7 @@
 #include "movie/sprite.h"
 #include "platform/graphics/metafile_canvas.h"
 #include "platform/graphics/metafile_player.h"
+#include "platform/graphics/raster_operation.h"
 
 namespace reelpost::movie {
 
@@ -150,6 +151,12 @@ private:
     void FitScale(const TMetafile& metafile, const TRect& rect, double& scale_x, double& scale_y) const;
 
     // Shape-drawing and object records.
+    /// A figure that the raster scan marked is shown as the reference device drew it; false for any other record.
+    bool FigureFromReference(const TObjMFRecord& entry);
+    /// Places the part of the reference device's picture that the figures before have drawn.
+    void PlaceDrawnByReference();
+    /// The mesh's corners in pixels of the output, with their colours.
+    std::vector<GradientVertex> GradientVertices(ByteSpan record) const;
     /// False when the handler belongs to paths, texts or pictures.
     bool ConvertFigure(const TObjMFRecord& entry, ByteReader& in);
     bool ConvertState(const TObjMFRecord& entry, ByteReader& in);
@@ -171,6 +178,7 @@ private:
     void AngleArcFigure(ByteReader& in);
     void PixelFigure(ByteReader& in);
     void GradientFigure(const TObjMFRecord& entry, ByteReader& in);
+    void TriangleGradient(const std::vector<GradientVertex>& vertices, ByteReader& in, uint32_t meshes);
     void CreateObject(uint32_t type, const TObjMFRecord& entry, ByteReader& in);
     void SelectObject(uint32_t handle);
     void DeleteObject(uint32_t index);
@@ -204,9 +212,11 @@ private:
     bool ConvertTextRecord(const TObjMFRecord& entry, ByteReader& in);
     void ExtTextRecord(const TObjMFRecord& entry, bool wide);
     void SmallTextRecord(const TObjMFRecord& entry);
+    struct TextRun;
+    /// The reference point of a text record's point, or the current position where the alignment says so.
+    void SetTextReference(TextRun& run, TPoint logical);
     /// An opaque box of the background colour, as text output of no characters paints it.
     void FillBackgroundBox(const TRect& logical);
-    struct TextRun;
     void ConvertText(const TextRun& run);
     TFlashText& TextForString(std::u16string_view text, const TRect& box);
 
@@ -295,6 +305,10 @@ private:
     TFSpriteCanvas* clip_content_ = nullptr;
     double scale_x_ = 1, scale_y_ = 1;
     TRect frame_;
+    /// The pixels that the reference device draws into.
+    TRect output_;
+    /// What figures that the movie takes from the reference device's picture have drawn, not yet placed.
+    TRect drawn_by_reference_;
     /// A stroke whose ends and bends the movie cannot draw, drawn as filled pieces when its shape is placed.
     struct PendingOutline {
         const TFlashShape* Shape = nullptr;

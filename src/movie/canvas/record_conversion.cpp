@@ -5,6 +5,7 @@
 #include "movie/canvas/record_fields.h"
 #include "movie/flash_image.h"
 #include "movie/flash_movie.h"
+#include "movie/media/bmp_reader.h"
 #include "movie/shape.h"
 
 namespace reelpost::movie {
@@ -28,7 +29,82 @@ std::vector<uint32_t> ReadPacked(ByteReader& in, uint64_t count) {
 
 bool IsSixteenBit(uint32_t type) { return type >= EMR_POLYBEZIER16 && type <= EMR_POLYDRAW16; }
 
+/// The records that draw a figure with the pen or the brush, which a binary raster operation other than a copy
+/// combines with what lies below.
+bool DrawsFigure(uint32_t type) {
+    return (type >= EMR_POLYBEZIER && type <= EMR_POLYPOLYGON) || (type >= EMR_ANGLEARC && type <= EMR_PIE) ||
+           (type >= EMR_LINETO && type <= EMR_POLYDRAW) || (type >= EMR_FILLPATH && type <= EMR_STROKEPATH) ||
+           (type >= EMR_POLYBEZIER16 && type <= EMR_POLYDRAW16) || (type >= EMR_FILLRGN && type <= EMR_PAINTRGN) ||
+           type == EMR_GRADIENTFILL;
+}
+
+/// Where the region of a region record starts: after the brush of a fill, and the brush and stroke of a frame.
+size_t RegionOffset(uint32_t type) { return type == EMR_FILLRGN ? 32 : type == EMR_FRAMERGN ? 40 : 28; }
+
+constexpr uint32_t kGradientAcross = 0;
+constexpr uint32_t kGradientTriangles = 2;
+/// The largest side of the picture that a gradient's triangles are drawn into.
+constexpr int kMostGradientSide = 2048;
+
+/// The pixels around device points, whole pixels out.
+template <typename Point>
+TRect PixelsAround(const std::vector<Point>& points) {
+    if (points.empty()) return {};
+    double left = points[0].X, top = points[0].Y, right = left, bottom = top;
+    for (const Point& p : points) {
+        left = std::min(left, p.X), top = std::min(top, p.Y);
+        right = std::max(right, p.X), bottom = std::max(bottom, p.Y);
+    }
+    const auto pixel = [](double v) { return int(std::clamp(v, double(-kFarthest), double(kFarthest))); };
+    return {pixel(std::floor(left)), pixel(std::floor(top)), pixel(std::ceil(right)) + 1, pixel(std::ceil(bottom)) + 1};
+}
+
 }  // namespace
+
+bool TFlashCanvas::FigureFromReference(const TObjMFRecord& entry) {
+    if (in_path_ || !DrawsFigure(entry.Type) || !MarkedForRaster()) return false;
+    TRect drawn;
+    if (entry.Type >= EMR_FILLPATH && entry.Type <= EMR_STROKEPATH) {
+        if (path_shape_ == nullptr) return true;
+        drawn = {path_shape_->GetXMin(), path_shape_->GetYMin(), path_shape_->GetXMax() + 1,
+                 path_shape_->GetYMax() + 1};
+        path_used_ = true;
+    } else if (entry.Type == EMR_GRADIENTFILL) {
+        drawn = PixelsAround(GradientVertices(entry.Record));
+    } else if (entry.Type >= EMR_FILLRGN && entry.Type <= EMR_PAINTRGN) {
+        // The region's rectangles are logical, as the figures' points are.
+        const size_t at = RegionOffset(entry.Type);
+        const uint32_t size = LoadLE<uint32_t>(entry.Record, 24);
+        if (entry.Record.size() < at || size > entry.Record.size() - at) return true;
+        const TRect logical = ReadRegionData(entry.Record.subspan(at, size)).Bounds();
+        drawn = PixelsAround(std::vector{
+            player_->ToDevice(logical.Left, logical.Top), player_->ToDevice(logical.Right, logical.Top),
+            player_->ToDevice(logical.Left, logical.Bottom), player_->ToDevice(logical.Right, logical.Bottom)});
+    } else {
+        std::vector<DevicePoint> points;
+        for (const PathPoint& p : player_->LastFigure()) points.push_back(player_->ToDevice(p.X, p.Y));
+        drawn = PixelsAround(points);
+    }
+    // The pen reaches beyond the figure's outline by half its width, and a mitred corner by more.
+    const MetafileState& state = player_->State();
+    const double pen = state.Pen.IsNull() ? 0
+                                          : std::max(std::abs(player_->LengthToDevice(state.Pen.Width, false)),
+                                                     std::abs(player_->LengthToDevice(state.Pen.Width, true)));
+    const int reach = int(std::clamp(std::ceil(pen), 1.0, double(kFarthest))) + 1;
+    // A run of such figures shows as one part of the picture, cut once the run ends.
+    if (!drawn.IsEmpty()) drawn_by_reference_ = drawn_by_reference_.United(drawn.Inflated(reach, reach));
+    position_ = ToDevice(state.CurrentPosition);
+    return true;
+}
+
+void TFlashCanvas::PlaceDrawnByReference() {
+    const TRect part = drawn_by_reference_.Intersected(output_);
+    drawn_by_reference_ = {};
+    if (part.IsEmpty()) return;
+    TFlashShape& shape = movie_->AddRectangle(part);
+    FillWithPicture(shape, ImageFromReference(part));
+    Place(shape);
+}
 
 bool TFlashCanvas::ConvertFigure(const TObjMFRecord& entry, ByteReader& in) {
     const uint32_t type = entry.Type;
@@ -132,15 +208,6 @@ void TFlashCanvas::PolyFigure(const TObjMFRecord& entry, ByteReader& in) {
     // A single point moves the pen, unless a line runs to it from where the pen stands.
     if (count == 1 && !continues) {
         position_ = points[0];
-        return;
-    }
-    if (wide && MarkedForRaster()) {
-        const TRect bounds = Normalized(RecordBounds(entry.Record));
-        TFlashImage& image = ImageFromReference(bounds);
-        TFlashShape& shape = movie_->AddRectangle(bounds);
-        FillWithPicture(shape, image);
-        Place(shape);
-        if (continues) position_ = points.back();
         return;
     }
     // A line to the first point continues the figure from where the last one ended.
@@ -412,25 +479,85 @@ void TFlashCanvas::PixelFigure(ByteReader& in) {
     Place(shape);
 }
 
-void TFlashCanvas::GradientFigure(const TObjMFRecord&, ByteReader& in) {
-    const TRect bounds = WithinReach(ReadRectL(in));
-    const uint32_t vertices = in.Read<uint32_t>();
-    in.Skip(4);
+std::vector<GradientVertex> TFlashCanvas::GradientVertices(ByteSpan record) const {
+    ByteReader in(record);
+    in.Skip(8 + 16);
+    const uint32_t count = in.Read<uint32_t>();
+    in.Skip(8);
+    in.Require(count, 16);
+    std::vector<GradientVertex> vertices(count);
+    for (GradientVertex& vertex : vertices) {
+        const TPoint logical = ReadPointL(in);
+        // Each colour channel holds 16 bits, of which the high byte shows.
+        const int red = in.Read<uint16_t>() >> 8, green = in.Read<uint16_t>() >> 8, blue = in.Read<uint16_t>() >> 8;
+        in.Skip(2);
+        const DevicePoint at = player_->ToDevice(logical.X, logical.Y);
+        vertex = {at.X, at.Y, RGB(red, green, blue)};
+    }
+    return vertices;
+}
+
+void TFlashCanvas::GradientFigure(const TObjMFRecord& entry, ByteReader& in) {
+    const std::vector<GradientVertex> vertices = GradientVertices(entry.Record);
+    in.Skip(16 + 4);
+    const uint32_t meshes = in.Read<uint32_t>();
     const uint32_t mode = in.Read<uint32_t>();
-    if (vertices < 2) return;
-    const auto color_of = [&](ByteReader vertex) {
-        vertex.Skip(8);
-        const int red = vertex.Read<uint16_t>() / 256, green = vertex.Read<uint16_t>() / 256;
-        const int blue = vertex.Read<uint16_t>() / 256;
-        return swf::MakeSWFRGBA(uint8_t(red), uint8_t(green), uint8_t(blue), 255);
+    in.Skip(vertices.size() * 16);
+    if (mode == kGradientTriangles) return TriangleGradient(vertices, in, meshes);
+    in.Require(meshes, 8);
+    const auto color = [](const GradientVertex& v) { return swf::ColorToSWFRGBA(v.Color, 255); };
+    for (uint32_t i = 0; i < meshes; ++i) {
+        const uint32_t a = in.Read<uint32_t>(), b = in.Read<uint32_t>();
+        if (a >= vertices.size() || b >= vertices.size()) continue;
+        // The colours run from one corner to the other, across or down, whichever way round the corners are.
+        const GradientVertex& from = vertices[a];
+        const GradientVertex& to = vertices[b];
+        const auto pixel = [](double v) {
+            return int(std::lround(std::clamp(v, double(-kFarthest), double(kFarthest))));
+        };
+        const TRect box = Normalized({pixel(from.X), pixel(from.Y), pixel(to.X), pixel(to.Y)});
+        if (box.IsEmpty()) continue;
+        TFlashShape& shape = movie_->AddRectangle(box);
+        if (mode == kGradientAcross) {
+            const bool forwards = from.X <= to.X;
+            shape.AddLinearGradient(color(forwards ? from : to), color(forwards ? to : from), 0);
+        } else {
+            // Turned downwards, a gradient's first colour stands at the bottom.
+            const bool downwards = from.Y <= to.Y;
+            shape.AddLinearGradient(color(downwards ? to : from), color(downwards ? from : to), 90);
+        }
+        Place(shape);
+    }
+}
+
+void TFlashCanvas::TriangleGradient(const std::vector<GradientVertex>& vertices, ByteReader& in, uint32_t meshes) {
+    in.Require(meshes, 12);
+    std::vector<std::array<GradientVertex, 3>> triangles;
+    TRect drawn;
+    for (uint32_t i = 0; i < meshes; ++i) {
+        const uint32_t a = in.Read<uint32_t>(), b = in.Read<uint32_t>(), c = in.Read<uint32_t>();
+        if (a >= vertices.size() || b >= vertices.size() || c >= vertices.size()) continue;
+        triangles.push_back({vertices[a], vertices[b], vertices[c]});
+        drawn = drawn.United(PixelsAround(std::vector(triangles.back().begin(), triangles.back().end())));
+    }
+    drawn = drawn.Intersected(output_);
+    if (drawn.IsEmpty()) return;
+    // The colours blend across each triangle, which no fill of a shape does: the triangles become a picture,
+    // transparent around them. A large one is drawn coarser and stretched.
+    const double coarse = std::max(1.0, std::max(drawn.Width(), drawn.Height()) / double(kMostGradientSide));
+    TBitmap picture(int(std::ceil(drawn.Width() / coarse)), int(std::ceil(drawn.Height() / coarse)), pf32bit);
+    picture.SetHasAlpha(true);
+    const auto local = [&](GradientVertex v) {
+        return GradientVertex{(v.X - drawn.Left) / coarse, (v.Y - drawn.Top) / coarse, v.Color};
     };
-    const uint32_t first = color_of(in.ReadBlock(16)), second = color_of(in.ReadBlock(16));
-    TFlashShape& shape = movie_->AddRectangle(bounds);
-    ApplyStyles(shape, false, false);
-    if ((mode & 0xFF) != 0)
-        shape.AddLinearGradient(second, first, 90);
-    else
-        shape.AddLinearGradient(first, second, 0);
+    for (const auto& [a, b, c] : triangles)
+        FillGradientTriangle(picture, picture.Bounds(), local(a), local(b), local(c));
+    TBMPReader bitmap;
+    bitmap.LoadFromHandle(picture);
+    TFlashImage& image = ImageFromBitmap(bitmap);
+    image.SetAlphaFromBitmap(bitmap);
+    TFlashShape& shape = movie_->AddRectangle(drawn);
+    FillWithPicture(shape, image);
     Place(shape);
 }
 

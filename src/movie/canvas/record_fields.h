@@ -40,6 +40,13 @@ inline TRect RecordBounds(ByteSpan record) {
                         LoadLE<int32_t>(record, 20)});
 }
 
+/// Whether a record's inclusive bounds say where it draws. Writers that keep no bounds leave them empty (right
+/// left of left or bottom above top) or all at one point.
+inline bool HasBounds(const TRect& bounds) {
+    return bounds.Right >= bounds.Left && bounds.Bottom >= bounds.Top &&
+           (bounds.Right != bounds.Left || bounds.Bottom != bounds.Top);
+}
+
 /// Left not right of right, top not below bottom.
 inline TRect Normalized(TRect rect) {
     if (rect.Left > rect.Right) std::swap(rect.Left, rect.Right);

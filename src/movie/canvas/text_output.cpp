@@ -98,14 +98,7 @@ void TFlashCanvas::ExtTextRecord(const TObjMFRecord& entry, bool wide) {
     }
     const bool visible = std::ranges::any_of(run.Text, [](char16_t c) { return !IsBlank(c); });
     if (!visible && (run.Options & ETO_OPAQUE) == 0 && (text_align_ & TA_UPDATECP) == 0) return;
-    if ((text_align_ & TA_UPDATECP) != 0) {
-        run.Reference = position_;
-        run.Exact = {double(position_.X), double(position_.Y)};
-        position_ = ToDevice(player_->State().CurrentPosition);
-    } else {
-        run.Reference = ToDevice(reference);
-        run.Exact = player_->ToDevice(reference.X, reference.Y);
-    }
+    SetTextReference(run, reference);
     if (!run.Advances.empty()) {
         int64_t sum = 0;
         for (int32_t advance : run.Advances) sum += advance;
@@ -135,6 +128,10 @@ std::u16string TFlashCanvas::CharactersOfGlyphs(std::u16string_view glyphs) cons
 
 void TFlashCanvas::FillBackgroundBox(const TRect& logical) {
     if (logical.Left == logical.Right || logical.Top == logical.Bottom) return;
+    if (MarkedForRaster()) {
+        drawn_by_reference_ = drawn_by_reference_.United(Normalized(RectToDevice(logical)).Inflated(1, 1));
+        return;
+    }
     TFlashShape* shape = nullptr;
     if (MappingTurns()) {
         shape = &movie_->AddShape();
@@ -172,9 +169,20 @@ void TFlashCanvas::SmallTextRecord(const TObjMFRecord& entry) {
         for (char16_t& c : run.Text) c = chars.Read<uint16_t>();
     }
     if ((options & ETO_GLYPH_INDEX) != 0) run.Text = CharactersOfGlyphs(run.Text);
-    run.Reference = ToDevice(reference);
-    run.Exact = player_->ToDevice(reference.X, reference.Y);
+    SetTextReference(run, reference);
     ConvertText(run);
+}
+
+void TFlashCanvas::SetTextReference(TextRun& run, TPoint logical) {
+    if ((text_align_ & TA_UPDATECP) == 0) {
+        run.Reference = ToDevice(logical);
+        run.Exact = player_->ToDevice(logical.X, logical.Y);
+        return;
+    }
+    // The text starts where the pen stands, which the reference device has moved on past it.
+    run.Reference = position_;
+    run.Exact = {double(position_.X), double(position_.Y)};
+    position_ = ToDevice(player_->State().CurrentPosition);
 }
 
 void TFlashCanvas::ConvertText(const TextRun& run) {
@@ -205,25 +213,43 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     }
     per_character = per_character && has_advances;
 
+    // The bits of each axis stand apart from the others, the current position's among them.
     const uint32_t align = text_align_;
     int x0 = 0, y0 = 0;
-    if (align > 23)
+    if ((align & TA_BASELINE) == TA_BASELINE)
         y0 = -metrics_.Ascent;
-    else if (align > 7)
+    else if ((align & TA_BOTTOM) != 0)
         y0 = -metrics_.Height;
-    if ((align & 7) == 2) x0 = -width;
-    if ((align & 7) == 6) x0 = -(width / 2);
+    if ((align & TA_CENTER) == TA_CENTER)
+        x0 = -(width / 2);
+    else if ((align & TA_RIGHT) != 0)
+        x0 = -width;
 
     // A text's first line stands at its font's ascent below the text's top, where the reference device puts the
     // baseline: the text is placed at the alignment offsets themselves.
     TRect background;
-    if (log_font_.Escapement != 0 || (run.Options == 0 && !has_advances)) {
+    // Bounds that a writer left empty say nothing of where the text stands: its cell does.
+    if (log_font_.Escapement != 0 || (run.Options == 0 && !has_advances) || !HasBounds(run.Bounds)) {
         background = {x0, y0, x0 + width, y0 + metrics_.Height};
     } else {
         background = {run.Bounds.Left - run.Reference.X, run.Bounds.Top - run.Reference.Y,
                       run.Bounds.Right - run.Reference.X, run.Bounds.Bottom - run.Reference.Y};
     }
 
+    if (MarkedForRaster()) {
+        // A raster operation combines the text with what lies below: it shows as the reference device drew it, in
+        // its cell and options rectangle, turned any way about the reference point, and with room for overhangs.
+        TRect cell = background.United((run.Options & ETO_OPAQUE) != 0 ? run.OptionsRect : TRect{});
+        if (log_font_.Escapement != 0) {
+            const int reach = int(std::ceil(std::hypot(std::max(std::abs(cell.Left), std::abs(cell.Right)),
+                                                       std::max(std::abs(cell.Top), std::abs(cell.Bottom)))));
+            cell = {-reach, -reach, reach, reach};
+        }
+        const int overhang = 2 + metrics_.Height / 4;
+        drawn_by_reference_ =
+            drawn_by_reference_.United(cell.Moved(run.Reference.X, run.Reference.Y).Inflated(overhang, overhang));
+        return;
+    }
     TFlashSprite& inner = movie_->AddSprite();
     TFlashSprite& outer = run.Options != 0 || log_font_.Escapement != 0 ? movie_->AddSprite() : inner;
     if (!transparent_) {

@@ -67,9 +67,13 @@ TEST(Font, TakesLanguageAndEncodingFromTheCharacterSet) {
     font.SetCharset(0);
     EXPECT_EQ(font.LanguageCode, 0);
     EXPECT_EQ(font.Encoding, TFlashFont::feANSI);
-    font.SetCharset(204);
-    EXPECT_EQ(font.LanguageCode, 64);
-    EXPECT_EQ(font.Encoding, TFlashFont::feUnicode);
+    // A character set of no language that players know names none, which they accept.
+    for (const uint8_t unlisted : {77, 130, 161, 162, 163, 177, 178, 186, 204, 222, 238, 255}) {
+        font.SetCharset(128);
+        font.SetCharset(unlisted);
+        EXPECT_EQ(font.LanguageCode, 0) << int(unlisted);
+        EXPECT_EQ(font.Encoding, TFlashFont::feUnicode) << int(unlisted);
+    }
 
     TLogFont record = Request("DejaVu Sans", 600);
     record.Height = 18;

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <numbers>
 
 #include "movie/canvas/flash_canvas.h"
 #include "movie/flash_image.h"
 #include "movie/flash_movie.h"
 #include "movie/flash_text.h"
+#include "movie/media/bmp_reader.h"
 #include "movie/shape.h"
+#include "platform/base/memory_stream.h"
 #include "platform/graphics/emf_writer.h"
 #include "support/locations.h"
 
@@ -934,6 +938,387 @@ TEST(FlashCanvas, MetafilesWithBytesChangedAtRandomConvertOrAreRefused) {
         movie.ShowFrame();
         movie.MakeStream();
     }
+}
+
+/// Where the first text of the last text record stands on the stage, in pixels.
+TPoint TextPlace(Converted& converted) {
+    auto* top = dynamic_cast<TFSpriteCanvas*>(Placements(converted.movie.Sprites().GetItem(0))[0]->Character());
+    TFlashPlaceObject& outer = *Placements(*top).back();
+    auto& sprite = static_cast<TFlashSprite&>(*outer.Character());
+    TFlashPlaceObject* text = nullptr;
+    for (TFlashPlaceObject* placement : Placements(sprite))
+        if (dynamic_cast<TFlashText*>(placement->Character()) != nullptr) text = placement;
+    return Translation(outer) + (text != nullptr ? Translation(*text) : TPoint{});
+}
+
+/// "abc" at (100, 50), in a record of 16-bit or 8-bit characters or in a small text record.
+void TextRecord(Records& records, uint32_t type) {
+    if (type == EMR_EXTTEXTOUTW) return TextOut(records, u"abc");
+    ByteWriter& out = records.Begin(type);
+    if (type == EMR_EXTTEXTOUTA) {
+        for (const int32_t field : {100, 40, 300, 80, 1}) out.Write<int32_t>(field);
+        out.Write<float>(1);
+        out.Write<float>(1);
+        for (const int32_t field : {100, 50, 3, 76, 0, 0, 0, 0, 0, 0}) out.Write<int32_t>(field);
+        for (const char c : {'a', 'b', 'c', '\0'}) out.Write<uint8_t>(uint8_t(c));
+    } else {
+        for (const int32_t field : {100, 50, 3}) out.Write<int32_t>(field);
+        out.Write<uint32_t>(ETO_NO_RECT);
+        out.Write<uint32_t>(1);
+        out.Write<float>(0);
+        out.Write<float>(0);
+        for (const char16_t c : std::u16string_view(u"abc\0", 4)) out.Write<uint16_t>(c);
+    }
+    records.End();
+}
+
+TEST(FlashCanvas, TextIsAlignedByTheBitsOfEachAxisWhateverElseTheAlignmentHolds) {
+    enum Across { left, centre, right };
+    enum Down { top, bottom, baseline };
+    struct Case {
+        uint32_t align;
+        Across across;
+        Down down;
+    };
+    // The current position's bit, and the bit of right-to-left reading, leave the alignment as it is.
+    constexpr Case cases[] = {
+        {0, left, top},
+        {TA_UPDATECP, left, top},
+        {TA_RIGHT, right, top},
+        {3, right, top},
+        {TA_CENTER, centre, top},
+        {7, centre, top},
+        {4, left, top},
+        {TA_BOTTOM, left, bottom},
+        {9, left, bottom},
+        {11, right, bottom},
+        {TA_BASELINE, left, baseline},
+        {16, left, top},
+        {31, centre, baseline},
+        {256, left, top},
+        {256 | TA_BASELINE | 6, centre, baseline},
+    };
+    for (const uint32_t type : {EMR_EXTTEXTOUTW, EMR_EXTTEXTOUTA, EMR_SMALLTEXTOUT})
+        for (const Case& c : cases) {
+            Records records;
+            SelectFont(records);
+            records.Add(EMR_SETBKMODE, {TRANSPARENT});
+            records.Add(EMR_MOVETOEX, {150, 80});
+            records.Add(EMR_SETTEXTALIGN, {int32_t(c.align)});
+            TextRecord(records, type);
+            Converted converted(records.Finish());
+            ASSERT_EQ(converted.movie.Texts().Count(), 1u) << type << " " << c.align;
+            const int width = converted.movie.Fonts().GetItem(0).GetTextExtentW(u"abc").Width / 20;
+            const TTextMetrics& metrics = converted.movie.GetCanvas().CurrentMetrics();
+            // Text at the current position starts where the pen stands, on every kind of record.
+            const TPoint reference = (c.align & TA_UPDATECP) != 0 ? TPoint{150, 80} : TPoint{100, 50};
+            const int x = c.across == centre ? -(width / 2) : c.across == right ? -width : 0;
+            const int y = c.down == baseline ? -metrics.Ascent : c.down == bottom ? -metrics.Height : 0;
+            EXPECT_EQ(TextPlace(converted), (reference + TPoint{x, y})) << type << " " << c.align;
+        }
+}
+
+TEST(FlashCanvas, OldStyleMetafileTextIsAlignedAtThePenToo) {
+    // A window of 400 by 300 units, the pen moved to (150, 80), and "abc" centred on its baseline there.
+    ByteWriter out;
+    const auto record = [&](uint16_t function, std::initializer_list<int16_t> words) {
+        out.Write<uint32_t>(uint32_t(3 + words.size()));
+        out.Write<uint16_t>(function);
+        for (const int16_t word : words) out.Write<int16_t>(word);
+    };
+    for (const uint16_t word : {1, 9, 0x300, 0, 0, 0, 0, 0, 0}) out.Write<uint16_t>(word);
+    record(0x020C, {300, 400});
+    // DejaVu Sans, 20 units high.
+    std::vector<int16_t> font{-20, 0, 0, 0, 400, 0, 0, 0, 0};
+    for (size_t i = 0; i < 32; i += 2) {
+        const char* face = "DejaVu Sans";
+        const auto at = [&](size_t k) { return k < std::strlen(face) ? face[k] : 0; };
+        font.push_back(int16_t(at(i) | at(i + 1) << 8));
+    }
+    out.Write<uint32_t>(uint32_t(3 + font.size()));
+    out.Write<uint16_t>(0x02FB);
+    for (const int16_t word : font) out.Write<int16_t>(word);
+    record(0x012D, {0});
+    record(0x012E, {int16_t(TA_UPDATECP | TA_CENTER | TA_BASELINE), 0});
+    record(0x0214, {80, 150});
+    record(0x0521, {3, int16_t('a' | 'b' << 8), 'c', 50, 100});
+    record(0, {});
+    TMemoryStream stream(Bytes(out.Data().begin(), out.Data().end()));
+    TMetafile metafile;
+    metafile.LoadFromStream(stream);
+    ASSERT_FALSE(metafile.Enhanced());
+    Converted converted(metafile);
+    ASSERT_EQ(converted.movie.Texts().Count(), 1u);
+    const int width = converted.movie.Fonts().GetItem(0).GetTextExtentW(u"abc").Width / 20;
+    const int ascent = converted.movie.GetCanvas().CurrentMetrics().Ascent;
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(TextPlace(converted), (TPoint{150 - width / 2, 80 - ascent}));
+}
+
+/// A pattern copy from (x, y), 40 by 20 pixels, that gives the bounds it is given.
+void PatternTransfer(Records& records, const TRect& bounds, int x, int y, uint32_t rop = 0x00F00021) {
+    ByteWriter& out = records.Begin(EMR_BITBLT);
+    for (const int32_t field : {bounds.Left, bounds.Top, bounds.Right, bounds.Bottom, x, y, 40, 20, int32_t(rop), 0, 0})
+        out.Write<int32_t>(field);
+    for (const float field : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) out.Write<float>(field);
+    for (int i = 0; i < 6; ++i) out.Write<uint32_t>(0);
+    records.End();
+}
+
+TEST(FlashCanvas, RecordsWhoseBoundsSayNothingCoverNothing) {
+    struct Case {
+        const char* what;
+        TRect first, second;
+        bool covers;
+    };
+    const Case cases[] = {
+        {"the bounds of one rectangle", {10, 10, 49, 29}, {10, 10, 49, 29}, true},
+        {"empty bounds", {0, 0, -1, -1}, {0, 0, -1, -1}, false},
+        {"bounds at one point", {0, 0, 0, 0}, {0, 0, 0, 0}, false},
+        {"inverted bounds", {49, 29, 10, 10}, {49, 29, 10, 10}, false},
+        {"empty bounds after real ones", {10, 10, 49, 29}, {0, 0, -1, -1}, false},
+        {"rows of one pixel, one below the other", {10, 10, 49, 10}, {10, 11, 49, 11}, false},
+        {"columns of one pixel side by side", {10, 10, 10, 29}, {11, 10, 11, 29}, false},
+    };
+    for (const Case& c : cases) {
+        Records records;
+        PatternTransfer(records, c.first, 10, 10);
+        PatternTransfer(records, c.second, 200, 150);
+        Converted converted(records.Finish());
+        EXPECT_EQ(converted.ShapeCount(), c.covers ? 1 : 2) << c.what;
+    }
+    // Two pattern inversions of empty bounds enclose no region of a pattern mask.
+    Records records;
+    records.Add(EMR_GDICOMMENT, {4, 0x2B464D45});
+    PatternTransfer(records, {0, 0, -1, -1}, 10, 10, 0x005A0049);
+    PatternTransfer(records, {0, 0, -1, -1}, 200, 150, 0x005A0049);
+    Converted masked(records.Finish(), TFlashCanvas::coRasterFallback | TFlashCanvas::coPatternMasks);
+    EXPECT_EQ(masked.ShapeCount(), 2);
+    // A region filled with bounds left empty shows where its rectangles are.
+    Records region;
+    ByteWriter& fill = region.Begin(EMR_FILLRGN);
+    for (const int32_t field : {0, 0, -1, -1, 48, int32_t(0x80000004)}) fill.Write<int32_t>(field);
+    for (const int32_t field : {32, 1, 1, 16, 10, 10, 30, 30, 10, 10, 30, 30}) fill.Write<int32_t>(field);
+    region.End();
+    Converted filled(region.Finish());
+    ASSERT_EQ(filled.ShapeCount(), 1);
+    EXPECT_EQ(filled.Shape(0).GetXMin(), 10);
+    EXPECT_EQ(filled.Shape(0).GetYMax(), 30);
+}
+
+/// A gradient fill whose bounds were left empty.
+void GradientRecord(Records& records, uint32_t mode, std::initializer_list<std::pair<TPoint, TColor>> vertices,
+                    std::initializer_list<uint32_t> meshes) {
+    ByteWriter& out = records.Begin(EMR_GRADIENTFILL);
+    for (const int32_t field :
+         {0, 0, -1, -1, int32_t(vertices.size()), int32_t(meshes.size() / (mode == 2 ? 3 : 2)), int32_t(mode)})
+        out.Write<int32_t>(field);
+    for (const auto& [at, color] : vertices) {
+        out.Write<int32_t>(at.X);
+        out.Write<int32_t>(at.Y);
+        for (const int channel : {int(GetRValue(color)), int(GetGValue(color)), int(GetBValue(color)), 0})
+            out.Write<uint16_t>(uint16_t(channel << 8 | 0x7F));
+    }
+    for (const uint32_t index : meshes) out.Write<uint32_t>(index);
+    records.End();
+}
+
+/// The colour of an image-filled shape's picture at a point of the stage.
+TColor PictureColor(Converted& converted, TFlashShape& shape, TPoint at) {
+    const auto& fill = static_cast<const swf::TSWFImageFill&>(*shape.FillStyles().at(0));
+    TBMPReader& bitmap = converted.movie.Images().GetImage(fill.ImageId)->GetBitmap();
+    const TBGR pixel = bitmap.GetPixelColor(bitmap.RowFromTop(at.Y - shape.GetYMin()), at.X - shape.GetXMin());
+    return RGB(pixel.Red, pixel.Green, pixel.Blue);
+}
+
+TEST(FlashCanvas, GradientsAreDrawnBetweenTheirMappedVertices) {
+    const uint32_t red = swf::ColorToSWFRGBA(clRed, 255), blue = swf::ColorToSWFRGBA(clBlue, 255);
+    struct Case {
+        const char* what;
+        uint32_t mode;
+        TPoint a, b;
+        uint32_t first, second;
+    };
+    // A gradient down puts its first colour at the bottom.
+    const Case cases[] = {
+        {"across", 0, {20, 20}, {220, 120}, red, blue},
+        {"across from the right", 0, {220, 120}, {20, 20}, blue, red},
+        {"down", 1, {20, 20}, {220, 120}, blue, red},
+        {"down from the bottom", 1, {20, 120}, {220, 20}, red, blue},
+    };
+    for (const Case& c : cases) {
+        Records records;
+        // Two logical units to the pixel.
+        records.Map({800, 600}, {400, 300});
+        const TPoint a{c.a.X * 2, c.a.Y * 2}, b{c.b.X * 2, c.b.Y * 2};
+        GradientRecord(records, c.mode, {{a, clRed}, {b, clBlue}, {{500, 500}, clLime}, {{700, 580}, clLime}},
+                       {0, 1, 2, 3});
+        Converted converted(records.Finish());
+        ASSERT_EQ(converted.ShapeCount(), 2) << c.what;
+        TFlashShape& shape = converted.Shape(0);
+        EXPECT_EQ((TRect{shape.GetXMin(), shape.GetYMin(), shape.GetXMax(), shape.GetYMax()}),
+                  (TRect{20, 20, 220, 120}))
+            << c.what;
+        auto& gradient = static_cast<swf::TSWFGradientFill&>(*shape.FillStyles().at(0));
+        ASSERT_EQ(gradient.Stops.size(), 2u);
+        EXPECT_EQ(gradient.Stops[0].Color.GetRGBA(), c.first) << c.what;
+        EXPECT_EQ(gradient.Stops[1].Color.GetRGBA(), c.second) << c.what;
+        EXPECT_EQ(converted.Shape(1).GetXMin(), 250) << c.what;
+    }
+    // Triangles blend their corners' colours; their picture is transparent around them.
+    Records records;
+    GradientRecord(records, 2, {{{20, 20}, clRed}, {{220, 20}, clLime}, {{220, 220}, clBlue}, {{20, 220}, clYellow}},
+                   {0, 1, 2});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 1);
+    TFlashShape& shape = converted.Shape(0);
+    EXPECT_EQ((TRect{shape.GetXMin(), shape.GetYMin(), shape.GetXMax(), shape.GetYMax()}), (TRect{20, 20, 221, 221}));
+    // Near the red corner, the colour is nearly red.
+    const TColor near_red = PictureColor(converted, shape, {22, 21});
+    EXPECT_GT(GetRValue(near_red), 240);
+    EXPECT_LT(GetGValue(near_red) + GetBValue(near_red), 16);
+    const auto& fill = static_cast<const swf::TSWFImageFill&>(*shape.FillStyles().at(0));
+    TBMPReader& bitmap = converted.movie.Images().GetImage(fill.ImageId)->GetBitmap();
+    EXPECT_EQ(bitmap.ScanLine(bitmap.RowFromTop(190))[30 * 4 + 3], 0) << "below the triangle";
+    EXPECT_EQ(bitmap.ScanLine(bitmap.RowFromTop(30))[190 * 4 + 3], 255) << "within it";
+}
+
+TEST(FlashCanvas, EveryFigureOfARasterOperationShowsWhatTheReferenceDeviceDrew) {
+    struct Case {
+        const char* what;
+        std::function<void(Records&)> draw;
+        /// A point inside the figure's fill, which inverts the red page to cyan; none for a figure without one.
+        std::optional<TPoint> inside;
+    };
+    const auto points = [](Records& records, uint32_t type, bool wide, std::initializer_list<TPoint> at) {
+        ByteWriter& out = records.Begin(type);
+        // Bounds left empty: the figure's pixels say where it stands.
+        for (const int32_t field : {0, 0, -1, -1, int32_t(at.size())}) out.Write<int32_t>(field);
+        for (const TPoint p : at) {
+            if (wide) {
+                out.Write<int16_t>(int16_t(p.X));
+                out.Write<int16_t>(int16_t(p.Y));
+            } else {
+                out.Write<int32_t>(p.X);
+                out.Write<int32_t>(p.Y);
+            }
+        }
+        records.End();
+    };
+    const std::initializer_list<TPoint> triangle{{100, 160}, {150, 100}, {200, 160}};
+    const Case cases[] = {
+        {"a rectangle",
+         [](Records& r) {
+             r.Add(EMR_RECTANGLE, {100, 100, 200, 160});
+         },
+         TPoint{150, 130}},
+        {"an ellipse",
+         [](Records& r) {
+             r.Add(EMR_ELLIPSE, {100, 100, 200, 160});
+         },
+         TPoint{150, 130}},
+        {"a rounded rectangle",
+         [](Records& r) {
+             r.Add(EMR_ROUNDRECT, {100, 100, 200, 160, 20, 20});
+         },
+         TPoint{150, 130}},
+        {"a chord",
+         [](Records& r) {
+             r.Add(EMR_CHORD, {100, 100, 200, 160, 200, 130, 100, 130});
+         },
+         TPoint{150, 115}},
+        {"a pie",
+         [](Records& r) {
+             r.Add(EMR_PIE, {100, 100, 200, 160, 200, 130, 100, 130});
+         },
+         TPoint{150, 115}},
+        {"an arc",
+         [](Records& r) {
+             r.Add(EMR_ARC, {100, 100, 200, 160, 200, 130, 100, 130});
+         },
+         std::nullopt},
+        {"a polygon", [&](Records& r) { points(r, EMR_POLYGON, false, triangle); }, TPoint{150, 145}},
+        {"a 16-bit polygon", [&](Records& r) { points(r, EMR_POLYGON16, true, triangle); }, TPoint{150, 145}},
+        {"a polyline", [&](Records& r) { points(r, EMR_POLYLINE, false, triangle); }, std::nullopt},
+        {"a 16-bit polyline", [&](Records& r) { points(r, EMR_POLYLINE16, true, triangle); }, std::nullopt},
+        {"a poly-polygon",
+         [](Records& r) {
+             r.Add(EMR_POLYPOLYGON, {0, 0, -1, -1, 1, 3, 3, 100, 160, 150, 100, 200, 160});
+         },
+         TPoint{150, 145}},
+        {"a line",
+         [](Records& r) {
+             r.Add(EMR_MOVETOEX, {100, 100});
+             r.Add(EMR_LINETO, {200, 160});
+         },
+         std::nullopt},
+        {"a filled region",
+         [](Records& r) {
+             ByteWriter& fill = r.Begin(EMR_FILLRGN);
+             for (const int32_t field : {0, 0, -1, -1, 48, int32_t(0x80000000)}) fill.Write<int32_t>(field);
+             for (const int32_t field : {32, 1, 1, 16, 100, 100, 200, 160, 100, 100, 200, 160})
+                 fill.Write<int32_t>(field);
+             r.End();
+         },
+         TPoint{150, 130}},
+        {"a filled path",
+         [](Records& r) {
+             r.Add(EMR_BEGINPATH, {});
+             r.Add(EMR_RECTANGLE, {100, 100, 200, 160});
+             r.Add(EMR_ENDPATH, {});
+             r.Add(EMR_FILLPATH, {0, 0, -1, -1});
+         },
+         TPoint{150, 130}},
+    };
+    for (const Case& c : cases) {
+        Records records;
+        records.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, int32_t(RGB(255, 0, 0)), 0});
+        records.Add(EMR_SELECTOBJECT, {1});
+        records.Add(EMR_SELECTOBJECT, {int32_t(0x80000008)});  // no pen
+        records.Add(EMR_RECTANGLE, {0, 0, 400, 300});
+        records.Add(EMR_SELECTOBJECT, {int32_t(0x80000000)});  // the white brush
+        records.Add(EMR_SELECTOBJECT, {int32_t(0x80000007)});  // the black pen
+        records.Add(EMR_SETROP2, {6});                         // not the destination
+        c.draw(records);
+        Converted converted(records.Finish());
+        ASSERT_GE(converted.ShapeCount(), 2) << c.what;
+        TFlashShape& shape = converted.Shape(converted.ShapeCount() - 1);
+        ASSERT_EQ(shape.FillStyles().size(), 1u) << c.what;
+        ASSERT_NE(dynamic_cast<const swf::TSWFImageFill*>(shape.FillStyles()[0].get()), nullptr) << c.what;
+        // Around the figure, and not far beyond it.
+        EXPECT_LE(shape.GetXMin(), 100) << c.what;
+        EXPECT_GE(shape.GetXMin(), 95) << c.what;
+        EXPECT_GE(shape.GetXMax(), 200) << c.what;
+        EXPECT_LE(shape.GetYMax(), 166) << c.what;
+        if (c.inside) {
+            EXPECT_EQ(PictureColor(converted, shape, *c.inside), TColor(0xFFFF00)) << c.what;
+        }
+    }
+    // A run of such figures is one part of the picture, placed below what follows.
+    Records records;
+    records.Add(EMR_SETROP2, {6});
+    records.Add(EMR_RECTANGLE, {10, 10, 50, 50});
+    records.Add(EMR_SELECTOBJECT, {int32_t(0x80000004)});
+    records.Add(EMR_ELLIPSE, {300, 200, 350, 250});
+    records.Add(EMR_SETROP2, {R2_COPYPEN});
+    records.Add(EMR_RECTANGLE, {100, 100, 150, 150});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 2);
+    EXPECT_LE(converted.Shape(0).GetXMin(), 10);
+    EXPECT_GE(converted.Shape(0).GetXMax(), 350);
+    EXPECT_EQ(converted.Shape(1).GetXMin(), 100);
+    // So does text, its opaque background inverted as the figures are.
+    Records text;
+    SelectFont(text);
+    text.Add(EMR_SETROP2, {6});
+    TextOut(text, u"abc");
+    Converted inverted(text.Finish());
+    EXPECT_EQ(inverted.movie.Texts().Count(), 0u);
+    ASSERT_EQ(inverted.ShapeCount(), 1);
+    TFlashShape& cut = inverted.Shape(0);
+    EXPECT_LE(cut.GetXMin(), 100);
+    EXPECT_LE(cut.GetYMin(), 50);
+    EXPECT_EQ(PictureColor(inverted, cut, {101, 51}), TColor(0)) << "the white page below the background, inverted";
 }
 
 }  // namespace

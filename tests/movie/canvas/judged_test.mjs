@@ -7,7 +7,7 @@ import {after, before, it} from "node:test";
 import {launchBrowser} from "../../support/web/browser.mjs";
 import {FlashPage} from "../../support/web/flash_page.mjs";
 import {buildFolder, tempFolder} from "../../support/web/locations.mjs";
-import {inkHeights, normalized, pixelsApart, SIDE, stageOf} from "../../support/web/picture_judge.mjs";
+import {FUZZ, inkHeights, normalized, pixelsApart, SIDE, stageOf} from "../../support/web/picture_judge.mjs";
 import {serve} from "../../support/web/server.mjs";
 
 // Metafiles drawn the way other programs draw them become a picture through our player and a movie through the
@@ -28,13 +28,18 @@ const ALL = SIDE * SIDE;
 
 // Each metafile with its judge. LibreOffice draws pictures upright under a turning world transform, where Inkscape
 // turns them; neither maps glyph indexes through the font, so the browser draws the text that they stand for.
-// LibreOffice smooths a picture stretched larger, where a stretching transfer repeats its pixels: our player, which
-// repeats them, judges the movie there.
+// Both smooth a picture stretched larger, where a stretching transfer repeats its pixels: a stretched picture is
+// judged by the colours at the middles of its pixels, and is to keep them out to near their corners. Neither
+// draws gradients of triangles nor figures in a raster operation other than a copy: our player, which is judged
+// beside them on its own, judges the movie there, as it does for text in a font of the Hebrew character set, which
+// LibreOffice draws narrower.
 const CASES = [
     {file: "page_fill", what: "backgrounds filled by text output of no characters", judge: "libreoffice"},
     {file: "rising_label", what: "a label turned by 270 degrees where y counts upwards", judge: "libreoffice"},
-    {file: "stretched_pixels", what: "a small picture stretched large, with hard pixels", judge: "player"},
-    {file: "turned_figures", what: "figures and a picture under a turning world transform", judge: "inkscape"},
+    {file: "stretched_pixels", what: "a small picture stretched large, with hard pixels", judge: "libreoffice",
+     cells: 4},
+    {file: "turned_figures", what: "figures under a turning world transform", judge: "libreoffice"},
+    {file: "turned_picture", what: "a picture under a turning world transform", judge: "inkscape"},
     {
         file: "glyph_indexes", what: "text written by glyph index",
         judge: {
@@ -47,7 +52,35 @@ const CASES = [
             ]
         }
     },
+    {file: "labels_at_the_pen", what: "labels centred and right-aligned at the current position", judge: "libreoffice"},
+    {file: "hebrew_font", what: "text in a font of the Hebrew character set", judge: "player"},
+    {file: "picture_grid", what: "a grid of pictures whose bounds were left empty", judge: "libreoffice"},
+    {file: "gradient_rectangles", what: "gradients of rectangles across and down", judge: "inkscape"},
+    {file: "gradient_triangles", what: "a gradient of triangles", judge: "player"},
+    {file: "inverted_figures", what: "every kind of figure inverting what lies below", judge: "player"},
 ];
+
+/** How many of a stretched picture's pixels, `cells` by `cells`, differ from the judge's colour at their middles,
+ * counting each pixel's middle and four points near its corners. */
+function cellsApart(judge, picture, cells) {
+    const cell = SIDE / cells, bound = FUZZ * FUZZ * 3 * 255 * 255;
+    const at = (square, x, y) => {
+        const i = 4 * (Math.round(y) * SIDE + Math.round(x));
+        return square.subarray(i, i + 3);
+    };
+    let apart = 0;
+    for (let row = 0; row < cells; ++row)
+        for (let column = 0; column < cells; ++column) {
+            const [x, y] = [(column + 0.5) * cell, (row + 0.5) * cell];
+            const expected = at(judge, x, y);
+            const near = 0.5 * cell - 4;
+            for (const [dx, dy] of [[0, 0], [-near, -near], [near, -near], [-near, near], [near, near]]) {
+                const found = at(picture, x + dx, y + dy);
+                if (found.reduce((sum, v, i) => sum + (v - expected[i]) ** 2, 0) > bound) ++apart;
+            }
+        }
+    return apart;
+}
 
 before(async () => {
     run(path.join(buildFolder, "tests/build-metafile-cases"), [folder]);
@@ -65,7 +98,7 @@ before(async () => {
     page = await FlashPage.open(browser, site);
 });
 
-for (const {file, what, judge} of CASES) {
+for (const {file, what, judge, cells} of CASES) {
     it(`draws ${what} as another program does, in the picture and in the movie`, async t => {
         const picturedBy = judge === "player" ? `${file}.png` : `${judge}/${file}.png`;
         const reference =
@@ -75,11 +108,18 @@ for (const {file, what, judge} of CASES) {
         await page.show(`${file}.swf`, width, height);
         await page.settle();
         const movie = await normalized(page.page, {player: true});
+        if (cells) {
+            const [ofPicture, ofMovie] = [cellsApart(reference, picture, cells), cellsApart(reference, movie, cells)];
+            t.diagnostic(`${file}: ${ofPicture} points apart in the picture, ${ofMovie} in the movie`);
+            assert.equal(ofPicture, 0, `${file}: the picture has ${ofPicture} points apart`);
+            assert.equal(ofMovie, 0, `${file}: the movie has ${ofMovie} points apart`);
+            return;
+        }
         const [ofPicture, ofMovie] = [pixelsApart(reference, picture), pixelsApart(reference, movie)];
         t.diagnostic(`${file}: ${ofPicture} pixels apart in the picture, ${ofMovie} in the movie`);
         // A part of the drawing lost, turned the wrong way or misplaced leaves more than a tenth of the square apart;
         // another program's antialiasing and rounding leave less.
-        assert.ok(ofPicture < 0.1 * ALL, `${file}: the picture has ${ofPicture} pixels apart`);
+        if (judge !== "player") assert.ok(ofPicture < 0.1 * ALL, `${file}: the picture has ${ofPicture} pixels apart`);
         assert.ok(ofMovie < 0.1 * ALL, `${file}: the movie has ${ofMovie} pixels apart, the picture ${ofPicture}`);
     });
 }

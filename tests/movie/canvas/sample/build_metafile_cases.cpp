@@ -1,6 +1,8 @@
 // Writes small enhanced metafiles that draw the way other programs' files do, for the canvas and the player to be
 // judged on beside other programs' renderings: build-metafile-cases FOLDER writes page_fill.emf, glyph_indexes.emf,
-// turned_figures.emf, rising_label.emf, text_heights.emf and stretched_pixels.emf there.
+// turned_figures.emf, turned_picture.emf, rising_label.emf, text_heights.emf, stretched_pixels.emf,
+// labels_at_the_pen.emf, hebrew_font.emf, picture_grid.emf, gradient_rectangles.emf, gradient_triangles.emf and
+// inverted_figures.emf there.
 
 #include <QFont>
 #include <QGuiApplication>
@@ -8,9 +10,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <numbers>
+#include <string>
 
+#include "platform/base/byte_writer.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/emf_writer.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/metafile_canvas.h"
 #include "platform/graphics/qt_bridge.h"
@@ -61,12 +67,16 @@ TMetafile GlyphIndexText() {
     return canvas.Finish();
 }
 
-/// A page turned by 30 degrees through the world transform: a rectangle, a rounded rectangle, an ellipse, an arc
-/// and a picture.
-TMetafile TurnedFigures() {
-    TMetafileCanvas canvas({400, 400});
+/// A page turned by 30 degrees through the world transform.
+void TurnPage(TMetafileCanvas& canvas) {
     const float angle = float(30 * std::numbers::pi / 180);
     canvas.SetWorldTransform({std::cos(angle), std::sin(angle), -std::sin(angle), std::cos(angle), 190, 20});
+}
+
+/// A rectangle, a rounded rectangle, an ellipse and an arc on a turned page.
+TMetafile TurnedFigures() {
+    TMetafileCanvas canvas({400, 400});
+    TurnPage(canvas);
     canvas.Pen.Color = clBlack;
     canvas.Pen.Width = 3;
     canvas.Brush.Color = clBlue;
@@ -76,10 +86,20 @@ TMetafile TurnedFigures() {
     canvas.Brush.Color = clFuchsia;
     canvas.Ellipse({0, 160, 120, 220});
     canvas.Arc({140, 160, 220, 240}, {220, 200}, {140, 200});
+    return canvas.Finish();
+}
+
+/// A picture of two bands on a turned page, framed by a rectangle that shows where it should stand.
+TMetafile TurnedPicture() {
+    TMetafileCanvas canvas({400, 400});
+    TurnPage(canvas);
+    canvas.Pen.Width = 3;
+    canvas.Brush.Style = bsClear;
+    canvas.Rectangle({0, 0, 200, 60});
     TBitmap picture(100, 40, pf24bit);
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 100; ++x) picture.Canvas().SetPixel(x, y, y < 20 ? clRed : clAqua);
-    canvas.StretchDraw({0, 250, 160, 310}, picture);
+    canvas.StretchDraw({0, 100, 160, 160}, picture);
     return canvas.Finish();
 }
 
@@ -150,6 +170,167 @@ TMetafile TextHeights() {
     return canvas.Finish();
 }
 
+/// Tick marks along an axis with their labels at the pen, as plotting programs write them: centred below the
+/// marks by their tops, centred above them by their baselines, and right of them by their bottoms; each label on
+/// a box of the background colour, which shows where it stands.
+TMetafile LabelsAtThePen() {
+    TMetafileCanvas canvas({480, 300});
+    canvas.Pen.Width = 3;
+    canvas.Font.Name = u"DejaVu Sans";
+    canvas.Font.Height = -40;
+    canvas.Font.Style = {fsBold};
+    canvas.Font.Color = clNavy;
+    canvas.Brush.Color = clYellow;
+    const auto label = [&](uint32_t align, int x, int y, std::u16string_view text) {
+        canvas.SetTextAlign(align);
+        canvas.MoveTo(x, y - 20);
+        canvas.LineTo(x, y);
+        canvas.TextOut(0, 0, text);
+    };
+    label(TA_UPDATECP | TA_CENTER, 120, 60, u"Alpha");
+    label(TA_UPDATECP | TA_CENTER, 360, 60, u"Beta");
+    label(TA_UPDATECP | TA_CENTER | TA_BASELINE, 120, 190, u"Gamma");
+    label(TA_UPDATECP | TA_CENTER | TA_BASELINE, 360, 190, u"Delta");
+    label(TA_UPDATECP | TA_RIGHT | TA_BOTTOM, 460, 280, u"Epsilon");
+    return canvas.Finish();
+}
+
+/// Lines in a font of the Hebrew character set, which names a language that movies know no code for.
+TMetafile HebrewFont() {
+    TMetafileCanvas canvas({320, 140});
+    LogFont font;
+    font.FaceName = u"DejaVu Sans";
+    font.Height = -40;
+    font.CharSet = 177;
+    canvas.LogicalFont = font;
+    canvas.Font.Color = clMaroon;
+    canvas.Brush.Style = bsClear;
+    canvas.TextOut(10, 10, u"Shalom");
+    canvas.TextOut(10, 70, u"Tel Aviv");
+    canvas.LogicalFont.reset();
+    return canvas.Finish();
+}
+
+/// The bounds that writers leave when they keep none.
+constexpr TRect kNoBounds{0, 0, -1, -1};
+
+/// A 32-bit bitmap header and its pixels, bottom row first, for a record of a picture.
+Bytes PictureBits(int width, int height, const std::function<TColor(int x, int y)>& color) {
+    ByteWriter out;
+    for (const int32_t field : {40, width, height}) out.Write<int32_t>(field);
+    out.Write<uint16_t>(1);
+    out.Write<uint16_t>(32);
+    for (int i = 0; i < 6; ++i) out.Write<int32_t>(0);
+    for (int y = height - 1; y >= 0; --y)
+        for (int x = 0; x < width; ++x) {
+            const TColor c = color(x, y);
+            out.Write<uint32_t>(uint32_t(GetBValue(c)) | uint32_t(GetGValue(c)) << 8 | uint32_t(GetRValue(c)) << 16);
+        }
+    return Bytes(out.Data().begin(), out.Data().end());
+}
+
+/// A grid of nine pictures, each drawn by a stretching transfer whose bounds were left empty.
+TMetafile PictureGrid() {
+    EmfWriter writer;
+    constexpr TColor kColors[] = {clRed, clLime, clBlue, clYellow, clFuchsia, clAqua, clNavy, clMaroon, clGreen};
+    for (int i = 0; i < 9; ++i) {
+        const Bytes bits = PictureBits(4, 4, [&](int, int) { return kColors[i]; });
+        const uint32_t info_size = 40, pixels = uint32_t(bits.size()) - info_size;
+        ByteWriter& out = writer.Begin(EMR_STRETCHDIBITS);
+        writer.WriteRect(kNoBounds);
+        for (const int32_t field : {10 + i % 3 * 100, 10 + i / 3 * 100, 0, 0, 4, 4, 80, int32_t(info_size), 80 + 40,
+                                    int32_t(pixels), 0, int32_t(SRCCOPY), 80, 80})
+            out.Write<int32_t>(field);
+        out.WriteBytes(bits);
+        writer.End();
+    }
+    return TMetafile(writer.Finish({0, 0, 320 * 2540 / 96, 320 * 2540 / 96}, 1));
+}
+
+/// A vertex of a gradient: a point and a colour of 16-bit channels.
+void WriteVertex(ByteWriter& out, TPoint at, TColor color) {
+    out.Write<int32_t>(at.X);
+    out.Write<int32_t>(at.Y);
+    for (const int channel : {int(GetRValue(color)), int(GetGValue(color)), int(GetBValue(color)), 0})
+        out.Write<uint16_t>(uint16_t(channel << 8));
+}
+
+/// A gradient fill whose bounds were left empty, of the vertices and meshes given.
+void Gradient(EmfWriter& writer, uint32_t mode, std::initializer_list<std::pair<TPoint, TColor>> vertices,
+              std::initializer_list<uint32_t> meshes) {
+    ByteWriter& out = writer.Begin(EMR_GRADIENTFILL);
+    writer.WriteRect(kNoBounds);
+    out.Write<uint32_t>(uint32_t(vertices.size()));
+    out.Write<uint32_t>(uint32_t(meshes.size() / (mode == 2 ? 3 : 2)));
+    out.Write<uint32_t>(mode);
+    for (const auto& [at, color] : vertices) WriteVertex(out, at, color);
+    for (const uint32_t index : meshes) out.Write<uint32_t>(index);
+    writer.End();
+}
+
+/// Gradients of rectangles: two across in one record, and one down drawn from its lower corner.
+TMetafile GradientRectangles() {
+    EmfWriter writer;
+    Gradient(writer, 0, {{{10, 10}, clRed}, {{190, 90}, clBlue}, {{390, 110}, clLime}, {{210, 190}, clNavy}},
+             {0, 1, 2, 3});
+    Gradient(writer, 1, {{{190, 390}, clYellow}, {{10, 210}, clGreen}}, {0, 1});
+    return TMetafile(writer.Finish({0, 0, 400 * 2540 / 96, 400 * 2540 / 96}, 1));
+}
+
+/// A mesh of two triangles whose colours blend between their corners.
+TMetafile GradientTriangles() {
+    EmfWriter writer;
+    Gradient(writer, 2, {{{10, 10}, clRed}, {{390, 10}, clLime}, {{390, 290}, clBlue}, {{10, 290}, clYellow}},
+             {0, 1, 2, 0, 2, 3});
+    return TMetafile(writer.Finish({0, 0, 400 * 2540 / 96, 300 * 2540 / 96}, 1));
+}
+
+/// Figures drawn with a pen and brush that invert what lies below: each shows the complement of the red, green or
+/// blue page under it, in every figure record.
+TMetafile InvertedFigures() {
+    TMetafileCanvas canvas({420, 300});
+    canvas.Pen.Style = psClear;
+    for (int band = 0; band < 3; ++band) {
+        canvas.Brush.Color = band == 0 ? clRed : band == 1 ? clLime : clBlue;
+        canvas.Rectangle({0, band * 100, 420, band * 100 + 100});
+    }
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Width = 6;
+    canvas.Pen.Mode = pmNot;
+    canvas.Brush.Color = clWhite;
+    canvas.Rectangle({20, 20, 120, 80});
+    canvas.Ellipse({160, 20, 260, 80});
+    canvas.RoundRect({300, 20, 400, 80}, 30, 30);
+    canvas.Pie({20, 120, 120, 180}, {120, 150}, {70, 120});
+    canvas.Chord({160, 120, 260, 180}, {260, 150}, {160, 150});
+    const TPoint triangle[] = {{300, 180}, {350, 120}, {400, 180}};
+    canvas.Polygon(triangle);
+    const TPoint zigzag[] = {{20, 280}, {60, 220}, {100, 280}, {140, 220}};
+    canvas.Polyline(zigzag);
+    canvas.BeginPath();
+    canvas.Rectangle({180, 220, 260, 280});
+    canvas.EndPath();
+    canvas.FillPath();
+    canvas.Arc({300, 220, 400, 300}, {400, 260}, {300, 260});
+    return canvas.Finish();
+}
+
+constexpr std::pair<const char*, TMetafile (*)()> kCases[] = {
+    {"page_fill", PageFill},
+    {"glyph_indexes", GlyphIndexText},
+    {"turned_figures", TurnedFigures},
+    {"turned_picture", TurnedPicture},
+    {"rising_label", RisingLabel},
+    {"text_heights", TextHeights},
+    {"stretched_pixels", StretchedPixels},
+    {"labels_at_the_pen", LabelsAtThePen},
+    {"hebrew_font", HebrewFont},
+    {"picture_grid", PictureGrid},
+    {"gradient_rectangles", GradientRectangles},
+    {"gradient_triangles", GradientTriangles},
+    {"inverted_figures", InvertedFigures},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,12 +342,7 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     try {
         const std::filesystem::path folder = argv[1];
-        PageFill().SaveToFile(folder / "page_fill.emf");
-        GlyphIndexText().SaveToFile(folder / "glyph_indexes.emf");
-        TurnedFigures().SaveToFile(folder / "turned_figures.emf");
-        RisingLabel().SaveToFile(folder / "rising_label.emf");
-        TextHeights().SaveToFile(folder / "text_heights.emf");
-        StretchedPixels().SaveToFile(folder / "stretched_pixels.emf");
+        for (const auto& [name, build] : kCases) build().SaveToFile(folder / (std::string(name) + ".emf"));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "build-metafile-cases: %s\n", error.what());
         return 1;

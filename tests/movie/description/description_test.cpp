@@ -215,6 +215,14 @@ TEST(Description, WarnsOfValuesBeyondWhatTheMovieHoldsAndBuildsTheNearest) {
         {R"(<Shape Depth="1"><Edges><Rectangle XMax="1000" YMax="9"/></Edges><ImageFill File=")" + dot.string() +
              R"("/></Shape>)",
          "An image fitted to a shape asks to be scaled by 20000"},
+        {R"(<MorphShape Depth="1"><StartShape><Rectangle XMax="9" YMax="9"/></StartShape><EndShape>)"
+         R"(<Rectangle XMax="19" YMax="19"/></EndShape><LinearGradient><StartShape>)" +
+             stops(9) + "</StartShape><EndShape>" + stops(9) + "</EndShape></LinearGradient></MorphShape>",
+         R"("LinearGradient" element asks for 9 stops, which a movie cannot hold; it is built with 8)"},
+        {R"(<MorphShape Depth="1"><StartShape><Line X="9" Y="0"/></StartShape><EndShape><Line X="9" Y="9"/>)"
+         R"(</EndShape><LineStyle StartWidth="1" EndWidth="4000" StartColor="#000000" EndColor="#000000"/>)"
+         "</MorphShape>",
+         R"("LineStyle" element asks for 80000 twips of line width, which a movie cannot hold; it is built with 65535)"},
         {R"(<Sprite><Frame Repeat="70000"/></Sprite>)",
          R"("Frame" element asks for 70000 frames, which a movie cannot hold; it is built with 65535)"},
     };
@@ -404,6 +412,9 @@ TEST(Description, RefusesNumbersBeyondTheirFields) {
         R"(<Button Depth="65536"/>)",
         R"(<Button SndPress="70000"/>)",
         R"(<MorphShape Depth="-3"/>)",
+        R"(<MorphShape><StartShape><Rectangle XMax="9" YMax="9"/></StartShape><EndShape><Rectangle XMax="9" YMax="9"/>)"
+        R"(</EndShape><LinearGradient><StartShape><Stop Color="#00FF00" Ratio="300"/></StartShape><EndShape>)"
+        R"(<Stop Color="#0000FF"/></EndShape></LinearGradient></MorphShape>)",
         R"(<Remove Depth="70000"/>)",
     };
     for (const std::string& element : cases) {

@@ -176,6 +176,10 @@ TEST(Description, WarnsOfValuesBeyondWhatTheMovieHoldsAndBuildsTheNearest) {
     const Path dot = folder.Write("dot.bmp", "BM" + u32(58) + u32(0) + u32(54) + u32(40) + u32(1) + u32(1) +
                                                  std::string("\x01\0\x18\0", 4) + u32(0) + u32(4) + u32(2835) +
                                                  u32(2835) + u32(0) + u32(0) + std::string("\0\0\xFF\0", 4));
+    // A WAV file of four silent samples.
+    const Path wav = folder.Write("four.wav", "RIFF" + u32(44) + "WAVEfmt " + u32(16) + std::string("\x01\0\x01\0", 4) +
+                                                  u32(11025) + u32(22050) + std::string("\x02\0\x10\0", 4) + "data" +
+                                                  u32(8) + std::string(8, '\0'));
     const auto stops = [](int count) {
         std::string children;
         for (int i = 0; i < count; ++i) children += R"(<Stop Color="#FF0000"/>)";
@@ -223,6 +227,10 @@ TEST(Description, WarnsOfValuesBeyondWhatTheMovieHoldsAndBuildsTheNearest) {
          R"(</EndShape><LineStyle StartWidth="1" EndWidth="4000" StartColor="#000000" EndColor="#000000"/>)"
          "</MorphShape>",
          R"("LineStyle" element asks for 80000 twips of line width, which a movie cannot hold; it is built with 65535)"},
+        {R"(<Sound File=")" + wav.string() + R"(" WaveCompressBit="9"/>)",
+         R"("Sound" element asks for 9 bits of ADPCM, which a movie cannot hold; it is built with 5)"},
+        {R"(<Sound File=")" + wav.string() + R"(" WaveCompressBit="-2"/>)",
+         R"("Sound" element asks for -2 bits of ADPCM, which a movie cannot hold; it is built with 0)"},
         {R"(<Sprite><Frame Repeat="70000"/></Sprite>)",
          R"("Frame" element asks for 70000 frames, which a movie cannot hold; it is built with 65535)"},
     };

@@ -233,6 +233,9 @@ TEST(Description, WarnsOfValuesBeyondWhatTheMovieHoldsAndBuildsTheNearest) {
          R"("Sound" element asks for -2 bits of ADPCM, which a movie cannot hold; it is built with 0)"},
         {R"(<Sprite><Frame Repeat="70000"/></Sprite>)",
          R"("Frame" element asks for 70000 frames, which a movie cannot hold; it is built with 65535)"},
+        // A sprite's frames are counted in 16 bits too.
+        {R"(<Sprite><Frame Repeat="40000"/><Frame Repeat="40000"/></Sprite>)",
+         R"("Frame" element asks for 40000 frames, which a movie cannot hold; it is built with 25535)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> warnings;

@@ -415,6 +415,7 @@ TEST(Description, RefusesNumbersBeyondTheirFields) {
     const std::string cases[] = {
         R"(<Shape Depth="-1" Color="#FF0000">)" + box + "</Shape>",
         R"(<Shape Color="#FF0000"><Edges><MoveTo Fill0="65537" X="0" Y="0"/></Edges></Shape>)",
+        R"(<Shape Color="#FF0000"><Edges><Star R1="4294967336" R2="20" Points="5"/></Edges></Shape>)",
         R"(<Shape Color="#FF0000"><LineStyle Width="70000" Color="#000000"/>)" + box + "</Shape>",
         R"(<Shape><LinearGradient><Stop Color="#00FF00" Ratio="300"/><Stop Color="#0000FF"/></LinearGradient>)" + box +
             "</Shape>",

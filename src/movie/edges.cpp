@@ -595,8 +595,7 @@ void TFlashEdges::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settin
     // A figure given by its box moves to the box first; one given by its size starts at the pen.
     const auto box = [&](const XmlNode& n, bool plain_size) {
         if (n.Has("Width")) {
-            if (plain_size)
-                return TSize{static_cast<int>(n.GetInt("Width", 0)), static_cast<int>(n.GetInt("Height", 0))};
+            if (plain_size) return TSize{Narrow<int32_t>(n.GetInt("Width", 0)), Narrow<int32_t>(n.GetInt("Height", 0))};
             return TSize{value(n, "Width"), value(n, "Height")};
         }
         const TRect rect{value(n, "XMin"), value(n, "YMin"), value(n, "XMax"), value(n, "YMax")};
@@ -684,7 +683,7 @@ void TFlashEdges::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settin
             Diamond(size.Width, size.Height);
         } else if (Named(child, "Star")) {
             const TPoint center = point(child, "Center");
-            Star(center.X, center.Y, static_cast<int>(child.GetInt("R1", 0)), static_cast<int>(child.GetInt("R2", 0)),
+            Star(center.X, center.Y, Narrow<int32_t>(child.GetInt("R1", 0)), Narrow<int32_t>(child.GetInt("R2", 0)),
                  static_cast<uint16_t>(WarnedClamp(child.GetInt("Points", kFewestStarPoints), kFewestStarPoints,
                                                    kMostStarPoints, "Star", "points")),
                  child.GetBool("Curve", false));

@@ -5,6 +5,7 @@
 
 #include "movie/flash_movie.h"
 #include "movie/media/adpcm_encoder.h"
+#include "movie/warned_clamp.h"
 #include "swf/tags/sound_tags.h"
 
 namespace reelpost::movie {
@@ -257,7 +258,8 @@ TSWFStartSound* TFlashSound::StartSound() {
 
 void TFlashSound::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settings) {
     TFlashIDObject::ReadFromXML(node, settings);
-    SetCompressBits(int(node.GetInt("WaveCompressBit", 4)));
+    // ADPCM codes take 2 to 5 bits; 0, and 1, keep the sound's data as it is.
+    SetCompressBits(int(WarnedClamp(node.GetInt("WaveCompressBit", 4), 0, 5, "Sound", "bits of ADPCM")));
     if (node.Has("File")) LoadFromFile(node.GetString("File"));
     if (node.GetBool("Start", false)) {
         TSWFStartSound* start = StartSound();

@@ -3,6 +3,7 @@
 #include "movie/flash_movie.h"
 #include "movie/gradient_matrix.h"
 #include "movie/morph_edges.h"
+#include "movie/warned_clamp.h"
 #include "platform/base/text.h"
 #include "swf/xml/attributes.h"
 
@@ -116,8 +117,12 @@ TSWFMorphColorFill& TFlashMorphShape::AddSolidFill(uint32_t start, uint32_t end)
 TSWFMorphLineStyle& TFlashMorphShape::SetLineStyle(uint16_t start_width, uint16_t end_width, uint32_t start,
                                                    uint32_t end) {
     TSWFMorphLineStyle& style = AddLineStyle();
-    style.StartWidth = static_cast<uint16_t>(start_width * UnitFactor());
-    style.EndWidth = static_cast<uint16_t>(end_width * UnitFactor());
+    const auto twips = [this](uint16_t width) {
+        return static_cast<uint16_t>(
+            WarnedClamp(int64_t{width} * UnitFactor(), 0, UINT16_MAX, "LineStyle", "twips of line width"));
+    };
+    style.StartWidth = twips(start_width);
+    style.EndWidth = twips(end_width);
     style.StartColor.SetRGBA(start);
     style.EndColor.SetRGBA(end);
     return style;
@@ -127,7 +132,9 @@ std::unique_ptr<TSWFMorphGradientFill> TFlashMorphShape::MakeGradient(uint8_t ty
                                                                       std::span<const uint32_t> start_colors,
                                                                       std::span<const uint32_t> end_colors) {
     auto fill = std::make_unique<TSWFMorphGradientFill>(type);
-    const int count = std::min<int>(start_colors.size(), kMaxMorphStops);
+    const int count =
+        static_cast<int>(WarnedClamp(int64_t(start_colors.size()), 0, kMaxMorphStops,
+                                     type == kRadialFill ? "RadialGradient" : "LinearGradient", "colours"));
     for (int i = 1; i <= count; ++i) {
         // An end without as many colours keeps the start's colour there.
         const uint32_t end = i <= static_cast<int>(end_colors.size()) ? end_colors[i - 1] : start_colors[i - 1];
@@ -192,14 +199,15 @@ void TFlashMorphShape::ReadGradientStops(const XmlNode& node, TSWFMorphGradientF
         if (radial && side->Has("XCenter"))
             CenterRadialGradient(at_start ? fill.StartMatrix : fill.EndMatrix, box, side->GetFloat("XCenter"),
                                  side->GetFloat("YCenter", 0));
-        const int count = std::min<int>(side->Children().size(), kMaxMorphStops);
+        const int count =
+            static_cast<int>(WarnedClamp(int64_t(side->Children().size()), 0, kMaxMorphStops, node.Name(), "stops"));
         if (count == 0) continue;
         (at_start ? fill.Start : fill.End).Stops.resize(count);
         int k = 0;
         for (const XmlNode& stop : side->Children()) {
             if (k == count) break;
             ++k;
-            const auto ratio = static_cast<uint8_t>(stop.GetInt("Ratio", EvenRatio(k, count)));
+            const auto ratio = Narrow<uint8_t>(stop.GetInt("Ratio", EvenRatio(k, count)));
             const uint32_t color = ReadRGBAAttribute(stop, "Color");
             auto [start, end] = fill.GetGradientRecord(k);
             GradientStop& target = at_start ? start : end;

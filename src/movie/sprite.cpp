@@ -216,7 +216,7 @@ TSWFStartSound& TFlashSprite::StartSound(uint16_t sound_id) {
 
 void TFlashSprite::ShowFrame(uint16_t count) {
     count = std::max<uint16_t>(count, 1);
-    tag_.FrameCount = static_cast<uint16_t>(tag_.FrameCount + count);
+    tag_.FrameCount = Narrow<uint16_t>(tag_.FrameCount + count);
     if (!FrameLabel.empty()) {
         tag_.ControlTags.push_back(std::make_unique<TSWFFrameLabel>(FrameLabel));
         FrameLabel.clear();
@@ -290,7 +290,7 @@ void TFlashSprite::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
                 count = Round(child.GetFloat("Time") / 100 * Movie()->GetFPS());
             }
             if (child.Has("Label")) FrameLabel = child.GetString("Label");
-            ShowFrame(static_cast<uint16_t>(WarnedClamp(count, 0, UINT16_MAX, "Frame", "frames")));
+            ShowFrame(static_cast<uint16_t>(WarnedClamp(count, 0, UINT16_MAX - GetFrameCount(), "Frame", "frames")));
         } else if (Named(child, "Place")) {
             PlaceObjectEmpty(0).ReadFromXML(child, settings);
         } else if (Named(child, "Remove")) {

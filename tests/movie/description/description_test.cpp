@@ -176,6 +176,10 @@ TEST(Description, WarnsOfValuesBeyondWhatTheMovieHoldsAndBuildsTheNearest) {
     const Path dot = folder.Write("dot.bmp", "BM" + u32(58) + u32(0) + u32(54) + u32(40) + u32(1) + u32(1) +
                                                  std::string("\x01\0\x18\0", 4) + u32(0) + u32(4) + u32(2835) +
                                                  u32(2835) + u32(0) + u32(0) + std::string("\0\0\xFF\0", 4));
+    // A WAV file of four silent samples.
+    const Path wav = folder.Write("four.wav", "RIFF" + u32(44) + "WAVEfmt " + u32(16) + std::string("\x01\0\x01\0", 4) +
+                                                  u32(11025) + u32(22050) + std::string("\x02\0\x10\0", 4) + "data" +
+                                                  u32(8) + std::string(8, '\0'));
     const auto stops = [](int count) {
         std::string children;
         for (int i = 0; i < count; ++i) children += R"(<Stop Color="#FF0000"/>)";
@@ -215,8 +219,23 @@ TEST(Description, WarnsOfValuesBeyondWhatTheMovieHoldsAndBuildsTheNearest) {
         {R"(<Shape Depth="1"><Edges><Rectangle XMax="1000" YMax="9"/></Edges><ImageFill File=")" + dot.string() +
              R"("/></Shape>)",
          "An image fitted to a shape asks to be scaled by 20000"},
+        {R"(<MorphShape Depth="1"><StartShape><Rectangle XMax="9" YMax="9"/></StartShape><EndShape>)"
+         R"(<Rectangle XMax="19" YMax="19"/></EndShape><LinearGradient><StartShape>)" +
+             stops(9) + "</StartShape><EndShape>" + stops(9) + "</EndShape></LinearGradient></MorphShape>",
+         R"("LinearGradient" element asks for 9 stops, which a movie cannot hold; it is built with 8)"},
+        {R"(<MorphShape Depth="1"><StartShape><Line X="9" Y="0"/></StartShape><EndShape><Line X="9" Y="9"/>)"
+         R"(</EndShape><LineStyle StartWidth="1" EndWidth="4000" StartColor="#000000" EndColor="#000000"/>)"
+         "</MorphShape>",
+         R"("LineStyle" element asks for 80000 twips of line width, which a movie cannot hold; it is built with 65535)"},
+        {R"(<Sound File=")" + wav.string() + R"(" WaveCompressBit="9"/>)",
+         R"("Sound" element asks for 9 bits of ADPCM, which a movie cannot hold; it is built with 5)"},
+        {R"(<Sound File=")" + wav.string() + R"(" WaveCompressBit="-2"/>)",
+         R"("Sound" element asks for -2 bits of ADPCM, which a movie cannot hold; it is built with 0)"},
         {R"(<Sprite><Frame Repeat="70000"/></Sprite>)",
          R"("Frame" element asks for 70000 frames, which a movie cannot hold; it is built with 65535)"},
+        // A sprite's frames are counted in 16 bits too.
+        {R"(<Sprite><Frame Repeat="40000"/><Frame Repeat="40000"/></Sprite>)",
+         R"("Frame" element asks for 40000 frames, which a movie cannot hold; it is built with 25535)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> warnings;
@@ -396,6 +415,7 @@ TEST(Description, RefusesNumbersBeyondTheirFields) {
     const std::string cases[] = {
         R"(<Shape Depth="-1" Color="#FF0000">)" + box + "</Shape>",
         R"(<Shape Color="#FF0000"><Edges><MoveTo Fill0="65537" X="0" Y="0"/></Edges></Shape>)",
+        R"(<Shape Color="#FF0000"><Edges><Star R1="4294967336" R2="20" Points="5"/></Edges></Shape>)",
         R"(<Shape Color="#FF0000"><LineStyle Width="70000" Color="#000000"/>)" + box + "</Shape>",
         R"(<Shape><LinearGradient><Stop Color="#00FF00" Ratio="300"/><Stop Color="#0000FF"/></LinearGradient>)" + box +
             "</Shape>",
@@ -404,6 +424,9 @@ TEST(Description, RefusesNumbersBeyondTheirFields) {
         R"(<Button Depth="65536"/>)",
         R"(<Button SndPress="70000"/>)",
         R"(<MorphShape Depth="-3"/>)",
+        R"(<MorphShape><StartShape><Rectangle XMax="9" YMax="9"/></StartShape><EndShape><Rectangle XMax="9" YMax="9"/>)"
+        R"(</EndShape><LinearGradient><StartShape><Stop Color="#00FF00" Ratio="300"/></StartShape><EndShape>)"
+        R"(<Stop Color="#0000FF"/></EndShape></LinearGradient></MorphShape>)",
         R"(<Remove Depth="70000"/>)",
     };
     for (const std::string& element : cases) {

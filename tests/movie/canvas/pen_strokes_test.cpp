@@ -153,6 +153,40 @@ TEST(PenStrokes, GeometricPensKeepTheirEndsAndBends) {
     }
 }
 
+TEST(PenStrokes, AWindingPathStrokedInPiecesKeepsItsBrushInTheFillOfItsInnerLoop) {
+    // A square with a smaller loop inside, filled by the winding rule, stroked by a pen whose bends the player
+    // cannot draw: the inner loop's fill of its own is a copy of the brush, whatever pieces the stroke adds.
+    for (const auto& [version, join] : {std::pair{7, PS_JOIN_BEVEL}, {8, PS_JOIN_MITER}}) {
+        EmfWriter out;
+        ExtPen(out, PS_GEOMETRIC | PS_ENDCAP_FLAT | join, 4);
+        out.Add(EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, int32_t(clRed), 0});
+        out.Add(EMR_SELECTOBJECT, {2});
+        out.Add(EMR_SETPOLYFILLMODE, {WINDING});
+        out.Add(EMR_BEGINPATH, {});
+        for (const auto& [near, far] : {std::pair{10, 100}, {30, 60}}) {
+            out.Add(EMR_MOVETOEX, {near, near});
+            for (const auto& [x, y] : {std::pair{far, near}, {far, far}, {near, far}}) out.Add(EMR_LINETO, {x, y});
+            out.Add(EMR_CLOSEFIGURE, {});
+        }
+        out.Add(EMR_ENDPATH, {});
+        out.Add(EMR_STROKEANDFILLPATH, {0, 0, 110, 110});
+        Fitted fitted(OnDevice(out, {400, 300}), {400, 300}, uint8_t(version));
+        TFlashShape& shape = fitted.Shape(0);
+        ASSERT_GT(shape.FillStyles().size(), 2u) << version << ": the stroke is drawn in pieces";
+        std::optional<uint16_t> inner;
+        for (const auto& record : shape.Records())
+            if (const auto* change = std::get_if<swf::TSWFStyleChangeRecord>(&record);
+                change && change->MoveTo && *change->MoveTo == TPoint{600, 600})
+                inner = change->FillStyle1;
+        ASSERT_TRUE(inner) << version;
+        ASSERT_GE(*inner, 1);
+        ASSERT_LE(*inner, shape.FillStyles().size());
+        const auto* fill = dynamic_cast<const swf::TSWFColorFill*>(shape.FillStyles()[*inner - 1].get());
+        ASSERT_NE(fill, nullptr) << version;
+        EXPECT_EQ(fill->Color.GetRGBA(), swf::ColorToSWFRGBA(clRed, 255)) << version;
+    }
+}
+
 TEST(PenStrokes, TextUnderAnUnequalFitHasTheHeightOfTheStage) {
     // A device of pixels taller than wide: the drawing is fitted a little narrower and a good deal taller.
     TMetafileCanvas canvas({400, 300});

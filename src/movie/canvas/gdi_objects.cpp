@@ -345,8 +345,24 @@ void TFlashCanvas::ApplyFill(TFlashShape& shape) {
     }
 }
 
+void TFlashCanvas::ShortenForRoundEnds(std::vector<uint8_t>& dashes, int width) {
+    // Older players end every dash round, half the width past each end. Alone, each dash is drawn a width shorter
+    // and starts half a width on; under gaps of the background, whose round ends cover as much of the dashes, the
+    // gaps are drawn a width shorter and start half a width back.
+    const int unit = movie_->UnitFactor();
+    dash_start_.Along = (transparent_ ? width : -width) * unit / 2;
+    for (size_t i = 0; i + 1 < dashes.size(); i += 2) {
+        uint8_t& shortened = transparent_ ? dashes[i] : dashes[i + 1];
+        uint8_t& lengthened = transparent_ ? dashes[i + 1] : dashes[i];
+        const int cut = std::min(width, shortened - 1);
+        shortened = uint8_t(shortened - cut);
+        lengthened = uint8_t(std::min(lengthened + cut, 255));
+    }
+}
+
 void TFlashCanvas::ApplyLine(TFlashShape& shape) {
     pending_outline_.Shape = nullptr;
+    dash_start_.Shape = nullptr;
     if (selected_pen_ < 1) {
         const int number = -selected_pen_;
         if (number == 6 || number == 7) shape.SetLineStyleRGB(1, swf::ColorToSWFRGB(number == 6 ? clWhite : clBlack));
@@ -356,7 +372,7 @@ void TFlashCanvas::ApplyLine(TFlashShape& shape) {
     if (pen == nullptr || pen->Style == PS_NULL) return;
     const double scale = AreaScale(*player_);
     const double width = pen->Geometric ? PixelsAcross(pen->LogicalWidth * scale) : 1;
-    const std::vector<uint8_t> dashes = DashesOf(*pen, scale);
+    std::vector<uint8_t> dashes = DashesOf(*pen, scale);
     // The dashes of a cosmetic pen end on their last pixel.
     const uint8_t cap = pen->Geometric ? CapStyle(pen->EndCap) : dashes.empty() ? kRoundCap : kNoCap;
     const uint8_t join = pen->Geometric ? JoinStyle(pen->Join) : kRoundJoin;
@@ -382,6 +398,8 @@ void TFlashCanvas::ApplyLine(TFlashShape& shape) {
             {double(CoveredPixels(width) * movie_->UnitFactor()), cap, join, player_->State().MiterLimit},
             swf::SWFRGBToRGBA(255, color)};
     if (dashes.empty()) return;
+    dash_start_ = {&shape, 0};
+    if (cap == kNoCap && movie_->Version() < 8) ShortenForRoundEnds(dashes, CoveredPixels(width));
     TFlashLineStyle& pattern = shape.DashPattern();
     pattern.SetCount(uint8_t(dashes.size()));
     for (size_t i = 0; i < dashes.size(); ++i) pattern.SetItem(int(i), dashes[i]);

@@ -94,6 +94,47 @@ TEST(PenStrokes, CosmeticPensKeepTheirPixelsUnderAFitAndGeometricOnesScaleWithIt
     }
 }
 
+TEST(PenStrokes, BelowVersion8DashesThatEndFlatMakeRoomForTheRoundEndsThePlayerGivesThem) {
+    // Recorded at 288 dots per inch and fitted to a stage of 96, as above. A round end reaches half the width past
+    // a dash: alone, the dash is drawn a width shorter and half a width on from its point; under gaps of the
+    // background, whose ends reach as far into the dashes, the gaps are drawn shorter and half a width back.
+    struct Case {
+        bool transparent;
+        uint32_t style;
+        int32_t width;
+        std::initializer_list<int32_t> user;
+        std::vector<uint8_t> dashes;
+        int along;
+    };
+    const Case cases[] = {
+        {true, PS_DOT, 1, {}, {2, 4}, 10},
+        {true, PS_DASHDOT, 1, {}, {8, 7, 2, 7}, 10},
+        // A dash or gap of one pixel cannot be shorter.
+        {true, PS_USERSTYLE, 1, {6, 2}, {1, 2}, 10},
+        {true, PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_DASH, 6, {}, {16, 8}, 20},
+        {false, PS_DOT, 1, {}, {4, 2}, -10},
+        {false, PS_USERSTYLE, 1, {6, 2}, {2, 1}, -10},
+        {false, PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_DASH, 6, {}, {20, 4}, -20},
+        // Round and square ends are the player's own.
+        {true, PS_GEOMETRIC | PS_DASH, 9, {}, {18, 6}, 0},
+        {false, PS_GEOMETRIC | PS_ENDCAP_SQUARE | PS_DASH, 9, {}, {18, 6}, 0},
+    };
+    for (const Case& c : cases) {
+        EmfWriter out;
+        if (c.transparent) out.Add(EMR_SETBKMODE, {TRANSPARENT});
+        ExtPen(out, c.style, c.width, c.user);
+        out.Add(EMR_MOVETOEX, {30, 30});
+        out.Add(EMR_LINETO, {870, 30});
+        Fitted fitted(OnDevice(out, {900, 600}, {1920, 1080}, {169, 95}), {300, 200}, 7);
+        TFlashShape& line = fitted.Shape(0);
+        ASSERT_TRUE(line.IsDashed()) << c.style;
+        std::vector<uint8_t> dashes;
+        for (int i = 0; i < line.DashPattern().GetCount(); ++i) dashes.push_back(line.DashPattern().GetItem(i));
+        EXPECT_EQ(dashes, c.dashes) << c.transparent << " " << c.style;
+        EXPECT_EQ(fitted.PlacementOf(0).GetRec().TranslateX, c.along) << c.transparent << " " << c.style;
+    }
+}
+
 TEST(PenStrokes, StrokesStandHalfAPixelOffTheirPointsAsThePlatformDrawsThem) {
     // Widths in pixels, and the twips that a stroke of each moves right and down: an odd width around the points'
     // pixels, an even one on the pixels that end a pixel past them.

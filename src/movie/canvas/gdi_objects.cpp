@@ -36,6 +36,8 @@ constexpr std::array kDashStyles{
 
 /// A user style longer than this is damaged.
 constexpr size_t kMostDashes = 255;
+/// How many times at most a user style whose lengths fall between pixels is written out.
+constexpr size_t kMostRepeats = 16;
 /// GDI's end caps and joins, as version 8's line styles number them.
 constexpr uint8_t kRoundCap = 0, kNoCap = 1, kSquareCap = 2;
 constexpr uint8_t kRoundJoin = 0, kBevelJoin = 1, kMiterJoin = 2;
@@ -71,9 +73,29 @@ std::vector<uint8_t> DashesOf(const TGDIHandlePen& pen, double scale) {
     if (pen.Style == PS_USERSTYLE) {
         // The platform draws a style of an odd count of lengths solid.
         if (pen.Dashes.size() % 2 != 0 || pen.Dashes.size() > kMostDashes) return {};
+        std::vector<double> exact;
+        double period = 0;
         for (const uint32_t dash : pen.Dashes) {
-            const double length = dash * scale;
-            lengths.push_back(uint8_t(std::isfinite(length) ? std::clamp(std::lround(length), 1l, 255l) : 1));
+            const double length = std::isfinite(dash * scale) ? std::clamp(dash * scale, 1.0, 255.0) : 1;
+            exact.push_back(length);
+            period += length;
+        }
+        // Lengths that fall between pixels are rounded where they end, over as many repeats of the style as come
+        // nearest a whole count of pixels, so that the dashes keep within half a pixel of the player's instead of
+        // drifting by the rounding of each length.
+        size_t repeats = 1;
+        const auto off_pixel = [&](size_t n) { return std::abs(n * period - std::round(n * period)); };
+        for (size_t n = 2; n <= std::min(kMostRepeats, kMostDashes / exact.size()); ++n)
+            if (off_pixel(n) < off_pixel(repeats) - 1e-9) repeats = n;
+        double end = 0;
+        long drawn = 0;
+        for (size_t repeat = 0; repeat < repeats; ++repeat) {
+            for (const double length : exact) {
+                end += length;
+                const long entry = std::clamp(std::lround(end) - drawn, 1l, 255l);
+                lengths.push_back(uint8_t(entry));
+                drawn += entry;
+            }
         }
         return lengths;
     }

@@ -94,6 +94,26 @@ TEST(PenStrokes, CosmeticPensKeepTheirPixelsUnderAFitAndGeometricOnesScaleWithIt
     }
 }
 
+TEST(PenStrokes, AUserStyleOfLengthsBetweenPixelsKeepsItsDashesWithinHalfAPixelOfWhereTheyFall) {
+    // Seven and three units at a third of a pixel each: dashes of two and a third pixels, gaps of one.
+    EmfWriter out;
+    ExtPen(out, PS_GEOMETRIC | PS_USERSTYLE, 3, {7, 3});
+    out.Add(EMR_MOVETOEX, {30, 30});
+    out.Add(EMR_LINETO, {870, 30});
+    Fitted fitted(OnDevice(out, {900, 600}, {1920, 1080}, {169, 95}), {300, 200});
+    TFlashShape& line = fitted.Shape(0);
+    ASSERT_TRUE(line.IsDashed());
+    const TFlashLineStyle& pattern = line.DashPattern();
+    ASSERT_EQ(pattern.GetCount() % 2, 0);
+    // The pattern repeats: its ends, laid end to end for as long as the line, keep near the exact ones.
+    int end = 0;
+    for (int i = 0; i < 2 * 280; ++i) {
+        end += pattern.GetItem(i % pattern.GetCount());
+        const double exact = (i / 2) * (7 / 3.0 + 1) + (i % 2 == 0 ? 7 / 3.0 : 7 / 3.0 + 1);
+        ASSERT_NEAR(end, exact, 0.5 + 1e-9) << "entry " << i;
+    }
+}
+
 TEST(PenStrokes, BelowVersion8DashesThatEndFlatMakeRoomForTheRoundEndsThePlayerGivesThem) {
     // Recorded at 288 dots per inch and fitted to a stage of 96, as above. A round end reaches half the width past
     // a dash: alone, the dash is drawn a width shorter and half a width on from its point; under gaps of the

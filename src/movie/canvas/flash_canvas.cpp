@@ -477,9 +477,12 @@ void TFlashCanvas::Place(TFlashShape& shape) {
     const int unit = movie_->UnitFactor();
     if (lines.empty()) return;
     const int across = lines.front()->Width / unit % 2 == 1 ? unit / 2 : unit;
-    // Along a level or upright line the dashes start on their points, as the platform draws them.
-    const std::optional<bool> level = shape.IsDashed() ? LevelOrUpright(shape.Records()) : std::nullopt;
-    placement.Tag().GetMatrix().SetTranslate(level == true ? 0 : across, level == false ? 0 : across);
+    // Along a level or upright line the dashes start on their points, as the platform draws them, or as far from
+    // them as round ends that stand for flat ones need.
+    const bool dashed = shape.IsDashed() && dash_start_.Shape == &shape;
+    const std::optional<bool> level = dashed ? LevelOrUpright(shape.Records()) : std::nullopt;
+    const int along = dash_start_.Along;
+    placement.Tag().GetMatrix().SetTranslate(level == true ? along : across, level == false ? along : across);
 }
 
 const TGDIHandleInfo* TFlashCanvas::TableObject(uint32_t index) const {

@@ -187,6 +187,8 @@ private:
     // Styles.
     void ApplyFill(TFlashShape& shape);
     void ApplyLine(TFlashShape& shape);
+    /// Fits the dashes of a pen that ends them flat to a player that ends them round.
+    void ShortenForRoundEnds(std::vector<uint8_t>& dashes, int width);
     TFlashImage& HatchImage(const TGDIHandleBrush& brush);
     TFlashImage& BrushImage(const TGDIHandleBrush& brush);
     TFlashImage& MonoBrushImage(TGDIHandleMonoBrush& brush);
@@ -316,6 +318,12 @@ private:
         uint32_t Color = 0;
     };
     PendingOutline pending_outline_;
+    /// Where the dashes of a shape's level or upright line start past its points, in twips, when it is placed.
+    struct DashStart {
+        const TFlashShape* Shape = nullptr;
+        int Along = 0;
+    };
+    DashStart dash_start_;
 };
 
 }  // namespace reelpost::movie

@@ -36,6 +36,8 @@ constexpr std::array kDashStyles{
 
 /// A user style longer than this is damaged.
 constexpr size_t kMostDashes = 255;
+/// How many times at most a user style whose lengths fall between pixels is written out.
+constexpr size_t kMostRepeats = 16;
 /// GDI's end caps and joins, as version 8's line styles number them.
 constexpr uint8_t kRoundCap = 0, kNoCap = 1, kSquareCap = 2;
 constexpr uint8_t kRoundJoin = 0, kBevelJoin = 1, kMiterJoin = 2;
@@ -71,9 +73,29 @@ std::vector<uint8_t> DashesOf(const TGDIHandlePen& pen, double scale) {
     if (pen.Style == PS_USERSTYLE) {
         // The platform draws a style of an odd count of lengths solid.
         if (pen.Dashes.size() % 2 != 0 || pen.Dashes.size() > kMostDashes) return {};
+        std::vector<double> exact;
+        double period = 0;
         for (const uint32_t dash : pen.Dashes) {
-            const double length = dash * scale;
-            lengths.push_back(uint8_t(std::isfinite(length) ? std::clamp(std::lround(length), 1l, 255l) : 1));
+            const double length = std::isfinite(dash * scale) ? std::clamp(dash * scale, 1.0, 255.0) : 1;
+            exact.push_back(length);
+            period += length;
+        }
+        // Lengths that fall between pixels are rounded where they end, over as many repeats of the style as come
+        // nearest a whole count of pixels, so that the dashes keep within half a pixel of the player's instead of
+        // drifting by the rounding of each length.
+        size_t repeats = 1;
+        const auto off_pixel = [&](size_t n) { return std::abs(n * period - std::round(n * period)); };
+        for (size_t n = 2; n <= std::min(kMostRepeats, kMostDashes / exact.size()); ++n)
+            if (off_pixel(n) < off_pixel(repeats) - 1e-9) repeats = n;
+        double end = 0;
+        long drawn = 0;
+        for (size_t repeat = 0; repeat < repeats; ++repeat) {
+            for (const double length : exact) {
+                end += length;
+                const long entry = std::clamp(std::lround(end) - drawn, 1l, 255l);
+                lengths.push_back(uint8_t(entry));
+                drawn += entry;
+            }
         }
         return lengths;
     }
@@ -345,8 +367,24 @@ void TFlashCanvas::ApplyFill(TFlashShape& shape) {
     }
 }
 
+void TFlashCanvas::ShortenForRoundEnds(std::vector<uint8_t>& dashes, int width) {
+    // Older players end every dash round, half the width past each end. Alone, each dash is drawn a width shorter
+    // and starts half a width on; under gaps of the background, whose round ends cover as much of the dashes, the
+    // gaps are drawn a width shorter and start half a width back.
+    const int unit = movie_->UnitFactor();
+    dash_start_.Along = (transparent_ ? width : -width) * unit / 2;
+    for (size_t i = 0; i + 1 < dashes.size(); i += 2) {
+        uint8_t& shortened = transparent_ ? dashes[i] : dashes[i + 1];
+        uint8_t& lengthened = transparent_ ? dashes[i + 1] : dashes[i];
+        const int cut = std::min(width, shortened - 1);
+        shortened = uint8_t(shortened - cut);
+        lengthened = uint8_t(std::min(lengthened + cut, 255));
+    }
+}
+
 void TFlashCanvas::ApplyLine(TFlashShape& shape) {
     pending_outline_.Shape = nullptr;
+    dash_start_.Shape = nullptr;
     if (selected_pen_ < 1) {
         const int number = -selected_pen_;
         if (number == 6 || number == 7) shape.SetLineStyleRGB(1, swf::ColorToSWFRGB(number == 6 ? clWhite : clBlack));
@@ -356,7 +394,7 @@ void TFlashCanvas::ApplyLine(TFlashShape& shape) {
     if (pen == nullptr || pen->Style == PS_NULL) return;
     const double scale = AreaScale(*player_);
     const double width = pen->Geometric ? PixelsAcross(pen->LogicalWidth * scale) : 1;
-    const std::vector<uint8_t> dashes = DashesOf(*pen, scale);
+    std::vector<uint8_t> dashes = DashesOf(*pen, scale);
     // The dashes of a cosmetic pen end on their last pixel.
     const uint8_t cap = pen->Geometric ? CapStyle(pen->EndCap) : dashes.empty() ? kRoundCap : kNoCap;
     const uint8_t join = pen->Geometric ? JoinStyle(pen->Join) : kRoundJoin;
@@ -382,6 +420,8 @@ void TFlashCanvas::ApplyLine(TFlashShape& shape) {
             {double(CoveredPixels(width) * movie_->UnitFactor()), cap, join, player_->State().MiterLimit},
             swf::SWFRGBToRGBA(255, color)};
     if (dashes.empty()) return;
+    dash_start_ = {&shape, 0};
+    if (cap == kNoCap && movie_->Version() < 8) ShortenForRoundEnds(dashes, CoveredPixels(width));
     TFlashLineStyle& pattern = shape.DashPattern();
     pattern.SetCount(uint8_t(dashes.size()));
     for (size_t i = 0; i < dashes.size(); ++i) pattern.SetItem(int(i), dashes[i]);

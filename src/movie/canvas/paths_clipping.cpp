@@ -274,12 +274,16 @@ void TFlashCanvas::FillWithPath(uint32_t type) {
         TFlashSprite& mask = PathMask(shape);
         TFSpriteCanvas& sprite = CurrentSprite();
         sprite.PlaceWithMask(rect, mask, uint16_t(sprite.MaxDepth() + 1));
+        AddFillCopies(shape);
     } else {
         ApplyStyles(shape, strokes, fills);
-        if (!fills) DropFillIndexes(shape.Records());
+        if (fills)
+            AddFillCopies(shape);
+        else
+            DropFillIndexes(shape.Records());
+        // The fills that the loops name come before any that placing adds to draw the stroke.
         Place(shape);
     }
-    if (fills) AddFillCopies(shape);
     path_used_ = true;
 }
 

@@ -94,6 +94,67 @@ TEST(PenStrokes, CosmeticPensKeepTheirPixelsUnderAFitAndGeometricOnesScaleWithIt
     }
 }
 
+TEST(PenStrokes, AUserStyleOfLengthsBetweenPixelsKeepsItsDashesWithinHalfAPixelOfWhereTheyFall) {
+    // Seven and three units at a third of a pixel each: dashes of two and a third pixels, gaps of one.
+    EmfWriter out;
+    ExtPen(out, PS_GEOMETRIC | PS_USERSTYLE, 3, {7, 3});
+    out.Add(EMR_MOVETOEX, {30, 30});
+    out.Add(EMR_LINETO, {870, 30});
+    Fitted fitted(OnDevice(out, {900, 600}, {1920, 1080}, {169, 95}), {300, 200});
+    TFlashShape& line = fitted.Shape(0);
+    ASSERT_TRUE(line.IsDashed());
+    const TFlashLineStyle& pattern = line.DashPattern();
+    ASSERT_EQ(pattern.GetCount() % 2, 0);
+    // The pattern repeats: its ends, laid end to end for as long as the line, keep near the exact ones.
+    int end = 0;
+    for (int i = 0; i < 2 * 280; ++i) {
+        end += pattern.GetItem(i % pattern.GetCount());
+        const double exact = (i / 2) * (7 / 3.0 + 1) + (i % 2 == 0 ? 7 / 3.0 : 7 / 3.0 + 1);
+        ASSERT_NEAR(end, exact, 0.5 + 1e-9) << "entry " << i;
+    }
+}
+
+TEST(PenStrokes, BelowVersion8DashesThatEndFlatMakeRoomForTheRoundEndsThePlayerGivesThem) {
+    // Recorded at 288 dots per inch and fitted to a stage of 96, as above. A round end reaches half the width past
+    // a dash: alone, the dash is drawn a width shorter and half a width on from its point; under gaps of the
+    // background, whose ends reach as far into the dashes, the gaps are drawn shorter and half a width back.
+    struct Case {
+        bool transparent;
+        uint32_t style;
+        int32_t width;
+        std::initializer_list<int32_t> user;
+        std::vector<uint8_t> dashes;
+        int along;
+    };
+    const Case cases[] = {
+        {true, PS_DOT, 1, {}, {2, 4}, 10},
+        {true, PS_DASHDOT, 1, {}, {8, 7, 2, 7}, 10},
+        // A dash or gap of one pixel cannot be shorter.
+        {true, PS_USERSTYLE, 1, {6, 2}, {1, 2}, 10},
+        {true, PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_DASH, 6, {}, {16, 8}, 20},
+        {false, PS_DOT, 1, {}, {4, 2}, -10},
+        {false, PS_USERSTYLE, 1, {6, 2}, {2, 1}, -10},
+        {false, PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_DASH, 6, {}, {20, 4}, -20},
+        // Round and square ends are the player's own.
+        {true, PS_GEOMETRIC | PS_DASH, 9, {}, {18, 6}, 0},
+        {false, PS_GEOMETRIC | PS_ENDCAP_SQUARE | PS_DASH, 9, {}, {18, 6}, 0},
+    };
+    for (const Case& c : cases) {
+        EmfWriter out;
+        if (c.transparent) out.Add(EMR_SETBKMODE, {TRANSPARENT});
+        ExtPen(out, c.style, c.width, c.user);
+        out.Add(EMR_MOVETOEX, {30, 30});
+        out.Add(EMR_LINETO, {870, 30});
+        Fitted fitted(OnDevice(out, {900, 600}, {1920, 1080}, {169, 95}), {300, 200}, 7);
+        TFlashShape& line = fitted.Shape(0);
+        ASSERT_TRUE(line.IsDashed()) << c.style;
+        std::vector<uint8_t> dashes;
+        for (int i = 0; i < line.DashPattern().GetCount(); ++i) dashes.push_back(line.DashPattern().GetItem(i));
+        EXPECT_EQ(dashes, c.dashes) << c.transparent << " " << c.style;
+        EXPECT_EQ(fitted.PlacementOf(0).GetRec().TranslateX, c.along) << c.transparent << " " << c.style;
+    }
+}
+
 TEST(PenStrokes, StrokesStandHalfAPixelOffTheirPointsAsThePlatformDrawsThem) {
     // Widths in pixels, and the twips that a stroke of each moves right and down: an odd width around the points'
     // pixels, an even one on the pixels that end a pixel past them.
@@ -150,6 +211,40 @@ TEST(PenStrokes, GeometricPensKeepTheirEndsAndBends) {
         EXPECT_EQ(shape.GetXMax(), c.right) << c.version << " " << c.cap;
         EXPECT_EQ(shape.GetXMin(), 40) << c.version;
         EXPECT_EQ(shape.GetYMax(), 160) << c.version;
+    }
+}
+
+TEST(PenStrokes, AWindingPathStrokedInPiecesKeepsItsBrushInTheFillOfItsInnerLoop) {
+    // A square with a smaller loop inside, filled by the winding rule, stroked by a pen whose bends the player
+    // cannot draw: the inner loop's fill of its own is a copy of the brush, whatever pieces the stroke adds.
+    for (const auto& [version, join] : {std::pair{7, PS_JOIN_BEVEL}, {8, PS_JOIN_MITER}}) {
+        EmfWriter out;
+        ExtPen(out, PS_GEOMETRIC | PS_ENDCAP_FLAT | join, 4);
+        out.Add(EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, int32_t(clRed), 0});
+        out.Add(EMR_SELECTOBJECT, {2});
+        out.Add(EMR_SETPOLYFILLMODE, {WINDING});
+        out.Add(EMR_BEGINPATH, {});
+        for (const auto& [near, far] : {std::pair{10, 100}, {30, 60}}) {
+            out.Add(EMR_MOVETOEX, {near, near});
+            for (const auto& [x, y] : {std::pair{far, near}, {far, far}, {near, far}}) out.Add(EMR_LINETO, {x, y});
+            out.Add(EMR_CLOSEFIGURE, {});
+        }
+        out.Add(EMR_ENDPATH, {});
+        out.Add(EMR_STROKEANDFILLPATH, {0, 0, 110, 110});
+        Fitted fitted(OnDevice(out, {400, 300}), {400, 300}, uint8_t(version));
+        TFlashShape& shape = fitted.Shape(0);
+        ASSERT_GT(shape.FillStyles().size(), 2u) << version << ": the stroke is drawn in pieces";
+        std::optional<uint16_t> inner;
+        for (const auto& record : shape.Records())
+            if (const auto* change = std::get_if<swf::TSWFStyleChangeRecord>(&record);
+                change && change->MoveTo && *change->MoveTo == TPoint{600, 600})
+                inner = change->FillStyle1;
+        ASSERT_TRUE(inner) << version;
+        ASSERT_GE(*inner, 1);
+        ASSERT_LE(*inner, shape.FillStyles().size());
+        const auto* fill = dynamic_cast<const swf::TSWFColorFill*>(shape.FillStyles()[*inner - 1].get());
+        ASSERT_NE(fill, nullptr) << version;
+        EXPECT_EQ(fill->Color.GetRGBA(), swf::ColorToSWFRGBA(clRed, 255)) << version;
     }
 }
 

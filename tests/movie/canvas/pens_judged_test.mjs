@@ -69,6 +69,14 @@ function apart(reference, picture) {
     return [count, inked];
 }
 
+/** The pixels of a comparable picture that are not white. */
+function inkedIn(square) {
+    let inked = 0;
+    for (let i = 0; i < square.length; i += 4)
+        if (square[i] < 245 || square[i + 1] < 245 || square[i + 2] < 245) ++inked;
+    return inked;
+}
+
 before(async () => {
     run(path.join(buildFolder, "tests/build-pen-cases"), [folder]);
     const metafiles = CASES.map(c => `${c.file}.emf`);
@@ -93,12 +101,15 @@ for (const {file, what, exact} of CASES) {
         const [ofPicture, ofMovie] = [pixelsApart(judge, picture), pixelsApart(judge, movie)];
         const [ofPlayer, inked] =
             exact ? apart(await pixels(url(`${file}.png`)), await pixels({player: true}))
-                  : [pixelsApart(picture, movie), SIDE * SIDE];
+                  : [pixelsApart(picture, movie), inkedIn(picture)];
         t.diagnostic(`${file}: ${ofPlayer} of ${inked} pixels apart from the player; from LibreOffice ` +
                      `${ofPicture} pixels apart in the picture, ${ofMovie} in the movie`);
-        // Antialiasing changes the edges of glyphs and of slanting lines, which leaves a few pixels apart; a line
-        // doubled or thinned, a dash lost, an end grown or text of another width leaves much of what it draws apart.
-        assert.ok(ofPlayer < 0.1 * inked, `${file}: the movie has ${ofPlayer} of ${inked} pixels apart from the player`);
+        // Antialiasing changes the edges of glyphs and of slanting lines, which leaves a few pixels apart, and more
+        // of small glyphs, which are mostly edges; a line doubled or thinned, a dash lost, an end grown or text of
+        // another size leaves much of what it draws apart.
+        const share = exact ? 0.1 : 0.3;
+        assert.ok(ofPlayer < share * inked,
+                  `${file}: the movie has ${ofPlayer} of ${inked} pixels apart from the player`);
         assert.ok(ofMovie <= 1.25 * ofPicture + 0.01 * SIDE * SIDE,
                   `${file}: the movie has ${ofMovie} pixels apart from LibreOffice, the picture ${ofPicture}`);
     });

@@ -45,6 +45,7 @@ void TGIFPicture::Clear() {
     StopPainting();
     FreeRenderBitmap();
     frames_.Clear();
+    unreached_pixels_ = 0;
     header_.GlobalMap().Clear();
     header_.Width = header_.Height = 0;
     header_.Prepare();
@@ -85,6 +86,12 @@ void TGIFPicture::RefuseScreenBeyondFrames() const {
     for (const auto& frame : frames_) framed += int64_t{frame->Width()} * frame->Height();
     // A picture without frames draws nothing.
     if (frames_.Count() > 0 && screen > kOrdinaryScreen && screen > framed) Error(kTooLargeForData);
+}
+
+bool TGIFPicture::LeaveUnreached(int64_t pixels) {
+    // Frames of a few bytes each that claim a great many pixels would otherwise add up to gigabytes.
+    unreached_pixels_ += pixels;
+    return unreached_pixels_ <= kMostUnreachedPixels;
 }
 
 TGIFVersionKind TGIFPicture::GetVersion() const {

@@ -78,9 +78,10 @@ void TGIFPicture::FitScreen() {
 }
 
 void TGIFPicture::RefuseScreenBeyondFrames() const {
-    // Every drawing of the picture covers its screen, which a few bytes may declare at gigabytes. Beyond the ordinary
-    // size it must be covered by its frames, whose pixels their data bounds.
-    constexpr int64_t kOrdinaryScreen = 32 << 20;
+    // Every drawing of the picture covers its screen, which a few bytes may declare at gigabytes, and composing a
+    // frame takes up to four copies of it. Beyond the ordinary size it must be covered by its frames, whose pixels
+    // their data bounds.
+    constexpr int64_t kOrdinaryScreen = 12 << 20;
     const int64_t screen = int64_t{Width()} * Height();
     int64_t framed = 0;
     for (const auto& frame : frames_) framed += int64_t{frame->Width()} * frame->Height();

@@ -839,6 +839,11 @@ TEST(GifPicture, BoundsWhatFramesAndScreenCostByTheirData) {
         {"frames as large as the screen", GifOfBlocks(5000, 5000, Repeated(FewByteFrame(0, 0, 0, 0), 1000)), false},
         {"frames with tables and extensions", GifOfBlocks(5000, 5000, Repeated(extensions + table_frame, 1000)), false},
         {"frames whose data stops short", GifOfBlocks(5000, 5000, frames_cut_short), false, 399},
+        {"a large screen that frames restore",
+         GifOfBlocks(5792, 5792,
+                     ControlExtension(2) + FewByteFrame(0, 0, 1, 1) +
+                         Repeated(ControlExtension(3) + FewByteFrame(0, 0, 1, 1), 2)),
+         false, 2},
         {"a vast screen", GifOfBlocks(23000, 23000, FewByteFrame(0, 0, 1, 1)), false},
         {"a frame far outside", GifOfBlocks(1, 1, FewByteFrame(65534, 65534, 1, 1)), false},
         {"many small frames that restore",

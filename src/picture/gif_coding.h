@@ -23,6 +23,8 @@ void DecodeImageData(TStream& stream, const TGIFPixels& pixels, const TWarningSi
 /// The bytes that the sub-blocks of the image data at the stream's position hold, as far as the stream has them. The
 /// stream is left where it was.
 int64_t ImageDataSize(TStream& stream);
+/// The most pixels that `bytes` of image data can code, whatever their minimum code size.
+int64_t MostPixelsOfImageData(int64_t bytes);
 
 /// Writes a frame's image data. `colors` bounds the pixel values; `bits_per_pixel` sets the minimum code size.
 void EncodeLZW(TStream& stream, const TGIFPixels& pixels, int bits_per_pixel, int colors);

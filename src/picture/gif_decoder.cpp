@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "picture/gif_bytes.h"
@@ -201,6 +203,21 @@ int64_t ImageDataSize(TStream& stream) {
     }
     stream.SetPosition(start);
     return size;
+}
+
+int64_t MostPixelsOfImageData(int64_t bytes) {
+    // The table grows by one string a code, each at most one longer than the longest before it, so the n-th code
+    // after a clear stands for a few more than n pixels at most, and for no more than the table holds. Codes are
+    // taken at their narrowest, from a table of the fewest roots.
+    constexpr int kFirstFree = 3, kSlack = 3;
+    int64_t bits = 8 * bytes, pixels = 0;
+    for (int code = 0; code < kMaxCodes; ++code) {
+        const int width = std::clamp(int(std::bit_width(unsigned(kFirstFree + code))) - 1, 1, kMaxMinimumSize + 1);
+        if (bits < width) return pixels;
+        bits -= width;
+        pixels += code + kSlack;
+    }
+    return pixels + bits / (kMaxMinimumSize + 1) * (kMaxCodes + kSlack);
 }
 
 void DecodeImageData(TStream& stream, const TGIFPixels& pixels, const TWarningSink& warn) {

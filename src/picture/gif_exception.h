@@ -22,5 +22,9 @@ inline constexpr char kTooLargeForData[] = "Image is too large for its data";
 
 /// A code of twelve bits stands for at most 4096 pixels, so a byte of image data for at most this many.
 inline constexpr int64_t kMostPixelsPerByte = 4096 * 8 / 12 + 1;
+/// A file cut short leaves one frame unfinished, which may be as large as an ordinary screen; the frames of a picture
+/// together may leave no more pixels than that beyond what their data can reach, so that they also cover a screen
+/// larger than that only with pixels that their data holds.
+inline constexpr int64_t kMostUnreachedPixels = 12 << 20;
 
 }  // namespace reelpost::picture

@@ -45,6 +45,7 @@ void TGIFPicture::Clear() {
     StopPainting();
     FreeRenderBitmap();
     frames_.Clear();
+    unreached_pixels_ = 0;
     header_.GlobalMap().Clear();
     header_.Width = header_.Height = 0;
     header_.Prepare();
@@ -77,14 +78,21 @@ void TGIFPicture::FitScreen() {
 }
 
 void TGIFPicture::RefuseScreenBeyondFrames() const {
-    // Every drawing of the picture covers its screen, which a few bytes may declare at gigabytes. Beyond the ordinary
-    // size it must be covered by its frames, whose pixels their data bounds.
-    constexpr int64_t kOrdinaryScreen = 32 << 20;
+    // Every drawing of the picture covers its screen, which a few bytes may declare at gigabytes, and composing a
+    // frame takes up to four copies of it. Beyond the ordinary size it must be covered by its frames, whose pixels
+    // their data bounds.
+    constexpr int64_t kOrdinaryScreen = 12 << 20;
     const int64_t screen = int64_t{Width()} * Height();
     int64_t framed = 0;
     for (const auto& frame : frames_) framed += int64_t{frame->Width()} * frame->Height();
     // A picture without frames draws nothing.
     if (frames_.Count() > 0 && screen > kOrdinaryScreen && screen > framed) Error(kTooLargeForData);
+}
+
+bool TGIFPicture::LeaveUnreached(int64_t pixels) {
+    // Frames of a few bytes each that claim a great many pixels would otherwise add up to gigabytes.
+    unreached_pixels_ += pixels;
+    return unreached_pixels_ <= kMostUnreachedPixels;
 }
 
 TGIFVersionKind TGIFPicture::GetVersion() const {

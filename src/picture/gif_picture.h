@@ -187,6 +187,9 @@ private:
     void Write(TStream& stream);
     /// Raises for a logical screen far larger than its frames.
     void RefuseScreenBeyondFrames() const;
+    /// Counts pixels of a frame that its data cannot reach; false once the frames together leave too many.
+    bool LeaveUnreached(int64_t pixels);
+    friend class TGIFSubImage;
 
     bool is_drawing_ = false;
     bool is_inside_get_palette_ = false;
@@ -196,6 +199,7 @@ private:
     std::recursive_mutex painters_lock_;
     std::vector<TGIFPainter*> active_painters_;
     std::unique_ptr<TBitmap> render_bitmap_;
+    int64_t unreached_pixels_ = 0;
 };
 
 }  // namespace reelpost::picture

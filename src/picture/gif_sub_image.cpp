@@ -151,7 +151,13 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
 void TGIFSubImage::Decompress(TStream& stream) {
     const int64_t pixels = int64_t{width_} * height_;
     // Against its own data, not the rest of the file, or frames of a few bytes each would each take the whole.
-    if (pixels > (ImageDataSize(stream) + 1) * kMostPixelsPerByte) Error(kTooLargeForData);
+    const int64_t data = ImageDataSize(stream);
+    if (pixels > (data + 1) * kMostPixelsPerByte) Error(kTooLargeForData);
+    // Pixels that the data cannot reach keep their first value, and only a few frames may have many of them.
+    if (const int64_t unreached = pixels - MostPixelsOfImageData(data); unreached > 0) {
+        TGIFPicture* image = OwnerImage();
+        if (image ? !image->LeaveUnreached(unreached) : unreached > kMostUnreachedPixels) Error(kTooLargeForData);
+    }
     pixels_.assign(pixels, transparent_ ? TransparentIndex() : 0);
     DecodeImageData(stream, {pixels_.data(), width_, height_, Interlaced()},
                     [this](const std::string& message) { ReportWarning(message); });

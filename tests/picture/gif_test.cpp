@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "picture/gif_coding.h"
 #include "picture/gif_color_reduction.h"
 #include "picture/gif_exception.h"
 #include "picture/gif_painter.h"
@@ -821,6 +822,13 @@ TEST(GifPicture, BoundsWhatFramesAndScreenCostByTheirData) {
     // With a local table of 256 colours.
     const std::string table_frame = std::string(",\0\0\0\0\x88\x13\x88\x13\x87", 10) + std::string(768, '\x7F') +
                                     std::string("\x02\x02\x4C\x01\0", 5);
+    // Codes of 3 bits that stand for a pixel each, as many as 250 bytes hold: far from a frame of 826 x 826.
+    const std::string short_data = "\x02\xFA" + std::string(250, '\0') + std::string(1, '\0');
+    std::string frames_cut_short;
+    for (int i = 0; i < 400; ++i) {
+        frames_cut_short += ControlExtension(1) + "," + Little16(i * 37 % 4000) + Little16(i * 53 % 4000) +
+                            Little16(826) + Little16(826) + std::string(1, '\0') + short_data;
+    }
     const std::string extensions =
         ControlExtension(2) + std::string("!\xFE\x03odd\0", 7) + std::string("!\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19);
     const struct {
@@ -832,6 +840,12 @@ TEST(GifPicture, BoundsWhatFramesAndScreenCostByTheirData) {
         {"frames of a few bytes", GifOfBlocks(5000, 5000, Repeated(FewByteFrame(0, 0, 5000, 5000), 1000)), false},
         {"frames as large as the screen", GifOfBlocks(5000, 5000, Repeated(FewByteFrame(0, 0, 0, 0), 1000)), false},
         {"frames with tables and extensions", GifOfBlocks(5000, 5000, Repeated(extensions + table_frame, 1000)), false},
+        {"frames whose data stops short", GifOfBlocks(5000, 5000, frames_cut_short), false, 399},
+        {"a large screen that frames restore",
+         GifOfBlocks(5792, 5792,
+                     ControlExtension(2) + FewByteFrame(0, 0, 1, 1) +
+                         Repeated(ControlExtension(3) + FewByteFrame(0, 0, 1, 1), 2)),
+         false, 2},
         {"a vast screen", GifOfBlocks(23000, 23000, FewByteFrame(0, 0, 1, 1)), false},
         {"a frame far outside", GifOfBlocks(1, 1, FewByteFrame(65534, 65534, 1, 1)), false},
         {"many small frames that restore",
@@ -864,6 +878,59 @@ TEST(GifPicture, BoundsWhatFramesAndScreenCostByTheirData) {
             EXPECT_EQ(status, c.opens ? 0 : 1);
             test::ExpectCostWithin(run, kMostPeak, 2);
         }
+    }
+}
+
+/// Image data of `codes` codes that each stand for the string just added to the table, one pixel longer than the one
+/// before, as far as the table grows: the most pixels that so many codes can give. Answers the data and its pixels.
+std::pair<std::string, int64_t> DataOfLongestStrings(int codes) {
+    std::string data;
+    uint32_t bits = 0;
+    int pending = 0;
+    const auto put = [&](int code, int width) {
+        bits |= uint32_t(code) << pending;
+        for (pending += width; pending >= 8; pending -= 8, bits >>= 8) data += char(bits & 0xFF);
+    };
+    int width = 3, next = 6, limit = 8, length = 1;
+    int64_t pixels = 1;
+    put(4, width);
+    put(0, width);
+    for (int i = 1; i < codes; ++i) {
+        put(std::min(next, 4095), width);
+        if (next < 4096) ++length;
+        pixels += length;
+        if (next < 4096 && ++next >= limit && limit < 4096) limit *= 2, ++width;
+    }
+    put(5, width);
+    if (pending > 0) put(0, 8 - pending);
+    std::string blocks(1, '\x02');
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const std::string block = data.substr(at, 255);
+        blocks += char(block.size()) + block;
+    }
+    return {blocks + std::string(1, '\0'), pixels};
+}
+
+// Frames may leave only a few of their pixels beyond what their data reaches, so the bound of what data can reach
+// must hold for the most that codes can give.
+TEST(GifCoding, DataReachesNoMorePixelsThanItsBound) {
+    for (const int codes : {1, 10, 300, 3000, 20000}) {
+        SCOPED_TRACE(codes);
+        const auto [data, pixels] = DataOfLongestStrings(codes);
+        TMemoryStream stream;
+        stream.WriteText(data);
+        stream.SetPosition(0);
+        std::vector<uint8_t> decoded(pixels + 1, 7);
+        std::vector<std::string> warnings;
+        DecodeImageData(stream, {decoded.data(), int(pixels), 1, false},
+                        [&](const std::string& warning) { warnings.push_back(warning); });
+        EXPECT_THAT(warnings, testing::IsEmpty());
+        EXPECT_EQ(std::ranges::count(decoded, 0), pixels);
+        stream.SetPosition(0);
+        const int64_t bytes = ImageDataSize(stream);
+        EXPECT_GE(MostPixelsOfImageData(bytes), pixels);
+        // Close to the most, not a bound of another order.
+        EXPECT_LT(MostPixelsOfImageData(bytes), 3 * pixels + 100);
     }
 }
 

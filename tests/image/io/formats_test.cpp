@@ -206,17 +206,30 @@ TEST(GifFrames, ASingleImageIsLaidOnItsScreen) {
     }
 }
 
+// A screen that its frames do not cover is held to an ordinary size, even where comments make the file large enough.
 TEST(GifFrames, OfASmallFileAreNotLaidOnAHugeScreen) {
     const test::TempFolder folder;
     const std::string gif = folder / "in.gif";
     OutputOf({"convert-im6", "-size", "4x4", "xc:red", "xc:blue", gif});
-    std::string bytes = folder.Read("in.gif");
-    // The screen descriptor, after the signature, now claims 20000 x 15000 pixels.
-    bytes.replace(6, 4, "\x20\x4e\x98\x3a");
-    TImageIO io;
-    io.FormatParams().SetImageIndex(1);
-    io.LoadFromFile(Wide(folder.Write("huge.gif", bytes)));
-    EXPECT_TRUE(io.AbortFlag());
+    const std::string small = folder.Read("in.gif");
+    std::string comments = "!\xFE";
+    for (int i = 0; i < 90; ++i) comments += "\xFF" + std::string(255, 'a');
+    comments += std::string(1, '\0');
+    // After the signature, the screen descriptor claims the screen.
+    for (const auto& [screen, padding] :
+         {std::pair{"\x20\x4e\x98\x3a", ""}, {"\xA0\x16\xA0\x16", ""}, {"\xDC\x1E\xDC\x1E", comments.c_str()}}) {
+        std::string bytes = small;
+        bytes.replace(6, 4, screen, 4);
+        bytes.insert(bytes.size() - 1, padding);
+        for (const int frame : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << bytes.size() << " bytes, frame " << frame);
+            TImageIO io;
+            io.FormatParams().SetImageIndex(frame);
+            const test::WorkCost cost = test::CostOf([&] { io.LoadFromFile(Wide(folder.Write("huge.gif", bytes))); });
+            EXPECT_TRUE(io.AbortFlag());
+            test::ExpectCostWithin(cost, 250 << 20, 2);
+        }
+    }
 }
 
 /// A GIF of `count` frames of one white pixel, each after a control block that restores what was before it or leaves

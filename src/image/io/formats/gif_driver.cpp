@@ -149,15 +149,20 @@ void LoadImage(ImageJob& job) {
     const ScopeExit restore_index([&] { params.SetImageIndex(wanted); });
     const int64_t start = job.stream.Position();
 
-    // A damaged screen descriptor must not make the frames of a small file cover gigabytes.
+    // A damaged screen descriptor must not make the frames of a small file cover gigabytes. The screen is kept with
+    // its alpha and copied once composed, so beyond this size the frames must cover it, as their data bounds them.
+    constexpr int64_t kOrdinaryScreen = 12 << 20;
     const int64_t most_pixels = (job.stream.Size() - start) * kMostGIFPixelsPerByte;
+    int64_t framed = 0;
     Composition composition;
     // Answers whether to go on to the next frame.
     const auto add = [&](const TRasterBitmap& frame, int index) {
+        const TSize screen = Composition::ScreenFor(frame, params);
+        framed += int64_t{frame.Width()} * frame.Height();
         if (job.image_count == 1 && Composition::Covers(frame, params)) {
             job.bitmap.Assign(frame);
-        } else if (const TSize screen = Composition::ScreenFor(frame, params);
-                   !IsPlausibleSize(screen.Width, screen.Height, most_pixels)) {
+        } else if (!IsPlausibleSize(screen.Width, screen.Height, most_pixels) ||
+                   int64_t{screen.Width} * screen.Height > std::max(framed, kOrdinaryScreen)) {
             job.progress.Abort();
             return false;
         } else {

@@ -3,6 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/base/atomic_file.h"
 #include "platform/base/byte_reader.h"
 #include "platform/base/byte_writer.h"
@@ -200,6 +203,25 @@ TEST(AtomicFile, StaleTemporariesGoButOnesInUseStayAndFoldersGoOnlyWhenAskedFor)
     EXPECT_EQ(folder.Read("copies/copy"), "being copied");
     live.Commit(Durability::kCached);
     EXPECT_EQ(folder.Read("file"), "being written");
+}
+
+TEST(AtomicFile, AFinishedFileIsNeverTakenForAStaleOneBeforeItTakesItsName) {
+    const test::TempFolder folder;
+    std::atomic<bool> writing = true;
+    std::thread remover([&] {
+        while (writing) RemoveStaleTemporaries(folder.Root());
+    });
+    int failures = 0;
+    for (int i = 0; i < 3000; ++i) {
+        try {
+            WriteFileAtomically(folder / "file", AsBytes(std::to_string(i)), Durability::kCached);
+        } catch (const EStreamError&) {
+            ++failures;
+        }
+    }
+    writing = false;
+    remover.join();
+    EXPECT_EQ(failures, 0);
 }
 
 TEST(Files, APipeOrDeviceIsNeverReadAsAFile) {

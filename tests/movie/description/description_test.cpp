@@ -729,6 +729,18 @@ TEST(Description, ToolRefusesBadDescriptionsByName) {
     }
 }
 
+TEST(Description, ToolSaysSoWhenItsCurrentFolderIsGone) {
+    const TempFolder folder;
+    std::filesystem::create_directory(folder / "gone");
+    const test::CommandResult result =
+        test::RunCommand({"sh", "-c", "cd \"$1\" && rmdir \"$1\" && exec \"$2\" movie.xml out.swf", "sh",
+                          (folder / "gone").string(), (test::BuildFolder() / "tools/movie-build").string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors,
+              "movie-build: Cannot tell where \"movie.xml\" is: the current folder cannot be found. No such file or "
+              "directory\n");
+}
+
 TEST(Description, ToolCompressesMoviesOfVersion6AndLater) {
     const TempFolder folder;
     const std::string tool = (test::BuildFolder() / "tools/movie-build").string();

@@ -10,6 +10,7 @@
 #include "platform/base/byte_reader.h"
 #include "platform/base/byte_writer.h"
 #include "platform/base/file_copy.h"
+#include "platform/base/folders.h"
 #include "platform/base/memory_stream.h"
 #include "platform/base/zlib_stream.h"
 #include "support/command.h"
@@ -222,6 +223,24 @@ TEST(AtomicFile, AFinishedFileIsNeverTakenForAStaleOneBeforeItTakesItsName) {
     writing = false;
     remover.join();
     EXPECT_EQ(failures, 0);
+}
+
+TEST(Folders, ARelativePathInAFolderThatIsGoneIsRefusedInWords) {
+    const test::TempFolder folder;
+    const Path current = std::filesystem::current_path();
+    std::filesystem::create_directory(folder / "gone");
+    std::filesystem::current_path(folder / "gone");
+    std::filesystem::remove(folder / "gone");
+    std::string message;
+    try {
+        AbsolutePath("out.swf");
+    } catch (const EInOutError& error) {
+        message = error.what();
+    }
+    std::filesystem::current_path(current);
+    EXPECT_EQ(message,
+              "Cannot tell where \"out.swf\" is: the current folder cannot be found. No such file or directory");
+    EXPECT_EQ(AbsolutePath("/a/b"), Path("/a/b"));
 }
 
 TEST(Files, APipeOrDeviceIsNeverReadAsAFile) {

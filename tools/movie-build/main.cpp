@@ -67,8 +67,12 @@ bool Run(const Arguments& arguments) {
     const Path output = AbsolutePath(arguments.Output);
     std::vector<Path> class_path;
     for (const Path& folder : arguments.ClassPath) {
-        if (!std::filesystem::is_directory(folder))
-            throw EInvalidOperation("The class path \"" + folder.string() + "\" is not a folder");
+        std::error_code unknown;
+        if (!std::filesystem::is_directory(folder, unknown)) {
+            const bool absent = !unknown || unknown == std::errc::no_such_file_or_directory;
+            throw EInvalidOperation("The class path \"" + folder.string() + "\" is not a folder" +
+                                    (absent ? "" : ". " + SysErrorMessage(unknown.value())));
+        }
         class_path.push_back(AbsolutePath(folder));
     }
     // What an earlier run left when it was killed while writing.

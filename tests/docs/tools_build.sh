@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Builds the tools with the command that docs/developing.md gives, in a fresh clone of the project configured as
-# ./run.sh configures it, and checks that they run.
+# Builds the tools with the command that docs/developing.md gives, in a fresh copy of the project's files as they
+# stand (committed or not, from a full or a shallow clone), configured as ./run.sh configures it, and checks that they
+# run. Everything it writes stays in WORK, which it empties first.
 set -euo pipefail
 source_folder=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-git clone --quiet "$source_folder" "$work/clone"
+work=${1:?usage: tools_build.sh WORK}
+rm -rf "$work"
+mkdir -p "$work/clone"
+# What a clone holds: the tracked files and those about to be, without any build or other ignored file.
+git -C "$source_folder" ls-files -z --cached --others --exclude-standard |
+    (cd "$source_folder" && while IFS= read -r -d '' file; do if [[ -e $file ]]; then printf '%s\0' "$file"; fi; done) |
+    tar -C "$source_folder" --null -T - -cf - | tar -C "$work/clone" -xf -
 cd "$work/clone"
 source scripts/steps.sh
 

@@ -1,5 +1,8 @@
 // Builds a movie from its description in XML.
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "movie/flash_image.h"
 #include "movie/flash_movie.h"
 #include "platform/base/atomic_file.h"
+#include "platform/base/folders.h"
 #include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
 
@@ -59,20 +63,25 @@ void ReportFilesFromOutside(const XmlNode& document, const Path& folder) {
 
 /// Answers whether the movie was built whole: an element that could not be read is left out of it.
 bool Run(const Arguments& arguments) {
-    const Path description = std::filesystem::absolute(arguments.Description);
-    const Path output = std::filesystem::absolute(arguments.Output);
+    const Path description = AbsolutePath(arguments.Description);
+    const Path output = AbsolutePath(arguments.Output);
     std::vector<Path> class_path;
     for (const Path& folder : arguments.ClassPath) {
-        if (!std::filesystem::is_directory(folder))
-            throw EInvalidOperation("The class path \"" + folder.string() + "\" is not a folder");
-        class_path.push_back(std::filesystem::absolute(folder));
+        std::error_code unknown;
+        if (!std::filesystem::is_directory(folder, unknown)) {
+            const bool absent = !unknown || unknown == std::errc::no_such_file_or_directory;
+            throw EInvalidOperation("The class path \"" + folder.string() + "\" is not a folder" +
+                                    (absent ? "" : ". " + SysErrorMessage(unknown.value())));
+        }
+        class_path.push_back(AbsolutePath(folder));
     }
     // What an earlier run left when it was killed while writing.
     RemoveStaleTemporaries(output.parent_path());
     const XmlNode document = LoadXmlFile(description);
     ReportFilesFromOutside(document, description.parent_path());
     // Some elements take their file names as they stand, which then start where the description lies.
-    std::filesystem::current_path(description.parent_path());
+    if (::chdir(description.parent_path().c_str()) != 0)
+        throw EInOutError(FileErrorMessage("Cannot open folder", description.parent_path(), errno));
     // The header of the description replaces these.
     TFlashMovie movie(0, 0, 550, 400, 12, swf::scPix);
     movie.XMLSettings.XMLFolder = description.parent_path();

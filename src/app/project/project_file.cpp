@@ -5,6 +5,7 @@
 #include "app/project/option_value.h"
 #include "app/project/web_page.h"
 #include "platform/base/atomic_file.h"
+#include "platform/base/folders.h"
 #include "platform/base/number_text.h"
 #include "platform/base/text.h"
 #include "platform/base/xml_document.h"
@@ -66,7 +67,7 @@ TVideoItem ReadItem(const XmlNode& node, const std::optional<Path>& media_origin
 constexpr std::string_view kOwnerFile = ".reelpost-project";
 
 Path MediaFolderOf(const Path& project) {
-    return std::filesystem::absolute(project).parent_path() / (project.stem().string() + "_files");
+    return AbsolutePath(project).parent_path() / (project.stem().string() + "_files");
 }
 
 std::string OwnerRecord(const Path& project, std::string_view content) {
@@ -155,11 +156,11 @@ FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_
 std::optional<Project> LoadProjectFile(const Path& path) {
     std::error_code absent;
     if (!std::filesystem::is_regular_file(path, absent)) return std::nullopt;
-    FinishInterruptedSaves(std::filesystem::absolute(path).parent_path());
+    FinishInterruptedSaves(AbsolutePath(path).parent_path());
     std::filesystem::remove(MediaFolderOf(path) / kOwnerFile, absent);
     const Bytes content = ReadFileBytes(path);
     try {
-        return ParseProjectFile(AsText(content), std::filesystem::absolute(path).parent_path());
+        return ParseProjectFile(AsText(content), AbsolutePath(path).parent_path());
     } catch (const Exception& error) {
         throw EConvertError("\"" + path.string() + "\" is not a valid project file. " + error.what());
     }

@@ -97,7 +97,13 @@ AtomicFile::Opened AtomicFile::Open(const Path& requested, Options options) {
     }
     const bool keeps_mode = exists && S_ISREG(existing.st_mode);
 
-    const Path target = keeps_mode && follow ? fs::canonical(requested) : requested;
+    Path target = requested;
+    if (keeps_mode && follow) {
+        // The file may have gone since it was looked at.
+        std::error_code gone;
+        target = fs::canonical(requested, gone);
+        if (gone) FailToCreate(requested, gone.value());
+    }
     while (true) {
         Path temporary = TemporaryName(target.parent_path());
         const int handle = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666 & options.permissions);
@@ -128,9 +134,14 @@ void AtomicFile::Commit(Durability durability) {
     if (WriteError() != 0) fail(WriteError());
     if (temporary_.empty()) return;
     if (durability == Durability::kFlushToDisk && ::fdatasync(Handle()) != 0) fail(errno);
+    // The lock lasts until the rename, or a remover could take the complete file for a stale one in between.
+    const int lock = ::dup(Handle());
     // Only a file that closed without a failure may take the target's name.
-    if (const int error = Close(); error != 0) fail(error);
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail(errno);
+    const int closed = Close();
+    const int renamed = closed == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0 ? errno : 0;
+    if (lock >= 0) ::close(lock);
+    if (closed != 0) fail(closed);
+    if (renamed != 0) fail(renamed);
     temporary_.clear();
 }
 

@@ -7,6 +7,8 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/base/exception.h"
+
 namespace reelpost::inline platform {
 
 namespace {
@@ -34,6 +36,16 @@ Path TemporaryFilesFolder() {
     if (const char* named = std::getenv("TMPDIR"); named && *named && std::filesystem::is_directory(named, absent))
         return named;
     return "/tmp";
+}
+
+Path AbsolutePath(const Path& path) {
+    std::error_code gone;
+    Path absolute = std::filesystem::absolute(path, gone);
+    if (gone) {
+        throw EInOutError("Cannot tell where \"" + path.string() + "\" is: the current folder cannot be found. " +
+                          SysErrorMessage(gone.value()));
+    }
+    return absolute;
 }
 
 Path DocumentsFolder() {

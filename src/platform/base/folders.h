@@ -13,6 +13,10 @@ Path ConfigFolder();
 /// Where temporary files go: `$TMPDIR` when it names a folder, as the system's own routines take it, else "/tmp".
 Path TemporaryFilesFolder();
 
+/// `path` as it stands from the root. A relative one starts in the current folder, which may have been removed:
+/// that throws `EInOutError`.
+Path AbsolutePath(const Path& path);
+
 /// The user's documents folder as the desktop defines it, or `~/Documents`. It may not exist yet.
 Path DocumentsFolder();
 

@@ -1,5 +1,6 @@
 #include "platform/base/xml_document.h"
 
+#include <algorithm>
 #include <charconv>
 #include <pugixml.hpp>
 
@@ -75,6 +76,8 @@ public:
         // Other encodings are parsed from a conversion to UTF-8, into which the parser's offsets then point.
         const bool in_place = encoding_ == pugi::encoding_utf8;
         while (parsed_ < stop && at_ < bytes_.size()) {
+            if (in_place) SkipAscii(std::min(stop, bytes_.size()));
+            if (parsed_ >= stop || at_ >= bytes_.size()) break;
             const Character character = ReadCharacter(bytes_, at_, encoding_);
             at_ += character.size;
             parsed_ += in_place ? character.size : Utf8Length(character.code);
@@ -100,6 +103,27 @@ public:
     }
 
 private:
+    /// Most of a document is ASCII, which needs no decoding: this counts it up to the first other character, or a
+    /// carriage return, before `stop`.
+    void SkipAscii(size_t stop) {
+        size_t at = at_;
+        XmlNode::Place place = place_;
+        for (; at < stop; ++at) {
+            const uint8_t byte = bytes_[at];
+            if (byte == '\n') {
+                ++place.line;
+                place.column = 1;
+            } else if (byte < 0x80 && byte != '\r') {
+                ++place.column;
+            } else {
+                break;
+            }
+        }
+        parsed_ += at - at_;
+        at_ = at;
+        place_ = place;
+    }
+
     std::string_view bytes_;
     pugi::xml_encoding encoding_;
     size_t at_ = 0, parsed_ = 0;
@@ -237,7 +261,9 @@ private:
     /// space character a blank.
     static void AppendNormalized(std::string& text, std::string_view raw, Context context) {
         const bool in_attribute = context == Context::kAttribute;
-        if (raw.find_first_of(in_attribute ? "\r\n\t" : "\r") == std::string_view::npos) {
+        // One pass over the bytes, which a search for any of a set of characters does not make.
+        const auto changes = [&](char c) { return c == '\r' || (in_attribute && (c == '\n' || c == '\t')); };
+        if (std::none_of(raw.begin(), raw.end(), changes)) {
             text += raw;
             return;
         }

@@ -752,6 +752,25 @@ TEST(Description, ToolRefusesBadDescriptionsByName) {
     }
 }
 
+TEST(Description, ToolSaysInWordsWhyItCannotFindAFolder) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    std::filesystem::create_directory(folder / "gone");
+    const test::CommandResult gone =
+        test::RunCommand({"sh", "-c", "cd \"$1\" && rmdir \"$1\" && exec \"$2\" movie.xml out.swf", "sh",
+                          (folder / "gone").string(), tool});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.errors,
+              "movie-build: Cannot tell where \"movie.xml\" is: the current folder cannot be found. No such file or "
+              "directory\n");
+    const std::string long_name(300, 'x');
+    const test::CommandResult too_long = test::RunCommand(
+        {tool, "--classpath", long_name, (folder / "movie.xml").string(), (folder / "out.swf").string()});
+    EXPECT_EQ(too_long.status, 1);
+    EXPECT_EQ(too_long.errors,
+              "movie-build: The class path \"" + long_name + "\" is not a folder. File name too long\n");
+}
+
 TEST(Description, ToolCompressesMoviesOfVersion6AndLater) {
     const TempFolder folder;
     const std::string tool = (test::BuildFolder() / "tools/movie-build").string();

@@ -3,10 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/base/atomic_file.h"
 #include "platform/base/byte_reader.h"
 #include "platform/base/byte_writer.h"
 #include "platform/base/file_copy.h"
+#include "platform/base/folders.h"
 #include "platform/base/memory_stream.h"
 #include "platform/base/zlib_stream.h"
 #include "support/command.h"
@@ -200,6 +204,43 @@ TEST(AtomicFile, StaleTemporariesGoButOnesInUseStayAndFoldersGoOnlyWhenAskedFor)
     EXPECT_EQ(folder.Read("copies/copy"), "being copied");
     live.Commit(Durability::kCached);
     EXPECT_EQ(folder.Read("file"), "being written");
+}
+
+TEST(AtomicFile, AFinishedFileIsNeverTakenForAStaleOneBeforeItTakesItsName) {
+    const test::TempFolder folder;
+    std::atomic<bool> writing = true;
+    std::thread remover([&] {
+        while (writing) RemoveStaleTemporaries(folder.Root());
+    });
+    int failures = 0;
+    for (int i = 0; i < 3000; ++i) {
+        try {
+            WriteFileAtomically(folder / "file", AsBytes(std::to_string(i)), Durability::kCached);
+        } catch (const EStreamError&) {
+            ++failures;
+        }
+    }
+    writing = false;
+    remover.join();
+    EXPECT_EQ(failures, 0);
+}
+
+TEST(Folders, ARelativePathInAFolderThatIsGoneIsRefusedInWords) {
+    const test::TempFolder folder;
+    const Path current = std::filesystem::current_path();
+    std::filesystem::create_directory(folder / "gone");
+    std::filesystem::current_path(folder / "gone");
+    std::filesystem::remove(folder / "gone");
+    std::string message;
+    try {
+        AbsolutePath("out.swf");
+    } catch (const EInOutError& error) {
+        message = error.what();
+    }
+    std::filesystem::current_path(current);
+    EXPECT_EQ(message,
+              "Cannot tell where \"out.swf\" is: the current folder cannot be found. No such file or directory");
+    EXPECT_EQ(AbsolutePath("/a/b"), Path("/a/b"));
 }
 
 TEST(Files, APipeOrDeviceIsNeverReadAsAFile) {

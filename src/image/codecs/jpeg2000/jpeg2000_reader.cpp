@@ -432,6 +432,44 @@ std::optional<CodeStreamBox> FindCodeStreamBox(TStream& stream, int64_t start, i
     return std::nullopt;
 }
 
+constexpr uint64_t kHeaderBox = 0x6A703268, kPaletteBox = 0x70636C72;  // "jp2h", "pclr"
+
+/// Calls `visit(type, content, end)` for each box from `at` up to `end`, as far as their lengths can be stepped over.
+template <typename Visit>
+void ForEachBox(TStream& stream, int64_t at, int64_t end, Visit visit) {
+    while (at < end) {
+        const std::optional<uint64_t> length = BigEndianAt(stream, at, 4), type = BigEndianAt(stream, at + 4, 4);
+        if (!length || !type) return;
+        uint64_t box_length = *length;
+        int64_t header_length = 8;
+        if (box_length == 1) {
+            const std::optional<uint64_t> large = BigEndianAt(stream, at + 8, 8);
+            if (!large) return;
+            box_length = *large;
+            header_length = 16;
+        }
+        if (box_length < uint64_t(header_length) || box_length > uint64_t(end - at)) return;
+        visit(*type, at + header_length, at + int64_t(box_length));
+        at += int64_t(box_length);
+    }
+}
+
+/// Whether a palette before the code stream maps to more components than an image may have. The library makes a
+/// component of the whole image's size for each column, and reads a palette in the image header box or, once it has
+/// read that box, beside it.
+bool HasTooManyPaletteColumns(TStream& stream, int64_t start, int64_t code_start) {
+    bool too_many = false;
+    const auto check = [&](uint64_t type, int64_t content, int64_t) {
+        // After the number of entries.
+        if (type == kPaletteBox) too_many |= BigEndianAt(stream, content + 2, 1).value_or(0) > kMostComponents;
+    };
+    ForEachBox(stream, start, code_start, [&](uint64_t type, int64_t content, int64_t end) {
+        check(type, content, end);
+        if (type == kHeaderBox) ForEachBox(stream, content, end, check);
+    });
+    return too_many;
+}
+
 std::optional<int64_t> FileEnd(TStream& stream, int64_t start, int64_t size) {
     const std::optional<CodeStreamBox> box = FindCodeStreamBox(stream, start, size);
     return box ? std::optional(box->end) : std::nullopt;
@@ -499,16 +537,17 @@ constexpr int64_t kLeastTilePartBytes = 14;
 constexpr uint64_t kStartOfCodeStream = 0xFF4F, kImageAndTileSize = 0xFF51;
 
 /// Whether the header is worth reading: the code stream that the library would read begins with its size segment,
-/// which declares no more components than an image may have, and the code stream has room for a tile-part of each
-/// tile. The library sets up every component of every tile as it reads the header, a few kilobytes each, and a
-/// hundred bytes may declare tens of thousands of tiles. A stream whose size segment cannot be read or found is
-/// refused, as the library would refuse it, since then the library would judge the stream alone.
+/// which declares no more components than an image may have (nor does a palette of a file map to more), and the
+/// code stream has room for a tile-part of each tile. The library sets up every component of every tile as it reads
+/// the header, a few kilobytes each, and a hundred bytes may declare tens of thousands of tiles. A stream whose size
+/// segment cannot be read or found is refused, as the library would refuse it, since then the library would judge the
+/// stream alone.
 bool IsWorthReadingTheHeader(TStream& stream, int64_t start, bool file_format) {
     const int64_t size = stream.Size();
     CodeStreamBox code{start, size};
     if (file_format) {
         const std::optional<CodeStreamBox> box = FindCodeStreamBox(stream, start, size);
-        if (!box) return false;
+        if (!box || HasTooManyPaletteColumns(stream, start, box->start)) return false;
         code = *box;
     }
     if (BigEndianAt(stream, code.start, 2) != kStartOfCodeStream ||

@@ -506,6 +506,45 @@ TEST(Jpeg2000, RefusesHostileCodeStreamsHoweverTheyAreWrapped) {
     }
 }
 
+/// `file` with a palette of `columns` columns over its one component, and the map that the library needs to apply
+/// it, in the image header box or else beside it. The colours of entry 0 are `color`.
+Bytes WithPalette(ByteSpan file, uint8_t columns, TRGB color, bool in_header) {
+    Bytes palette{0x00, 0x01, columns};
+    palette.insert(palette.end(), columns, 0x07);
+    for (int c = 0; c < columns; ++c) palette.push_back(c == 0 ? color.R : c == 1 ? color.G : c == 2 ? color.B : 255);
+    Bytes map;
+    for (int c = 0; c < columns; ++c) map.insert(map.end(), {0x00, 0x00, 0x01, uint8_t(c)});
+    const Bytes boxes = Joined({Box("pclr", 8 + palette.size(), palette), Box("cmap", 8 + map.size(), map)});
+    const size_t header = Find(file, "jp2h") - 4, code = Find(file, "jp2c") - 4;
+    Bytes with = Joined({file.first(code), boxes, file.subspan(code)});
+    if (in_header) PutBigEndian32(with, header, uint32_t(code - header + boxes.size()));
+    // Its colours are red, green and blue.
+    with[Find(with, "colr") + 10] = 0x10;
+    return with;
+}
+
+// Each column of a palette becomes a component of the image's size, however few bytes the file takes.
+TEST(Jpeg2000, RefusesAPaletteOfMoreColumnsThanAnImageHasComponents) {
+    const TRGB black{}, olive{.B = 0, .G = 128, .R = 128};
+    const Bytes code_stream = MadeByOpenJPEG(Flat(600, 600, black), {}, "j2k", true);
+    const Bytes file = MadeJP2(code_stream, 600, 600);
+    for (const bool in_header : {true, false}) {
+        SCOPED_TRACE(in_header ? "in the header box" : "beside it");
+        Job hostile{TMemoryStream(WithPalette(file, 255, olive, in_header))};
+        EXPECT_LT(PeakMemoryOf([&] { Read(hostile); }), 100 << 20);
+        EXPECT_TRUE(hostile.Aborted());
+        EXPECT_EQ(hostile.params.ReadRefusal, rrDamaged);
+        const Bytes colored = WithPalette(file, 3, olive, in_header);
+        const Pixels expected = DecodedByOpenJPEG(colored, "jp2");
+        ASSERT_FALSE(expected.empty());
+        Job job{TMemoryStream(Copy(colored))};
+        Read(job);
+        EXPECT_FALSE(job.Aborted());
+        EXPECT_EQ(job.Result(), expected);
+        EXPECT_EQ(job.Result(), PixelsOf(Flat(600, 600, olive)));
+    }
+}
+
 TEST(Jpeg2000, OpensAFileAsOpenJPEGDoesHoweverItsCodeStreamBoxIsSized) {
     const Bytes file = MadeByOpenJPEG(Patchwork(37, 11, 60), {"-t", "16,8"}, "jp2");
     for (const auto& [sizing, stream] : Resized(file)) {

@@ -66,7 +66,10 @@ public:
         ReadLayerSection();
         if (ShouldReadMerged()) ReadMergedImage();
         if (!params_.NativePixelFormat) ConvertToColors();
-        if (missing_) progress_.Abort();
+        if (!missing_) return;
+        // Unless its size was refused, the file holds less than it declares.
+        if (params_.ReadRefusal == rrUnknown) params_.ReadRefusal = rrDamaged;
+        progress_.Abort();
     }
 
 private:

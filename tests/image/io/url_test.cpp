@@ -111,6 +111,23 @@ std::string PsdOfSide(uint32_t side) {
     return file;
 }
 
+/// A progressive JPEG file whose last scan comes again until it has `scans`.
+std::string JpegOfScans(int scans) {
+    TImageIO io;
+    io.TargetBitmap()->Assign(Solid(64, 64, clGray));
+    io.FormatParams().JPEGProgressive = true;
+    TMemoryStream stream;
+    io.SaveToStream(stream, ioJPEG);
+    const Bytes bytes = stream.Take();
+    std::string file(bytes.begin(), bytes.end());
+    const size_t last = file.rfind("\xFF\xDA"), end = file.rfind("\xFF\xD9");
+    const std::string scan = file.substr(last, end - last);
+    int count = 0;
+    for (size_t at = file.find("\xFF\xDA"); at != file.npos; at = file.find("\xFF\xDA", at + 2)) ++count;
+    for (; count < scans; ++count) file.insert(end, scan);
+    return file;
+}
+
 /// Servers on loopback, the files they serve and what they were told.
 class Url : public testing::Test {
 protected:
@@ -131,6 +148,7 @@ protected:
         shared_->folder.Write("files/cut.j2k", whole.substr(0, whole.size() * 2 / 3));
         const std::string document = PsdOfSide(6000);
         shared_->folder.Write("files/cut.psd", document.substr(0, document.size() * 2 / 3));
+        shared_->folder.Write("files/scans.jpg", JpegOfScans(300));
     }
     static void TearDownTestSuite() { delete std::exchange(shared_, nullptr); }
 
@@ -379,6 +397,8 @@ TEST_F(Url, ImageConvertTakesUrls) {
         {Files() + "/huge.j2k", "The picture is too large (100000 x 100000 pixels)"},
         {Files() + "/cut.j2k", "The file is damaged"},
         {Files() + "/cut.psd", "The file is damaged"},
+        {Files() + "/scans.jpg", "The picture has too many scans (more than 256)"},
+        {server.At("http", "/scans.jpg"), "The picture has too many scans (more than 256)"},
     };
     for (const auto& [input, reason] : failures) {
         SCOPED_TRACE(input);

@@ -9,6 +9,10 @@ struct ERasterJpegException : Exception {
     using Exception::Exception;
 };
 
+/// Real pictures have a few dozen scans at most, while each scan costs a pass over the whole image however few bytes
+/// it takes: a small file of thousands would keep the decoder busy for minutes. A file of more is refused.
+constexpr int kMostJpegScans = 256;
+
 struct JpegReadOptions {
     /// Holds the quantisation and Huffman tables that the image leaves out. An error in it throws.
     TStream* TableStream = nullptr;

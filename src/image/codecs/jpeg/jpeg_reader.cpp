@@ -52,7 +52,7 @@ public:
         try {
             if (!progress_.Aborted()) ReadImage(stream, bitmap);
         } catch (const Exception&) {
-            progress_.Abort();
+            Refuse(errors_.MetTooManyScans ? rrTooManyScans : rrDamaged);
         }
         CollectMarkers();
         if (!progress_.Aborted() && !options_.ParamsOnly) ReadToEnd();
@@ -81,7 +81,7 @@ private:
             ReportSize(info_.image_width, info_.image_height);
             return Refuse(rrTooLarge);
         }
-        if (HasTooManyScans(stream, start)) return Refuse(rrDamaged);
+        if (HasTooManyScans(stream, start)) return Refuse(rrTooManyScans);
 
         const TRasterPixelFormat format = ChooseOutput();
         info_.dct_method = JpegDctMethod(params_.JPEGDCTMethod);

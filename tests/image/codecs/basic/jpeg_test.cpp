@@ -156,6 +156,7 @@ TEST(Jpeg, RefusesMoreScansThanPicturesHave) {
             EXPECT_LT(cost.peak_bytes, 100 << 20);
             EXPECT_LT(cost.seconds, 2);
             EXPECT_EQ(job.Aborted(), c.refused);
+            EXPECT_EQ(job.params.ReadRefusal, c.refused ? rrTooManyScans : rrUnknown);
             EXPECT_TRUE(job.params.JPEGProgressive);
             if (!c.refused) {
                 EXPECT_EQ(job.Result(), PixelsOf(Flat(c.side, c.side, MakeRGB(128, 128, 128))));
@@ -186,6 +187,17 @@ TEST(Jpeg, RefusesASizeThatTheFileCannotHold) {
         EXPECT_EQ(job.params.ReadRefusal, rrTooLarge);
         EXPECT_EQ(std::pair(job.params.Width, job.params.Height), std::pair(int{c.side}, int{c.side}));
     }
+}
+
+// Whatever the size that its header declares, the reason is what the library found.
+TEST(Jpeg, SaysThatAFileIsDamagedWhereItsDataIs) {
+    Bytes file = GreyJpeg(64, 0);
+    // The scan's component takes tables that the file does not define.
+    file[AsText(file).find("\xFF\xDA") + 6] = 0x33;
+    Job job{TMemoryStream(std::move(file))};
+    Read(job);
+    EXPECT_TRUE(job.Aborted());
+    EXPECT_EQ(job.params.ReadRefusal, rrDamaged);
 }
 
 TEST(Jpeg, CarriesMetadataThroughALoadAndSave) {

@@ -536,20 +536,20 @@ std::optional<int64_t> ImageEnd(TStream& stream, int64_t start, bool file_format
 constexpr int64_t kLeastTilePartBytes = 14;
 constexpr uint64_t kStartOfCodeStream = 0xFF4F, kImageAndTileSize = 0xFF51;
 
+/// Where the code stream that the library would read lies; nothing in a file that has none.
+std::optional<CodeStreamBox> CodeStreamOf(TStream& stream, int64_t start, bool file_format) {
+    const int64_t size = stream.Size();
+    return file_format ? FindCodeStreamBox(stream, start, size) : CodeStreamBox{start, size};
+}
+
 /// Whether the header is worth reading: the code stream that the library would read begins with its size segment,
 /// which declares no more components than an image may have (nor does a palette of a file map to more), and the
 /// code stream has room for a tile-part of each tile. The library sets up every component of every tile as it reads
 /// the header, a few kilobytes each, and a hundred bytes may declare tens of thousands of tiles. A stream whose size
 /// segment cannot be read or found is refused, as the library would refuse it, since then the library would judge the
 /// stream alone.
-bool IsWorthReadingTheHeader(TStream& stream, int64_t start, bool file_format) {
-    const int64_t size = stream.Size();
-    CodeStreamBox code{start, size};
-    if (file_format) {
-        const std::optional<CodeStreamBox> box = FindCodeStreamBox(stream, start, size);
-        if (!box || HasTooManyPaletteColumns(stream, start, box->start)) return false;
-        code = *box;
-    }
+bool IsWorthReadingTheHeader(TStream& stream, int64_t start, bool file_format, const CodeStreamBox& code) {
+    if (file_format && HasTooManyPaletteColumns(stream, start, code.start)) return false;
     if (BigEndianAt(stream, code.start, 2) != kStartOfCodeStream ||
         BigEndianAt(stream, code.start + 2, 2) != kImageAndTileSize)
         return false;
@@ -597,7 +597,8 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
     const bool file_format = IsJP2Stream(stream);
     if (!file_format && !IsJ2KStream(stream)) return progress.Abort();
     const int64_t start = stream.Position();
-    if (!IsWorthReadingTheHeader(stream, start, file_format)) return refuse(rrDamaged);
+    const std::optional<CodeStreamBox> code = CodeStreamOf(stream, start, file_format);
+    if (!code || !IsWorthReadingTheHeader(stream, start, file_format, *code)) return refuse(rrDamaged);
     Decoder decoder;
     if (!decoder.Open(stream, start, file_format)) return refuse(rrDamaged);
     const opj_image_t* image = decoder.image.get();
@@ -610,8 +611,9 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
     }
     const int width = image->x1 - image->x0, height = image->y1 - image->y0;
     // The library allocates for the size that the header declares as soon as it decodes, and a few bytes may
-    // declare billions of pixels.
-    if (!IsPlausibleSize(width, height, (stream.Size() - start) * kMostPixelsPerByte)) {
+    // declare billions of pixels. Only those of the code stream hold pixels: the other boxes of a file may take any
+    // number.
+    if (!IsPlausibleSize(width, height, std::max<int64_t>(0, code->end - code->start) * kMostPixelsPerByte)) {
         ReportImage(*image, *counted, params);
         return refuse(rrTooLarge);
     }

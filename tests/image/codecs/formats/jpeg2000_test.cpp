@@ -346,6 +346,13 @@ TEST(Jpeg2000, AnImageWithAlphaKeepsItThroughItsOwnFilesToAPNG) {
     }
 }
 
+Bytes Box(std::string_view type, uint32_t length, ByteSpan content) {
+    Bytes box(8);
+    PutBigEndian32(box, 0, length);
+    std::ranges::copy(type, box.begin() + 4);
+    return Joined({box, content});
+}
+
 /// A file around a code stream of one grey component of `width` by `height` pixels, in its least boxes.
 Bytes MadeJP2(const Bytes& code_stream, uint32_t width, uint32_t height, uint16_t components = 1) {
     Bytes file = HexToBytes(
@@ -379,7 +386,12 @@ TEST(Jpeg2000, RefusesASizeThatTheFileCannotHoldBeforeDecodingIt) {
         const size_t size = Find(file, "\xFF\x51"sv);
         for (const size_t field : {6, 10}) PutBigEndian32(file, size + field, c.side);
         for (const size_t field : {22, 26}) PutBigEndian32(file, size + field, c.tile_side);
-        for (const Bytes& stream : {file, MadeJP2(file, c.side, c.side)}) {
+        // Bytes of other boxes hold no pixels.
+        const Bytes wrapped = MadeJP2(file, c.side, c.side), filler(uint64_t{c.side} * c.side / 8192 + 1);
+        const size_t code = Find(wrapped, "jp2c") - 4;
+        const Bytes padded = Joined(
+            {ByteSpan(wrapped).first(code), Box("free", 8 + filler.size(), filler), ByteSpan(wrapped).subspan(code)});
+        for (const Bytes& stream : {file, wrapped, padded}) {
             Job job{TMemoryStream(Copy(stream))};
             EXPECT_LT(PeakMemoryOf([&] { Read(job); }), 100 << 20);
             EXPECT_TRUE(job.Aborted());
@@ -434,13 +446,6 @@ TEST(Jpeg2000, RefusesMoreComponentsThanAnImageHasBeforeReadingTheHeader) {
     EXPECT_LT(PeakMemoryOf([&] { Read(job); }), 100 << 20);
     EXPECT_TRUE(job.Aborted());
     EXPECT_TRUE(job.bitmap.HasNoImage());
-}
-
-Bytes Box(std::string_view type, uint32_t length, ByteSpan content) {
-    Bytes box(8);
-    PutBigEndian32(box, 0, length);
-    std::ranges::copy(type, box.begin() + 4);
-    return Joined({box, content});
 }
 
 Bytes XLBox(std::string_view type, uint64_t length, ByteSpan content) {

@@ -65,7 +65,7 @@ public:
 
 private:
     void ReadImage(TStream& stream, TRasterBitmap& bitmap) {
-        const int64_t start = stream.Position(), stored = stream.Size() - start;
+        const int64_t start = stream.Position();
         source_.Attach(info_, stream);
         errors_.Run([&] {
             jpeg_save_markers(&info_, JPEG_COM, kLongestSegment);
@@ -77,7 +77,8 @@ private:
         if (info_.jpeg_color_space == JCS_UNKNOWN && !IsRaw()) return progress_.Abort();
         // A progressive image is held whole while it is read, and any image is filled up where its data ends early,
         // so a few bytes would otherwise cost the memory and time of billions of pixels.
-        if (!IsPlausibleSize(info_.image_width, info_.image_height, stored * kMostPixelsPerByte)) {
+        if (!IsPlausibleSize(info_.image_width, info_.image_height, 0) &&
+            !IsPlausibleSize(info_.image_width, info_.image_height, ImageBytes(stream, start) * kMostPixelsPerByte)) {
             ReportSize(info_.image_width, info_.image_height);
             return Refuse(rrTooLarge);
         }
@@ -110,6 +111,13 @@ private:
         params_.JPEGFullWidth = info_.image_width;
         params_.JPEGFullHeight = info_.image_height;
         params_.JPEGScaleUsed = ScaleDenominator(params_);
+    }
+
+    /// Up to the end marker: what follows holds no pixels.
+    static int64_t ImageBytes(TStream& stream, int64_t start) {
+        const PositionRestorer restorer(stream);
+        stream.SetPosition(start);
+        return JpegStreamLength(stream);
     }
 
     /// Counted before any is decoded, since the library decodes every one of them before the first row. The

@@ -179,13 +179,16 @@ TEST(Jpeg, RefusesASizeThatTheFileCannotHold) {
             file[frame + field] = uint8_t(c.side >> 8);
             file[frame + field + 1] = uint8_t(c.side);
         }
-        Job job{TMemoryStream(std::move(file))};
-        const Cost cost = CostOf([&] { Read(job); });
-        EXPECT_LT(cost.peak_bytes, 100 << 20);
-        EXPECT_LT(cost.seconds, 2);
-        EXPECT_TRUE(job.Aborted());
-        EXPECT_EQ(job.params.ReadRefusal, rrTooLarge);
-        EXPECT_EQ(std::pair(job.params.Width, job.params.Height), std::pair(int{c.side}, int{c.side}));
+        // Also where bytes that hold no pixels follow its end.
+        for (const Bytes& stream : {file, Joined({file, Bytes(size_t{c.side} * c.side / 512 + 1)})}) {
+            Job job{TMemoryStream(Bytes(stream))};
+            const Cost cost = CostOf([&] { Read(job); });
+            EXPECT_LT(cost.peak_bytes, 100 << 20);
+            EXPECT_LT(cost.seconds, 2);
+            EXPECT_TRUE(job.Aborted());
+            EXPECT_EQ(job.params.ReadRefusal, rrTooLarge);
+            EXPECT_EQ(std::pair(job.params.Width, job.params.Height), std::pair(int{c.side}, int{c.side}));
+        }
     }
 }
 

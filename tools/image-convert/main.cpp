@@ -46,6 +46,7 @@ std::optional<std::string> Refusal(const TIOParamsVals& params, const char* dama
         case rrDamaged: return damaged;
         case rrTooLarge: return TooLarge(params);
         case rrTooManyScans: return "The picture has too many scans (more than " + std::to_string(kMostJpegScans) + ")";
+        case rrTooManyTiles: return "The picture has too many tiles for the bytes of its file";
     }
     return std::nullopt;
 }

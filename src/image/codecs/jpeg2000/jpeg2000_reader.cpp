@@ -534,6 +534,10 @@ std::optional<int64_t> ImageEnd(TStream& stream, int64_t start, bool file_format
 
 /// A tile-part takes at least its start marker segment and the marker before its data.
 constexpr int64_t kLeastTilePartBytes = 14;
+/// The library sets up some ten kilobytes for each tile as it reads the header, what a small image takes. Beyond
+/// this many tiles, each must come with bytes enough to be worth that: a tile of a picture takes hundreds at least.
+constexpr uint64_t kTilesAtAnyRate = 4096;
+constexpr int64_t kLeastBytesPerTile = 256;
 constexpr uint64_t kStartOfCodeStream = 0xFF4F, kImageAndTileSize = 0xFF51;
 
 /// Where the code stream that the library would read lies; nothing in a file that has none.
@@ -547,27 +551,30 @@ std::optional<CodeStreamBox> CodeStreamOf(TStream& stream, int64_t start, bool f
 /// code stream has room for a tile-part of each tile. The library sets up every component of every tile as it reads
 /// the header, a few kilobytes each, and a hundred bytes may declare tens of thousands of tiles. A stream whose size
 /// segment cannot be read or found is refused, as the library would refuse it, since then the library would judge the
-/// stream alone.
-bool IsWorthReadingTheHeader(TStream& stream, int64_t start, bool file_format, const CodeStreamBox& code) {
-    if (file_format && HasTooManyPaletteColumns(stream, start, code.start)) return false;
+/// stream alone. Beyond a few thousand tiles, one that takes too few bytes to be worth its cost is refused too.
+std::optional<TReadRefusal> HeaderRefusal(TStream& stream, int64_t start, bool file_format, const CodeStreamBox& code) {
+    if (file_format && HasTooManyPaletteColumns(stream, start, code.start)) return rrDamaged;
     if (BigEndianAt(stream, code.start, 2) != kStartOfCodeStream ||
         BigEndianAt(stream, code.start + 2, 2) != kImageAndTileSize)
-        return false;
+        return rrDamaged;
     // After the segment's marker and length and the capabilities: the image's far corner and origin, the tiles'
     // size and origin, and the number of components.
     std::array<uint64_t, 8> fields;
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::optional<uint64_t> field = BigEndianAt(stream, code.start + 8 + 4 * int64_t(i), 4);
-        if (!field) return false;
+        if (!field) return rrDamaged;
         fields[i] = *field;
     }
     const std::optional<uint64_t> components = BigEndianAt(stream, code.start + 40, 2);
-    if (!components || *components == 0 || *components > kMostComponents) return false;
+    if (!components || *components == 0 || *components > kMostComponents) return rrDamaged;
     const auto [right, bottom, left, top, tile_width, tile_height, tiles_left, tiles_top] = fields;
-    if (tile_width == 0 || tile_height == 0 || right <= tiles_left || bottom <= tiles_top) return false;
+    if (tile_width == 0 || tile_height == 0 || right <= tiles_left || bottom <= tiles_top) return rrDamaged;
     const uint64_t across = (right - tiles_left + tile_width - 1) / tile_width,
-                   down = (bottom - tiles_top + tile_height - 1) / tile_height;
-    return across * down <= uint64_t(std::max<int64_t>(0, code.end - code.start)) / kLeastTilePartBytes;
+                   down = (bottom - tiles_top + tile_height - 1) / tile_height, tiles = across * down;
+    const uint64_t bytes = std::max<int64_t>(0, code.end - code.start);
+    if (tiles > bytes / kLeastTilePartBytes) return rrDamaged;
+    if (tiles > kTilesAtAnyRate && tiles > bytes / kLeastBytesPerTile) return rrTooManyTiles;
+    return std::nullopt;
 }
 
 /// Puts the stream at the image's end, where that is known, and otherwise leaves it where the library stopped.
@@ -598,7 +605,9 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
     if (!file_format && !IsJ2KStream(stream)) return progress.Abort();
     const int64_t start = stream.Position();
     const std::optional<CodeStreamBox> code = CodeStreamOf(stream, start, file_format);
-    if (!code || !IsWorthReadingTheHeader(stream, start, file_format, *code)) return refuse(rrDamaged);
+    if (!code) return refuse(rrDamaged);
+    if (const std::optional<TReadRefusal> refusal = HeaderRefusal(stream, start, file_format, *code))
+        return refuse(*refusal);
     Decoder decoder;
     if (!decoder.Open(stream, start, file_format)) return refuse(rrDamaged);
     const opj_image_t* image = decoder.image.get();

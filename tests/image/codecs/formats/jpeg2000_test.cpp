@@ -550,6 +550,37 @@ TEST(Jpeg2000, RefusesAPaletteOfMoreColumnsThanAnImageHasComponents) {
     }
 }
 
+// The library sets up some ten kilobytes for every tile as it reads the header, so beyond a few thousand, tiles that
+// take a few bytes each are refused however the file is sized; a few thousand open.
+TEST(Jpeg2000, RefusesTensOfThousandsOfTilesThatTheirBytesAreNotWorth) {
+    struct Case {
+        const char* name;
+        uint16_t components;
+    };
+    for (const Case& c : {Case{"one component", 1}, Case{"four components", 4}}) {
+        SCOPED_TRACE(c.name);
+        const Bytes code_stream = Declaring(255, 257, 1, c.components, /*room=*/true);
+        std::vector<std::pair<const char*, Bytes>> streams = Resized(MadeJP2(code_stream, 255, 257, c.components));
+        streams.emplace_back("bare", code_stream);
+        for (const auto& [wrapping, stream] : streams) {
+            SCOPED_TRACE(wrapping);
+            Job job{TMemoryStream(Copy(stream))};
+            const Cost cost = CostOf([&] { Read(job); });
+            EXPECT_LT(cost.peak_bytes, 100 << 20);
+            EXPECT_LT(cost.seconds, 2);
+            EXPECT_TRUE(job.Aborted());
+            EXPECT_EQ(job.params.ReadRefusal, rrTooManyTiles);
+        }
+    }
+    const TRGB grey{128, 128, 128};
+    const Bytes plain = MadeByOpenJPEG(Flat(1024, 1024, grey), {"-t", "16,16", "-n", "1"}, "j2k", true);
+    ASSERT_LT(plain.size(), 4096u * 256);
+    Job job{TMemoryStream(Copy(plain))};
+    Read(job);
+    ASSERT_FALSE(job.Aborted());
+    EXPECT_EQ(job.Result(), PixelsOf(Flat(1024, 1024, grey)));
+}
+
 TEST(Jpeg2000, OpensAFileAsOpenJPEGDoesHoweverItsCodeStreamBoxIsSized) {
     const Bytes file = MadeByOpenJPEG(Patchwork(37, 11, 60), {"-t", "16,8"}, "jp2");
     for (const auto& [sizing, stream] : Resized(file)) {

@@ -14,6 +14,10 @@ namespace reelpost::image {
 namespace {
 
 constexpr unsigned kLongestSegment = 0xFFFF;
+/// The library keeps each application or comment segment at the end of a list that it walks from its start, so that
+/// tens of thousands of empty ones in a small file take minutes. Real files have a few dozen; colour profiles and
+/// metadata split into chunks take a few hundred at most.
+constexpr int kMostKeptSegments = 4096;
 /// Every block of the most finely sampled component takes a bit at least, in its first scan.
 constexpr int64_t kMostPixelsPerByte = 8 * 64;
 
@@ -66,6 +70,8 @@ public:
 private:
     void ReadImage(TStream& stream, TRasterBitmap& bitmap) {
         const int64_t start = stream.Position();
+        if (JpegKeptSegmentCount(stream, kMostKeptSegments, options_.ParamsOnly) > kMostKeptSegments)
+            return Refuse(rrDamaged);
         source_.Attach(info_, stream);
         errors_.Run([&] {
             jpeg_save_markers(&info_, JPEG_COM, kLongestSegment);

@@ -192,6 +192,29 @@ TEST(Jpeg, RefusesASizeThatTheFileCannotHold) {
     }
 }
 
+// The library keeps each application or comment segment at the end of a list that it walks from its start.
+TEST(Jpeg, RefusesTensOfThousandsOfSegmentsThatTheLibraryWouldKeep) {
+    struct Case {
+        int segments;
+        bool refused;
+    };
+    for (const Case c : {Case{60'000, true}, Case{4000, false}}) {
+        SCOPED_TRACE(c.segments);
+        const Bytes picture = GreyJpeg(64, 0);
+        Bytes empty;
+        for (int i = 0; i < c.segments; ++i) empty.insert(empty.end(), {0xFF, 0xE4, 0x00, 0x02});
+        Job job{TMemoryStream(Joined({ByteSpan(picture).first(2), empty, ByteSpan(picture).subspan(2)}))};
+        const Cost cost = CostOf([&] { Read(job); });
+        EXPECT_LT(cost.peak_bytes, 100 << 20);
+        EXPECT_LT(cost.seconds, 2);
+        EXPECT_EQ(job.Aborted(), c.refused);
+        EXPECT_EQ(job.params.ReadRefusal, c.refused ? rrDamaged : rrUnknown);
+        if (!c.refused) {
+            EXPECT_EQ(job.Result(), PixelsOf(Flat(64, 64, MakeRGB(128, 128, 128))));
+        }
+    }
+}
+
 // Whatever the size that its header declares, the reason is what the library found.
 TEST(Jpeg, SaysThatAFileIsDamagedWhereItsDataIs) {
     Bytes file = GreyJpeg(64, 0);

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "image/codecs/common/read_target.h"
+#include "image/codecs/jpeg/jpeg.h"
 #include "image/core/support/url_scheme.h"
 #include "image/io/detection.h"
 #include "image/io/image_io.h"
@@ -59,13 +60,24 @@ std::string TooLarge(const TIOParamsVals& params) {
            " pixels)";
 }
 
+/// Why the reader refused the picture, where it knows; `damaged` says that it is damaged.
+std::optional<std::string> Refusal(const TIOParamsVals& params, const char* damaged) {
+    switch (params.ReadRefusal) {
+        case rrUnknown: return std::nullopt;
+        case rrDamaged: return damaged;
+        case rrTooLarge: return TooLarge(params);
+        case rrTooManyScans: return "The picture has too many scans (more than " + std::to_string(kMostJpegScans) + ")";
+        case rrTooManyTiles: return "The picture has too many tiles for the bytes of its file";
+    }
+    return std::nullopt;
+}
+
 /// Why a file that was there could not be loaded: as its reader found, or else as far as its header tells.
 std::string FileFailure(const TImageIO& io, const std::string& input) {
     const std::u16string name = ToUtf16(input);
     if (DetectFileFormat(name, /*check_extension=*/true) == ioUnknown)
         return "The file is not a picture of any known format";
-    if (io.FormatParams().ReadRefusal == rrTooLarge) return TooLarge(io.FormatParams());
-    if (io.FormatParams().ReadRefusal == rrDamaged) return "The file is damaged";
+    if (const auto refusal = Refusal(io.FormatParams(), "The file is damaged")) return *refusal;
     TImageIO probe;
     probe.ParamsFromFile(name);
     const TIOParamsVals& params = probe.FormatParams();
@@ -78,8 +90,8 @@ std::string FileFailure(const TImageIO& io, const std::string& input) {
 std::string LoadFailure(const TImageIO& io, const std::string& input) {
     if (GetURLScheme(ToUtf16(input)) != usNone) {
         if (!io.URLFailure().empty()) return io.URLFailure();
-        return io.FormatParams().ReadRefusal == rrTooLarge ? TooLarge(io.FormatParams())
-                                                           : "The picture that the server sent is damaged";
+        return Refusal(io.FormatParams(), "The picture that the server sent is damaged")
+            .value_or("The picture that the server sent is damaged");
     }
     if (const auto frame = MediaFrame(input)) {
         // The count is known once the video is open.

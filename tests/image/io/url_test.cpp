@@ -90,6 +90,44 @@ std::string CodeStreamDeclaring(uint32_t side, uint16_t room) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+/// A plain grey Photoshop document of `side` pixels squared, its rows packed.
+std::string PsdOfSide(uint32_t side) {
+    std::string file("8BPS\0\x01\0\0\0\0\0\0\0\x01", 14);
+    const auto put = [&](uint64_t value, int bytes) {
+        for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) file += char(value >> shift);
+    };
+    put(side, 4);
+    put(side, 4);
+    put(8, 2);
+    put(1, 2);
+    // No colour data, resources or layers; then the merged rows, each in runs of 128 bytes at most.
+    put(0, 12);
+    put(1, 2);
+    std::string row;
+    for (uint32_t left = side; left > 0; left -= std::min(left, 128u))
+        row += {char(1 - int(std::min(left, 128u))), '\x80'};
+    for (uint32_t y = 0; y < side; ++y) put(row.size(), 2);
+    for (uint32_t y = 0; y < side; ++y) file += row;
+    return file;
+}
+
+/// A progressive JPEG file whose last scan comes again until it has `scans`.
+std::string JpegOfScans(int scans) {
+    TImageIO io;
+    io.TargetBitmap()->Assign(Solid(64, 64, clGray));
+    io.FormatParams().JPEGProgressive = true;
+    TMemoryStream stream;
+    io.SaveToStream(stream, ioJPEG);
+    const Bytes bytes = stream.Take();
+    std::string file(bytes.begin(), bytes.end());
+    const size_t last = file.rfind("\xFF\xDA"), end = file.rfind("\xFF\xD9");
+    const std::string scan = file.substr(last, end - last);
+    int count = 0;
+    for (size_t at = file.find("\xFF\xDA"); at != file.npos; at = file.find("\xFF\xDA", at + 2)) ++count;
+    for (; count < scans; ++count) file.insert(end, scan);
+    return file;
+}
+
 /// Servers on loopback, the files they serve and what they were told.
 class Url : public testing::Test {
 protected:
@@ -108,6 +146,9 @@ protected:
         // Two thirds of a file whose whole opens: what its tile-part lacks has nothing to do with its size.
         const std::string whole = CodeStreamDeclaring(6000, 8192);
         shared_->folder.Write("files/cut.j2k", whole.substr(0, whole.size() * 2 / 3));
+        const std::string document = PsdOfSide(6000);
+        shared_->folder.Write("files/cut.psd", document.substr(0, document.size() * 2 / 3));
+        shared_->folder.Write("files/scans.jpg", JpegOfScans(300));
     }
     static void TearDownTestSuite() { delete std::exchange(shared_, nullptr); }
 
@@ -372,6 +413,9 @@ TEST_F(Url, ImageConvertTakesUrls) {
         {server.At("http", "/huge.j2k"), "The picture is too large (100000 x 100000 pixels)"},
         {Files() + "/huge.j2k", "The picture is too large (100000 x 100000 pixels)"},
         {Files() + "/cut.j2k", "The file is damaged"},
+        {Files() + "/cut.psd", "The file is damaged"},
+        {Files() + "/scans.jpg", "The picture has too many scans (more than 256)"},
+        {server.At("http", "/scans.jpg"), "The picture has too many scans (more than 256)"},
     };
     // A temporary folder that is not there gives way to the system's own.
     EXPECT_EQ(

@@ -9,6 +9,10 @@ struct ERasterJpegException : Exception {
     using Exception::Exception;
 };
 
+/// Real pictures have a few dozen scans at most, while each scan costs a pass over the whole image however few bytes
+/// it takes: a small file of thousands would keep the decoder busy for minutes. A file of more is refused.
+constexpr int kMostJpegScans = 256;
+
 struct JpegReadOptions {
     /// Holds the quantisation and Huffman tables that the image leaves out. An error in it throws.
     TStream* TableStream = nullptr;
@@ -47,6 +51,9 @@ int64_t FindJpegSOI(TStream& stream);
 int64_t JpegStreamLength(TStream& stream);
 /// The number of scans up to the end marker, counted no further than `most + 1`.
 int JpegScanCount(TStream& stream, int most);
+/// The number of application and comment segments up to the end marker, or with `header_only` up to the first scan,
+/// counted no further than `most + 1`.
+int JpegKeptSegmentCount(TStream& stream, int most, bool header_only);
 /// Joins the chunks of an embedded colour profile into the image's profile.
 void ReadJpegICCProfile(TStream& stream, TIOParamsVals& params);
 

@@ -28,6 +28,7 @@ void WatchScans(j_common_ptr info) {
     if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= JpegErrors::kMostScans) return;
     JpegErrors& errors = JpegErrors::Of(info);
     if (errors.AbortOnError) errors.Aborting = true;
+    errors.MetTooManyScans = true;
     errors.Shield(
         [] { throw ERasterJpegException("Too many scans: more than " + std::to_string(JpegErrors::kMostScans)); });
 }

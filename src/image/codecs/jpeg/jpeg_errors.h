@@ -8,6 +8,7 @@
 #include <jpeglib.h>
 
 #include "image/codecs/common/callback_trap.h"
+#include "image/codecs/jpeg/jpeg.h"
 
 namespace reelpost::image {
 
@@ -28,9 +29,9 @@ public:
     /// decompressor is created, with this as its error manager.
     void LimitScans(jpeg_decompress_struct& info);
 
-    /// Real pictures have a few dozen scans at most, while each scan costs a pass over the whole image however
-    /// few bytes it takes: a small file of thousands would keep the decoder busy for minutes.
-    static constexpr int kMostScans = 256;
+    static constexpr int kMostScans = kMostJpegScans;
+    /// Set where the library refused a scan beyond them.
+    bool MetTooManyScans = false;
 
     std::atomic<bool>& Aborting;
     /// Without it an error only throws.

@@ -14,6 +14,10 @@ namespace reelpost::image {
 namespace {
 
 constexpr unsigned kLongestSegment = 0xFFFF;
+/// The library keeps each application or comment segment at the end of a list that it walks from its start, so that
+/// tens of thousands of empty ones in a small file take minutes. Real files have a few dozen; colour profiles and
+/// metadata split into chunks take a few hundred at most.
+constexpr int kMostKeptSegments = 4096;
 /// Every block of the most finely sampled component takes a bit at least, in its first scan.
 constexpr int64_t kMostPixelsPerByte = 8 * 64;
 
@@ -52,7 +56,7 @@ public:
         try {
             if (!progress_.Aborted()) ReadImage(stream, bitmap);
         } catch (const Exception&) {
-            progress_.Abort();
+            Refuse(errors_.MetTooManyScans ? rrTooManyScans : rrDamaged);
         }
         CollectMarkers();
         if (!progress_.Aborted() && !options_.ParamsOnly) ReadToEnd();
@@ -65,7 +69,9 @@ public:
 
 private:
     void ReadImage(TStream& stream, TRasterBitmap& bitmap) {
-        const int64_t start = stream.Position(), stored = stream.Size() - start;
+        const int64_t start = stream.Position();
+        if (JpegKeptSegmentCount(stream, kMostKeptSegments, options_.ParamsOnly) > kMostKeptSegments)
+            return Refuse(rrDamaged);
         source_.Attach(info_, stream);
         errors_.Run([&] {
             jpeg_save_markers(&info_, JPEG_COM, kLongestSegment);
@@ -77,11 +83,12 @@ private:
         if (info_.jpeg_color_space == JCS_UNKNOWN && !IsRaw()) return progress_.Abort();
         // A progressive image is held whole while it is read, and any image is filled up where its data ends early,
         // so a few bytes would otherwise cost the memory and time of billions of pixels.
-        if (!IsPlausibleSize(info_.image_width, info_.image_height, stored * kMostPixelsPerByte)) {
+        if (!IsPlausibleSize(info_.image_width, info_.image_height, 0) &&
+            !IsPlausibleSize(info_.image_width, info_.image_height, ImageBytes(stream, start) * kMostPixelsPerByte)) {
             ReportSize(info_.image_width, info_.image_height);
             return Refuse(rrTooLarge);
         }
-        if (HasTooManyScans(stream, start)) return Refuse(rrDamaged);
+        if (HasTooManyScans(stream, start)) return Refuse(rrTooManyScans);
 
         const TRasterPixelFormat format = ChooseOutput();
         info_.dct_method = JpegDctMethod(params_.JPEGDCTMethod);
@@ -110,6 +117,13 @@ private:
         params_.JPEGFullWidth = info_.image_width;
         params_.JPEGFullHeight = info_.image_height;
         params_.JPEGScaleUsed = ScaleDenominator(params_);
+    }
+
+    /// Up to the end marker: what follows holds no pixels.
+    static int64_t ImageBytes(TStream& stream, int64_t start) {
+        const PositionRestorer restorer(stream);
+        stream.SetPosition(start);
+        return JpegStreamLength(stream);
     }
 
     /// Counted before any is decoded, since the library decodes every one of them before the first row. The

@@ -85,6 +85,14 @@ int JpegScanCount(TStream& stream, int most) {
     return scans;
 }
 
+int JpegKeptSegmentCount(TStream& stream, int most, bool header_only) {
+    SegmentWalk walk(stream);
+    int kept = 0;
+    while (kept <= most && walk.Next() && !(header_only && walk.Code() == kMarkerSOS))
+        kept += (walk.Code() >= 0xE0 && walk.Code() <= 0xEF) || walk.Code() == 0xFE;
+    return kept;
+}
+
 void ReadJpegICCProfile(TStream& stream, TIOParamsVals& params) {
     std::map<int, Bytes> chunks;
     for (SegmentWalk walk(stream); walk.Next() && !IsFrameHeader(walk.Code());) {

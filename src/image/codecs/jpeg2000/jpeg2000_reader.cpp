@@ -432,6 +432,44 @@ std::optional<CodeStreamBox> FindCodeStreamBox(TStream& stream, int64_t start, i
     return std::nullopt;
 }
 
+constexpr uint64_t kHeaderBox = 0x6A703268, kPaletteBox = 0x70636C72;  // "jp2h", "pclr"
+
+/// Calls `visit(type, content, end)` for each box from `at` up to `end`, as far as their lengths can be stepped over.
+template <typename Visit>
+void ForEachBox(TStream& stream, int64_t at, int64_t end, Visit visit) {
+    while (at < end) {
+        const std::optional<uint64_t> length = BigEndianAt(stream, at, 4), type = BigEndianAt(stream, at + 4, 4);
+        if (!length || !type) return;
+        uint64_t box_length = *length;
+        int64_t header_length = 8;
+        if (box_length == 1) {
+            const std::optional<uint64_t> large = BigEndianAt(stream, at + 8, 8);
+            if (!large) return;
+            box_length = *large;
+            header_length = 16;
+        }
+        if (box_length < uint64_t(header_length) || box_length > uint64_t(end - at)) return;
+        visit(*type, at + header_length, at + int64_t(box_length));
+        at += int64_t(box_length);
+    }
+}
+
+/// Whether a palette before the code stream maps to more components than an image may have. The library makes a
+/// component of the whole image's size for each column, and reads a palette in the image header box or, once it has
+/// read that box, beside it.
+bool HasTooManyPaletteColumns(TStream& stream, int64_t start, int64_t code_start) {
+    bool too_many = false;
+    const auto check = [&](uint64_t type, int64_t content, int64_t) {
+        // After the number of entries.
+        if (type == kPaletteBox) too_many |= BigEndianAt(stream, content + 2, 1).value_or(0) > kMostComponents;
+    };
+    ForEachBox(stream, start, code_start, [&](uint64_t type, int64_t content, int64_t end) {
+        check(type, content, end);
+        if (type == kHeaderBox) ForEachBox(stream, content, end, check);
+    });
+    return too_many;
+}
+
 std::optional<int64_t> FileEnd(TStream& stream, int64_t start, int64_t size) {
     const std::optional<CodeStreamBox> box = FindCodeStreamBox(stream, start, size);
     return box ? std::optional(box->end) : std::nullopt;
@@ -496,39 +534,47 @@ std::optional<int64_t> ImageEnd(TStream& stream, int64_t start, bool file_format
 
 /// A tile-part takes at least its start marker segment and the marker before its data.
 constexpr int64_t kLeastTilePartBytes = 14;
+/// The library sets up some ten kilobytes for each tile as it reads the header, what a small image takes. Beyond
+/// this many tiles, each must come with bytes enough to be worth that: a tile of a picture takes hundreds at least.
+constexpr uint64_t kTilesAtAnyRate = 4096;
+constexpr int64_t kLeastBytesPerTile = 256;
 constexpr uint64_t kStartOfCodeStream = 0xFF4F, kImageAndTileSize = 0xFF51;
 
-/// Whether the header is worth reading: the code stream that the library would read begins with its size segment,
-/// which declares no more components than an image may have, and the code stream has room for a tile-part of each
-/// tile. The library sets up every component of every tile as it reads the header, a few kilobytes each, and a
-/// hundred bytes may declare tens of thousands of tiles. A stream whose size segment cannot be read or found is
-/// refused, as the library would refuse it, since then the library would judge the stream alone.
-bool IsWorthReadingTheHeader(TStream& stream, int64_t start, bool file_format) {
+/// Where the code stream that the library would read lies; nothing in a file that has none.
+std::optional<CodeStreamBox> CodeStreamOf(TStream& stream, int64_t start, bool file_format) {
     const int64_t size = stream.Size();
-    CodeStreamBox code{start, size};
-    if (file_format) {
-        const std::optional<CodeStreamBox> box = FindCodeStreamBox(stream, start, size);
-        if (!box) return false;
-        code = *box;
-    }
+    return file_format ? FindCodeStreamBox(stream, start, size) : CodeStreamBox{start, size};
+}
+
+/// Whether the header is worth reading: the code stream that the library would read begins with its size segment,
+/// which declares no more components than an image may have (nor does a palette of a file map to more), and the
+/// code stream has room for a tile-part of each tile. The library sets up every component of every tile as it reads
+/// the header, a few kilobytes each, and a hundred bytes may declare tens of thousands of tiles. A stream whose size
+/// segment cannot be read or found is refused, as the library would refuse it, since then the library would judge the
+/// stream alone. Beyond a few thousand tiles, one that takes too few bytes to be worth its cost is refused too.
+std::optional<TReadRefusal> HeaderRefusal(TStream& stream, int64_t start, bool file_format, const CodeStreamBox& code) {
+    if (file_format && HasTooManyPaletteColumns(stream, start, code.start)) return rrDamaged;
     if (BigEndianAt(stream, code.start, 2) != kStartOfCodeStream ||
         BigEndianAt(stream, code.start + 2, 2) != kImageAndTileSize)
-        return false;
+        return rrDamaged;
     // After the segment's marker and length and the capabilities: the image's far corner and origin, the tiles'
     // size and origin, and the number of components.
     std::array<uint64_t, 8> fields;
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::optional<uint64_t> field = BigEndianAt(stream, code.start + 8 + 4 * int64_t(i), 4);
-        if (!field) return false;
+        if (!field) return rrDamaged;
         fields[i] = *field;
     }
     const std::optional<uint64_t> components = BigEndianAt(stream, code.start + 40, 2);
-    if (!components || *components == 0 || *components > kMostComponents) return false;
+    if (!components || *components == 0 || *components > kMostComponents) return rrDamaged;
     const auto [right, bottom, left, top, tile_width, tile_height, tiles_left, tiles_top] = fields;
-    if (tile_width == 0 || tile_height == 0 || right <= tiles_left || bottom <= tiles_top) return false;
+    if (tile_width == 0 || tile_height == 0 || right <= tiles_left || bottom <= tiles_top) return rrDamaged;
     const uint64_t across = (right - tiles_left + tile_width - 1) / tile_width,
-                   down = (bottom - tiles_top + tile_height - 1) / tile_height;
-    return across * down <= uint64_t(std::max<int64_t>(0, code.end - code.start)) / kLeastTilePartBytes;
+                   down = (bottom - tiles_top + tile_height - 1) / tile_height, tiles = across * down;
+    const uint64_t bytes = std::max<int64_t>(0, code.end - code.start);
+    if (tiles > bytes / kLeastTilePartBytes) return rrDamaged;
+    if (tiles > kTilesAtAnyRate && tiles > bytes / kLeastBytesPerTile) return rrTooManyTiles;
+    return std::nullopt;
 }
 
 /// Puts the stream at the image's end, where that is known, and otherwise leaves it where the library stopped.
@@ -558,7 +604,10 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
     const bool file_format = IsJP2Stream(stream);
     if (!file_format && !IsJ2KStream(stream)) return progress.Abort();
     const int64_t start = stream.Position();
-    if (!IsWorthReadingTheHeader(stream, start, file_format)) return refuse(rrDamaged);
+    const std::optional<CodeStreamBox> code = CodeStreamOf(stream, start, file_format);
+    if (!code) return refuse(rrDamaged);
+    if (const std::optional<TReadRefusal> refusal = HeaderRefusal(stream, start, file_format, *code))
+        return refuse(*refusal);
     Decoder decoder;
     if (!decoder.Open(stream, start, file_format)) return refuse(rrDamaged);
     const opj_image_t* image = decoder.image.get();
@@ -571,8 +620,9 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
     }
     const int width = image->x1 - image->x0, height = image->y1 - image->y0;
     // The library allocates for the size that the header declares as soon as it decodes, and a few bytes may
-    // declare billions of pixels.
-    if (!IsPlausibleSize(width, height, (stream.Size() - start) * kMostPixelsPerByte)) {
+    // declare billions of pixels. Only those of the code stream hold pixels: the other boxes of a file may take any
+    // number.
+    if (!IsPlausibleSize(width, height, std::max<int64_t>(0, code->end - code->start) * kMostPixelsPerByte)) {
         ReportImage(*image, *counted, params);
         return refuse(rrTooLarge);
     }

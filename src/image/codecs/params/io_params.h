@@ -15,7 +15,7 @@
 namespace reelpost::image {
 
 /// Why a reader refused a file, where it can tell.
-enum TReadRefusal : uint8_t { rrUnknown, rrDamaged, rrTooLarge };
+enum TReadRefusal : uint8_t { rrUnknown, rrDamaged, rrTooLarge, rrTooManyScans, rrTooManyTiles };
 
 /// What holds for a file of any format.
 struct TGeneralParams {

@@ -66,7 +66,10 @@ public:
         ReadLayerSection();
         if (ShouldReadMerged()) ReadMergedImage();
         if (!params_.NativePixelFormat) ConvertToColors();
-        if (missing_) progress_.Abort();
+        if (!missing_) return;
+        // Unless its size was refused, the file holds less than it declares.
+        if (params_.ReadRefusal == rrUnknown) params_.ReadRefusal = rrDamaged;
+        progress_.Abort();
     }
 
 private:
@@ -306,6 +309,15 @@ private:
             return;
         }
         const int64_t most_pixels = in_.Remaining() * kMostPixelsPerByte / std::max(1, header_.channels);
+        const bool ordinary = IsPlausibleSize(header_.width, header_.height, 0);
+        // Beyond the ordinary size, rows that the bytes left cannot hold are not worth their memory: the file lacks
+        // them.
+        const uint64_t stored_rows = std::max<uint64_t>(1, uint64_t(header_.channels) * header_.height);
+        if (!ordinary && IsPlausibleSize(header_.width, header_.height, most_pixels) &&
+            header_.RowBytes(header_.width) > MostUnpackedBytes(in_.Remaining(), compression) / stored_rows) {
+            missing_ = true;
+            return;
+        }
         if (!IsPlausibleSize(header_.width, header_.height, most_pixels) ||
             !AllocateReadTarget(*bitmap_, header_.width, header_.height, layout_.format)) {
             params_.ReadRefusal = rrTooLarge;

@@ -156,6 +156,7 @@ TEST(Jpeg, RefusesMoreScansThanPicturesHave) {
             EXPECT_LT(cost.peak_bytes, 100 << 20);
             EXPECT_LT(cost.seconds, 2);
             EXPECT_EQ(job.Aborted(), c.refused);
+            EXPECT_EQ(job.params.ReadRefusal, c.refused ? rrTooManyScans : rrUnknown);
             EXPECT_TRUE(job.params.JPEGProgressive);
             if (!c.refused) {
                 EXPECT_EQ(job.Result(), PixelsOf(Flat(c.side, c.side, MakeRGB(128, 128, 128))));
@@ -178,14 +179,51 @@ TEST(Jpeg, RefusesASizeThatTheFileCannotHold) {
             file[frame + field] = uint8_t(c.side >> 8);
             file[frame + field + 1] = uint8_t(c.side);
         }
-        Job job{TMemoryStream(std::move(file))};
+        // Also where bytes that hold no pixels follow its end.
+        for (const Bytes& stream : {file, Joined({file, Bytes(size_t{c.side} * c.side / 512 + 1)})}) {
+            Job job{TMemoryStream(Bytes(stream))};
+            const Cost cost = CostOf([&] { Read(job); });
+            EXPECT_LT(cost.peak_bytes, 100 << 20);
+            EXPECT_LT(cost.seconds, 2);
+            EXPECT_TRUE(job.Aborted());
+            EXPECT_EQ(job.params.ReadRefusal, rrTooLarge);
+            EXPECT_EQ(std::pair(job.params.Width, job.params.Height), std::pair(int{c.side}, int{c.side}));
+        }
+    }
+}
+
+// The library keeps each application or comment segment at the end of a list that it walks from its start.
+TEST(Jpeg, RefusesTensOfThousandsOfSegmentsThatTheLibraryWouldKeep) {
+    struct Case {
+        int segments;
+        bool refused;
+    };
+    for (const Case c : {Case{60'000, true}, Case{4000, false}}) {
+        SCOPED_TRACE(c.segments);
+        const Bytes picture = GreyJpeg(64, 0);
+        Bytes empty;
+        for (int i = 0; i < c.segments; ++i) empty.insert(empty.end(), {0xFF, 0xE4, 0x00, 0x02});
+        Job job{TMemoryStream(Joined({ByteSpan(picture).first(2), empty, ByteSpan(picture).subspan(2)}))};
         const Cost cost = CostOf([&] { Read(job); });
         EXPECT_LT(cost.peak_bytes, 100 << 20);
         EXPECT_LT(cost.seconds, 2);
-        EXPECT_TRUE(job.Aborted());
-        EXPECT_EQ(job.params.ReadRefusal, rrTooLarge);
-        EXPECT_EQ(std::pair(job.params.Width, job.params.Height), std::pair(int{c.side}, int{c.side}));
+        EXPECT_EQ(job.Aborted(), c.refused);
+        EXPECT_EQ(job.params.ReadRefusal, c.refused ? rrDamaged : rrUnknown);
+        if (!c.refused) {
+            EXPECT_EQ(job.Result(), PixelsOf(Flat(64, 64, MakeRGB(128, 128, 128))));
+        }
     }
+}
+
+// Whatever the size that its header declares, the reason is what the library found.
+TEST(Jpeg, SaysThatAFileIsDamagedWhereItsDataIs) {
+    Bytes file = GreyJpeg(64, 0);
+    // The scan's component takes tables that the file does not define.
+    file[AsText(file).find("\xFF\xDA") + 6] = 0x33;
+    Job job{TMemoryStream(std::move(file))};
+    Read(job);
+    EXPECT_TRUE(job.Aborted());
+    EXPECT_EQ(job.params.ReadRefusal, rrDamaged);
 }
 
 TEST(Jpeg, CarriesMetadataThroughALoadAndSave) {

@@ -346,6 +346,13 @@ TEST(Jpeg2000, AnImageWithAlphaKeepsItThroughItsOwnFilesToAPNG) {
     }
 }
 
+Bytes Box(std::string_view type, uint32_t length, ByteSpan content) {
+    Bytes box(8);
+    PutBigEndian32(box, 0, length);
+    std::ranges::copy(type, box.begin() + 4);
+    return Joined({box, content});
+}
+
 /// A file around a code stream of one grey component of `width` by `height` pixels, in its least boxes.
 Bytes MadeJP2(const Bytes& code_stream, uint32_t width, uint32_t height, uint16_t components = 1) {
     Bytes file = HexToBytes(
@@ -379,7 +386,12 @@ TEST(Jpeg2000, RefusesASizeThatTheFileCannotHoldBeforeDecodingIt) {
         const size_t size = Find(file, "\xFF\x51"sv);
         for (const size_t field : {6, 10}) PutBigEndian32(file, size + field, c.side);
         for (const size_t field : {22, 26}) PutBigEndian32(file, size + field, c.tile_side);
-        for (const Bytes& stream : {file, MadeJP2(file, c.side, c.side)}) {
+        // Bytes of other boxes hold no pixels.
+        const Bytes wrapped = MadeJP2(file, c.side, c.side), filler(uint64_t{c.side} * c.side / 8192 + 1);
+        const size_t code = Find(wrapped, "jp2c") - 4;
+        const Bytes padded = Joined(
+            {ByteSpan(wrapped).first(code), Box("free", 8 + filler.size(), filler), ByteSpan(wrapped).subspan(code)});
+        for (const Bytes& stream : {file, wrapped, padded}) {
             Job job{TMemoryStream(Copy(stream))};
             EXPECT_LT(PeakMemoryOf([&] { Read(job); }), 100 << 20);
             EXPECT_TRUE(job.Aborted());
@@ -434,13 +446,6 @@ TEST(Jpeg2000, RefusesMoreComponentsThanAnImageHasBeforeReadingTheHeader) {
     EXPECT_LT(PeakMemoryOf([&] { Read(job); }), 100 << 20);
     EXPECT_TRUE(job.Aborted());
     EXPECT_TRUE(job.bitmap.HasNoImage());
-}
-
-Bytes Box(std::string_view type, uint32_t length, ByteSpan content) {
-    Bytes box(8);
-    PutBigEndian32(box, 0, length);
-    std::ranges::copy(type, box.begin() + 4);
-    return Joined({box, content});
 }
 
 Bytes XLBox(std::string_view type, uint64_t length, ByteSpan content) {
@@ -504,6 +509,76 @@ TEST(Jpeg2000, RefusesHostileCodeStreamsHoweverTheyAreWrapped) {
             EXPECT_EQ(job.params.ReadRefusal, rrDamaged);
         }
     }
+}
+
+/// `file` with a palette of `columns` columns over its one component, and the map that the library needs to apply
+/// it, in the image header box or else beside it. The colours of entry 0 are `color`.
+Bytes WithPalette(ByteSpan file, uint8_t columns, TRGB color, bool in_header) {
+    Bytes palette{0x00, 0x01, columns};
+    palette.insert(palette.end(), columns, 0x07);
+    for (int c = 0; c < columns; ++c) palette.push_back(c == 0 ? color.R : c == 1 ? color.G : c == 2 ? color.B : 255);
+    Bytes map;
+    for (int c = 0; c < columns; ++c) map.insert(map.end(), {0x00, 0x00, 0x01, uint8_t(c)});
+    const Bytes boxes = Joined({Box("pclr", 8 + palette.size(), palette), Box("cmap", 8 + map.size(), map)});
+    const size_t header = Find(file, "jp2h") - 4, code = Find(file, "jp2c") - 4;
+    Bytes with = Joined({file.first(code), boxes, file.subspan(code)});
+    if (in_header) PutBigEndian32(with, header, uint32_t(code - header + boxes.size()));
+    // Its colours are red, green and blue.
+    with[Find(with, "colr") + 10] = 0x10;
+    return with;
+}
+
+// Each column of a palette becomes a component of the image's size, however few bytes the file takes.
+TEST(Jpeg2000, RefusesAPaletteOfMoreColumnsThanAnImageHasComponents) {
+    const TRGB black{}, olive{.B = 0, .G = 128, .R = 128};
+    const Bytes code_stream = MadeByOpenJPEG(Flat(600, 600, black), {}, "j2k", true);
+    const Bytes file = MadeJP2(code_stream, 600, 600);
+    for (const bool in_header : {true, false}) {
+        SCOPED_TRACE(in_header ? "in the header box" : "beside it");
+        Job hostile{TMemoryStream(WithPalette(file, 255, olive, in_header))};
+        EXPECT_LT(PeakMemoryOf([&] { Read(hostile); }), 100 << 20);
+        EXPECT_TRUE(hostile.Aborted());
+        EXPECT_EQ(hostile.params.ReadRefusal, rrDamaged);
+        const Bytes colored = WithPalette(file, 3, olive, in_header);
+        const Pixels expected = DecodedByOpenJPEG(colored, "jp2");
+        ASSERT_FALSE(expected.empty());
+        Job job{TMemoryStream(Copy(colored))};
+        Read(job);
+        EXPECT_FALSE(job.Aborted());
+        EXPECT_EQ(job.Result(), expected);
+        EXPECT_EQ(job.Result(), PixelsOf(Flat(600, 600, olive)));
+    }
+}
+
+// The library sets up some ten kilobytes for every tile as it reads the header, so beyond a few thousand, tiles that
+// take a few bytes each are refused however the file is sized; a few thousand open.
+TEST(Jpeg2000, RefusesTensOfThousandsOfTilesThatTheirBytesAreNotWorth) {
+    struct Case {
+        const char* name;
+        uint16_t components;
+    };
+    for (const Case& c : {Case{"one component", 1}, Case{"four components", 4}}) {
+        SCOPED_TRACE(c.name);
+        const Bytes code_stream = Declaring(255, 257, 1, c.components, /*room=*/true);
+        std::vector<std::pair<const char*, Bytes>> streams = Resized(MadeJP2(code_stream, 255, 257, c.components));
+        streams.emplace_back("bare", code_stream);
+        for (const auto& [wrapping, stream] : streams) {
+            SCOPED_TRACE(wrapping);
+            Job job{TMemoryStream(Copy(stream))};
+            const Cost cost = CostOf([&] { Read(job); });
+            EXPECT_LT(cost.peak_bytes, 100 << 20);
+            EXPECT_LT(cost.seconds, 2);
+            EXPECT_TRUE(job.Aborted());
+            EXPECT_EQ(job.params.ReadRefusal, rrTooManyTiles);
+        }
+    }
+    const TRGB grey{128, 128, 128};
+    const Bytes plain = MadeByOpenJPEG(Flat(1024, 1024, grey), {"-t", "16,16", "-n", "1"}, "j2k", true);
+    ASSERT_LT(plain.size(), 4096u * 256);
+    Job job{TMemoryStream(Copy(plain))};
+    Read(job);
+    ASSERT_FALSE(job.Aborted());
+    EXPECT_EQ(job.Result(), PixelsOf(Flat(1024, 1024, grey)));
 }
 
 TEST(Jpeg2000, OpensAFileAsOpenJPEGDoesHoweverItsCodeStreamBoxIsSized) {

@@ -416,6 +416,23 @@ TEST(PSD, RefusesAMergedImageWithoutItsRowByteCounts) {
     }
 }
 
+// Beyond the ordinary size, a merged image is made only where the bytes left could hold its rows: a megabyte of them
+// holds a thousandth of these, raw or packed.
+TEST(PSD, RefusesMergedRowsThatItsBytesCannotHold) {
+    for (const int compression : {psd::ccRaw, psd::ccRunLength}) {
+        SCOPED_TRACE(compression);
+        Bytes file = Document(3, {12000, 12000}, 8, psd::kRGBMode, "", "", std::string(2 << 20, '0'));
+        file[psd::kHeaderSize + 13] = uint8_t(compression);
+        Job job{TMemoryStream(std::move(file))};
+        const Cost cost = CostOf([&] { Read(job); });
+        EXPECT_LT(cost.peak_bytes, 100 << 20);
+        EXPECT_LT(cost.seconds, 2);
+        EXPECT_TRUE(job.Aborted());
+        EXPECT_EQ(job.params.ReadRefusal, rrDamaged);
+        EXPECT_TRUE(job.bitmap.HasNoImage());
+    }
+}
+
 TEST(PSD, BitmapModeRowsAreInverted) {
     const Bytes file = Document(1, {10, 1}, 1, psd::kBitmapMode, "", "", "8040");
     Job job{TMemoryStream(Copy(file))};

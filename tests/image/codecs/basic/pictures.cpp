@@ -1,9 +1,5 @@
 #include "pictures.h"
 
-#include <malloc.h>
-
-#include <chrono>
-#include <fstream>
 #include <random>
 
 #include "image/codecs/jpeg/jpeg.h"
@@ -103,24 +99,6 @@ Bytes GreyJpeg(int side, int scans) {
     for (; count < scans; ++count) copies.insert(copies.end(), scan.begin(), scan.end());
     file.insert(file.begin() + end, copies.begin(), copies.end());
     return file;
-}
-
-Cost CostOf(const std::function<void()>& work) {
-    const auto status = [](std::string_view field) {
-        std::ifstream in("/proc/self/status");
-        for (std::string line; std::getline(in, line);) {
-            if (line.starts_with(field)) return int64_t{1024} * std::stoi(line.substr(field.size()));
-        }
-        return int64_t{0};
-    };
-    // Free heap pages would hide what the work allocates; writing 5 makes the kernel forget the earlier peak.
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const int64_t before = status("VmRSS:");
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return {status("VmHWM:") - before, elapsed.count()};
 }
 
 }  // namespace reelpost::image

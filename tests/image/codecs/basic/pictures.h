@@ -5,6 +5,7 @@
 #include "image/codecs/params/io_params.h"
 #include "image/core/mask/raster_mask.h"
 #include "image/core/progress.h"
+#include "support/peak_memory.h"
 
 namespace reelpost::image {
 
@@ -32,11 +33,8 @@ Bytes Joined(std::initializer_list<ByteSpan> parts);
 Bytes GreyJpeg(int side, int scans);
 
 /// What some work took: how far the peak of resident memory rose above what was resident before, and the time.
-struct Cost {
-    int64_t peak_bytes = 0;
-    double seconds = 0;
-};
-Cost CostOf(const std::function<void()>& work);
+using Cost = test::WorkCost;
+using test::CostOf;
 
 /// The arguments that every codec takes, and what it left in them.
 struct Job {

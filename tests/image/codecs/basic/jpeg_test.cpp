@@ -152,9 +152,7 @@ TEST(Jpeg, RefusesMoreScansThanPicturesHave) {
         // Also after other bytes, as other formats hold a JPEG.
         for (const Bytes& stream : {file, Joined({Bytes(99, 0xFF), file})}) {
             Job job{TMemoryStream(Bytes(stream))};
-            const Cost cost = CostOf([&] { Read(job); });
-            EXPECT_LT(cost.peak_bytes, 100 << 20);
-            EXPECT_LT(cost.seconds, 2);
+            test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 2);
             EXPECT_EQ(job.Aborted(), c.refused);
             EXPECT_EQ(job.params.ReadRefusal, c.refused ? rrTooManyScans : rrUnknown);
             EXPECT_TRUE(job.params.JPEGProgressive);
@@ -182,9 +180,7 @@ TEST(Jpeg, RefusesASizeThatTheFileCannotHold) {
         // Also where bytes that hold no pixels follow its end.
         for (const Bytes& stream : {file, Joined({file, Bytes(size_t{c.side} * c.side / 512 + 1)})}) {
             Job job{TMemoryStream(Bytes(stream))};
-            const Cost cost = CostOf([&] { Read(job); });
-            EXPECT_LT(cost.peak_bytes, 100 << 20);
-            EXPECT_LT(cost.seconds, 2);
+            test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 2);
             EXPECT_TRUE(job.Aborted());
             EXPECT_EQ(job.params.ReadRefusal, rrTooLarge);
             EXPECT_EQ(std::pair(job.params.Width, job.params.Height), std::pair(int{c.side}, int{c.side}));
@@ -204,9 +200,7 @@ TEST(Jpeg, RefusesTensOfThousandsOfSegmentsThatTheLibraryWouldKeep) {
         Bytes empty;
         for (int i = 0; i < c.segments; ++i) empty.insert(empty.end(), {0xFF, 0xE4, 0x00, 0x02});
         Job job{TMemoryStream(Joined({ByteSpan(picture).first(2), empty, ByteSpan(picture).subspan(2)}))};
-        const Cost cost = CostOf([&] { Read(job); });
-        EXPECT_LT(cost.peak_bytes, 100 << 20);
-        EXPECT_LT(cost.seconds, 2);
+        test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 2);
         EXPECT_EQ(job.Aborted(), c.refused);
         EXPECT_EQ(job.params.ReadRefusal, c.refused ? rrDamaged : rrUnknown);
         if (!c.refused) {

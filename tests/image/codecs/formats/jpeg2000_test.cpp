@@ -502,9 +502,7 @@ TEST(Jpeg2000, RefusesHostileCodeStreamsHoweverTheyAreWrapped) {
         for (const auto& [wrapping, stream] : streams) {
             SCOPED_TRACE(wrapping);
             Job job{TMemoryStream(Copy(stream))};
-            const Cost cost = CostOf([&] { Read(job); });
-            EXPECT_LT(cost.peak_bytes, 100 << 20);
-            EXPECT_LT(cost.seconds, 2);
+            test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 2);
             EXPECT_TRUE(job.Aborted());
             EXPECT_EQ(job.params.ReadRefusal, rrDamaged);
         }
@@ -565,9 +563,7 @@ TEST(Jpeg2000, RefusesTensOfThousandsOfTilesThatTheirBytesAreNotWorth) {
         for (const auto& [wrapping, stream] : streams) {
             SCOPED_TRACE(wrapping);
             Job job{TMemoryStream(Copy(stream))};
-            const Cost cost = CostOf([&] { Read(job); });
-            EXPECT_LT(cost.peak_bytes, 100 << 20);
-            EXPECT_LT(cost.seconds, 2);
+            test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 2);
             EXPECT_TRUE(job.Aborted());
             EXPECT_EQ(job.params.ReadRefusal, rrTooManyTiles);
         }

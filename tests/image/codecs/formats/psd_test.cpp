@@ -266,9 +266,7 @@ TEST(PSD, RefusesAThumbnailOfMoreScansThanPicturesHave) {
     out.WriteBytes(HexToBytes("0000 80"));
     Job job{TMemoryStream(out.Take())};
     job.params.GetThumbnail = true;
-    const Cost cost = CostOf([&] { Read(job); });
-    EXPECT_LT(cost.peak_bytes, 100 << 20);
-    EXPECT_LT(cost.seconds, 2);
+    test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 2);
     EXPECT_FALSE(job.params.EXIFThumbnail && !job.params.EXIFThumbnail->HasNoImage());
     EXPECT_EQ(job.Result(), (Pixels{0x80, 0x80, 0x80, 255}));
 }
@@ -392,9 +390,7 @@ TEST(PSD, RefusesALayerFarLargerThanItsChannelData) {
         SCOPED_TRACE(c.name);
         Job tall{TMemoryStream(LayerOfOneStoredRow(c.rows, c.length, c.mask))};
         layers.clear();
-        const Cost cost = CostOf([&] { Read(tall, &layers, true); });
-        EXPECT_LT(cost.peak_bytes, 100 << 20);
-        EXPECT_LT(cost.seconds, 2);
+        test::ExpectCostWithin(CostOf([&] { Read(tall, &layers, true); }), 100 << 20, 2);
         EXPECT_TRUE(tall.Aborted());
         EXPECT_TRUE(layers.empty());
     }
@@ -408,9 +404,7 @@ TEST(PSD, RefusesAMergedImageWithoutItsRowByteCounts) {
         // Run-length data, of which the file keeps the first three counts.
         file[psd::kHeaderSize + 13] = psd::ccRunLength;
         Job job{TMemoryStream(std::move(file))};
-        const Cost cost = CostOf([&] { Read(job); });
-        EXPECT_LT(cost.peak_bytes, 100 << 20);
-        EXPECT_LT(cost.seconds, 2);
+        test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 2);
         EXPECT_TRUE(job.Aborted());
         EXPECT_TRUE(job.bitmap.HasNoImage());
     }
@@ -424,9 +418,7 @@ TEST(PSD, RefusesMergedRowsThatItsBytesCannotHold) {
         Bytes file = Document(3, {12000, 12000}, 8, psd::kRGBMode, "", "", std::string(2 << 20, '0'));
         file[psd::kHeaderSize + 13] = uint8_t(compression);
         Job job{TMemoryStream(std::move(file))};
-        const Cost cost = CostOf([&] { Read(job); });
-        EXPECT_LT(cost.peak_bytes, 100 << 20);
-        EXPECT_LT(cost.seconds, 2);
+        test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 2);
         EXPECT_TRUE(job.Aborted());
         EXPECT_EQ(job.params.ReadRefusal, rrDamaged);
         EXPECT_TRUE(job.bitmap.HasNoImage());

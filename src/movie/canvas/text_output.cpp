@@ -16,8 +16,9 @@ namespace {
 constexpr uint32_t kOpaqueYellow = 0xFF00FFFF;
 constexpr int kAdvanced = 2;
 /// A static text places its first line by a 16-bit offset in twips, which holds the ascent of a text this many
-/// pixels high in any usual face.
+/// pixels high in any usual face, and an ascent of this many pixels in any face.
 constexpr int kTallestText = 1000;
+constexpr int kTallestAscent = 1500;
 /// What a placement's matrix holds.
 constexpr double kMostScale = 16383;
 /// Glyph indexes of the usual faces run this far below the characters they draw: the guess for an index that the
@@ -279,7 +280,8 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
 
     // A text taller than a static text holds is drawn smaller, and its placement enlarged by the rest.
     const int height = std::abs(log_font_.Height);
-    const int parts = (height + kTallestText - 1) / kTallestText;
+    const int parts = std::max((height + kTallestText - 1) / kTallestText,
+                               (std::max(metrics_.Ascent, 0) + kTallestAscent - 1) / kTallestAscent);
     const int drawn_height = parts > 1 ? (height + parts - 1) / parts : height;
     const double enlarge = drawn_height > 0 ? double(height) / drawn_height : 1;
     const auto place_text = [&](std::u16string_view text, int box_width, double across) {

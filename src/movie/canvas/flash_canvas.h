@@ -220,7 +220,8 @@ private:
     /// An opaque box of the background colour, as text output of no characters paints it.
     void FillBackgroundBox(const TRect& logical);
     void ConvertText(const TextRun& run);
-    TFlashText& TextForString(std::u16string_view text, const TRect& box);
+    /// A text of the glyphs `height` pixels high in the box.
+    TFlashText& TextForString(std::u16string_view text, const TRect& box, int height);
 
     // Pictures and regions.
     bool ConvertPictureRecord(const TObjMFRecord& entry, ByteReader& in);

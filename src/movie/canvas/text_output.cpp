@@ -15,7 +15,10 @@ namespace {
 
 constexpr uint32_t kOpaqueYellow = 0xFF00FFFF;
 constexpr int kAdvanced = 2;
+/// A static text places its first line by a 16-bit offset in twips, which holds the ascent of a text this many
+/// pixels high in any usual face, and an ascent of this many pixels in any face.
 constexpr int kTallestText = 1000;
+constexpr int kTallestAscent = 1500;
 /// What a placement's matrix holds.
 constexpr double kMostScale = 16383;
 /// Glyph indexes of the usual faces run this far below the characters they draw: the guess for an index that the
@@ -187,9 +190,7 @@ void TFlashCanvas::SetTextReference(TextRun& run, TPoint logical) {
 
 void TFlashCanvas::ConvertText(const TextRun& run) {
     LoadCurrentFont();
-    // A static text places its first line by a 16-bit offset in twips, which holds the ascent of a text 1000 pixels
-    // high in any usual face.
-    if (std::abs(log_font_.Height) > std::min(4095, kTallestText)) return;
+    if (std::abs(log_font_.Height) > 4095) return;
     if (cached_font_ == nullptr) {
         TFlashFontList& fonts = movie_->Fonts();
         const bool bold = log_font_.Weight == 700, italic = log_font_.Italic != 0;
@@ -277,24 +278,37 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     TFlashShape* strike = log_font_.StrikeOut != 0 ? bar(metrics_.StrikeOutSize) : nullptr;
     TFlashShape* underline = log_font_.Underline != 0 ? bar(metrics_.UnderlineSize) : nullptr;
 
-    const auto place_text = [&](TFlashText& text) { return &PlaceIn(inner, text); };
+    // A text taller than a static text holds is drawn smaller, and its placement enlarged by the rest.
+    const int height = std::abs(log_font_.Height);
+    const int parts = std::max((height + kTallestText - 1) / kTallestText,
+                               (std::max(metrics_.Ascent, 0) + kTallestAscent - 1) / kTallestAscent);
+    const int drawn_height = parts > 1 ? (height + parts - 1) / parts : height;
+    const double enlarge = drawn_height > 0 ? double(height) / drawn_height : 1;
+    const auto place_text = [&](std::u16string_view text, int box_width, double across) {
+        const auto drawn = [&](int length) { return int(std::ceil(length / enlarge)); };
+        TFlashPlaceObject* placement =
+            &PlaceIn(inner, TextForString(text, {0, 0, drawn(box_width), drawn(metrics_.Height)}, drawn_height));
+        if (across != 1 || enlarge != 1)
+            placement->SetScale(float(std::min(across * enlarge, kMostScale)), float(enlarge));
+        return placement;
+    };
     // Angles turn counter-clockwise in logical units, which a mapping that flips an axis shows clockwise.
     const double turn = MappingFlips() ? -1 : 1;
     if (!per_character) {
-        TFlashPlaceObject* placement = place_text(TextForString(run.Text, {0, 0, width, metrics_.Height}));
-        if (log_font_.Width != 0) placement->SetScale(float(std::min(text_scale_, kMostScale)), 1);
+        TFlashPlaceObject* placement =
+            place_text(run.Text, width, log_font_.Width != 0 ? std::min(text_scale_, kMostScale) : 1);
         placement->SetPosition(x0, y0);
     } else {
         int64_t sum = 0;
         for (size_t k = 0; k < run.Text.size(); ++k) {
             const int advance = LengthToDevice(run.Advances[k], false);
-            TFlashPlaceObject* placement =
-                place_text(TextForString(std::u16string_view(run.Text).substr(k, 1), {0, 0, advance, metrics_.Height}));
             const XForm& m = world_transform_;
+            double across = 1;
             if (std::abs(m.M11) != std::abs(m.M22) && m.M22 != 0)
-                placement->SetScale(float(std::min(std::abs(double(m.M11) / m.M22), kMostScale)), 1);
+                across = std::min(std::abs(double(m.M11) / m.M22), kMostScale);
             else if (log_font_.Width != 0)
-                placement->SetScale(float(std::min(text_scale_, kMostScale)), 1);
+                across = std::min(text_scale_, kMostScale);
+            TFlashPlaceObject* placement = place_text(std::u16string_view(run.Text).substr(k, 1), advance, across);
             if (log_font_.Orientation != 0 && run.GraphicsMode == kAdvanced)
                 placement->Rotate(turn * (log_font_.Orientation - log_font_.Escapement) / 10.0);
             placement->SetPosition(
@@ -329,7 +343,7 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     PlaceIn(CurrentSprite(), outer).Tag().GetMatrix().SetTranslate(run.Reference.X * unit, y);
 }
 
-TFlashText& TFlashCanvas::TextForString(std::u16string_view text, const TRect& box) {
+TFlashText& TFlashCanvas::TextForString(std::u16string_view text, const TRect& box, int height) {
     const uint32_t ink = swf::ColorToSWFRGBA(text_color_, 255);
     // Advances that run backwards give the text no width of its own; its first line starts at the top.
     const TRect rect{0, 0, std::max(box.Right, 0), std::max(box.Bottom, 0)};
@@ -341,7 +355,7 @@ TFlashText& TFlashCanvas::TextForString(std::u16string_view text, const TRect& b
     } else {
         made = &movie_->AddText(text, ink, cached_font_, rect);
     }
-    made->SetTextHeight(std::abs(log_font_.Height));
+    made->SetTextHeight(height);
     return *made;
 }
 

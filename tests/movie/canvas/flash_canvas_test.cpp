@@ -762,6 +762,45 @@ TEST(FlashCanvas, AFontsWidthIsMappedLikeItsHeight) {
     EXPECT_NEAR(converted.movie.GetCanvas().TextScale(), 1, 0.01);
 }
 
+TEST(FlashCanvas, TextTallerThanAStaticTextHoldsIsDrawnSmallerAndEnlargedIntoPlace) {
+    // A drawing fitted to ten times its size: the text 110 pixels high in the drawing is 1100 on the stage.
+    struct Case {
+        const char* what;
+        std::vector<int32_t> advances;
+        std::vector<int> lefts;
+    };
+    const std::vector<Case> cases{
+        {"whole", {}, {0}},
+        {"spread out", {60, 60, 60}, {0, 600, 1200}},
+    };
+    for (const Case& c : cases) {
+        Records records;
+        SelectFont(records, 0, -110);
+        records.Add(EMR_SETBKMODE, {TRANSPARENT});
+        TextOut(records, u"Big", 0, c.advances);
+        const TMetafile metafile = records.Finish();
+        TFlashMovie movie(0, 0, 4000, 3000, 12, swf::scPix);
+        movie.GetCanvas().DrawMetafile({0, 0, 4000, 3000}, metafile, true);
+        ASSERT_EQ(movie.GetCanvas().CurrentLogFont().Height, -1100) << c.what;
+        ASSERT_EQ(movie.Texts().Count(), c.lefts.size()) << c.what;
+        auto* top = dynamic_cast<TFSpriteCanvas*>(Placements(movie.Sprites().GetItem(0))[0]->Character());
+        ASSERT_NE(top, nullptr);
+        TFlashPlaceObject& outer = *Placements(*top).back();
+        EXPECT_EQ(Translation(outer), (TPoint{1000, 500})) << c.what;
+        const std::vector<TFlashPlaceObject*> texts = Placements(static_cast<TFlashSprite&>(*outer.Character()));
+        ASSERT_EQ(texts.size(), c.lefts.size()) << c.what;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            auto& text = dynamic_cast<TFlashText&>(*texts[i]->Character());
+            const swf::TSWFMatrix& matrix = texts[i]->Tag().GetMatrix();
+            EXPECT_LE(text.GetTextHeight(), 1000) << c.what;
+            EXPECT_NEAR(text.GetTextHeight() * matrix.GetScaleX(), 1100, 1) << c.what;
+            EXPECT_NEAR(text.GetTextHeight() * matrix.GetScaleY(), 1100, 1) << c.what;
+            EXPECT_EQ(Translation(*texts[i]), (TPoint{c.lefts[i], 0})) << c.what;
+        }
+        EXPECT_NO_THROW(movie.MakeStream()) << c.what;
+    }
+}
+
 TEST(FlashCanvas, GlyphIndexesGoThroughTheFacesCharacterMapOrStandForCharactersTwentyNineAbove) {
     // Of DejaVu Sans: 36 draws "A" and 1344 "\u05E9"; to 0, the missing glyph, no character maps.
     const std::u16string glyphs{u"\x24\u0540\x00", 3};

@@ -58,6 +58,8 @@ const CASES = [
     {file: "gradient_rectangles", what: "gradients of rectangles across and down", judge: "inkscape"},
     {file: "gradient_triangles", what: "a gradient of triangles", judge: "player"},
     {file: "inverted_figures", what: "every kind of figure inverting what lies below", judge: "player"},
+    {file: "tall_text", what: "text taller than a movie's text holds, in a small drawing shown large", judge: "player",
+     width: 800},
 ];
 
 /** How many of a stretched picture's pixels, `cells` by `cells`, differ from the judge's colour at their middles,
@@ -92,8 +94,10 @@ before(async () => {
         const name = metafile.replace(/\.emf$/, "");
         run("inkscape", [metafile, "--export-type=png", "--export-background=white",
                          `--export-filename=inkscape/${name}.png`]);
-        run(path.join(buildFolder, "tools/metafile-convert"), [metafile, `${name}.png`]);
-        run(path.join(buildFolder, "tools/metafile-convert"), [metafile, `${name}.swf`]);
+        const width = CASES.find(c => c.file === name)?.width;
+        const sized = width ? ["--width", String(width)] : [];
+        run(path.join(buildFolder, "tools/metafile-convert"), [...sized, metafile, `${name}.png`]);
+        run(path.join(buildFolder, "tools/metafile-convert"), [...sized, metafile, `${name}.swf`]);
     }
     page = await FlashPage.open(browser, site);
 });

@@ -1,8 +1,8 @@
 // Writes small enhanced metafiles that draw the way other programs' files do, for the canvas and the player to be
 // judged on beside other programs' renderings: build-metafile-cases FOLDER writes page_fill.emf, glyph_indexes.emf,
 // turned_figures.emf, turned_picture.emf, rising_label.emf, text_heights.emf, stretched_pixels.emf,
-// labels_at_the_pen.emf, hebrew_font.emf, picture_grid.emf, gradient_rectangles.emf, gradient_triangles.emf and
-// inverted_figures.emf there.
+// labels_at_the_pen.emf, hebrew_font.emf, picture_grid.emf, gradient_rectangles.emf, gradient_triangles.emf,
+// inverted_figures.emf and tall_text.emf there.
 
 #include <QFont>
 #include <QGuiApplication>
@@ -315,6 +315,21 @@ TMetafile InvertedFigures() {
     return canvas.Finish();
 }
 
+/// A small drawing crossed by a capital in a font taller than the drawing, and a box beside it: shown ten times
+/// as large, the font is taller than a movie's text holds.
+TMetafile TallText() {
+    TMetafileCanvas canvas({84, 60});
+    canvas.Pen.Style = psClear;
+    canvas.Brush.Color = clGreen;
+    canvas.Rectangle({64, 6, 80, 22});
+    canvas.Font.Name = u"DejaVu Sans";
+    canvas.Font.Height = -110;
+    canvas.Font.Color = clNavy;
+    canvas.Brush.Style = bsClear;
+    canvas.TextOut(2, -40, u"H");
+    return canvas.Finish();
+}
+
 constexpr std::pair<const char*, TMetafile (*)()> kCases[] = {
     {"page_fill", PageFill},
     {"glyph_indexes", GlyphIndexText},
@@ -329,6 +344,7 @@ constexpr std::pair<const char*, TMetafile (*)()> kCases[] = {
     {"gradient_rectangles", GradientRectangles},
     {"gradient_triangles", GradientTriangles},
     {"inverted_figures", InvertedFigures},
+    {"tall_text", TallText},
 };
 
 }  // namespace

@@ -154,7 +154,8 @@ TEST(SwfCopy, RefusesOrOpensMoviesWhosePiecesAddUpInLittleMemoryAndTime) {
         const char* refusal;  // none when the movie opens
     };
     const Hostile movies[] = {
-        {"ends", "", "00", 100 * kMegabyte, "", nullptr},
+        {"ends", "", "00", 100 * kMegabyte, "", "goes on after its End tag for more than"},
+        {"goes on", "0000", "4000", 50 * kMegabyte, "", "goes on after its End tag for more than"},
         {"frames", "", "4000", 50 * kMegabyte, "0000", "A timeline holds more than 65535 frames"},
         {"sprite frames", LongHeader(tagDefineSprite, 4 + 80 * kMegabyte + 2) + "0100 0000", "4000", 40 * kMegabyte,
          "0000 4000 0000", "A timeline holds more than 65535 frames"},
@@ -190,21 +191,40 @@ TEST(SwfCopy, RefusesOrOpensMoviesWhosePiecesAddUpInLittleMemoryAndTime) {
     }
 }
 
-TEST(SwfCopy, EndsTheMainTimelineAtItsEndTag) {
+TEST(SwfCopy, EndsTheMainTimelineAtItsEndTagAndKeepsWhatFollows) {
     const test::TempFolder folder;
-    const std::string movie = "46575309 00000000 00 0018 0100  4302 FFFFFF 4000 0000";
-    // Zero bytes after the End tag are padding; anything else is said to be left out.
-    for (const auto& [after, warned] : {std::pair{"0000 0000", false}, {"4000 4302 000000 0000", true}}) {
-        const Path file = folder.Write("in.swf", AsText(HexToBytes(movie + after)));
-        for (const char* option : {"", "--via-xml"}) {
-            std::vector<std::string> command{SwfCopy()};
-            if (*option != 0) command.push_back(option);
-            command.insert(command.end(), {file, folder / "out.swf"});
-            const auto result = test::RunCommand(command);
-            EXPECT_EQ(result.status, warned ? 1 : 0) << after << option;
-            EXPECT_EQ(result.errors.find("goes on after its End tag") != std::string::npos, warned) << result.errors;
-            const Bytes copy = ReadFileBytes(folder / "out.swf");
-            EXPECT_EQ(BytesToHex(ByteSpan(copy).subspan(8)), Hex("00 0018 0100  4302 FFFFFF 4000 0000")) << after;
+    const std::string movie = "00 0018 0100  4302 FFFFFF 4000 0000";
+    // What follows the End tag is no tag, nor read as one, but comes back as it was: padding, or anything else.
+    for (const char* after : {"", "0000 0000", "4000 4302 000000 0000", "0000 FF"}) {
+        const Bytes content = HexToBytes(movie + after);
+        TMemoryStream plain, compressed;
+        for (TMemoryStream* file : {&plain, &compressed}) {
+            file->WriteBytes(HexToBytes(file == &plain ? "46575309" : "43575309"));
+            file->WriteValue<uint32_t>(Narrow<uint32_t>(8 + content.size()));
+        }
+        plain.WriteBytes(content);
+        DeflateStream deflater(compressed);
+        deflater.WriteBytes(content);
+        deflater.Finish();
+        for (const TMemoryStream* file : {&plain, &compressed}) {
+            const Path in = folder.Write("in.swf", AsText(file->Data()));
+            for (const char* option : {"", "--via-xml"}) {
+                std::vector<std::string> command{SwfCopy()};
+                if (*option != 0) command.push_back(option);
+                command.insert(command.end(), {in, folder / "out.swf"});
+                const auto result = test::RunCommand(command);
+                const std::string context = std::string(after) + " " + option;
+                EXPECT_EQ(result.status, 0) << context << result.errors;
+                EXPECT_EQ(result.errors, "") << context;
+                // A compressed copy is compared once inflated, for compressors may differ.
+                const Bytes copy = ReadFileBytes(folder / "out.swf");
+                ASSERT_GE(copy.size(), 8) << context;
+                ViewStream stored(ByteSpan(copy).subspan(8));
+                InflateStream inflater(stored);
+                const Bytes copied = file == &plain ? Bytes(copy.begin() + 8, copy.end()) : inflater.ReadUpTo(1 << 20);
+                EXPECT_EQ(BytesToHex(ByteSpan(copy).first(8)), BytesToHex(file->Data().first(8))) << context;
+                EXPECT_EQ(BytesToHex(copied), BytesToHex(content)) << context;
+            }
         }
     }
 }

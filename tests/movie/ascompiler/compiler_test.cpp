@@ -376,6 +376,30 @@ TEST_F(Compiler, ReadsTheClassFoldersOfItsPlayerVersion) {
     }
 }
 
+TEST_F(Compiler, EntersEachFolderOfTheClassPathOnce) {
+    namespace fs = std::filesystem;
+    Write("cp/a/Foo.as", "class a.Foo { static var tag = 'foo'; }\n");
+    // Links that lead back up the tree, and to a folder that is met anyway.
+    fs::create_directory_symlink(folder_.Root() / "cp", folder_.Root() / "cp/a/up");
+    fs::create_directory_symlink(folder_.Root() / "cp/a", folder_.Root() / "cp/b");
+    fs::create_directory_symlink("../..", folder_.Root() / "cp/a/relative");
+    TFlashMovie movie(0, 0, 100, 100, 12, scPix);
+    movie.GetCompileContext().AddClassPath(folder_.Root() / "cp");
+    TFlashActionScript script(&movie);
+    ASSERT_TRUE(script.CompileFromString("x = a.Foo.tag;"));
+    EXPECT_EQ(movie.Sprites().Count(), 1);
+    // A tree deeper than any package is refused with its name.
+    fs::path deep = folder_.Root() / "deep";
+    for (int i = 0; i < 80; ++i) deep /= "d";
+    fs::create_directories(deep);
+    try {
+        movie.GetCompileContext().AddClassPath(folder_.Root() / "deep");
+        ADD_FAILURE() << "The deep class path was taken";
+    } catch (const EActionCompileError& error) {
+        EXPECT_NE(std::string(error.what()).find("lies deeper than 64 folders"), std::string::npos) << error.what();
+    }
+}
+
 TEST_F(Compiler, FillsButtonsAndPlacementsWithHandlers) {
     TFlashButton& button = movie_.AddButton(false, true);
     ASSERT_TRUE(button.CompileEventsFromString("on (release, dragOut) { a = 1; }\non (keyPress '<Left>') { b = 2; }"));

@@ -229,6 +229,26 @@ TEST(SwfCopy, EndsTheMainTimelineAtItsEndTagAndKeepsWhatFollows) {
     }
 }
 
+TEST(SwfCopy, RefusesMorePaddingFromXmlThanAMovieCanCarry) {
+    const test::TempFolder folder;
+    // Beside the same movie without padding.
+    for (const auto& [zeros, refused] : {std::pair{"0", false}, {"4096", false}, {"4000000000", true}, {"-1", true}}) {
+        const std::string document =
+            std::string("<SWF Version=\"8\" FPS=\"12\" XMax=\"10\" YMax=\"10\" TrailingZeros=\"") + zeros +
+            "\"><ShowFrame/><End/></SWF>";
+        const auto result =
+            test::RunCommand({SwfCopy(), "--from-xml", folder.Write("in.xml", document), folder / "out.swf"});
+        EXPECT_EQ(result.status, refused ? 1 : 0) << zeros << result.errors;
+        EXPECT_EQ(result.errors.find("after its End tag") != std::string::npos, refused) << result.errors;
+        if (refused) continue;
+        const Bytes copy = ReadFileBytes(folder / "out.swf");
+        static size_t unpadded = copy.size();
+        EXPECT_EQ(copy.size(), unpadded + std::stoi(zeros));
+        EXPECT_EQ(copy[4] | copy[5] << 8 | copy[6] << 16 | size_t{copy[7]} << 24, copy.size());
+        EXPECT_TRUE(std::ranges::all_of(ByteSpan(copy).subspan(unpadded), [](uint8_t b) { return b == 0; }));
+    }
+}
+
 TEST(SwfCopy, RefusesATimelineOfMoreFramesThanItsCountHolds) {
     const test::TempFolder folder;
     std::string frames;

@@ -375,6 +375,10 @@ void TSWFStreamReader::MakeStream() {
     TMemoryStream rebuilt;
     rebuilt.Reserve(GetBodyStream().Size());
     WriteTagsInRuns(rebuilt);
+    // Padding costs a line of XML however long it is, so it is held to what a movie read from a file may carry.
+    if (Trailer.Size() > ModelAllowance::Limit(rebuilt.Size(), rebuilt.Size()))
+        throw EOutOfResources("The movie goes on after its End tag for more than a movie of its size can hold (" +
+                              std::to_string(Trailer.Size()) + " bytes)");
     TBitsEngine engine(rebuilt);
     // Only now that nothing can fail do the entries turn to the new body.
     rebuilt.SetPosition(0);
@@ -511,8 +515,7 @@ void TSWFStreamReader::ReadHeader(const XmlNode& root) {
 
 void TSWFStreamReader::ReadTrailer(const XmlNode& root) {
     Trailer = {.bytes = HexToBytes(root.GetString("Trailer", "")), .zeros = root.GetInt("TrailingZeros", 0)};
-    // Padding costs a line of text however long it is, so it is held to what a movie without tags may carry.
-    if (Trailer.zeros < 0 || Trailer.zeros > ModelAllowance::Limit(0, 0))
+    if (Trailer.zeros < 0 || Trailer.zeros > UINT32_MAX)
         throw ESWFError("A movie cannot go on after its End tag for " + std::to_string(Trailer.zeros) + " bytes");
 }
 

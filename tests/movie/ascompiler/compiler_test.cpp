@@ -253,6 +253,14 @@ TEST_F(Compiler, BoundsTheSourceThatIncludesBringFromScriptsAndClasses) {
         Write("f" + std::to_string(i) + ".as", next + next + "x = " + std::to_string(i) + ";\n");
     }
     Write("f17.as", "trace('the last of eighteen files, read again and again');\n");
+    // The same with the source that makes the most nodes of its bytes.
+    for (int i = 0; i < 17; ++i) {
+        const std::string next = "#include \"g" + std::to_string(i + 1) + ".as\"\n";
+        Write("g" + std::to_string(i) + ".as", next + next);
+    }
+    std::string dense = "x=[";
+    for (int i = 0; i < 12; ++i) dense += "[a],";
+    Write("g17.as", dense + "a];");
     // Classes are read once each, but each may include the same file.
     const std::string large = "var y;\n" + std::string(1536 * 1024, ' ') + "\n";
     Write("large.as", large);
@@ -261,6 +269,7 @@ TEST_F(Compiler, BoundsTheSourceThatIncludesBringFromScriptsAndClasses) {
               std::string("class ") + name + " {\n#include \"large.as\"\n  var v;\n}\n");
     const char* const sources[] = {
         "#include \"f0.as\"\n",
+        "#include \"g0.as\"\n",
         "var a = new Part1();\nvar b = new Part2();\nvar c = new Part3();\n",
     };
     // Generous for the sanitizers, which the tests also run under.
@@ -276,7 +285,7 @@ TEST_F(Compiler, BoundsTheSourceThatIncludesBringFromScriptsAndClasses) {
             test::RunCommand({"/usr/bin/time", "-f", "%M %e", (test::BuildFolder() / "tools/as-compile").string(),
                               "--classpath", (folder_.Root() / "classes").string(), main, main + ".swf"});
         EXPECT_EQ(result.status, 1) << source;
-        EXPECT_NE(result.errors.find("Include files bring more than 4 MB of source into one compilation."),
+        EXPECT_NE(result.errors.find("Include files bring more than 256 kB of source into one compilation."),
                   std::string::npos)
             << result.errors;
         const std::string measured = result.errors.substr(result.errors.rfind('\n', result.errors.size() - 2) + 1);

@@ -30,6 +30,10 @@ std::unique_ptr<TSWFObject> RawTag(uint16_t code, ByteSpan body, std::string des
 }
 
 constexpr int64_t kLargestInflation = 1032;
+// Real movies shrink no more than tenfold when compressed; one that inflates far beyond that holds mostly repeated
+// bytes, which would take memory and time out of all proportion to its file, as their XML form would even more.
+constexpr int64_t kMostInflation = 64;
+constexpr int64_t kInflationAllowance = 4 * 1024 * 1024;
 // The body is taken in steps, so that a movie is judged by its tags before all of it has arrived.
 constexpr size_t kInflateStep = 1024 * 1024;
 constexpr size_t kMostNesting = 32;
@@ -216,6 +220,9 @@ Bytes TSWFStreamReader::ReadContent(TStream& stream, int64_t length, int64_t sto
             content.resize(before + step);
             content.resize(before + source.Read(content.data() + before, content.size() - before));
             if (content.size() == before) break;
+            if (compressed_ && std::ssize(content) > kInflationAllowance + kMostInflation * stored)
+                throw EOutOfResources("The compressed movie inflates to more than " + std::to_string(kMostInflation) +
+                                      " times its " + std::to_string(stored) + " bytes");
             end = walk.Follow(content);
         }
     } catch (const EZlibError& error) {

@@ -25,6 +25,7 @@ namespace reelpost::swf {
 namespace {
 
 using movie::TFlashMovie;
+using testing::AnyOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
@@ -154,7 +155,13 @@ TEST(SwfCopy, RefusesOrOpensMoviesWhosePiecesAddUpInLittleMemoryAndTime) {
         const char* refusal;  // none when the movie opens
     };
     const Hostile movies[] = {
-        {"ends", "", "00", 100 * kMegabyte, "", nullptr},
+        {"ends", "", "00", 100 * kMegabyte, "", "goes on after its End tag for more than"},
+        {"goes on", "0000", "4000", 50 * kMegabyte, "", "goes on after its End tag for more than"},
+        // Data of one tag, and a tag of repeated records that are cheap in memory.
+        {"data", LongHeader(tagDefineBinaryData, 6 + 100 * kMegabyte) + "0100 00000000", "00", 100 * kMegabyte,
+         "4000 0000", "inflates to more than 64 times"},
+        {"sound", LongHeader(tagSoundStreamBlock, 100 * kMegabyte), "00", 100 * kMegabyte, "4000 0000",
+         "inflates to more than 64 times"},
         {"frames", "", "4000", 50 * kMegabyte, "0000", "A timeline holds more than 65535 frames"},
         {"sprite frames", LongHeader(tagDefineSprite, 4 + 80 * kMegabyte + 2) + "0100 0000", "4000", 40 * kMegabyte,
          "0000 4000 0000", "A timeline holds more than 65535 frames"},
@@ -181,8 +188,11 @@ TEST(SwfCopy, RefusesOrOpensMoviesWhosePiecesAddUpInLittleMemoryAndTime) {
             const Measured run = RunMeasured(command);
             const std::string context = std::string(hostile.name) + " " + option;
             EXPECT_EQ(run.result.status, hostile.refusal != nullptr ? 1 : 0) << context << run.result.errors;
+            // Records packed far tighter than any encoder writes them may be refused before they are read.
             if (hostile.refusal != nullptr) {
-                EXPECT_THAT(run.result.errors, HasSubstr(hostile.refusal)) << context;
+                EXPECT_THAT(run.result.errors,
+                            AnyOf(HasSubstr(hostile.refusal), HasSubstr("inflates to more than 64 times")))
+                    << context;
             }
             EXPECT_LT(run.peak_kb, kSanitizerScale * 100 * 1024) << context;
             EXPECT_LT(run.seconds, kSanitizerScale * 2.0) << context;
@@ -190,22 +200,61 @@ TEST(SwfCopy, RefusesOrOpensMoviesWhosePiecesAddUpInLittleMemoryAndTime) {
     }
 }
 
-TEST(SwfCopy, EndsTheMainTimelineAtItsEndTag) {
+TEST(SwfCopy, EndsTheMainTimelineAtItsEndTagAndKeepsWhatFollows) {
     const test::TempFolder folder;
-    const std::string movie = "46575309 00000000 00 0018 0100  4302 FFFFFF 4000 0000";
-    // Zero bytes after the End tag are padding; anything else is said to be left out.
-    for (const auto& [after, warned] : {std::pair{"0000 0000", false}, {"4000 4302 000000 0000", true}}) {
-        const Path file = folder.Write("in.swf", AsText(HexToBytes(movie + after)));
-        for (const char* option : {"", "--via-xml"}) {
-            std::vector<std::string> command{SwfCopy()};
-            if (*option != 0) command.push_back(option);
-            command.insert(command.end(), {file, folder / "out.swf"});
-            const auto result = test::RunCommand(command);
-            EXPECT_EQ(result.status, warned ? 1 : 0) << after << option;
-            EXPECT_EQ(result.errors.find("goes on after its End tag") != std::string::npos, warned) << result.errors;
-            const Bytes copy = ReadFileBytes(folder / "out.swf");
-            EXPECT_EQ(BytesToHex(ByteSpan(copy).subspan(8)), Hex("00 0018 0100  4302 FFFFFF 4000 0000")) << after;
+    const std::string movie = "00 0018 0100  4302 FFFFFF 4000 0000";
+    // What follows the End tag is no tag, nor read as one, but comes back as it was: padding, or anything else.
+    for (const char* after : {"", "0000 0000", "4000 4302 000000 0000", "0000 FF"}) {
+        const Bytes content = HexToBytes(movie + after);
+        TMemoryStream plain, compressed;
+        for (TMemoryStream* file : {&plain, &compressed}) {
+            file->WriteBytes(HexToBytes(file == &plain ? "46575309" : "43575309"));
+            file->WriteValue<uint32_t>(Narrow<uint32_t>(8 + content.size()));
         }
+        plain.WriteBytes(content);
+        DeflateStream deflater(compressed);
+        deflater.WriteBytes(content);
+        deflater.Finish();
+        for (const TMemoryStream* file : {&plain, &compressed}) {
+            const Path in = folder.Write("in.swf", AsText(file->Data()));
+            for (const char* option : {"", "--via-xml"}) {
+                std::vector<std::string> command{SwfCopy()};
+                if (*option != 0) command.push_back(option);
+                command.insert(command.end(), {in, folder / "out.swf"});
+                const auto result = test::RunCommand(command);
+                const std::string context = std::string(after) + " " + option;
+                EXPECT_EQ(result.status, 0) << context << result.errors;
+                EXPECT_EQ(result.errors, "") << context;
+                // A compressed copy is compared once inflated, for compressors may differ.
+                const Bytes copy = ReadFileBytes(folder / "out.swf");
+                ASSERT_GE(copy.size(), 8) << context;
+                ViewStream stored(ByteSpan(copy).subspan(8));
+                InflateStream inflater(stored);
+                const Bytes copied = file == &plain ? Bytes(copy.begin() + 8, copy.end()) : inflater.ReadUpTo(1 << 20);
+                EXPECT_EQ(BytesToHex(ByteSpan(copy).first(8)), BytesToHex(file->Data().first(8))) << context;
+                EXPECT_EQ(BytesToHex(copied), BytesToHex(content)) << context;
+            }
+        }
+    }
+}
+
+TEST(SwfCopy, RefusesMorePaddingFromXmlThanAMovieCanCarry) {
+    const test::TempFolder folder;
+    // Beside the same movie without padding.
+    for (const auto& [zeros, refused] : {std::pair{"0", false}, {"4096", false}, {"4000000000", true}, {"-1", true}}) {
+        const std::string document =
+            std::string("<SWF Version=\"8\" FPS=\"12\" XMax=\"10\" YMax=\"10\" TrailingZeros=\"") + zeros +
+            "\"><ShowFrame/><End/></SWF>";
+        const auto result =
+            test::RunCommand({SwfCopy(), "--from-xml", folder.Write("in.xml", document), folder / "out.swf"});
+        EXPECT_EQ(result.status, refused ? 1 : 0) << zeros << result.errors;
+        EXPECT_EQ(result.errors.find("after its End tag") != std::string::npos, refused) << result.errors;
+        if (refused) continue;
+        const Bytes copy = ReadFileBytes(folder / "out.swf");
+        static size_t unpadded = copy.size();
+        EXPECT_EQ(copy.size(), unpadded + std::stoi(zeros));
+        EXPECT_EQ(copy[4] | copy[5] << 8 | copy[6] << 16 | size_t{copy[7]} << 24, copy.size());
+        EXPECT_TRUE(std::ranges::all_of(ByteSpan(copy).subspan(unpadded), [](uint8_t b) { return b == 0; }));
     }
 }
 

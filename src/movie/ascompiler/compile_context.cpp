@@ -30,8 +30,9 @@ constexpr int kRepeatingLimit = 8;
 constexpr const char* kTooLong = "A branch, a function body or a block of code is too long for its 16-bit field.";
 // An include file may be included again and again, and so may the files it includes, from the source and from each
 // class: what includes bring into one compilation is bounded, far above what real scripts include. A class file is
-// read once, and counts as its own source.
-constexpr size_t kBroughtSourceLimit = 4 * 1024 * 1024;
+// read once, and counts as its own source. The densest source (such as "x=[[a],[a],...]") becomes some 160 times its
+// size in nodes, so the bound also holds the parse tree to tens of megabytes.
+constexpr size_t kBroughtSourceLimit = 256 * 1024;
 
 std::string ReadAll(TStream& stream) {
     stream.SetPosition(0);
@@ -181,9 +182,8 @@ std::pair<std::string, std::filesystem::path> TCompileContext::FindIncludeFile(c
 void TCompileContext::CountBroughtSource(size_t bytes) {
     brought_source_ += bytes;
     if (brought_source_ > kBroughtSourceLimit)
-        throw EActionCompileError("Include files bring more than " +
-                                  std::to_string(kBroughtSourceLimit / (1024 * 1024)) +
-                                  " MB of source into one compilation.");
+        throw EActionCompileError("Include files bring more than " + std::to_string(kBroughtSourceLimit / 1024) +
+                                  " kB of source into one compilation.");
 }
 
 // Scopes and owners.

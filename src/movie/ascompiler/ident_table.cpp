@@ -4,6 +4,7 @@
 #include <array>
 
 #include "movie/ascompiler/compile_context.h"
+#include "movie/ascompiler/compile_error.h"
 #include "platform/base/text.h"
 
 namespace reelpost::movie {
@@ -254,9 +255,25 @@ int TIdentTable::TempRegister(int which) {
 
 void TClassTable::ScanFolder(const std::filesystem::path& folder, const std::string& prefix, int swf_version,
                              const std::function<void(const std::filesystem::path&)>& on_folder) {
+    FolderScan scan{swf_version, on_folder};
+    ScanFolder(folder, prefix, scan, 0);
+}
+
+void TClassTable::ScanFolder(const std::filesystem::path& folder, const std::string& prefix, FolderScan& scan,
+                             int depth) {
     namespace fs = std::filesystem;
+    // Folders linked into the tree are followed, so each is entered once, wherever it is met: a link to a folder
+    // above it would lead round for ever.
+    constexpr int kDeepestPackage = 64;
     std::error_code error;
     if (!fs::is_directory(folder, error)) return;
+    const fs::path real = fs::canonical(folder, error);
+    if (error || !scan.entered.insert(real).second) return;
+    if (depth > kDeepestPackage)
+        throw EActionCompileError("The class path folder \"" + folder.string() + "\" lies deeper than " +
+                                  std::to_string(kDeepestPackage) + " folders.");
+    const int swf_version = scan.swf_version;
+    const auto& on_folder = scan.on_folder;
     std::vector<fs::directory_entry> entries;
     for (const auto& entry : fs::directory_iterator(folder, error)) entries.push_back(entry);
     // A sorted listing makes a version folder for 9 come after the one for 8, so that its classes win.
@@ -279,9 +296,9 @@ void TClassTable::ScanFolder(const std::filesystem::path& folder, const std::str
         const std::string name = entry.path().filename().string();
         if (name == "." || name == "..") continue;
         if (const auto applies = VersionFolderApplies(name, swf_version)) {
-            if (*applies) ScanFolder(entry.path(), package, swf_version, on_folder);
+            if (*applies) ScanFolder(entry.path(), package, scan, depth + 1);
         } else {
-            ScanFolder(entry.path(), package + name + ".", swf_version, on_folder);
+            ScanFolder(entry.path(), package + name + ".", scan, depth + 1);
         }
     }
 }

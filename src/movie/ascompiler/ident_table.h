@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -158,6 +159,13 @@ protected:
     void Index(TIdentInfo& ident) override;
 
 private:
+    struct FolderScan {
+        int swf_version;
+        const std::function<void(const std::filesystem::path&)>& on_folder;
+        std::set<std::filesystem::path> entered;
+    };
+    void ScanFolder(const std::filesystem::path& folder, const std::string& prefix, FolderScan& scan, int depth);
+
     /// Hashes a name's text without regard to case, so that names the table takes as the same meet.
     struct UpperHash {
         const TStringTable* Strings;

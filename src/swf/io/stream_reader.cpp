@@ -30,6 +30,10 @@ std::unique_ptr<TSWFObject> RawTag(uint16_t code, ByteSpan body, std::string des
 }
 
 constexpr int64_t kLargestInflation = 1032;
+// Real movies shrink no more than tenfold when compressed; one that inflates far beyond that holds mostly repeated
+// bytes, which would take memory and time out of all proportion to its file, as their XML form would even more.
+constexpr int64_t kMostInflation = 64;
+constexpr int64_t kInflationAllowance = 4 * 1024 * 1024;
 // The body is taken in steps, so that a movie is judged by its tags before all of it has arrived.
 constexpr size_t kInflateStep = 1024 * 1024;
 constexpr size_t kMostNesting = 32;
@@ -202,6 +206,7 @@ Bytes TSWFStreamReader::ReadContent(TStream& stream, int64_t length, int64_t sto
     if (compressed_) inflater.emplace(stream);
     TStream& source = compressed_ ? static_cast<TStream&>(*inflater) : stream;
     const int64_t wanted = compressed_ ? length : stored;
+    Trailer = {};
     Bytes content;
     // Room is taken at once for no more than the stored bytes can give: zlib inflates a byte into at most about a
     // thousand. Pages of it that are never written take no memory.
@@ -215,6 +220,9 @@ Bytes TSWFStreamReader::ReadContent(TStream& stream, int64_t length, int64_t sto
             content.resize(before + step);
             content.resize(before + source.Read(content.data() + before, content.size() - before));
             if (content.size() == before) break;
+            if (compressed_ && std::ssize(content) > kInflationAllowance + kMostInflation * stored)
+                throw EOutOfResources("The compressed movie inflates to more than " + std::to_string(kMostInflation) +
+                                      " times its " + std::to_string(stored) + " bytes");
             end = walk.Follow(content);
         }
     } catch (const EZlibError& error) {
@@ -225,11 +233,35 @@ Bytes TSWFStreamReader::ReadContent(TStream& stream, int64_t length, int64_t sto
         if (std::ssize(content) < length) Warn("The movie is shorter than its header says");
         return content;
     }
-    // A player reads no further than the End tag of the main timeline. Zero bytes after it are mere padding.
-    if (!OnlyZeros(ByteSpan(content).subspan(*end)))
-        Warn("The movie goes on after its End tag; what follows is left out");
+    AddToTrailer(ByteSpan(content).subspan(*end), ModelAllowance::Limit(int64_t(*end), stored));
     content.resize(*end);
+    // What follows is taken in steps too, so that padding takes no memory.
+    Bytes step(kInflateStep);
+    try {
+        while (std::ssize(content) + Trailer.Size() < wanted) {
+            const int64_t left = wanted - std::ssize(content) - Trailer.Size();
+            const size_t read = source.Read(step.data(), std::min<int64_t>(left, std::ssize(step)));
+            if (read == 0) break;
+            AddToTrailer(ByteSpan(step).first(read), ModelAllowance::Limit(int64_t(*end), stored));
+        }
+    } catch (const EZlibError& error) {
+        throw EZlibError("The compressed movie is damaged (" + std::string(error.what()) + ")");
+    }
+    if (std::ssize(content) + Trailer.Size() < length) Warn("The movie is shorter than its header says");
     return content;
+}
+
+void TSWFStreamReader::AddToTrailer(ByteSpan bytes, int64_t limit) {
+    if (Trailer.Size() + std::ssize(bytes) > limit)
+        throw EOutOfResources("The movie goes on after its End tag for more than a movie of its size can hold (" +
+                              std::to_string(Trailer.Size() + std::ssize(bytes)) + " bytes)");
+    // Padding is only counted; the first other byte makes it bytes.
+    if (Trailer.bytes.empty() && OnlyZeros(bytes)) {
+        Trailer.zeros += std::ssize(bytes);
+        return;
+    }
+    if (Trailer.bytes.empty()) Trailer.bytes.assign(std::exchange(Trailer.zeros, 0), 0);
+    Trailer.bytes.insert(Trailer.bytes.end(), bytes.begin(), bytes.end());
 }
 
 TSWFTagInfo& TSWFStreamReader::GetTagInfo(size_t index) {
@@ -250,6 +282,7 @@ void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
     ReadContext context{.Version = version_, .ParseContent = parse_content};
     ModelAllowance allowance(body.Size(), stored_bytes_ > 0 ? stored_bytes_ : body.Size());
     ModelAllowance::Scope charging(&allowance);
+    ChargeModel(std::ssize(Trailer.bytes));
     int frames = 0;
     // A handler may look at the entries and objects made so far, so with one each object is made as its tag is met.
     const bool in_order = OnTagFilter != nullptr || OnProgress != nullptr;
@@ -349,6 +382,10 @@ void TSWFStreamReader::MakeStream() {
     TMemoryStream rebuilt;
     rebuilt.Reserve(GetBodyStream().Size());
     WriteTagsInRuns(rebuilt);
+    // Padding costs a line of XML however long it is, so it is held to what a movie read from a file may carry.
+    if (Trailer.Size() > ModelAllowance::Limit(rebuilt.Size(), rebuilt.Size()))
+        throw EOutOfResources("The movie goes on after its End tag for more than a movie of its size can hold (" +
+                              std::to_string(Trailer.Size()) + " bytes)");
     TBitsEngine engine(rebuilt);
     // Only now that nothing can fail do the entries turn to the new body.
     rebuilt.SetPosition(0);
@@ -480,6 +517,13 @@ void TSWFStreamReader::ReadHeader(const XmlNode& root) {
     SetFPS(frames_per_second);
     SetVersion(version);
     ClearTags();
+    ReadTrailer(root);
+}
+
+void TSWFStreamReader::ReadTrailer(const XmlNode& root) {
+    Trailer = {.bytes = HexToBytes(root.GetString("Trailer", "")), .zeros = root.GetInt("TrailingZeros", 0)};
+    if (Trailer.zeros < 0 || Trailer.zeros > UINT32_MAX)
+        throw ESWFError("A movie cannot go on after its End tag for " + std::to_string(Trailer.zeros) + " bytes");
 }
 
 bool TSWFStreamReader::LoadFromXML(const XmlNode& root, bool read_header) {
@@ -531,6 +575,8 @@ XmlNode TSWFStreamReader::SaveToXML() {
     root.SetInt("Version", version_);
     root.SetBool("Compressed", compressed_);
     root.SetInt("FrameCount", FrameCount);
+    if (!Trailer.bytes.empty()) root.SetString("Trailer", BytesToHex(Trailer.bytes));
+    if (Trailer.bytes.empty() && Trailer.zeros > 0) root.SetInt("TrailingZeros", Trailer.zeros);
     for (const TSWFTagInfo& entry : Tags) {
         WriteTagToXML(entry.TagObject ? *entry.TagObject : *RawTag(entry.Code, BodyOf(entry), {}), root, XMLSettings);
     }

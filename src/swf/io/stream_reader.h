@@ -65,7 +65,10 @@ private:
     void ReadHeader(TStream& stream);
     /// The header's rectangle, rate and count, and the tags up to the main timeline's End tag.
     Bytes ReadContent(TStream& stream, int64_t length, int64_t stored);
+    /// Keeps what follows the End tag, up to `limit` bytes in all.
+    void AddToTrailer(ByteSpan bytes, int64_t limit);
     void ReadHeader(const XmlNode& root);
+    void ReadTrailer(const XmlNode& root);
     ByteSpan BodyOf(const TSWFTagInfo& entry);
     /// A tag whose object is made once the whole body has been scanned.
     struct PendingObject {

@@ -8,6 +8,13 @@ namespace {
 
 constexpr size_t kCompressionStep = 64 * 1024;
 
+void WriteTrailer(TStream& target, const TrailingBytes& trailer) {
+    if (!trailer.bytes.empty()) return target.WriteBytes(trailer.bytes);
+    const Bytes zeros(std::min<int64_t>(kCompressionStep, trailer.zeros));
+    for (int64_t left = trailer.zeros; left > 0; left -= std::ssize(zeros))
+        target.WriteBytes(ByteSpan(zeros).first(std::min<int64_t>(left, std::ssize(zeros))));
+}
+
 /// In the order of the file and as it was set: a rectangle read from a file may hold its edges either way round.
 void WriteStageRect(TBitsEngine& engine, const TRect& rect) {
     engine.WriteSWFRect({rect.Left, rect.Right, rect.Top, rect.Bottom});
@@ -66,7 +73,7 @@ void TBasedSWFStream::WriteHeader(TStream& target, HeaderPart part) {
     if (part != HeaderPart::kCompressible) {
         engine.WriteString(WritesCompressed() ? "CWS" : "FWS", false);
         engine.WriteByte(version_);
-        engine.WriteDWord(Narrow<uint32_t>(GetHeaderSize() + GetBodyStream().Size()));
+        engine.WriteDWord(Narrow<uint32_t>(GetHeaderSize() + GetBodyStream().Size() + Trailer.Size()));
     }
     if (part != HeaderPart::kPlain) {
         WriteStageRect(engine, frame_rect_);
@@ -79,7 +86,8 @@ void TBasedSWFStream::SaveToStream(TStream& target) {
     const ByteSpan body = GetBodyStream().Data();
     if (!WritesCompressed()) {
         WriteHeader(target, HeaderPart::kAll);
-        return target.WriteBytes(body);
+        target.WriteBytes(body);
+        return WriteTrailer(target, Trailer);
     }
     WriteHeader(target, HeaderPart::kPlain);
     DeflateStream deflater(target);
@@ -89,6 +97,7 @@ void TBasedSWFStream::SaveToStream(TStream& target) {
         deflater.WriteBytes(body.subspan(done, step));
         Progress(done += step, body.size(), ProgressStage::kCompress);
     }
+    WriteTrailer(deflater, Trailer);
     deflater.Finish();
 }
 

@@ -13,6 +13,16 @@ enum TSystemCoord { scTwips, scPix };
 enum class ProgressStage { kScan = 0, kRebuild = 1, kCompress = 2, kLoadXml = 4 };
 enum class HeaderPart { kAll, kPlain, kCompressible };
 
+/// What a file holds after the End tag of its main timeline. Players read no further, so it is kept as it was and
+/// never read as tags: its bytes, or, for padding, only how many zero bytes it takes.
+struct TrailingBytes {
+    Bytes bytes;
+    int64_t zeros = 0;
+
+    int64_t Size() const { return bytes.empty() ? zeros : std::ssize(bytes); }
+    bool Empty() const { return Size() == 0; }
+};
+
 /// A movie in memory: the fields of its file header, and a body of encoded tags.
 class TBasedSWFStream {
 public:
@@ -59,6 +69,8 @@ public:
     virtual bool LoadFromXML(const XmlNode& root, bool read_header) = 0;
 
     uint16_t FrameCount = 0;
+    /// Written after the body.
+    TrailingBytes Trailer;
     TXMLReadWriteSettings XMLSettings;
     std::function<void(TBasedSWFStream& sender, int percent, ProgressStage stage)> OnProgress;
 

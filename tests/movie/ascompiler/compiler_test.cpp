@@ -253,6 +253,14 @@ TEST_F(Compiler, BoundsTheSourceThatIncludesBringFromScriptsAndClasses) {
         Write("f" + std::to_string(i) + ".as", next + next + "x = " + std::to_string(i) + ";\n");
     }
     Write("f17.as", "trace('the last of eighteen files, read again and again');\n");
+    // The same with the source that makes the most nodes of its bytes.
+    for (int i = 0; i < 17; ++i) {
+        const std::string next = "#include \"g" + std::to_string(i + 1) + ".as\"\n";
+        Write("g" + std::to_string(i) + ".as", next + next);
+    }
+    std::string dense = "x=[";
+    for (int i = 0; i < 12; ++i) dense += "[a],";
+    Write("g17.as", dense + "a];");
     // Classes are read once each, but each may include the same file.
     const std::string large = "var y;\n" + std::string(1536 * 1024, ' ') + "\n";
     Write("large.as", large);
@@ -261,6 +269,7 @@ TEST_F(Compiler, BoundsTheSourceThatIncludesBringFromScriptsAndClasses) {
               std::string("class ") + name + " {\n#include \"large.as\"\n  var v;\n}\n");
     const char* const sources[] = {
         "#include \"f0.as\"\n",
+        "#include \"g0.as\"\n",
         "var a = new Part1();\nvar b = new Part2();\nvar c = new Part3();\n",
     };
     // Generous for the sanitizers, which the tests also run under.
@@ -276,7 +285,7 @@ TEST_F(Compiler, BoundsTheSourceThatIncludesBringFromScriptsAndClasses) {
             test::RunCommand({"/usr/bin/time", "-f", "%M %e", (test::BuildFolder() / "tools/as-compile").string(),
                               "--classpath", (folder_.Root() / "classes").string(), main, main + ".swf"});
         EXPECT_EQ(result.status, 1) << source;
-        EXPECT_NE(result.errors.find("Include files bring more than 4 MB of source into one compilation."),
+        EXPECT_NE(result.errors.find("Include files bring more than 256 kB of source into one compilation."),
                   std::string::npos)
             << result.errors;
         const std::string measured = result.errors.substr(result.errors.rfind('\n', result.errors.size() - 2) + 1);
@@ -373,6 +382,30 @@ TEST_F(Compiler, ReadsTheClassFoldersOfItsPlayerVersion) {
         if (tag) {
             EXPECT_NE(inits.find(tag), std::string::npos) << version << inits;
         }
+    }
+}
+
+TEST_F(Compiler, EntersEachFolderOfTheClassPathOnce) {
+    namespace fs = std::filesystem;
+    Write("cp/a/Foo.as", "class a.Foo { static var tag = 'foo'; }\n");
+    // Links that lead back up the tree, and to a folder that is met anyway.
+    fs::create_directory_symlink(folder_.Root() / "cp", folder_.Root() / "cp/a/up");
+    fs::create_directory_symlink(folder_.Root() / "cp/a", folder_.Root() / "cp/b");
+    fs::create_directory_symlink("../..", folder_.Root() / "cp/a/relative");
+    TFlashMovie movie(0, 0, 100, 100, 12, scPix);
+    movie.GetCompileContext().AddClassPath(folder_.Root() / "cp");
+    TFlashActionScript script(&movie);
+    ASSERT_TRUE(script.CompileFromString("x = a.Foo.tag;"));
+    EXPECT_EQ(movie.Sprites().Count(), 1);
+    // A tree deeper than any package is refused with its name.
+    fs::path deep = folder_.Root() / "deep";
+    for (int i = 0; i < 80; ++i) deep /= "d";
+    fs::create_directories(deep);
+    try {
+        movie.GetCompileContext().AddClassPath(folder_.Root() / "deep");
+        ADD_FAILURE() << "The deep class path was taken";
+    } catch (const EActionCompileError& error) {
+        EXPECT_NE(std::string(error.what()).find("lies deeper than 64 folders"), std::string::npos) << error.what();
     }
 }
 

@@ -159,9 +159,9 @@ TEST(SwfCopy, RefusesOrOpensMoviesWhosePiecesAddUpInLittleMemoryAndTime) {
         {"goes on", "0000", "4000", 50 * kMegabyte, "", "goes on after its End tag for more than"},
         // Data of one tag, and a tag of repeated records that are cheap in memory.
         {"data", LongHeader(tagDefineBinaryData, 6 + 100 * kMegabyte) + "0100 00000000", "00", 100 * kMegabyte,
-         "4000 0000", "inflates to more than 64 times"},
+         "4000 0000", "inflates to more than 256 times"},
         {"sound", LongHeader(tagSoundStreamBlock, 100 * kMegabyte), "00", 100 * kMegabyte, "4000 0000",
-         "inflates to more than 64 times"},
+         "inflates to more than 256 times"},
         {"frames", "", "4000", 50 * kMegabyte, "0000", "A timeline holds more than 65535 frames"},
         {"sprite frames", LongHeader(tagDefineSprite, 4 + 80 * kMegabyte + 2) + "0100 0000", "4000", 40 * kMegabyte,
          "0000 4000 0000", "A timeline holds more than 65535 frames"},
@@ -191,7 +191,7 @@ TEST(SwfCopy, RefusesOrOpensMoviesWhosePiecesAddUpInLittleMemoryAndTime) {
             // Records packed far tighter than any encoder writes them may be refused before they are read.
             if (hostile.refusal != nullptr) {
                 EXPECT_THAT(run.result.errors,
-                            AnyOf(HasSubstr(hostile.refusal), HasSubstr("inflates to more than 64 times")))
+                            AnyOf(HasSubstr(hostile.refusal), HasSubstr("inflates to more than 256 times")))
                     << context;
             }
             EXPECT_LT(run.peak_kb, kSanitizerScale * 100 * 1024) << context;

@@ -30,9 +30,10 @@ std::unique_ptr<TSWFObject> RawTag(uint16_t code, ByteSpan body, std::string des
 }
 
 constexpr int64_t kLargestInflation = 1032;
-// Real movies shrink no more than tenfold when compressed; one that inflates far beyond that holds mostly repeated
-// bytes, which would take memory and time out of all proportion to its file, as their XML form would even more.
-constexpr int64_t kMostInflation = 64;
+// Real movies shrink no more than tenfold when compressed, and only runs of one byte come near zlib's largest ratio:
+// a movie that inflates far beyond what real ones do holds mostly repeated bytes, which would take memory and time out
+// of all proportion to its file, as their XML form would even more.
+constexpr int64_t kMostInflation = 256;
 constexpr int64_t kInflationAllowance = 4 * 1024 * 1024;
 // The body is taken in steps, so that a movie is judged by its tags before all of it has arrived.
 constexpr size_t kInflateStep = 1024 * 1024;

@@ -101,7 +101,7 @@ std::string PsdOfSide(uint32_t side) {
     put(8, 2);
     put(1, 2);
     // No colour data, resources or layers; then the merged rows, each in runs of 128 bytes at most.
-    put(0, 12);
+    file.append(12, '\0');
     put(1, 2);
     std::string row;
     for (uint32_t left = side; left > 0; left -= std::min(left, 128u))

@@ -11,6 +11,7 @@
 #include "platform/base/zlib_stream.h"
 #include "support/command.h"
 #include "support/locations.h"
+#include "support/peak_memory.h"
 #include "support/temp_folder.h"
 #include "swf/actions/branch_actions.h"
 #include "swf/actions/push_action.h"
@@ -133,11 +134,7 @@ Measured RunMeasured(std::vector<std::string> command) {
 }
 
 // Bounds are generous for the sanitizers, which the tests also run under.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kSanitizerScale = 4;
-#else
-constexpr int kSanitizerScale = 1;
-#endif
+constexpr int kSanitizerScale = test::kSanitizerCost;
 
 TEST(SwfCopy, RefusesOrOpensMoviesWhosePiecesAddUpInLittleMemoryAndTime) {
     const test::TempFolder folder;

@@ -1057,6 +1057,36 @@ TEST(FlashCanvas, TextIsAlignedByTheBitsOfEachAxisWhateverElseTheAlignmentHolds)
         }
 }
 
+TEST(FlashCanvas, TextAtTheCurrentPositionMovesItAsTheAlignmentSays) {
+    // Left-aligned text moves the pen past it, right-aligned text back to its start, centred text leaves it.
+    for (const uint32_t across : {0u, uint32_t(TA_RIGHT), uint32_t(TA_CENTER)}) {
+        Records records;
+        SelectFont(records);
+        records.Add(EMR_SETBKMODE, {TRANSPARENT});
+        records.Add(EMR_MOVETOEX, {150, 80});
+        records.Add(EMR_SETTEXTALIGN, {int32_t(TA_UPDATECP | across)});
+        TextOut(records, u"abc");
+        TextOut(records, u"abc");
+        Converted converted(records.Finish());
+        ASSERT_EQ(converted.movie.Texts().Count(), 2u) << across;
+        auto* top = dynamic_cast<TFSpriteCanvas*>(Placements(converted.movie.Sprites().GetItem(0))[0]->Character());
+        std::vector<TPoint> places;
+        for (TFlashPlaceObject* outer : Placements(*top)) {
+            auto* sprite = dynamic_cast<TFlashSprite*>(outer->Character());
+            if (sprite == nullptr) continue;
+            for (TFlashPlaceObject* placement : Placements(*sprite))
+                if (dynamic_cast<TFlashText*>(placement->Character()) != nullptr)
+                    places.push_back(Translation(*outer) + Translation(*placement));
+        }
+        ASSERT_EQ(places.size(), 2u) << across;
+        const int width = converted.movie.Fonts().GetItem(0).GetTextExtentW(u"abc").Width / 20;
+        const int moved = places[1].X - places[0].X;
+        const int expected = across == 0 ? width : across == TA_RIGHT ? -width : 0;
+        EXPECT_NEAR(moved, expected, 1) << across;
+        EXPECT_EQ(places[1].Y, places[0].Y) << across;
+    }
+}
+
 TEST(FlashCanvas, OldStyleMetafileTextIsAlignedAtThePenToo) {
     // A window of 400 by 300 units, the pen moved to (150, 80), and "abc" centred on its baseline there.
     ByteWriter out;

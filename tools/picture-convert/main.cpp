@@ -1,6 +1,7 @@
 // Converts a picture by the extensions of its file names: picture-convert [--frame N] IN OUT
 // With --frame, an animated GIF gives frame N as the animation shows it.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <typeinfo>
@@ -15,11 +16,27 @@ using namespace reelpost;
 
 namespace {
 
-std::unique_ptr<TGraphic> GraphicFor(const Path& path) {
+/// ".bmp, .gif and .png", as registered.
+std::string KnownExtensions() {
+    std::vector<std::string> extensions;
+    for (const PictureFormat& format : TPicture::FileFormats()) extensions.push_back("." + LowerCase(format.extension));
+    std::ranges::sort(extensions);
+    std::string text;
+    for (size_t i = 0; i < extensions.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == extensions.size() ? " and " : ", ") + extensions[i];
+    return text;
+}
+
+/// The picture class that the file's extension names; the error says which extensions there are.
+const PictureFormat& FormatFor(const Path& path) {
     const std::string extension = path.has_extension() ? path.extension().string().substr(1) : "";
-    for (const PictureFormat& format : TPicture::FileFormats())
-        if (SameText(format.extension, extension)) return format.create();
-    throw EInvalidGraphic("Unknown picture file extension (." + extension + ")");
+    static const std::vector<PictureFormat> formats = TPicture::FileFormats();
+    for (const PictureFormat& format : formats)
+        if (SameText(format.extension, extension)) return format;
+    const std::string what = extension.empty() ? "\"" + path.string() + "\" has no picture file extension"
+                                               : "Unknown picture file extension (." + extension + ")";
+    throw EInvalidGraphic(what + ". picture-convert reads and writes " + KnownExtensions() +
+                          " files; image-convert takes the other formats.");
 }
 
 int Convert(int argc, char** argv) {
@@ -31,10 +48,13 @@ int Convert(int argc, char** argv) {
         frame = *number;
         first = 3;
     } else if (argc != 3) {
-        std::fprintf(stderr, "usage: picture-convert [--frame N] IN OUT\n");
+        picture::RegisterPictureFormats();
+        std::fprintf(stderr, "usage: picture-convert [--frame N] IN OUT\nIN and OUT are %s files.\n",
+                     KnownExtensions().c_str());
         return 2;
     }
     picture::RegisterPictureFormats();
+    FormatFor(argv[first]);
     TPicture input;
     input.LoadFromFile(argv[first]);
     const TGraphic* source = input.Graphic();
@@ -49,7 +69,7 @@ int Convert(int argc, char** argv) {
         source = &composed;
     }
     const Path output = argv[first + 1];
-    const std::unique_ptr<TGraphic> made = GraphicFor(output);
+    const std::unique_ptr<TGraphic> made = FormatFor(output).create();
     TGraphic& target = *made;
     // Picture classes convert to and from bitmaps, not into one another.
     if (typeid(*source) != typeid(target) && dynamic_cast<const TBitmap*>(source) == nullptr) {

@@ -1,5 +1,5 @@
 // Publishes a project file with the default options, or saves it again as the program does, to check publishing
-// and saving without a window.
+// and saving without a window. Without OUT.swf and --save, the player is PROJECT.swf beside the project.
 
 #include <cstdio>
 #include <cstring>
@@ -31,9 +31,11 @@ std::optional<Request> ParseArguments(int argc, char** argv) {
             return std::nullopt;
         }
     }
-    const bool has_work = request.player != nullptr || request.saved != nullptr;
-    if (request.project == nullptr || !has_work || (request.copy_media && request.saved == nullptr))
-        return std::nullopt;
+    if (request.project == nullptr || (request.copy_media && request.saved == nullptr)) return std::nullopt;
+    // The player's play list or page would take the project's place.
+    const std::string extension = std::filesystem::path(request.project).extension().string();
+    const bool takes_player_name = extension == ".swf" || extension == ".xml" || extension == ".html";
+    if (request.player == nullptr && request.saved == nullptr && takes_player_name) return std::nullopt;
     return request;
 }
 
@@ -49,7 +51,11 @@ int main(int argc, char** argv) {
     using namespace reelpost;
     const std::optional<Request> request = ParseArguments(argc, argv);
     if (!request) {
-        std::fputs("usage: publish-project PROJECT.qrl [OUT.swf] [--save OUT.qrl [--copy-media]]\n", stderr);
+        std::fputs(
+            "usage: publish-project PROJECT.qrl [OUT.swf] [--save OUT.qrl [--copy-media]]\n"
+            "Publishes to OUT.swf, or to PROJECT.swf beside the project when neither OUT.swf nor --save is "
+            "given.\n",
+            stderr);
         return 2;
     }
     try {
@@ -58,7 +64,11 @@ int main(int argc, char** argv) {
         int status = 0;
         if (request->saved != nullptr)
             status |= Report(app::SaveProjectFile(*project, request->saved, request->copy_media));
-        if (request->player != nullptr) status |= Report(app::PublishPlayer(*project, request->player, {}).Failures);
+        if (request->player != nullptr || request->saved == nullptr) {
+            const Path player =
+                request->player != nullptr ? Path(request->player) : Path(request->project).replace_extension(".swf");
+            status |= Report(app::PublishPlayer(*project, player, {}).Failures);
+        }
         return status;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "publish-project: %s\n", error.what());

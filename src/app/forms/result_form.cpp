@@ -49,7 +49,7 @@ TFormResult::~TFormResult() = default;
 void TFormResult::Fill(const Publication& publication) {
     std::error_code missing;
     const bool published = std::filesystem::exists(publication.FPublishedSwf, missing);
-    const bool without_videos = published && publication.VideoCount == 0;
+    const bool without_videos = published && publication.Listed.empty();
     const bool complete = published && publication.Failures.empty() && !without_videos;
     ui_->ImageFinished->setVisible(complete);
     ui_->imageNull->setVisible(!complete);

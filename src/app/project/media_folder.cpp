@@ -81,6 +81,18 @@ bool IsExistingFile(std::u16string_view path) {
     return fs::is_regular_file(ToPath(path), absent);
 }
 
+FailedFiles MissingPosters(const VideoList& videos, std::string_view consequence) {
+    FailedFiles missing;
+    for (const TVideoItem& video : videos) {
+        if (!video.Poster.empty() && !IsExistingFile(video.Poster)) {
+            missing.push_back({ToPath(video.Poster), "The poster \"" + ToUtf8(video.Poster) + "\" of \"" +
+                                                         ToUtf8(video.Title) +
+                                                         "\" is missing: " + std::string(consequence)});
+        }
+    }
+    return missing;
+}
+
 MediaFolder::MediaFolder(Path folder, const VideoList& videos, const std::vector<Path>& other_outputs)
     : folder_(std::move(folder)) {
     std::map<Path, size_t> known;
@@ -180,7 +192,9 @@ FailedFiles MediaFolder::CopyDue(const std::vector<const Copy*>& due, const Path
 
     FailedFiles failures;
     for (const Copy* copy : due) {
-        const auto check = [&](TFileStream& source) { CheckPublishable(source, copy->source); };
+        const auto check = [&](TFileStream& source) {
+            CheckPublishable(source, copy->source, staging ? "is not copied" : "is not published");
+        };
         try {
             CopyFileAtomically(copy->source, into / copy->name, advance, check);
         } catch (const ENotPublishable& error) {

@@ -12,6 +12,9 @@ namespace reelpost::app {
 Path ToPath(std::u16string_view text);
 bool IsExistingFile(std::u16string_view path);
 
+/// A failure for each poster that a video names and that does not exist, followed by its `consequence`.
+FailedFiles MissingPosters(const VideoList& videos, std::string_view consequence);
+
 /// The folder that receives copies of a list's videos and existing posters.
 ///
 /// Each copy has its file's name unless another file has the better claim: one that already lies in the folder,

@@ -39,12 +39,12 @@ MediaKind DetectMediaKind(ByteSpan head) {
     return MediaKind::kNone;
 }
 
-void CheckPublishable(TFileStream& file, const Path& path) {
+void CheckPublishable(TFileStream& file, const Path& path, std::string_view refused) {
     std::array<uint8_t, kHeadSize> head;
     const size_t count = file.Read(head.data(), head.size());
     if (DetectMediaKind({head.data(), count}) != MediaKind::kNone) return;
-    throw ENotPublishable("\"" + path.string() +
-                          "\" is not published: it is neither an MP4 or FLV video nor a JPEG, PNG or GIF picture.");
+    throw ENotPublishable("\"" + path.string() + "\" " + std::string(refused) +
+                          ": it is neither an MP4 or FLV video nor a JPEG, PNG or GIF picture.");
 }
 
 bool IsPublishable(const Path& path) {

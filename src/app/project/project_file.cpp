@@ -1,5 +1,7 @@
 #include "app/project/project_file.h"
 
+#include <unistd.h>
+
 #include "app/project/color_text.h"
 #include "app/project/media_folder.h"
 #include "app/project/option_value.h"
@@ -98,22 +100,79 @@ void FinishInterruptedSaves(const Path& folder) {
     });
 }
 
+/// The folder that the project goes into exists, and takes new files. An error names the project file, not the
+/// temporary names that its parts are built under.
+void PrepareFolderOf(const Path& project) {
+    const Path folder = AbsolutePath(project).parent_path();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!error && !std::filesystem::is_directory(folder, error))
+        error = std::make_error_code(std::errc::not_a_directory);
+    if (!error && ::access(folder.c_str(), W_OK | X_OK) != 0) error = std::error_code(errno, std::generic_category());
+    if (error) throw EFCreateError(FileErrorMessage("Cannot create file", project, error.value()));
+}
+
+/// Runs `work` on the folder of new copies in `folder`: an error that names it, or anything in it, names the media
+/// folder instead, which the user knows.
+void NamingTheFolder(const Path& media_folder, const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const EStreamError& error) {
+        std::string message = error.what();
+        const std::string temporary = (media_folder.parent_path() / ".reelpost-").string();
+        constexpr size_t kNumberAndSuffix = 8 + std::string_view(".tmp").size();
+        for (size_t at = message.find(temporary); at != std::string::npos; at = message.find(temporary, at)) {
+            message.replace(at, temporary.size() + kNumberAndSuffix, media_folder.string());
+        }
+        if (dynamic_cast<const EWriteError*>(&error)) throw EWriteError(message);
+        if (dynamic_cast<const EFCreateError*>(&error)) throw EFCreateError(message);
+        if (dynamic_cast<const EReadError*>(&error)) throw EReadError(message);
+        if (dynamic_cast<const EFOpenError*>(&error)) throw EFOpenError(message);
+        throw EStreamError(message);
+    }
+}
+
+/// The new folder of copies holds one of `file`.
+bool IsCopied(const MediaFolder& media, const TemporaryFolder& staging, const std::u16string& file) {
+    const std::string name = media.NameOf(file);
+    std::error_code absent;
+    return !name.empty() && std::filesystem::is_regular_file(staging.Name() / name, absent);
+}
+
 }  // namespace
 
 FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_media,
                             const ProgressHandler& on_progress) {
     const Path media_folder = MediaFolderOf(path), folder = media_folder.parent_path();
     const std::string media_name = media_folder.filename();
-    std::error_code reported_by_the_writes;
-    std::filesystem::create_directories(copy_media ? folder : media_folder, reported_by_the_writes);
+    PrepareFolderOf(path);
     FinishInterruptedSaves(folder);
 
     // The old project and its copies stay whole until the new file is in place, and the new copies are complete
     // before that. The folders change places afterwards, in one step.
     const MediaFolder media(media_folder, copy_media ? project.Videos : VideoList{}, {});
     std::optional<TemporaryFolder> staging;
-    FailedFiles failures;
-    if (copy_media) failures = media.CopyFilesInto(staging.emplace(folder).Name(), on_progress);
+    FailedFiles failures = MissingPosters(project.Videos, "the project does not name it.");
+    if (copy_media) {
+        NamingTheFolder(media_folder, [&] {
+            staging.emplace(folder);
+            FailedFiles uncopied = media.CopyFilesInto(staging->Name(), on_progress);
+            for (FailedFile& failure : uncopied) {
+                if (!failure.reason.ends_with('.')) failure.reason += '.';
+                failure.reason += IsCopied(media, *staging, ToUtf16(failure.file.string()))
+                                      ? " The project keeps its earlier copy."
+                                      : " The project names it where it is.";
+            }
+            failures.insert(failures.begin(), uncopied.begin(), uncopied.end());
+        });
+    } else {
+        for (const TVideoItem& video : project.Videos) {
+            if (!IsExistingFile(video.File)) {
+                failures.push_back({ToPath(video.File),
+                                    "\"" + ToUtf8(video.File) + "\" is missing. The project names it where it was."});
+            }
+        }
+    }
 
     XmlNode root("config");
     root.SetString("Version", "1.0");
@@ -122,10 +181,9 @@ FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_
     // A name such as "Q: answers" would read back as a drive.
     const Path stored_folder = HasDriveLetter(ToUtf16(media_name)) ? Path(".") / media_name : Path(media_name);
     const auto stored_path = [&](const std::u16string& file) {
-        if (copy_media) {
-            const std::string name = media.NameOf(file);
-            return name.empty() ? name : WebText(ToUtf16((stored_folder / name).string()));
-        }
+        // A file that could not be copied keeps its own path, which opens wherever the project goes on this system.
+        if (copy_media && IsCopied(media, *staging, file))
+            return WebText(ToUtf16((stored_folder / media.NameOf(file)).string()));
         std::string stored = WebText(file);
         if (stored != ToUtf8(file)) {
             failures.push_back({ToPath(file), "\"" + stored +
@@ -137,7 +195,9 @@ FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_
     WriteItems(project.Videos, stored_path, root.AddChild("items"));
     const std::string content = FormatXml(root);
     if (staging) {
-        WriteFileAtomically(staging->Name() / kOwnerFile, AsBytes(OwnerRecord(path, content)), Durability::kCached);
+        NamingTheFolder(media_folder, [&] {
+            WriteFileAtomically(staging->Name() / kOwnerFile, AsBytes(OwnerRecord(path, content)), Durability::kCached);
+        });
     }
     WriteFileAtomically(path, AsBytes(content));
     if (staging) {
@@ -148,6 +208,7 @@ FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_
             staging->Keep();
             throw;
         }
+        std::error_code reported_by_the_writes;
         std::filesystem::remove(media_folder / kOwnerFile, reported_by_the_writes);
     }
     return failures;

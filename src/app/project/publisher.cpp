@@ -43,24 +43,38 @@ public:
         : project_(project), options_(options), result_(result), on_progress_(on_progress) {}
 
     void WritePlayer() const {
+        // As the play list's folder is made, with all that is missing on the way; a folder that cannot be made
+        // shows in the error of the player written into it.
+        CreateFolder(Folder());
         RemoveStaleTemporaries(Folder());
         WriteFileAtomically(result_.FPublishedSwf, BuildPlayerSwf(project_.CurrentStyle(), on_progress_),
                             options_.Safety, kInFolder);
     }
 
+    /// The play list names only the copies that the folder holds, so that the page asks for nothing that is not there.
     void WritePlaylistXml() {
         const std::string prefix = options_.Subfolder.empty() ? "" : ToUtf8(options_.Subfolder) + "/";
-        const MediaFolder media(RealFolder(Folder(), Path(prefix).relative_path()), project_.Videos,
+        const Path folder = RealFolder(Folder(), Path(prefix).relative_path());
+        const MediaFolder media(folder, project_.Videos,
                                 {result_.FPublishedSwf, result_.FPublishedXml, result_.FPublishedHtml});
         result_.Failures = media.CopyFiles(on_progress_);
-        result_.VideoCount = project_.Videos.size();
+        const FailedFiles missing = MissingPosters(project_.Videos, "the player shows none.");
+        result_.Failures.insert(result_.Failures.end(), missing.begin(), missing.end());
+        const auto copy_of = [&](const std::u16string& file) {
+            const std::string name = file.empty() ? "" : media.NameOf(file);
+            std::error_code absent;
+            return !name.empty() && std::filesystem::is_regular_file(folder / name, absent) ? prefix + name : "";
+        };
 
         XmlNode list("videolist");
-        for (const TVideoItem& item : project_.Videos) {
-            const std::string poster = item.Poster.empty() ? "" : media.NameOf(item.Poster);
+        for (size_t i = 0; i < project_.Videos.size(); ++i) {
+            const TVideoItem& item = project_.Videos[i];
+            const std::string file = copy_of(item.File);
+            if (file.empty()) continue;
+            result_.Listed.push_back(i);
             XmlNode& video = list.AddChild("video");
-            video.AddChild("file").SetText(prefix + media.NameOf(item.File));
-            video.AddChild("image").SetText(poster.empty() ? "" : prefix + poster);
+            video.AddChild("file").SetText(file);
+            video.AddChild("image").SetText(copy_of(item.Poster));
             video.AddChild("title").SetText(WebText(item.Title));
             video.AddChild("description").SetText(WebText(item.Description));
         }
@@ -101,8 +115,19 @@ std::string Publication::EmbedCode() const {
     return MakeEmbedCode(FPublishedSwf, FPublishedWidth, FPublishedHeight, SupportHtml5);
 }
 
+std::string CheckSubfolder(std::u16string_view subfolder) {
+    // "\\" separates in a name typed on Windows, and a browser takes it for "/" in an address.
+    const std::u16string steps = ReplaceAll(subfolder, u"\\", u"/");
+    const bool climbs = std::ranges::any_of(Split(steps, u'/'), [](std::u16string_view step) { return step == u".."; });
+    if (!steps.starts_with(u'/') && !HasDriveLetter(steps) && !climbs) return {};
+    return "The sub-folder \"" + ToUtf8(subfolder) +
+           "\" lies outside the player's folder. Name a folder inside it, such as \"videos\", without \"..\" "
+           "and without a leading \"/\".";
+}
+
 Publication PublishPlayer(const Project& project, const Path& swf, const PublishOptions& options,
                           const ProgressHandler& on_progress) {
+    if (const std::string refusal = CheckSubfolder(options.Subfolder); !refusal.empty()) throw EInOutError(refusal);
     const StyleSizes sizes = CollectStyleOptions(project.CurrentStyle());
     const Path player = std::filesystem::absolute(swf);
     Publication result{.FPublishedSwf = player,

@@ -26,16 +26,21 @@ struct Publication {
     int FPublishedWidth = 1;
     int FPublishedHeight = 1;
     bool SupportHtml5 = false;
-    /// The videos that its play list names.
-    size_t VideoCount = 0;
+    /// The places in the project's list of the videos that its play list names, in order.
+    std::vector<size_t> Listed;
     /// The media, page or start-up script that are missing from it.
     FailedFiles Failures;
 
     std::string EmbedCode() const;
 };
 
+/// Empty when the sub-folder lies inside the player's folder, else why it does not: the copies must go where the
+/// page is uploaded.
+std::string CheckSubfolder(std::u16string_view subfolder);
+
 /// Writes the player at `swf`, and beside it the play list, the media, the scripts and the page.
-/// Throws when the player, the play list or a library script cannot be written. No earlier file is ever left damaged.
+/// Throws when the sub-folder leaves the player's folder, or the player, the play list or a library script cannot be
+/// written. No earlier file is ever left damaged.
 [[nodiscard]] Publication PublishPlayer(const Project& project, const Path& swf, const PublishOptions& options,
                                         const ProgressHandler& on_progress = {});
 

@@ -1,5 +1,6 @@
 #include "image/io/ffmpeg_handles.h"
 
+#include <mutex>
 #include <utility>
 
 namespace reelpost::image {
@@ -26,7 +27,13 @@ constexpr char kMediaContainers[] =
 
 }  // namespace
 
+void SilenceFfmpegLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
 int OpenLocalMediaFile(AVFormatContext*& opened, const std::string& file_name) {
+    SilenceFfmpegLog();
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", kMediaContainers, 0);

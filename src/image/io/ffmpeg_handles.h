@@ -31,6 +31,10 @@ using FramePtr = std::unique_ptr<AVFrame, FfmpegDeleter<av_frame_free>>;
 using PacketPtr = std::unique_ptr<AVPacket, FfmpegDeleter<av_packet_free>>;
 using ScalerPtr = std::unique_ptr<SwsContext, FfmpegDeleter<FreeFfmpegScaler>>;
 
+/// Keeps the libraries' own log lines out of the program's output: each failure reaches its caller, who says it in
+/// the program's words. Called before any use of the libraries.
+void SilenceFfmpegLog();
+
 /// Opens a local media file through the file protocol alone, whatever its name says, and only with a container that
 /// holds its streams itself: lists and playlists, which would go on to open whatever they name, are refused.
 /// Answers `avformat_open_input`'s result; `opened` is set on success.

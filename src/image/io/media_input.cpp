@@ -12,6 +12,7 @@ namespace reelpost::image {
 
 void RegisterDevicesOnce() {
     static std::once_flag once;
+    SilenceFfmpegLog();
     std::call_once(once, [] { avdevice_register_all(); });
 }
 

@@ -14,6 +14,7 @@ MediaWriter::~MediaWriter() {
 }
 
 bool MediaWriter::Open(const GraphPlan& plan, const MediaInput* video_input, const MediaInput* audio_input) {
+    SilenceFfmpegLog();
     file_name_ = plan.capture_file;
     partial_name_ = file_name_ + ".partial";
     const char* muxer = plan.writer == GraphPlan::Writer::kAvi ? "avi" : "asf";

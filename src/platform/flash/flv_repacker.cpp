@@ -8,6 +8,7 @@ extern "C" {
 
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/base/exception.h"
 #include "platform/base/scope_exit.h"
@@ -141,6 +142,9 @@ VideoContainer DetectContainer(const Path& file) {
 }
 
 void RepackAsFlv(const Path& source, const Path& target, int64_t size_limit, std::stop_token stop) {
+    // A damaged video has the libraries log line after line; the failure itself comes back as an error.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
     // The format is named, so that a file cannot pose as a play list and have other files or hosts opened.
     const VideoContainer container = DetectContainer(source);
     const AVInputFormat* format = av_find_input_format(container == VideoContainer::kFlv ? "flv" : "mp4");

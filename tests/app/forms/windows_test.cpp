@@ -721,7 +721,7 @@ TEST(ResultWindow, ListsWhatThatPublishWroteAndNamesWhatFailed) {
                             .FPublishedXml = folder / "site/player.xml",
                             .FPublishedSubfolder = u"videos",
                             .SupportHtml5 = false,
-                            .VideoCount = 1};
+                            .Listed = {0}};
     TFormResult result;
     const auto rows = [&] {
         auto& list = *result.findChild<unicode::TUniListView*>("ListViewFiles");

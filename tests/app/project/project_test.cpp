@@ -109,7 +109,9 @@ TEST_F(Publishing, GivesFilesOfOneNameDistinctCopiesAndNeverOverwritesASource) {
     Add("b/../a/clip.mp4", "first");
     Add("site/clip.mp4", "resident");
     Add("a/player.xml", "misnamed");
-    ASSERT_THAT(Publish({.Subfolder = u"", .SupportHtml5 = false}), IsEmpty());
+    EXPECT_THAT(
+        Publish({.Subfolder = u"", .SupportHtml5 = false}),
+        ElementsAre(Field(&FailedFile::reason, HasSubstr("The poster \"/missing.png\" of \"clip\" is missing"))));
     EXPECT_EQ(PlayList(),
               "clip-2.mp4|poster.png|clip|clip.mp4\nclip-3.mp4||clip|clip.mp4\nclip-2.mp4||clip|clip.mp4\n"
               "clip.mp4||clip|clip.mp4\nplayer-2.xml||player|player.xml\n");
@@ -166,7 +168,8 @@ TEST_F(Publishing, ReportsWhatFailedAndKeepsEarlierFilesWhole) {
         const auto reason = [](const char* text) { return testing::Field(&FailedFile::reason, HasSubstr(text)); };
         EXPECT_THAT(Publish(), ElementsAre(reason("videos/big.mp4"), reason("/gone.flv"), reason("player.html")));
     }
-    EXPECT_THAT(PlayList(), HasSubstr("videos/gone.flv"));
+    // The old copy of the video that did not fit stays listed; the one that is gone is not.
+    EXPECT_EQ(PlayList(), "videos/big.mp4||big|big.mp4\n");
     EXPECT_EQ(folder.Read("site/videos/big.mp4"), Video("small"));
     {
         const test::FileSizeLimit full(100);
@@ -196,6 +199,105 @@ TEST_F(Publishing, AProjectSavedWithCopiesCanBeMovedSavedAgainAndPublished) {
     EXPECT_EQ(folder.Read("site/player.swf"), player);
     EXPECT_EQ(PlayList(), list);
     EXPECT_EQ(folder.Read("site/videos/日本 \"&<😀\\.mp4"), Video("video"));
+}
+
+TEST_F(Publishing, NamesInTheSavedProjectAndThePlayListOnlyFilesThatExist) {
+    Add("a/clip.mp4", "video").Poster = File("a/poster.png", Picture("poster"));
+    project.Videos.push_back(InitVideoItem(File("a/vp9.webm", "\x1A\x45\xDF\xA3 webm")));
+    project.Videos.back().Poster = File("a/fake.jpg", "not a picture");
+    project.Videos.push_back(InitVideoItem(ToUtf16((folder / "a/gone.mp4").string())));
+    Add("a/third.mp4", "third").Poster = ToUtf16((folder / "a/lost.png").string());
+    const auto reasons = [](const FailedFiles& failures) {
+        std::vector<std::string> texts;
+        for (const FailedFile& failure : failures) texts.push_back(failure.reason);
+        return texts;
+    };
+    // Each stored path, resolved as Python would from the project's folder, and whether a file is there.
+    const auto stored = [&](const Path& project_file) {
+        const char* script =
+            "import os, sys, xml.etree.ElementTree as x\n"
+            "for i in x.parse(sys.argv[1]).getroot().find('items'):\n"
+            "  for a in ('StrFile', 'StrImage'):\n"
+            "    p = i.get(a)\n"
+            "    if p: print(a, p, os.path.isfile(os.path.join(os.path.dirname(sys.argv[1]), p)))";
+        return test::OutputOf({"python3", "-X", "utf8", "-c", script, project_file});
+    };
+
+    const std::string a = (folder / "a").string();
+    EXPECT_THAT(reasons(SaveProjectFile(project, folder / "p/demo.qrl", true)),
+                ElementsAre(HasSubstr("vp9.webm\" is not copied"), HasSubstr("fake.jpg\" is not copied"),
+                            HasSubstr("gone.mp4\". No such file or directory. The project names it where it is."),
+                            StartsWith("The poster \"" + a + "/lost.png\" of \"third\" is missing")));
+    EXPECT_EQ(stored(folder / "p/demo.qrl"),
+              "StrFile demo_files/clip.mp4 True\nStrImage demo_files/poster.png True\n"
+              "StrFile " +
+                  a + "/vp9.webm True\nStrImage " + a +
+                  "/fake.jpg True\n"
+                  "StrFile " +
+                  a + "/gone.mp4 False\nStrFile demo_files/third.mp4 True\n");
+    // Saved again where it is, and published, it still finds each.
+    const Project reopened = *LoadProjectFile(folder / "p/demo.qrl");
+    EXPECT_EQ(reopened.Videos.at(1).File, ToUtf16(a + "/vp9.webm"));
+    EXPECT_THAT(SaveProjectFile(reopened, folder / "p/demo.qrl", true), testing::SizeIs(3));
+    EXPECT_EQ(stored(folder / "p/demo.qrl"),
+              "StrFile demo_files/clip.mp4 True\nStrImage demo_files/poster.png True\n"
+              "StrFile " +
+                  a + "/vp9.webm True\nStrImage " + a +
+                  "/fake.jpg True\n"
+                  "StrFile " +
+                  a + "/gone.mp4 False\nStrFile demo_files/third.mp4 True\n");
+
+    project = reopened;
+    EXPECT_THAT(reasons(PublishPlayer(project, folder / "site/player.swf", {}).Failures),
+                ElementsAre(HasSubstr("vp9.webm\" is not published"), HasSubstr("fake.jpg\" is not published"),
+                            HasSubstr("gone.mp4\". No such file")));
+    EXPECT_EQ(PlayList(), "videos/clip.mp4|videos/poster.png|clip|clip.mp4\nvideos/third.mp4||third|third.mp4\n");
+
+    // Without copies the media folder is not made, and what is missing is said.
+    EXPECT_THAT(reasons(SaveProjectFile(project, folder / "q/demo.qrl", false)),
+                ElementsAre(StartsWith("\"" + a + "/gone.mp4\" is missing")));
+    EXPECT_FALSE(std::filesystem::exists(folder / "q/demo_files"));
+}
+
+TEST_F(Publishing, ErrorsNameTheUsersFilesAndNeverATemporaryOne) {
+    Add("a/clip.mp4", std::string(1 << 20, 'x'));
+    folder.Write("file", "");
+    const auto message_of = [](const auto& work) {
+        try {
+            work();
+        } catch (const EStreamError& error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    };
+    const std::string under_a_file = folder.Write("file", "").string() + "/demo.qrl";
+    EXPECT_EQ(message_of([&] { static_cast<void>(SaveProjectFile(project, under_a_file, true)); }),
+              "Cannot create file \"" + under_a_file + "\". Not a directory");
+    const test::FileSizeLimit nearly_full(500000);
+    EXPECT_EQ(message_of([&] { static_cast<void>(SaveProjectFile(project, folder / "p/demo.qrl", true)); }),
+              "Cannot write file \"" + (folder / "p/demo_files/clip.mp4").string() + "\". File too large");
+}
+
+TEST_F(Publishing, RefusesASubfolderOutsideThePlayersFolderAndMakesTheFoldersThatAreMissing) {
+    Add("a/clip.mp4", "video");
+    for (const std::u16string_view outside : {u"../escaped", u"/tmp/x", u"a/../../b", u"..", u"..\\x", u"C:\\x"}) {
+        EXPECT_THAT(CheckSubfolder(outside), HasSubstr("lies outside the player's folder")) << ToUtf8(outside);
+        EXPECT_THROW(static_cast<void>(
+                         PublishPlayer(project, folder / "refused/player.swf", {.Subfolder = std::u16string(outside)})),
+                     EInOutError);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "refused"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "escaped"));
+    for (const std::u16string_view inside : {u"videos", u"a/b", u"..a", u"a..b/c", u""})
+        EXPECT_EQ(CheckSubfolder(inside), "") << ToUtf8(inside);
+
+    ASSERT_THAT(PublishPlayer(project, folder / "new/deep/player.swf", {.Subfolder = u"a/b"}).Failures, IsEmpty());
+    EXPECT_EQ(folder.Read("new/deep/a/b/clip.mp4"), Video("video"));
+    // The tool publishes beside the project without a player's name.
+    ASSERT_THAT(SaveProjectFile(project, folder / "tool/demo.qrl", false), IsEmpty());
+    test::OutputOf({test::BuildFolder() / "tools/publish-project", folder / "tool/demo.qrl"});
+    EXPECT_TRUE(std::filesystem::exists(folder / "tool/demo.swf"));
+    EXPECT_EQ(folder.Read("tool/videos/clip.mp4"), Video("video"));
 }
 
 TEST(ProjectFile, ReadsAFileFromWindows) {

@@ -1,6 +1,7 @@
 #include "app/forms/main_form.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -22,6 +23,26 @@
 
 namespace reelpost::app {
 
+namespace {
+
+/// Names each video that the preview's play list lacks, and why.
+std::u16string LeftOutOfPreview(const Publication& preview, const VideoList& videos) {
+    std::u16string text;
+    for (size_t i = 0; i < videos.size(); ++i) {
+        if (std::ranges::find(preview.Listed, i) != preview.Listed.end()) continue;
+        const Path file = ToPath(videos[i].File);
+        const auto failure = std::ranges::find(preview.Failures, file, &FailedFile::file);
+        const std::u16string why = !IsExistingFile(videos[i].File)     ? LanguageTexts()(u"The file is missing.")
+                                   : failure != preview.Failures.end() ? ToUtf16(failure->reason)
+                                                                       : u"";
+        text += LanguageTexts()(u"The preview cannot show this video:") + u" " +
+                std::u16string(FileNameOf(videos[i].File)) + u". " + why + u"\n";
+    }
+    return std::u16string(Trim(text));
+}
+
+}  // namespace
+
 TFormMain::TFormMain() : ui_(std::make_unique<Ui_FormMain>()) {
     ui_->setupUi(this);
     SetCaption(kProductTitle);
@@ -34,6 +55,7 @@ TFormMain::TFormMain() : ui_(std::make_unique<Ui_FormMain>()) {
     LoadLanguageTexts(LanguageTexts());
     LoadStyles();
     dialogs_ = std::make_unique<Dialogs>(this);
+    saved_project_ = project_;
 }
 
 TFormMain::~TFormMain() {
@@ -106,6 +128,18 @@ bool TFormMain::event(QEvent* event) {
     return TUniForm::event(event);
 }
 
+void TFormMain::closeEvent(QCloseEvent* event) {
+    // A save or publish in progress finishes first.
+    if (generating_) return event->ignore();
+    if (project_ != saved_project_ &&
+        MessageDlg({u"The project has changed since it was last saved. Are you sure to exit without saving it?",
+                    mtInformation,
+                    {mrYes, mrNo, mrCancel}}) != mrYes) {
+        return event->ignore();
+    }
+    TUniForm::closeEvent(event);
+}
+
 void TFormMain::FormActivate() {
     if (std::exchange(first_activate_, false) && ReadRegBool(kShowDialogSetting, true))
         AddVideos(dialogs_->picker->Pick());
@@ -138,6 +172,7 @@ void TFormMain::SetProject(Project project) {
     // First, since it fails on a value that is no number, and the old project must then stay whole.
     FillPropertyTree(project.CurrentStyle(), *ui_->VPTStyle);
     project_ = std::move(project);
+    saved_project_ = project_;
     ShowStyle();
     ClearVideoItem();
     ui_->EditImage->SetText({});
@@ -203,6 +238,7 @@ void TFormMain::SaveProjectAs() {
     FailedFiles failures;
     Generate([&](const ProgressHandler& progress) {
         failures = SaveProjectFile(project_, ToPath(dialog.FileName()), dialog.CopyMedia(), progress);
+        saved_project_ = project_;
     });
     if (!failures.empty()) MessageDlg(DescribeFailures(failures), mtError);
 }
@@ -236,7 +272,12 @@ void TFormMain::RefreshPreview() {
     Generate([this, first](const ProgressHandler& progress) {
         const Publication preview = PublishPreview(project_, GetAppDataFolder(), progress);
         ui_->FlashStyle->resize(preview.FPublishedWidth, preview.FPublishedHeight);
-        ui_->FlashStyle->FlashVars = first ? u"startVideo=" + ToUtf16(std::to_string(*first)) : u"";
+        // The play list holds only the videos that could be copied.
+        const auto listed = first ? std::ranges::find(preview.Listed, *first) : preview.Listed.end();
+        ui_->FlashStyle->FlashVars = listed != preview.Listed.end()
+                                         ? u"startVideo=" + ToUtf16(std::to_string(listed - preview.Listed.begin()))
+                                         : u"";
+        ui_->FlashStyle->ShowRemarkOnLoad(QString::fromStdU16String(LeftOutOfPreview(preview, project_.Videos)));
         ui_->FlashStyle->SetMovie(ToUtf16(preview.FPublishedSwf.native()));
         CenterPreview();
     });

@@ -24,6 +24,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    /// Asks first when the project has changed since it was last opened or saved.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // main_form_controls.cpp: menus, tool bar and texts.
@@ -62,6 +64,8 @@ private:
 
     std::unique_ptr<Ui_FormMain> ui_;
     Project project_;
+    /// As last opened, saved or begun, to tell whether closing loses anything.
+    Project saved_project_;
     std::optional<VideoListEditor> video_list_;
     Publication last_publication_;
     std::unique_ptr<Dialogs> dialogs_;

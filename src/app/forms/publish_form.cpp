@@ -10,6 +10,12 @@ TFormPublish::TFormPublish(QWidget* owner) : TUniForm(owner), ui_(std::make_uniq
     ui_->setupUi(this);
     ui_->LblConvertVideo->SetPage(WebPage::kVideoConverter);
     LoadLanguageTexts(LanguageTexts());
+    ui_->BtnOk->OnClick = [this] {
+        const std::string refusal = CheckSubfolder(Options().Subfolder);
+        if (refusal.empty()) return;
+        SetModalResult(mrNone);
+        MessageDlg(ToUtf16(refusal), mtError);
+    };
 }
 
 TFormPublish::~TFormPublish() = default;

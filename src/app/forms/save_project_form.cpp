@@ -1,6 +1,7 @@
 #include "app/forms/save_project_form.h"
 
 #include "app/forms/form_parts.h"
+#include "app/project/media_folder.h"
 #include "platform/base/text.h"
 #include "ui_save_project_form.h"
 #include "unicode/controls/dialogs.h"
@@ -12,9 +13,12 @@ TFormSaveProject::TFormSaveProject(QWidget* owner) : TUniForm(owner), ui_(std::m
     LoadLanguageTexts(LanguageTexts());
     ui_->BtnBrowse->OnClick = [this] { Browse(); };
     ui_->BtnOk->OnClick = [this] {
-        if (!FileName().empty()) return;
-        SetModalResult(mrNone);
-        MessageDlg(u"Please select a file.", mtError);
+        if (FileName().empty()) {
+            SetModalResult(mrNone);
+            MessageDlg(u"Please select a file.", mtError);
+        } else if (!MayReplace(FileName())) {
+            SetModalResult(mrNone);
+        }
     };
 }
 
@@ -33,12 +37,21 @@ std::u16string TFormSaveProject::FileName() const { return std::u16string(Trim(u
 
 bool TFormSaveProject::CopyMedia() const { return ui_->ChkSaveFiles->isChecked(); }
 
+bool TFormSaveProject::MayReplace(const std::u16string& file) const {
+    std::error_code absent;
+    if (file == confirmed_ || !std::filesystem::exists(ToPath(file), absent)) return true;
+    return MessageDlg({u"\"" + file + u"\" already exists.\nDo you want to replace it?", mtWarning, {mrYes, mrNo}}) ==
+           mrYes;
+}
+
 void TFormSaveProject::Browse() {
     unicode::TSaveDialog dialog(this);
     dialog.Filter = u"XML Config File(*.qrl)|*.qrl";
     dialog.DefaultExt = u"qrl";
     dialog.Options = {unicode::ofOverwritePrompt, unicode::ofNoReadOnlyReturn};
-    if (dialog.Execute()) ui_->EditFile->SetText(dialog.FileName);
+    if (!dialog.Execute()) return;
+    ui_->EditFile->SetText(dialog.FileName);
+    confirmed_ = FileName();
 }
 
 }  // namespace reelpost::app

@@ -21,7 +21,12 @@ public:
 private:
     void Browse();
 
+    /// Whether the project may go to `file`: replacing a file that the save dialog did not confirm is asked first.
+    bool MayReplace(const std::u16string& file) const;
+
     std::unique_ptr<Ui_FormSaveProject> ui_;
+    /// The file whose replacing the save dialog confirmed.
+    std::u16string confirmed_;
 };
 
 }  // namespace reelpost::app

@@ -29,6 +29,8 @@ struct Project {
 
     TStyleRecord& CurrentStyle() { return Styles.at(StyleIndex); }
     const TStyleRecord& CurrentStyle() const { return Styles.at(StyleIndex); }
+
+    bool operator==(const Project&) const = default;
 };
 
 }  // namespace reelpost::app

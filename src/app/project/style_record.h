@@ -13,6 +13,8 @@ public:
     void StoreSlotText(std::u16string_view text);
     const std::u16string& SlotText() const { return text_; }
 
+    bool operator==(const Slot&) const = default;
+
 private:
     std::u16string text_;
 };
@@ -24,6 +26,8 @@ struct TStyleParam {
     Slot Name, Value, Type, Category, Caption, Default, Min, Max, EmbedChars, FontSize, Selection;
 
     ParamType Kind() const;
+
+    bool operator==(const TStyleParam&) const = default;
 };
 
 /// A style's options, in the order in which they are shown and written. The only store of the user's values.
@@ -34,6 +38,8 @@ struct TStyleRecord {
     /// The first parameter of that name, in any case.
     TStyleParam* Find(std::u16string_view name);
     const TStyleParam* Find(std::u16string_view name) const;
+
+    bool operator==(const TStyleRecord&) const = default;
 };
 
 /// Reads a skin's definitions. A root other than PARAMSXML gives a style without parameters.

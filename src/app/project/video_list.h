@@ -12,6 +12,8 @@ struct TVideoItem {
     std::u16string Description;
     /// Empty when there is none.
     std::u16string Poster;
+
+    bool operator==(const TVideoItem&) const = default;
 };
 
 /// A video titled and described by its file name.

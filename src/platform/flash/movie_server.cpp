@@ -89,10 +89,15 @@ void MovieServer::ServeMovieFile(QWebEngineUrlRequestJob* job, const Path& name)
         } catch (const EConvertError& error) {
             refusal = error.what();
         } catch (const std::exception&) {
-            // The movie learns that the request failed, and it is the one to tell the user of a missing file.
+            // The movie only learns that the request failed, and takes a missing file for one it cannot play.
+            std::error_code absent;
+            if (!std::filesystem::exists(folder / name, absent)) refusal = "The file is missing";
         }
-        QMetaObject::invokeMethod(this, [this, job, folder, name, playable, refusal] {
+        // Only a video is repacked.
+        const bool video = !playable.empty() && playable.filename() != name.filename();
+        QMetaObject::invokeMethod(this, [this, job, folder, name, playable, refusal, video] {
             if (!refusal.empty() && folder == folder_ && OnVideoRefused) OnVideoRefused(name, refusal);
+            if (video && folder == folder_ && OnVideoServed) OnVideoServed(name);
             if (!job) return;
             if (playable.empty()) return job->fail(QWebEngineUrlRequestJob::UrlNotFound);
             Reply(job, kPlainData, new QFile(playable));

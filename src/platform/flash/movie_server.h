@@ -26,6 +26,8 @@ public:
     /// Fired when the movie asks for a video that cannot be played here: its name within the movie's folder, and why.
     /// The movie only learns that it is missing.
     std::function<void(const Path& name, const std::string& reason)> OnVideoRefused;
+    /// Fired when the movie is given a video that it can play: its name within the movie's folder.
+    std::function<void(const Path& name)> OnVideoServed;
 
 private:
     void ServeMovieFile(QWebEngineUrlRequestJob* job, const Path& name);

@@ -50,6 +50,9 @@ MovieView::MovieView(QWidget* parent) : QWidget(parent), view_(std::make_unique<
     server_.OnVideoRefused = [this](const Path& name, const std::string& reason) {
         if (OnVideoRefused) OnVideoRefused(name, reason);
     };
+    server_.OnVideoServed = [this](const Path& name) {
+        if (OnVideoServed) OnVideoServed(name);
+    };
     profile_.setUrlRequestInterceptor(new NetworkBlocker(&profile_));
     SetUpPage();
     view_->setContextMenuPolicy(Qt::PreventContextMenu);

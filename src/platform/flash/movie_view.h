@@ -28,6 +28,8 @@ public:
     std::function<void()> OnStopped;
     /// As `MovieServer::OnVideoRefused`.
     std::function<void(const Path& name, const std::string& reason)> OnVideoRefused;
+    /// As `MovieServer::OnVideoServed`.
+    std::function<void(const Path& name)> OnVideoServed;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -50,6 +50,7 @@ TShockwaveFlash::TShockwaveFlash(QWidget* parent) : QWidget(parent) {
 }
 
 void TShockwaveFlash::ShowRemark(const QString& remark) {
+    if (remark != remark_.text() || !remark_.isVisible()) remark_shown_.start();
     remark_.setText(remark);
     remark_.setGeometry(0, 0, width(), remark_.heightForWidth(width()));
     remark_.setVisible(!remark.isEmpty());
@@ -69,7 +70,7 @@ void TShockwaveFlash::SetMovie(std::u16string movie) {
 void TShockwaveFlash::Reload() { load_timer_.start(); }
 
 void TShockwaveFlash::Load() {
-    ShowRemark({});
+    ShowRemark(std::exchange(remark_on_load_, {}));
     if (Trim(movie_).empty()) {
         if (view_) view_->Clear();
         return ShowNotice({});
@@ -91,6 +92,16 @@ bool TShockwaveFlash::StartEngine() {
     view_->OnStopped = [this] { ShowNotice("The player has stopped. It starts again with the next preview."); };
     view_->OnVideoRefused = [this](const Path& name, const std::string& reason) {
         if (OnVideoRefused) OnVideoRefused(name.u16string(), reason);
+    };
+    // A remark tells of a video or of the list; once the user has gone on to another video it no longer holds.
+    view_->OnVideoServed = [this](const Path&) {
+        constexpr qint64 kReadingMilliseconds = 6000;
+        if (!remark_.isVisible()) return;
+        const QString shown = remark_.text();
+        const qint64 left = std::max<qint64>(0, kReadingMilliseconds - remark_shown_.elapsed());
+        QTimer::singleShot(left, this, [this, shown] {
+            if (remark_.isVisible() && remark_.text() == shown) ShowRemark({});
+        });
     };
     return true;
 }

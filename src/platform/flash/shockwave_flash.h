@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
@@ -31,8 +32,11 @@ public:
     /// Returns at once; calls in quick succession cost one load.
     void Reload();
 
-    /// A line over the top of the movie, until the next load.
+    /// A line over the top of the movie, until the next load, or until the movie plays another video once the line
+    /// has been there long enough to be read.
     void ShowRemark(const QString& remark);
+    /// The remark that the next load shows, in place of none.
+    void ShowRemarkOnLoad(const QString& remark) { remark_on_load_ = remark; }
 
     /// Fired when the movie asks for a video that cannot be played here: its path within the movie's folder, and why.
     /// The movie only learns that the file is missing.
@@ -60,6 +64,8 @@ private:
     MovieView* view_ = nullptr;
     QString notice_;
     QLabel remark_{this};
+    QElapsedTimer remark_shown_;
+    QString remark_on_load_;
 };
 
 }  // namespace reelpost::inline platform

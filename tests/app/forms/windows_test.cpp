@@ -237,7 +237,7 @@ TEST_P(Windows, MainWindowKeepsAPosterOnCancelClearsItOnRequestAndForgetsItInANe
     Project project;
     for (const char* name : {"a.mp4", "b.mp4"}) {
         TVideoItem video;
-        video.File = ToUtf16((folder / name).native());
+        video.File = ToUtf16(folder.Write(name, "").native());
         video.Poster = ToUtf16((folder / (std::string(name) + ".png")).native());
         project.Videos.push_back(video);
     }
@@ -404,6 +404,80 @@ TEST(MainWindow, ShowsTheStyleOfAnOpenedProjectInTheBoxAndTheChooser) {
     EXPECT_EQ(chooser.SelectedImage(), 0);
 }
 
+TEST(MainWindow, AsksBeforeClosingWithChangesAndBeforeReplacingATypedProject) {
+    UseTemporaryHome();
+    const test::TempFolder folder;
+    Project project;
+    project.Videos.push_back(
+        InitVideoItem(ToUtf16(folder.Write("a.mp4", std::string("\0\0\0\024ftypisom", 12)).native())));
+    ASSERT_THAT(SaveProjectFile(project, folder / "eight.qrl", false), testing::IsEmpty());
+    const std::string saved = folder.Read("eight.qrl");
+    std::vector<std::string> asked;
+    TModalResult answer = mrNo;
+    const ScopedMessageHandler answering([&](const MessageRequest& request) {
+        asked.push_back(ToUtf8(request.text));
+        return answer;
+    });
+
+    TFormMain window;
+    window.show();
+    ChooseFileWhenAsked(folder / "eight.qrl");
+    window.findChild<QAbstractButton*>("btnOpenProject")->click();
+    // Opened and not changed since: nothing to lose.
+    EXPECT_TRUE(window.close());
+    EXPECT_THAT(asked, testing::IsEmpty());
+
+    window.show();
+    QTest::keyClicks(window.findChild<QLineEdit*>("EditTitle"), "x");
+    EXPECT_FALSE(window.close());
+    ASSERT_THAT(asked, testing::ElementsAre(testing::StartsWith("The project has changed since it was last saved.")));
+    EXPECT_TRUE(window.isVisible());
+
+    // A typed name of a file that exists is asked about; the one that the save dialog confirmed is not.
+    const auto save_as = [&](const Path& file, std::function<void(unicode::TUniForm&)> then) {
+        AnswerWhenAsked<unicode::TUniForm>([&, file, then](unicode::TUniForm& dialog) {
+            dialog.findChild<QLineEdit*>("EditFile")->setText(QString::fromStdString(file.native()));
+            dialog.findChild<QAbstractButton*>("BtnOk")->click();
+            then(dialog);
+        });
+        window.findChild<QAbstractButton*>("btnSaveProjectAs")->click();
+    };
+    asked.clear();
+    save_as(folder / "eight.qrl", [&](unicode::TUniForm& dialog) {
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.SetModalResult(mrCancel);
+    });
+    ASSERT_THAT(asked, testing::ElementsAre(testing::HasSubstr("eight.qrl\" already exists.")));
+    EXPECT_EQ(folder.Read("eight.qrl"), saved);
+    answer = mrYes;
+    save_as(folder / "eight.qrl", [](unicode::TUniForm&) {});
+    EXPECT_THAT(folder.Read("eight.qrl"), testing::HasSubstr("StrTitle=\"ax\""));
+    asked.clear();
+    save_as(folder / "new.qrl", [](unicode::TUniForm&) {});
+    EXPECT_TRUE(std::filesystem::exists(folder / "new.qrl"));
+    EXPECT_TRUE(window.close());
+    EXPECT_THAT(asked, testing::IsEmpty());
+}
+
+TEST(PublishDialog, RefusesASubfolderOutsideThePlayersFolder) {
+    std::string asked;
+    const ScopedMessageHandler answering([&](const MessageRequest& request) {
+        asked = ToUtf8(request.text);
+        return mrOk;
+    });
+    TFormPublish dialog;
+    dialog.show();
+    dialog.findChild<QLineEdit*>("EditSubfolder")->setText("../escaped");
+    dialog.findChild<QAbstractButton*>("BtnOk")->click();
+    EXPECT_THAT(asked, testing::HasSubstr("lies outside the player's folder"));
+    EXPECT_EQ(dialog.ModalResult(), mrNone);
+    asked.clear();
+    dialog.findChild<QLineEdit*>("EditSubfolder")->setText("media/videos");
+    dialog.findChild<QAbstractButton*>("BtnOk")->click();
+    EXPECT_EQ(asked, "");
+    EXPECT_EQ(dialog.ModalResult(), mrOk);
+}
+
 TEST(MainWindow, StartsThePlayersEngineOnceItHasBeenPainted) {
     if (!IsFlashAvailable()) GTEST_SKIP() << "The player cannot start here";
     UseTemporaryHome();
@@ -509,6 +583,14 @@ protected:
         test::Activate(window);
     }
 
+    /// The line over the player, when it shows one.
+    const QLabel* Remark() const {
+        for (const QLabel* label : flash.findChildren<QLabel*>()) {
+            if (label->isVisible()) return label;
+        }
+        return nullptr;
+    }
+
     const test::TempFolder folder;
     TFormMain window;
     const TShockwaveFlash& flash = *window.findChild<TShockwaveFlash*>("FlashStyle");
@@ -562,12 +644,7 @@ TEST_F(PreviewWindow, LetsAScreenReaderFollowTheFocusIntoThePlayingPreviewAndThr
 }
 
 TEST_F(PreviewWindow, SaysInThePreviewWhyAVideoCannotBeShownThere) {
-    const auto remark = [&]() -> const QLabel* {
-        for (const QLabel* label : flash.findChildren<QLabel*>()) {
-            if (label->isVisible()) return label;
-        }
-        return nullptr;
-    };
+    const auto remark = [&] { return Remark(); };
     // Pictures made from RGB come out of ffmpeg in 4:4:4, which browsers play and the preview cannot.
     OpenVideo(window, folder, "colours.mp4", {"-f", "lavfi", "-i", "testsrc"});
     ASSERT_TRUE(Eventually([&] { return remark() != nullptr; }));
@@ -584,12 +661,21 @@ TEST_F(PreviewWindow, SaysInThePreviewWhyAVideoCannotBeShownThere) {
     EXPECT_TRUE(Eventually([&] { return remark() == nullptr; }));
 }
 
-TEST_F(PreviewWindow, GoesOnFromAVideoItCannotShowToTheNext) {
-    // The first in 4:4:4, which the preview cannot show; auto switch is on in the style as it comes.
-    OpenVideos(window, folder,
-               {MakeVideo(folder, "colours.mp4", {"-f", "lavfi", "-i", "testsrc"}),
-                MakeVideo(folder, "red.mp4", {"-f", "lavfi", "-i", "color=red:320x180", "-pix_fmt", "yuv420p"}, 60)});
+TEST_F(PreviewWindow, GoesOnFromAVideoItCannotShowToTheNextAndSaysWhatItLeftOut) {
+    // One that is gone, one in 4:4:4, which the preview cannot show; auto switch is on in the style as it comes.
+    Project project;
+    for (const Path& video :
+         {folder / "gone.mp4", MakeVideo(folder, "colours.mp4", {"-f", "lavfi", "-i", "testsrc"}),
+          MakeVideo(folder, "red.mp4", {"-f", "lavfi", "-i", "color=red:320x180", "-pix_fmt", "yuv420p"}, 60)})
+        project.Videos.push_back(InitVideoItem(ToUtf16(video.native())));
+    ASSERT_THAT(SaveProjectFile(project, folder / "videos.qrl", false), testing::SizeIs(1));
+    ChooseFileWhenAsked(folder / "videos.qrl");
+    window.findChild<QAbstractButton*>("btnOpenProject")->click();
+    ASSERT_TRUE(Eventually([&] { return Remark() != nullptr; }));
+    EXPECT_EQ(Remark()->text().toStdString(), "The preview cannot show this video: gone.mp4. The file is missing.");
     EXPECT_TRUE(Eventually([&] { return IsNear(ScreenColor(flash, {100, 100}), Qt::red); }));
+    // Once the next video plays, what was said of the one before goes.
+    EXPECT_TRUE(Eventually([&] { return Remark() == nullptr; }));
 }
 
 TEST(MainWindow, NamesTheAddressOfHelpAndUpdatesWhenNoBrowserStarts) {

@@ -13,9 +13,10 @@
     "use strict";
 
     const DEFAULTS = {btnSize: 120, btnColor: "#333333", arrowColor: "#FFFFFF"};
-    // A movie whose options cannot be read waits for a click at first, goes on playing at the end of a video, and
-    // plays the video that an arrow leads to when the one before was playing.
-    const PLAY_DEFAULTS = {autoPlayOnStartup: false, autoPlayOnAutoSwitch: true, autoPlayOnManualSwitch: null};
+    // A movie whose options cannot be read waits for a click at first, goes on playing at the end of a video, plays
+    // the video that an arrow leads to when the one before was playing, and plays in the list's order.
+    const PLAY_DEFAULTS = {autoPlayOnStartup: false, autoPlayOnAutoSwitch: true, autoPlayOnManualSwitch: null,
+        randomPlay: false};
     const IDLE_MILLISECONDS = 2500;
     const SEEK_SECONDS = 5;
     const VOLUME_STEP = 0.1;
@@ -27,7 +28,8 @@
         emptyList: "There are no videos in the play list.",
         flv: "Browsers cannot play FLV videos. Convert this video to MP4 (H.264) and publish the player again.",
         unplayable: "This video cannot be played. Check that it was uploaded and that it is an MP4 (H.264) file.",
-        skipped: title => `Skipped “${title}”. `
+        missing: "This video is missing on the server. Upload it into the folder that the play list names.",
+        skipped: titles => `Skipped ${titles.map(title => `“${title}”`).join(", ")}. `
     };
 
     const SYMBOLS = {
@@ -87,6 +89,16 @@
     }
 
     const isFlv = url => /\.flv$/i.test(new URL(url, document.baseURI).pathname);
+
+    /** Whether the server has no such file, as far as it says. */
+    async function isMissing(url) {
+        try {
+            const response = await fetch(url, {method: "HEAD", cache: "no-cache"});
+            return response.status === 404 || response.status === 410;
+        } catch (error) {
+            return false;
+        }
+    }
 
     function playlistUrl(swf) {
         const url = new URL(swf, document.baseURI);
@@ -157,6 +169,11 @@
             this.clips = [];
             this.index = 0;
             this.direction = 1;
+            // The places in the list in playing order, and where in it the player is.
+            this.order = [];
+            this.place = 0;
+            // The videos skipped since one last played, with why.
+            this.skipped = [];
             this.hasButtons = options.btnSize > 0;
             this.options = options;
             this.video = $('<video playsinline preload="metadata" hidden>')[0];
@@ -198,6 +215,7 @@
             this.failed = new Set();
             $(this.video)
                 .on("play pause", () => this.update())
+                .on("playing", () => { this.skipped = []; })
                 .on("ended", () => this.step(1, this.playOptions.autoPlayOnAutoSwitch))
                 .on("error", () => this.skip())
                 .on("click", () => this.video.controls || this.play())
@@ -220,7 +238,23 @@
             if (this.clips.length === 0) return this.say(MESSAGES.emptyList);
             this.caption.add(this.video).prop("hidden", false);
             this.arrows.prop("hidden", this.clips.length < 2 || !this.hasButtons);
+            this.order = this.clips.map((clip, i) => i);
+            if (this.playOptions.randomPlay) this.shuffle();
+            this.index = this.order[0];
             this.step(0, this.playOptions.autoPlayOnStartup);
+        }
+
+        /**
+         * Random play goes through every video once in a new order before any plays again, and never plays one
+         * twice in a row.
+         */
+        shuffle() {
+            const last = this.order[this.order.length - 1];
+            for (let i = this.order.length - 1; i > 0; i--) {
+                const j = Math.floor(Math.random() * (i + 1));
+                [this.order[i], this.order[j]] = [this.order[j], this.order[i]];
+            }
+            if (this.order.length > 1 && this.order[0] === last) this.order.push(this.order.shift());
         }
 
         playsOnManualSwitch() {
@@ -228,13 +262,21 @@
             return option === null ? !this.video.paused : option;
         }
 
-        /** Moves through the list, whose ends are joined, past the videos that could not be played. */
+        /**
+         * Moves through the playing order, whose ends are joined, past the videos that could not be played. At the
+         * end of a random order a new one begins.
+         */
         step(offset, andPlay, notice = "") {
             const count = this.clips.length;
             if (offset !== 0) this.direction = Math.sign(offset);
-            this.index = (this.index + offset + count) % count;
-            while (this.failed.has(this.index) && this.failed.size < count)
-                this.index = (this.index + this.direction + count) % count;
+            const move = by => {
+                const next = this.place + by;
+                if (this.playOptions.randomPlay && next >= count) this.shuffle();
+                this.place = (next + count) % count;
+            };
+            move(offset);
+            while (this.failed.has(this.order[this.place]) && this.failed.size < count) move(this.direction);
+            this.index = this.order[this.place];
             const clip = this.clips[this.index];
             this.title.text(clip.title);
             this.description.text(clip.description);
@@ -247,12 +289,19 @@
         }
 
         /** Goes on to the next video when this one cannot be played; only the last one left stops the player. */
-        skip() {
-            const reason = isFlv(this.video.src) ? MESSAGES.flv : MESSAGES.unplayable;
-            this.failed.add(this.index);
+        async skip() {
+            const index = this.index, source = this.video.src;
+            const reason = isFlv(source) ? MESSAGES.flv : await isMissing(source) ? MESSAGES.missing
+                : MESSAGES.unplayable;
+            // The visitor may have gone on meanwhile.
+            if (index !== this.index || this.failed.has(index)) return;
+            this.failed.add(index);
             if (this.failed.size >= this.clips.length) return this.say(reason);
+            this.skipped.push({title: this.clips[index].title, reason: reason});
+            const reasons = [...new Set(this.skipped.map(skipped => skipped.reason))];
             // On in the direction that led here, so that Previous does not bring the visitor back.
-            this.step(this.direction, this.wantsToPlay, MESSAGES.skipped(this.clips[this.index].title) + reason);
+            this.step(this.direction, this.wantsToPlay,
+                MESSAGES.skipped(this.skipped.map(skipped => skipped.title)) + reasons.join(" "));
         }
 
         play() {

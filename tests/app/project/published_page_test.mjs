@@ -144,3 +144,35 @@ for (const style of ["Simplicity", "Traditional"]) {
         await page.close();
     });
 }
+
+it("plays randomly when the player's options ask, each video once before any again", async () => {
+    const names = [1, 2, 3, 4].map(i => `random-${i}.mp4`);
+    publish("random", names, WAITING + "<randomPlay>True</randomPlay>");
+    const page = await newPage(browser);
+    // A shuffle with this draws every card from the top: 1 2 3 4 becomes 2 3 4 1.
+    await page.addInitScript(() => { Math.random = () => 0; });
+    await page.goto(site + "random.html");
+    const played = [];
+    for (let i = 0; i < 5; i++) {
+        await until("the next video", async () => (await state(page)).file !== played.at(-1));
+        played.push((await state(page)).file);
+        await page.getByRole("button", {name: "Next video", exact: true}).click();
+    }
+    assert.deepEqual(played.slice(0, 4), ["random-2.mp4", "random-3.mp4", "random-4.mp4", "random-1.mp4"]);
+    assert.notEqual(played[4], played[3]);
+    await page.close();
+});
+
+it("names each video that it skipped, and says which are missing on the server", async () => {
+    publish("skips", ["unplayable-1.mp4", "unplayable-2.mp4", "skips-gone.mp4", "skips.mp4"],
+            "<autoPlayOnStartup>True</autoPlayOnStartup>");
+    fs.rmSync(path.join(folder, "videos", "skips-gone.mp4"));
+    const page = await newPage(browser);
+    await page.goto(site + "skips.html");
+    await shows(page, "skips.mp4", true);
+    assert.equal(await page.getByRole("status").textContent(),
+        "Skipped “日本 <&”, “unplayable-2.mp4”, “skips-gone.mp4”. This video cannot be played. Check that it was " +
+        "uploaded and that it is an MP4 (H.264) file. This video is missing on the server. Upload it into the " +
+        "folder that the play list names.");
+    await page.close();
+});

@@ -159,9 +159,10 @@ FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_
             FailedFiles uncopied = media.CopyFilesInto(staging->Name(), on_progress);
             for (FailedFile& failure : uncopied) {
                 if (!failure.reason.ends_with('.')) failure.reason += '.';
-                failure.reason += IsCopied(media, *staging, ToUtf16(failure.file.string()))
-                                      ? " The project keeps its earlier copy."
-                                      : " The project names it where it is.";
+                const std::u16string file = ToUtf16(failure.file.string());
+                failure.reason += IsCopied(media, *staging, file) ? " The project keeps its earlier copy."
+                                  : IsExistingFile(file)          ? " The project names it where it is."
+                                                                  : " The project names it where it was.";
             }
             failures.insert(failures.begin(), uncopied.begin(), uncopied.end());
         });

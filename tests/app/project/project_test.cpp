@@ -226,7 +226,7 @@ TEST_F(Publishing, NamesInTheSavedProjectAndThePlayListOnlyFilesThatExist) {
     const std::string a = (folder / "a").string();
     EXPECT_THAT(reasons(SaveProjectFile(project, folder / "p/demo.qrl", true)),
                 ElementsAre(HasSubstr("vp9.webm\" is not copied"), HasSubstr("fake.jpg\" is not copied"),
-                            HasSubstr("gone.mp4\". No such file or directory. The project names it where it is."),
+                            HasSubstr("gone.mp4\". No such file or directory. The project names it where it was."),
                             StartsWith("The poster \"" + a + "/lost.png\" of \"third\" is missing")));
     EXPECT_EQ(stored(folder / "p/demo.qrl"),
               "StrFile demo_files/clip.mp4 True\nStrImage demo_files/poster.png True\n"

@@ -698,6 +698,15 @@ TEST(PictureConvert, ConvertsByExtensionAndSaysWhyItCannot) {
     EXPECT_NE(refused.errors.find("Invalid GIF signature"), std::string::npos);
     EXPECT_EQ(test::RunCommand({tool, "--frame", "one", gif.string(), bmp.string()}).errors,
               "picture-convert: --frame takes a whole number, not \"one\"\n");
+    // The extensions that it takes, for a name that it does not.
+    for (const Path& name : {folder / "in.jpg", folder / "out.tif"}) {
+        const bool is_input = name.stem() == "in";
+        EXPECT_EQ(test::RunCommand({tool, is_input ? folder.Write("in.jpg", "").string() : gif.string(), name.string()})
+                      .errors,
+                  "picture-convert: Unknown picture file extension (" + name.extension().string() +
+                      "). picture-convert reads and writes .bmp, .gif and .png files; image-convert takes the other "
+                      "formats.\n");
+    }
 }
 
 }  // namespace

@@ -164,6 +164,12 @@ TEST_F(Frames, ImageConvertTakesAFrameOfAMediaFile) {
     const test::CommandResult failed = convert(Clip("h264.mp4") + "::30");
     EXPECT_EQ(failed.status, 1);
     EXPECT_THAT(failed.errors, testing::HasSubstr("Cannot load"));
+
+    // A damaged video has the libraries log line after line: the tool says only what it says itself.
+    std::string damaged = out.Read(Clip("h264.mp4"));
+    for (size_t at = damaged.size() / 2; at < damaged.size(); at += 50) damaged[at] = static_cast<char>(~damaged[at]);
+    const test::CommandResult quiet = convert(out.Write("damaged.mp4", damaged).string() + "::25");
+    EXPECT_EQ(quiet.errors.find(" @ 0x"), std::string::npos) << quiet.errors;
 }
 
 }  // namespace

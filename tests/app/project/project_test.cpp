@@ -224,6 +224,10 @@ TEST_F(Publishing, NamesInTheSavedProjectAndThePlayListOnlyFilesThatExist) {
     };
 
     const std::string a = (folder / "a").string();
+    // The copies, and what could not be copied where it is.
+    const std::string kept = "StrFile demo_files/clip.mp4 True\nStrImage demo_files/poster.png True\nStrFile " + a +
+                             "/vp9.webm True\nStrImage " + a + "/fake.jpg True\nStrFile " + a +
+                             "/gone.mp4 False\nStrFile demo_files/third.mp4 True\n";
     EXPECT_THAT(reasons(SaveProjectFile(project, folder / "p/demo.qrl", true)),
                 ElementsAre(HasSubstr("vp9.webm\" is not copied"), HasSubstr("fake.jpg\" is not copied"),
                             HasSubstr("gone.mp4\". No such file or directory. The project names it where it was."),

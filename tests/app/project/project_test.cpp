@@ -232,24 +232,12 @@ TEST_F(Publishing, NamesInTheSavedProjectAndThePlayListOnlyFilesThatExist) {
                 ElementsAre(HasSubstr("vp9.webm\" is not copied"), HasSubstr("fake.jpg\" is not copied"),
                             HasSubstr("gone.mp4\". No such file or directory. The project names it where it was."),
                             StartsWith("The poster \"" + a + "/lost.png\" of \"third\" is missing")));
-    EXPECT_EQ(stored(folder / "p/demo.qrl"),
-              "StrFile demo_files/clip.mp4 True\nStrImage demo_files/poster.png True\n"
-              "StrFile " +
-                  a + "/vp9.webm True\nStrImage " + a +
-                  "/fake.jpg True\n"
-                  "StrFile " +
-                  a + "/gone.mp4 False\nStrFile demo_files/third.mp4 True\n");
+    EXPECT_EQ(stored(folder / "p/demo.qrl"), kept);
     // Saved again where it is, and published, it still finds each.
     const Project reopened = *LoadProjectFile(folder / "p/demo.qrl");
     EXPECT_EQ(reopened.Videos.at(1).File, ToUtf16(a + "/vp9.webm"));
     EXPECT_THAT(SaveProjectFile(reopened, folder / "p/demo.qrl", true), testing::SizeIs(3));
-    EXPECT_EQ(stored(folder / "p/demo.qrl"),
-              "StrFile demo_files/clip.mp4 True\nStrImage demo_files/poster.png True\n"
-              "StrFile " +
-                  a + "/vp9.webm True\nStrImage " + a +
-                  "/fake.jpg True\n"
-                  "StrFile " +
-                  a + "/gone.mp4 False\nStrFile demo_files/third.mp4 True\n");
+    EXPECT_EQ(stored(folder / "p/demo.qrl"), kept);
 
     project = reopened;
     EXPECT_THAT(reasons(PublishPlayer(project, folder / "site/player.swf", {}).Failures),

@@ -112,8 +112,8 @@ void PrepareFolderOf(const Path& project) {
     if (error) throw EFCreateError(FileErrorMessage("Cannot create file", project, error.value()));
 }
 
-/// Runs `work` on the folder of new copies in `folder`: an error that names it, or anything in it, names the media
-/// folder instead, which the user knows.
+/// Runs `work`, which builds the new copies beside the media folder: an error that names their temporary folder, or
+/// anything in it, names the media folder instead, which the user knows.
 void NamingTheFolder(const Path& media_folder, const std::function<void()>& work) {
     try {
         work();
@@ -139,6 +139,35 @@ bool IsCopied(const MediaFolder& media, const TemporaryFolder& staging, const st
     return !name.empty() && std::filesystem::is_regular_file(staging.Name() / name, absent);
 }
 
+/// Copies the media into `staging`, made beside the media folder. Each copy that failed says what the project names.
+FailedFiles CopyMedia(const MediaFolder& media, const Path& media_folder, std::optional<TemporaryFolder>& staging,
+                      const ProgressHandler& on_progress) {
+    FailedFiles uncopied;
+    NamingTheFolder(media_folder, [&] {
+        staging.emplace(media_folder.parent_path());
+        uncopied = media.CopyFilesInto(staging->Name(), on_progress);
+    });
+    for (FailedFile& failure : uncopied) {
+        if (!failure.reason.ends_with('.')) failure.reason += '.';
+        const std::u16string file = ToUtf16(failure.file.string());
+        failure.reason += IsCopied(media, *staging, file) ? " The project keeps its earlier copy."
+                          : IsExistingFile(file)          ? " The project names it where it is."
+                                                          : " The project names it where it was.";
+    }
+    return uncopied;
+}
+
+FailedFiles MissingVideos(const VideoList& videos) {
+    FailedFiles missing;
+    for (const TVideoItem& video : videos) {
+        if (!IsExistingFile(video.File)) {
+            missing.push_back(
+                {ToPath(video.File), "\"" + ToUtf8(video.File) + "\" is missing. The project names it where it was."});
+        }
+    }
+    return missing;
+}
+
 }  // namespace
 
 FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_media,
@@ -152,28 +181,10 @@ FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_
     // before that. The folders change places afterwards, in one step.
     const MediaFolder media(media_folder, copy_media ? project.Videos : VideoList{}, {});
     std::optional<TemporaryFolder> staging;
-    FailedFiles failures = MissingPosters(project.Videos, "the project does not name it.");
-    if (copy_media) {
-        NamingTheFolder(media_folder, [&] {
-            staging.emplace(folder);
-            FailedFiles uncopied = media.CopyFilesInto(staging->Name(), on_progress);
-            for (FailedFile& failure : uncopied) {
-                if (!failure.reason.ends_with('.')) failure.reason += '.';
-                const std::u16string file = ToUtf16(failure.file.string());
-                failure.reason += IsCopied(media, *staging, file) ? " The project keeps its earlier copy."
-                                  : IsExistingFile(file)          ? " The project names it where it is."
-                                                                  : " The project names it where it was.";
-            }
-            failures.insert(failures.begin(), uncopied.begin(), uncopied.end());
-        });
-    } else {
-        for (const TVideoItem& video : project.Videos) {
-            if (!IsExistingFile(video.File)) {
-                failures.push_back({ToPath(video.File),
-                                    "\"" + ToUtf8(video.File) + "\" is missing. The project names it where it was."});
-            }
-        }
-    }
+    FailedFiles failures =
+        copy_media ? CopyMedia(media, media_folder, staging, on_progress) : MissingVideos(project.Videos);
+    const FailedFiles missing_posters = MissingPosters(project.Videos, "the project does not name it.");
+    failures.insert(failures.end(), missing_posters.begin(), missing_posters.end());
 
     XmlNode root("config");
     root.SetString("Version", "1.0");

@@ -298,10 +298,12 @@
             this.failed.add(index);
             if (this.failed.size >= this.clips.length) return this.say(reason);
             this.skipped.push({title: this.clips[index].title, reason: reason});
+            // The videos skipped for each reason, then the reason.
             const reasons = [...new Set(this.skipped.map(skipped => skipped.reason))];
+            const notice = reasons.map(why => MESSAGES.skipped(
+                this.skipped.filter(skipped => skipped.reason === why).map(skipped => skipped.title)) + why);
             // On in the direction that led here, so that Previous does not bring the visitor back.
-            this.step(this.direction, this.wantsToPlay,
-                MESSAGES.skipped(this.skipped.map(skipped => skipped.title)) + reasons.join(" "));
+            this.step(this.direction, this.wantsToPlay, notice.join(" "));
         }
 
         play() {

@@ -171,8 +171,8 @@ it("names each video that it skipped, and says which are missing on the server",
     await page.goto(site + "skips.html");
     await shows(page, "skips.mp4", true);
     assert.equal(await page.getByRole("status").textContent(),
-        "Skipped “日本 <&”, “unplayable-2.mp4”, “skips-gone.mp4”. This video cannot be played. Check that it was " +
-        "uploaded and that it is an MP4 (H.264) file. This video is missing on the server. Upload it into the " +
-        "folder that the play list names.");
+        "Skipped “日本 <&”, “unplayable-2.mp4”. This video cannot be played. Check that it was uploaded and that " +
+        "it is an MP4 (H.264) file. Skipped “skips-gone.mp4”. This video is missing on the server. Upload it into " +
+        "the folder that the play list names.");
     await page.close();
 });

@@ -159,14 +159,14 @@ FailedFiles MediaFolder::CopyFiles(const ProgressHandler& on_progress) const {
 
     std::vector<const Copy*> due;
     for (const Copy& copy : copies_) {
-        if (!copy.in_place && !IsCurrent(copy)) due.push_back(&copy);
+        if (!copy.in_place && !IsCurrent(copy, CopiesFor::kPublishing)) due.push_back(&copy);
     }
     return CopyDue(due, folder_, on_progress, /*staging=*/false);
 }
 
-bool MediaFolder::IsCurrent(const Copy& copy) const {
+bool MediaFolder::IsCurrent(const Copy& copy, CopiesFor purpose) const {
     const Path current = folder_ / copy.name;
-    return IsUpToDate(current, copy.source) && IsNoWiderThan(current, copy.source) && IsPublishable(copy.source);
+    return IsUpToDate(current, copy.source) && IsNoWiderThan(current, copy.source) && IsCopiable(copy.source, purpose);
 }
 
 FailedFiles MediaFolder::CopyFilesInto(const Path& staging, const ProgressHandler& on_progress) const {
@@ -174,8 +174,8 @@ FailedFiles MediaFolder::CopyFilesInto(const Path& staging, const ProgressHandle
     for (const Copy& copy : copies_) {
         const Path current = folder_ / copy.name;
         // A copy is never changed in place, so the old folder and the new may share it.
-        const bool linked =
-            (copy.in_place || IsCurrent(copy)) && ::link(current.c_str(), (staging / copy.name).c_str()) == 0;
+        const bool linked = (copy.in_place || IsCurrent(copy, CopiesFor::kSaving)) &&
+                            ::link(current.c_str(), (staging / copy.name).c_str()) == 0;
         if (!linked) due.push_back(&copy);
     }
     return CopyDue(due, staging, on_progress, /*staging=*/true);
@@ -193,7 +193,7 @@ FailedFiles MediaFolder::CopyDue(const std::vector<const Copy*>& due, const Path
     FailedFiles failures;
     for (const Copy* copy : due) {
         const auto check = [&](TFileStream& source) {
-            CheckPublishable(source, copy->source, staging ? "is not copied" : "is not published");
+            CheckCopiable(source, copy->source, staging ? CopiesFor::kSaving : CopiesFor::kPublishing);
         };
         try {
             CopyFileAtomically(copy->source, into / copy->name, advance, check);

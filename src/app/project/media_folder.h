@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "app/project/media_kind.h"
 #include "app/project/outcome.h"
 #include "app/project/video_list.h"
 
@@ -27,12 +28,13 @@ public:
     /// The name of a listed file's copy; empty for a poster that does not exist.
     std::string NameOf(const std::u16string& file) const;
 
-    /// Creates the folder and the copies that are missing or out of date. Only videos and pictures are copied: the
-    /// others are among the failures. A killed copy's temporary goes with the next call.
+    /// Creates the folder and the copies that are missing or out of date. Only videos and pictures that the players
+    /// show are copied: the others are among the failures. A killed copy's temporary goes with the next call.
     [[nodiscard]] FailedFiles CopyFiles(const ProgressHandler& on_progress) const;
 
     /// Puts every copy into `staging`, an empty folder that is to replace the folder, linking the copies that the
-    /// folder already holds up to date. A copy that cannot be written throws, so that the folder is not replaced
+    /// folder already holds up to date. Only videos and pictures are copied: the others are among the failures.
+    /// A copy that cannot be written throws, so that the folder is not replaced
     /// by one that lacks it; a source that cannot be read is among the failures, and the folder's copy of it stays.
     [[nodiscard]] FailedFiles CopyFilesInto(const Path& staging, const ProgressHandler& on_progress) const;
 
@@ -47,9 +49,9 @@ private:
     FailedFiles CopyDue(const std::vector<const Copy*>& due, const Path& into, const ProgressHandler& on_progress,
                         bool staging) const;
     void NameCopies();
-    /// The folder holds an up-to-date copy of a file that may be published, and it is no more readable than its
-    /// source.
-    bool IsCurrent(const Copy& copy) const;
+    /// The folder holds an up-to-date copy of a file that it takes for `purpose`, and it is no more readable than
+    /// its source.
+    bool IsCurrent(const Copy& copy, CopiesFor purpose) const;
     bool Claim(const std::string& name);
 
     Path folder_;

@@ -203,8 +203,12 @@ TEST_F(Publishing, AProjectSavedWithCopiesCanBeMovedSavedAgainAndPublished) {
 
 TEST_F(Publishing, NamesInTheSavedProjectAndThePlayListOnlyFilesThatExist) {
     Add("a/clip.mp4", "video").Poster = File("a/poster.png", Picture("poster"));
+    // Videos and a picture that the players do not show, which a saved project keeps all the same.
     project.Videos.push_back(InitVideoItem(File("a/vp9.webm", "\x1A\x45\xDF\xA3 webm")));
     project.Videos.back().Poster = File("a/fake.jpg", "not a picture");
+    project.Videos.push_back(InitVideoItem(File("a/clip.avi", std::string("RIFF\x10\0\0\0AVI LIST", 16))));
+    project.Videos.back().Poster = File("a/poster.bmp", "BM" + std::string(12, '\0') + std::string("\x28\0\0\0", 4));
+    project.Videos.push_back(InitVideoItem(File("a/broken.mp4", "not a video")));
     project.Videos.push_back(InitVideoItem(ToUtf16((folder / "a/gone.mp4").string())));
     Add("a/third.mp4", "third").Poster = ToUtf16((folder / "a/lost.png").string());
     const auto reasons = [](const FailedFiles& failures) {
@@ -225,24 +229,33 @@ TEST_F(Publishing, NamesInTheSavedProjectAndThePlayListOnlyFilesThatExist) {
 
     const std::string a = (folder / "a").string();
     // The copies, and what could not be copied where it is.
-    const std::string kept = "StrFile demo_files/clip.mp4 True\nStrImage demo_files/poster.png True\nStrFile " + a +
-                             "/vp9.webm True\nStrImage " + a + "/fake.jpg True\nStrFile " + a +
-                             "/gone.mp4 False\nStrFile demo_files/third.mp4 True\n";
+    const std::string kept =
+        "StrFile demo_files/clip.mp4 True\nStrImage demo_files/poster.png True\nStrFile demo_files/vp9.webm True\n"
+        "StrImage " +
+        a +
+        "/fake.jpg True\nStrFile demo_files/clip.avi True\nStrImage demo_files/poster.bmp True\n"
+        "StrFile " +
+        a + "/broken.mp4 True\nStrFile " + a + "/gone.mp4 False\nStrFile demo_files/third.mp4 True\n";
     EXPECT_THAT(reasons(SaveProjectFile(project, folder / "p/demo.qrl", true)),
-                ElementsAre(HasSubstr("vp9.webm\" is not copied"), HasSubstr("fake.jpg\" is not copied"),
+                ElementsAre("\"" + a +
+                                "/fake.jpg\" is not copied: it is neither a video nor a picture. The project "
+                                "names it where it is.",
+                            HasSubstr("broken.mp4\" is not copied"),
                             HasSubstr("gone.mp4\". No such file or directory. The project names it where it was."),
                             StartsWith("The poster \"" + a + "/lost.png\" of \"third\" is missing")));
     EXPECT_EQ(stored(folder / "p/demo.qrl"), kept);
+    EXPECT_EQ(folder.Read("p/demo_files/vp9.webm"), "\x1A\x45\xDF\xA3 webm");
     // Saved again where it is, and published, it still finds each.
     const Project reopened = *LoadProjectFile(folder / "p/demo.qrl");
-    EXPECT_EQ(reopened.Videos.at(1).File, ToUtf16(a + "/vp9.webm"));
+    EXPECT_EQ(reopened.Videos.at(3).File, ToUtf16(a + "/broken.mp4"));
     EXPECT_THAT(SaveProjectFile(reopened, folder / "p/demo.qrl", true), testing::SizeIs(3));
     EXPECT_EQ(stored(folder / "p/demo.qrl"), kept);
 
     project = reopened;
     EXPECT_THAT(reasons(PublishPlayer(project, folder / "site/player.swf", {}).Failures),
                 ElementsAre(HasSubstr("vp9.webm\" is not published"), HasSubstr("fake.jpg\" is not published"),
-                            HasSubstr("gone.mp4\". No such file")));
+                            HasSubstr("clip.avi\" is not published"), HasSubstr("poster.bmp\" is not published"),
+                            HasSubstr("broken.mp4\" is not published"), HasSubstr("gone.mp4\". No such file")));
     EXPECT_EQ(PlayList(), "videos/clip.mp4|videos/poster.png|clip|clip.mp4\nvideos/third.mp4||third|third.mp4\n");
 
     // Without copies the media folder is not made, and what is missing is said.

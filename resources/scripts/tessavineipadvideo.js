@@ -239,17 +239,16 @@
             this.caption.add(this.video).prop("hidden", false);
             this.arrows.prop("hidden", this.clips.length < 2 || !this.hasButtons);
             this.order = this.clips.map((clip, i) => i);
-            if (this.playOptions.randomPlay) this.shuffle();
+            if (this.playOptions.randomPlay) this.shuffle(null);
             this.index = this.order[0];
             this.step(0, this.playOptions.autoPlayOnStartup);
         }
 
         /**
          * Random play goes through every video once in a new order before any plays again, and never plays one
-         * twice in a row.
+         * twice in a row: a new order does not begin with `last`, the video that the one before ended with.
          */
-        shuffle() {
-            const last = this.order[this.order.length - 1];
+        shuffle(last = this.order[this.order.length - 1]) {
             for (let i = this.order.length - 1; i > 0; i--) {
                 const j = Math.floor(Math.random() * (i + 1));
                 [this.order[i], this.order[j]] = [this.order[j], this.order[i]];

@@ -146,21 +146,34 @@ for (const style of ["Simplicity", "Traditional"]) {
 }
 
 it("plays randomly when the player's options ask, each video once before any again", async () => {
-    const names = [1, 2, 3, 4].map(i => `random-${i}.mp4`);
-    publish("random", names, WAITING + "<randomPlay>True</randomPlay>");
-    const page = await newPage(browser);
-    // A shuffle with this draws every card from the top: 1 2 3 4 becomes 2 3 4 1.
-    await page.addInitScript(() => { Math.random = () => 0; });
-    await page.goto(site + "random.html");
-    const played = [];
-    for (let i = 0; i < 5; i++) {
-        await until("the next video", async () => (await state(page)).file !== played.at(-1));
-        played.push((await state(page)).file);
-        await page.getByRole("button", {name: "Next video", exact: true}).click();
+    // A shuffle that draws every card from the top: 1 2 3 4 becomes 2 3 4 1, and then 3 4 1 2; two videos swap.
+    for (const [count, expected] of [[4, [2, 3, 4, 1, 3, 4, 1, 2]], [2, [2, 1, 2, 1]], [1, [1, 1]]]) {
+        const names = Array.from({length: count}, (_, i) => `random-${count}-${i + 1}.mp4`);
+        publish(`random-${count}`, names, WAITING + "<randomPlay>True</randomPlay>", {short: count === 1});
+        const page = await newPage(browser);
+        await page.addInitScript(() => { Math.random = () => 0; });
+        await page.goto(site + `random-${count}.html`);
+        const played = [];
+        for (const number of expected) {
+            const file = `random-${count}-${number}.mp4`;
+            if (count > 1) {
+                await until(file, async () => (await state(page)).file === file);
+                played.push(number);
+                await page.getByRole("button", {name: "Next video", exact: true}).click();
+            } else {
+                // The one video, a second long, plays again at its end.
+                if (played.length === 0) await page.getByRole("button", {name: "Play", exact: true}).click();
+                await shows(page, file, true);
+                played.push(number);
+                if (played.length < expected.length) {
+                    await page.locator("video").evaluate(video => new Promise(ended => video.addEventListener(
+                        "ended", ended, {once: true})));
+                }
+            }
+        }
+        assert.deepEqual(played, expected);
+        await page.close();
     }
-    assert.deepEqual(played.slice(0, 4), ["random-2.mp4", "random-3.mp4", "random-4.mp4", "random-1.mp4"]);
-    assert.notEqual(played[4], played[3]);
-    await page.close();
 });
 
 it("names each video that it skipped, and says which are missing on the server", async () => {

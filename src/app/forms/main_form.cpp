@@ -73,7 +73,9 @@ void TFormMain::ConnectControls() {
     ui_->PnlStyle->SetBorder({.BevelOuter = bvLowered});
     ui_->PnlStyle->OnResize = [this] { CenterPreview(); };
     ui_->FlashStyle->OnVideoRefused = [this](const std::u16string& file, const std::string& reason) {
-        const std::u16string remark = LanguageTexts()(u"The preview cannot show this video:") + u" " +
+        // What the play list left out still holds.
+        const std::u16string remark = preview_left_out_ + (preview_left_out_.empty() ? u"" : u"\n") +
+                                      LanguageTexts()(u"The preview cannot show this video:") + u" " +
                                       std::u16string(FileNameOf(file)) + u". " + ToUtf16(reason) + u".";
         ui_->FlashStyle->ShowRemark(QString::fromStdU16String(remark));
     };
@@ -132,9 +134,8 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     // A save or publish in progress finishes first.
     if (generating_) return event->ignore();
     if (project_ != saved_project_ &&
-        MessageDlg({u"The project has changed since it was last saved. Are you sure to exit without saving it?",
-                    mtInformation,
-                    {mrYes, mrNo, mrCancel}}) != mrYes) {
+        MessageDlg({u"Are you sure to exit without saving the project?", mtInformation, {mrYes, mrNo, mrCancel}}) !=
+            mrYes) {
         return event->ignore();
     }
     TUniForm::closeEvent(event);
@@ -277,7 +278,8 @@ void TFormMain::RefreshPreview() {
         ui_->FlashStyle->FlashVars = listed != preview.Listed.end()
                                          ? u"startVideo=" + ToUtf16(std::to_string(listed - preview.Listed.begin()))
                                          : u"";
-        ui_->FlashStyle->ShowRemarkOnLoad(QString::fromStdU16String(LeftOutOfPreview(preview, project_.Videos)));
+        preview_left_out_ = LeftOutOfPreview(preview, project_.Videos);
+        ui_->FlashStyle->ShowRemarkOnLoad(QString::fromStdU16String(preview_left_out_));
         ui_->FlashStyle->SetMovie(ToUtf16(preview.FPublishedSwf.native()));
         CenterPreview();
     });

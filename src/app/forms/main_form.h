@@ -68,6 +68,8 @@ private:
     Project saved_project_;
     std::optional<VideoListEditor> video_list_;
     Publication last_publication_;
+    /// The videos that the preview's play list lacks, and why.
+    std::u16string preview_left_out_;
     std::unique_ptr<Dialogs> dialogs_;
     std::vector<std::function<void(const LanguageTexts&)>> translations_;
 

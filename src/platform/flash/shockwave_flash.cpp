@@ -95,10 +95,9 @@ bool TShockwaveFlash::StartEngine() {
     };
     // A remark tells of a video or of the list; once the user has gone on to another video it no longer holds.
     view_->OnVideoServed = [this](const Path&) {
-        constexpr qint64 kReadingMilliseconds = 6000;
         if (!remark_.isVisible()) return;
         const QString shown = remark_.text();
-        const qint64 left = std::max<qint64>(0, kReadingMilliseconds - remark_shown_.elapsed());
+        const qint64 left = std::max<qint64>(0, RemarkReadingTime.count() - remark_shown_.elapsed());
         QTimer::singleShot(left, this, [this, shown] {
             if (remark_.isVisible() && remark_.text() == shown) ShowRemark({});
         });

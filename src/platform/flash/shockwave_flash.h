@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -49,6 +50,8 @@ public:
     bool AllowFullScreen = false;
     /// Variables for the movie to read, in the form of a URL's query ("a=1&b=2").
     std::u16string FlashVars;
+    /// How long a remark stays at least, once the movie plays another video.
+    std::chrono::milliseconds RemarkReadingTime{6000};
 
 protected:
     void paintEvent(QPaintEvent* event) override;

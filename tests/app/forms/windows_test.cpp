@@ -413,9 +413,11 @@ TEST(MainWindow, AsksBeforeClosingWithChangesAndBeforeReplacingATypedProject) {
     ASSERT_THAT(SaveProjectFile(project, folder / "eight.qrl", false), testing::IsEmpty());
     const std::string saved = folder.Read("eight.qrl");
     std::vector<std::string> asked;
+    MessageRequest last;
     TModalResult answer = mrNo;
     const ScopedMessageHandler answering([&](const MessageRequest& request) {
         asked.push_back(ToUtf8(request.text));
+        last = request;
         return answer;
     });
 
@@ -430,7 +432,10 @@ TEST(MainWindow, AsksBeforeClosingWithChangesAndBeforeReplacingATypedProject) {
     window.show();
     QTest::keyClicks(window.findChild<QLineEdit*>("EditTitle"), "x");
     EXPECT_FALSE(window.close());
-    ASSERT_THAT(asked, testing::ElementsAre(testing::StartsWith("The project has changed since it was last saved.")));
+    // Asked as New Project asks.
+    ASSERT_THAT(asked, testing::ElementsAre("Are you sure to exit without saving the project?"));
+    EXPECT_EQ(last.type, mtInformation);
+    EXPECT_THAT(last.buttons, testing::ElementsAre(mrYes, mrNo, mrCancel));
     EXPECT_TRUE(window.isVisible());
 
     // A typed name of a file that exists is asked about; the one that the save dialog confirmed is not.
@@ -666,15 +671,25 @@ TEST_F(PreviewWindow, GoesOnFromAVideoItCannotShowToTheNextAndSaysWhatItLeftOut)
     Project project;
     for (const Path& video :
          {folder / "gone.mp4", MakeVideo(folder, "colours.mp4", {"-f", "lavfi", "-i", "testsrc"}),
-          MakeVideo(folder, "red.mp4", {"-f", "lavfi", "-i", "color=red:320x180", "-pix_fmt", "yuv420p"}, 60)})
+          MakeVideo(folder, "red.mp4", {"-f", "lavfi", "-i", "color=red:320x180", "-pix_fmt", "yuv420p"}, 2),
+          MakeVideo(folder, "blue.mp4", {"-f", "lavfi", "-i", "color=blue:320x180", "-pix_fmt", "yuv420p"}, 60)})
         project.Videos.push_back(InitVideoItem(ToUtf16(video.native())));
     ASSERT_THAT(SaveProjectFile(project, folder / "videos.qrl", false), testing::SizeIs(1));
+    TShockwaveFlash& control = *window.findChild<TShockwaveFlash*>("FlashStyle");
+    control.RemarkReadingTime = std::chrono::hours(1);
     ChooseFileWhenAsked(folder / "videos.qrl");
     window.findChild<QAbstractButton*>("btnOpenProject")->click();
-    ASSERT_TRUE(Eventually([&] { return Remark() != nullptr; }));
-    EXPECT_EQ(Remark()->text().toStdString(), "The preview cannot show this video: gone.mp4. The file is missing.");
+    // What the play list left out stays said when a video in it cannot be shown.
+    ASSERT_TRUE(Eventually([&] { return Remark() != nullptr && Remark()->text().contains("colours.mp4"); }));
+    EXPECT_THAT(Remark()->text().toStdString(),
+                testing::StartsWith("The preview cannot show this video: gone.mp4. The file is missing.\n"
+                                    "The preview cannot show this video: colours.mp4. "));
+    // Until it has been there long enough to be read, the next video leaves it.
     EXPECT_TRUE(Eventually([&] { return IsNear(ScreenColor(flash, {100, 100}), Qt::red); }));
-    // Once the next video plays, what was said of the one before goes.
+    EXPECT_NE(Remark(), nullptr);
+    // After that, once another video plays, what was said of the ones before goes.
+    control.RemarkReadingTime = {};
+    EXPECT_TRUE(Eventually([&] { return IsNear(ScreenColor(flash, {100, 100}), Qt::blue); }));
     EXPECT_TRUE(Eventually([&] { return Remark() == nullptr; }));
 }
 

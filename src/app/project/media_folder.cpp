@@ -169,7 +169,8 @@ bool MediaFolder::IsCurrent(const Copy& copy, CopiesFor purpose) const {
     return IsUpToDate(current, copy.source) && IsNoWiderThan(current, copy.source) && IsCopiable(copy.source, purpose);
 }
 
-FailedFiles MediaFolder::CopyFilesInto(const Path& staging, const ProgressHandler& on_progress) const {
+FailedFiles MediaFolder::CopyFilesInto(const Path& staging, const ProgressHandler& on_progress,
+                                       const std::set<Path>& earlier_copies) const {
     std::vector<const Copy*> due;
     for (const Copy& copy : copies_) {
         const Path current = folder_ / copy.name;
@@ -178,7 +179,37 @@ FailedFiles MediaFolder::CopyFilesInto(const Path& staging, const ProgressHandle
                             ::link(current.c_str(), (staging / copy.name).c_str()) == 0;
         if (!linked) due.push_back(&copy);
     }
-    return CopyDue(due, staging, on_progress, /*staging=*/true);
+    FailedFiles failures = CopyDue(due, staging, on_progress, /*staging=*/true);
+    KeepTheRestIn(staging, earlier_copies);
+    return failures;
+}
+
+void MediaFolder::KeepTheRestIn(const Path& staging, const std::set<Path>& earlier_copies) const {
+    // Our own temporaries, and the record of a save in progress, go with the old folder.
+    constexpr std::string_view kOurs = ".reelpost-";
+    std::error_code absent;
+    if (!fs::is_directory(folder_, absent)) return;
+    std::set<Path> copied;
+    for (const Copy& copy : copies_) copied.insert(copy.name);
+    std::error_code error;
+    for (auto entry = fs::recursive_directory_iterator(folder_, error); !error && entry != fs::end(entry);
+         entry.increment(error)) {
+        const Path name = entry->path().lexically_relative(folder_);
+        if (entry.depth() == 0 &&
+            (copied.contains(name) || earlier_copies.contains(name) || name.string().starts_with(kOurs))) {
+            entry.disable_recursion_pending();
+            continue;
+        }
+        const bool is_folder = entry->symlink_status().type() == fs::file_type::directory;
+        if (is_folder) {
+            fs::create_directory(staging / name, entry->path(), error);
+        } else if (::link(entry->path().c_str(), (staging / name).c_str()) != 0) {
+            error = std::error_code(errno, std::generic_category());
+        }
+        if (error) throw EFCreateError(FileErrorMessage("Cannot keep file", entry->path(), error.value()));
+    }
+    // A folder that cannot be read through would lose what it holds.
+    if (error) throw EFCreateError(FileErrorMessage("Cannot keep the files of", folder_, error.value()));
 }
 
 FailedFiles MediaFolder::CopyDue(const std::vector<const Copy*>& due, const Path& into,

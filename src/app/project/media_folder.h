@@ -36,7 +36,9 @@ public:
     /// folder already holds up to date. Only videos and pictures are copied: the others are among the failures.
     /// A copy that cannot be written throws, so that the folder is not replaced
     /// by one that lacks it; a source that cannot be read is among the failures, and the folder's copy of it stays.
-    [[nodiscard]] FailedFiles CopyFilesInto(const Path& staging, const ProgressHandler& on_progress) const;
+    /// The folder's other files and folders stay too, but for the `earlier_copies`, named as in the folder.
+    [[nodiscard]] FailedFiles CopyFilesInto(const Path& staging, const ProgressHandler& on_progress,
+                                            const std::set<Path>& earlier_copies) const;
 
 private:
     struct Copy {
@@ -48,6 +50,9 @@ private:
     void AddSource(const std::u16string& file, std::map<Path, size_t>& known);
     FailedFiles CopyDue(const std::vector<const Copy*>& due, const Path& into, const ProgressHandler& on_progress,
                         bool staging) const;
+    /// Links into `staging` the files and folders of the folder that no copy replaces and that are not among the
+    /// `earlier_copies`: the user's own.
+    void KeepTheRestIn(const Path& staging, const std::set<Path>& earlier_copies) const;
     void NameCopies();
     /// The folder holds an up-to-date copy of a file that it takes for `purpose`, and it is no more readable than
     /// its source.

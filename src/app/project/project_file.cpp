@@ -139,13 +139,33 @@ bool IsCopied(const MediaFolder& media, const TemporaryFolder& staging, const st
     return !name.empty() && std::filesystem::is_regular_file(staging.Name() / name, absent);
 }
 
+/// The names of the copies in the media folder that the project file at `path` names, which a new save may drop.
+/// The folder's other files are the user's.
+std::set<Path> EarlierCopies(const Path& path, const Path& media_folder) {
+    std::set<Path> names;
+    try {
+        const Bytes content = ReadFileBytes(path);
+        for (const TVideoItem& video : ParseProjectFile(AsText(content), media_folder.parent_path()).Videos) {
+            for (const std::u16string& file : {video.File, video.Poster}) {
+                const Path copy = ToPath(file).lexically_normal();
+                if (!file.empty() && copy.parent_path() == media_folder.lexically_normal())
+                    names.insert(copy.filename());
+            }
+        }
+    } catch (const Exception&) {
+        // No earlier project, or one that cannot be read: nothing in the folder is known to be its copy.
+    }
+    return names;
+}
+
 /// Copies the media into `staging`, made beside the media folder. Each copy that failed says what the project names.
-FailedFiles CopyMedia(const MediaFolder& media, const Path& media_folder, std::optional<TemporaryFolder>& staging,
-                      const ProgressHandler& on_progress) {
+FailedFiles CopyMedia(const MediaFolder& media, const Path& project, const Path& media_folder,
+                      std::optional<TemporaryFolder>& staging, const ProgressHandler& on_progress) {
     FailedFiles uncopied;
+    const std::set<Path> earlier_copies = EarlierCopies(project, media_folder);
     NamingTheFolder(media_folder, [&] {
         staging.emplace(media_folder.parent_path());
-        uncopied = media.CopyFilesInto(staging->Name(), on_progress);
+        uncopied = media.CopyFilesInto(staging->Name(), on_progress, earlier_copies);
     });
     for (FailedFile& failure : uncopied) {
         if (!failure.reason.ends_with('.')) failure.reason += '.';
@@ -182,7 +202,7 @@ FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_
     const MediaFolder media(media_folder, copy_media ? project.Videos : VideoList{}, {});
     std::optional<TemporaryFolder> staging;
     FailedFiles failures =
-        copy_media ? CopyMedia(media, media_folder, staging, on_progress) : MissingVideos(project.Videos);
+        copy_media ? CopyMedia(media, path, media_folder, staging, on_progress) : MissingVideos(project.Videos);
     const FailedFiles missing_posters = MissingPosters(project.Videos, "the project does not name it.");
     failures.insert(failures.end(), missing_posters.begin(), missing_posters.end());
 

@@ -430,6 +430,18 @@ void StageStoppedSave(Publishing& test) {
     fs::copy(test.folder / "q/demo.qrl", test.folder / "p/demo.qrl", fs::copy_options::overwrite_existing);
 }
 
+TEST_F(Publishing, ASaveKeepsTheUsersOwnFilesInTheMediaFolder) {
+    folder.Write("p/holiday_files/my photo.txt", "precious");
+    folder.Write("p/holiday_files/sub/deep.txt", "deep");
+    Add("a/clip.mp4", "video");
+    for (int save = 0; save < 2; ++save) {
+        ASSERT_THAT(SaveProjectFile(project, folder / "p/holiday.qrl", true), IsEmpty());
+        EXPECT_EQ(folder.Read("p/holiday_files/my photo.txt") + folder.Read("p/holiday_files/sub/deep.txt"),
+                  "preciousdeep");
+        EXPECT_EQ(folder.Read("p/holiday_files/clip.mp4"), Video("video"));
+    }
+}
+
 TEST_F(Publishing, ASaveStoppedBetweenItsProjectFileAndItsCopiesIsFinishedOnOpening) {
     namespace fs = std::filesystem;
     StageStoppedSave(*this);

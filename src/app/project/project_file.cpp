@@ -177,6 +177,13 @@ FailedFiles CopyMedia(const MediaFolder& media, const Path& project, const Path&
     return uncopied;
 }
 
+/// Without the steps back that a relative path takes, unless a link on the way makes them lead elsewhere.
+Path FullPath(const Path& path) {
+    const Path absolute = AbsolutePath(path), normal = absolute.lexically_normal();
+    std::error_code absent;
+    return std::filesystem::equivalent(absolute, normal, absent) ? normal : absolute;
+}
+
 FailedFiles MissingVideos(const VideoList& videos) {
     FailedFiles missing;
     for (const TVideoItem& video : videos) {
@@ -216,8 +223,11 @@ FailedFiles SaveProjectFile(const Project& project, const Path& path, bool copy_
         // A file that could not be copied keeps its own path, which opens wherever the project goes on this system.
         if (copy_media && IsCopied(media, *staging, file))
             return WebText(ToUtf16((stored_folder / media.NameOf(file)).string()));
-        std::string stored = WebText(file);
-        if (stored != ToUtf8(file)) {
+        // Beside copies, a relative path reads back from the project's folder.
+        const bool relative = copy_media && !ToPath(file).is_absolute() && !HasDriveLetter(file);
+        const std::u16string named = relative ? ToUtf16(FullPath(ToPath(file)).string()) : file;
+        std::string stored = WebText(named);
+        if (stored != ToUtf8(named)) {
             failures.push_back({ToPath(file), "\"" + stored +
                                                   "\" is named wrongly in the project file: XML cannot "
                                                   "carry some characters of its name."});

@@ -208,7 +208,9 @@ TEST_F(Publishing, NamesInTheSavedProjectAndThePlayListOnlyFilesThatExist) {
     project.Videos.back().Poster = File("a/fake.jpg", "not a picture");
     project.Videos.push_back(InitVideoItem(File("a/clip.avi", std::string("RIFF\x10\0\0\0AVI LIST", 16))));
     project.Videos.back().Poster = File("a/poster.bmp", "BM" + std::string(12, '\0') + std::string("\x28\0\0\0", 4));
-    project.Videos.push_back(InitVideoItem(File("a/broken.mp4", "not a video")));
+    // Named from the current folder, as a project file written by hand may name it.
+    project.Videos.push_back(
+        InitVideoItem(ToUtf16(std::filesystem::relative(ToPath(File("a/broken.mp4", "not a video"))).string())));
     project.Videos.push_back(InitVideoItem(ToUtf16((folder / "a/gone.mp4").string())));
     Add("a/third.mp4", "third").Poster = ToUtf16((folder / "a/lost.png").string());
     const auto reasons = [](const FailedFiles& failures) {

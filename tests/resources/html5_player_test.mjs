@@ -116,8 +116,8 @@ describe("the HTML5 player", {concurrency: 3}, () => {
             [pathToFileURL(file(writePage(LIST))).href, /opened from disk.*web server/],
             [site + writePage(null), /play list could not be loaded/],
             [site + writePage([]), /no videos/],
-            [site + writePage([{file: "missing.mp4"}]), /cannot be played/],
-            [site + writePage([{file: "old.flv"}, {file: "missing.mp4"}]), /cannot be played/]
+            [site + writePage([{file: "missing.mp4"}]), /missing on the server/],
+            [site + writePage([{file: "old.flv"}, {file: "missing.mp4"}]), /missing on the server/]
         ]) {
             await page.goto(url);
             assert.match(await page.getByRole("alert").innerText(), message);
@@ -131,7 +131,7 @@ describe("the HTML5 player", {concurrency: 3}, () => {
         await plays(page, LIST[0]);
         await video(page, v => { v.currentTime = v.duration - 0.1; });
         await plays(page, LIST[1]);
-        assert.match(await page.getByRole("status").innerText(), /Skipped .missing.mp4.*cannot be played/);
+        assert.match(await page.getByRole("status").innerText(), /Skipped .Old.*FLV.*Skipped .missing.mp4.*missing on the server/);
         assert.equal(await page.getByText("4 / 4").count(), 1);
         assert.equal(await page.getByRole("alert").count(), 0);
 

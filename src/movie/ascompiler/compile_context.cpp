@@ -12,6 +12,7 @@
 #include "platform/base/file_stream.h"
 #include "platform/base/number_text.h"
 #include "platform/base/stream.h"
+#include "platform/base/text.h"
 #include "swf/io/bits_engine.h"
 
 namespace reelpost::movie {
@@ -20,7 +21,6 @@ using namespace swf;
 
 namespace {
 
-constexpr uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
 // Counts and lengths that the action format stores in 16 bits.
 constexpr int64_t kActionFieldLimit = 0xFFFF;
 constexpr int kClassDepthLimit = 256;
@@ -41,12 +41,42 @@ std::string ReadAll(TStream& stream) {
     return text;
 }
 
-std::string WithoutMark(std::string text) {
-    if (text.size() >= 3 && std::equal(std::begin(kUtf8Mark), std::end(kUtf8Mark), text.begin(),
-                                       [](uint8_t a, char b) { return a == uint8_t(b); }))
-        text.erase(0, 3);
+bool BeginsWith(const std::string& text, std::initializer_list<uint8_t> mark) {
+    return text.size() >= mark.size() &&
+           std::equal(mark.begin(), mark.end(), text.begin(), [](uint8_t a, char b) { return a == uint8_t(b); });
+}
+
+/// The text of a source file as UTF-8: a byte order mark tells UTF-16 and UTF-32 apart from UTF-8, and is dropped.
+std::string DecodeSource(std::string text) {
+    const bool utf32_le = BeginsWith(text, {0xFF, 0xFE, 0x00, 0x00}), utf32_be = BeginsWith(text, {0, 0, 0xFE, 0xFF});
+    if (utf32_le || utf32_be) {
+        if (text.size() % 4 != 0) throw EActionCompileError("The source ends inside a character of its UTF-32.");
+        std::string decoded;
+        for (size_t i = 4; i < text.size(); i += 4) {
+            uint32_t code = 0;
+            for (size_t k = 0; k < 4; ++k) code |= uint32_t(uint8_t(text[i + k])) << (utf32_le ? 8 * k : 24 - 8 * k);
+            // What no character is becomes the replacement character, as for UTF-16.
+            AppendUtf8(decoded, code > 0x10FFFF || (code >= 0xD800 && code < 0xE000) ? char32_t(0xFFFD) : code);
+        }
+        return decoded;
+    }
+    const bool utf16_le = BeginsWith(text, {0xFF, 0xFE}), utf16_be = BeginsWith(text, {0xFE, 0xFF});
+    if (utf16_le || utf16_be) {
+        if (text.size() % 2 != 0) throw EActionCompileError("The source ends inside a character of its UTF-16.");
+        std::u16string units;
+        units.reserve(text.size() / 2 - 1);
+        for (size_t i = 2; i < text.size(); i += 2) {
+            const auto first = uint8_t(text[i]), second = uint8_t(text[i + 1]);
+            units += char16_t(utf16_le ? first | second << 8 : first << 8 | second);
+        }
+        return ToUtf8(units);
+    }
+    if (BeginsWith(text, {0xEF, 0xBB, 0xBF})) text.erase(0, 3);
     return text;
 }
+
+/// A file's name as messages give it.
+std::string Shown(const std::filesystem::path& file) { return file.lexically_normal().string(); }
 
 bool IsFunction(const TSWFAction& action) {
     return action.Code == TSWFActionDefineFunction::kCode || action.Code == TSWFActionDefineFunction2::kCode;
@@ -136,8 +166,7 @@ TCompileContext::~TCompileContext() = default;
 int TCompileContext::SwfVersion() const { return Owner().Version(); }
 
 void TCompileContext::AddClassPath(const std::filesystem::path& folder) {
-    classes_->ScanFolder(folder, "", SwfVersion(),
-                         [this](const std::filesystem::path& found) { AddIncludePath(found); });
+    if (classes_->AddFolder(folder, SwfVersion())) AddIncludePath(folder);
 }
 
 void TCompileContext::AddIncludePath(const std::filesystem::path& folder) {
@@ -148,18 +177,21 @@ void TCompileContext::AddIncludePath(const std::filesystem::path& folder) {
         include_paths_.push_back(folder);
 }
 
-std::pair<std::string, std::filesystem::path> TCompileContext::OpenIncludeFile(const std::string& name) {
+std::pair<std::string, std::filesystem::path> TCompileContext::OpenIncludeFile(const std::string& name,
+                                                                               const std::filesystem::path& from) {
     // A file included again is not looked for again: the folders stay the same for the whole compilation.
-    if (const auto known = included_.find(name); known != included_.end()) {
+    const std::string key = from.parent_path().string() + '\0' + name;
+    if (const auto known = included_.find(key); known != included_.end()) {
         CountBroughtSource(known->second.first.size());
         return known->second;
     }
-    auto found = FindIncludeFile(name);
+    auto found = FindIncludeFile(name, from);
     CountBroughtSource(found.first.size());
-    return included_.emplace(name, std::move(found)).first->second;
+    return included_.emplace(key, std::move(found)).first->second;
 }
 
-std::pair<std::string, std::filesystem::path> TCompileContext::FindIncludeFile(const std::string& name) const {
+std::pair<std::string, std::filesystem::path> TCompileContext::FindIncludeFile(
+    const std::string& name, const std::filesystem::path& from) const {
     std::string normal = name;
     std::replace(normal.begin(), normal.end(), '\\', '/');
     const std::filesystem::path relative(normal);
@@ -168,13 +200,19 @@ std::pair<std::string, std::filesystem::path> TCompileContext::FindIncludeFile(c
     if (relative.is_absolute()) {
         candidates.push_back(relative);
     } else {
+        // The folder of the file that includes comes first, as it does for compilers.
+        if (!from.empty()) candidates.push_back(from.parent_path() / relative);
         for (const auto& folder : include_paths_) candidates.push_back(folder / relative);
     }
     for (const auto& candidate : candidates) {
         if (!std::filesystem::is_regular_file(candidate, error)) continue;
         const Bytes bytes = ReadFileBytes(candidate);
-        std::filesystem::path identity = std::filesystem::weakly_canonical(candidate, error);
-        return {WithoutMark(std::string(bytes.begin(), bytes.end())), identity.empty() ? candidate : identity};
+        try {
+            return {DecodeSource(std::string(bytes.begin(), bytes.end())), candidate};
+        } catch (EActionCompileError& failed) {
+            failed.Place.File = Shown(candidate);
+            throw;
+        }
     }
     throw EActionCompileError("Include file \"" + normal + "\" not found.");
 }
@@ -470,10 +508,12 @@ void TCompileContext::OptimizeActions(TSWFActionList& list, size_t from) {
 
 // Compiling.
 
-void TCompileContext::ParseSource(std::string source) {
+void TCompileContext::ParseSource(std::string source, const std::filesystem::path& file, TSourcePos start) {
     std::string echo;
-    TScanner scanner(strings_, std::move(source), Flash4(), &echo,
-                     [this](const std::string& name) { return OpenIncludeFile(name); });
+    TScanner scanner(
+        strings_, std::move(source), Flash4(), &echo,
+        [this](const std::string& name, const std::filesystem::path& from) { return OpenIncludeFile(name, from); },
+        file, start);
     auto write_echo = [&] {
         if (!echo.empty()) (void)Owner().GetErrorStream().Write(echo.data(), echo.size());
     };
@@ -500,7 +540,7 @@ namespace {
 
 // An error in a class file names that file, unless it lies in a file that the class includes.
 void PlaceIn(EActionCompileError& error, const std::filesystem::path& file) {
-    if (error.Place.File.empty()) error.Place.File = file.string();
+    if (error.Place.File.empty()) error.Place.File = Shown(file);
 }
 
 }  // namespace
@@ -516,19 +556,20 @@ void TCompileContext::ForgetFailedClass(TClassInfo& info, TCompileUnit* main) {
 
 void TCompileContext::LoadReferencedClasses() {
     TCompileUnit* main = unit_;
+    const auto unread = [](const TClassInfo& info) {
+        return (info.ClassFlags & (cfReferenced | cfStandard)) == cfReferenced && !info.Unit && !info.File.empty();
+    };
+    // Each pass reads the classes in the class path's order, also those that the classes read before name.
     for (bool loaded = true; loaded;) {
         loaded = false;
-        for (size_t i = 0; i < classes_->Idents.size(); ++i) {
-            TClassInfo* info = dynamic_cast<TClassInfo*>(classes_->Idents[i].get());
-            if (info == nullptr || (info->ClassFlags & (cfReferenced | cfStandard)) != cfReferenced || info->Unit ||
-                info->File.empty())
-                continue;
+        for (TClassInfo* info = classes_->NextInFolderOrder(nullptr, unread); info != nullptr;
+             info = classes_->NextInFolderOrder(info, unread)) {
             const Bytes bytes = ReadFileBytes(info->File);
             info->Unit = std::make_unique<TCompileUnit>(nullptr);
             unit_ = info->Unit.get();
             scopes_.clear();
             try {
-                ParseSource(WithoutMark(std::string(bytes.begin(), bytes.end())));
+                ParseSource(DecodeSource(std::string(bytes.begin(), bytes.end())), info->File);
             } catch (EActionCompileError& error) {
                 PlaceIn(error, info->File);
                 ForgetFailedClass(*info, main);
@@ -584,11 +625,11 @@ void TCompileContext::GenerateClass(TClassInfo& info, int depth) {
 }
 
 void TCompileContext::GenerateClasses() {
+    const auto ungenerated = [](const TClassInfo& info) { return info.ClassFlags == cfReferenced && info.Unit; };
     for (bool generated = true; generated;) {
         generated = false;
-        for (size_t i = 0; i < classes_->Idents.size(); ++i) {
-            TClassInfo* info = dynamic_cast<TClassInfo*>(classes_->Idents[i].get());
-            if (info == nullptr || info->ClassFlags != cfReferenced || !info->Unit) continue;
+        for (TClassInfo* info = classes_->NextInFolderOrder(nullptr, ungenerated); info != nullptr;
+             info = classes_->NextInFolderOrder(info, ungenerated)) {
             GenerateClass(*info, 0);
             generated = true;
         }
@@ -616,11 +657,17 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
         }
         TCompileContext& c;
     } finish{*this};
-    ParseSource(WithoutMark(ReadAll(source)));
-    LoadReferencedClasses();
-    GenerateClasses();
-    ResolveUnit(*unit_);
-    generate();
+    const TSourceOrigin origin = std::exchange(origin_, {});
+    try {
+        ParseSource(DecodeSource(ReadAll(source)), origin.File, {nullptr, origin.Line, origin.Column - 1});
+        LoadReferencedClasses();
+        GenerateClasses();
+        ResolveUnit(*unit_);
+        generate();
+    } catch (EActionCompileError& error) {
+        if (!origin.File.empty()) PlaceIn(error, origin.File);
+        throw;
+    }
     // The tree has done its work: the tidying runs without it.
     unit_ = nullptr;
     unit.reset();
@@ -681,11 +728,25 @@ void TCompileContext::CompileClipActions(TStream& source, TFlashPlaceObject& pla
     }
 }
 
+std::string LocatedMessage(const EActionCompileError& error) {
+    const TCompilePlace& place = error.Place;
+    if (place.File.empty()) return error.what();
+    std::string text = place.File;
+    if (place.Line > 0) text += ":" + std::to_string(place.Line);
+    text += std::string(": ") + error.what();
+    if (!place.Found.empty()) text += " (found " + place.Found + ")";
+    return text;
+}
+
 bool ReportCompileErrors(TFlashMovie* movie, const std::function<void()>& compile) {
     if (movie == nullptr) return false;
     try {
         compile();
         return true;
+    } catch (const EActionCompileError& error) {
+        const std::string message = LocatedMessage(error) + "\n";
+        (void)movie->GetErrorStream().Write(message.data(), message.size());
+        return false;
     } catch (const std::exception& error) {
         const std::string message = std::string(error.what()) + "\n";
         (void)movie->GetErrorStream().Write(message.data(), message.size());

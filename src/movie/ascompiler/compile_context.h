@@ -13,6 +13,7 @@
 #include "movie/ascompiler/compile_error.h"
 #include "movie/ascompiler/ident_table.h"
 #include "movie/ascompiler/parse_tree.h"
+#include "movie/ascompiler/scanner.h"
 #include "movie/base_compile_context.h"
 #include "swf/actions/push_action.h"
 
@@ -143,6 +144,14 @@ private:
     std::vector<std::unique_ptr<TIdentTable>> scopes_;
 };
 
+/// Where a source stands for its reader: the file, and the line and the column (both from 1) of its first character
+/// there.
+struct TSourceOrigin {
+    std::filesystem::path File;
+    int Line = 1;
+    int Column = 1;
+};
+
 /// Runs a compile call of a builder object: any error becomes text in the movie's error stream and the answer
 /// false.
 bool ReportCompileErrors(TFlashMovie* movie, const std::function<void()>& compile);
@@ -165,6 +174,9 @@ public:
     void CompileButtonActions(TStream& source, TFlashButton& button) override;
     void CompileClipActions(TStream& source, TFlashPlaceObject& placement) override;
 
+    /// Where the source of the next compilation lies: its errors name that file and count lines from there. The
+    /// compilation takes it, and the one after has none unless it is given again.
+    void SetNextOrigin(TSourceOrigin origin) { origin_ = std::move(origin); }
     Options& GetOptions() { return options_; }
     bool Flash4() const { return options_.Flash4; }
     TStringTable& Strings() { return strings_; }
@@ -267,20 +279,23 @@ private:
     struct SavedState;
     using Generator = std::function<void()>;
     void Compile(TStream& source, TFlashObject& owner, const Generator& generate, const Generator& tidy);
-    void ParseSource(std::string source);
+    void ParseSource(std::string source, const std::filesystem::path& file = {}, TSourcePos start = {});
     void BindUnit(TCompileUnit& unit);
     void ResolveUnit(TCompileUnit& unit);
     void LoadReferencedClasses();
     void ForgetFailedClass(TClassInfo& info, TCompileUnit* main);
     void GenerateClasses();
     void GenerateClass(TClassInfo& info, int depth);
-    std::pair<std::string, std::filesystem::path> OpenIncludeFile(const std::string& name);
-    std::pair<std::string, std::filesystem::path> FindIncludeFile(const std::string& name) const;
+    std::pair<std::string, std::filesystem::path> OpenIncludeFile(const std::string& name,
+                                                                  const std::filesystem::path& from);
+    std::pair<std::string, std::filesystem::path> FindIncludeFile(const std::string& name,
+                                                                  const std::filesystem::path& from) const;
     /// Adds the size of an included file to what the compilation has included, and refuses too much.
     void CountBroughtSource(size_t bytes);
     void PushOne(TFlashActionScript& script, swf::PushType type, swf::PushValue value);
 
     Options options_;
+    TSourceOrigin origin_;
     TStringTable strings_;
     std::unique_ptr<TClassTable> classes_;
     TCompileUnit* unit_ = nullptr;
@@ -294,7 +309,7 @@ private:
     bool pool_placed_ = false;
     int repeating_ = 0;
     size_t brought_source_ = 0;
-    /// The include files read by this compilation, by the names their directives give.
+    /// The include files read by this compilation, by the folder of the file that includes and the name given.
     std::unordered_map<std::string, std::pair<std::string, std::filesystem::path>> included_;
     /// The Push that ends the script as last measured, so that its length is not measured again for every value.
     struct MeasuredPush {

@@ -260,6 +260,7 @@ private:
             return text;
         };
         const std::string wanted = upper(package);
+        c_.Classes().FindPackage(c_.Text(full));
         for (const auto& ident : c_.Classes().Idents) {
             TClassInfo* info = ident->AsClass();
             const std::string& class_name = c_.Text(ident->Name);

@@ -204,7 +204,14 @@ TEST_F(Compiler, ReportsBadSourcesWhereTheyAre) {
          "Invalid parameters count in \"gotoAndPlay\" in line 1\nRequires 1 parameters, actual - 0.\n"},
         {"getURL(u, w, m);", "Invalid parameters 3 in \"getUrl\" in line 1\n"},
     };
-    for (const auto& [source, expected] : cases) EXPECT_EQ(Error(source), expected) << source;
+    const std::string self = (folder_.Root() / "self.as").string();
+    for (const auto& [source, message] : cases) {
+        // An error in an include file names the file as it was found, and the line there.
+        const std::string expected = std::string_view(message).find("includes itself") != std::string_view::npos
+                                         ? self + ":2: " + message
+                                         : message;
+        EXPECT_EQ(Error(source), expected) << source;
+    }
 }
 
 TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
@@ -213,6 +220,7 @@ TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
     Write("classes/demo/Greeter.as",
           "import demo.Other;\nclass demo.Greeter {\n    function hi() {\n        return Other(1, 2);\n    }\n}\n");
     const std::string main = (folder_.Root() / "main.as").string(), classes = (folder_.Root() / "classes").string();
+    const std::string inc = (folder_.Root() / "inc.as").string();
     // A long token is cut between characters.
     const auto accents = [](int count) {
         std::string text;
@@ -230,7 +238,7 @@ TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
         {"trace(1);\n\nimport demo.Missing;\n", main + ":3: Class demo.Missing not found."},
         {"import demo.Missing\n\nx = 1;\n", main + ":1: Class demo.Missing not found."},
         {"class Greeter extends Missing\n{\n    var v;\n}\n", main + ":1: Superclass Missing not found."},
-        {"x = 1;\n#include \"inc.as\"\n", "inc.as:2: Parse Error in file: \"inc.as\" line: 2 pos: 5 (found '=')"},
+        {"x = 1;\n#include \"inc.as\"\n", inc + ":2: Parse Error in file: \"" + inc + "\" line: 2 pos: 5 (found '=')"},
         {"x = 1;\n#include \"none.as\"\n", main + ":2: Include file \"none.as\" not found."},
         {"\ngotoAndPlay();",
          main + ":2: Invalid parameters count in \"gotoAndPlay\" in line 2\nRequires 1 parameters, actual - 0."},
@@ -344,9 +352,11 @@ TEST_F(Compiler, CompilesClassesFromTheClassPathOnce) {
     // The static getter is a property of the constructor, registered before the prototype takes register 1.
     const size_t added = init.find("addProperty"), prototype = init.find("Push r1 c");
     EXPECT_NE(added, std::string::npos) << init;
-    EXPECT_EQ(Error("var l = new Loop();"), "Class Loop inherits from itself.\n");
-    EXPECT_EQ(Error("var p = new Ping();"), "Class Ping inherits from itself through Pong.\n");
-    EXPECT_EQ(Error("var b = new Bad();"), "Parse Error in line: 1 pos: 17\n");
+    // Errors in a class name its file.
+    const std::string classes = (folder_.Root() / "classes").string();
+    EXPECT_EQ(Error("var l = new Loop();"), classes + "/Loop.as:1: Class Loop inherits from itself.\n");
+    EXPECT_EQ(Error("var p = new Ping();"), classes + "/Ping.as:1: Class Ping inherits from itself through Pong.\n");
+    EXPECT_EQ(Error("var b = new Bad();"), classes + "/Bad.as:1: Parse Error in line: 1 pos: 17 (found ';')\n");
     // A class that failed keeps no half-made unit: it is read, and fails, again.
     Write("classes/Bad.as", "class Bad { var v; }\n");
     EXPECT_EQ(Compile("var b = new Bad();").Errors, "");
@@ -385,28 +395,42 @@ TEST_F(Compiler, ReadsTheClassFoldersOfItsPlayerVersion) {
     }
 }
 
-TEST_F(Compiler, EntersEachFolderOfTheClassPathOnce) {
+TEST_F(Compiler, LooksForAClassOnlyWhereItsNamePutsIt) {
     namespace fs = std::filesystem;
     Write("cp/a/Foo.as", "class a.Foo { static var tag = 'foo'; }\n");
-    // Links that lead back up the tree, and to a folder that is met anyway.
+    Write("cp/Bar.as", "class Bar { static var tag = 'bar'; }\n");
+    // What lies beside the classes and no script needs: links that lead round and to the root, and a tree deeper
+    // than any package.
     fs::create_directory_symlink(folder_.Root() / "cp", folder_.Root() / "cp/a/up");
-    fs::create_directory_symlink(folder_.Root() / "cp/a", folder_.Root() / "cp/b");
-    fs::create_directory_symlink("../..", folder_.Root() / "cp/a/relative");
+    fs::create_directory_symlink("/", folder_.Root() / "cp/root");
+    fs::path deep = folder_.Root() / "cp/node_modules";
+    for (int i = 0; i < 80; ++i) deep /= "d";
+    fs::create_directories(deep);
+    // A package as deep as that, which a script names.
+    std::string name = "p";
+    fs::path package = folder_.Root() / "cp/p";
+    for (int i = 0; i < 70; ++i) name += ".q", package /= "q";
+    Write((package / "Deep.as").lexically_relative(folder_.Root()).string(),
+          "class " + name + ".Deep { static var tag = 'deep'; }\n");
     TFlashMovie movie(0, 0, 100, 100, 12, scPix);
     movie.GetCompileContext().AddClassPath(folder_.Root() / "cp");
     TFlashActionScript script(&movie);
-    ASSERT_TRUE(script.CompileFromString("x = a.Foo.tag;"));
-    EXPECT_EQ(movie.Sprites().Count(), 1);
-    // A tree deeper than any package is refused with its name.
-    fs::path deep = folder_.Root() / "deep";
-    for (int i = 0; i < 80; ++i) deep /= "d";
-    fs::create_directories(deep);
-    try {
-        movie.GetCompileContext().AddClassPath(folder_.Root() / "deep");
-        ADD_FAILURE() << "The deep class path was taken";
-    } catch (const EActionCompileError& error) {
-        EXPECT_NE(std::string(error.what()).find("lies deeper than 64 folders"), std::string::npos) << error.what();
+    ASSERT_TRUE(script.CompileFromString("x = a.Foo.tag; y = BAR.tag; z = " + name + ".Deep.tag;"))
+        << std::string(movie.GetErrorStream().Data().begin(), movie.GetErrorStream().Data().end());
+    EXPECT_EQ(movie.Sprites().Count(), 3);
+    // Through a link as the name leads, and "import lib.*" lists only its own package.
+    Write("shared/Baz.as", "class lib.Baz { static var tag = 'baz'; }\n");
+    fs::create_directory_symlink("../shared", folder_.Root() / "cp/lib");
+    movie.GetCompileContext().AddClassPath(folder_.Root() / "cp");
+    TFlashActionScript more(&movie);
+    ASSERT_TRUE(more.CompileFromString("import lib.*; x = Baz.tag;"));
+    EXPECT_EQ(movie.Sprites().Count(), 4);
+    // Names of no file lead nowhere.
+    for (const char* missing : {"x = root.etc.passwd.tag;", "x = new c.Missing(); y = up.up.up.a.Foo;"}) {
+        TFlashActionScript none(&movie);
+        EXPECT_TRUE(none.CompileFromString(missing)) << missing;
     }
+    EXPECT_EQ(movie.Sprites().Count(), 4);
 }
 
 TEST_F(Compiler, FillsButtonsAndPlacementsWithHandlers) {

@@ -65,9 +65,13 @@ void CheckDeclaredChain(TCompileContext& c, TClassInfo& info, TClassInfo* super)
 
 void LinkInherited(TCompileContext& c, TIdentTable* scope, TIdentTable* super, TStrId name) {
     int steps = 0;
-    for (const TBaseIdentTable* t = super; t != nullptr; t = t->Inherited)
-        if (t == scope || ++steps > kInheritanceLimit)
-            throw EActionCompileError("Class " + c.Text(name) + " inherits from itself.");
+    for (const TBaseIdentTable* t = super; t != nullptr; t = t->Inherited) {
+        if (t == scope) throw EActionCompileError("Class " + c.Text(name) + " inherits from itself.");
+        // Every name in a class is looked for up the chain, so its length is bounded.
+        if (++steps > kInheritanceLimit)
+            throw EActionCompileError("Class " + c.Text(name) + " has more than " + std::to_string(kInheritanceLimit) +
+                                      " superclasses.");
+    }
     scope->Inherited = super;
 }
 

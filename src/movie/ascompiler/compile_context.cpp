@@ -23,7 +23,6 @@ namespace {
 
 // Counts and lengths that the action format stores in 16 bits.
 constexpr int64_t kActionFieldLimit = 0xFFFF;
-constexpr int kClassDepthLimit = 256;
 constexpr size_t kNodeBlockSize = 64 * 1024;
 // Each level may double the code.
 constexpr int kRepeatingLimit = 8;
@@ -525,6 +524,16 @@ void TCompileContext::ParseSource(std::string source, const std::filesystem::pat
     }
     write_echo();
     BindUnit(*unit_);
+    CheckTypes(*unit_);
+}
+
+void TCompileContext::CheckTypes(const TCompileUnit& unit) {
+    for (const TCompileUnit::TypeUse& use : unit.Types) {
+        const std::string& name = Text(use.Type);
+        // "Void" is the type of what returns nothing, and no class.
+        if (SameText(name, "Void") || IsStandardClass(name) || use.Scope->FindClass(use.Type) != nullptr) continue;
+        throw EActionCompileError("Class " + name + " not found.", {use.At.File ? *use.At.File : "", use.At.Line});
+    }
 }
 
 void TCompileContext::BindUnit(TCompileUnit& unit) {
@@ -583,43 +592,77 @@ void TCompileContext::LoadReferencedClasses() {
                     info->Definition = definition;
                     break;
                 }
+            // The class path holds each class in the file its name gives, and in no other.
+            if (info->Definition != nullptr &&
+                !classes_->SameName(info->Definition->Name->FullName(*this), info->Name)) {
+                EActionCompileError error("The file of class " + Text(info->Name) + " defines " +
+                                          Text(info->Definition->Name->FullName(*this)) + ".");
+                PlaceIn(error, info->File);
+                ForgetFailedClass(*info, main);
+                throw error;
+            }
             loaded = true;
         }
     }
     unit_ = main;
 }
 
-void TCompileContext::GenerateClass(TClassInfo& info, int depth) {
-    if (info.Definition == nullptr) {
-        info.ClassFlags |= cfGenerated;
+void TCompileContext::GenerateClass(TClassInfo& first) {
+    if (first.Definition == nullptr) {
+        first.ClassFlags |= cfGenerated;
         return;
     }
-    if (depth > kClassDepthLimit || generating_.count(&info) != 0)
-        throw EActionCompileError("Class " + Text(info.Name) + " inherits from itself.");
-    generating_.insert(&info);
     TCompileUnit* saved_unit = unit_;
     TFlashActionScript* saved_script = script_;
-    unit_ = info.Unit.get();
-    info.Definition->LinkSuperScope(*this);
-    for (const TStrId dependency : info.Definition->DependencyList(*this)) {
-        TClassInfo* needed = classes_->FindClass(dependency);
-        if (needed != nullptr && (needed->ClassFlags & (cfGenerated | cfStandard)) == 0 && needed->Unit)
-            GenerateClass(*needed, depth + 1);
-    }
-    unit_ = info.Unit.get();
+    // Each class comes after those it depends on. The walk keeps its own stack, so that a long chain of superclasses
+    // is no deeper for the program than a short one.
+    struct Pending {
+        TClassInfo* Info;
+        TStrIdArray Needs;
+        size_t Next = 0;
+    };
+    std::vector<Pending> walk;
+    TClassInfo* at = &first;
+    const auto enter = [&](TClassInfo& info) {
+        at = &info;
+        if (generating_.count(&info) != 0)
+            throw EActionCompileError("Class " + Text(info.Name) + " inherits from itself.");
+        generating_.insert(&info);
+        unit_ = info.Unit.get();
+        info.Definition->LinkSuperScope(*this);
+        walk.push_back({&info, info.Definition->DependencyList(*this)});
+    };
     try {
-        ResolveUnit(*unit_);
-        TFlashActionScript& init = Owner().AddSprite().GetInitActions();
-        BeginScript(init);
-        unit_->Root->Generate(*this);
-        EmitConstantPool(unit_->Pool);
-        CheckDistances(init.Actions());
+        enter(first);
+        while (!walk.empty()) {
+            Pending& top = walk.back();
+            if (top.Next < top.Needs.size()) {
+                TClassInfo* needed = classes_->FindClass(top.Needs[top.Next++]);
+                if (needed == nullptr || (needed->ClassFlags & (cfGenerated | cfStandard)) != 0 || !needed->Unit)
+                    continue;
+                if (needed->Definition == nullptr)
+                    needed->ClassFlags |= cfGenerated;
+                else
+                    enter(*needed);
+                continue;
+            }
+            TClassInfo& info = *top.Info;
+            walk.pop_back();
+            at = &info;
+            unit_ = info.Unit.get();
+            ResolveUnit(*unit_);
+            TFlashActionScript& init = Owner().AddSprite().GetInitActions();
+            BeginScript(init);
+            unit_->Root->Generate(*this);
+            EmitConstantPool(unit_->Pool);
+            CheckDistances(init.Actions());
+            info.ClassFlags |= cfGenerated;
+            generating_.erase(&info);
+        }
     } catch (EActionCompileError& error) {
-        PlaceIn(error, info.File);
+        PlaceIn(error, at->File);
         throw;
     }
-    info.ClassFlags |= cfGenerated;
-    generating_.erase(&info);
     unit_ = saved_unit;
     script_ = saved_script;
 }
@@ -630,7 +673,7 @@ void TCompileContext::GenerateClasses() {
         generated = false;
         for (TClassInfo* info = classes_->NextInFolderOrder(nullptr, ungenerated); info != nullptr;
              info = classes_->NextInFolderOrder(info, ungenerated)) {
-            GenerateClass(*info, 0);
+            GenerateClass(*info);
             generated = true;
         }
     }

@@ -129,6 +129,13 @@ public:
     TProgramNode* Root = nullptr;
     TFlashObject* Owner;
     TConstantPool Pool;
+    /// The types that declarations give, each a class that must be known.
+    struct TypeUse {
+        TStrId Type;
+        TIdentTable* Scope;
+        TSourcePos At;
+    };
+    std::vector<TypeUse> Types;
 
 private:
     struct Owning {
@@ -281,11 +288,12 @@ private:
     void Compile(TStream& source, TFlashObject& owner, const Generator& generate, const Generator& tidy);
     void ParseSource(std::string source, const std::filesystem::path& file = {}, TSourcePos start = {});
     void BindUnit(TCompileUnit& unit);
+    void CheckTypes(const TCompileUnit& unit);
     void ResolveUnit(TCompileUnit& unit);
     void LoadReferencedClasses();
     void ForgetFailedClass(TClassInfo& info, TCompileUnit* main);
     void GenerateClasses();
-    void GenerateClass(TClassInfo& info, int depth);
+    void GenerateClass(TClassInfo& first);
     std::pair<std::string, std::filesystem::path> OpenIncludeFile(const std::string& name,
                                                                   const std::filesystem::path& from);
     std::pair<std::string, std::filesystem::path> FindIncludeFile(const std::string& name,

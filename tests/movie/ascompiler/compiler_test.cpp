@@ -254,6 +254,136 @@ TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
     }
 }
 
+TEST_F(Compiler, RefusesUnknownTypesRepeatedMembersAndClassesInTheWrongFile) {
+    Write("classes/app/K.as", "class app.L { var v; }\n");
+    Write("classes/Known.as", "class Known { var v; }\n");
+    Write("classes/Typed.as", "class Typed {\n  var t:Nope;\n}\n");
+    movie_.GetCompileContext().AddClassPath(folder_.Root() / "classes");
+    const std::string classes = (folder_.Root() / "classes").string();
+    const std::pair<const char*, std::string> refused[] = {
+        {"var k:Nope = new Nope();", "Class Nope not found.\n"},
+        {"function f(a:Nope) {}", "Class Nope not found.\n"},
+        {"function f():Nope {}", "Class Nope not found.\n"},
+        {"try { x(); } catch (e:Nope) {}", "Class Nope not found.\n"},
+        {"interface I { function f(a:Nope):Void; }", "Class Nope not found.\n"},
+        {"var t = new Typed();", classes + "/Typed.as:2: Class Nope not found.\n"},
+        {"class C { var x; var x; }", "Duplicate member x in line 1\n"},
+        {"class C {\n var x;\n function x() {} }", "Duplicate member x in line 3\n"},
+        {"class C { function get x() {} function get x() {} }", "Duplicate member x in line 1\n"},
+        {"class C { static var x; var y, x; }", "Duplicate member x in line 1\n"},
+        {"var k = new app.K();", classes + "/app/K.as: The file of class app.K defines app.L.\n"},
+        {"x = 1;\n/* a comment\n that is never closed", "The comment that begins in line 2 is not closed.\n"},
+    };
+    for (const auto& [source, expected] : refused) EXPECT_EQ(Error(source), expected) << source;
+    // Types that the player, the class path, an import or the source itself define.
+    const char* const accepted[] = {
+        "var n:Number = 1; var v:Void; var k:known; var m:MovieClip; function g(a:String):Void {}",
+        "import app.*; var k:K;",
+        "class D { var d:E; function get x() { return 1; } function set x(v) {} } class E { var e:D; }",
+    };
+    for (const char* source : accepted) EXPECT_EQ(Compile(source).Errors, "") << source;
+}
+
+TEST_F(Compiler, ToolReadsSourcesInEveryEncodingAndLineEnd) {
+    const std::string tool = (test::BuildFolder() / "tools/as-compile").string();
+    const std::string main = (folder_.Root() / "main.as").string();
+    const auto compile = [&](const std::string& source) {
+        Write("main.as", source);
+        return test::RunCommand({tool, "--classpath", (folder_.Root() / "classes").string(), main, main + ".swf"});
+    };
+    const auto utf16 = [](std::u16string_view text, bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char16_t unit : text) {
+            const char high = char(unit >> 8), low = char(unit & 0xFF);
+            bytes += little ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    std::string utf32 = std::string("\xFF\xFE\0\0", 4);
+    for (const char32_t c : std::u32string(U"trace('\u00E9\u20AC\U0001F600');\n"))
+        for (int k = 0; k < 4; ++k) utf32 += char((c >> (8 * k)) & 0xFF);
+    // Each form of one script makes the same movie.
+    ASSERT_EQ(compile("trace('\u00E9\u20AC\U0001F600');\n").status, 0);
+    const std::string expected = folder_.Read("main.as.swf");
+    for (const std::string& source : {std::string("\xEF\xBB\xBFtrace('\u00E9\u20AC\U0001F600');\n"),
+                                      utf16(u"trace('\u00E9\u20AC\U0001F600');\n", true),
+                                      utf16(u"trace('\u00E9\u20AC\U0001F600');\n", false), utf32}) {
+        const test::CommandResult result = compile(source);
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(folder_.Read("main.as.swf"), expected);
+    }
+    // Lines end in a line feed, a carriage return and line feed, or a carriage return alone.
+    Write("inc.as", "y = 2;\rz = = 3;\r");
+    const std::pair<std::string, std::string> cases[] = {
+        {"x = 1;\r\ry = = 2;\r", main + ":3: Parse Error in line: 3 pos: 5 (found '=')"},
+        {"x = 1;\r\n\r\ny = = 2;\r\n", main + ":3: Parse Error in line: 3 pos: 5 (found '=')"},
+        {"// a comment\rx = 1;\ry = = 2;", main + ":3: Parse Error in line: 3 pos: 5 (found '=')"},
+        {"x = 1;\r#include \"inc.as\"\r", (folder_.Root() / "inc.as").string() + ":2: Parse Error in file: \"" +
+                                              (folder_.Root() / "inc.as").string() + "\" line: 2 pos: 5 (found '=')"},
+        {utf16(u"x = '\u00E9';\ny = = 2;\n", true), main + ":2: Parse Error in line: 2 pos: 5 (found '=')"},
+        {std::string("\xFF\xFEx", 3), main + ": The source ends inside a character of its UTF-16."},
+        // A space that is no letter is no part of a name.
+        {"x\u00A0= 1;", main + ":1: Parse Error in line: 1 pos: 2 (found '\xC2')"},
+    };
+    for (const auto& [source, message] : cases) {
+        const test::CommandResult result = compile(source);
+        EXPECT_EQ(result.status, 1) << source;
+        EXPECT_EQ(result.errors, message + "\n") << source;
+    }
+    // Names in any script, of variables and of classes.
+    Write("classes/Caf\u00E9.as", "class Caf\u00E9 { static var t = 'c'; }\n");
+    const test::CommandResult named = compile("na\u00EFve = Caf\u00E9.t;\n");
+    EXPECT_EQ(named.status, 0) << named.errors;
+    EXPECT_NE(folder_.Read("main.as.swf").find("na\u00EFve"), std::string::npos);
+}
+
+TEST_F(Compiler, IncludesFromTheFolderOfTheFileThatIncludes) {
+    Write("classes/app/W.as", "class app.W {\n#include \"w.as\"\n}\n");
+    Write("classes/app/w.as", "var own;\n");
+    Write("w.as", "var wrong = ;\n");
+    Write("sub/a.as", "#include \"b.as\"\n");
+    Write("sub/b.as", "x = 1;\ny = = 2;\n");
+    Write("b.as", "z = 1;\n");
+    const std::string tool = (test::BuildFolder() / "tools/as-compile").string();
+    const std::string main = (folder_.Root() / "main.as").string();
+    const std::string b = (folder_.Root() / "sub/b.as").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {"var w = new app.W();\n", ""},
+        {"#include \"sub/a.as\"\n", b + ":2: Parse Error in file: \"" + b + "\" line: 2 pos: 5 (found '=')\n"},
+    };
+    for (const auto& [source, message] : cases) {
+        Write("main.as", source);
+        const test::CommandResult result =
+            test::RunCommand({tool, "--classpath", (folder_.Root() / "classes").string(), main, main + ".swf"});
+        EXPECT_EQ(result.status, message.empty() ? 0 : 1) << source;
+        EXPECT_EQ(result.errors, message) << source;
+    }
+}
+
+TEST_F(Compiler, GeneratesLongChainsOfSuperclassesAndBoundsThemBelowTheirCost) {
+    // The class met first in the folder is the one that inherits most.
+    for (int i = 0; i < 300; ++i) {
+        char name[8], super[8];
+        std::snprintf(name, sizeof name, "C%03d", i);
+        std::snprintf(super, sizeof super, "C%03d", i + 1);
+        Write(std::string("chain/") + name + ".as",
+              std::string("class ") + name + (i < 299 ? std::string(" extends ") + super : "") + " { var v; }\n");
+    }
+    movie_.GetCompileContext().AddClassPath(folder_.Root() / "chain");
+    EXPECT_EQ(Compile("var c = new C000();").Errors, "");
+    EXPECT_EQ(movie_.Sprites().Count(), 300);
+    for (int i = 0; i <= 1001; ++i)
+        Write("long/L" + std::to_string(i) + ".as",
+              "class L" + std::to_string(i) + (i > 0 ? " extends L" + std::to_string(i - 1) : "") + " { var v; }\n");
+    TFlashMovie movie(0, 0, 100, 100, 12, scPix);
+    movie.GetCompileContext().AddClassPath(folder_.Root() / "long");
+    TFlashActionScript script(&movie);
+    EXPECT_FALSE(script.CompileFromString("var l = new L1001();"));
+    const ByteSpan errors = movie.GetErrorStream().Data();
+    EXPECT_EQ(std::string(errors.begin(), errors.end()),
+              (folder_.Root() / "long/L1001.as").string() + ": Class L1001 has more than 1000 superclasses.\n");
+}
+
 TEST_F(Compiler, BoundsTheSourceThatIncludesBringFromScriptsAndClasses) {
     // Each file includes the next twice, so the last is read 2^17 times.
     for (int i = 0; i < 17; ++i) {

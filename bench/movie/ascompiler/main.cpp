@@ -1,5 +1,10 @@
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "movie/ascompiler/compile_context.h"
 #include "movie/flash_movie.h"
 #include "support/comparison.h"
 
@@ -81,6 +86,44 @@ double MemoryPerSourceByte() {
     return bench::PeakMemoryOf([&] { Compile(source); }) / double(source.size());
 }
 
+/// A class path folder with one class that a script uses, and beside it `folders` packages of a class each that no
+/// script names, as a tree of installed packages lies beside a project.
+class ClassPath {
+public:
+    explicit ClassPath(int folders) {
+        std::string name = (std::filesystem::temp_directory_path() / "reelpost-bench-XXXXXX").string();
+        if (::mkdtemp(name.data()) == nullptr) throw Exception("the benchmark has no folder");
+        root_ = name;
+        std::filesystem::create_directories(root_ / "app");
+        std::ofstream(root_ / "app/Used.as") << "class app.Used { function Used() { trace('used'); } }\n";
+        for (int i = 0; i < folders; ++i) {
+            const std::filesystem::path folder =
+                root_ / "node_modules" / ("p" + std::to_string(i / 100)) / ("c" + std::to_string(i));
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder / ("M" + std::to_string(i) + ".as")) << "class M {}\n";
+        }
+    }
+    ~ClassPath() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    void Compile() const {
+        TFlashMovie movie(0, 0, 100, 100, 12, swf::scPix);
+        movie.SetVersion(8);
+        movie.GetCompileContext().AddClassPath(root_);
+        TFlashActionScript script(&movie);
+        if (!script.CompileFromString("var u = new app.Used();")) throw Exception("the benchmark's class is not found");
+    }
+
+private:
+    std::filesystem::path root_;
+};
+
+double UnusedClassFolders() {
+    const ClassPath crowded(20000), alone(0);
+    return bench::TimeRatio([&] { crowded.Compile(); }, [&] { alone.Compile(); });
+}
+
 }  // namespace
 }  // namespace reelpost::movie
 
@@ -91,5 +134,7 @@ int main(int argc, char** argv) {
         {
             {"movie: compiling a script, time per line, 200,000 lines / 20,000 lines", 1.1, Growth},
             {"movie: compiling a script of 20,000 lines, peak memory / bytes of source", 50, MemoryPerSourceByte},
+            {"movie: compiling a script that uses a class, time beside 20,000 class folders / beside none", 1.5,
+             UnusedClassFolders},
         });
 }

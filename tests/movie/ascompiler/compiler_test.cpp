@@ -258,6 +258,7 @@ TEST_F(Compiler, RefusesUnknownTypesRepeatedMembersAndClassesInTheWrongFile) {
     Write("classes/app/K.as", "class app.L { var v; }\n");
     Write("classes/Known.as", "class Known { var v; }\n");
     Write("classes/Typed.as", "class Typed {\n  var t:Nope;\n}\n");
+    Write("classes/app/J.as", "interface app.I {}\n");
     movie_.GetCompileContext().AddClassPath(folder_.Root() / "classes");
     const std::string classes = (folder_.Root() / "classes").string();
     const std::pair<const char*, std::string> refused[] = {
@@ -272,6 +273,7 @@ TEST_F(Compiler, RefusesUnknownTypesRepeatedMembersAndClassesInTheWrongFile) {
         {"class C { function get x() {} function get x() {} }", "Duplicate member x in line 1\n"},
         {"class C { static var x; var y, x; }", "Duplicate member x in line 1\n"},
         {"var k = new app.K();", classes + "/app/K.as: The file of class app.K defines app.L.\n"},
+        {"class C implements app.J { var v; }", classes + "/app/J.as: The file of class app.J defines app.I.\n"},
         {"x = 1;\n/* a comment\n that is never closed", "The comment that begins in line 2 is not closed.\n"},
     };
     for (const auto& [source, expected] : refused) EXPECT_EQ(Error(source), expected) << source;

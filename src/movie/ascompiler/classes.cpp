@@ -25,9 +25,7 @@ std::optional<TStrId> DeclaredSuperclass(TCompileContext& c, const TClassInfo& i
     try {
         const Bytes bytes = ReadFileBytes(info.File);
         TScanner scanner(c.Strings(), std::string(bytes.begin(), bytes.end()), c.Flash4(), nullptr,
-                         [](const std::string&, const std::filesystem::path&) {
-                             return std::pair<std::string, std::filesystem::path>();
-                         });
+                         [](const std::string&, const std::filesystem::path&) { return TIncludedFile(); });
         int token = scanner.ScanToken();
         while (token != tkEnd && token != tkClass && token != tkInterface) token = scanner.ScanToken();
         const auto dotted_name = [&] {

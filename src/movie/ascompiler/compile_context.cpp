@@ -176,21 +176,19 @@ void TCompileContext::AddIncludePath(const std::filesystem::path& folder) {
         include_paths_.push_back(folder);
 }
 
-std::pair<std::string, std::filesystem::path> TCompileContext::OpenIncludeFile(const std::string& name,
-                                                                               const std::filesystem::path& from) {
+TIncludedFile TCompileContext::OpenIncludeFile(const std::string& name, const std::filesystem::path& from) {
     // A file included again is not looked for again: the folders stay the same for the whole compilation.
     const std::string key = from.parent_path().string() + '\0' + name;
     if (const auto known = included_.find(key); known != included_.end()) {
-        CountBroughtSource(known->second.first.size());
+        CountBroughtSource(known->second.Text.size());
         return known->second;
     }
-    auto found = FindIncludeFile(name, from);
-    CountBroughtSource(found.first.size());
+    TIncludedFile found = FindIncludeFile(name, from);
+    CountBroughtSource(found.Text.size());
     return included_.emplace(key, std::move(found)).first->second;
 }
 
-std::pair<std::string, std::filesystem::path> TCompileContext::FindIncludeFile(
-    const std::string& name, const std::filesystem::path& from) const {
+TIncludedFile TCompileContext::FindIncludeFile(const std::string& name, const std::filesystem::path& from) const {
     std::string normal = name;
     std::replace(normal.begin(), normal.end(), '\\', '/');
     const std::filesystem::path relative(normal);
@@ -207,7 +205,8 @@ std::pair<std::string, std::filesystem::path> TCompileContext::FindIncludeFile(
         if (!std::filesystem::is_regular_file(candidate, error)) continue;
         const Bytes bytes = ReadFileBytes(candidate);
         try {
-            return {DecodeSource(std::string(bytes.begin(), bytes.end())), candidate};
+            return {DecodeSource(std::string(bytes.begin(), bytes.end())), candidate,
+                    std::filesystem::weakly_canonical(candidate, error)};
         } catch (EActionCompileError& failed) {
             failed.Place.File = Shown(candidate);
             throw;

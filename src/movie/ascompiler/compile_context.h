@@ -294,10 +294,8 @@ private:
     void ForgetFailedClass(TClassInfo& info, TCompileUnit* main);
     void GenerateClasses();
     void GenerateClass(TClassInfo& first);
-    std::pair<std::string, std::filesystem::path> OpenIncludeFile(const std::string& name,
-                                                                  const std::filesystem::path& from);
-    std::pair<std::string, std::filesystem::path> FindIncludeFile(const std::string& name,
-                                                                  const std::filesystem::path& from) const;
+    TIncludedFile OpenIncludeFile(const std::string& name, const std::filesystem::path& from);
+    TIncludedFile FindIncludeFile(const std::string& name, const std::filesystem::path& from) const;
     /// Adds the size of an included file to what the compilation has included, and refuses too much.
     void CountBroughtSource(size_t bytes);
     void PushOne(TFlashActionScript& script, swf::PushType type, swf::PushValue value);
@@ -318,7 +316,7 @@ private:
     int repeating_ = 0;
     size_t brought_source_ = 0;
     /// The include files read by this compilation, by the folder of the file that includes and the name given.
-    std::unordered_map<std::string, std::pair<std::string, std::filesystem::path>> included_;
+    std::unordered_map<std::string, TIncludedFile> included_;
     /// The Push that ends the script as last measured, so that its length is not measured again for every value.
     struct MeasuredPush {
         const swf::TSWFAction* Push = nullptr;

@@ -118,11 +118,6 @@ char Unescape(char c) {
     }
 }
 
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code error;
-    return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error);
-}
-
 void CheckMatchStack(size_t length) {
     if (length >= kMatchStackSize) throw Exception("Lex scanner error: match stack overflow");
 }
@@ -137,6 +132,8 @@ TScanner::TScanner(TStringTable& strings, std::string source, bool flash4, std::
       opener_(std::move(opener)),
       file_(std::move(file)),
       start_(start) {
+    std::error_code error;
+    if (!file_.empty()) identity_ = std::filesystem::weakly_canonical(file_, error);
     sources_.push_back({std::move(source)});
     ResetScanner();
 }
@@ -148,6 +145,7 @@ void TScanner::ResetScanner() {
     main.Column = start_.Column;
     main.Name = std::make_shared<const std::string>();
     main.File = file_;
+    main.Identity = identity_;
     main.LineStart = true;
     value_ = {};
 }
@@ -304,14 +302,15 @@ bool TScanner::TryInclude() {
     Skip(close + 1 - top().Offset);
 
     if (sources_.size() >= kIncludeDepth) throw EActionCompileError("Include files are nested too deeply.");
-    auto [bytes, file] = opener_(name, top().File);
+    TIncludedFile included = opener_(name, top().File);
     for (const TSourceState& open : sources_)
-        if (!open.File.empty() && SameFile(open.File, file))
+        if (!open.Identity.empty() && open.Identity == included.Identity)
             throw EActionCompileError("Include file \"" + name + "\" includes itself.");
-    TSourceState next{std::move(bytes)};
+    TSourceState next{std::move(included.Text)};
     // Messages name the file as it was found, which is where the user finds it.
-    next.Name = std::make_shared<const std::string>(file.lexically_normal().string());
-    next.File = std::move(file);
+    next.Name = std::make_shared<const std::string>(included.File.lexically_normal().string());
+    next.File = std::move(included.File);
+    next.Identity = std::move(included.Identity);
     sources_.push_back(std::move(next));
     return true;
 }

@@ -107,6 +107,14 @@ struct TTokenValue {
     std::string Text;
 };
 
+/// A file that an include directive brings in: its text, the path it was found at, and the file as the system
+/// knows it, the same however the path reaches it.
+struct TIncludedFile {
+    std::string Text;
+    std::filesystem::path File;
+    std::filesystem::path Identity;
+};
+
 /// A source being read: the main one, or an include file whose directive left the one below it where it stood.
 struct TSourceState {
     std::string Text;
@@ -116,6 +124,7 @@ struct TSourceState {
     /// As it was read, when an include directive named it; empty for the main source.
     std::shared_ptr<const std::string> Name = std::make_shared<const std::string>();
     std::filesystem::path File;
+    std::filesystem::path Identity;
     bool LineStart = true;
 };
 
@@ -124,8 +133,7 @@ class TScanner {
 public:
     /// Finds and reads the file that a directive in `from` names (empty for a source of no file); answers its text
     /// and the path it was read from.
-    using IncludeOpener = std::function<std::pair<std::string, std::filesystem::path>(
-        const std::string& name, const std::filesystem::path& from)>;
+    using IncludeOpener = std::function<TIncludedFile(const std::string& name, const std::filesystem::path& from)>;
 
     /// `file` is where the source was read from, when it was; `start` is where its first character stands there.
     TScanner(TStringTable& strings, std::string source, bool flash4, std::string* echo, IncludeOpener opener,
@@ -173,7 +181,7 @@ private:
     TTokenValue value_;
     std::string token_text_;
     TSourcePos token_start_;
-    std::filesystem::path file_;
+    std::filesystem::path file_, identity_;
     TSourcePos start_;
 };
 

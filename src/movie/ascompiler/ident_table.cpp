@@ -260,6 +260,7 @@ bool TClassTable::AddFolder(const std::filesystem::path& folder, int swf_version
     // What was looked for in vain may lie in the new folder, and files may have come since they were listed.
     absent_.clear();
     listings_.clear();
+    packages_.clear();
     if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) folders_.push_back(folder);
     const Listing& listing = List(folder);
     return std::any_of(listing.Entries.begin(), listing.Entries.end(), [](const Entry& entry) {
@@ -310,7 +311,11 @@ std::vector<TClassTable::Place> TClassTable::WithVersionFolders(std::vector<Plac
     return all;
 }
 
-std::vector<TClassTable::Place> TClassTable::PackageFolders(const std::vector<std::string>& parts) const {
+const std::vector<TClassTable::Place>& TClassTable::PackageFolders(const std::vector<std::string>& parts) const {
+    std::string key;
+    for (const std::string& part : parts) key += Upper(part) + ".";
+    const auto [known, added] = packages_.try_emplace(key);
+    if (!added) return known->second;
     std::vector<Place> places;
     for (size_t i = 0; i < folders_.size(); ++i) places.push_back({folders_[i], {{int(i), ""}}, ""});
     for (const std::string& part : parts) {
@@ -329,7 +334,7 @@ std::vector<TClassTable::Place> TClassTable::PackageFolders(const std::vector<st
         }
         places = std::move(inner);
     }
-    return WithVersionFolders(std::move(places));
+    return known->second = WithVersionFolders(std::move(places));
 }
 
 TClassInfo* TClassTable::Register(const std::vector<Place>& places, const std::string& file) {

@@ -188,7 +188,7 @@ private:
     };
     const Listing& List(const std::filesystem::path& folder) const;
     /// The folders of a package, each with the version folders within it that count, in the class path's order.
-    std::vector<Place> PackageFolders(const std::vector<std::string>& parts) const;
+    const std::vector<Place>& PackageFolders(const std::vector<std::string>& parts) const;
     std::vector<Place> WithVersionFolders(std::vector<Place> places) const;
     TClassInfo* Discover(const std::string& name);
     TClassInfo* Register(const std::vector<Place>& places, const std::string& file);
@@ -207,6 +207,8 @@ private:
     int swf_version_ = 0;
     /// What has been read of the folders, and the names looked for in vain since a folder was added.
     mutable std::unordered_map<std::string, Listing> listings_;
+    /// The folders of each package looked in, by its name in upper case.
+    mutable std::unordered_map<std::string, std::vector<Place>> packages_;
     std::unordered_set<std::string> absent_;
 };
 

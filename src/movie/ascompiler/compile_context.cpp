@@ -165,7 +165,8 @@ TCompileContext::~TCompileContext() = default;
 int TCompileContext::SwfVersion() const { return Owner().Version(); }
 
 void TCompileContext::AddClassPath(const std::filesystem::path& folder) {
-    if (classes_->AddFolder(folder, SwfVersion())) AddIncludePath(folder);
+    // Includes are found in its folders that hold classes too, after the include paths.
+    classes_->AddFolder(folder, SwfVersion());
 }
 
 void TCompileContext::AddIncludePath(const std::filesystem::path& folder) {
@@ -188,7 +189,7 @@ TIncludedFile TCompileContext::OpenIncludeFile(const std::string& name, const st
     return included_.emplace(key, std::move(found)).first->second;
 }
 
-TIncludedFile TCompileContext::FindIncludeFile(const std::string& name, const std::filesystem::path& from) const {
+TIncludedFile TCompileContext::FindIncludeFile(const std::string& name, const std::filesystem::path& from) {
     std::string normal = name;
     std::replace(normal.begin(), normal.end(), '\\', '/');
     const std::filesystem::path relative(normal);
@@ -201,7 +202,14 @@ TIncludedFile TCompileContext::FindIncludeFile(const std::string& name, const st
         if (!from.empty()) candidates.push_back(from.parent_path() / relative);
         for (const auto& folder : include_paths_) candidates.push_back(folder / relative);
     }
-    for (const auto& candidate : candidates) {
+    // Then the folders of the class path that hold classes, walked only as far as the file is found.
+    for (size_t i = 0, folder = 0;; ++i) {
+        if (i == candidates.size()) {
+            const std::filesystem::path* next = relative.is_absolute() ? nullptr : classes_->ClassFolder(folder++);
+            if (next == nullptr) break;
+            candidates.push_back(*next / relative);
+        }
+        const std::filesystem::path& candidate = candidates[i];
         if (!std::filesystem::is_regular_file(candidate, error)) continue;
         const Bytes bytes = ReadFileBytes(candidate);
         try {

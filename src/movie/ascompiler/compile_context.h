@@ -295,7 +295,7 @@ private:
     void GenerateClasses();
     void GenerateClass(TClassInfo& first);
     TIncludedFile OpenIncludeFile(const std::string& name, const std::filesystem::path& from);
-    TIncludedFile FindIncludeFile(const std::string& name, const std::filesystem::path& from) const;
+    TIncludedFile FindIncludeFile(const std::string& name, const std::filesystem::path& from);
     /// Adds the size of an included file to what the compilation has included, and refuses too much.
     void CountBroughtSource(size_t bytes);
     void PushOne(TFlashActionScript& script, swf::PushType type, swf::PushValue value);

@@ -255,14 +255,17 @@ int TIdentTable::TempRegister(int which) {
     return (temps_ != 0 ? temps_ : 1) + which;
 }
 
-bool TClassTable::AddFolder(const std::filesystem::path& folder, int swf_version) {
+void TClassTable::AddFolder(const std::filesystem::path& folder, int swf_version) {
     swf_version_ = swf_version;
     // What was looked for in vain may lie in the new folder, and files may have come since they were listed.
     absent_.clear();
     listings_.clear();
     packages_.clear();
+    walk_ = {};
     if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) folders_.push_back(folder);
-    const Listing& listing = List(folder);
+}
+
+bool TClassTable::HoldsClassFile(const Listing& listing) {
     return std::any_of(listing.Entries.begin(), listing.Entries.end(), [](const Entry& entry) {
         return !entry.Folder && entry.Name.size() >= 3 && Upper(entry.Name.substr(entry.Name.size() - 3)) == ".AS";
     });
@@ -405,6 +408,35 @@ TClassInfo* TClassTable::NextInFolderOrder(const TClassInfo* after,
         if (next == nullptr || info->FolderOrder < next->FolderOrder) next = info;
     }
     return next;
+}
+
+const std::filesystem::path* TClassTable::ClassFolder(size_t index) {
+    namespace fs = std::filesystem;
+    while (walk_.Found.size() <= index) {
+        if (walk_.Pending.empty()) {
+            if (walk_.NextTree >= folders_.size()) return nullptr;
+            walk_.Entered.clear();
+            std::error_code error;
+            walk_.Tree = fs::weakly_canonical(folders_[walk_.NextTree], error);
+            walk_.Pending.push_back(folders_[walk_.NextTree++]);
+        }
+        const fs::path folder = std::move(walk_.Pending.back());
+        walk_.Pending.pop_back();
+        std::error_code error;
+        const fs::path real = fs::canonical(folder, error);
+        if (error || !walk_.Entered.insert(real).second) continue;
+        // A link to a folder that holds the tree, the root say, leads round and out into the file system.
+        if (real != walk_.Tree &&
+            std::mismatch(real.begin(), real.end(), walk_.Tree.begin(), walk_.Tree.end()).first == real.end())
+            continue;
+        const Listing& listing = List(folder);
+        if (HoldsClassFile(listing)) walk_.Found.push_back(folder);
+        // Folders by name, each tree before the folder after it.
+        for (auto entry = listing.Entries.rbegin(); entry != listing.Entries.rend(); ++entry)
+            if (entry->Folder && VersionFolderApplies(entry->Name, swf_version_).value_or(true))
+                walk_.Pending.push_back(folder / entry->Name);
+    }
+    return &walk_.Found[index];
 }
 
 bool IsStandardClass(const std::string& name) {

@@ -156,13 +156,15 @@ public:
     explicit TClassTable(TStringTable& strings);
     bool SameName(TStrId a, TStrId b) const override;
     /// Adds a folder of the class path, whose "FP7", "FP8" and "FP9" folders count for that player version.
-    /// Answers whether it holds a class file of its own.
-    bool AddFolder(const std::filesystem::path& folder, int swf_version);
+    void AddFolder(const std::filesystem::path& folder, int swf_version);
     /// Registers every class of a package: those that "import a.b.*" brings in.
     void FindPackage(const std::string& package);
     /// The next class after `after` (from the first when none) in the order of the class path that `wanted`
     /// takes; none when there is no other.
     TClassInfo* NextInFolderOrder(const TClassInfo* after, const std::function<bool(const TClassInfo&)>& wanted) const;
+    /// The folder at `index` among those of the class path's trees that hold a class file, in the order a walk of
+    /// the trees meets them; none past the last. The trees are walked only as far as that folder.
+    const std::filesystem::path* ClassFolder(size_t index);
 
 protected:
     TIdentInfo* FindHere(TStrId name) const override;
@@ -187,6 +189,7 @@ private:
         std::string Package;
     };
     const Listing& List(const std::filesystem::path& folder) const;
+    static bool HoldsClassFile(const Listing& listing);
     /// The folders of a package, each with the version folders within it that count, in the class path's order.
     const std::vector<Place>& PackageFolders(const std::vector<std::string>& parts) const;
     std::vector<Place> WithVersionFolders(std::vector<Place> places) const;
@@ -210,6 +213,16 @@ private:
     /// The folders of each package looked in, by its name in upper case.
     mutable std::unordered_map<std::string, std::vector<Place>> packages_;
     std::unordered_set<std::string> absent_;
+    /// How far the walk for folders that hold class files has gone: the folders found, those still to enter (the
+    /// next last), the next tree, and the folders of this tree already entered.
+    struct FolderWalk {
+        std::vector<std::filesystem::path> Found;
+        std::vector<std::filesystem::path> Pending;
+        size_t NextTree = 0;
+        std::filesystem::path Tree;
+        std::set<std::filesystem::path> Entered;
+    };
+    FolderWalk walk_;
 };
 
 /// Whether a class name is one of the player's own, which are never compiled.

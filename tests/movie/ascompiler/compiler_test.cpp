@@ -362,6 +362,34 @@ TEST_F(Compiler, IncludesFromTheFolderOfTheFileThatIncludes) {
     }
 }
 
+TEST_F(Compiler, IncludesFromTheFoldersOfTheClassPathThatHoldClasses) {
+    namespace fs = std::filesystem;
+    Write("cp/lib/util/helpers.as", "h = 'util';\n");
+    Write("cp/FP8/eight.as", "e = 'eight';\n");
+    Write("cp/FP7/seven.as", "s = 'seven';\n");
+    Write("later/helpers.as", "h = 'later';\n");
+    Write("later/only_later.as", "o = 'later';\n");
+    // A link that leads back round to a folder above the class path is no part of it.
+    Write("stray.as", "s = 'stray';\n");
+    fs::create_directory_symlink("..", folder_.Root() / "cp/up");
+    movie_.GetCompileContext().AddClassPath(folder_.Root() / "cp");
+    movie_.GetCompileContext().AddClassPath(folder_.Root() / "later");
+    // Each folder in the order the class path's trees are met: the first tree's folders before the next tree.
+    const std::pair<const char*, const char*> found[] = {
+        {"#include \"helpers.as\"\n", "util"},
+        {"#include \"eight.as\"\n", "eight"},
+        {"#include \"only_later.as\"\n", "later"},
+    };
+    for (const auto& [source, value] : found) {
+        const Compiled compiled = Compile(source);
+        EXPECT_EQ(compiled.Errors, "") << source;
+        EXPECT_NE(compiled.Actions.find(value), std::string::npos) << source << compiled.Actions;
+    }
+    for (const char* name : {"seven.as", "stray.as"})
+        EXPECT_EQ(Error("#include \"" + std::string(name) + "\"\n"),
+                  "Include file \"" + std::string(name) + "\" not found.\n");
+}
+
 TEST_F(Compiler, GeneratesLongChainsOfSuperclassesAndBoundsThemBelowTheirCost) {
     // The class met first in the folder is the one that inherits most.
     for (int i = 0; i < 300; ++i) {

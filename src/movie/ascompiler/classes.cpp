@@ -24,7 +24,7 @@ constexpr int kDeclaredChainLimit = 32;
 std::optional<TStrId> DeclaredSuperclass(TCompileContext& c, const TClassInfo& info) {
     try {
         const Bytes bytes = ReadFileBytes(info.File);
-        TScanner scanner(c.Strings(), std::string(bytes.begin(), bytes.end()), c.Flash4(), nullptr,
+        TScanner scanner(c.Strings(), DecodeSource(std::string(bytes.begin(), bytes.end())), c.Flash4(), nullptr,
                          [](const std::string&, const std::filesystem::path&) { return TIncludedFile(); });
         int token = scanner.ScanToken();
         while (token != tkEnd && token != tkClass && token != tkInterface) token = scanner.ScanToken();

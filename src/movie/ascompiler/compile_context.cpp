@@ -45,35 +45,6 @@ bool BeginsWith(const std::string& text, std::initializer_list<uint8_t> mark) {
            std::equal(mark.begin(), mark.end(), text.begin(), [](uint8_t a, char b) { return a == uint8_t(b); });
 }
 
-/// The text of a source file as UTF-8: a byte order mark tells UTF-16 and UTF-32 apart from UTF-8, and is dropped.
-std::string DecodeSource(std::string text) {
-    const bool utf32_le = BeginsWith(text, {0xFF, 0xFE, 0x00, 0x00}), utf32_be = BeginsWith(text, {0, 0, 0xFE, 0xFF});
-    if (utf32_le || utf32_be) {
-        if (text.size() % 4 != 0) throw EActionCompileError("The source ends inside a character of its UTF-32.");
-        std::string decoded;
-        for (size_t i = 4; i < text.size(); i += 4) {
-            uint32_t code = 0;
-            for (size_t k = 0; k < 4; ++k) code |= uint32_t(uint8_t(text[i + k])) << (utf32_le ? 8 * k : 24 - 8 * k);
-            // What no character is becomes the replacement character, as for UTF-16.
-            AppendUtf8(decoded, code > 0x10FFFF || (code >= 0xD800 && code < 0xE000) ? char32_t(0xFFFD) : code);
-        }
-        return decoded;
-    }
-    const bool utf16_le = BeginsWith(text, {0xFF, 0xFE}), utf16_be = BeginsWith(text, {0xFE, 0xFF});
-    if (utf16_le || utf16_be) {
-        if (text.size() % 2 != 0) throw EActionCompileError("The source ends inside a character of its UTF-16.");
-        std::u16string units;
-        units.reserve(text.size() / 2 - 1);
-        for (size_t i = 2; i < text.size(); i += 2) {
-            const auto first = uint8_t(text[i]), second = uint8_t(text[i + 1]);
-            units += char16_t(utf16_le ? first | second << 8 : first << 8 | second);
-        }
-        return ToUtf8(units);
-    }
-    if (BeginsWith(text, {0xEF, 0xBB, 0xBF})) text.erase(0, 3);
-    return text;
-}
-
 /// A file's name as messages give it.
 std::string Shown(const std::filesystem::path& file) { return file.lexically_normal().string(); }
 
@@ -125,6 +96,34 @@ void CheckDistances(TSWFActionList& list) {
 }
 
 }  // namespace
+
+std::string DecodeSource(std::string text) {
+    const bool utf32_le = BeginsWith(text, {0xFF, 0xFE, 0x00, 0x00}), utf32_be = BeginsWith(text, {0, 0, 0xFE, 0xFF});
+    if (utf32_le || utf32_be) {
+        if (text.size() % 4 != 0) throw EActionCompileError("The source ends inside a character of its UTF-32.");
+        std::string decoded;
+        for (size_t i = 4; i < text.size(); i += 4) {
+            uint32_t code = 0;
+            for (size_t k = 0; k < 4; ++k) code |= uint32_t(uint8_t(text[i + k])) << (utf32_le ? 8 * k : 24 - 8 * k);
+            // What no character is becomes the replacement character, as for UTF-16.
+            AppendUtf8(decoded, code > 0x10FFFF || (code >= 0xD800 && code < 0xE000) ? char32_t(0xFFFD) : code);
+        }
+        return decoded;
+    }
+    const bool utf16_le = BeginsWith(text, {0xFF, 0xFE}), utf16_be = BeginsWith(text, {0xFE, 0xFF});
+    if (utf16_le || utf16_be) {
+        if (text.size() % 2 != 0) throw EActionCompileError("The source ends inside a character of its UTF-16.");
+        std::u16string units;
+        units.reserve(text.size() / 2 - 1);
+        for (size_t i = 2; i < text.size(); i += 2) {
+            const auto first = uint8_t(text[i]), second = uint8_t(text[i + 1]);
+            units += char16_t(utf16_le ? first | second << 8 : first << 8 | second);
+        }
+        return ToUtf8(units);
+    }
+    if (BeginsWith(text, {0xEF, 0xBB, 0xBF})) text.erase(0, 3);
+    return text;
+}
 
 TCompileContext::Repeating::Repeating(TCompileContext& c) : c_(c) {
     if (++c_.repeating_ > kRepeatingLimit)

@@ -159,6 +159,9 @@ struct TSourceOrigin {
     int Column = 1;
 };
 
+/// The text of a source file as UTF-8: a byte order mark tells UTF-16 and UTF-32 apart from UTF-8, and is dropped.
+std::string DecodeSource(std::string text);
+
 /// Runs a compile call of a builder object: any error becomes text in the movie's error stream and the answer
 /// false.
 bool ReportCompileErrors(TFlashMovie* movie, const std::function<void()>& compile);

@@ -501,6 +501,14 @@ TEST_F(Compiler, CompilesClassesFromTheClassPathOnce) {
     // Classes that extend each other, with bodies that do not parse alone.
     Write("classes/Ping.as", "class Ping extends Pong {}\n");
     Write("classes/Pong.as", "class Pong extends Ping {}\n");
+    // The same in UTF-16, each file read as such.
+    const auto utf16 = [](std::string_view text) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : text) bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    Write("classes/Tick.as", utf16("class Tick extends Tock {}\n"));
+    Write("classes/Tock.as", utf16("class Tock extends Tick {}\n"));
     Write("classes/Bad.as", "class Bad { var ; }\n");
     TCompileContext& context = movie_.GetCompileContext();
     context.AddClassPath(folder_.Root() / "classes");
@@ -516,6 +524,7 @@ TEST_F(Compiler, CompilesClassesFromTheClassPathOnce) {
     const std::string classes = (folder_.Root() / "classes").string();
     EXPECT_EQ(Error("var l = new Loop();"), classes + "/Loop.as:1: Class Loop inherits from itself.\n");
     EXPECT_EQ(Error("var p = new Ping();"), classes + "/Ping.as:1: Class Ping inherits from itself through Pong.\n");
+    EXPECT_EQ(Error("var t = new Tick();"), classes + "/Tick.as:1: Class Tick inherits from itself through Tock.\n");
     EXPECT_EQ(Error("var b = new Bad();"), classes + "/Bad.as:1: Parse Error in line: 1 pos: 17 (found ';')\n");
     // A class that failed keeps no half-made unit: it is read, and fails, again.
     Write("classes/Bad.as", "class Bad { var v; }\n");

@@ -23,7 +23,7 @@ namespace {
 
 // Counts and lengths that the action format stores in 16 bits.
 constexpr int64_t kActionFieldLimit = 0xFFFF;
-constexpr size_t kNodeBlockSize = 64 * 1024;
+constexpr size_t kFirstNodeBlockSize = 1024, kNodeBlockSize = 64 * 1024;
 // Each level may double the code.
 constexpr int kRepeatingLimit = 8;
 constexpr const char* kTooLong = "A branch, a function body or a block of code is too long for its 16-bit field.";
@@ -137,7 +137,8 @@ TCompileUnit::~TCompileUnit() {
 void* TCompileUnit::Allocate(size_t size, size_t alignment) {
     used_ = (used_ + alignment - 1) / alignment * alignment;
     if (blocks_.empty() || used_ + size > capacity_) {
-        capacity_ = std::max(kNodeBlockSize, size);
+        // Blocks grow from a small first one: a class file of a few lines makes a unit of a few nodes.
+        capacity_ = std::max(blocks_.empty() ? kFirstNodeBlockSize : std::min(2 * capacity_, kNodeBlockSize), size);
         blocks_.push_back(std::make_unique<std::byte[]>(capacity_));
         used_ = 0;
     }

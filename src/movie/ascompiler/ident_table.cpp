@@ -355,6 +355,7 @@ TClassInfo* TClassTable::Register(const std::vector<Place>& places, const std::s
                     Append(std::make_unique<TClassInfo>(const_cast<TStringTable*>(strings_)->Intern(spelt), -1, this)));
                 info->FolderOrder = place.Order;
                 info->FolderOrder.emplace_back(0, entry.Name);
+                in_folder_order_.emplace(info->FolderOrder, info);
                 if (IsStandardClass(spelt)) info->ClassFlags = cfStandard;
             }
             info->File = place.Folder / entry.Name;
@@ -400,14 +401,11 @@ void TClassTable::FindPackage(const std::string& package) {
 
 TClassInfo* TClassTable::NextInFolderOrder(const TClassInfo* after,
                                            const std::function<bool(const TClassInfo&)>& wanted) const {
-    TClassInfo* next = nullptr;
-    for (const auto& ident : Idents) {
-        TClassInfo* info = ident->AsClass();
-        if (info == nullptr || info == after || !wanted(*info)) continue;
-        if (after != nullptr && !(after->FolderOrder < info->FolderOrder)) continue;
-        if (next == nullptr || info->FolderOrder < next->FolderOrder) next = info;
-    }
-    return next;
+    // Only the classes of the class path have a place in it.
+    auto it = after == nullptr ? in_folder_order_.begin() : in_folder_order_.upper_bound(after->FolderOrder);
+    for (; it != in_folder_order_.end(); ++it)
+        if (wanted(*it->second)) return it->second;
+    return nullptr;
 }
 
 const std::filesystem::path* TClassTable::ClassFolder(size_t index) {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -213,6 +214,8 @@ private:
     /// The folders of each package looked in, by its name in upper case.
     mutable std::unordered_map<std::string, std::vector<Place>> packages_;
     std::unordered_set<std::string> absent_;
+    /// The classes of the class path by their place in it.
+    std::multimap<std::vector<std::pair<int, std::string>>, TClassInfo*> in_folder_order_;
     /// How far the walk for folders that hold class files has gone: the folders found, those still to enter (the
     /// next last), the next tree, and the folders of this tree already entered.
     struct FolderWalk {

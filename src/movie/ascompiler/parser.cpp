@@ -83,6 +83,8 @@ public:
         }
         return member;
     }
+    /// An interface's signature, which has a name of its own as a method has.
+    void CheckSignature(TCompileContext& c, TStrId name, int line) { Take(c, name, kWhole, line); }
 
 private:
     static constexpr uint8_t kGetter = 1, kSetter = 2, kWhole = 3;
@@ -768,9 +770,11 @@ private:
         auto [name, super] = DefinitionName();
         TIdentTable* scope = RegisterClass(c_, name, super);
         Expect('{');
+        MemberNames names;
         while (Tok() == tkFunction) {
             Next();
-            ExpectIdent();
+            const int line = Line();
+            names.CheckSignature(c_, ExpectIdent(), line);
             Expect('(');
             ParameterList();
             Expect(')');

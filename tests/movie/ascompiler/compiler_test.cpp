@@ -272,6 +272,7 @@ TEST_F(Compiler, RefusesUnknownTypesRepeatedMembersAndClassesInTheWrongFile) {
         {"class C {\n var x;\n function x() {} }", "Duplicate member x in line 3\n"},
         {"class C { function get x() {} function get x() {} }", "Duplicate member x in line 1\n"},
         {"class C { static var x; var y, x; }", "Duplicate member x in line 1\n"},
+        {"interface I {\n function f();\n function f(a); }", "Duplicate member f in line 3\n"},
         {"var k = new app.K();", classes + "/app/K.as: The file of class app.K defines app.L.\n"},
         {"class C implements app.J { var v; }", classes + "/app/J.as: The file of class app.J defines app.I.\n"},
         {"x = 1;\n/* a comment\n that is never closed", "The comment that begins in line 2 is not closed.\n"},

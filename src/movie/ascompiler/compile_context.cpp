@@ -594,16 +594,23 @@ void TCompileContext::LoadReferencedClasses() {
                 ForgetFailedClass(*info, main);
                 throw;
             }
+            // The class path holds each class in the file its name gives, and in no other.
+            std::string wrong;
             for (TParseTreeNode* item : info->Unit->Root->Items)
                 if (auto* definition = dynamic_cast<TClassDefNode*>(item)) {
+                    const TStrId defined = definition->Name->FullName(*this);
+                    if (info->Definition != nullptr) {
+                        wrong = " defines " + Text(defined) + " as well.";
+                        break;
+                    }
                     info->Definition = definition;
-                    break;
+                    if (!classes_->SameName(defined, info->Name)) {
+                        wrong = " defines " + Text(defined) + ".";
+                        break;
+                    }
                 }
-            // The class path holds each class in the file its name gives, and in no other.
-            if (info->Definition != nullptr &&
-                !classes_->SameName(info->Definition->Name->FullName(*this), info->Name)) {
-                EActionCompileError error("The file of class " + Text(info->Name) + " defines " +
-                                          Text(info->Definition->Name->FullName(*this)) + ".");
+            if (!wrong.empty()) {
+                EActionCompileError error("The file of class " + Text(info->Name) + wrong);
                 PlaceIn(error, info->File);
                 ForgetFailedClass(*info, main);
                 throw error;

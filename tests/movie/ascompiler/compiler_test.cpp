@@ -259,6 +259,7 @@ TEST_F(Compiler, RefusesUnknownTypesRepeatedMembersAndClassesInTheWrongFile) {
     Write("classes/Known.as", "class Known { var v; }\n");
     Write("classes/Typed.as", "class Typed {\n  var t:Nope;\n}\n");
     Write("classes/app/J.as", "interface app.I {}\n");
+    Write("classes/app/M.as", "class app.M { var v; }\ninterface app.N {}\n");
     movie_.GetCompileContext().AddClassPath(folder_.Root() / "classes");
     const std::string classes = (folder_.Root() / "classes").string();
     const std::pair<const char*, std::string> refused[] = {
@@ -275,6 +276,7 @@ TEST_F(Compiler, RefusesUnknownTypesRepeatedMembersAndClassesInTheWrongFile) {
         {"interface I {\n function f();\n function f(a); }", "Duplicate member f in line 3\n"},
         {"var k = new app.K();", classes + "/app/K.as: The file of class app.K defines app.L.\n"},
         {"class C implements app.J { var v; }", classes + "/app/J.as: The file of class app.J defines app.I.\n"},
+        {"var m = new app.M();", classes + "/app/M.as: The file of class app.M defines app.N as well.\n"},
         {"x = 1;\n/* a comment\n that is never closed", "The comment that begins in line 2 is not closed.\n"},
     };
     for (const auto& [source, expected] : refused) EXPECT_EQ(Error(source), expected) << source;

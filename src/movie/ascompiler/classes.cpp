@@ -61,7 +61,8 @@ void CheckDeclaredChain(TCompileContext& c, TClassInfo& info, TClassInfo* super)
     }
 }
 
-void LinkInherited(TCompileContext& c, TIdentTable* scope, TIdentTable* super, TStrId name) {
+/// Follows the chain of superclasses from `super` up; `scope` met on the way is a circle.
+void FollowChain(TCompileContext& c, const TIdentTable* scope, const TBaseIdentTable* super, TStrId name) {
     int steps = 0;
     for (const TBaseIdentTable* t = super; t != nullptr; t = t->Inherited) {
         if (t == scope) throw EActionCompileError("Class " + c.Text(name) + " inherits from itself.");
@@ -70,6 +71,10 @@ void LinkInherited(TCompileContext& c, TIdentTable* scope, TIdentTable* super, T
             throw EActionCompileError("Class " + c.Text(name) + " has more than " + std::to_string(kInheritanceLimit) +
                                       " superclasses.");
     }
+}
+
+void LinkInherited(TCompileContext& c, TIdentTable* scope, TIdentTable* super, TStrId name) {
+    FollowChain(c, scope, super, name);
     scope->Inherited = super;
 }
 
@@ -105,6 +110,11 @@ void TClassDefNode::LinkSuperScope(TCompileContext& c) {
     if (Super == nullptr || Scope->Inherited != nullptr) return;
     TClassInfo* info = c.Classes().FindClass(Super->FullName(c));
     if (info != nullptr && info->Scope != nullptr) LinkInherited(c, Scope, info->Scope, Name->FullName(c));
+}
+
+void TClassDefNode::CheckSuperclasses(TCompileContext& c) const {
+    // Classes are linked as they are met, so a chain is whole only once its superclasses are.
+    FollowChain(c, Scope, Scope->Inherited, Name->FullName(c));
 }
 
 void TClassDefNode::PushGlobalPath(TCompileContext& c, TCompoundName& name) {

@@ -664,6 +664,7 @@ void TCompileContext::GenerateClass(TClassInfo& first) {
             walk.pop_back();
             at = &info;
             unit_ = info.Unit.get();
+            info.Definition->CheckSuperclasses(*this);
             ResolveUnit(*unit_);
             TFlashActionScript& init = Owner().AddSprite().GetInitActions();
             BeginScript(init);

@@ -415,6 +415,17 @@ TEST_F(Compiler, GeneratesLongChainsOfSuperclassesAndBoundsThemBelowTheirCost) {
     const ByteSpan errors = movie.GetErrorStream().Data();
     EXPECT_EQ(std::string(errors.begin(), errors.end()),
               (folder_.Root() / "long/L1001.as").string() + ": Class L1001 has more than 1000 superclasses.\n");
+    // The same when the class that inherits most is met first.
+    for (int i = 0; i <= 1001; ++i)
+        Write("reversed/R" + std::to_string(i) + ".as",
+              "class R" + std::to_string(i) + (i < 1001 ? " extends R" + std::to_string(i + 1) : "") + " { var v; }\n");
+    TFlashMovie reversed(0, 0, 100, 100, 12, scPix);
+    reversed.GetCompileContext().AddClassPath(folder_.Root() / "reversed");
+    TFlashActionScript first(&reversed);
+    EXPECT_FALSE(first.CompileFromString("var r = new R0();"));
+    const ByteSpan said = reversed.GetErrorStream().Data();
+    EXPECT_EQ(std::string(said.begin(), said.end()),
+              (folder_.Root() / "reversed/R0.as").string() + ": Class R0 has more than 1000 superclasses.\n");
 }
 
 TEST_F(Compiler, BoundsTheSourceThatIncludesBringFromScriptsAndClasses) {

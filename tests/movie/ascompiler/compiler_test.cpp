@@ -405,27 +405,27 @@ TEST_F(Compiler, GeneratesLongChainsOfSuperclassesAndBoundsThemBelowTheirCost) {
     movie_.GetCompileContext().AddClassPath(folder_.Root() / "chain");
     EXPECT_EQ(Compile("var c = new C000();").Errors, "");
     EXPECT_EQ(movie_.Sprites().Count(), 300);
-    for (int i = 0; i <= 1001; ++i)
-        Write("long/L" + std::to_string(i) + ".as",
-              "class L" + std::to_string(i) + (i > 0 ? " extends L" + std::to_string(i - 1) : "") + " { var v; }\n");
-    TFlashMovie movie(0, 0, 100, 100, 12, scPix);
-    movie.GetCompileContext().AddClassPath(folder_.Root() / "long");
-    TFlashActionScript script(&movie);
-    EXPECT_FALSE(script.CompileFromString("var l = new L1001();"));
-    const ByteSpan errors = movie.GetErrorStream().Data();
-    EXPECT_EQ(std::string(errors.begin(), errors.end()),
-              (folder_.Root() / "long/L1001.as").string() + ": Class L1001 has more than 1000 superclasses.\n");
-    // The same when the class that inherits most is met first.
-    for (int i = 0; i <= 1001; ++i)
-        Write("reversed/R" + std::to_string(i) + ".as",
-              "class R" + std::to_string(i) + (i < 1001 ? " extends R" + std::to_string(i + 1) : "") + " { var v; }\n");
-    TFlashMovie reversed(0, 0, 100, 100, 12, scPix);
-    reversed.GetCompileContext().AddClassPath(folder_.Root() / "reversed");
-    TFlashActionScript first(&reversed);
-    EXPECT_FALSE(first.CompileFromString("var r = new R0();"));
-    const ByteSpan said = reversed.GetErrorStream().Data();
-    EXPECT_EQ(std::string(said.begin(), said.end()),
-              (folder_.Root() / "reversed/R0.as").string() + ": Class R0 has more than 1000 superclasses.\n");
+    // 1002 classes, each extending the one before or the one after it, so that either the class that inherits most
+    // or the one at the top is met first.
+    for (const bool down : {true, false}) {
+        const std::string folder = down ? "down" : "up";
+        const auto name = [](int i) { return "L" + std::to_string(i); };
+        for (int i = 0; i <= 1001; ++i) {
+            const int super = down ? i - 1 : i + 1;
+            Write(
+                folder + "/" + name(i) + ".as",
+                "class " + name(i) + (super >= 0 && super <= 1001 ? " extends " + name(super) : "") + " { var v; }\n");
+        }
+        const std::string deepest = name(down ? 1001 : 0);
+        TFlashMovie movie(0, 0, 100, 100, 12, scPix);
+        movie.GetCompileContext().AddClassPath(folder_.Root() / folder);
+        TFlashActionScript script(&movie);
+        EXPECT_FALSE(script.CompileFromString("var l = new " + deepest + "();"));
+        const ByteSpan errors = movie.GetErrorStream().Data();
+        EXPECT_EQ(std::string(errors.begin(), errors.end()), (folder_.Root() / folder / (deepest + ".as")).string() +
+                                                                 ": Class " + deepest +
+                                                                 " has more than 1000 superclasses.\n");
+    }
 }
 
 TEST_F(Compiler, BoundsTheSourceThatIncludesBringFromScriptsAndClasses) {

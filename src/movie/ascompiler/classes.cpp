@@ -89,6 +89,7 @@ TIdentTable* RegisterClass(TCompileContext& c, TCompoundName* name, TCompoundNam
         if (super_info->Name != written) super = TCompoundName::CreateFromText(c, super_info->Name);
     }
     TClassInfo* info = c.CurrentScope()->FindOrAddClass(name->FullName(c));
+    if (info->File.empty()) c.Unit().Defined.push_back(info->Name);
     if (super_info != nullptr) {
         // Before the superclass is marked, so that a circle refused now is not read by the next compilation.
         if (super_info != info) CheckDeclaredChain(c, *info, super_info);

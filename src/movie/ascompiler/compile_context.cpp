@@ -538,7 +538,9 @@ void TCompileContext::CheckTypes(const TCompileUnit& unit) {
     for (const TCompileUnit::TypeUse& use : unit.Types) {
         const std::string& name = Text(use.Type);
         // "Void" is the type of what returns nothing, and no class.
-        if (SameText(name, "Void") || IsStandardClass(name) || use.Scope->FindClass(use.Type) != nullptr) continue;
+        if (SameText(name, "Void") || IsStandardClass(name) || use.Scope->FindClass(use.Type) != nullptr ||
+            script_classes_.count(UpperCase(name)) != 0)
+            continue;
         throw EActionCompileError("Class " + name + " not found.", {use.At.File ? *use.At.File : "", use.At.Line});
     }
 }
@@ -722,6 +724,7 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
         GenerateClasses();
         ResolveUnit(*unit_);
         generate();
+        for (const TStrId defined : unit_->Defined) script_classes_.insert(UpperCase(Text(defined)));
     } catch (EActionCompileError& error) {
         if (!origin.File.empty()) PlaceIn(error, origin.File);
         throw;

@@ -136,6 +136,8 @@ public:
         TSourcePos At;
     };
     std::vector<TypeUse> Types;
+    /// The classes that the source defines itself, which no class path holds.
+    std::vector<TStrId> Defined;
 
 private:
     struct Owning {
@@ -320,6 +322,8 @@ private:
     size_t brought_source_ = 0;
     /// The include files read by this compilation, by the folder of the file that includes and the name given.
     std::unordered_map<std::string, TIncludedFile> included_;
+    /// The classes that the movie's scripts have defined, by their names in upper case: later scripts know them.
+    std::unordered_set<std::string> script_classes_;
     /// The Push that ends the script as last measured, so that its length is not measured again for every value.
     struct MeasuredPush {
         const swf::TSWFAction* Push = nullptr;

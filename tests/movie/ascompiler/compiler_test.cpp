@@ -287,6 +287,11 @@ TEST_F(Compiler, RefusesUnknownTypesRepeatedMembersAndClassesInTheWrongFile) {
         "class D { var d:E; function get x() { return 1; } function set x(v) {} } class E { var e:D; }",
     };
     for (const char* source : accepted) EXPECT_EQ(Compile(source).Errors, "") << source;
+    // A class that an earlier script of the movie defines, and not one that failed to compile.
+    EXPECT_EQ(Compile("class Helper { var v; }").Errors, "");
+    EXPECT_EQ(Compile("var h:helper = new Helper();").Errors, "");
+    EXPECT_FALSE(Compile("class Broken { var v; }\nx = = 1;").Ok);
+    EXPECT_EQ(Error("var b:Broken;"), "Class Broken not found.\n");
 }
 
 TEST_F(Compiler, ToolReadsSourcesInEveryEncodingAndLineEnd) {

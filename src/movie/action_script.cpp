@@ -47,6 +47,8 @@ bool TFlashActionScript::CompileFromString(std::string_view text) {
 bool TFlashActionScript::CompileFromFile(const std::filesystem::path& file) {
     return ReportCompileErrors(Movie(), [&] {
         TFileStream source(file, fmOpenRead);
+        // Its errors name the file.
+        Movie()->GetCompileContext().SetNextOrigin({file});
         Movie()->GetCompileContext().CompileFrameActions(source, *this);
     });
 }

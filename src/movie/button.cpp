@@ -103,6 +103,8 @@ bool TFlashButton::CompileEventsFromString(std::string_view text) {
 bool TFlashButton::CompileEventsFromFile(const std::filesystem::path& file) {
     return ReportCompileErrors(Movie(), [&] {
         TFileStream source(file, fmOpenRead);
+        // Its errors name the file.
+        Movie()->GetCompileContext().SetNextOrigin({file});
         Movie()->GetCompileContext().CompileButtonActions(source, *this);
     });
 }

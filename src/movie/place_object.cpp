@@ -150,6 +150,8 @@ bool TFlashPlaceObject::CompileClipEventsFromString(std::string_view text) {
 bool TFlashPlaceObject::CompileClipEventsFromFile(const std::filesystem::path& file) {
     return ReportCompileErrors(Movie(), [&] {
         TFileStream source(file, fmOpenRead);
+        // Its errors name the file.
+        Movie()->GetCompileContext().SetNextOrigin({file});
         Movie()->GetCompileContext().CompileClipActions(source, *this);
         tag_.GetClipActions();
     });

@@ -60,16 +60,6 @@ std::optional<Arguments> Parse(int argc, char** argv) {
     return arguments;
 }
 
-/// The message after the file and the line where the compilation stopped, and for a parse error the token found.
-std::string Located(const EActionCompileError& error, const std::filesystem::path& source) {
-    const TCompilePlace& place = error.Place;
-    std::string text = place.File.empty() ? source.string() : place.File;
-    if (place.Line > 0) text += ":" + std::to_string(place.Line);
-    text += std::string(": ") + error.what();
-    if (!place.Found.empty()) text += " (found " + place.Found + ")";
-    return text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,11 +78,12 @@ int main(int argc, char** argv) {
         for (const auto& path : arguments->ClassPaths) context.AddClassPath(path);
         try {
             TFileStream stream(source, fmOpenRead);
+            context.SetNextOrigin({source});
             context.CompileFrameActions(stream, movie.GetFrameActions());
         } catch (const EActionCompileError& error) {
             // What the scanner echoed comes first.
             const ByteSpan echoed = movie.GetErrorStream().Data();
-            std::cerr << std::string(echoed.begin(), echoed.end()) << Located(error, source) << "\n";
+            std::cerr << std::string(echoed.begin(), echoed.end()) << LocatedMessage(error) << "\n";
             return 1;
         }
         movie.ShowFrame();

@@ -85,6 +85,7 @@ bool Run(const Arguments& arguments) {
     // The header of the description replaces these.
     TFlashMovie movie(0, 0, 550, 400, 12, swf::scPix);
     movie.XMLSettings.XMLFolder = description.parent_path();
+    movie.XMLSettings.XMLFile = description;
     movie.ClassPath = class_path;
     if (!movie.LoadFromXML(document, true))
         throw EInvalidOperation("\"" + description.string() + "\" has no \"Flash\" or \"SWF\" element");

@@ -1,5 +1,10 @@
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "movie/ascompiler/compile_context.h"
 #include "movie/flash_movie.h"
 #include "support/comparison.h"
 
@@ -81,6 +86,64 @@ double MemoryPerSourceByte() {
     return bench::PeakMemoryOf([&] { Compile(source); }) / double(source.size());
 }
 
+/// A class path folder with `used` classes that a script uses, and beside them `folders` packages of a class each
+/// that no script names, as a tree of installed packages lies beside a project.
+class ClassPath {
+public:
+    ClassPath(int folders, int used) {
+        std::string name = (std::filesystem::temp_directory_path() / "reelpost-bench-XXXXXX").string();
+        if (::mkdtemp(name.data()) == nullptr) throw Exception("the benchmark has no folder");
+        root_ = name;
+        std::filesystem::create_directories(root_ / "app");
+        for (int i = 0; i < used; ++i) {
+            const std::string n = std::to_string(i);
+            const std::string source = "class app.Used" + n + " { function Used" + n + "() { trace('used'); } }\n";
+            std::ofstream(root_ / ("app/Used" + n + ".as")) << source;
+            used_source_ += source.size();
+            script_ += "var u" + n + " = new app.Used" + n + "();\n";
+        }
+        for (int i = 0; i < folders; ++i) {
+            const std::filesystem::path folder =
+                root_ / "node_modules" / ("p" + std::to_string(i / 100)) / ("c" + std::to_string(i));
+            std::filesystem::create_directories(folder);
+            std::ofstream(folder / ("M" + std::to_string(i) + ".as")) << "class M {}\n";
+        }
+    }
+    ~ClassPath() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    /// The bytes of the classes that the script uses.
+    size_t UsedSource() const { return used_source_; }
+    void Compile() const {
+        TFlashMovie movie(0, 0, 100, 100, 12, swf::scPix);
+        movie.SetVersion(8);
+        movie.GetCompileContext().AddClassPath(root_);
+        TFlashActionScript script(&movie);
+        if (!script.CompileFromString(script_)) throw Exception("the benchmark's classes are not found");
+    }
+
+private:
+    std::filesystem::path root_;
+    std::string script_;
+    size_t used_source_ = 0;
+};
+
+double UnusedClassFolders() {
+    const ClassPath crowded(20000, 1), alone(0, 1);
+    return bench::TimeRatio([&] { crowded.Compile(); }, [&] { alone.Compile(); });
+}
+
+double MemoryPerClassByte() {
+    const ClassPath classes(0, 4000);
+    return bench::PeakMemoryOf([&] { classes.Compile(); }) / double(classes.UsedSource());
+}
+
+double UsedClassesGrowth() {
+    const ClassPath many(0, 8000), few(0, 800);
+    return bench::TimeRatio([&] { many.Compile(); }, [&] { few.Compile(); }) / 10;
+}
+
 }  // namespace
 }  // namespace reelpost::movie
 
@@ -91,5 +154,11 @@ int main(int argc, char** argv) {
         {
             {"movie: compiling a script, time per line, 200,000 lines / 20,000 lines", 1.1, Growth},
             {"movie: compiling a script of 20,000 lines, peak memory / bytes of source", 50, MemoryPerSourceByte},
+            {"movie: compiling a script that uses a class, time beside 20,000 class folders / beside none", 1.5,
+             UnusedClassFolders},
+            {"movie: compiling a script that uses classes, time per class, 8,000 classes / 800 classes", 2,
+             UsedClassesGrowth},
+            {"movie: compiling a script that uses 4,000 classes, peak memory / bytes of the classes", 300,
+             MemoryPerClassByte},
         });
 }

@@ -24,8 +24,8 @@ constexpr int kDeclaredChainLimit = 32;
 std::optional<TStrId> DeclaredSuperclass(TCompileContext& c, const TClassInfo& info) {
     try {
         const Bytes bytes = ReadFileBytes(info.File);
-        TScanner scanner(c.Strings(), std::string(bytes.begin(), bytes.end()), c.Flash4(), nullptr,
-                         [](const std::string&) { return std::pair<std::string, std::filesystem::path>(); });
+        TScanner scanner(c.Strings(), DecodeSource(std::string(bytes.begin(), bytes.end())), c.Flash4(), nullptr,
+                         [](const std::string&, const std::filesystem::path&) { return TIncludedFile(); });
         int token = scanner.ScanToken();
         while (token != tkEnd && token != tkClass && token != tkInterface) token = scanner.ScanToken();
         const auto dotted_name = [&] {
@@ -61,11 +61,20 @@ void CheckDeclaredChain(TCompileContext& c, TClassInfo& info, TClassInfo* super)
     }
 }
 
-void LinkInherited(TCompileContext& c, TIdentTable* scope, TIdentTable* super, TStrId name) {
+/// Follows the chain of superclasses from `super` up; `scope` met on the way is a circle.
+void FollowChain(TCompileContext& c, const TIdentTable* scope, const TBaseIdentTable* super, TStrId name) {
     int steps = 0;
-    for (const TBaseIdentTable* t = super; t != nullptr; t = t->Inherited)
-        if (t == scope || ++steps > kInheritanceLimit)
-            throw EActionCompileError("Class " + c.Text(name) + " inherits from itself.");
+    for (const TBaseIdentTable* t = super; t != nullptr; t = t->Inherited) {
+        if (t == scope) throw EActionCompileError("Class " + c.Text(name) + " inherits from itself.");
+        // Every name in a class is looked for up the chain, so its length is bounded.
+        if (++steps > kInheritanceLimit)
+            throw EActionCompileError("Class " + c.Text(name) + " has more than " + std::to_string(kInheritanceLimit) +
+                                      " superclasses.");
+    }
+}
+
+void LinkInherited(TCompileContext& c, TIdentTable* scope, TIdentTable* super, TStrId name) {
+    FollowChain(c, scope, super, name);
     scope->Inherited = super;
 }
 
@@ -80,6 +89,7 @@ TIdentTable* RegisterClass(TCompileContext& c, TCompoundName* name, TCompoundNam
         if (super_info->Name != written) super = TCompoundName::CreateFromText(c, super_info->Name);
     }
     TClassInfo* info = c.CurrentScope()->FindOrAddClass(name->FullName(c));
+    if (info->File.empty()) c.Unit().Defined.push_back(info->Name);
     if (super_info != nullptr) {
         // Before the superclass is marked, so that a circle refused now is not read by the next compilation.
         if (super_info != info) CheckDeclaredChain(c, *info, super_info);
@@ -101,6 +111,11 @@ void TClassDefNode::LinkSuperScope(TCompileContext& c) {
     if (Super == nullptr || Scope->Inherited != nullptr) return;
     TClassInfo* info = c.Classes().FindClass(Super->FullName(c));
     if (info != nullptr && info->Scope != nullptr) LinkInherited(c, Scope, info->Scope, Name->FullName(c));
+}
+
+void TClassDefNode::CheckSuperclasses(TCompileContext& c) const {
+    // Classes are linked as they are met, so a chain is whole only once its superclasses are.
+    FollowChain(c, Scope, Scope->Inherited, Name->FullName(c));
 }
 
 void TClassDefNode::PushGlobalPath(TCompileContext& c, TCompoundName& name) {

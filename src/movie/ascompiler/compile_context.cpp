@@ -12,6 +12,7 @@
 #include "platform/base/file_stream.h"
 #include "platform/base/number_text.h"
 #include "platform/base/stream.h"
+#include "platform/base/text.h"
 #include "swf/io/bits_engine.h"
 
 namespace reelpost::movie {
@@ -20,11 +21,9 @@ using namespace swf;
 
 namespace {
 
-constexpr uint8_t kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
 // Counts and lengths that the action format stores in 16 bits.
 constexpr int64_t kActionFieldLimit = 0xFFFF;
-constexpr int kClassDepthLimit = 256;
-constexpr size_t kNodeBlockSize = 64 * 1024;
+constexpr size_t kFirstNodeBlockSize = 1024, kNodeBlockSize = 64 * 1024;
 // Each level may double the code.
 constexpr int kRepeatingLimit = 8;
 constexpr const char* kTooLong = "A branch, a function body or a block of code is too long for its 16-bit field.";
@@ -41,12 +40,13 @@ std::string ReadAll(TStream& stream) {
     return text;
 }
 
-std::string WithoutMark(std::string text) {
-    if (text.size() >= 3 && std::equal(std::begin(kUtf8Mark), std::end(kUtf8Mark), text.begin(),
-                                       [](uint8_t a, char b) { return a == uint8_t(b); }))
-        text.erase(0, 3);
-    return text;
+bool BeginsWith(const std::string& text, std::initializer_list<uint8_t> mark) {
+    return text.size() >= mark.size() &&
+           std::equal(mark.begin(), mark.end(), text.begin(), [](uint8_t a, char b) { return a == uint8_t(b); });
 }
+
+/// A file's name as messages give it.
+std::string Shown(const std::filesystem::path& file) { return file.lexically_normal().string(); }
 
 bool IsFunction(const TSWFAction& action) {
     return action.Code == TSWFActionDefineFunction::kCode || action.Code == TSWFActionDefineFunction2::kCode;
@@ -97,6 +97,34 @@ void CheckDistances(TSWFActionList& list) {
 
 }  // namespace
 
+std::string DecodeSource(std::string text) {
+    const bool utf32_le = BeginsWith(text, {0xFF, 0xFE, 0x00, 0x00}), utf32_be = BeginsWith(text, {0, 0, 0xFE, 0xFF});
+    if (utf32_le || utf32_be) {
+        if (text.size() % 4 != 0) throw EActionCompileError("The source ends inside a character of its UTF-32.");
+        std::string decoded;
+        for (size_t i = 4; i < text.size(); i += 4) {
+            uint32_t code = 0;
+            for (size_t k = 0; k < 4; ++k) code |= uint32_t(uint8_t(text[i + k])) << (utf32_le ? 8 * k : 24 - 8 * k);
+            // What no character is becomes the replacement character, as for UTF-16.
+            AppendUtf8(decoded, code > 0x10FFFF || (code >= 0xD800 && code < 0xE000) ? char32_t(0xFFFD) : code);
+        }
+        return decoded;
+    }
+    const bool utf16_le = BeginsWith(text, {0xFF, 0xFE}), utf16_be = BeginsWith(text, {0xFE, 0xFF});
+    if (utf16_le || utf16_be) {
+        if (text.size() % 2 != 0) throw EActionCompileError("The source ends inside a character of its UTF-16.");
+        std::u16string units;
+        units.reserve(text.size() / 2 - 1);
+        for (size_t i = 2; i < text.size(); i += 2) {
+            const auto first = uint8_t(text[i]), second = uint8_t(text[i + 1]);
+            units += char16_t(utf16_le ? first | second << 8 : first << 8 | second);
+        }
+        return ToUtf8(units);
+    }
+    if (BeginsWith(text, {0xEF, 0xBB, 0xBF})) text.erase(0, 3);
+    return text;
+}
+
 TCompileContext::Repeating::Repeating(TCompileContext& c) : c_(c) {
     if (++c_.repeating_ > kRepeatingLimit)
         throw EActionCompileError("An expression nests too many operators that the first version's mode repeats.");
@@ -109,7 +137,8 @@ TCompileUnit::~TCompileUnit() {
 void* TCompileUnit::Allocate(size_t size, size_t alignment) {
     used_ = (used_ + alignment - 1) / alignment * alignment;
     if (blocks_.empty() || used_ + size > capacity_) {
-        capacity_ = std::max(kNodeBlockSize, size);
+        // Blocks grow from a small first one: a class file of a few lines makes a unit of a few nodes.
+        capacity_ = std::max(blocks_.empty() ? kFirstNodeBlockSize : std::min(2 * capacity_, kNodeBlockSize), size);
         blocks_.push_back(std::make_unique<std::byte[]>(capacity_));
         used_ = 0;
     }
@@ -136,8 +165,8 @@ TCompileContext::~TCompileContext() = default;
 int TCompileContext::SwfVersion() const { return Owner().Version(); }
 
 void TCompileContext::AddClassPath(const std::filesystem::path& folder) {
-    classes_->ScanFolder(folder, "", SwfVersion(),
-                         [this](const std::filesystem::path& found) { AddIncludePath(found); });
+    // Includes are found in its folders that hold classes too, after the include paths.
+    classes_->AddFolder(folder, SwfVersion());
 }
 
 void TCompileContext::AddIncludePath(const std::filesystem::path& folder) {
@@ -148,18 +177,19 @@ void TCompileContext::AddIncludePath(const std::filesystem::path& folder) {
         include_paths_.push_back(folder);
 }
 
-std::pair<std::string, std::filesystem::path> TCompileContext::OpenIncludeFile(const std::string& name) {
+TIncludedFile TCompileContext::OpenIncludeFile(const std::string& name, const std::filesystem::path& from) {
     // A file included again is not looked for again: the folders stay the same for the whole compilation.
-    if (const auto known = included_.find(name); known != included_.end()) {
-        CountBroughtSource(known->second.first.size());
+    const std::string key = from.parent_path().string() + '\0' + name;
+    if (const auto known = included_.find(key); known != included_.end()) {
+        CountBroughtSource(known->second.Text.size());
         return known->second;
     }
-    auto found = FindIncludeFile(name);
-    CountBroughtSource(found.first.size());
-    return included_.emplace(name, std::move(found)).first->second;
+    TIncludedFile found = FindIncludeFile(name, from);
+    CountBroughtSource(found.Text.size());
+    return included_.emplace(key, std::move(found)).first->second;
 }
 
-std::pair<std::string, std::filesystem::path> TCompileContext::FindIncludeFile(const std::string& name) const {
+TIncludedFile TCompileContext::FindIncludeFile(const std::string& name, const std::filesystem::path& from) {
     std::string normal = name;
     std::replace(normal.begin(), normal.end(), '\\', '/');
     const std::filesystem::path relative(normal);
@@ -168,13 +198,27 @@ std::pair<std::string, std::filesystem::path> TCompileContext::FindIncludeFile(c
     if (relative.is_absolute()) {
         candidates.push_back(relative);
     } else {
+        // The folder of the file that includes comes first, as it does for compilers.
+        if (!from.empty()) candidates.push_back(from.parent_path() / relative);
         for (const auto& folder : include_paths_) candidates.push_back(folder / relative);
     }
-    for (const auto& candidate : candidates) {
+    // Then the folders of the class path that hold classes, walked only as far as the file is found.
+    for (size_t i = 0, folder = 0;; ++i) {
+        if (i == candidates.size()) {
+            const std::filesystem::path* next = relative.is_absolute() ? nullptr : classes_->ClassFolder(folder++);
+            if (next == nullptr) break;
+            candidates.push_back(*next / relative);
+        }
+        const std::filesystem::path& candidate = candidates[i];
         if (!std::filesystem::is_regular_file(candidate, error)) continue;
         const Bytes bytes = ReadFileBytes(candidate);
-        std::filesystem::path identity = std::filesystem::weakly_canonical(candidate, error);
-        return {WithoutMark(std::string(bytes.begin(), bytes.end())), identity.empty() ? candidate : identity};
+        try {
+            return {DecodeSource(std::string(bytes.begin(), bytes.end())), candidate,
+                    std::filesystem::weakly_canonical(candidate, error)};
+        } catch (EActionCompileError& failed) {
+            failed.Place.File = Shown(candidate);
+            throw;
+        }
     }
     throw EActionCompileError("Include file \"" + normal + "\" not found.");
 }
@@ -470,10 +514,12 @@ void TCompileContext::OptimizeActions(TSWFActionList& list, size_t from) {
 
 // Compiling.
 
-void TCompileContext::ParseSource(std::string source) {
+void TCompileContext::ParseSource(std::string source, const std::filesystem::path& file, TSourcePos start) {
     std::string echo;
-    TScanner scanner(strings_, std::move(source), Flash4(), &echo,
-                     [this](const std::string& name) { return OpenIncludeFile(name); });
+    TScanner scanner(
+        strings_, std::move(source), Flash4(), &echo,
+        [this](const std::string& name, const std::filesystem::path& from) { return OpenIncludeFile(name, from); },
+        file, start);
     auto write_echo = [&] {
         if (!echo.empty()) (void)Owner().GetErrorStream().Write(echo.data(), echo.size());
     };
@@ -485,6 +531,18 @@ void TCompileContext::ParseSource(std::string source) {
     }
     write_echo();
     BindUnit(*unit_);
+    CheckTypes(*unit_);
+}
+
+void TCompileContext::CheckTypes(const TCompileUnit& unit) {
+    for (const TCompileUnit::TypeUse& use : unit.Types) {
+        const std::string& name = Text(use.Type);
+        // "Void" is the type of what returns nothing, and no class.
+        if (SameText(name, "Void") || IsStandardClass(name) || use.Scope->FindClass(use.Type) != nullptr ||
+            script_classes_.count(UpperCase(name)) != 0)
+            continue;
+        throw EActionCompileError("Class " + name + " not found.", {use.At.File ? *use.At.File : "", use.At.Line});
+    }
 }
 
 void TCompileContext::BindUnit(TCompileUnit& unit) {
@@ -500,7 +558,7 @@ namespace {
 
 // An error in a class file names that file, unless it lies in a file that the class includes.
 void PlaceIn(EActionCompileError& error, const std::filesystem::path& file) {
-    if (error.Place.File.empty()) error.Place.File = file.string();
+    if (error.Place.File.empty()) error.Place.File = Shown(file);
 }
 
 }  // namespace
@@ -516,19 +574,20 @@ void TCompileContext::ForgetFailedClass(TClassInfo& info, TCompileUnit* main) {
 
 void TCompileContext::LoadReferencedClasses() {
     TCompileUnit* main = unit_;
+    const auto unread = [](const TClassInfo& info) {
+        return (info.ClassFlags & (cfReferenced | cfStandard)) == cfReferenced && !info.Unit && !info.File.empty();
+    };
+    // Each pass reads the classes in the class path's order, also those that the classes read before name.
     for (bool loaded = true; loaded;) {
         loaded = false;
-        for (size_t i = 0; i < classes_->Idents.size(); ++i) {
-            TClassInfo* info = dynamic_cast<TClassInfo*>(classes_->Idents[i].get());
-            if (info == nullptr || (info->ClassFlags & (cfReferenced | cfStandard)) != cfReferenced || info->Unit ||
-                info->File.empty())
-                continue;
+        for (TClassInfo* info = classes_->NextInFolderOrder(nullptr, unread); info != nullptr;
+             info = classes_->NextInFolderOrder(info, unread)) {
             const Bytes bytes = ReadFileBytes(info->File);
             info->Unit = std::make_unique<TCompileUnit>(nullptr);
             unit_ = info->Unit.get();
             scopes_.clear();
             try {
-                ParseSource(WithoutMark(std::string(bytes.begin(), bytes.end())));
+                ParseSource(DecodeSource(std::string(bytes.begin(), bytes.end())), info->File);
             } catch (EActionCompileError& error) {
                 PlaceIn(error, info->File);
                 ForgetFailedClass(*info, main);
@@ -537,59 +596,101 @@ void TCompileContext::LoadReferencedClasses() {
                 ForgetFailedClass(*info, main);
                 throw;
             }
+            // The class path holds each class in the file its name gives, and in no other.
+            std::string wrong;
             for (TParseTreeNode* item : info->Unit->Root->Items)
                 if (auto* definition = dynamic_cast<TClassDefNode*>(item)) {
+                    const TStrId defined = definition->Name->FullName(*this);
+                    if (info->Definition != nullptr) {
+                        wrong = " defines " + Text(defined) + " as well.";
+                        break;
+                    }
                     info->Definition = definition;
-                    break;
+                    if (!classes_->SameName(defined, info->Name)) {
+                        wrong = " defines " + Text(defined) + ".";
+                        break;
+                    }
                 }
+            if (!wrong.empty()) {
+                EActionCompileError error("The file of class " + Text(info->Name) + wrong);
+                PlaceIn(error, info->File);
+                ForgetFailedClass(*info, main);
+                throw error;
+            }
             loaded = true;
         }
     }
     unit_ = main;
 }
 
-void TCompileContext::GenerateClass(TClassInfo& info, int depth) {
-    if (info.Definition == nullptr) {
-        info.ClassFlags |= cfGenerated;
+void TCompileContext::GenerateClass(TClassInfo& first) {
+    if (first.Definition == nullptr) {
+        first.ClassFlags |= cfGenerated;
         return;
     }
-    if (depth > kClassDepthLimit || generating_.count(&info) != 0)
-        throw EActionCompileError("Class " + Text(info.Name) + " inherits from itself.");
-    generating_.insert(&info);
     TCompileUnit* saved_unit = unit_;
     TFlashActionScript* saved_script = script_;
-    unit_ = info.Unit.get();
-    info.Definition->LinkSuperScope(*this);
-    for (const TStrId dependency : info.Definition->DependencyList(*this)) {
-        TClassInfo* needed = classes_->FindClass(dependency);
-        if (needed != nullptr && (needed->ClassFlags & (cfGenerated | cfStandard)) == 0 && needed->Unit)
-            GenerateClass(*needed, depth + 1);
-    }
-    unit_ = info.Unit.get();
+    // Each class comes after those it depends on. The walk keeps its own stack, so that a long chain of superclasses
+    // is no deeper for the program than a short one.
+    struct Pending {
+        TClassInfo* Info;
+        TStrIdArray Needs;
+        size_t Next = 0;
+    };
+    std::vector<Pending> walk;
+    TClassInfo* at = &first;
+    const auto enter = [&](TClassInfo& info) {
+        at = &info;
+        if (generating_.count(&info) != 0)
+            throw EActionCompileError("Class " + Text(info.Name) + " inherits from itself.");
+        generating_.insert(&info);
+        unit_ = info.Unit.get();
+        info.Definition->LinkSuperScope(*this);
+        walk.push_back({&info, info.Definition->DependencyList(*this)});
+    };
     try {
-        ResolveUnit(*unit_);
-        TFlashActionScript& init = Owner().AddSprite().GetInitActions();
-        BeginScript(init);
-        unit_->Root->Generate(*this);
-        EmitConstantPool(unit_->Pool);
-        CheckDistances(init.Actions());
+        enter(first);
+        while (!walk.empty()) {
+            Pending& top = walk.back();
+            if (top.Next < top.Needs.size()) {
+                TClassInfo* needed = classes_->FindClass(top.Needs[top.Next++]);
+                if (needed == nullptr || (needed->ClassFlags & (cfGenerated | cfStandard)) != 0 || !needed->Unit)
+                    continue;
+                if (needed->Definition == nullptr)
+                    needed->ClassFlags |= cfGenerated;
+                else
+                    enter(*needed);
+                continue;
+            }
+            TClassInfo& info = *top.Info;
+            walk.pop_back();
+            at = &info;
+            unit_ = info.Unit.get();
+            info.Definition->CheckSuperclasses(*this);
+            ResolveUnit(*unit_);
+            TFlashActionScript& init = Owner().AddSprite().GetInitActions();
+            BeginScript(init);
+            unit_->Root->Generate(*this);
+            EmitConstantPool(unit_->Pool);
+            CheckDistances(init.Actions());
+            info.ClassFlags |= cfGenerated;
+            generating_.erase(&info);
+        }
     } catch (EActionCompileError& error) {
-        PlaceIn(error, info.File);
+        PlaceIn(error, at->File);
         throw;
     }
-    info.ClassFlags |= cfGenerated;
-    generating_.erase(&info);
     unit_ = saved_unit;
     script_ = saved_script;
 }
 
 void TCompileContext::GenerateClasses() {
+    const auto ungenerated = [](const TClassInfo& info) { return info.ClassFlags == cfReferenced && info.Unit; };
     for (bool generated = true; generated;) {
         generated = false;
-        for (size_t i = 0; i < classes_->Idents.size(); ++i) {
-            TClassInfo* info = dynamic_cast<TClassInfo*>(classes_->Idents[i].get());
-            if (info == nullptr || info->ClassFlags != cfReferenced || !info->Unit) continue;
-            GenerateClass(*info, 0);
+        for (TClassInfo* info = classes_->NextInFolderOrder(nullptr, ungenerated); info != nullptr;
+             info = classes_->NextInFolderOrder(info, ungenerated)) {
+            GenerateClass(*info);
             generated = true;
         }
     }
@@ -616,11 +717,18 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
         }
         TCompileContext& c;
     } finish{*this};
-    ParseSource(WithoutMark(ReadAll(source)));
-    LoadReferencedClasses();
-    GenerateClasses();
-    ResolveUnit(*unit_);
-    generate();
+    const TSourceOrigin origin = std::exchange(origin_, {});
+    try {
+        ParseSource(DecodeSource(ReadAll(source)), origin.File, {nullptr, origin.Line, origin.Column - 1});
+        LoadReferencedClasses();
+        GenerateClasses();
+        ResolveUnit(*unit_);
+        generate();
+        for (const TStrId defined : unit_->Defined) script_classes_.insert(UpperCase(Text(defined)));
+    } catch (EActionCompileError& error) {
+        if (!origin.File.empty()) PlaceIn(error, origin.File);
+        throw;
+    }
     // The tree has done its work: the tidying runs without it.
     unit_ = nullptr;
     unit.reset();
@@ -681,11 +789,25 @@ void TCompileContext::CompileClipActions(TStream& source, TFlashPlaceObject& pla
     }
 }
 
+std::string LocatedMessage(const EActionCompileError& error) {
+    const TCompilePlace& place = error.Place;
+    if (place.File.empty()) return error.what();
+    std::string text = place.File;
+    if (place.Line > 0) text += ":" + std::to_string(place.Line);
+    text += std::string(": ") + error.what();
+    if (!place.Found.empty()) text += " (found " + place.Found + ")";
+    return text;
+}
+
 bool ReportCompileErrors(TFlashMovie* movie, const std::function<void()>& compile) {
     if (movie == nullptr) return false;
     try {
         compile();
         return true;
+    } catch (const EActionCompileError& error) {
+        const std::string message = LocatedMessage(error) + "\n";
+        (void)movie->GetErrorStream().Write(message.data(), message.size());
+        return false;
     } catch (const std::exception& error) {
         const std::string message = std::string(error.what()) + "\n";
         (void)movie->GetErrorStream().Write(message.data(), message.size());

@@ -13,6 +13,7 @@
 #include "movie/ascompiler/compile_error.h"
 #include "movie/ascompiler/ident_table.h"
 #include "movie/ascompiler/parse_tree.h"
+#include "movie/ascompiler/scanner.h"
 #include "movie/base_compile_context.h"
 #include "swf/actions/push_action.h"
 
@@ -128,6 +129,15 @@ public:
     TProgramNode* Root = nullptr;
     TFlashObject* Owner;
     TConstantPool Pool;
+    /// The types that declarations give, each a class that must be known.
+    struct TypeUse {
+        TStrId Type;
+        TIdentTable* Scope;
+        TSourcePos At;
+    };
+    std::vector<TypeUse> Types;
+    /// The classes that the source defines itself, which no class path holds.
+    std::vector<TStrId> Defined;
 
 private:
     struct Owning {
@@ -142,6 +152,17 @@ private:
     std::deque<TParseTreeNode*> binding_;
     std::vector<std::unique_ptr<TIdentTable>> scopes_;
 };
+
+/// Where a source stands for its reader: the file, and the line and the column (both from 1) of its first character
+/// there.
+struct TSourceOrigin {
+    std::filesystem::path File;
+    int Line = 1;
+    int Column = 1;
+};
+
+/// The text of a source file as UTF-8: a byte order mark tells UTF-16 and UTF-32 apart from UTF-8, and is dropped.
+std::string DecodeSource(std::string text);
 
 /// Runs a compile call of a builder object: any error becomes text in the movie's error stream and the answer
 /// false.
@@ -165,6 +186,9 @@ public:
     void CompileButtonActions(TStream& source, TFlashButton& button) override;
     void CompileClipActions(TStream& source, TFlashPlaceObject& placement) override;
 
+    /// Where the source of the next compilation lies: its errors name that file and count lines from there. The
+    /// compilation takes it, and the one after has none unless it is given again.
+    void SetNextOrigin(TSourceOrigin origin) { origin_ = std::move(origin); }
     Options& GetOptions() { return options_; }
     bool Flash4() const { return options_.Flash4; }
     TStringTable& Strings() { return strings_; }
@@ -267,20 +291,22 @@ private:
     struct SavedState;
     using Generator = std::function<void()>;
     void Compile(TStream& source, TFlashObject& owner, const Generator& generate, const Generator& tidy);
-    void ParseSource(std::string source);
+    void ParseSource(std::string source, const std::filesystem::path& file = {}, TSourcePos start = {});
     void BindUnit(TCompileUnit& unit);
+    void CheckTypes(const TCompileUnit& unit);
     void ResolveUnit(TCompileUnit& unit);
     void LoadReferencedClasses();
     void ForgetFailedClass(TClassInfo& info, TCompileUnit* main);
     void GenerateClasses();
-    void GenerateClass(TClassInfo& info, int depth);
-    std::pair<std::string, std::filesystem::path> OpenIncludeFile(const std::string& name);
-    std::pair<std::string, std::filesystem::path> FindIncludeFile(const std::string& name) const;
+    void GenerateClass(TClassInfo& first);
+    TIncludedFile OpenIncludeFile(const std::string& name, const std::filesystem::path& from);
+    TIncludedFile FindIncludeFile(const std::string& name, const std::filesystem::path& from);
     /// Adds the size of an included file to what the compilation has included, and refuses too much.
     void CountBroughtSource(size_t bytes);
     void PushOne(TFlashActionScript& script, swf::PushType type, swf::PushValue value);
 
     Options options_;
+    TSourceOrigin origin_;
     TStringTable strings_;
     std::unique_ptr<TClassTable> classes_;
     TCompileUnit* unit_ = nullptr;
@@ -294,8 +320,10 @@ private:
     bool pool_placed_ = false;
     int repeating_ = 0;
     size_t brought_source_ = 0;
-    /// The include files read by this compilation, by the names their directives give.
-    std::unordered_map<std::string, std::pair<std::string, std::filesystem::path>> included_;
+    /// The include files read by this compilation, by the folder of the file that includes and the name given.
+    std::unordered_map<std::string, TIncludedFile> included_;
+    /// The classes that the movie's scripts have defined, by their names in upper case: later scripts know them.
+    std::unordered_set<std::string> script_classes_;
     /// The Push that ends the script as last measured, so that its length is not measured again for every value.
     struct MeasuredPush {
         const swf::TSWFAction* Push = nullptr;

@@ -26,4 +26,8 @@ public:
     TCompilePlace Place;
 };
 
+/// The message after the file and the line where the compilation stopped, and for a parse error the token found;
+/// the message alone when the source lies in no file.
+std::string LocatedMessage(const EActionCompileError& error);
+
 }  // namespace reelpost::movie

@@ -171,7 +171,9 @@ void TClassTable::Index(TIdentInfo& ident) {
 
 TIdentInfo* TClassTable::FindHere(TStrId name) const {
     const auto found = by_name_.find(name);
-    return found == by_name_.end() ? nullptr : found->second;
+    if (found != by_name_.end()) return found->second;
+    // The table stands for the class path, whose folders are read as names are asked for.
+    return const_cast<TClassTable*>(this)->Discover(strings_->Text(name));
 }
 
 TIdentInfo* TBaseIdentTable::Declare(TStrId name, TStrId type) {
@@ -253,54 +255,186 @@ int TIdentTable::TempRegister(int which) {
     return (temps_ != 0 ? temps_ : 1) + which;
 }
 
-void TClassTable::ScanFolder(const std::filesystem::path& folder, const std::string& prefix, int swf_version,
-                             const std::function<void(const std::filesystem::path&)>& on_folder) {
-    FolderScan scan{swf_version, on_folder};
-    ScanFolder(folder, prefix, scan, 0);
+void TClassTable::AddFolder(const std::filesystem::path& folder, int swf_version) {
+    swf_version_ = swf_version;
+    // What was looked for in vain may lie in the new folder, and files may have come since they were listed.
+    absent_.clear();
+    listings_.clear();
+    packages_.clear();
+    walk_ = {};
+    if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) folders_.push_back(folder);
 }
 
-void TClassTable::ScanFolder(const std::filesystem::path& folder, const std::string& prefix, FolderScan& scan,
-                             int depth) {
+bool TClassTable::HoldsClassFile(const Listing& listing) {
+    return std::any_of(listing.Entries.begin(), listing.Entries.end(), [](const Entry& entry) {
+        return !entry.Folder && entry.Name.size() >= 3 && Upper(entry.Name.substr(entry.Name.size() - 3)) == ".AS";
+    });
+}
+
+const TClassTable::Listing& TClassTable::List(const std::filesystem::path& folder) const {
     namespace fs = std::filesystem;
-    // Folders linked into the tree are followed, so each is entered once, wherever it is met: a link to a folder
-    // above it would lead round for ever.
-    constexpr int kDeepestPackage = 64;
+    const auto [it, added] = listings_.try_emplace(folder.string());
+    if (!added) return it->second;
+    Listing& listing = it->second;
     std::error_code error;
-    if (!fs::is_directory(folder, error)) return;
-    const fs::path real = fs::canonical(folder, error);
-    if (error || !scan.entered.insert(real).second) return;
-    if (depth > kDeepestPackage)
-        throw EActionCompileError("The class path folder \"" + folder.string() + "\" lies deeper than " +
-                                  std::to_string(kDeepestPackage) + " folders.");
-    const int swf_version = scan.swf_version;
-    const auto& on_folder = scan.on_folder;
-    std::vector<fs::directory_entry> entries;
-    for (const auto& entry : fs::directory_iterator(folder, error)) entries.push_back(entry);
-    // A sorted listing makes a version folder for 9 come after the one for 8, so that its classes win.
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
-    const std::string package = prefix == "." ? "" : prefix;
-    bool has_class = false;
-    for (const auto& entry : entries) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_directory(error) || name.size() < 3 || Upper(name.substr(name.size() - 3)) != ".AS") continue;
-        const std::string class_name = package + name.substr(0, name.size() - 3);
-        TClassInfo* info = FindOrAddClass(const_cast<TStringTable*>(strings_)->Intern(class_name));
-        info->File = entry.path();
-        if (IsStandardClass(class_name)) info->ClassFlags = cfStandard;
-        has_class = true;
+    for (fs::directory_iterator entries(folder, error), end; !error && entries != end; entries.increment(error)) {
+        std::error_code unknown;
+        listing.Entries.push_back({entries->path().filename().string(), entries->is_directory(unknown)});
     }
-    if (has_class) on_folder(folder);
-    for (const auto& entry : entries) {
-        if (!entry.is_directory(error)) continue;
-        const std::string name = entry.path().filename().string();
-        if (name == "." || name == "..") continue;
-        if (const auto applies = VersionFolderApplies(name, swf_version)) {
-            if (*applies) ScanFolder(entry.path(), package, scan, depth + 1);
-        } else {
-            ScanFolder(entry.path(), package + name + ".", scan, depth + 1);
+    // Files come before the folders beside them, each kind by name, so that a version folder for 9 comes after the
+    // one for 8 and its classes win.
+    std::sort(listing.Entries.begin(), listing.Entries.end(), [](const Entry& a, const Entry& b) {
+        return std::pair(a.Folder, std::string_view(a.Name)) < std::pair(b.Folder, std::string_view(b.Name));
+    });
+    for (size_t i = 0; i < listing.Entries.size(); ++i) listing.ByUpper.emplace(Upper(listing.Entries[i].Name), i);
+    return listing;
+}
+
+std::vector<TClassTable::Place> TClassTable::WithVersionFolders(std::vector<Place> places) const {
+    // A version folder may hold another, and a link may lead round: each folder counts once, a few deep.
+    constexpr int kNestedVersionFolders = 3;
+    std::vector<Place> all;
+    std::set<std::string> seen;
+    std::vector<std::pair<Place, int>> pending;
+    for (Place& place : places) pending.emplace_back(std::move(place), 0);
+    while (!pending.empty()) {
+        auto [place, nesting] = std::move(pending.back());
+        pending.pop_back();
+        if (!seen.insert(place.Folder.string()).second) continue;
+        if (nesting < kNestedVersionFolders)
+            for (const Entry& entry : List(place.Folder).Entries) {
+                if (!entry.Folder || VersionFolderApplies(entry.Name, swf_version_) != true) continue;
+                Place inner{place.Folder / entry.Name, place.Order, place.Package};
+                inner.Order.emplace_back(1, entry.Name);
+                pending.emplace_back(std::move(inner), nesting + 1);
+            }
+        all.push_back(std::move(place));
+    }
+    std::sort(all.begin(), all.end(), [](const Place& a, const Place& b) { return a.Order < b.Order; });
+    return all;
+}
+
+const std::vector<TClassTable::Place>& TClassTable::PackageFolders(const std::vector<std::string>& parts) const {
+    std::string key;
+    for (const std::string& part : parts) key += Upper(part) + ".";
+    const auto [known, added] = packages_.try_emplace(key);
+    if (!added) return known->second;
+    std::vector<Place> places;
+    for (size_t i = 0; i < folders_.size(); ++i) places.push_back({folders_[i], {{int(i), ""}}, ""});
+    for (const std::string& part : parts) {
+        std::vector<Place> inner;
+        for (const Place& place : WithVersionFolders(std::move(places))) {
+            const Listing& listing = List(place.Folder);
+            const auto [first, last] = listing.ByUpper.equal_range(Upper(part));
+            for (auto it = first; it != last; ++it) {
+                const Entry& entry = listing.Entries[it->second];
+                // A version folder is never a package.
+                if (!entry.Folder || VersionFolderApplies(entry.Name, swf_version_)) continue;
+                Place next{place.Folder / entry.Name, place.Order, place.Package + entry.Name + "."};
+                next.Order.emplace_back(1, entry.Name);
+                inner.push_back(std::move(next));
+            }
+        }
+        places = std::move(inner);
+    }
+    return known->second = WithVersionFolders(std::move(places));
+}
+
+TClassInfo* TClassTable::Register(const std::vector<Place>& places, const std::string& file) {
+    // The first file of the name gives the class its place and spelling; the last one met is read.
+    TClassInfo* info = nullptr;
+    for (const Place& place : places) {
+        const Listing& listing = List(place.Folder);
+        const auto [first, last] = listing.ByUpper.equal_range(Upper(file));
+        for (auto it = first; it != last; ++it) {
+            const Entry& entry = listing.Entries[it->second];
+            if (entry.Folder) continue;
+            if (info == nullptr) {
+                const std::string spelt = place.Package + entry.Name.substr(0, entry.Name.size() - 3);
+                info = static_cast<TClassInfo*>(
+                    Append(std::make_unique<TClassInfo>(const_cast<TStringTable*>(strings_)->Intern(spelt), -1, this)));
+                info->FolderOrder = place.Order;
+                info->FolderOrder.emplace_back(0, entry.Name);
+                in_folder_order_.emplace(info->FolderOrder, info);
+                if (IsStandardClass(spelt)) info->ClassFlags = cfStandard;
+            }
+            info->File = place.Folder / entry.Name;
         }
     }
+    return info;
+}
+
+TClassInfo* TClassTable::Discover(const std::string& name) {
+    if (folders_.empty() || name.empty()) return nullptr;
+    const std::string key = Upper(name);
+    if (absent_.count(key) != 0) return nullptr;
+    std::vector<std::string> parts;
+    for (const std::string_view part : Split(name, '.')) {
+        // Only names of files and folders as the listings hold them are met, so no name leads elsewhere.
+        if (part.empty() || part.find_first_of("/\\") != std::string_view::npos) {
+            absent_.insert(key);
+            return nullptr;
+        }
+        parts.emplace_back(part);
+    }
+    const std::string file = parts.back() + ".as";
+    parts.pop_back();
+    TClassInfo* info = Register(PackageFolders(parts), file);
+    if (info == nullptr) absent_.insert(key);
+    return info;
+}
+
+void TClassTable::FindPackage(const std::string& package) {
+    std::vector<std::string> parts;
+    for (const std::string_view part : Split(package, '.')) {
+        if (part.empty()) return;
+        parts.emplace_back(part);
+    }
+    std::set<std::string> files;
+    for (const Place& place : PackageFolders(parts))
+        for (const Entry& entry : List(place.Folder).Entries)
+            if (!entry.Folder && entry.Name.size() > 3 && Upper(entry.Name.substr(entry.Name.size() - 3)) == ".AS")
+                files.insert(entry.Name.substr(0, entry.Name.size() - 3));
+    auto& strings = *const_cast<TStringTable*>(strings_);
+    for (const std::string& stem : files) FindHere(strings.Intern(package + "." + stem));
+}
+
+TClassInfo* TClassTable::NextInFolderOrder(const TClassInfo* after,
+                                           const std::function<bool(const TClassInfo&)>& wanted) const {
+    // Only the classes of the class path have a place in it.
+    auto it = after == nullptr ? in_folder_order_.begin() : in_folder_order_.upper_bound(after->FolderOrder);
+    for (; it != in_folder_order_.end(); ++it)
+        if (wanted(*it->second)) return it->second;
+    return nullptr;
+}
+
+const std::filesystem::path* TClassTable::ClassFolder(size_t index) {
+    namespace fs = std::filesystem;
+    while (walk_.Found.size() <= index) {
+        if (walk_.Pending.empty()) {
+            if (walk_.NextTree >= folders_.size()) return nullptr;
+            walk_.Entered.clear();
+            std::error_code error;
+            walk_.Tree = fs::weakly_canonical(folders_[walk_.NextTree], error);
+            walk_.Pending.push_back(folders_[walk_.NextTree++]);
+        }
+        const fs::path folder = std::move(walk_.Pending.back());
+        walk_.Pending.pop_back();
+        std::error_code error;
+        const fs::path real = fs::canonical(folder, error);
+        if (error || !walk_.Entered.insert(real).second) continue;
+        // A link to a folder that holds the tree, the root say, leads round and out into the file system.
+        if (real != walk_.Tree &&
+            std::mismatch(real.begin(), real.end(), walk_.Tree.begin(), walk_.Tree.end()).first == real.end())
+            continue;
+        const Listing& listing = List(folder);
+        if (HoldsClassFile(listing)) walk_.Found.push_back(folder);
+        // Folders by name, each tree before the folder after it.
+        for (auto entry = listing.Entries.rbegin(); entry != listing.Entries.rend(); ++entry)
+            if (entry->Folder && VersionFolderApplies(entry->Name, swf_version_).value_or(true))
+                walk_.Pending.push_back(folder / entry->Name);
+    }
+    return &walk_.Found[index];
 }
 
 bool IsStandardClass(const std::string& name) {

@@ -4,10 +4,12 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace reelpost::movie {
@@ -71,6 +73,9 @@ public:
     std::unique_ptr<TCompileUnit> Unit;
     /// Its definition in the unit's tree, once parsed.
     TClassDefNode* Definition = nullptr;
+    /// Where the class path first holds it: the folder's number, then each folder and the file by name, files
+    /// before the folders beside them. Classes are read and generated in this order.
+    std::vector<std::pair<int, std::string>> FolderOrder;
 };
 
 /// A short name that an import gives a class.
@@ -144,14 +149,23 @@ private:
     int temps_ = 0;
 };
 
-/// Every class of the class path; names compare without regard to case.
+/// Every class of the class path; names compare without regard to case. A class is looked for where its name puts
+/// it ("a.b.C" in "a/b/C.as" below each folder of the class path, or in a version folder along the way) when a
+/// script first names it, so that folders no script needs are never read.
 class TClassTable : public TBaseIdentTable {
 public:
     explicit TClassTable(TStringTable& strings);
     bool SameName(TStrId a, TStrId b) const override;
-    /// Registers the "*.as" files of a folder tree; `on_folder` hears of each folder that holds one.
-    void ScanFolder(const std::filesystem::path& folder, const std::string& prefix, int swf_version,
-                    const std::function<void(const std::filesystem::path&)>& on_folder);
+    /// Adds a folder of the class path, whose "FP7", "FP8" and "FP9" folders count for that player version.
+    void AddFolder(const std::filesystem::path& folder, int swf_version);
+    /// Registers every class of a package: those that "import a.b.*" brings in.
+    void FindPackage(const std::string& package);
+    /// The next class after `after` (from the first when none) in the order of the class path that `wanted`
+    /// takes; none when there is no other.
+    TClassInfo* NextInFolderOrder(const TClassInfo* after, const std::function<bool(const TClassInfo&)>& wanted) const;
+    /// The folder at `index` among those of the class path's trees that hold a class file, in the order a walk of
+    /// the trees meets them; none past the last. The trees are walked only as far as that folder.
+    const std::filesystem::path* ClassFolder(size_t index);
 
 protected:
     TIdentInfo* FindHere(TStrId name) const override;
@@ -159,12 +173,29 @@ protected:
     void Index(TIdentInfo& ident) override;
 
 private:
-    struct FolderScan {
-        int swf_version;
-        const std::function<void(const std::filesystem::path&)>& on_folder;
-        std::set<std::filesystem::path> entered;
+    struct Entry {
+        std::string Name;
+        bool Folder;
     };
-    void ScanFolder(const std::filesystem::path& folder, const std::string& prefix, FolderScan& scan, int depth);
+    /// A folder's entries by name, each name under its upper case too.
+    struct Listing {
+        std::vector<Entry> Entries;
+        std::unordered_multimap<std::string, size_t> ByUpper;
+    };
+    /// A folder on the way to a class, with the order of the class path at that folder and the package's name as
+    /// the folders spell it.
+    struct Place {
+        std::filesystem::path Folder;
+        std::vector<std::pair<int, std::string>> Order;
+        std::string Package;
+    };
+    const Listing& List(const std::filesystem::path& folder) const;
+    static bool HoldsClassFile(const Listing& listing);
+    /// The folders of a package, each with the version folders within it that count, in the class path's order.
+    const std::vector<Place>& PackageFolders(const std::vector<std::string>& parts) const;
+    std::vector<Place> WithVersionFolders(std::vector<Place> places) const;
+    TClassInfo* Discover(const std::string& name);
+    TClassInfo* Register(const std::vector<Place>& places, const std::string& file);
 
     /// Hashes a name's text without regard to case, so that names the table takes as the same meet.
     struct UpperHash {
@@ -176,6 +207,25 @@ private:
         bool operator()(TStrId a, TStrId b) const { return Table->SameName(a, b); }
     };
     std::unordered_map<TStrId, TClassInfo*, UpperHash, Same> by_name_;
+    std::vector<std::filesystem::path> folders_;
+    int swf_version_ = 0;
+    /// What has been read of the folders, and the names looked for in vain since a folder was added.
+    mutable std::unordered_map<std::string, Listing> listings_;
+    /// The folders of each package looked in, by its name in upper case.
+    mutable std::unordered_map<std::string, std::vector<Place>> packages_;
+    std::unordered_set<std::string> absent_;
+    /// The classes of the class path by their place in it.
+    std::multimap<std::vector<std::pair<int, std::string>>, TClassInfo*> in_folder_order_;
+    /// How far the walk for folders that hold class files has gone: the folders found, those still to enter (the
+    /// next last), the next tree, and the folders of this tree already entered.
+    struct FolderWalk {
+        std::vector<std::filesystem::path> Found;
+        std::vector<std::filesystem::path> Pending;
+        size_t NextTree = 0;
+        std::filesystem::path Tree;
+        std::set<std::filesystem::path> Entered;
+    };
+    FolderWalk walk_;
 };
 
 /// Whether a class name is one of the player's own, which are never compiled.

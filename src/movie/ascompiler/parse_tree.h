@@ -503,6 +503,8 @@ public:
         : Name(name), Super(super), Scope(scope) {}
     virtual TStrIdArray DependencyList(TCompileContext& c);
     void LinkSuperScope(TCompileContext& c);
+    /// Refuses a class whose chain of superclasses, once linked, is longer than lookups along it may be.
+    void CheckSuperclasses(TCompileContext& c) const;
 
     TCompoundName* Name;
     TCompoundName* Super;

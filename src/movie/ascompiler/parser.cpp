@@ -68,6 +68,37 @@ const Binary* FindBinary(int token) {
 
 TCompilePlace PlaceOf(const TSourcePos& at) { return {at.File ? *at.File : std::string(), at.Line}; }
 
+/// The names that the members of a class have taken: one member a name, but for a property's getter and setter.
+class MemberNames {
+public:
+    TParseTreeNode* Check(TCompileContext& c, TParseTreeNode* member, int line) {
+        if (auto* list = dynamic_cast<TVarDeclListNode*>(member)) {
+            for (const TVarDeclNode* variable : list->Items) Take(c, variable->Ident->Name, kWhole, line);
+        } else if (auto* function = dynamic_cast<TFuncDefNode*>(member)) {
+            Take(c, function->Name,
+                 function->Has(nfGetter)   ? kGetter
+                 : function->Has(nfSetter) ? kSetter
+                                           : kWhole,
+                 line);
+        }
+        return member;
+    }
+    /// An interface's signature, which has a name of its own as a method has.
+    void CheckSignature(TCompileContext& c, TStrId name, int line) { Take(c, name, kWhole, line); }
+
+private:
+    static constexpr uint8_t kGetter = 1, kSetter = 2, kWhole = 3;
+
+    void Take(TCompileContext& c, TStrId name, uint8_t part, int line) {
+        uint8_t& taken = taken_[name];
+        if ((taken & part) != 0)
+            throw EActionCompileError("Duplicate member " + c.Text(name) + " in line " + std::to_string(line));
+        taken |= part;
+    }
+
+    std::unordered_map<TStrId, uint8_t> taken_;
+};
+
 class Parser {
 public:
     Parser(TCompileContext& c, TScanner& scanner) : c_(c), scanner_(scanner) { Fill(0); }
@@ -260,6 +291,7 @@ private:
             return text;
         };
         const std::string wanted = upper(package);
+        c_.Classes().FindPackage(c_.Text(full));
         for (const auto& ident : c_.Classes().Idents) {
             TClassInfo* info = ident->AsClass();
             const std::string& class_name = c_.Text(ident->Name);
@@ -274,7 +306,11 @@ private:
     TStrId Type() {
         if (Tok() != ':') return TStringTable::kEmpty;
         Next();
-        return ExpectIdent();
+        const TSourcePos at = ahead_.front().Start;
+        const TStrId type = ExpectIdent();
+        // Found once the whole source is read, which may define it further on.
+        c_.Unit().Types.push_back({type, Scope(), at});
+        return type;
     }
 
     /// Declares a parameter in the current scope. An interface's signatures all declare theirs in the interface's
@@ -681,10 +717,13 @@ private:
         TIdentTable* scope = RegisterClass(c_, name, super);
         Expect('{');
         auto* body = Make<TClassBodyNode>();
-        body->AddMember(Member());
+        MemberNames names;
+        const int first_line = Line();
+        body->AddMember(names.Check(c_, Member(), first_line));
         while (Tok() != '}') {
             if (Tok() == ';') Next();
-            body->AddMember(Member());
+            const int line = Line();
+            body->AddMember(names.Check(c_, Member(), line));
         }
         Expect('}');
         auto* node = Make<TClassImplNode>(c_, name, super, scope, body, interfaces);
@@ -731,9 +770,11 @@ private:
         auto [name, super] = DefinitionName();
         TIdentTable* scope = RegisterClass(c_, name, super);
         Expect('{');
+        MemberNames names;
         while (Tok() == tkFunction) {
             Next();
-            ExpectIdent();
+            const int line = Line();
+            names.CheckSignature(c_, ExpectIdent(), line);
             Expect('(');
             ParameterList();
             Expect(')');

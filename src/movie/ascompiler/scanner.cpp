@@ -8,6 +8,7 @@
 #include "movie/ascompiler/compile_error.h"
 #include "movie/ascompiler/ident_table.h"
 #include "platform/base/number_text.h"
+#include "platform/base/text.h"
 
 namespace reelpost::movie {
 
@@ -123,8 +124,16 @@ void CheckMatchStack(size_t length) {
 
 }  // namespace
 
-TScanner::TScanner(TStringTable& strings, std::string source, bool flash4, std::string* echo, IncludeOpener opener)
-    : strings_(strings), flash4_(flash4), echo_(echo), opener_(std::move(opener)) {
+TScanner::TScanner(TStringTable& strings, std::string source, bool flash4, std::string* echo, IncludeOpener opener,
+                   std::filesystem::path file, TSourcePos start)
+    : strings_(strings),
+      flash4_(flash4),
+      echo_(echo),
+      opener_(std::move(opener)),
+      file_(std::move(file)),
+      start_(start) {
+    std::error_code error;
+    if (!file_.empty()) identity_ = std::filesystem::weakly_canonical(file_, error);
     sources_.push_back({std::move(source)});
     ResetScanner();
 }
@@ -132,10 +141,11 @@ TScanner::TScanner(TStringTable& strings, std::string source, bool flash4, std::
 void TScanner::ResetScanner() {
     sources_.resize(1);
     TSourceState& main = sources_.front();
-    main.Line = 1;
-    main.Column = 0;
+    main.Line = start_.Line;
+    main.Column = start_.Column;
     main.Name = std::make_shared<const std::string>();
-    main.File.clear();
+    main.File = file_;
+    main.Identity = identity_;
     main.LineStart = true;
     value_ = {};
 }
@@ -152,13 +162,16 @@ int TScanner::Get() {
     TSourceState& source = top();
     if (source.Offset >= source.Text.size()) return -1;
     const int c = static_cast<unsigned char>(source.Text[source.Offset++]);
-    if (c == '\n') {
+    // A line ends in a line feed, or in a carriage return that no line feed follows.
+    const bool line_end =
+        c == '\n' || (c == '\r' && (source.Offset >= source.Text.size() || source.Text[source.Offset] != '\n'));
+    if (line_end) {
         source.Column = 0;
         ++source.Line;
     } else {
         ++source.Column;
     }
-    source.LineStart = c == '\n';
+    source.LineStart = line_end;
     return c;
 }
 
@@ -202,19 +215,23 @@ int TScanner::ScanOne() {
     if (c == '/' && Peek(1) == '/') {
         if (Peek(2) == '#') {
             std::string text;
-            while (Peek() >= 0 && Peek() != '\n') {
+            while (Peek() >= 0 && Peek() != '\n' && Peek() != '\r') {
                 const int next = Get();
                 if (text.size() < kListingTextLength) text += char(next);
             }
             value_.Text = std::move(text);
             return tkListing;
         }
-        while (Peek() >= 0 && Peek() != '\n') Get();
+        while (Peek() >= 0 && Peek() != '\n' && Peek() != '\r') Get();
         return -1;
     }
     if (c == '/' && Peek(1) == '*') {
+        const int line = top().Line;
         Skip(2);
         while (Peek() >= 0 && !(Peek() == '*' && Peek(1) == '/')) Get();
+        if (Peek() < 0)
+            throw EActionCompileError("The comment that begins in line " + std::to_string(line) + " is not closed.",
+                                      {*top().Name, line});
         Skip(2);
         return -1;
     }
@@ -227,7 +244,7 @@ int TScanner::ScanOne() {
     }
     if (c == '"' || c == '\'') return ScanString(c);
     if (IsDigit(c) || (c == '.' && IsDigit(Peek(1)))) return ScanNumber();
-    if (IsLetter(c)) return ScanWord();
+    if (IsLetter(c) || WordCharacter(top().Offset, true) > 0) return ScanWord();
     return ScanOperator(c);
 }
 
@@ -275,23 +292,25 @@ bool TScanner::TryInclude() {
     at += 7;
     if (blanks() == 0 || at >= text.size() || (text[at] != '"' && text[at] != '\'')) return false;
     const char quote = text[at];
-    const size_t close = text.find_first_of(std::string{quote, '\n'}, at + 1);
+    const size_t close = text.find_first_of(std::string{quote, '\n', '\r'}, at + 1);
     if (close == std::string::npos || text[close] != quote) return false;
     std::string name = text.substr(at + 1, close - at - 1);
     size_t end = close + 1;
-    while (end < text.size() && (IsBlank(text[end]) || text[end] == '\r')) ++end;
+    while (end < text.size() && IsBlank(text[end])) ++end;
     // The end of the input ends the directive's line as well as a line break does.
-    if (end < text.size() && text[end] != '\n') return false;
+    if (end < text.size() && text[end] != '\n' && text[end] != '\r') return false;
     Skip(close + 1 - top().Offset);
 
     if (sources_.size() >= kIncludeDepth) throw EActionCompileError("Include files are nested too deeply.");
-    auto [bytes, file] = opener_(name);
+    TIncludedFile included = opener_(name, top().File);
     for (const TSourceState& open : sources_)
-        if (!open.File.empty() && open.File == file)
+        if (!open.Identity.empty() && open.Identity == included.Identity)
             throw EActionCompileError("Include file \"" + name + "\" includes itself.");
-    TSourceState next{std::move(bytes)};
-    next.Name = std::make_shared<const std::string>(std::move(name));
-    next.File = std::move(file);
+    TSourceState next{std::move(included.Text)};
+    // Messages name the file as it was found, which is where the user finds it.
+    next.Name = std::make_shared<const std::string>(included.File.lexically_normal().string());
+    next.File = std::move(included.File);
+    next.Identity = std::move(included.Identity);
     sources_.push_back(std::move(next));
     return true;
 }
@@ -305,7 +324,8 @@ int TScanner::ScanString(int quote) {
         const char c = text[at];
         if (c == quote) break;
         if (c == '\\') {
-            if (at + 1 >= text.size() || text[at + 1] == '\0' || text[at + 1] == '\n') return Get();
+            if (at + 1 >= text.size() || text[at + 1] == '\0' || text[at + 1] == '\n' || text[at + 1] == '\r')
+                return Get();
             decoded += Unescape(text[at + 1]);
             at += 2;
         } else {
@@ -363,7 +383,8 @@ int TScanner::ScanNumber() {
         return tkNumber;
     }
     const int after = end < text.size() ? static_cast<unsigned char>(text[end]) : -1;
-    if (IsWordChar(after) || after == 0) return Get();  // comes out character by character, as a parse error
+    if (IsWordChar(after) || after == 0 || WordCharacter(end, false) > 0)
+        return Get();  // comes out character by character, as a parse error
     std::string token = text.substr(start, end - start);
     if (token[0] == '.') token.insert(token.begin(), '0');
     Skip(end - start);
@@ -373,11 +394,27 @@ int TScanner::ScanNumber() {
     return tkNumber;
 }
 
+size_t TScanner::WordCharacter(size_t at, bool first) const {
+    const std::string& text = top().Text;
+    if (at >= text.size() || static_cast<unsigned char>(text[at]) < 0x80) return 0;
+    const auto [character, length] = DecodeUtf8(std::string_view(text).substr(at));
+    if (length == 0) return 0;
+    return (first ? IsIdentifierStart(character) : IsIdentifierPart(character)) ? length : 0;
+}
+
 int TScanner::ScanWord() {
     const std::string& text = top().Text;
     const size_t start = top().Offset;
     size_t end = start;
-    while (end < text.size() && IsWordChar(static_cast<unsigned char>(text[end]))) ++end;
+    // Names may hold letters of any script.
+    for (;;) {
+        if (end < text.size() && IsWordChar(static_cast<unsigned char>(text[end])))
+            ++end;
+        else if (const size_t length = WordCharacter(end, end == start))
+            end += length;
+        else
+            break;
+    }
     CheckMatchStack(end - start);
     const std::string_view word(text.data() + start, end - start);
     if (word == "eval") {

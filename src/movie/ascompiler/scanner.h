@@ -107,25 +107,37 @@ struct TTokenValue {
     std::string Text;
 };
 
+/// A file that an include directive brings in: its text, the path it was found at, and the file as the system
+/// knows it, the same however the path reaches it.
+struct TIncludedFile {
+    std::string Text;
+    std::filesystem::path File;
+    std::filesystem::path Identity;
+};
+
 /// A source being read: the main one, or an include file whose directive left the one below it where it stood.
 struct TSourceState {
     std::string Text;
     size_t Offset = 0;
     int Line = 1;
     int Column = 0;
-    /// As the directive named it; empty for the main source.
+    /// As it was read, when an include directive named it; empty for the main source.
     std::shared_ptr<const std::string> Name = std::make_shared<const std::string>();
     std::filesystem::path File;
+    std::filesystem::path Identity;
     bool LineStart = true;
 };
 
 /// Cuts source text into tokens, following include directives into other files and back.
 class TScanner {
 public:
-    /// Finds and reads the file that a directive names; answers its bytes and the path it was read from.
-    using IncludeOpener = std::function<std::pair<std::string, std::filesystem::path>(const std::string& name)>;
+    /// Finds and reads the file that a directive in `from` names (empty for a source of no file); answers its text
+    /// and the path it was read from.
+    using IncludeOpener = std::function<TIncludedFile(const std::string& name, const std::filesystem::path& from)>;
 
-    TScanner(TStringTable& strings, std::string source, bool flash4, std::string* echo, IncludeOpener opener);
+    /// `file` is where the source was read from, when it was; `start` is where its first character stands there.
+    TScanner(TStringTable& strings, std::string source, bool flash4, std::string* echo, IncludeOpener opener,
+             std::filesystem::path file = {}, TSourcePos start = {});
 
     /// The next token, 0 at the end of the input; its value is in `Value`.
     int ScanToken();
@@ -157,6 +169,8 @@ private:
     int ScanWord();
     int ScanOperator(int c);
     size_t PathLength(size_t start) const;
+    /// The length of a name's character that is no ASCII letter, digit or underscore at `at`, 0 when there is none.
+    size_t WordCharacter(size_t at, bool first) const;
 
     TStringTable& strings_;
     bool flash4_;
@@ -167,6 +181,8 @@ private:
     TTokenValue value_;
     std::string token_text_;
     TSourcePos token_start_;
+    std::filesystem::path file_, identity_;
+    TSourcePos start_;
 };
 
 }  // namespace reelpost::movie

@@ -2,6 +2,7 @@
 // into whichever object the element belongs to.
 
 #include "movie/action_script.h"
+#include "movie/ascompiler/compile_context.h"
 #include "movie/button.h"
 #include "movie/flash_movie.h"
 #include "movie/place_object.h"
@@ -125,8 +126,20 @@ void TFlashMovie::ReadActions(TBasedSWFObject& target, const XmlNode& node) {
     // Action elements stand in the element, or are the root of the file it names.
     const auto elements = [&] { return from_file ? LoadXmlFile(file()) : node; };
     // Scripts include files from beside the description.
-    if (found.type == ctSource || found.type == ctClipSource || found.type == ctButtonSource)
-        GetCompileContext(&XMLSettings);
+    TCompileContext* context = nullptr;
+    if (found.type == ctSource || found.type == ctClipSource || found.type == ctButtonSource) {
+        context = &GetCompileContext(&XMLSettings);
+        // A script in the element is found by the description's lines.
+        if (!from_file && node.TextPlace().line > 0)
+            context->SetNextOrigin({XMLSettings.XMLFile, int(node.TextPlace().line), int(node.TextPlace().column)});
+    }
+    // What no compilation took is not left for the next one.
+    struct ForgetOrigin {
+        ~ForgetOrigin() {
+            if (context != nullptr) context->SetNextOrigin({});
+        }
+        TCompileContext* context;
+    } forget{context};
     switch (found.type) {
         case ctElements:
             if (found.list != nullptr) ReadActionListFromXML(elements(), *found.list, XMLSettings);

@@ -97,6 +97,17 @@ std::u16string ToUtf16(std::string_view utf8) {
     return result;
 }
 
+DecodedCharacter DecodeUtf8(std::string_view text) {
+    size_t index = 0;
+    const UChar32 character = NextCharacter(text, index);
+    if (character < 0) return {};
+    return {char32_t(character), index};
+}
+
+bool IsIdentifierStart(char32_t character) { return u_hasBinaryProperty(UChar32(character), UCHAR_ID_START); }
+
+bool IsIdentifierPart(char32_t character) { return u_hasBinaryProperty(UChar32(character), UCHAR_ID_CONTINUE); }
+
 bool IsValidUtf8(std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         if (NextCharacter(text, i) < 0) return false;

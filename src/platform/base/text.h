@@ -12,6 +12,17 @@ std::string ToUtf8(std::u16string_view text);
 std::u16string ToUtf16(std::string_view utf8);
 bool IsValidUtf8(std::string_view text);
 void AppendUtf8(std::string& text, char32_t character);
+struct DecodedCharacter {
+    char32_t Character = 0;
+    /// Its bytes; 0 where `text` begins with no whole character.
+    size_t Length = 0;
+};
+/// The character that `text` begins with.
+DecodedCharacter DecodeUtf8(std::string_view text);
+
+/// Whether a character may begin, or go on, a name in program text, as Unicode's identifier properties tell.
+bool IsIdentifierStart(char32_t character);
+bool IsIdentifierPart(char32_t character);
 
 constexpr bool IsHighSurrogate(char16_t unit) { return (unit & 0xFC00) == 0xD800; }
 constexpr bool IsLowSurrogate(char16_t unit) { return (unit & 0xFC00) == 0xDC00; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <pugixml.hpp>
+#include <utility>
 
 #include "platform/base/atomic_file.h"
 #include "platform/base/number_text.h"
@@ -202,13 +203,19 @@ private:
         const bool has_markup =
             source.find_child([](pugi::xml_node child) { return child.type() != pugi::node_pcdata; });
         std::string text;
+        bool text_placed = false;
+        const auto place_text = [&](pugi::xml_node child) {
+            if (!std::exchange(text_placed, true)) node.SetTextPlace(elements_.Advance(size_t(child.value() - base_)));
+        };
         for (pugi::xml_node child : source.children()) {
             if (child.type() == pugi::node_element) {
                 if (depth >= kMaxDepth) Malformed("elements are nested too deeply", child.name() - 1);
                 ReadElement(child, node.AddChild(Checked(child.name())), depth + 1);
             } else if (child.type() == pugi::node_cdata) {
+                place_text(child);
                 AppendNormalized(text, Checked(child.value()), Context::kText);
             } else if (!has_markup || !Trim(child.value()).empty()) {
+                place_text(child);
                 text += Unescape(child.value(), Context::kText);
             }
         }

@@ -77,6 +77,9 @@ public:
 
     const Place& SourcePlace() const { return place_; }
     void SetSourcePlace(Place place) { place_ = place; }
+    /// Where the element's text begins in the document, so that places within the text can be found there.
+    const Place& TextPlace() const { return text_place_; }
+    void SetTextPlace(Place place) { text_place_ = place; }
 
     /// Where the elements were read from does not count.
     bool operator==(const XmlNode& other) const {
@@ -94,6 +97,7 @@ private:
     std::vector<NamedValue> attributes_;
     std::list<XmlNode> children_;
     Place place_;
+    Place text_place_;
 };
 
 }  // namespace reelpost::inline platform

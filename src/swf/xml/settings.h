@@ -27,6 +27,8 @@ struct TXMLReadWriteSettings {
 
     /// The document's folder, where relative paths start.
     Path XMLFolder;
+    /// The document, when it was read from a file: errors in the scripts it holds name it.
+    Path XMLFile;
     /// Chooses between `DataFolder` and a folder for each kind.
     bool OneDataFolder = true;
     Path DataFolder;

@@ -204,7 +204,14 @@ TEST_F(Compiler, ReportsBadSourcesWhereTheyAre) {
          "Invalid parameters count in \"gotoAndPlay\" in line 1\nRequires 1 parameters, actual - 0.\n"},
         {"getURL(u, w, m);", "Invalid parameters 3 in \"getUrl\" in line 1\n"},
     };
-    for (const auto& [source, expected] : cases) EXPECT_EQ(Error(source), expected) << source;
+    const std::string self = (folder_.Root() / "self.as").string();
+    for (const auto& [source, message] : cases) {
+        // An error in an include file names the file as it was found, and the line there.
+        const std::string expected = std::string_view(message).find("includes itself") != std::string_view::npos
+                                         ? self + ":2: " + message
+                                         : message;
+        EXPECT_EQ(Error(source), expected) << source;
+    }
 }
 
 TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
@@ -213,6 +220,7 @@ TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
     Write("classes/demo/Greeter.as",
           "import demo.Other;\nclass demo.Greeter {\n    function hi() {\n        return Other(1, 2);\n    }\n}\n");
     const std::string main = (folder_.Root() / "main.as").string(), classes = (folder_.Root() / "classes").string();
+    const std::string inc = (folder_.Root() / "inc.as").string();
     // A long token is cut between characters.
     const auto accents = [](int count) {
         std::string text;
@@ -230,7 +238,7 @@ TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
         {"trace(1);\n\nimport demo.Missing;\n", main + ":3: Class demo.Missing not found."},
         {"import demo.Missing\n\nx = 1;\n", main + ":1: Class demo.Missing not found."},
         {"class Greeter extends Missing\n{\n    var v;\n}\n", main + ":1: Superclass Missing not found."},
-        {"x = 1;\n#include \"inc.as\"\n", "inc.as:2: Parse Error in file: \"inc.as\" line: 2 pos: 5 (found '=')"},
+        {"x = 1;\n#include \"inc.as\"\n", inc + ":2: Parse Error in file: \"" + inc + "\" line: 2 pos: 5 (found '=')"},
         {"x = 1;\n#include \"none.as\"\n", main + ":2: Include file \"none.as\" not found."},
         {"\ngotoAndPlay();",
          main + ":2: Invalid parameters count in \"gotoAndPlay\" in line 2\nRequires 1 parameters, actual - 0."},
@@ -243,6 +251,185 @@ TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
             {(test::BuildFolder() / "tools/as-compile").string(), "--classpath", classes, main, main + ".swf"});
         EXPECT_EQ(result.status, 1) << source;
         EXPECT_EQ(result.errors, message + "\n") << source;
+    }
+}
+
+TEST_F(Compiler, RefusesUnknownTypesRepeatedMembersAndClassesInTheWrongFile) {
+    Write("classes/app/K.as", "class app.L { var v; }\n");
+    Write("classes/Known.as", "class Known { var v; }\n");
+    Write("classes/Typed.as", "class Typed {\n  var t:Nope;\n}\n");
+    Write("classes/app/J.as", "interface app.I {}\n");
+    Write("classes/app/M.as", "class app.M { var v; }\ninterface app.N {}\n");
+    movie_.GetCompileContext().AddClassPath(folder_.Root() / "classes");
+    const std::string classes = (folder_.Root() / "classes").string();
+    const std::pair<const char*, std::string> refused[] = {
+        {"var k:Nope = new Nope();", "Class Nope not found.\n"},
+        {"function f(a:Nope) {}", "Class Nope not found.\n"},
+        {"function f():Nope {}", "Class Nope not found.\n"},
+        {"try { x(); } catch (e:Nope) {}", "Class Nope not found.\n"},
+        {"interface I { function f(a:Nope):Void; }", "Class Nope not found.\n"},
+        {"var t = new Typed();", classes + "/Typed.as:2: Class Nope not found.\n"},
+        {"class C { var x; var x; }", "Duplicate member x in line 1\n"},
+        {"class C {\n var x;\n function x() {} }", "Duplicate member x in line 3\n"},
+        {"class C { function get x() {} function get x() {} }", "Duplicate member x in line 1\n"},
+        {"class C { static var x; var y, x; }", "Duplicate member x in line 1\n"},
+        {"interface I {\n function f();\n function f(a); }", "Duplicate member f in line 3\n"},
+        {"var k = new app.K();", classes + "/app/K.as: The file of class app.K defines app.L.\n"},
+        {"class C implements app.J { var v; }", classes + "/app/J.as: The file of class app.J defines app.I.\n"},
+        {"var m = new app.M();", classes + "/app/M.as: The file of class app.M defines app.N as well.\n"},
+        {"x = 1;\n/* a comment\n that is never closed", "The comment that begins in line 2 is not closed.\n"},
+    };
+    for (const auto& [source, expected] : refused) EXPECT_EQ(Error(source), expected) << source;
+    // Types that the player, the class path, an import or the source itself define.
+    const char* const accepted[] = {
+        "var n:Number = 1; var v:Void; var k:known; var m:MovieClip; function g(a:String):Void {}",
+        "import app.*; var k:K;",
+        "class D { var d:E; function get x() { return 1; } function set x(v) {} } class E { var e:D; }",
+    };
+    for (const char* source : accepted) EXPECT_EQ(Compile(source).Errors, "") << source;
+    // A class that an earlier script of the movie defines, and not one that failed to compile.
+    EXPECT_EQ(Compile("class Helper { var v; }").Errors, "");
+    EXPECT_EQ(Compile("var h:helper = new Helper();").Errors, "");
+    EXPECT_FALSE(Compile("class Broken { var v; }\nx = = 1;").Ok);
+    EXPECT_EQ(Error("var b:Broken;"), "Class Broken not found.\n");
+}
+
+TEST_F(Compiler, ToolReadsSourcesInEveryEncodingAndLineEnd) {
+    const std::string tool = (test::BuildFolder() / "tools/as-compile").string();
+    const std::string main = (folder_.Root() / "main.as").string();
+    const auto compile = [&](const std::string& source) {
+        Write("main.as", source);
+        return test::RunCommand({tool, "--classpath", (folder_.Root() / "classes").string(), main, main + ".swf"});
+    };
+    const auto utf16 = [](std::u16string_view text, bool little) {
+        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+        for (const char16_t unit : text) {
+            const char high = char(unit >> 8), low = char(unit & 0xFF);
+            bytes += little ? std::string{low, high} : std::string{high, low};
+        }
+        return bytes;
+    };
+    std::string utf32 = std::string("\xFF\xFE\0\0", 4);
+    for (const char32_t c : std::u32string(U"trace('\u00E9\u20AC\U0001F600');\n"))
+        for (int k = 0; k < 4; ++k) utf32 += char((c >> (8 * k)) & 0xFF);
+    // Each form of one script makes the same movie.
+    ASSERT_EQ(compile("trace('\u00E9\u20AC\U0001F600');\n").status, 0);
+    const std::string expected = folder_.Read("main.as.swf");
+    for (const std::string& source : {std::string("\xEF\xBB\xBFtrace('\u00E9\u20AC\U0001F600');\n"),
+                                      utf16(u"trace('\u00E9\u20AC\U0001F600');\n", true),
+                                      utf16(u"trace('\u00E9\u20AC\U0001F600');\n", false), utf32}) {
+        const test::CommandResult result = compile(source);
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(folder_.Read("main.as.swf"), expected);
+    }
+    // Lines end in a line feed, a carriage return and line feed, or a carriage return alone.
+    Write("inc.as", "y = 2;\rz = = 3;\r");
+    const std::pair<std::string, std::string> cases[] = {
+        {"x = 1;\r\ry = = 2;\r", main + ":3: Parse Error in line: 3 pos: 5 (found '=')"},
+        {"x = 1;\r\n\r\ny = = 2;\r\n", main + ":3: Parse Error in line: 3 pos: 5 (found '=')"},
+        {"// a comment\rx = 1;\ry = = 2;", main + ":3: Parse Error in line: 3 pos: 5 (found '=')"},
+        {"x = 1;\r#include \"inc.as\"\r", (folder_.Root() / "inc.as").string() + ":2: Parse Error in file: \"" +
+                                              (folder_.Root() / "inc.as").string() + "\" line: 2 pos: 5 (found '=')"},
+        {utf16(u"x = '\u00E9';\ny = = 2;\n", true), main + ":2: Parse Error in line: 2 pos: 5 (found '=')"},
+        {std::string("\xFF\xFEx", 3), main + ": The source ends inside a character of its UTF-16."},
+        // A space that is no letter is no part of a name.
+        {"x\u00A0= 1;", main + ":1: Parse Error in line: 1 pos: 2 (found '\xC2')"},
+    };
+    for (const auto& [source, message] : cases) {
+        const test::CommandResult result = compile(source);
+        EXPECT_EQ(result.status, 1) << source;
+        EXPECT_EQ(result.errors, message + "\n") << source;
+    }
+    // Names in any script, of variables and of classes.
+    Write("classes/Caf\u00E9.as", "class Caf\u00E9 { static var t = 'c'; }\n");
+    const test::CommandResult named = compile("na\u00EFve = Caf\u00E9.t;\n");
+    EXPECT_EQ(named.status, 0) << named.errors;
+    EXPECT_NE(folder_.Read("main.as.swf").find("na\u00EFve"), std::string::npos);
+}
+
+TEST_F(Compiler, IncludesFromTheFolderOfTheFileThatIncludes) {
+    Write("classes/app/W.as", "class app.W {\n#include \"w.as\"\n}\n");
+    Write("classes/app/w.as", "var own;\n");
+    Write("w.as", "var wrong = ;\n");
+    Write("sub/a.as", "#include \"b.as\"\n");
+    Write("sub/b.as", "x = 1;\ny = = 2;\n");
+    Write("b.as", "z = 1;\n");
+    const std::string tool = (test::BuildFolder() / "tools/as-compile").string();
+    const std::string main = (folder_.Root() / "main.as").string();
+    const std::string b = (folder_.Root() / "sub/b.as").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {"var w = new app.W();\n", ""},
+        {"#include \"sub/a.as\"\n", b + ":2: Parse Error in file: \"" + b + "\" line: 2 pos: 5 (found '=')\n"},
+    };
+    for (const auto& [source, message] : cases) {
+        Write("main.as", source);
+        const test::CommandResult result =
+            test::RunCommand({tool, "--classpath", (folder_.Root() / "classes").string(), main, main + ".swf"});
+        EXPECT_EQ(result.status, message.empty() ? 0 : 1) << source;
+        EXPECT_EQ(result.errors, message) << source;
+    }
+}
+
+TEST_F(Compiler, IncludesFromTheFoldersOfTheClassPathThatHoldClasses) {
+    namespace fs = std::filesystem;
+    Write("cp/lib/util/helpers.as", "h = 'util';\n");
+    Write("cp/FP8/eight.as", "e = 'eight';\n");
+    Write("cp/FP7/seven.as", "s = 'seven';\n");
+    Write("later/helpers.as", "h = 'later';\n");
+    Write("later/only_later.as", "o = 'later';\n");
+    // A link that leads back round to a folder above the class path is no part of it.
+    Write("stray.as", "s = 'stray';\n");
+    fs::create_directory_symlink("..", folder_.Root() / "cp/up");
+    movie_.GetCompileContext().AddClassPath(folder_.Root() / "cp");
+    movie_.GetCompileContext().AddClassPath(folder_.Root() / "later");
+    // Each folder in the order the class path's trees are met: the first tree's folders before the next tree.
+    const std::pair<const char*, const char*> found[] = {
+        {"#include \"helpers.as\"\n", "util"},
+        {"#include \"eight.as\"\n", "eight"},
+        {"#include \"only_later.as\"\n", "later"},
+    };
+    for (const auto& [source, value] : found) {
+        const Compiled compiled = Compile(source);
+        EXPECT_EQ(compiled.Errors, "") << source;
+        EXPECT_NE(compiled.Actions.find(value), std::string::npos) << source << compiled.Actions;
+    }
+    for (const char* name : {"seven.as", "stray.as"})
+        EXPECT_EQ(Error("#include \"" + std::string(name) + "\"\n"),
+                  "Include file \"" + std::string(name) + "\" not found.\n");
+}
+
+TEST_F(Compiler, GeneratesLongChainsOfSuperclassesAndBoundsThemBelowTheirCost) {
+    // The class met first in the folder is the one that inherits most.
+    for (int i = 0; i < 300; ++i) {
+        char name[8], super[8];
+        std::snprintf(name, sizeof name, "C%03d", i);
+        std::snprintf(super, sizeof super, "C%03d", i + 1);
+        Write(std::string("chain/") + name + ".as",
+              std::string("class ") + name + (i < 299 ? std::string(" extends ") + super : "") + " { var v; }\n");
+    }
+    movie_.GetCompileContext().AddClassPath(folder_.Root() / "chain");
+    EXPECT_EQ(Compile("var c = new C000();").Errors, "");
+    EXPECT_EQ(movie_.Sprites().Count(), 300);
+    // 1002 classes, each extending the one before or the one after it, so that either the class that inherits most
+    // or the one at the top is met first.
+    for (const bool down : {true, false}) {
+        const std::string folder = down ? "down" : "up";
+        const auto name = [](int i) { return "L" + std::to_string(i); };
+        for (int i = 0; i <= 1001; ++i) {
+            const int super = down ? i - 1 : i + 1;
+            Write(
+                folder + "/" + name(i) + ".as",
+                "class " + name(i) + (super >= 0 && super <= 1001 ? " extends " + name(super) : "") + " { var v; }\n");
+        }
+        const std::string deepest = name(down ? 1001 : 0);
+        TFlashMovie movie(0, 0, 100, 100, 12, scPix);
+        movie.GetCompileContext().AddClassPath(folder_.Root() / folder);
+        TFlashActionScript script(&movie);
+        EXPECT_FALSE(script.CompileFromString("var l = new " + deepest + "();"));
+        const ByteSpan errors = movie.GetErrorStream().Data();
+        EXPECT_EQ(std::string(errors.begin(), errors.end()), (folder_.Root() / folder / (deepest + ".as")).string() +
+                                                                 ": Class " + deepest +
+                                                                 " has more than 1000 superclasses.\n");
     }
 }
 
@@ -333,6 +520,14 @@ TEST_F(Compiler, CompilesClassesFromTheClassPathOnce) {
     // Classes that extend each other, with bodies that do not parse alone.
     Write("classes/Ping.as", "class Ping extends Pong {}\n");
     Write("classes/Pong.as", "class Pong extends Ping {}\n");
+    // The same in UTF-16, each file read as such.
+    const auto utf16 = [](std::string_view text) {
+        std::string bytes = "\xFF\xFE";
+        for (const char c : text) bytes += std::string{c, '\0'};
+        return bytes;
+    };
+    Write("classes/Tick.as", utf16("class Tick extends Tock {}\n"));
+    Write("classes/Tock.as", utf16("class Tock extends Tick {}\n"));
     Write("classes/Bad.as", "class Bad { var ; }\n");
     TCompileContext& context = movie_.GetCompileContext();
     context.AddClassPath(folder_.Root() / "classes");
@@ -344,9 +539,12 @@ TEST_F(Compiler, CompilesClassesFromTheClassPathOnce) {
     // The static getter is a property of the constructor, registered before the prototype takes register 1.
     const size_t added = init.find("addProperty"), prototype = init.find("Push r1 c");
     EXPECT_NE(added, std::string::npos) << init;
-    EXPECT_EQ(Error("var l = new Loop();"), "Class Loop inherits from itself.\n");
-    EXPECT_EQ(Error("var p = new Ping();"), "Class Ping inherits from itself through Pong.\n");
-    EXPECT_EQ(Error("var b = new Bad();"), "Parse Error in line: 1 pos: 17\n");
+    // Errors in a class name its file.
+    const std::string classes = (folder_.Root() / "classes").string();
+    EXPECT_EQ(Error("var l = new Loop();"), classes + "/Loop.as:1: Class Loop inherits from itself.\n");
+    EXPECT_EQ(Error("var p = new Ping();"), classes + "/Ping.as:1: Class Ping inherits from itself through Pong.\n");
+    EXPECT_EQ(Error("var t = new Tick();"), classes + "/Tick.as:1: Class Tick inherits from itself through Tock.\n");
+    EXPECT_EQ(Error("var b = new Bad();"), classes + "/Bad.as:1: Parse Error in line: 1 pos: 17 (found ';')\n");
     // A class that failed keeps no half-made unit: it is read, and fails, again.
     Write("classes/Bad.as", "class Bad { var v; }\n");
     EXPECT_EQ(Compile("var b = new Bad();").Errors, "");
@@ -385,28 +583,42 @@ TEST_F(Compiler, ReadsTheClassFoldersOfItsPlayerVersion) {
     }
 }
 
-TEST_F(Compiler, EntersEachFolderOfTheClassPathOnce) {
+TEST_F(Compiler, LooksForAClassOnlyWhereItsNamePutsIt) {
     namespace fs = std::filesystem;
     Write("cp/a/Foo.as", "class a.Foo { static var tag = 'foo'; }\n");
-    // Links that lead back up the tree, and to a folder that is met anyway.
+    Write("cp/Bar.as", "class Bar { static var tag = 'bar'; }\n");
+    // What lies beside the classes and no script needs: links that lead round and to the root, and a tree deeper
+    // than any package.
     fs::create_directory_symlink(folder_.Root() / "cp", folder_.Root() / "cp/a/up");
-    fs::create_directory_symlink(folder_.Root() / "cp/a", folder_.Root() / "cp/b");
-    fs::create_directory_symlink("../..", folder_.Root() / "cp/a/relative");
+    fs::create_directory_symlink("/", folder_.Root() / "cp/root");
+    fs::path deep = folder_.Root() / "cp/node_modules";
+    for (int i = 0; i < 80; ++i) deep /= "d";
+    fs::create_directories(deep);
+    // A package as deep as that, which a script names.
+    std::string name = "p";
+    fs::path package = folder_.Root() / "cp/p";
+    for (int i = 0; i < 70; ++i) name += ".q", package /= "q";
+    Write((package / "Deep.as").lexically_relative(folder_.Root()).string(),
+          "class " + name + ".Deep { static var tag = 'deep'; }\n");
     TFlashMovie movie(0, 0, 100, 100, 12, scPix);
     movie.GetCompileContext().AddClassPath(folder_.Root() / "cp");
     TFlashActionScript script(&movie);
-    ASSERT_TRUE(script.CompileFromString("x = a.Foo.tag;"));
-    EXPECT_EQ(movie.Sprites().Count(), 1);
-    // A tree deeper than any package is refused with its name.
-    fs::path deep = folder_.Root() / "deep";
-    for (int i = 0; i < 80; ++i) deep /= "d";
-    fs::create_directories(deep);
-    try {
-        movie.GetCompileContext().AddClassPath(folder_.Root() / "deep");
-        ADD_FAILURE() << "The deep class path was taken";
-    } catch (const EActionCompileError& error) {
-        EXPECT_NE(std::string(error.what()).find("lies deeper than 64 folders"), std::string::npos) << error.what();
+    ASSERT_TRUE(script.CompileFromString("x = a.Foo.tag; y = BAR.tag; z = " + name + ".Deep.tag;"))
+        << std::string(movie.GetErrorStream().Data().begin(), movie.GetErrorStream().Data().end());
+    EXPECT_EQ(movie.Sprites().Count(), 3);
+    // Through a link as the name leads, and "import lib.*" lists only its own package.
+    Write("shared/Baz.as", "class lib.Baz { static var tag = 'baz'; }\n");
+    fs::create_directory_symlink("../shared", folder_.Root() / "cp/lib");
+    movie.GetCompileContext().AddClassPath(folder_.Root() / "cp");
+    TFlashActionScript more(&movie);
+    ASSERT_TRUE(more.CompileFromString("import lib.*; x = Baz.tag;"));
+    EXPECT_EQ(movie.Sprites().Count(), 4);
+    // Names of no file lead nowhere.
+    for (const char* missing : {"x = root.etc.passwd.tag;", "x = new c.Missing(); y = up.up.up.a.Foo;"}) {
+        TFlashActionScript none(&movie);
+        EXPECT_TRUE(none.CompileFromString(missing)) << missing;
     }
+    EXPECT_EQ(movie.Sprites().Count(), 4);
 }
 
 TEST_F(Compiler, FillsButtonsAndPlacementsWithHandlers) {

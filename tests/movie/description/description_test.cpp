@@ -901,6 +901,39 @@ TEST(Description, ToolLetsScriptsFindClassesBesideTheDescriptionAndOnItsClassPat
     EXPECT_EQ(build({"--classpath", (folder / "nowhere").string()}).status, 1);
 }
 
+TEST(Description, ToolNamesTheFileAndTheLineOfAScriptError) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    folder.Write("app/K.as", "class app.K {\n  function K() {\n    var x = ;\n  }\n}\n");
+    folder.Write("main.as", "trace(1);\nvar k = new app.K();\n");
+    folder.Write("bad.as", "trace(1);\nx = = 2;\n");
+    const std::string xml = (folder / "movie.xml").string();
+    const std::string head = R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9" Version="8">)";
+    struct Case {
+        std::string body, message;
+    };
+    // The places are the description's own lines, and on a script's first line its columns.
+    const Case cases[] = {
+        {"\n<Actions CodeType=\"AS\">\ntrace(1);\nvar y = ;\n</Actions><Frame/>",
+         xml + ":4: Parse Error in line: 4 pos: 9 (found ';')"},
+        {"<Frame/>\n  <Actions\n CodeType='AS'><![CDATA[x = 1; y = ;]]></Actions><Frame/>",
+         xml + ":3: Parse Error in line: 3 pos: 36 (found ';')"},
+        {"\n\n<Button IDStr='b' Depth='1'><Actions CodeType='AS'>on (bogus) { x = 1; }</Actions></Button><Frame/>",
+         xml + ":3: Unknown button event: bogus in line 3"},
+        {"<Actions FileType='AS' File='bad.as'/><Frame/>",
+         (folder / "bad.as").string() + ":2: Parse Error in line: 2 pos: 5 (found '=')"},
+        {"<Actions FileType='AS' File='main.as'/><Frame/>",
+         (folder / "app/K.as").string() + ":3: Parse Error in line: 3 pos: 13 (found ';')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        folder.Write("movie.xml", head + c.body + "</Flash>");
+        const test::CommandResult result = test::RunCommand({tool, xml, (folder / "out.swf").string()});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.errors, "movie-build: " + c.message + "\n\n");
+    }
+}
+
 TEST(Description, ToolSaysWhereADescriptionOrAFileThatItNamesIsMalformed) {
     const TempFolder folder;
     const std::string tool = (test::BuildFolder() / "tools/movie-build").string();

@@ -16,7 +16,8 @@ namespace {
 constexpr unsigned kLongestSegment = 0xFFFF;
 /// The library keeps each application or comment segment at the end of a list that it walks from its start, so that
 /// tens of thousands of empty ones in a small file take minutes. Real files have a few dozen; colour profiles and
-/// metadata split into chunks take a few hundred at most.
+/// metadata split into chunks take a few hundred at most. Of a file of more, the first are kept and the rest passed
+/// over.
 constexpr int kMostKeptSegments = 4096;
 /// Every block of the most finely sampled component takes a bit at least, in its first scan.
 constexpr int64_t kMostPixelsPerByte = 8 * 64;
@@ -70,12 +71,15 @@ public:
 private:
     void ReadImage(TStream& stream, TRasterBitmap& bitmap) {
         const int64_t start = stream.Position();
-        if (JpegKeptSegmentCount(stream, kMostKeptSegments, options_.ParamsOnly) > kMostKeptSegments)
-            return Refuse(rrDamaged);
+        const bool library_keeps =
+            JpegKeptSegmentCount(stream, kMostKeptSegments, options_.ParamsOnly) <= kMostKeptSegments;
+        if (!library_keeps) own_segments_ = JpegKeptSegments(stream, kMostKeptSegments, options_.ParamsOnly);
+        // Told to keep none, the library still reads the JFIF and Adobe headers.
+        const unsigned longest_kept = library_keeps ? kLongestSegment : 0;
         source_.Attach(info_, stream);
         errors_.Run([&] {
-            jpeg_save_markers(&info_, JPEG_COM, kLongestSegment);
-            for (int n = 0; n < 16; ++n) jpeg_save_markers(&info_, JPEG_APP0 + n, kLongestSegment);
+            jpeg_save_markers(&info_, JPEG_COM, longest_kept);
+            for (int n = 0; n < 16; ++n) jpeg_save_markers(&info_, JPEG_APP0 + n, longest_kept);
             jpeg_read_header(&info_, /*require_image=*/TRUE);
         });
         ReportHeader();
@@ -188,12 +192,15 @@ private:
 
         params_.JPEGMarkers.Clear();
         bool met_app0 = false;
-        for (const auto* marker = info_.marker_list; marker; marker = marker->next) {
+        const auto keep = [&](uint8_t code, ByteSpan body) {
             // The first APP0 is the JFIF header, which a writer makes anew.
-            if (marker->marker == kMarkerAPP0 && !std::exchange(met_app0, true)) continue;
-            if (marker->marker == kMarkerAPP2 && drop_profile) continue;
-            params_.JPEGMarkers.AddMarker(marker->marker, {marker->data, marker->data_length});
-        }
+            if (code == kMarkerAPP0 && !std::exchange(met_app0, true)) return;
+            if (code == kMarkerAPP2 && drop_profile) return;
+            params_.JPEGMarkers.AddMarker(code, body);
+        };
+        for (const auto* marker = info_.marker_list; marker; marker = marker->next)
+            keep(marker->marker, {marker->data, marker->data_length});
+        for (const auto& [code, body] : own_segments_) keep(code, body);
     }
 
     void ReadToEnd() {
@@ -213,6 +220,8 @@ private:
     JpegErrors errors_;
     JpegStreamSource source_;
     jpeg_decompress_struct info_{};
+    /// The segments kept where the library keeps none.
+    std::vector<std::pair<uint8_t, Bytes>> own_segments_;
     /// Nothing when the library's rows go straight into the bitmap.
     std::optional<TColorModel> convert_from_;
     int rows_read_ = 0;

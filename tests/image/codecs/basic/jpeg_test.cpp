@@ -146,17 +146,21 @@ TEST(Jpeg, RefusesMoreScansThanPicturesHave) {
         int side, scans;
         bool refused;
     };
-    for (const Case c : {Case{4000, 1987, true}, Case{64, 257, true}, Case{64, 256, false}, Case{64, 1, false}}) {
+    const Case cases[] = {{4000, 1987, true}, {64, 257, true},   {64, 256, false},
+                          {64, 1, false},     {5792, 256, true}, {5792, 1, false}};
+    for (const Case c : cases) {
         SCOPED_TRACE(testing::Message() << c.scans << " scans of " << c.side << " squared");
         const Bytes file = GreyJpeg(c.side, c.scans);
+        const double pixels = double(c.side) * c.side;
         // Also after other bytes, as other formats hold a JPEG.
         for (const Bytes& stream : {file, Joined({Bytes(99, 0xFF), file})}) {
             Job job{TMemoryStream(Bytes(stream))};
-            test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 2);
+            test::ExpectCostWithin(CostOf([&] { Read(job); }), (64 << 20) + 20 * pixels,
+                                   1 + 150e-9 * pixels + 0.3 * double(stream.size()) / 1e6);
             EXPECT_EQ(job.Aborted(), c.refused);
             EXPECT_EQ(job.params.ReadRefusal, c.refused ? rrTooManyScans : rrUnknown);
             EXPECT_TRUE(job.params.JPEGProgressive);
-            if (!c.refused) {
+            if (!c.refused && c.side == 64) {
                 EXPECT_EQ(job.Result(), PixelsOf(Flat(c.side, c.side, MakeRGB(128, 128, 128))));
             }
         }

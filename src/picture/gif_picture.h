@@ -189,7 +189,11 @@ private:
     void RefuseScreenBeyondFrames() const;
     /// Counts pixels of a frame that its data cannot reach; false once the frames together leave too many.
     bool LeaveUnreached(int64_t pixels);
+    /// Counts a frame or extension that loading keeps; false beyond the most that a picture keeps.
+    bool KeepBlock();
     friend class TGIFSubImage;
+    friend class TGIFImageList;
+    friend class TGIFExtensionList;
 
     bool is_drawing_ = false;
     bool is_inside_get_palette_ = false;
@@ -200,6 +204,7 @@ private:
     std::vector<TGIFPainter*> active_painters_;
     std::unique_ptr<TBitmap> render_bitmap_;
     int64_t unreached_pixels_ = 0;
+    int kept_blocks_ = 0;
 };
 
 }  // namespace reelpost::picture

@@ -865,7 +865,8 @@ TEST(GifPicture, BoundsWhatFramesAndScreenCostByTheirData) {
                 Load(image, AsBytes(c.file));
                 loaded = true;
             } catch (const GIFException& error) {
-                EXPECT_STREQ(error.what(), "Image is too large for its data");
+                EXPECT_THAT(error.what(), testing::AnyOf(testing::StrEq("Image is too large for its data"),
+                                                         testing::StartsWith("The picture is too large (")));
             }
         });
         EXPECT_EQ(loaded, c.opens);
@@ -878,6 +879,51 @@ TEST(GifPicture, BoundsWhatFramesAndScreenCostByTheirData) {
             EXPECT_EQ(status, c.opens ? 0 : 1);
             test::ExpectCostWithin(run, kMostPeak, 2);
         }
+    }
+}
+
+// Each block that a file holds is kept, so their lists grow by one at a time however many there are, and a few
+// bytes of each cannot make them outgrow what their picture may take.
+TEST(GifPicture, LoadsMillionsOfBlocksInTimeThatFollowsTheFile) {
+    const struct {
+        const char* name;
+        std::string file;
+        const char* refusal;
+    } cases[] = {
+        {"empty comments", GifOfBlocks(1, 1, Repeated(std::string("!\xFE\0", 3), 1'000'000) + FewByteFrame(0, 0, 1, 1)),
+         nullptr},
+        {"control extensions", GifOfBlocks(1, 1, Repeated(ControlExtension(1), 400'000) + FewByteFrame(0, 0, 1, 1)),
+         nullptr},
+        {"application extensions",
+         GifOfBlocks(
+             1, 1, Repeated(std::string("!\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19), 200'000) + FewByteFrame(0, 0, 1, 1)),
+         nullptr},
+        {"frames of one pixel", GifOfBlocks(1, 1, Repeated(FewByteFrame(0, 0, 1, 1), 300'000)),
+         "Too many frames (more than 65536)"},
+        {"a frame of 20000 x 20000", GifOfBlocks(20000, 20000, FewByteFrame(0, 0, 20000, 20000)),
+         "The picture is too large (20000 x 20000 pixels)"},
+    };
+    test::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double seconds = 1 + 0.3 * double(c.file.size()) / 1e6;
+        const test::WorkCost cost = test::CostOf([&] {
+            TGIFPicture image;
+            if (c.refusal) {
+                EXPECT_THAT([&] { Load(image, AsBytes(c.file)); },
+                            testing::ThrowsMessage<GIFException>(testing::StrEq(c.refusal)));
+                return;
+            }
+            EXPECT_NO_THROW(Load(image, AsBytes(c.file)));
+            EXPECT_EQ(image.Images().Count(), 1);
+            EXPECT_EQ(image.Width(), 1);
+        });
+        test::ExpectCostWithin(cost, 64 << 20, seconds);
+        // Read from a file, a byte at a time.
+        const auto [status, run] =
+            TimedPictureConvert({folder.Write("in.gif", c.file).string(), (folder / "out.png").string()});
+        EXPECT_EQ(status, c.refusal ? 1 : 0);
+        test::ExpectCostWithin(run, 80 << 20, seconds);
     }
 }
 

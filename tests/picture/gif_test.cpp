@@ -927,6 +927,19 @@ TEST(GifPicture, LoadsMillionsOfBlocksInTimeThatFollowsTheFile) {
     }
 }
 
+// A picture saved in its own format saves itself: a copy of a large one cost as much again as the picture.
+TEST(PictureConvert, SavesALargePictureInItsOwnFormatWithoutACopy) {
+    test::TempFolder folder;
+    const std::string source = (folder / "large.png").string(), target = (folder / "out.png").string();
+    test::OutputOf({"convert-im6", "-size", "10000x10000", "xc:#3080C0", "png24:" + source});
+    const auto [status, run] = TimedPictureConvert({source, target});
+    EXPECT_EQ(status, 0);
+    // The picture's own rows of three bytes a pixel.
+    test::ExpectCostWithin(run, (64 << 20) + int64_t{4} * 10000 * 10000, 1 + 150e-9 * 10000 * 10000);
+    EXPECT_EQ(test::OutputOf({"identify-im6", "-format", "%wx%h %[pixel:p{9999,9999}]", target}),
+              "10000x10000 srgb(48,128,192)");
+}
+
 /// Image data of `codes` codes that each stand for the string just added to the table, one pixel longer than the one
 /// before, as far as the table grows: the most pixels that so many codes can give. Answers the data and its pixels.
 std::pair<std::string, int64_t> DataOfLongestStrings(int codes) {

@@ -68,7 +68,8 @@ std::optional<std::string> Refusal(const TIOParamsVals& params, const char* dama
         case rrUnknown: return std::nullopt;
         case rrDamaged: return damaged;
         case rrTooLarge: return TooLarge(params);
-        case rrTooManyScans: return "The picture has too many scans (more than " + std::to_string(kMostJpegScans) + ")";
+        case rrTooManyScans:
+            return "The picture has too many scans for its size (at most " + std::to_string(kMostJpegScans) + ")";
         case rrTooManyTiles: return "The picture has too many tiles for the bytes of its file";
         case rrOutOfMemory: return "There is not enough memory for the picture " + SizeText(params);
         case rrUnsupported: return "Pictures of this kind are not read: " + params.ReadUnsupported;

@@ -132,6 +132,17 @@ TEST(ImageConvert, RemovesWhatAKilledRunLeftInItsOutputFolder) {
     EXPECT_TRUE(exists(unrelated));
 }
 
+// The JPEG library decodes neither lossless nor hierarchical frames; the reason says so rather than "damaged".
+TEST(ImageConvert, SaysThatALosslessJpegIsNotRead) {
+    const test::TempFolder folder;
+    const std::string source = folder / "lossless.jpg", target = folder / "out.png";
+    OutputOf({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=64x48", "-frames:v", "1", "-c:v", "ljpeg",
+              "-pix_fmt", "bgr24", "-strict", "-1", source});
+    const test::CommandResult result = Convert({source, target});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.errors, testing::HasSubstr("Pictures of this kind are not read: lossless JPEG"));
+}
+
 TEST(ImageConvert, TakesTheTransparencyOfADocumentsOnlyLayer) {
     const test::TempFolder folder;
     const std::string source = folder / "in.png", theirs = folder / "theirs.psd", ours = folder / "ours.psd";

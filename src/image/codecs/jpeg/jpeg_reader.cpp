@@ -9,6 +9,8 @@
 #include "image/codecs/jpeg/jpeg_streams.h"
 #include "image/core/metadata/exif.h"
 #include "image/core/pixels/bits.h"
+// After the library's own header, which the streams include.
+#include <jerror.h>
 
 namespace reelpost::image {
 namespace {
@@ -57,7 +59,7 @@ public:
         try {
             if (!progress_.Aborted()) ReadImage(stream, bitmap);
         } catch (const Exception&) {
-            Refuse(errors_.MetTooManyScans ? rrTooManyScans : rrDamaged);
+            RefuseForFailure();
         }
         CollectMarkers();
         if (!progress_.Aborted() && !options_.ParamsOnly) ReadToEnd();
@@ -87,11 +89,9 @@ private:
         if (info_.jpeg_color_space == JCS_UNKNOWN && !IsRaw()) return progress_.Abort();
         // A progressive image is held whole while it is read, and any image is filled up where its data ends early,
         // so a few bytes would otherwise cost the memory and time of billions of pixels.
-        if (!IsPlausibleSize(info_.image_width, info_.image_height, 0) &&
-            !IsPlausibleSize(info_.image_width, info_.image_height, ImageBytes(stream, start) * kMostPixelsPerByte)) {
-            ReportSize(info_.image_width, info_.image_height);
-            return Refuse(rrTooLarge);
-        }
+        if (!AdmitReadSize(params_, info_.image_width, info_.image_height,
+                           ImageBytes(stream, start) * kMostPixelsPerByte))
+            return progress_.Abort();
         if (HasTooManyScans(stream, start)) return Refuse(rrTooManyScans);
 
         const TRasterPixelFormat format = ChooseOutput();
@@ -100,7 +100,7 @@ private:
         info_.scale_denom = params_.JPEGScaleUsed;
         errors_.Run([&] { jpeg_start_decompress(&info_); });
         ReportSize(info_.output_width, info_.output_height);
-        if (!AllocateReadTarget(bitmap, params_.Width, params_.Height, format)) return Refuse(rrTooLarge);
+        if (!AllocateReadTarget(bitmap, params_.Width, params_.Height, format, params_)) return progress_.Abort();
         ReadRows(bitmap);
     }
 
@@ -137,6 +137,17 @@ private:
         const PositionRestorer restorer(stream);
         stream.SetPosition(start);
         return JpegScanCount(stream, JpegErrors::kMostScans) > JpegErrors::kMostScans;
+    }
+
+    /// The library names a frame of a process that it does not decode by its marker.
+    void RefuseForFailure() {
+        if (errors_.MetTooManyScans) return Refuse(rrTooManyScans);
+        if (errors_.msg_code != JERR_SOF_UNSUPPORTED) return Refuse(rrDamaged);
+        const int marker = errors_.msg_parm.i[0];
+        RefuseUnsupported(params_, (marker & 0x04) != 0   ? "hierarchical JPEG"
+                                   : (marker & 0x03) == 3 ? "lossless JPEG"
+                                                          : "JPEG of frame type " + std::to_string(marker));
+        progress_.Abort();
     }
 
     void Refuse(TReadRefusal reason) {

@@ -240,6 +240,24 @@ TEST(Jpeg, SaysThatAFileIsDamagedWhereItsDataIs) {
     EXPECT_EQ(job.params.ReadRefusal, rrDamaged);
 }
 
+// The library decodes neither process, and the reason says which it is.
+TEST(Jpeg, SaysWhichProcessIsNotRead) {
+    const std::pair<uint8_t, const char*> cases[] = {
+        {0xC3, "lossless JPEG"}, {0xCB, "lossless JPEG"}, {0xC5, "hierarchical JPEG"}, {0xCF, "hierarchical JPEG"}};
+    for (const auto& [marker, kind] : cases) {
+        SCOPED_TRACE(kind);
+        Bytes file = GreyJpeg(64, 0);
+        file[AsText(file).find("\xFF\xC0") + 1] = marker;
+        for (const bool params_only : {false, true}) {
+            Job job{TMemoryStream(Bytes(file))};
+            Read(job, {.ParamsOnly = params_only});
+            EXPECT_TRUE(job.Aborted());
+            EXPECT_EQ(job.params.ReadRefusal, rrUnsupported);
+            EXPECT_EQ(job.params.ReadUnsupported, kind);
+        }
+    }
+}
+
 TEST(Jpeg, CarriesMetadataThroughALoadAndSave) {
     TRasterIPTCInfoList iptc;
     iptc.AddRecord(2, 120, AsBytes("A caption"));

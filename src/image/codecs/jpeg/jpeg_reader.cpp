@@ -139,14 +139,20 @@ private:
         return JpegScanCount(stream, JpegErrors::kMostScans) > JpegErrors::kMostScans;
     }
 
-    /// The library names a frame of a process that it does not decode by its marker.
+    /// The library names a frame of a process that it does not decode by its marker, and samples of a precision
+    /// other than 8 bits by their bits.
     void RefuseForFailure() {
         if (errors_.MetTooManyScans) return Refuse(rrTooManyScans);
-        if (errors_.msg_code != JERR_SOF_UNSUPPORTED) return Refuse(rrDamaged);
-        const int marker = errors_.msg_parm.i[0];
-        RefuseUnsupported(params_, (marker & 0x04) != 0   ? "hierarchical JPEG"
-                                   : (marker & 0x03) == 3 ? "lossless JPEG"
-                                                          : "JPEG of frame type " + std::to_string(marker));
+        const int parameter = errors_.msg_parm.i[0];
+        if (errors_.msg_code == JERR_BAD_PRECISION) {
+            RefuseUnsupported(params_, std::to_string(parameter) + "-bit JPEG");
+        } else if (errors_.msg_code == JERR_SOF_UNSUPPORTED) {
+            RefuseUnsupported(params_, (parameter & 0x04) != 0   ? "hierarchical JPEG"
+                                       : (parameter & 0x03) == 3 ? "lossless JPEG"
+                                                                 : "JPEG of frame type " + std::to_string(parameter));
+        } else {
+            return Refuse(rrDamaged);
+        }
         progress_.Abort();
     }
 

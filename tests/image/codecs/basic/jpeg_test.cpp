@@ -240,14 +240,22 @@ TEST(Jpeg, SaysThatAFileIsDamagedWhereItsDataIs) {
     EXPECT_EQ(job.params.ReadRefusal, rrDamaged);
 }
 
-// The library decodes neither process, and the reason says which it is.
-TEST(Jpeg, SaysWhichProcessIsNotRead) {
-    const std::pair<uint8_t, const char*> cases[] = {
-        {0xC3, "lossless JPEG"}, {0xCB, "lossless JPEG"}, {0xC5, "hierarchical JPEG"}, {0xCF, "hierarchical JPEG"}};
-    for (const auto& [marker, kind] : cases) {
+// The library decodes neither process nor samples of more than 8 bits, and the reason says which it is.
+TEST(Jpeg, SaysWhichProcessOrPrecisionIsNotRead) {
+    const struct {
+        uint8_t marker, precision;
+        const char* kind;
+    } cases[] = {{0xC3, 8, "lossless JPEG"},
+                 {0xCB, 8, "lossless JPEG"},
+                 {0xC5, 8, "hierarchical JPEG"},
+                 {0xCF, 8, "hierarchical JPEG"},
+                 {0xC0, 12, "12-bit JPEG"}};
+    for (const auto& [marker, precision, kind] : cases) {
         SCOPED_TRACE(kind);
         Bytes file = GreyJpeg(64, 0);
-        file[AsText(file).find("\xFF\xC0") + 1] = marker;
+        const size_t frame = AsText(file).find("\xFF\xC0");
+        file[frame + 1] = marker;
+        file[frame + 4] = precision;
         for (const bool params_only : {false, true}) {
             Job job{TMemoryStream(Bytes(file))};
             Read(job, {.ParamsOnly = params_only});

@@ -24,9 +24,11 @@ inline constexpr char kTooLargeForData[] = "Image is too large for its data";
 
 /// A picture beyond it is refused before anything of its size is allocated.
 inline constexpr int64_t kMostPixels = 178'956'970;
-/// Frames and extensions together, each of which the picture keeps: real animations have a few thousand. Beyond
-/// them a frame is refused, and an extension read and left out.
-inline constexpr int kMostBlocks = 65'536;
+/// The frames that a picture keeps: real animations have a few thousand. Beyond them a frame is refused.
+inline constexpr int kMostFrames = 65'536;
+/// The extensions that a picture keeps, room for a few to each frame, of which most animations give one. Beyond them
+/// an extension is read and left out.
+inline constexpr int kMostExtensions = 4 * kMostFrames;
 
 [[noreturn]] inline void ErrorTooLarge(int64_t width, int64_t height) {
     Error("The picture is too large (" + std::to_string(width) + " x " + std::to_string(height) + " pixels)");

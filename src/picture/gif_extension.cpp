@@ -115,7 +115,7 @@ void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFSubImage& parent) {
         stream.Seek(-1, soCurrent);
         std::unique_ptr<TGIFExtension> extension = extension_class->create(parent);
         extension->LoadFromStream(stream);
-        if (TGIFPicture* image = parent.OwnerImage(); !image || image->KeepBlock()) {
+        if (TGIFPicture* image = parent.OwnerImage(); !image || image->KeepExtension()) {
             Add(std::move(extension));
         } else if (!std::exchange(left_out, true)) {
             parent.ReportWarning("Too many extensions; the rest are left out");

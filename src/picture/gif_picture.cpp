@@ -47,7 +47,7 @@ void TGIFPicture::Clear() {
     FreeRenderBitmap();
     frames_.Clear();
     unreached_pixels_ = 0;
-    kept_blocks_ = 0;
+    kept_frames_ = kept_extensions_ = 0;
     header_.GlobalMap().Clear();
     header_.Width = header_.Height = 0;
     header_.Prepare();
@@ -91,7 +91,9 @@ void TGIFPicture::RefuseScreenBeyondFrames() const {
     if (frames_.Count() > 0 && screen > kOrdinaryScreen && screen > framed) Error(kTooLargeForData);
 }
 
-bool TGIFPicture::KeepBlock() { return ++kept_blocks_ <= kMostBlocks; }
+bool TGIFPicture::KeepFrame() { return ++kept_frames_ <= kMostFrames; }
+
+bool TGIFPicture::KeepExtension() { return ++kept_extensions_ <= kMostExtensions; }
 
 bool TGIFPicture::LeaveUnreached(int64_t pixels) {
     // Frames of a few bytes each that claim a great many pixels would otherwise add up to gigabytes.

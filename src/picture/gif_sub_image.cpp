@@ -579,7 +579,7 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFPicture& parent) {
             parent.ReportWarning(parent, "Unknown GIF block type");
             return;
         }
-        if (!parent.KeepBlock()) Error("Too many frames (more than " + std::to_string(kMostBlocks) + ")");
+        if (!parent.KeepFrame()) Error("Too many frames (more than " + std::to_string(kMostFrames) + ")");
         auto frame = std::make_unique<TGIFSubImage>(&parent);
         frame->LoadFromStream(stream);
         Add(std::move(frame));

@@ -883,12 +883,14 @@ TEST(GifPicture, BoundsWhatFramesAndScreenCostByTheirData) {
 }
 
 // Each block that a file holds is kept, so their lists grow by one at a time however many there are, and a few
-// bytes of each cannot make them outgrow what their picture may take.
+// bytes of each cannot make them outgrow what their picture may take; a long animation, a control to each frame,
+// still opens whole.
 TEST(GifPicture, LoadsMillionsOfBlocksInTimeThatFollowsTheFile) {
     const struct {
         const char* name;
         std::string file;
         const char* refusal;
+        int frames = 1;
     } cases[] = {
         {"empty comments", GifOfBlocks(1, 1, Repeated(std::string("!\xFE\0", 3), 1'000'000) + FewByteFrame(0, 0, 1, 1)),
          nullptr},
@@ -900,6 +902,8 @@ TEST(GifPicture, LoadsMillionsOfBlocksInTimeThatFollowsTheFile) {
          nullptr},
         {"frames of one pixel", GifOfBlocks(1, 1, Repeated(FewByteFrame(0, 0, 1, 1), 300'000)),
          "Too many frames (more than 65536)"},
+        {"an animation of 65536 frames",
+         GifOfBlocks(1, 1, Repeated(ControlExtension(1) + FewByteFrame(0, 0, 1, 1), 65'536)), nullptr, 65'536},
         {"a frame of 20000 x 20000", GifOfBlocks(20000, 20000, FewByteFrame(0, 0, 20000, 20000)),
          "The picture is too large (20000 x 20000 pixels)"},
     };
@@ -915,7 +919,7 @@ TEST(GifPicture, LoadsMillionsOfBlocksInTimeThatFollowsTheFile) {
                 return;
             }
             EXPECT_NO_THROW(Load(image, AsBytes(c.file)));
-            EXPECT_EQ(image.Images().Count(), 1);
+            EXPECT_EQ(image.Images().Count(), c.frames);
             EXPECT_EQ(image.Width(), 1);
         });
         test::ExpectCostWithin(cost, 64 << 20, seconds);

@@ -944,6 +944,32 @@ TEST(PictureConvert, SavesALargePictureInItsOwnFormatWithoutACopy) {
               "10000x10000 srgb(48,128,192)");
 }
 
+// A frame of an animation is composed from those before it, each drawn once: a rendering kept for each cost as much
+// again as the frames themselves.
+TEST(PictureConvert, ComposesAFrameWithoutARenderingOfEachBefore) {
+    constexpr int kSide = 2000, kFrames = 24;
+    TGIFPicture image;
+    for (TColor color : {clBlack, clWhite}) image.GlobalColorMap().Add(color);
+    image.Header().Width = image.Header().Height = kSide;
+    for (int i = 0; i < kFrames; ++i) {
+        auto frame = std::make_unique<TGIFSubImage>(&image);
+        frame->SetBounds(0, 0, kSide, kSide);
+        std::fill_n(frame->Data(), frame->DataSize(), uint8_t(i % 2));
+        image.Add(std::move(frame));
+    }
+    test::TempFolder folder;
+    const Bytes file = Saved(image);
+    const std::string gif = folder.Write("in.gif", std::string(file.begin(), file.end())).string();
+    const std::string png = (folder / "out.png").string();
+    const auto [status, run] = TimedPictureConvert({"--frame", std::to_string(kFrames - 1), gif, png});
+    EXPECT_EQ(status, 0);
+    // The frames' own pixels, a byte each, and what a picture of the screen's size may take.
+    constexpr int64_t kPixels = int64_t{kSide} * kSide;
+    test::ExpectCostWithin(run, kFrames * kPixels + (64 << 20) + 20 * kPixels, 1 + 150e-9 * kPixels * kFrames);
+    EXPECT_EQ(test::OutputOf({"identify-im6", "-format", "%wx%h %[pixel:p{1999,1999}]", png}),
+              "2000x2000 srgb(255,255,255)");
+}
+
 /// Image data of `codes` codes that each stand for the string just added to the table, one pixel longer than the one
 /// before, as far as the table grows: the most pixels that so many codes can give. Answers the data and its pixels.
 std::pair<std::string, int64_t> DataOfLongestStrings(int codes) {

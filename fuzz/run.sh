@@ -59,8 +59,9 @@ if [[ -n ${density:-} ]]; then
     most_pixels=$((density * max_len < 178956970 ? density * max_len : 178956970))
     allowance_mb=$((64 + (20 * most_pixels + 1048575) / 1048576))
     seconds=$(awk -v p="$most_pixels" -v b="$max_len" 'BEGIN { t = 8 * (1 + 150e-9 * p + 0.3 * b / 1048576); print int(t) + 1 }')
-    limits=(-max_len="$max_len" -rss_limit_mb=$((2 * allowance_mb + 256)) -malloc_limit_mb="$allowance_mb"
-        -timeout="$seconds")
+    # Without -len_control=0 the inputs would grow from a few bytes and stay below a few kilobytes in minutes.
+    limits=(-max_len="$max_len" -len_control=0 -rss_limit_mb=$((2 * allowance_mb + 256))
+        -malloc_limit_mb="$allowance_mb" -timeout="$seconds")
     export REELPOST_FUZZ_PIXELS_PER_BYTE=$density
 fi
 

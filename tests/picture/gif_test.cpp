@@ -803,8 +803,10 @@ std::string ControlExtension(int disposal) {
 
 /// Runs picture-convert with `arguments`, measured by the system's time program; answers its exit status too.
 std::pair<int, test::WorkCost> TimedPictureConvert(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{"/usr/bin/time", "-f", "%M %e",
-                                     (test::BuildFolder() / "tools/picture-convert").string()};
+    // A sanitized build keeps up to 256 MB of freed memory from reuse, which would count as the program's own.
+    std::vector<std::string> command{"/usr/bin/env",  "ASAN_OPTIONS=quarantine_size_mb=16",
+                                     "/usr/bin/time", "-f",
+                                     "%M %e",         (test::BuildFolder() / "tools/picture-convert").string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const test::CommandResult result = test::RunCommand(command);
     std::istringstream last_line(result.errors.substr(result.errors.rfind('\n', result.errors.size() - 2) + 1));

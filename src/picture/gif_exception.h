@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/base/exception.h"
 
 namespace reelpost::picture {
@@ -19,6 +21,18 @@ inline constexpr char kWidthTooSmall[] = "Image width too small for contained fr
 inline constexpr char kHeightTooSmall[] = "Image height too small for contained frames";
 inline constexpr char kExceedsScreen[] = "Image exceeds Logical Screen size";
 inline constexpr char kTooLargeForData[] = "Image is too large for its data";
+
+/// A picture beyond it is refused before anything of its size is allocated.
+inline constexpr int64_t kMostPixels = 178'956'970;
+/// The frames that a picture keeps: real animations have a few thousand. Beyond them a frame is refused.
+inline constexpr int kMostFrames = 65'536;
+/// The extensions that a picture keeps, room for a few to each frame, of which most animations give one. Beyond them
+/// an extension is read and left out.
+inline constexpr int kMostExtensions = 4 * kMostFrames;
+
+[[noreturn]] inline void ErrorTooLarge(int64_t width, int64_t height) {
+    Error("The picture is too large (" + std::to_string(width) + " x " + std::to_string(height) + " pixels)");
+}
 
 /// A code of twelve bits stands for at most 4096 pixels, so a byte of image data for at most this many.
 inline constexpr int64_t kMostPixelsPerByte = 4096 * 8 / 12 + 1;

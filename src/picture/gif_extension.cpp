@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "picture/gif_bytes.h"
 #include "picture/gif_exception.h"
@@ -101,6 +102,7 @@ const TGIFExtensionClass* FindExtension(TStream& stream) {
 }
 
 void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFSubImage& parent) {
+    bool left_out = false;
     int byte = ReadByte(stream);
     if (byte < 0) return;
     while (byte != ',' && byte != ';') {
@@ -113,7 +115,11 @@ void TGIFExtensionList::LoadFromStream(TStream& stream, TGIFSubImage& parent) {
         stream.Seek(-1, soCurrent);
         std::unique_ptr<TGIFExtension> extension = extension_class->create(parent);
         extension->LoadFromStream(stream);
-        Add(std::move(extension));
+        if (TGIFPicture* image = parent.OwnerImage(); !image || image->KeepExtension()) {
+            Add(std::move(extension));
+        } else if (!std::exchange(left_out, true)) {
+            parent.ReportWarning("Too many extensions; the rest are left out");
+        }
         // Padding between blocks is no block.
         do byte = ReadByte(stream);
         while (byte == 0);

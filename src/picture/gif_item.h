@@ -59,9 +59,11 @@ public:
             if (items_[i].get() == item) return i;
         return -1;
     }
-    /// Frees item 0 until none is left.
+    /// Frees the items from the first on. The list is empty while they go, and none moves up as each goes.
     void Clear() {
-        while (!items_.empty()) Delete(0);
+        std::vector<std::unique_ptr<Item>> items = std::move(items_);
+        items_.clear();
+        for (auto& item : items) item.reset();
     }
     /// Takes the item out, then frees it.
     void Delete(int index) { Remove(index).reset(); }

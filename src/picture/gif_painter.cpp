@@ -159,9 +159,13 @@ TBitmap ComposeFrame(TGIFPicture& image, int index, TColor background) {
     image.BackdropColor = saved_backdrop;
     int old_disposal = 1;
     for (int i = 0; i <= index; ++i) {
-        int disposal = image.Images()[i]->Disposal();
+        TGIFSubImage& frame = *image.Images()[i];
+        int disposal = frame.Disposal();
         if (disposal > 3) disposal = 1;
-        if (!image.Images()[i]->Empty()) composer.PaintFrame(i, disposal, old_disposal);
+        // Each frame is drawn once: a rendering kept for each would cost as much as the frames again.
+        const bool rendered = frame.HasBitmap();
+        if (!frame.Empty()) composer.PaintFrame(i, disposal, old_disposal);
+        if (!rendered) frame.FreeBitmap();
         old_disposal = disposal;
     }
     return result;

@@ -8,6 +8,7 @@
 #include "picture/gif_exception.h"
 #include "picture/gif_painter.h"
 #include "picture/gif_progress.h"
+#include "picture/read_ahead_stream.h"
 #include "platform/base/memory_stream.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/qt_bridge.h"
@@ -46,6 +47,7 @@ void TGIFPicture::Clear() {
     FreeRenderBitmap();
     frames_.Clear();
     unreached_pixels_ = 0;
+    kept_frames_ = kept_extensions_ = 0;
     header_.GlobalMap().Clear();
     header_.Width = header_.Height = 0;
     header_.Prepare();
@@ -88,6 +90,10 @@ void TGIFPicture::RefuseScreenBeyondFrames() const {
     // A picture without frames draws nothing.
     if (frames_.Count() > 0 && screen > kOrdinaryScreen && screen > framed) Error(kTooLargeForData);
 }
+
+bool TGIFPicture::KeepFrame() { return ++kept_frames_ <= kMostFrames; }
+
+bool TGIFPicture::KeepExtension() { return ++kept_extensions_ <= kMostExtensions; }
 
 bool TGIFPicture::LeaveUnreached(int64_t pixels) {
     // Frames of a few bytes each that claim a great many pixels would otherwise add up to gigabytes.
@@ -133,13 +139,16 @@ int TGIFPicture::Add(const TPersistent& source) {
 
 // The stream
 
-void TGIFPicture::LoadFromStream(TStream& stream) {
+void TGIFPicture::LoadFromStream(TStream& source) {
     TGIFProgress progress(this, *this, "Loading...");
     progress.redraw_now = true;
     Clear();
+    // The blocks are read a few bytes at a time.
+    TReadAheadStream stream(source);
     const int64_t start = stream.Position();
     try {
         header_.LoadFromStream(stream);
+        if (int64_t{Width()} * Height() > kMostPixels) ErrorTooLarge(Width(), Height());
         frames_.LoadFromStream(stream, *this);
         FitScreen();
         RefuseScreenBeyondFrames();

@@ -189,7 +189,12 @@ private:
     void RefuseScreenBeyondFrames() const;
     /// Counts pixels of a frame that its data cannot reach; false once the frames together leave too many.
     bool LeaveUnreached(int64_t pixels);
+    /// Count a frame or an extension that loading keeps; false beyond the most of them that a picture keeps.
+    bool KeepFrame();
+    bool KeepExtension();
     friend class TGIFSubImage;
+    friend class TGIFImageList;
+    friend class TGIFExtensionList;
 
     bool is_drawing_ = false;
     bool is_inside_get_palette_ = false;
@@ -200,6 +205,8 @@ private:
     std::vector<TGIFPainter*> active_painters_;
     std::unique_ptr<TBitmap> render_bitmap_;
     int64_t unreached_pixels_ = 0;
+    int kept_frames_ = 0;
+    int kept_extensions_ = 0;
 };
 
 }  // namespace reelpost::picture

@@ -150,6 +150,7 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
 
 void TGIFSubImage::Decompress(TStream& stream) {
     const int64_t pixels = int64_t{width_} * height_;
+    if (pixels > kMostPixels) ErrorTooLarge(width_, height_);
     // Against its own data, not the rest of the file, or frames of a few bytes each would each take the whole.
     const int64_t data = ImageDataSize(stream);
     if (pixels > (data + 1) * kMostPixelsPerByte) Error(kTooLargeForData);
@@ -578,6 +579,7 @@ void TGIFImageList::LoadFromStream(TStream& stream, TGIFPicture& parent) {
             parent.ReportWarning(parent, "Unknown GIF block type");
             return;
         }
+        if (!parent.KeepFrame()) Error("Too many frames (more than " + std::to_string(kMostFrames) + ")");
         auto frame = std::make_unique<TGIFSubImage>(&parent);
         frame->LoadFromStream(stream);
         Add(std::move(frame));

@@ -12,6 +12,7 @@
 #include "saved_movie.h"
 #include "support/command.h"
 #include "support/locations.h"
+#include "support/peak_memory.h"
 #include "support/temp_folder.h"
 #include "swf/tags/define_shape.h"
 #include "swf/tags/placement_tags.h"
@@ -251,6 +252,49 @@ TEST(JpegImage, LeavesWhatDescribesThePhotoOutOfOddAndDamagedDataToo) {
             EXPECT_EQ(DecodedByFfmpeg(swf), DecodedByFfmpeg(plain));
         }
     }
+}
+
+// Made baseline, a progressive picture is held whole and each of its scans passes over all of it: a few bytes could
+// declare gigabytes and minutes of work.
+TEST(JpegImage, ProgressiveBeyondWhatItsBytesCanHoldIsRefused) {
+    TempFolder folder;
+    const auto progressive = [&](int side) {
+        OutputOf({"convert", "-size", std::to_string(side) + "x" + std::to_string(side), "xc:gray50", "-colorspace",
+                  "Gray", "-interlace", "Plane", (folder / "p.jpg").string()});
+        return folder.Read("p.jpg");
+    };
+    const auto with_side = [](std::string jpeg, uint16_t side) {
+        const size_t frame = jpeg.find("\xFF\xC2");
+        for (size_t field : {5, 7}) jpeg[frame + field] = char(side >> 8), jpeg[frame + field + 1] = char(side);
+        return jpeg;
+    };
+    const auto with_scans = [](std::string jpeg, int scans) {
+        const size_t last = jpeg.rfind("\xFF\xDA"), end = jpeg.rfind("\xFF\xD9");
+        const std::string scan = jpeg.substr(last, end - last);
+        std::string copies;
+        for (int i = 0; i < scans; ++i) copies += scan;
+        return jpeg.insert(end, copies);
+    };
+    const std::string small = progressive(64), large = progressive(5792);
+    const struct {
+        std::string name, bytes, reason;
+    } cases[] = {
+        {"65000 squared", with_side(small, 65000), "JPEG data: too large (65000 x 65000 pixels)"},
+        {"12000 squared", with_side(small, 12000), "JPEG data: too few bytes for a picture of 12000 x 12000 pixels"},
+        {"256 scans of 5792 squared", with_scans(large, 250), "JPEG data: too many scans for the size of the picture"},
+        {"257 scans of 64 squared", with_scans(small, 257), "JPEG data: too many scans for the size of the picture"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ByteSpan bytes(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size());
+        test::ExpectCostWithin(test::CostOf([&] {
+                                   EXPECT_THAT([&] { ToBaseline(bytes); },
+                                               testing::ThrowsMessage<EJPEGError>(testing::StrEq(c.reason)));
+                               }),
+                               (64 << 20) + 20 * 5792 * 5792, 1 + 150e-9 * 5792 * 5792);
+    }
+    const std::string allowed = with_scans(small, 200);
+    EXPECT_NO_THROW(ToBaseline({reinterpret_cast<const uint8_t*>(allowed.data()), allowed.size()}));
 }
 
 TEST(JpegImage, CmykIsRefused) {

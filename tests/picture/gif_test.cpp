@@ -812,8 +812,10 @@ std::string ControlExtension(int disposal) {
 
 /// Runs picture-convert with `arguments`, measured by the system's time program; answers its exit status too.
 std::pair<int, test::WorkCost> TimedPictureConvert(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command{"/usr/bin/time", "-f", "%M %e",
-                                     (test::BuildFolder() / "tools/picture-convert").string()};
+    // A sanitized build keeps up to 256 MB of freed memory from reuse, which would count as the program's own.
+    std::vector<std::string> command{"/usr/bin/env",  "ASAN_OPTIONS=quarantine_size_mb=16",
+                                     "/usr/bin/time", "-f",
+                                     "%M %e",         (test::BuildFolder() / "tools/picture-convert").string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const test::CommandResult result = test::RunCommand(command);
     std::istringstream last_line(result.errors.substr(result.errors.rfind('\n', result.errors.size() - 2) + 1));
@@ -874,7 +876,8 @@ TEST(GifPicture, BoundsWhatFramesAndScreenCostByTheirData) {
                 Load(image, AsBytes(c.file));
                 loaded = true;
             } catch (const GIFException& error) {
-                EXPECT_STREQ(error.what(), "Image is too large for its data");
+                EXPECT_THAT(error.what(), testing::AnyOf(testing::StrEq("Image is too large for its data"),
+                                                         testing::StartsWith("The picture is too large (")));
             }
         });
         EXPECT_EQ(loaded, c.opens);
@@ -888,6 +891,94 @@ TEST(GifPicture, BoundsWhatFramesAndScreenCostByTheirData) {
             test::ExpectCostWithin(run, kMostPeak, 2);
         }
     }
+}
+
+// Each block that a file holds is kept, so their lists grow by one at a time however many there are, and a few
+// bytes of each cannot make them outgrow what their picture may take; a long animation, a control to each frame,
+// still opens whole.
+TEST(GifPicture, LoadsMillionsOfBlocksInTimeThatFollowsTheFile) {
+    const struct {
+        const char* name;
+        std::string file;
+        const char* refusal;
+        int frames = 1;
+    } cases[] = {
+        {"empty comments", GifOfBlocks(1, 1, Repeated(std::string("!\xFE\0", 3), 1'000'000) + FewByteFrame(0, 0, 1, 1)),
+         nullptr},
+        {"control extensions", GifOfBlocks(1, 1, Repeated(ControlExtension(1), 400'000) + FewByteFrame(0, 0, 1, 1)),
+         nullptr},
+        {"application extensions",
+         GifOfBlocks(
+             1, 1, Repeated(std::string("!\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0", 19), 200'000) + FewByteFrame(0, 0, 1, 1)),
+         nullptr},
+        {"frames of one pixel", GifOfBlocks(1, 1, Repeated(FewByteFrame(0, 0, 1, 1), 300'000)),
+         "Too many frames (more than 65536)"},
+        {"an animation of 65536 frames",
+         GifOfBlocks(1, 1, Repeated(ControlExtension(1) + FewByteFrame(0, 0, 1, 1), 65'536)), nullptr, 65'536},
+        {"a frame of 20000 x 20000", GifOfBlocks(20000, 20000, FewByteFrame(0, 0, 20000, 20000)),
+         "The picture is too large (20000 x 20000 pixels)"},
+    };
+    test::TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double seconds = 1 + 0.3 * double(c.file.size()) / 1e6;
+        const test::WorkCost cost = test::CostOf([&] {
+            TGIFPicture image;
+            if (c.refusal) {
+                EXPECT_THAT([&] { Load(image, AsBytes(c.file)); },
+                            testing::ThrowsMessage<GIFException>(testing::StrEq(c.refusal)));
+                return;
+            }
+            EXPECT_NO_THROW(Load(image, AsBytes(c.file)));
+            EXPECT_EQ(image.Images().Count(), c.frames);
+            EXPECT_EQ(image.Width(), 1);
+        });
+        test::ExpectCostWithin(cost, 64 << 20, seconds);
+        // Read from a file, a byte at a time.
+        const auto [status, run] =
+            TimedPictureConvert({folder.Write("in.gif", c.file).string(), (folder / "out.png").string()});
+        EXPECT_EQ(status, c.refusal ? 1 : 0);
+        test::ExpectCostWithin(run, 80 << 20, seconds);
+    }
+}
+
+// A picture saved in its own format saves itself: a copy of a large one cost as much again as the picture.
+TEST(PictureConvert, SavesALargePictureInItsOwnFormatWithoutACopy) {
+    test::TempFolder folder;
+    const std::string source = (folder / "large.png").string(), target = (folder / "out.png").string();
+    test::OutputOf({"convert-im6", "-size", "10000x10000", "xc:#3080C0", "png24:" + source});
+    const auto [status, run] = TimedPictureConvert({source, target});
+    EXPECT_EQ(status, 0);
+    // The picture's own rows of three bytes a pixel.
+    test::ExpectCostWithin(run, (64 << 20) + int64_t{4} * 10000 * 10000, 1 + 150e-9 * 10000 * 10000);
+    EXPECT_EQ(test::OutputOf({"identify-im6", "-format", "%wx%h %[pixel:p{9999,9999}]", target}),
+              "10000x10000 srgb(48,128,192)");
+}
+
+// A frame of an animation is composed from those before it, each drawn once: a rendering kept for each cost as much
+// again as the frames themselves.
+TEST(PictureConvert, ComposesAFrameWithoutARenderingOfEachBefore) {
+    constexpr int kSide = 2000, kFrames = 24;
+    TGIFPicture image;
+    for (TColor color : {clBlack, clWhite}) image.GlobalColorMap().Add(color);
+    image.Header().Width = image.Header().Height = kSide;
+    for (int i = 0; i < kFrames; ++i) {
+        auto frame = std::make_unique<TGIFSubImage>(&image);
+        frame->SetBounds(0, 0, kSide, kSide);
+        std::fill_n(frame->Data(), frame->DataSize(), uint8_t(i % 2));
+        image.Add(std::move(frame));
+    }
+    test::TempFolder folder;
+    const Bytes file = Saved(image);
+    const std::string gif = folder.Write("in.gif", std::string(file.begin(), file.end())).string();
+    const std::string png = (folder / "out.png").string();
+    const auto [status, run] = TimedPictureConvert({"--frame", std::to_string(kFrames - 1), gif, png});
+    EXPECT_EQ(status, 0);
+    // The frames' own pixels, a byte each, and what a picture of the screen's size may take.
+    constexpr int64_t kPixels = int64_t{kSide} * kSide;
+    test::ExpectCostWithin(run, kFrames * kPixels + (64 << 20) + 20 * kPixels, 1 + 150e-9 * kPixels * kFrames);
+    EXPECT_EQ(test::OutputOf({"identify-im6", "-format", "%wx%h %[pixel:p{1999,1999}]", png}),
+              "2000x2000 srgb(255,255,255)");
 }
 
 /// Image data of `codes` codes that each stand for the string just added to the table, one pixel longer than the one

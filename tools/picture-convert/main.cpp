@@ -70,14 +70,18 @@ int Convert(int argc, char** argv) {
     }
     const Path output = argv[first + 1];
     const std::unique_ptr<TGraphic> made = FormatFor(output).create();
-    TGraphic& target = *made;
     // Picture classes convert to and from bitmaps, not into one another.
-    if (typeid(*source) != typeid(target) && dynamic_cast<const TBitmap*>(source) == nullptr) {
+    if (typeid(*source) != typeid(*made) && dynamic_cast<const TBitmap*>(source) == nullptr) {
         composed.Assign(*source);
         source = &composed;
     }
-    target.Assign(*source);
-    target.SaveToFile(output);
+    // A picture of the output's class saves itself, without a copy of all its pixels.
+    if (typeid(*source) == typeid(*made)) {
+        source->SaveToFile(output);
+        return 0;
+    }
+    made->Assign(*source);
+    made->SaveToFile(output);
     return 0;
 }
 

@@ -18,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // A picture that declares a side of 0 loads as its parameters alone.
     const bool declared_empty = io.FormatParams().Width == 0 || io.FormatParams().Height == 0;
-    if (finishes != 1 || (!io.AbortFlag() && io.TargetBitmap()->HasNoImage() && !declared_empty)) __builtin_trap();
+    // A layers file goes to a view that holds layers, without a finish report.
+    const int reports = io.FormatParams().FileType == ioLayers ? 0 : 1;
+    if (finishes != reports || (!io.AbortFlag() && io.TargetBitmap()->HasNoImage() && !declared_empty))
+        __builtin_trap();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "image/codecs/pxm/pxm.h"
 #include "image/codecs/targa/targa.h"
 #include "image/codecs/tiff/tiff.h"
+#include "image/core/streams/buffered_read_stream.h"
 #include "image/core/streams/wide_file_stream.h"
 #include "image/io/file_formats.h"
 #include "image/io/layers_host.h"
@@ -41,9 +42,14 @@ struct ContentTest {
     int size_above;
     std::string_view signature;
     bool (*probe)(TStream&) = nullptr;
+    /// What is known by bytes at its start goes before what is found further in or by its fields alone, since another
+    /// format's header can hold those: a document's thumbnail is a whole JPEG.
+    bool known_by_start = true;
 };
 
-// The first that holds decides. JPEG comes late, since its start marker may lie anywhere in the first 100 bytes.
+constexpr std::string_view kJpegStart = "\xFF\xD8\xFF";
+
+// The first that holds decides, among the tests of a file's start and then among the others.
 constexpr ContentTest kContentTests[] = {
     {ioJPEG, 12, "JFIF\0"sv},
     {ioGIF, 13, "GIF"},
@@ -54,12 +60,13 @@ constexpr ContentTest kContentTests[] = {
     {ioTIFF, 12, "TIFF\0"sv},
     {ioTIFF, 8, "", [](TStream& stream) { return IsTIFFStream(stream) && !IsCameraRAWTIFF(stream); }},
     {ioPNG, 8, "", IsPNGStream},
-    {ioDICOM, 0, "", IsDICOMStream},
+    {ioDICOM, 0, "", IsDICOMStream, /*known_by_start=*/false},
     {ioICO, 0, "", IsICOStream},
     {ioCUR, 0, "", IsCURStream},
-    {ioTGA, 0, "", IsTGAStream},
+    {ioTGA, 0, "", IsTGAStream, /*known_by_start=*/false},
     {ioPXM, 0, "", IsPXMStream},
-    {ioJPEG, 0, "", [](TStream& stream) { return FindJpegSOI(stream) >= 0; }},
+    {ioJPEG, 0, kJpegStart},
+    {ioJPEG, 0, "", [](TStream& stream) { return FindJpegSOI(stream) >= 0; }, /*known_by_start=*/false},
     {ioJP2, 0, "", IsJP2Stream},
     {ioJ2K, 0, "", IsJ2KStream},
     {ioAVI, 0, "", IsAVIStream},
@@ -70,13 +77,18 @@ constexpr ContentTest kContentTests[] = {
     {ioLayers, 0, "", IsLayersStream},
 };
 
-TIOFileType Detect(TStream& stream) {
+TIOFileType Detect(TStream& source) {
+    // Probes read a byte at a time, and some read on over bytes that cannot be theirs.
+    TRasterBufferedReadStream stream(source, /*relative=*/false);
     const int64_t size = stream.Size();
     const std::string head = Head(stream);
-    for (const ContentTest& test : kContentTests) {
-        const PositionRestorer restorer(stream);
-        if (size > test.size_above && head.starts_with(test.signature) && (!test.probe || test.probe(stream)))
-            return test.id;
+    for (const bool by_start : {true, false}) {
+        for (const ContentTest& test : kContentTests) {
+            if (test.known_by_start != by_start) continue;
+            const PositionRestorer restorer(stream);
+            if (size > test.size_above && head.starts_with(test.signature) && (!test.probe || test.probe(stream)))
+                return test.id;
+        }
     }
     for (const FileFormatPtr& format : FileFormatRegistry()) {
         if (!format->Probe) continue;
@@ -97,7 +109,10 @@ TIOFileType DetectContent(std::u16string_view file_name) try {
 
 }  // namespace
 
-TIOFileType DetectStreamFormat(TStream& stream) try { return Detect(stream); } catch (const std::exception&) {
+TIOFileType DetectStreamFormat(TStream& stream) try {
+    const PositionRestorer restorer(stream);
+    return Detect(stream);
+} catch (const std::exception&) {
     return ioUnknown;
 }
 

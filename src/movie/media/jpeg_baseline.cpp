@@ -2,6 +2,8 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include <jpeglib.h>
 
@@ -9,17 +11,56 @@ namespace reelpost::movie {
 
 namespace {
 
+/// Pictures beyond it are refused before anything of their size is allocated.
+constexpr int64_t kMostPixels = 178'956'970;
+/// Every block of the most finely sampled component takes a bit at least, in its first scan.
+constexpr int64_t kMostPixelsPerByte = 8 * 64;
+/// Each scan passes over every block of its components however few bytes it takes. Real pictures have a few dozen
+/// scans, which pass over each block five to eight times; a small picture may take all the scans there are.
+constexpr int kMostScans = 256;
+constexpr int64_t kScansPerBlock = 16;
+constexpr int64_t kFreeScanBlocks = 8 << 20;
+
 /// Turns libjpeg's fatal errors into a jump back to the call that started the work.
 struct ErrorManager : jpeg_error_mgr {
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX] = {};
 };
 
+[[noreturn]] void ExitWithMessage(j_common_ptr info, const std::string& message) {
+    auto* errors = static_cast<ErrorManager*>(info->err);
+    std::strncpy(errors->message, message.c_str(), sizeof errors->message - 1);
+    std::longjmp(errors->jump, 1);
+}
+
 void ExitWithError(j_common_ptr info) {
     auto* errors = static_cast<ErrorManager*>(info->err);
     (*info->err->format_message)(info, errors->message);
     std::longjmp(errors->jump, 1);
 }
+
+int64_t Blocks(const jpeg_component_info& component) {
+    return int64_t{component.width_in_blocks} * component.height_in_blocks;
+}
+
+/// Counts the blocks that each scan passes over as it begins, and ends the work where they pass the picture's share.
+struct ScanWatch : jpeg_progress_mgr {
+    static void Monitor(j_common_ptr common) {
+        auto& info = *reinterpret_cast<j_decompress_ptr>(common);
+        auto& self = *static_cast<ScanWatch*>(info.progress);
+        if (info.input_scan_number == self.counted || info.comps_in_scan == 0) return;
+        self.counted = info.input_scan_number;
+        int64_t in_picture = 0;
+        for (int i = 0; i < info.comps_in_scan; ++i) self.blocks += Blocks(*info.cur_comp_info[i]);
+        for (int i = 0; i < info.num_components; ++i) in_picture += Blocks(info.comp_info[i]);
+        if (self.counted > kMostScans || self.blocks > kFreeScanBlocks + kScansPerBlock * in_picture)
+            ExitWithMessage(common, "too many scans for the size of the picture");
+    }
+
+    ScanWatch() : jpeg_progress_mgr{} { progress_monitor = Monitor; }
+    int counted = 0;
+    int64_t blocks = 0;
+};
 
 void Silent(j_common_ptr, int) {}
 
@@ -30,12 +71,14 @@ struct Decompressor {
         errors.error_exit = ExitWithError;
         errors.emit_message = Silent;
         jpeg_create_decompress(&info);
+        info.progress = &scans;
     }
     ~Decompressor() { jpeg_destroy_decompress(&info); }
     Decompressor(const Decompressor&) = delete;
 
     jpeg_decompress_struct info{};
     ErrorManager errors;
+    ScanWatch scans;
 };
 
 [[noreturn]] void Fail(const ErrorManager& errors) { throw EJPEGError(std::string("JPEG data: ") + errors.message); }
@@ -43,6 +86,15 @@ struct Decompressor {
 void CheckColors(const jpeg_decompress_struct& info) {
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
         throw EJPEGError("CMYK JPEG pictures cannot be placed in a movie");
+}
+
+/// Before the picture is decoded, which holds it whole.
+void CheckSize(const jpeg_decompress_struct& info, size_t bytes) {
+    const int64_t pixels = int64_t{info.image_width} * info.image_height;
+    const std::string size = std::to_string(info.image_width) + " x " + std::to_string(info.image_height);
+    if (pixels > kMostPixels) throw EJPEGError("JPEG data: too large (" + size + " pixels)");
+    if (pixels > int64_t(bytes) * kMostPixelsPerByte)
+        throw EJPEGError("JPEG data: too few bytes for a picture of " + size + " pixels");
 }
 
 }  // namespace
@@ -71,6 +123,7 @@ Bytes ToBaseline(ByteSpan data) {
     jpeg_mem_src(&jpeg.info, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&jpeg.info, TRUE);
     CheckColors(jpeg.info);
+    CheckSize(jpeg.info, data.size());
     jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&jpeg.info);
     out.err = &jpeg.errors;
     jpeg_create_compress(&out);

@@ -132,6 +132,17 @@ TEST(ImageConvert, RemovesWhatAKilledRunLeftInItsOutputFolder) {
     EXPECT_TRUE(exists(unrelated));
 }
 
+// The JPEG library decodes neither lossless nor hierarchical frames; the reason says so rather than "damaged".
+TEST(ImageConvert, SaysThatALosslessJpegIsNotRead) {
+    const test::TempFolder folder;
+    const std::string source = folder / "lossless.jpg", target = folder / "out.png";
+    OutputOf({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=size=64x48", "-frames:v", "1", "-c:v", "ljpeg",
+              "-pix_fmt", "bgr24", "-strict", "-1", source});
+    const test::CommandResult result = Convert({source, target});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.errors, testing::HasSubstr("Pictures of this kind are not read: lossless JPEG"));
+}
+
 TEST(ImageConvert, TakesTheTransparencyOfADocumentsOnlyLayer) {
     const test::TempFolder folder;
     const std::string source = folder / "in.png", theirs = folder / "theirs.psd", ours = folder / "ours.psd";
@@ -367,6 +378,54 @@ TEST(Detection, GoesBySignatureAndSize) {
     EXPECT_EQ(DetectFileFormat(misnamed), ioPNG);
     EXPECT_EQ(DetectFileFormat(misnamed, true), ioUnknown);
     EXPECT_EQ(DetectFileFormat(Wide(folder.Write("a.nef", "TIFF\0........"s))), ioCameraRAW);
+}
+
+/// A 16 x 16 document of one colour whose first resource is a JPEG thumbnail, which starts within the first bytes.
+std::string DocumentWithThumbnail() {
+    const auto big = [](uint32_t value, int bytes) {
+        std::string out;
+        for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) out += char(value >> shift);
+        return out;
+    };
+    const std::string jpeg(AsText(Encoded(ioJPEG, clBlue)));
+    std::string thumbnail = big(1, 4) + big(40, 4) + big(30, 4) + big(120, 4) + big(3600, 4) +
+                            big(uint32_t(jpeg.size()), 4) + big(24, 2) + big(1, 2) + jpeg;
+    if (thumbnail.size() % 2) thumbnail += '\0';
+    const std::string resource = "8BIM" + big(0x040C, 2) + big(0, 2) + big(uint32_t(thumbnail.size()), 4) + thumbnail;
+    std::string pixels;
+    for (char channel : {'\xFF', '\x80', '\x00'}) pixels += std::string(16 * 16, channel);
+    return "8BPS" + big(1, 2) + std::string(6, '\0') + big(3, 2) + big(16, 4) + big(16, 4) + big(8, 2) + big(3, 2) +
+           big(0, 4) + big(uint32_t(resource.size()), 4) + resource + big(0, 4) + big(0, 2) + pixels;
+}
+
+// A format's signature at a file's start is surer than a JPEG start a few bytes in, which a header can hold.
+TEST(Detection, PrefersASignatureAtTheStart) {
+    const test::TempFolder folder;
+    const std::string document = folder.Write("thumbnailed.psd", DocumentWithThumbnail()).string();
+    ASSERT_LT(DocumentWithThumbnail().find("\xFF\xD8\xFF"), 99);
+    EXPECT_EQ(OutputOf({"identify-im6", "-format", "%wx%h", document}), "16x16");
+    EXPECT_EQ(DetectFileFormat(Wide(document)), ioPSD);
+    TImageIO io;
+    io.LoadFromFileAuto(Wide(document));
+    ASSERT_FALSE(io.AbortFlag());
+    EXPECT_EQ(std::pair(io.TargetBitmap()->Width(), io.TargetBitmap()->Height()), std::pair(16, 16));
+    EXPECT_EQ(io.TargetBitmap()->GetPixelRGB(8, 8), MakeRGB(0xFF, 0x80, 0));
+
+    // A JPEG after other bytes is still found.
+    EXPECT_EQ(
+        DetectFileFormat(Wide(folder.Write("late.jpg", std::string(40, '\0') + std::string(AsText(Encoded(ioJPEG)))))),
+        ioJPEG);
+}
+
+// Probes read a byte at a time; a large file of bytes that none takes costs one pass over it.
+TEST(Detection, ReadsAFileOfNoFormatInOnePass) {
+    const test::TempFolder folder;
+    for (const std::string& filler : {std::string(10 << 20, '\xFF'), std::string(10 << 20, ' ')}) {
+        const auto file = Wide(folder.Write("filler.bin", filler));
+        TIOFileType found = ioJPEG;
+        test::ExpectCostWithin(test::CostOf([&] { found = DetectFileFormat(file); }), 40 << 20, 1);
+        EXPECT_EQ(found, ioUnknown);
+    }
 }
 
 TEST(Registry, FindsExtensions) {

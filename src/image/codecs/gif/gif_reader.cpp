@@ -155,8 +155,8 @@ private:
 
     void ReadPixels(TRasterBitmap& bitmap, std::optional<TRasterMask>* mask, const ColorTable& table) {
         const int width = params_.Width, height = params_.Height;
-        if (width == 0 || height == 0 || int64_t{width} * height > kMaxImageBytes ||
-            !IsPlausibleSize(width, height, in_.Remaining() * kMostGIFPixelsPerByte))
+        if (width == 0 || height == 0 ||
+            !AdmitReadSize(params_, width, height, in_.Remaining() * kMostGIFPixelsPerByte))
             return progress_.Abort();
         PixelMemory indexes(width, height, alcHeapOrGlobal);
         const GIFDataState state = Decompress(indexes.Data());
@@ -166,7 +166,7 @@ private:
 
         const bool bilevel = table.Colors == std::vector{kBlack, kWhite};
         const TRasterPixelFormat format = bilevel ? ra1g : params_.NativePixelFormat ? ra8p : ra24RGB;
-        if (!AllocateReadTarget(bitmap, width, height, format)) return progress_.Abort();
+        if (!AllocateReadTarget(bitmap, width, height, format, params_)) return progress_.Abort();
         if (mask) *mask = TransparencyOf({indexes.Data(), static_cast<size_t>(width) * height});
 
         IndexedTarget target(bitmap, table.Colors, table.Bits);

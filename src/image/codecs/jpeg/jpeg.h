@@ -54,6 +54,8 @@ int JpegScanCount(TStream& stream, int most);
 /// The number of application and comment segments up to the end marker, or with `header_only` up to the first scan,
 /// counted no further than `most + 1`.
 int JpegKeptSegmentCount(TStream& stream, int most, bool header_only);
+/// The first `most` of those segments, each with its code, in the order of the file.
+std::vector<std::pair<uint8_t, Bytes>> JpegKeptSegments(TStream& stream, int most, bool header_only);
 /// Joins the chunks of an embedded colour profile into the image's profile.
 void ReadJpegICCProfile(TStream& stream, TIOParamsVals& params);
 

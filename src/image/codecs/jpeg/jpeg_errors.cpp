@@ -23,17 +23,40 @@ void JpegEmitMessage(j_common_ptr info, int level) {
     if (level < 0) ++info->err->num_warnings;
 }
 
+/// The blocks that a scan of the library's present components passes over.
+int64_t BlocksInScan(const jpeg_decompress_struct& info) {
+    int64_t blocks = 0;
+    for (int i = 0; i < info.comps_in_scan; ++i)
+        blocks += int64_t{info.cur_comp_info[i]->width_in_blocks} * info.cur_comp_info[i]->height_in_blocks;
+    return blocks;
+}
+
+int64_t BlocksInImage(const jpeg_decompress_struct& info) {
+    int64_t blocks = 0;
+    for (int i = 0; i < info.num_components; ++i)
+        blocks += int64_t{info.comp_info[i].width_in_blocks} * info.comp_info[i].height_in_blocks;
+    return blocks;
+}
+
 /// Called before each step of reading, so a scan is refused as soon as it begins.
-void WatchScans(j_common_ptr info) {
-    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number <= JpegErrors::kMostScans) return;
-    JpegErrors& errors = JpegErrors::Of(info);
-    if (errors.AbortOnError) errors.Aborting = true;
-    errors.MetTooManyScans = true;
-    errors.Shield(
-        [] { throw ERasterJpegException("Too many scans: more than " + std::to_string(JpegErrors::kMostScans)); });
+void WatchScans(j_common_ptr common) {
+    const auto& info = *reinterpret_cast<j_decompress_ptr>(common);
+    JpegErrors& errors = JpegErrors::Of(common);
+    if (info.input_scan_number > JpegErrors::kMostScans || errors.ScanWorkExceeded(info)) {
+        if (errors.AbortOnError) errors.Aborting = true;
+        errors.MetTooManyScans = true;
+        errors.Shield([] { throw ERasterJpegException("Too many scans for the size of the picture"); });
+    }
 }
 
 }  // namespace
+
+bool JpegErrors::ScanWorkExceeded(const jpeg_decompress_struct& info) {
+    if (info.input_scan_number == scan_counted_ || info.comps_in_scan == 0) return false;
+    scan_counted_ = info.input_scan_number;
+    scan_blocks_ += BlocksInScan(info);
+    return scan_blocks_ > kFreeScanBlocks + kScansPerBlock * BlocksInImage(info);
+}
 
 JpegErrors::JpegErrors(std::atomic<bool>& aborting) : jpeg_error_mgr{}, Aborting(aborting) {
     jpeg_std_error(this);

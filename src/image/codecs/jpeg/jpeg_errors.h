@@ -25,11 +25,19 @@ public:
         return static_cast<JpegErrors&>(*info->err);
     }
 
-    /// Makes a decompressor refuse, as a fatal error, a file of more than `kMostScans` scans. Call it once the
-    /// decompressor is created, with this as its error manager.
+    /// Makes a decompressor refuse, as a fatal error, a file of more than `kMostScans` scans, or of scans that pass
+    /// over more blocks than the picture's size allows. Call it once the decompressor is created, with this as its
+    /// error manager.
     void LimitScans(jpeg_decompress_struct& info);
+    /// Counts a scan that has just begun; answers whether the scans so far passed over too many blocks.
+    bool ScanWorkExceeded(const jpeg_decompress_struct& info);
 
     static constexpr int kMostScans = kMostJpegScans;
+    /// Each scan passes over every block of its components, however few bytes it takes, so the work of decoding is
+    /// the blocks of all scans. Common encoders' scripts pass over each block five to eight times; a small picture
+    /// may take all the scans there are.
+    static constexpr int64_t kScansPerBlock = 16;
+    static constexpr int64_t kFreeScanBlocks = 8 << 20;
     /// Set where the library refused a scan beyond them.
     bool MetTooManyScans = false;
 
@@ -39,6 +47,8 @@ public:
 
 private:
     jpeg_progress_mgr scan_watch_{};
+    int scan_counted_ = 0;
+    int64_t scan_blocks_ = 0;
 };
 
 }  // namespace reelpost::image

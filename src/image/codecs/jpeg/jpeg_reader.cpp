@@ -9,6 +9,8 @@
 #include "image/codecs/jpeg/jpeg_streams.h"
 #include "image/core/metadata/exif.h"
 #include "image/core/pixels/bits.h"
+// After the library's own header, which the streams include.
+#include <jerror.h>
 
 namespace reelpost::image {
 namespace {
@@ -16,7 +18,8 @@ namespace {
 constexpr unsigned kLongestSegment = 0xFFFF;
 /// The library keeps each application or comment segment at the end of a list that it walks from its start, so that
 /// tens of thousands of empty ones in a small file take minutes. Real files have a few dozen; colour profiles and
-/// metadata split into chunks take a few hundred at most.
+/// metadata split into chunks take a few hundred at most. Of a file of more, the first are kept and the rest passed
+/// over.
 constexpr int kMostKeptSegments = 4096;
 /// Every block of the most finely sampled component takes a bit at least, in its first scan.
 constexpr int64_t kMostPixelsPerByte = 8 * 64;
@@ -56,7 +59,7 @@ public:
         try {
             if (!progress_.Aborted()) ReadImage(stream, bitmap);
         } catch (const Exception&) {
-            Refuse(errors_.MetTooManyScans ? rrTooManyScans : rrDamaged);
+            RefuseForFailure();
         }
         CollectMarkers();
         if (!progress_.Aborted() && !options_.ParamsOnly) ReadToEnd();
@@ -70,12 +73,15 @@ public:
 private:
     void ReadImage(TStream& stream, TRasterBitmap& bitmap) {
         const int64_t start = stream.Position();
-        if (JpegKeptSegmentCount(stream, kMostKeptSegments, options_.ParamsOnly) > kMostKeptSegments)
-            return Refuse(rrDamaged);
+        const bool library_keeps =
+            JpegKeptSegmentCount(stream, kMostKeptSegments, options_.ParamsOnly) <= kMostKeptSegments;
+        if (!library_keeps) own_segments_ = JpegKeptSegments(stream, kMostKeptSegments, options_.ParamsOnly);
+        // Told to keep none, the library still reads the JFIF and Adobe headers.
+        const unsigned longest_kept = library_keeps ? kLongestSegment : 0;
         source_.Attach(info_, stream);
         errors_.Run([&] {
-            jpeg_save_markers(&info_, JPEG_COM, kLongestSegment);
-            for (int n = 0; n < 16; ++n) jpeg_save_markers(&info_, JPEG_APP0 + n, kLongestSegment);
+            jpeg_save_markers(&info_, JPEG_COM, longest_kept);
+            for (int n = 0; n < 16; ++n) jpeg_save_markers(&info_, JPEG_APP0 + n, longest_kept);
             jpeg_read_header(&info_, /*require_image=*/TRUE);
         });
         ReportHeader();
@@ -83,11 +89,9 @@ private:
         if (info_.jpeg_color_space == JCS_UNKNOWN && !IsRaw()) return progress_.Abort();
         // A progressive image is held whole while it is read, and any image is filled up where its data ends early,
         // so a few bytes would otherwise cost the memory and time of billions of pixels.
-        if (!IsPlausibleSize(info_.image_width, info_.image_height, 0) &&
-            !IsPlausibleSize(info_.image_width, info_.image_height, ImageBytes(stream, start) * kMostPixelsPerByte)) {
-            ReportSize(info_.image_width, info_.image_height);
-            return Refuse(rrTooLarge);
-        }
+        if (!AdmitReadSize(params_, info_.image_width, info_.image_height,
+                           ImageBytes(stream, start) * kMostPixelsPerByte))
+            return progress_.Abort();
         if (HasTooManyScans(stream, start)) return Refuse(rrTooManyScans);
 
         const TRasterPixelFormat format = ChooseOutput();
@@ -96,7 +100,7 @@ private:
         info_.scale_denom = params_.JPEGScaleUsed;
         errors_.Run([&] { jpeg_start_decompress(&info_); });
         ReportSize(info_.output_width, info_.output_height);
-        if (!AllocateReadTarget(bitmap, params_.Width, params_.Height, format)) return Refuse(rrTooLarge);
+        if (!AllocateReadTarget(bitmap, params_.Width, params_.Height, format, params_)) return progress_.Abort();
         ReadRows(bitmap);
     }
 
@@ -133,6 +137,23 @@ private:
         const PositionRestorer restorer(stream);
         stream.SetPosition(start);
         return JpegScanCount(stream, JpegErrors::kMostScans) > JpegErrors::kMostScans;
+    }
+
+    /// The library names a frame of a process that it does not decode by its marker, and samples of a precision
+    /// other than 8 bits by their bits.
+    void RefuseForFailure() {
+        if (errors_.MetTooManyScans) return Refuse(rrTooManyScans);
+        const int parameter = errors_.msg_parm.i[0];
+        if (errors_.msg_code == JERR_BAD_PRECISION) {
+            RefuseUnsupported(params_, std::to_string(parameter) + "-bit JPEG");
+        } else if (errors_.msg_code == JERR_SOF_UNSUPPORTED) {
+            RefuseUnsupported(params_, (parameter & 0x04) != 0   ? "hierarchical JPEG"
+                                       : (parameter & 0x03) == 3 ? "lossless JPEG"
+                                                                 : "JPEG of frame type " + std::to_string(parameter));
+        } else {
+            return Refuse(rrDamaged);
+        }
+        progress_.Abort();
     }
 
     void Refuse(TReadRefusal reason) {
@@ -188,12 +209,15 @@ private:
 
         params_.JPEGMarkers.Clear();
         bool met_app0 = false;
-        for (const auto* marker = info_.marker_list; marker; marker = marker->next) {
+        const auto keep = [&](uint8_t code, ByteSpan body) {
             // The first APP0 is the JFIF header, which a writer makes anew.
-            if (marker->marker == kMarkerAPP0 && !std::exchange(met_app0, true)) continue;
-            if (marker->marker == kMarkerAPP2 && drop_profile) continue;
-            params_.JPEGMarkers.AddMarker(marker->marker, {marker->data, marker->data_length});
-        }
+            if (code == kMarkerAPP0 && !std::exchange(met_app0, true)) return;
+            if (code == kMarkerAPP2 && drop_profile) return;
+            params_.JPEGMarkers.AddMarker(code, body);
+        };
+        for (const auto* marker = info_.marker_list; marker; marker = marker->next)
+            keep(marker->marker, {marker->data, marker->data_length});
+        for (const auto& [code, body] : own_segments_) keep(code, body);
     }
 
     void ReadToEnd() {
@@ -213,6 +237,8 @@ private:
     JpegErrors errors_;
     JpegStreamSource source_;
     jpeg_decompress_struct info_{};
+    /// The segments kept where the library keeps none.
+    std::vector<std::pair<uint8_t, Bytes>> own_segments_;
     /// Nothing when the library's rows go straight into the bitmap.
     std::optional<TColorModel> convert_from_;
     int rows_read_ = 0;

@@ -19,6 +19,8 @@ constexpr size_t kChunkHeaderSize = 14;
 
 constexpr bool HasBody(uint8_t code) { return (code >= 0xC0 && code <= 0xCF) || (code >= 0xDA && code <= 0xFE); }
 
+constexpr bool IsKept(uint8_t code) { return (code >= 0xE0 && code <= 0xEF) || code == 0xFE; }
+
 constexpr bool IsFrameHeader(uint8_t code) {
     return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
 }
@@ -88,8 +90,16 @@ int JpegScanCount(TStream& stream, int most) {
 int JpegKeptSegmentCount(TStream& stream, int most, bool header_only) {
     SegmentWalk walk(stream);
     int kept = 0;
-    while (kept <= most && walk.Next() && !(header_only && walk.Code() == kMarkerSOS))
-        kept += (walk.Code() >= 0xE0 && walk.Code() <= 0xEF) || walk.Code() == 0xFE;
+    while (kept <= most && walk.Next() && !(header_only && walk.Code() == kMarkerSOS)) kept += IsKept(walk.Code());
+    return kept;
+}
+
+std::vector<std::pair<uint8_t, Bytes>> JpegKeptSegments(TStream& stream, int most, bool header_only) {
+    SegmentWalk walk(stream);
+    std::vector<std::pair<uint8_t, Bytes>> kept;
+    while (std::ssize(kept) < most && walk.Next() && !(header_only && walk.Code() == kMarkerSOS)) {
+        if (IsKept(walk.Code())) kept.emplace_back(walk.Code(), walk.ReadBody());
+    }
     return kept;
 }
 

@@ -146,17 +146,21 @@ TEST(Jpeg, RefusesMoreScansThanPicturesHave) {
         int side, scans;
         bool refused;
     };
-    for (const Case c : {Case{4000, 1987, true}, Case{64, 257, true}, Case{64, 256, false}, Case{64, 1, false}}) {
+    const Case cases[] = {{4000, 1987, true}, {64, 257, true},   {64, 256, false},
+                          {64, 1, false},     {5792, 256, true}, {5792, 1, false}};
+    for (const Case c : cases) {
         SCOPED_TRACE(testing::Message() << c.scans << " scans of " << c.side << " squared");
         const Bytes file = GreyJpeg(c.side, c.scans);
+        const double pixels = double(c.side) * c.side;
         // Also after other bytes, as other formats hold a JPEG.
         for (const Bytes& stream : {file, Joined({Bytes(99, 0xFF), file})}) {
             Job job{TMemoryStream(Bytes(stream))};
-            test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 2);
+            test::ExpectCostWithin(CostOf([&] { Read(job); }), (64 << 20) + 20 * pixels,
+                                   1 + 150e-9 * pixels + 0.3 * double(stream.size()) / 1e6);
             EXPECT_EQ(job.Aborted(), c.refused);
             EXPECT_EQ(job.params.ReadRefusal, c.refused ? rrTooManyScans : rrUnknown);
             EXPECT_TRUE(job.params.JPEGProgressive);
-            if (!c.refused) {
+            if (!c.refused && c.side == 64) {
                 EXPECT_EQ(job.Result(), PixelsOf(Flat(c.side, c.side, MakeRGB(128, 128, 128))));
             }
         }
@@ -188,23 +192,39 @@ TEST(Jpeg, RefusesASizeThatTheFileCannotHold) {
     }
 }
 
-// The library keeps each application or comment segment at the end of a list that it walks from its start.
-TEST(Jpeg, RefusesTensOfThousandsOfSegmentsThatTheLibraryWouldKeep) {
-    struct Case {
-        int segments;
-        bool refused;
+// Segments that hold nothing cost the reader no more than their bytes. The library keeps each application or comment
+// segment at the end of a list that it walks from its start, so of millions only the first are kept.
+TEST(Jpeg, ReadsAFileOfMillionsOfSegments) {
+    const auto repeated = [](Bytes segment, size_t times) {
+        Bytes out;
+        out.reserve(segment.size() * times);
+        for (size_t i = 0; i < times; ++i) out.insert(out.end(), segment.begin(), segment.end());
+        return out;
     };
-    for (const Case c : {Case{60'000, true}, Case{4000, false}}) {
-        SCOPED_TRACE(c.segments);
-        const Bytes picture = GreyJpeg(64, 0);
-        Bytes empty;
-        for (int i = 0; i < c.segments; ++i) empty.insert(empty.end(), {0xFF, 0xE4, 0x00, 0x02});
-        Job job{TMemoryStream(Joined({ByteSpan(picture).first(2), empty, ByteSpan(picture).subspan(2)}))};
-        test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 2);
-        EXPECT_EQ(job.Aborted(), c.refused);
-        EXPECT_EQ(job.params.ReadRefusal, c.refused ? rrDamaged : rrUnknown);
-        if (!c.refused) {
-            EXPECT_EQ(job.Result(), PixelsOf(Flat(64, 64, MakeRGB(128, 128, 128))));
+    struct Case {
+        const char* name;
+        Bytes segments;
+        int kept;
+    };
+    const Case cases[] = {
+        {"comments", repeated({0xFF, 0xFE, 0x00, 0x02}, 2'500'000), 4096},
+        {"application segments", repeated({0xFF, 0xE4, 0x00, 0x03, 0x07}, 4000), 4000},
+        {"empty Huffman tables", repeated({0xFF, 0xC4, 0x00, 0x02}, 2'500'000), 0},
+        {"restart intervals", repeated({0xFF, 0xDD, 0x00, 0x04, 0x00, 0x00}, 1'600'000), 0},
+        {"fill bytes", Bytes(10'000'000, 0xFF), 0},
+    };
+    const Bytes picture = GreyJpeg(64, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Job job{TMemoryStream(Joined({ByteSpan(picture).first(2), c.segments, ByteSpan(picture).subspan(2)}))};
+        const double megabytes = double(job.stream.Size()) / 1e6;
+        test::ExpectCostWithin(CostOf([&] { Read(job); }), 64 << 20, 1 + 0.3 * megabytes);
+        EXPECT_FALSE(job.Aborted());
+        EXPECT_EQ(job.params.ReadRefusal, rrUnknown);
+        EXPECT_EQ(job.Result(), PixelsOf(Flat(64, 64, MakeRGB(128, 128, 128))));
+        EXPECT_EQ(job.params.JPEGMarkers.Count(), c.kept);
+        if (c.kept > 0) {
+            EXPECT_EQ(job.params.JPEGMarkers.MarkerType(c.kept - 1), c.segments[1]);
         }
     }
 }
@@ -218,6 +238,32 @@ TEST(Jpeg, SaysThatAFileIsDamagedWhereItsDataIs) {
     Read(job);
     EXPECT_TRUE(job.Aborted());
     EXPECT_EQ(job.params.ReadRefusal, rrDamaged);
+}
+
+// The library decodes neither process nor samples of more than 8 bits, and the reason says which it is.
+TEST(Jpeg, SaysWhichProcessOrPrecisionIsNotRead) {
+    const struct {
+        uint8_t marker, precision;
+        const char* kind;
+    } cases[] = {{0xC3, 8, "lossless JPEG"},
+                 {0xCB, 8, "lossless JPEG"},
+                 {0xC5, 8, "hierarchical JPEG"},
+                 {0xCF, 8, "hierarchical JPEG"},
+                 {0xC0, 12, "12-bit JPEG"}};
+    for (const auto& [marker, precision, kind] : cases) {
+        SCOPED_TRACE(kind);
+        Bytes file = GreyJpeg(64, 0);
+        const size_t frame = AsText(file).find("\xFF\xC0");
+        file[frame + 1] = marker;
+        file[frame + 4] = precision;
+        for (const bool params_only : {false, true}) {
+            Job job{TMemoryStream(Bytes(file))};
+            Read(job, {.ParamsOnly = params_only});
+            EXPECT_TRUE(job.Aborted());
+            EXPECT_EQ(job.params.ReadRefusal, rrUnsupported);
+            EXPECT_EQ(job.params.ReadUnsupported, kind);
+        }
+    }
 }
 
 TEST(Jpeg, CarriesMetadataThroughALoadAndSave) {

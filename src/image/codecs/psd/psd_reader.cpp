@@ -133,6 +133,13 @@ private:
         }
     }
 
+    /// A thumbnail larger than the document, and than thumbnails are, is none: it would cost far more than the
+    /// document.
+    bool IsThumbnailSize(int64_t width, int64_t height) const {
+        constexpr int64_t kLargestThumbnail = 256 * 256;
+        return width * height <= std::max(int64_t(header_.width) * header_.height, kLargestThumbnail);
+    }
+
     void ReadThumbnail(ByteSpan data) {
         if (data.size() <= kThumbnailHeaderSize) return;
         TRasterMemStream jpeg(data.subspan(kThumbnailHeaderSize));
@@ -140,7 +147,10 @@ private:
         TProgressRecord progress;
         TRasterBitmap& thumbnail = params_.EXIFThumbnail ? *params_.EXIFThumbnail : params_.EXIFThumbnail.emplace();
         try {
-            ReadJpegStream(jpeg, thumbnail, params, progress);
+            ReadJpegStream(jpeg, thumbnail, params, progress, {.ParamsOnly = true});
+            if (!IsThumbnailSize(params.Width, params.Height)) progress.Abort();
+            jpeg.SetPosition(0);
+            if (!progress.Aborted()) ReadJpegStream(jpeg, thumbnail, params, progress);
         } catch (const Exception&) {
             progress.Abort();
         }
@@ -173,7 +183,7 @@ private:
         std::vector<LayerRecord> records(count);
         for (LayerRecord& record : records) ReadRecord(record, end);
         for (int i = 0; i < count && !progress_.Aborted(); ++i) {
-            for (const Channel& channel : records[i].channels) ReadLayerChannel(records[i], channel, end);
+            ReadLayerChannels(records[i], end);
             progress_.Report(Trunc(double(i) / count * 100));
         }
         for (LayerRecord& record : records) KeepLayer(record);
@@ -203,8 +213,6 @@ private:
         in.Skip(1);
         const Bytes extra = fixed(in.Read<uint32_t>());
         ReadExtraData(ByteReader(extra, std::endian::big), record);
-        layer.PosX = record.bounds.Left;
-        layer.PosY = record.bounds.Top;
     }
 
     static void ReadExtraData(ByteReader in, LayerRecord& record) {
@@ -214,23 +222,44 @@ private:
         record.layer.Name.assign(in.ReadText(in.Read<uint8_t>()));
     }
 
-    /// Each channel starts where the lengths of those before it say, whatever was read of them.
+    /// Each channel starts where the lengths of those before it say, whatever was read of them. Of channels that
+    /// repeat an id, the last is the one that shows, so only that one is read.
+    void ReadLayerChannels(LayerRecord& record, int64_t end) {
+        for (size_t i = 0; i < record.channels.size(); ++i) {
+            const Channel& channel = record.channels[i];
+            const int64_t start = in_.Position();
+            const bool repeated = std::any_of(record.channels.begin() + i + 1, record.channels.end(),
+                                              [&](const Channel& later) { return later.id == channel.id; });
+            if (!repeated) ReadLayerChannel(record, channel, end);
+            in_.SetPosition(std::min(start + channel.length, end));
+        }
+    }
+
     void ReadLayerChannel(LayerRecord& record, const Channel& channel, int64_t end) {
         const int64_t start = in_.Position();
         if (channel.length > end - start) missing_ = true;
         const bool is_mask = channel.id == kMaskChannel;
         const TRect& bounds = is_mask ? record.mask_bounds : record.bounds;
-        TRasterBitmap& target = is_mask ? Mask(record).Bitmap : record.layer.Bitmap;
+        TPSDLayer& layer = is_mask ? Mask(record) : record.layer;
         const Layout layout = is_mask ? Layout{ra8g, 1, false} : layout_;
         const bool placed = is_mask ? true : layout.IsColor(channel.id) || layout.IsAlpha(channel.id);
         // A length that runs past the section says nothing of what the file holds.
         const int64_t stored = std::min(channel.length, end - start);
-        if (channel.length >= 2 && stored >= 2 && placed) {
-            const int compression = in_.ReadValue<uint16_t>(std::endian::big);
-            if (HoldsRows(stored - 2, compression, bounds) && Prepare(target, bounds, layout.format, stored))
-                ReadChannelRows(target, channel, layout, compression, channel.length - 2);
-        }
-        in_.SetPosition(std::min(start + channel.length, end));
+        if (channel.length < 2 || stored < 2 || !placed) return;
+        const int compression = in_.ReadValue<uint16_t>(std::endian::big);
+        const TRect shown = OnCanvas(bounds);
+        if (HoldsRows(stored - 2, compression, bounds) && Prepare(layer, shown, layout.format, stored))
+            ReadChannelRows(layer.Bitmap, channel, layout, compression, channel.length - 2, bounds, shown);
+    }
+
+    /// The part of a rectangle that the document shows; nothing beyond it is kept.
+    TRect OnCanvas(const TRect& bounds) const {
+        TRect shown;
+        shown.Left = std::clamp(bounds.Left, 0, header_.width);
+        shown.Top = std::clamp(bounds.Top, 0, header_.height);
+        shown.Right = std::clamp(bounds.Right, shown.Left, header_.width);
+        shown.Bottom = std::clamp(bounds.Bottom, shown.Top, header_.height);
+        return shown;
     }
 
     /// Whether `stored` bytes of a channel's rows could hold those of its rectangle under `compression`. A rectangle
@@ -246,18 +275,19 @@ private:
     TPSDLayer& Mask(LayerRecord& record) {
         if (!mask_of_.contains(&record)) {
             TPSDLayer& mask = *mask_of_.emplace(&record, std::make_unique<TPSDLayer>()).first->second;
-            mask.PosX = record.mask_bounds.Left;
-            mask.PosY = record.mask_bounds.Top;
             mask.IsMask = true;
             mask.Visible = false;
         }
         return *mask_of_[&record];
     }
 
-    /// Allocates the channels' image on its first channel.
-    bool Prepare(TRasterBitmap& target, const TRect& bounds, TRasterPixelFormat format, int64_t bytes_left) {
-        const int64_t width = RectWidth(bounds), height = RectHeight(bounds);
-        if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return false;
+    /// Allocates the channels' image on its first channel, and places the layer where the image shows.
+    bool Prepare(TPSDLayer& layer, const TRect& shown, TRasterPixelFormat format, int64_t bytes_left) {
+        TRasterBitmap& target = layer.Bitmap;
+        const int64_t width = RectWidth(shown), height = RectHeight(shown);
+        if (width <= 0 || height <= 0) return false;
+        layer.PosX = shown.Left;
+        layer.PosY = shown.Top;
         if (target.Width() == width && target.Height() == height && target.PixelFormat() == format) return true;
         if (!IsPlausibleSize(width, height, bytes_left * kMostPixelsPerByte) ||
             !AllocateReadTarget(target, int(width), int(height), format)) {
@@ -268,18 +298,34 @@ private:
         return true;
     }
 
+    /// Unpacks the rows of `bounds` down to the last that shows, and keeps the part of each that does.
     void ReadChannelRows(TRasterBitmap& target, const Channel& channel, const Layout& layout, int compression,
-                         int64_t data_length) {
-        ChannelRows rows(in_, header_, target.Width(), target.Height(), compression, data_length);
+                         int64_t data_length, const TRect& bounds, const TRect& shown) {
+        ChannelRows rows(in_, header_, int(RectWidth(bounds)), int(RectHeight(bounds)), compression, data_length);
         if (!rows.IsKnownCompression()) {
             missing_ = true;
             return;
         }
+        if (!rows.Skip(shown.Top - bounds.Top)) missing_ = true;
+        const size_t bits_before = size_t(shown.Left - bounds.Left) * header_.depth;
+        Bytes part;
         std::span<uint8_t> row;
         for (int y = 0; y < target.Height(); ++y) {
             if (!rows.Next(row)) missing_ = true;
-            SpreadRow(row, channel.id == kMaskChannel ? 0 : channel.id, y, layout, header_, target, transparent_index_);
+            SpreadRow(ShownPart(row, bits_before, part), channel.id == kMaskChannel ? 0 : channel.id, y, layout,
+                      header_, target, transparent_index_);
         }
+    }
+
+    /// The row from its `bits_before`-th bit on, shifted into `part` where that falls inside a byte.
+    static ByteSpan ShownPart(std::span<uint8_t> row, size_t bits_before, Bytes& part) {
+        const size_t skipped = std::min(bits_before / 8, row.size());
+        const int shift = int(bits_before % 8);
+        if (shift == 0) return ByteSpan(row).subspan(skipped);
+        part.assign(row.begin() + skipped, row.end());
+        for (size_t i = 0; i < part.size(); ++i)
+            part[i] = uint8_t(part[i] << shift | (i + 1 < part.size() ? part[i + 1] >> (8 - shift) : 0));
+        return part;
     }
 
     void KeepLayer(LayerRecord& record) {
@@ -309,11 +355,9 @@ private:
             return;
         }
         const int64_t most_pixels = in_.Remaining() * kMostPixelsPerByte / std::max(1, header_.channels);
-        const bool ordinary = IsPlausibleSize(header_.width, header_.height, 0);
-        // Beyond the ordinary size, rows that the bytes left cannot hold are not worth their memory: the file lacks
-        // them.
+        // Rows that the bytes left cannot hold are not worth their memory: the file lacks them.
         const uint64_t stored_rows = std::max<uint64_t>(1, uint64_t(header_.channels) * header_.height);
-        if (!ordinary && IsPlausibleSize(header_.width, header_.height, most_pixels) &&
+        if (IsPlausibleSize(header_.width, header_.height, most_pixels) &&
             header_.RowBytes(header_.width) > MostUnpackedBytes(in_.Remaining(), compression) / stored_rows) {
             missing_ = true;
             return;

@@ -1,5 +1,7 @@
 #include "image/codecs/psd/psd.h"
 
+#include <zlib.h>
+
 #include <random>
 
 #include "image/codecs/psd/packbits.h"
@@ -394,6 +396,153 @@ TEST(PSD, RefusesALayerFarLargerThanItsChannelData) {
         EXPECT_TRUE(tall.Aborted());
         EXPECT_TRUE(layers.empty());
     }
+}
+
+struct LayerChannel {
+    int16_t id;
+    /// Its rows, one after the other.
+    Bytes rows;
+};
+
+/// A grey document of `canvas` whose one layer covers `bounds` (left, top, right, bottom) with `channels`, coded as
+/// `compression` says: raw or zip.
+Bytes LayerDocument(TSize canvas, TRect bounds, int depth, const std::vector<LayerChannel>& channels,
+                    int compression = psd::ccZip) {
+    std::vector<Bytes> coded;
+    for (const LayerChannel& channel : channels) {
+        Bytes data = channel.rows;
+        if (compression == psd::ccZip) {
+            uLongf size = compressBound(data.size());
+            data.resize(size);
+            EXPECT_EQ(compress2(data.data(), &size, channel.rows.data(), channel.rows.size(), 9), Z_OK);
+            data.resize(size);
+        }
+        coded.push_back(std::move(data));
+    }
+    ByteWriter record(std::endian::big);
+    for (int edge : {bounds.Top, bounds.Left, bounds.Bottom, bounds.Right}) record.Write<int32_t>(edge);
+    record.Write<uint16_t>(channels.size());
+    for (size_t i = 0; i < channels.size(); ++i) {
+        record.Write<int16_t>(channels[i].id);
+        record.Write<uint32_t>(2 + coded[i].size());
+    }
+    record.WriteBytes(AsBytes("8BIMnorm"));
+    record.Write<uint32_t>(0xFF000000);
+    record.Write<uint32_t>(12);
+    record.WriteBytes(Bytes(12));
+    for (const Bytes& data : coded) {
+        record.Write<uint16_t>(compression);
+        record.WriteBytes(data);
+    }
+    const Bytes layer = record.Take();
+
+    ByteWriter out(std::endian::big);
+    out.WriteBytes(psd::HeaderBytes({1, canvas.Height, canvas.Width, depth, psd::kGreyMode}));
+    out.Write<uint32_t>(0);
+    out.Write<uint32_t>(0);
+    out.Write<uint32_t>(4 + 2 + layer.size() + 4);
+    out.Write<uint32_t>(2 + layer.size());
+    out.Write<int16_t>(1);
+    out.WriteBytes(layer);
+    out.Write<uint32_t>(0);
+    out.Write<uint16_t>(0);
+    out.WriteBytes(Bytes(size_t(canvas.Width) * canvas.Height * depth / 8));
+    return out.Take();
+}
+
+// Of a layer that reaches past the document, what the document shows is kept, in its place; of channels that repeat
+// an id, the last.
+TEST(PSD, KeepsThePartOfALayerThatTheDocumentShows) {
+    // Six by three pixels from (-2, -1), of which a document of three by two shows columns 2 to 4 of rows 1 and 2.
+    const TRect bounds{-2, -1, 4, 2};
+    for (int depth : {8, 16}) {
+        for (int compression : {psd::ccRaw, psd::ccZip}) {
+            SCOPED_TRACE(std::to_string(depth) + " bits, compression " + std::to_string(compression));
+            Bytes rows, hidden(6 * 3 * depth / 8, 0xEE);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 6; ++x) {
+                    rows.push_back(uint8_t(40 * y + 10 * x));
+                    if (depth == 16) rows.push_back(0x55);
+                }
+            Job job{TMemoryStream(LayerDocument({3, 2}, bounds, depth, {{0, hidden}, {0, rows}}, compression))};
+            std::vector<TPSDLayer> layers;
+            Read(job, &layers, true);
+            EXPECT_FALSE(job.Aborted());
+            ASSERT_EQ(layers.size(), 1u);
+            EXPECT_EQ(std::pair(layers[0].PosX, layers[0].PosY), std::pair(0, 0));
+            layers[0].Bitmap.ChangePixelFormat(ra24RGB);
+            Pixels expected;
+            for (uint8_t grey : {60, 70, 80, 100, 110, 120}) expected.insert(expected.end(), {grey, grey, grey, 255});
+            EXPECT_EQ(PixelsOf(layers[0].Bitmap), expected);
+        }
+    }
+    // A layer wholly outside the document shows nothing, and is dropped as an empty one is.
+    Job outside{TMemoryStream(LayerDocument({3, 2}, {5, 0, 7, 2}, 8, {{0, Bytes(4, 9)}}))};
+    std::vector<TPSDLayer> layers;
+    Read(outside, &layers, true);
+    EXPECT_TRUE(layers.empty());
+}
+
+// A layer's cost follows the document that shows it, not the rectangle that the layer declares nor the channels that
+// repeat its ids.
+TEST(PSD, ALayerBeyondTheDocumentCostsWhatTheDocumentShows) {
+    struct Case {
+        const char* name;
+        int side, depth, channels;
+    };
+    const Case cases[] = {
+        {"5792 pixels square", 5792, 8, 1},       {"at 16 bits", 5792, 16, 1},
+        {"12000 pixels square", 12000, 8, 1},     {"196 million pixels", 14000, 8, 1},
+        {"one id in 100 channels", 5792, 8, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes zeros(size_t(c.side) * c.side * c.depth / 8);
+        const std::vector<LayerChannel> channels(c.channels, LayerChannel{0, zeros});
+        const Bytes file = LayerDocument({1, 1}, {0, 0, c.side, c.side}, c.depth, channels);
+        Job job{TMemoryStream(Copy(file))};
+        std::vector<TPSDLayer> layers;
+        test::ExpectCostWithin(CostOf([&] { Read(job, &layers, true); }), 100 << 20, 1 + 0.3 * file.size() / 1e6);
+        EXPECT_FALSE(job.Aborted());
+        ASSERT_EQ(layers.size(), 1u);
+        EXPECT_EQ(layers[0].Bitmap.Size(), (TSize{1, 1}));
+    }
+}
+
+// A thumbnail larger than its document is no thumbnail, and is not decoded.
+TEST(PSD, PassesOverAThumbnailLargerThanItsDocument) {
+    // A grey JPEG whose frame header is made to claim 5792 pixels square.
+    Bytes jpeg = MadeByMagick(TRasterBitmap(16, 16, ra8g), {}, "jpg");
+    const size_t frame = AsText(jpeg).find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    for (size_t at : {frame + 5, frame + 7}) jpeg[at] = 5792 >> 8, jpeg[at + 1] = 5792 & 0xFF;
+    ByteWriter resources(std::endian::big);
+    resources.WriteText("8BIM");
+    resources.Write<uint16_t>(psd::riThumbnail);
+    resources.Write<uint16_t>(0);
+    resources.Write<uint32_t>(28 + jpeg.size());
+    resources.WriteBytes(Bytes(28));
+    resources.WriteBytes(jpeg);
+    if (jpeg.size() % 2 != 0) resources.Write<uint8_t>(0);
+    const std::string hex = BytesToHex(resources.Data());
+    for (bool get_thumbnail : {false, true}) {
+        SCOPED_TRACE(get_thumbnail);
+        Job job{TMemoryStream(Document(1, {1, 1}, 8, psd::kGreyMode, "", hex, "7F"))};
+        job.params.GetThumbnail = get_thumbnail;
+        test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 1);
+        EXPECT_FALSE(job.Aborted());
+        EXPECT_EQ(job.bitmap.Size(), (TSize{1, 1}));
+        EXPECT_TRUE(!job.params.EXIFThumbnail || job.params.EXIFThumbnail->HasNoImage());
+    }
+}
+
+// A merged image that the bytes left cannot hold raw is refused before it is made, at any size.
+TEST(PSD, RefusesARawMergedImageThatItsBytesCannotHold) {
+    Job job{TMemoryStream(Document(1, {5792, 5792}, 16, psd::kGreyMode, "", "", ""))};
+    test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 1);
+    EXPECT_TRUE(job.Aborted());
+    EXPECT_EQ(job.params.ReadRefusal, rrDamaged);
+    EXPECT_TRUE(job.bitmap.HasNoImage());
 }
 
 // The merged image's packed rows start with a table of their byte counts, without which no row can be read.

@@ -275,13 +275,15 @@ void ReadCursor(TStream& in, int64_t start, TRasterBitmap& bitmap, TIOParamsVals
     if (index < 0 || index >= int(entries->size())) return;
     const Entry& entry = (*entries)[index];
     in.SetPosition(start + entry.DataOffset);
+    params.CURHotSpotX = entry.Planes;
+    params.CURHotSpotY = entry.BitCount;
+    // Cursors hold PNG files as icons do.
+    if (StartsWithPNG(in)) return ReadPNGImage(in, bitmap, params, progress, options);
     const std::optional<DibHeader> header = ReadDibHeader(in);
     if (!header) return progress.Abort();
     Image image;
     image.width = entry.Width != 0 ? entry.Width : header->Width;
     image.height = entry.Height != 0 ? entry.Height : header->Height / 2;
-    params.CURHotSpotX = entry.Planes;
-    params.CURHotSpotY = entry.BitCount;
     image.bits = header->BitCount != 0 ? header->BitCount : entry.ColorCount != 0 ? CeilLog2(entry.ColorCount) : 0;
     if (image.bits <= 0) return progress.Abort();
     // Cursors of 24 and 32 bits are read as icons of those depths are.

@@ -157,6 +157,17 @@ TEST(Pcx, LayoutsItCannotReadAndMissingDataAbort) {
     EXPECT_EQ(odd.stream.Size(), 0);
 }
 
+// Two bytes of a run make 63 bytes of one plane's line; a colour row takes three lines. A megabyte of runs cannot make
+// 7000 rows of 7000 colours.
+TEST(Pcx, RefusesRunsThatItsBytesCannotHold) {
+    std::string runs;
+    for (int i = 0; i < 500'000; ++i) runs += "FF00";
+    Job job{TMemoryStream(Pcx(8, 3, {7000, 7000}, 7000, true, runs))};
+    test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 1);
+    EXPECT_TRUE(job.Aborted());
+    EXPECT_TRUE(job.bitmap.HasNoImage());
+}
+
 TEST(Dcx, ReadsThePageAskedForKeptToThoseThereAre) {
     Job job{TMemoryStream(
         MadeByMagick(Patchwork(10, 4, 7), {"(", "+clone", "-rotate", "90", ")", "(", "+clone", "-flip", ")"}, "dcx"))};

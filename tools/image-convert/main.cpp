@@ -55,10 +55,12 @@ void Load(TImageIO& io, const std::string& input) {
     io.LoadFromFileAuto(ToUtf16(input));
 }
 
-std::string TooLarge(const TIOParamsVals& params) {
-    return "The picture is too large (" + std::to_string(params.Width) + " x " + std::to_string(params.Height) +
-           " pixels)";
+/// The size that the file declares, as the user reads it.
+std::string SizeText(const TIOParamsVals& params) {
+    return "(" + std::to_string(params.Width) + " x " + std::to_string(params.Height) + " pixels)";
 }
+
+std::string TooLarge(const TIOParamsVals& params) { return "The picture is too large " + SizeText(params); }
 
 /// Why the reader refused the picture, where it knows; `damaged` says that it is damaged.
 std::optional<std::string> Refusal(const TIOParamsVals& params, const char* damaged) {
@@ -68,6 +70,9 @@ std::optional<std::string> Refusal(const TIOParamsVals& params, const char* dama
         case rrTooLarge: return TooLarge(params);
         case rrTooManyScans: return "The picture has too many scans (more than " + std::to_string(kMostJpegScans) + ")";
         case rrTooManyTiles: return "The picture has too many tiles for the bytes of its file";
+        case rrOutOfMemory: return "There is not enough memory for the picture " + SizeText(params);
+        case rrUnsupported: return "Pictures of this kind are not read: " + params.ReadUnsupported;
+        case rrTooLargeForFile: return "The file is too short for the picture it declares " + SizeText(params);
     }
     return std::nullopt;
 }
@@ -81,8 +86,8 @@ std::string FileFailure(const TImageIO& io, const std::string& input) {
     TImageIO probe;
     probe.ParamsFromFile(name);
     const TIOParamsVals& params = probe.FormatParams();
-    // Beyond an ordinary size, a reader refuses a picture that its file cannot hold or that no memory takes.
-    if (!probe.AbortFlag() && !IsPlausibleSize(params.Width, params.Height, /*most_pixels=*/0)) return TooLarge(params);
+    // No reader takes a picture beyond this size, whatever else it says.
+    if (!probe.AbortFlag() && int64_t{params.Width} * params.Height > kMostReadPixels) return TooLarge(params);
     return "The file is damaged";
 }
 

@@ -1,14 +1,12 @@
 #include "image/codecs/gif/gif.h"
 
-#include "read_if_small.h"
+#include "read_params_and_pixels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace reelpost::image;
-    return ReadIfSmall(
-        {data, size},
-        [](auto& stream, auto& bitmap, auto& params, auto& progress, bool params_only) {
-            std::optional<TRasterMask> mask;
-            ReadGIFStream(stream, bitmap, params, progress, params_only, &mask);
-        },
-        /*beyond_ordinary=*/true);
+    return ReadParamsAndPixels({data, size},
+                               [](auto& stream, auto& bitmap, auto& params, auto& progress, bool params_only) {
+                                   std::optional<TRasterMask> mask;
+                                   ReadGIFStream(stream, bitmap, params, progress, params_only, &mask);
+                               });
 }

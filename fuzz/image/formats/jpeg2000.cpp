@@ -3,7 +3,7 @@
 #include <cstring>
 #include <random>
 
-#include "../codecs/read_if_small.h"
+#include "../codecs/read_params_and_pixels.h"
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
 
@@ -73,10 +73,8 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace reelpost::image;
-    return ReadIfSmall(
-        {data, size},
-        [](auto& stream, auto& bitmap, auto& params, auto& progress, bool params_only) {
-            ReadJ2000Stream(stream, bitmap, params, progress, params_only);
-        },
-        /*beyond_ordinary=*/true);
+    return ReadParamsAndPixels({data, size},
+                               [](auto& stream, auto& bitmap, auto& params, auto& progress, bool params_only) {
+                                   ReadJ2000Stream(stream, bitmap, params, progress, params_only);
+                               });
 }

@@ -1,11 +1,12 @@
 #include "image/codecs/targa/targa.h"
 
-#include "../codecs/read_if_small.h"
+#include "../codecs/read_params_and_pixels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace reelpost::image;
-    return ReadIfSmall({data, size}, [](auto& stream, auto& bitmap, auto& params, auto& progress, bool params_only) {
-        std::optional<TRasterMask> mask;
-        ReadTGAStream(stream, bitmap, params, progress, {.ParamsOnly = params_only, .AlphaMask = &mask});
-    });
+    return ReadParamsAndPixels(
+        {data, size}, [](auto& stream, auto& bitmap, auto& params, auto& progress, bool params_only) {
+            std::optional<TRasterMask> mask;
+            ReadTGAStream(stream, bitmap, params, progress, {.ParamsOnly = params_only, .AlphaMask = &mask});
+        });
 }

@@ -149,6 +149,8 @@ protected:
         const std::string document = PsdOfSide(6000);
         shared_->folder.Write("files/cut.psd", document.substr(0, document.size() * 2 / 3));
         shared_->folder.Write("files/scans.jpg", JpegOfScans(300));
+        shared_->folder.Write("files/cut.pgm", std::string("P5 2 2 255 \x10\x20\x30", 14));
+        shared_->folder.Write("files/huge.pgm", "P5 13378 13378 255 " + std::string(1000, '\0'));
     }
     static void TearDownTestSuite() { delete std::exchange(shared_, nullptr); }
 
@@ -414,6 +416,8 @@ TEST_F(Url, ImageConvertTakesUrls) {
         {Files() + "/huge.j2k", "The picture is too large (100000 x 100000 pixels)"},
         {Files() + "/cut.j2k", "The file is damaged"},
         {Files() + "/cut.psd", "The file is damaged"},
+        {Files() + "/cut.pgm", "The file is too short for the picture it declares (2 x 2 pixels)"},
+        {Files() + "/huge.pgm", "The picture is too large (13378 x 13378 pixels)"},
         {Files() + "/scans.jpg", "The picture has too many scans (more than 256)"},
         {server.At("http", "/scans.jpg"), "The picture has too many scans (more than 256)"},
     };

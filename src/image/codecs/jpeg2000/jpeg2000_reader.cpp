@@ -622,7 +622,8 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
     // The library allocates for the size that the header declares as soon as it decodes, and a few bytes may
     // declare billions of pixels. Only those of the code stream hold pixels: the other boxes of a file may take any
     // number.
-    if (!IsPlausibleSize(width, height, std::max<int64_t>(0, code->end - code->start) * kMostPixelsPerByte)) {
+    const int64_t code_bytes = std::max<int64_t>(0, code->end - code->start);
+    if (int64_t{width} * height > (32 << 20) && !IsPlausibleSize(width, height, code_bytes * kMostPixelsPerByte)) {
         ReportImage(*image, *counted, params);
         return refuse(rrTooLarge);
     }

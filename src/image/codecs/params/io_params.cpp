@@ -31,6 +31,7 @@ void TIOParamsVals::SetDefaults() {
 
 void TIOParamsVals::ResetInfo() {
     ReadRefusal = rrUnknown;
+    ReadUnsupported.clear();
     TMetadataParams::operator=({});
     JPEGMarkers.Clear();
     ResetEXIF();

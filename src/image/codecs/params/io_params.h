@@ -14,8 +14,22 @@
 
 namespace reelpost::image {
 
-/// Why a reader refused a file, where it can tell.
-enum TReadRefusal : uint8_t { rrUnknown, rrDamaged, rrTooLarge, rrTooManyScans, rrTooManyTiles };
+/// Why a reader refused a file, where it can tell. Only `rrDamaged` says that the file is damaged.
+enum TReadRefusal : uint8_t {
+    rrUnknown,
+    rrDamaged,
+    /// Beyond the most pixels that a reader takes.
+    rrTooLarge,
+    rrTooManyScans,
+    rrTooManyTiles,
+    /// A picture within the limits, for which the memory could not be had.
+    rrOutOfMemory,
+    /// A kind, version or depth that the reader does not decode, named in `ReadUnsupported`.
+    rrUnsupported,
+    /// More pixels than the rest of the file can hold at the densest its format allows: it is cut short, or declares
+    /// what it does not hold.
+    rrTooLargeForFile,
+};
 
 /// What holds for a file of any format.
 struct TGeneralParams {
@@ -41,9 +55,11 @@ struct TGeneralParams {
     bool NativePixelFormat = false;
     /// The palette of the image read.
     std::vector<TRGB> ColorMap;
-    /// Set by a reader that refused the file and knows why. For `rrTooLarge`, `Width` and `Height` hold the size
-    /// that the file declares.
+    /// Set by a reader that refused the file and knows why. For `rrTooLarge`, `rrTooLargeForFile` and `rrOutOfMemory`,
+    /// `Width` and `Height` hold the size that the file declares.
     TReadRefusal ReadRefusal = rrUnknown;
+    /// For `rrUnsupported`, what is not read, for the user: "lossless JPEG".
+    std::string ReadUnsupported;
 };
 
 /// Metadata that belongs to one picture, whichever format carries it.

@@ -204,8 +204,9 @@ void ReadPXMStream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params
     ReportHeader(*header, params);
     if (params_only) return;
     const int64_t most_pixels = in.Remaining() * 8 / header->LeastEighths();
-    if (!IsPlausibleSize(header->width, header->height, most_pixels) ||
-        !AllocateReadTarget(bitmap, header->width, header->height, FormatFor(*header, params.NativePixelFormat)))
+    if (!AdmitReadSize(params, header->width, header->height, most_pixels) ||
+        !AllocateReadTarget(bitmap, header->width, header->height, FormatFor(*header, params.NativePixelFormat),
+                            params))
         return progress.Abort();
     PixelReader(in, *header, bitmap, progress).Read();
 }

@@ -64,8 +64,8 @@ void ReadWBMPStream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& param
     if (!header) return progress.Abort();
     ReportHeader(*header, params);
     if (params_only) return;
-    if (!IsPlausibleSize(header->width, header->height, in.Remaining() * 8) ||
-        !AllocateReadTarget(bitmap, header->width, header->height, ra1g))
+    if (!AdmitReadSize(params, header->width, header->height, in.Remaining() * 8) ||
+        !AllocateReadTarget(bitmap, header->width, header->height, ra1g, params))
         return progress.Abort();
     ReadRows(in, bitmap, progress);
 }

@@ -84,8 +84,8 @@ TEST(CameraRawRobustness, AFileThatClaimsMoreRowsThanItHoldsStopsWhereItsDataEnd
         int highest = -1;
         read.progress.OnProgress = [&](TComponent*, int percent) { highest = std::max(highest, percent); };
         EXPECT_FALSE(read.Read(file));
-        // Reading every claimed row would report up to half of the decode.
-        EXPECT_EQ(highest, 0);
+        // Reading every claimed row would report up to half of the decode; the rows may also be refused unread.
+        EXPECT_LE(highest, 0);
     }
 }
 

@@ -142,9 +142,10 @@ TEST(Icon, EntriesOf256PixelsComeAfterTheOthers) {
     EXPECT_EQ(first.bitmap.GetPixelRGB(0, 0), MakeRGB(0x11, 0x22, 0x33));
     EXPECT_EQ(first.params.ICOSizes[0], (TSize{1, 1}));
     EXPECT_EQ(first.params.ICOSizes[1], (TSize{256, 256}));
+    // The second entry is the large one, which holds no pixels.
     Job large{TMemoryStream(Copy(file))};
     Read(large, 1);
-    EXPECT_EQ(large.bitmap.Size(), (TSize{256, 256}));
+    EXPECT_EQ(large.params.Width, 256);
     EXPECT_TRUE(large.Aborted());
 }
 

@@ -151,15 +151,17 @@ TEST(Pxm, BitmapRowsTakeWholeBytes) {
     EXPECT_EQ(job.bitmap.GetPixelByte(0, 1), 0xFF);
 }
 
-TEST(Pxm, BadHeadersAndMissingPixelsAbortKeepingTheRowsRead) {
+TEST(Pxm, BadHeadersAndMissingPixelsAbort) {
     for (std::string_view file : {"P6 2 2 70000 ", "P3 2 2 0 1 1 1", "P9 2 2 255 ", "P5 -2 2 255 ", "P5 2"}) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(Read(file)->Aborted());
     }
+    // Pixels that the file cannot hold are refused before they are allocated.
     const auto cut_owner = Read(std::string("P5 2 2 255 \x10\x20\x30", 14));
     Job& cut = *cut_owner;
     EXPECT_TRUE(cut.Aborted());
-    EXPECT_EQ(cut.bitmap.GetPixelRGB(1, 0), MakeGray(0x20));
+    EXPECT_TRUE(cut.bitmap.HasNoImage());
+    EXPECT_EQ(cut.params.ReadRefusal, rrTooLargeForFile);
     EXPECT_TRUE(Read("P2 2 2 255 1 2 3")->Aborted());
     EXPECT_TRUE(Read("P1 2 2 011")->Aborted());
 }

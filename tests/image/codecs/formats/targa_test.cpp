@@ -257,10 +257,11 @@ TEST(Targa, RefusesHeadersItDoesNotKnowAndReportsMissingPixels) {
         Read(job);
         EXPECT_TRUE(job.Aborted());
     }
+    // Pixels that the file cannot hold are refused before they are allocated.
     Job cut{TMemoryStream(Tga(2, 24, {2, 2}, 0x20, "0000FF 00FF00 FF"))};
     Read(cut);
     EXPECT_TRUE(cut.Aborted());
-    EXPECT_EQ(cut.bitmap.GetPixelRGB(1, 0), MakeRGB(0, 255, 0));
+    EXPECT_TRUE(cut.bitmap.HasNoImage());
 }
 
 // A packet repeats one stored pixel 128 times at most, so a megabyte of 24-bit packets cannot make 64 million pixels.

@@ -60,10 +60,12 @@ TEST(Wbmp, BadHeadersMissingRowsAndShortWritesAbort) {
         Read(job);
         EXPECT_TRUE(job.Aborted());
     }
+    // Pixels that the file cannot hold are refused before they are allocated.
     Job cut{TMemoryStream(HexToBytes("0000 0803 FF 00"))};
     Read(cut);
     EXPECT_TRUE(cut.Aborted());
-    EXPECT_EQ(cut.bitmap.GetPixelByte(0, 0), 0xFF);
+    EXPECT_TRUE(cut.bitmap.HasNoImage());
+    EXPECT_EQ(cut.params.ReadRefusal, rrTooLargeForFile);
 
     Job full{.bitmap = Patchwork(5, 5, 2)};
     ViewStream disk({});

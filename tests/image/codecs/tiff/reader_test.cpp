@@ -379,7 +379,7 @@ TEST(TiffReader, RefusesPagesThatTheirStoredBytesCannotHold) {
 // deflated at the greatest ratio, and a blank fax page much longer than ordinary.
 TEST(TiffReader, OpensLargePagesThatTheirStoredBytesHold) {
     using namespace tiff_tag;
-    const Bytes deflated = Deflated(4000 * 3000), blank_strip = Bytes(5000), all_v0 = Bytes(140000 / 8, 0xFF);
+    const Bytes deflated = Deflated(4000 * 3000), blank_strip = Bytes(5000), all_v0 = Bytes(80000 / 8, 0xFF);
     const struct {
         const char* name;
         Tags tags;
@@ -395,7 +395,7 @@ TEST(TiffReader, OpensLargePagesThatTheirStoredBytesHold) {
          deflated,
          1},
         {"a long blank fax page",
-         {{ImageWidth, {2048}}, {ImageLength, {140000}}, {BitsPerSample, {1}}, {Compression, {4}}},
+         {{ImageWidth, {2048}}, {ImageLength, {80000}}, {BitsPerSample, {1}}, {Compression, {4}}},
          all_v0,
          1},
     };

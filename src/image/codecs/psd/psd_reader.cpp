@@ -248,7 +248,7 @@ private:
         if (channel.length < 2 || stored < 2 || !placed) return;
         const int compression = in_.ReadValue<uint16_t>(std::endian::big);
         const TRect shown = OnCanvas(bounds);
-        if (HoldsRows(stored - 2, compression, bounds) && Prepare(layer, shown, layout.format, stored))
+        if (HoldsRows(stored - 2, compression, bounds) && Prepare(layer, shown, layout.format))
             ReadChannelRows(layer.Bitmap, channel, layout, compression, channel.length - 2, bounds, shown);
     }
 
@@ -282,18 +282,28 @@ private:
     }
 
     /// Allocates the channels' image on its first channel, and places the layer where the image shows.
-    bool Prepare(TPSDLayer& layer, const TRect& shown, TRasterPixelFormat format, int64_t bytes_left) {
+    bool Prepare(TPSDLayer& layer, const TRect& shown, TRasterPixelFormat format) {
         TRasterBitmap& target = layer.Bitmap;
         const int64_t width = RectWidth(shown), height = RectHeight(shown);
         if (width <= 0 || height <= 0) return false;
         layer.PosX = shown.Left;
         layer.PosY = shown.Top;
         if (target.Width() == width && target.Height() == height && target.PixelFormat() == format) return true;
-        if (!IsPlausibleSize(width, height, bytes_left * kMostPixelsPerByte) ||
-            !AllocateReadTarget(target, int(width), int(height), format)) {
+        // The layers together may cost what a picture of the document's size may, in the colours they end in.
+        const bool to_colors = !params_.NativePixelFormat && format != ra1g;
+        const int bits = std::max(BitCountOf(format), to_colors ? BitCountOf(ra24RGB) : 0);
+        const int64_t bytes = (width * bits + 7) / 8 * height + width * height;
+        if (bytes > layer_bytes_left_) {
+            params_.ReadRefusal = rrTooLarge;
             missing_ = true;
             return false;
         }
+        // The rows were found to fit their channel's bytes.
+        if (!AllocateReadTarget(target, int(width), int(height), format)) {
+            missing_ = true;
+            return false;
+        }
+        layer_bytes_left_ -= bytes;
         if (format == ra8p) SetPalette(target);
         return true;
     }
@@ -357,14 +367,10 @@ private:
         const int64_t most_pixels = in_.Remaining() * kMostPixelsPerByte / std::max(1, header_.channels);
         // Rows that the bytes left cannot hold are not worth their memory: the file lacks them.
         const uint64_t stored_rows = std::max<uint64_t>(1, uint64_t(header_.channels) * header_.height);
-        if (IsPlausibleSize(header_.width, header_.height, most_pixels) &&
-            header_.RowBytes(header_.width) > MostUnpackedBytes(in_.Remaining(), compression) / stored_rows) {
-            missing_ = true;
-            return;
-        }
-        if (!IsPlausibleSize(header_.width, header_.height, most_pixels) ||
-            !AllocateReadTarget(*bitmap_, header_.width, header_.height, layout_.format)) {
-            params_.ReadRefusal = rrTooLarge;
+        const bool rows_held =
+            header_.RowBytes(header_.width) <= MostUnpackedBytes(in_.Remaining(), compression) / stored_rows;
+        if (!AdmitReadSize(params_, header_.width, header_.height, rows_held ? most_pixels : 0) ||
+            !AllocateReadTarget(*bitmap_, header_.width, header_.height, layout_.format, params_)) {
             missing_ = true;
             return;
         }
@@ -418,6 +424,8 @@ private:
     bool load_layers_;
     bool thumbnail_taken_ = false;
     bool missing_ = false;
+    /// What the layers may still take, with room for an alpha channel each.
+    int64_t layer_bytes_left_ = (int64_t{64} << 20) + 20 * int64_t{header_.width} * header_.height;
     std::map<const LayerRecord*, std::unique_ptr<TPSDLayer>> mask_of_;
 };
 
@@ -429,6 +437,11 @@ void ReadPSDStream(TStream& stream, TRasterBitmap* bitmap, TIOParamsVals& params
     ReadAhead in(stream);
     const std::optional<Header> header = ReadHeader(in);
     if (!header) {
+        progress.Abort();
+        return;
+    }
+    if (const std::optional<std::string> unread = UnreadPart(*header)) {
+        RefuseUnsupported(params, *unread);
         progress.Abort();
         return;
     }

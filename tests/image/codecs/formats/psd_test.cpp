@@ -327,6 +327,26 @@ TEST(PSD, RefusesWhatItCannotReadOrWrite) {
     }
 }
 
+// The large document format and 32-bit channels are Photoshop documents that are not read, and say so.
+TEST(PSD, SaysWhichVersionOrDepthItDoesNotRead) {
+    Bytes large = Document(1, {2, 1}, 8, psd::kGreyMode, "", "", "0102");
+    large[5] = 2;
+    const std::pair<Bytes, std::string> cases[] = {
+        {large, "version 2"},
+        {Document(3, {2, 1}, 32, psd::kRGBMode, "", "", std::string(2 * 3 * 8, '0')), "32 bits"},
+    };
+    for (const auto& [file, named] : cases) {
+        SCOPED_TRACE(named);
+        Job job{TMemoryStream(Copy(file))};
+        EXPECT_TRUE(IsPSDStream(job.stream));
+        Read(job);
+        EXPECT_TRUE(job.Aborted());
+        EXPECT_EQ(job.params.ReadRefusal, rrUnsupported);
+        EXPECT_NE(job.params.ReadUnsupported.find(named), std::string::npos) << job.params.ReadUnsupported;
+        EXPECT_TRUE(job.bitmap.HasNoImage());
+    }
+}
+
 /// A grey document whose one layer covers `rows` rows of nine pixels and holds a single raw row of them, in a channel
 /// that declares `length` bytes; with `mask`, the channel is the layer's mask, of the same rectangle.
 Bytes LayerOfOneStoredRow(int rows, uint32_t length = 2 + 9, bool mask = false) {
@@ -404,10 +424,10 @@ struct LayerChannel {
     Bytes rows;
 };
 
-/// A grey document of `canvas` whose one layer covers `bounds` (left, top, right, bottom) with `channels`, coded as
-/// `compression` says: raw or zip.
+/// A grey document of `canvas` whose `count` layers each cover `bounds` (left, top, right, bottom) with `channels`,
+/// coded as `compression` says: raw or zip.
 Bytes LayerDocument(TSize canvas, TRect bounds, int depth, const std::vector<LayerChannel>& channels,
-                    int compression = psd::ccZip) {
+                    int compression = psd::ccZip, int count = 1) {
     std::vector<Bytes> coded;
     for (const LayerChannel& channel : channels) {
         Bytes data = channel.rows;
@@ -430,11 +450,14 @@ Bytes LayerDocument(TSize canvas, TRect bounds, int depth, const std::vector<Lay
     record.Write<uint32_t>(0xFF000000);
     record.Write<uint32_t>(12);
     record.WriteBytes(Bytes(12));
-    for (const Bytes& data : coded) {
-        record.Write<uint16_t>(compression);
-        record.WriteBytes(data);
+    ByteWriter data(std::endian::big);
+    for (const Bytes& channel : coded) {
+        data.Write<uint16_t>(compression);
+        data.WriteBytes(channel);
     }
-    const Bytes layer = record.Take();
+    Bytes layer;
+    for (int i = 0; i < count; ++i) layer = Joined({layer, record.Data()});
+    for (int i = 0; i < count; ++i) layer = Joined({layer, data.Data()});
 
     ByteWriter out(std::endian::big);
     out.WriteBytes(psd::HeaderBytes({1, canvas.Height, canvas.Width, depth, psd::kGreyMode}));
@@ -442,7 +465,7 @@ Bytes LayerDocument(TSize canvas, TRect bounds, int depth, const std::vector<Lay
     out.Write<uint32_t>(0);
     out.Write<uint32_t>(4 + 2 + layer.size() + 4);
     out.Write<uint32_t>(2 + layer.size());
-    out.Write<int16_t>(1);
+    out.Write<int16_t>(count);
     out.WriteBytes(layer);
     out.Write<uint32_t>(0);
     out.Write<uint16_t>(0);
@@ -509,6 +532,22 @@ TEST(PSD, ALayerBeyondTheDocumentCostsWhatTheDocumentShows) {
     }
 }
 
+// Layers together may take what a picture of the document's size may cost: 64 MB and 20 bytes a pixel.
+TEST(PSD, RefusesLayersThatTogetherCostFarMoreThanTheirDocument) {
+    const Bytes zeros(2000 * 2000);
+    for (const auto& [count, refused] : {std::pair{8, false}, {40, true}}) {
+        SCOPED_TRACE(count);
+        Job job{TMemoryStream(LayerDocument({2000, 2000}, {0, 0, 2000, 2000}, 8, {{0, zeros}}, psd::ccZip, count))};
+        std::vector<TPSDLayer> layers;
+        test::ExpectCostWithin(CostOf([&] { Read(job, &layers, true); }), (64 << 20) + 20 * 2000 * 2000, 2);
+        EXPECT_EQ(job.Aborted(), refused);
+        EXPECT_EQ(job.params.ReadRefusal, refused ? rrTooLarge : rrUnknown);
+        if (!refused) {
+            EXPECT_EQ(layers.size(), size_t(count));
+        }
+    }
+}
+
 // A thumbnail larger than its document is no thumbnail, and is not decoded.
 TEST(PSD, PassesOverAThumbnailLargerThanItsDocument) {
     // A grey JPEG whose frame header is made to claim 5792 pixels square.
@@ -541,7 +580,7 @@ TEST(PSD, RefusesARawMergedImageThatItsBytesCannotHold) {
     Job job{TMemoryStream(Document(1, {5792, 5792}, 16, psd::kGreyMode, "", "", ""))};
     test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 1);
     EXPECT_TRUE(job.Aborted());
-    EXPECT_EQ(job.params.ReadRefusal, rrDamaged);
+    EXPECT_EQ(job.params.ReadRefusal, rrTooLargeForFile);
     EXPECT_TRUE(job.bitmap.HasNoImage());
 }
 
@@ -569,7 +608,7 @@ TEST(PSD, RefusesMergedRowsThatItsBytesCannotHold) {
         Job job{TMemoryStream(std::move(file))};
         test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 2);
         EXPECT_TRUE(job.Aborted());
-        EXPECT_EQ(job.params.ReadRefusal, rrDamaged);
+        EXPECT_EQ(job.params.ReadRefusal, rrTooLargeForFile);
         EXPECT_TRUE(job.bitmap.HasNoImage());
     }
 }

@@ -58,8 +58,8 @@ private:
 
     /// `most_pixels` is what the frame's bytes can hold at the densest its coding allows.
     bool Allocate(TRasterPixelFormat format, int64_t most_pixels) {
-        if (!IsPlausibleSize(image_.columns, image_.rows, most_pixels) ||
-            !AllocateReadTarget(target_, image_.columns, image_.rows, format)) {
+        if (!AdmitReadSize(params_, image_.columns, image_.rows, most_pixels) ||
+            !AllocateReadTarget(target_, image_.columns, image_.rows, format, params_)) {
             Fail();
             return false;
         }
@@ -98,8 +98,6 @@ private:
         if (length != 0xFFFFFFFF && int64_t(length) < frame_bytes * (frame_ + 1)) return Fail();
         in_.Seek(frame_bytes * frame_, soCurrent);
         const TRasterPixelFormat format = samples == 3 ? ra24RGB : bits == 16 ? ra16g : ra8g;
-        // A frame cut short is refused in any case, so before its image is made.
-        if (in_.Remaining() < frame_bytes) return Fail();
         if (!Allocate(format, in_.Remaining() / (samples * (bits / 8)))) return;
         const int shift = std::clamp(8 - image_.bits_stored, 0, 7);
         Bytes row(size_t(image_.columns) * samples * (bits / 8));
@@ -250,10 +248,8 @@ private:
         int64_t most_pixels = INT64_MAX;
         for (ByteSpan segment : segments)
             most_pixels = std::min<int64_t>(most_pixels, segment.size() * kMostBytesPerByte);
-        const size_t pixels = size_t(image_.columns) * image_.rows;
-        // A segment that cannot hold its bytes is refused in any case, so before the image is made.
-        if (std::cmp_less(most_pixels, pixels)) return Fail();
         if (!Allocate(samples == 3 ? ra24RGB : wide ? ra16g : ra8g, most_pixels)) return;
+        const size_t pixels = size_t(image_.columns) * image_.rows;
         bool whole = true;
         for (int plane = 0; plane < planes; ++plane) {
             Bytes bytes(pixels);

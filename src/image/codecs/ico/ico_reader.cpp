@@ -138,11 +138,12 @@ std::vector<TRGB> ReadPalette(TStream& in, int count) {
     return palette;
 }
 
-void Decode(TStream& in, const Image& image, TRasterBitmap& bitmap, TProgressRecord& progress,
+void Decode(TStream& in, const Image& image, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress,
             const ICOReadOptions& options) {
-    const int64_t most_pixels = in.Remaining() * 8 / image.bits;
-    if (!IsPlausibleSize(image.width, image.height, most_pixels) ||
-        !AllocateReadTarget(bitmap, image.width, image.height, image.bits == 1 ? ra1g : ra24RGB))
+    // Below 32 bits, the mask that follows the colours is needed too, at a bit for each pixel.
+    const int64_t most_pixels = in.Remaining() * 8 / (image.bits + (image.bits < 32 ? 1 : 0));
+    if (!AdmitReadSize(params, image.width, image.height, most_pixels) ||
+        !AllocateReadTarget(bitmap, image.width, image.height, image.bits == 1 ? ra1g : ra24RGB, params))
         return progress.Abort();
     TRasterMask* mask = nullptr;
     if (options.AlphaMask) {
@@ -263,7 +264,7 @@ void ReadIcon(TStream& in, int64_t start, TRasterBitmap& bitmap, TIOParamsVals& 
     ReportHeader(image, *header, params);
     if (options.ParamsOnly) return;
     if (!IsDecodable(image, *header)) return progress.Abort();
-    Decode(in, image, bitmap, progress, options);
+    Decode(in, image, bitmap, params, progress, options);
     DropOpaqueMask(options);
 }
 
@@ -296,7 +297,7 @@ void ReadCursor(TStream& in, int64_t start, TRasterBitmap& bitmap, TIOParamsVals
     ReportHeader(image, *header, params);
     if (options.ParamsOnly) return;
     if (!IsDecodable(image, *header)) return progress.Abort();
-    Decode(in, image, bitmap, progress, options);
+    Decode(in, image, bitmap, params, progress, options);
 }
 
 bool IsIconStream(TStream& stream, IconType type) {

@@ -197,8 +197,8 @@ int64_t ReadImage(TStream& stream, int64_t length, TRasterBitmap& bitmap, TIOPar
 
     const TRasterPixelFormat format = header->BitsPerPixel == 1 && header->Planes == 1 ? ra1g : ra24RGB;
     if (!header->IsSupported() || (header->HasTrailingPalette() && trailing.colors.empty()) ||
-        !IsPlausibleSize(header->Width, header->Height, MostPixels(pixels_length, *header)) ||
-        !AllocateReadTarget(bitmap, header->Width, header->Height, format)) {
+        !AdmitReadSize(params, header->Width, header->Height, MostPixels(pixels_length, *header)) ||
+        !AllocateReadTarget(bitmap, header->Width, header->Height, format, params)) {
         progress.Abort();
         return length;
     }

@@ -286,8 +286,8 @@ void ReadTGAStream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params
     if (header->IsRunLength() && header->Depth < 8) return progress.Abort();
     const int64_t most_pixels = header->IsRunLength() ? in.Remaining() * kLongestPacket / (1 + header->Depth / 8)
                                                       : in.Remaining() * 8 / header->Depth;
-    if (!IsPlausibleSize(header->Width, header->Height, most_pixels) ||
-        !AllocateReadTarget(bitmap, header->Width, header->Height, header->Depth == 1 ? ra1g : ra24RGB))
+    if (!AdmitReadSize(params, header->Width, header->Height, most_pixels) ||
+        !AllocateReadTarget(bitmap, header->Width, header->Height, header->Depth == 1 ? ra1g : ra24RGB, params))
         return progress.Abort();
 
     TRasterMask* mask = nullptr;

@@ -162,10 +162,18 @@ TEST(Pcx, LayoutsItCannotReadAndMissingDataAbort) {
 TEST(Pcx, RefusesRunsThatItsBytesCannotHold) {
     std::string runs;
     for (int i = 0; i < 500'000; ++i) runs += "FF00";
-    Job job{TMemoryStream(Pcx(8, 3, {7000, 7000}, 7000, true, runs))};
-    test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 1);
-    EXPECT_TRUE(job.Aborted());
-    EXPECT_TRUE(job.bitmap.HasNoImage());
+    const Bytes page = Pcx(8, 3, {7000, 7000}, 7000, true, runs);
+    // Also as the one page of a container: its identifier, the page's offset and the end of the table.
+    const Bytes container = Joined({HexToBytes("B168DE3A 0C000000 00000000"), page});
+    for (bool paged : {false, true}) {
+        SCOPED_TRACE(paged);
+        Job job{TMemoryStream(Copy(paged ? container : page))};
+        test::ExpectCostWithin(
+            CostOf([&] { paged ? ReadDCXStream(job.stream, job.bitmap, job.params, job.progress) : Read(job); }),
+            100 << 20, 1);
+        EXPECT_TRUE(job.Aborted());
+        EXPECT_TRUE(job.bitmap.HasNoImage());
+    }
 }
 
 TEST(Dcx, ReadsThePageAskedForKeptToThoseThereAre) {

@@ -425,7 +425,8 @@ private:
     bool thumbnail_taken_ = false;
     bool missing_ = false;
     /// What the layers may still take, with room for an alpha channel each.
-    int64_t layer_bytes_left_ = (int64_t{64} << 20) + 20 * int64_t{header_.width} * header_.height;
+    int64_t layer_bytes_left_ =
+        (int64_t{64} << 20) + 20 * std::min(int64_t{header_.width} * header_.height, kMostReadPixels);
     std::map<const LayerRecord*, std::unique_ptr<TPSDLayer>> mask_of_;
 };
 

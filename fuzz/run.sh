@@ -34,7 +34,7 @@ image_fuzzers='
 # fuzzer        pixels/byte max_len
 bmp             128         1048576
 camera_raw      8           1048576
-dicom           8           1048576
+dicom           512         131072
 gif             2731        131072
 gif_picture     2731        131072
 ico             8256        65536

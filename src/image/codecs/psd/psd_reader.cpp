@@ -225,12 +225,12 @@ private:
     /// Each channel starts where the lengths of those before it say, whatever was read of them. Of channels that
     /// repeat an id, the last is the one that shows, so only that one is read.
     void ReadLayerChannels(LayerRecord& record, int64_t end) {
+        std::map<int16_t, size_t> last_of_id;
+        for (size_t i = 0; i < record.channels.size(); ++i) last_of_id[record.channels[i].id] = i;
         for (size_t i = 0; i < record.channels.size(); ++i) {
             const Channel& channel = record.channels[i];
             const int64_t start = in_.Position();
-            const bool repeated = std::any_of(record.channels.begin() + i + 1, record.channels.end(),
-                                              [&](const Channel& later) { return later.id == channel.id; });
-            if (!repeated) ReadLayerChannel(record, channel, end);
+            if (last_of_id[channel.id] == i) ReadLayerChannel(record, channel, end);
             in_.SetPosition(std::min(start + channel.length, end));
         }
     }

@@ -247,12 +247,33 @@ private:
         const int64_t stored = std::min(channel.length, end - start);
         if (channel.length < 2 || stored < 2 || !placed) return;
         const int compression = in_.ReadValue<uint16_t>(std::endian::big);
-        const TRect shown = OnCanvas(bounds);
-        if (HoldsRows(stored - 2, compression, bounds) && Prepare(layer, shown, layout.format))
-            ReadChannelRows(layer.Bitmap, channel, layout, compression, channel.length - 2, bounds, shown);
+        const TRect kept = KeptPart(bounds, layout.format);
+        if (HoldsRows(stored - 2, compression, bounds) && Prepare(layer, kept, layout.format))
+            ReadChannelRows(layer.Bitmap, channel, layout, compression, channel.length - 2, bounds, kept);
     }
 
-    /// The part of a rectangle that the document shows; nothing beyond it is kept.
+    /// The bytes that a layer's image of `width` by `height` takes in the colours it ends in, with room for an alpha
+    /// channel.
+    int64_t LayerBytes(int64_t width, int64_t height, TRasterPixelFormat format) const {
+        const bool to_colors = !params_.NativePixelFormat && format != ra1g;
+        const int bits = std::max(BitCountOf(format), to_colors ? BitCountOf(ra24RGB) : 0);
+        return (width * bits + 7) / 8 * height + width * height;
+    }
+
+    /// A layer is kept whole, also where it reaches past the document, so that it can be moved back into view and
+    /// saved as it was; one that costs more than a picture of the document's size may is cut to what the document
+    /// shows.
+    TRect KeptPart(const TRect& bounds, TRasterPixelFormat format) const {
+        const int64_t width = RectWidth(bounds), height = RectHeight(bounds);
+        const int64_t canvas = std::min(int64_t{header_.width} * header_.height, kMostReadPixels);
+        const int64_t most_bytes = (int64_t{64} << 20) + 20 * canvas;
+        if (width <= 0 || height <= 0 ||
+            (IsPlausibleSize(width, height, kMostReadPixels) && LayerBytes(width, height, format) <= most_bytes))
+            return bounds;
+        return OnCanvas(bounds);
+    }
+
+    /// The part of a rectangle that the document shows.
     TRect OnCanvas(const TRect& bounds) const {
         TRect shown;
         shown.Left = std::clamp(bounds.Left, 0, header_.width);
@@ -281,34 +302,25 @@ private:
         return *mask_of_[&record];
     }
 
-    /// Allocates the channels' image on its first channel, and places the layer where the image shows.
-    bool Prepare(TPSDLayer& layer, const TRect& shown, TRasterPixelFormat format) {
+    /// Allocates the channels' image on its first channel, and places the layer where the image lies. Each layer is
+    /// held by the bytes of its own channels, which were found to make its rows: the layers of a document cost what
+    /// their pixels do, however many there are.
+    bool Prepare(TPSDLayer& layer, const TRect& kept, TRasterPixelFormat format) {
         TRasterBitmap& target = layer.Bitmap;
-        const int64_t width = RectWidth(shown), height = RectHeight(shown);
+        const int64_t width = RectWidth(kept), height = RectHeight(kept);
         if (width <= 0 || height <= 0) return false;
-        layer.PosX = shown.Left;
-        layer.PosY = shown.Top;
+        layer.PosX = kept.Left;
+        layer.PosY = kept.Top;
         if (target.Width() == width && target.Height() == height && target.PixelFormat() == format) return true;
-        // The layers together may cost what a picture of the document's size may, in the colours they end in.
-        const bool to_colors = !params_.NativePixelFormat && format != ra1g;
-        const int bits = std::max(BitCountOf(format), to_colors ? BitCountOf(ra24RGB) : 0);
-        const int64_t bytes = (width * bits + 7) / 8 * height + width * height;
-        if (bytes > layer_bytes_left_) {
-            params_.ReadRefusal = rrTooLarge;
+        if (!AllocateReadTarget(target, int(width), int(height), format, params_)) {
             missing_ = true;
             return false;
         }
-        // The rows were found to fit their channel's bytes.
-        if (!AllocateReadTarget(target, int(width), int(height), format)) {
-            missing_ = true;
-            return false;
-        }
-        layer_bytes_left_ -= bytes;
         if (format == ra8p) SetPalette(target);
         return true;
     }
 
-    /// Unpacks the rows of `bounds` down to the last that shows, and keeps the part of each that does.
+    /// Unpacks the rows of `bounds` down to the last that is kept, and keeps the part of each that is.
     void ReadChannelRows(TRasterBitmap& target, const Channel& channel, const Layout& layout, int compression,
                          int64_t data_length, const TRect& bounds, const TRect& shown) {
         ChannelRows rows(in_, header_, int(RectWidth(bounds)), int(RectHeight(bounds)), compression, data_length);
@@ -424,9 +436,6 @@ private:
     bool load_layers_;
     bool thumbnail_taken_ = false;
     bool missing_ = false;
-    /// What the layers may still take, with room for an alpha channel each.
-    int64_t layer_bytes_left_ =
-        (int64_t{64} << 20) + 20 * std::min(int64_t{header_.width} * header_.height, kMostReadPixels);
     std::map<const LayerRecord*, std::unique_ptr<TPSDLayer>> mask_of_;
 };
 

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <random>
+#include <sstream>
 
 #include "image/codecs/psd/packbits.h"
 #include "image/codecs/psd/psd_layout.h"
@@ -39,10 +40,13 @@ Pixels WithLayerAlpha(Job& job, const std::vector<TPSDLayer>& layers) {
     return job.Result();
 }
 
-/// What ImageMagick sees in the only layer of a file, which holds the transparency that the merged image lacks.
-Pixels JudgedLayer(ByteSpan file) {
-    const test::CommandResult result = test::RunCommand(
-        {"convert-im6", "psd:-[1]", "-colorspace", "sRGB", "-depth", "16", "-endian", "MSB", "rgba:-"}, AsText(file));
+/// What ImageMagick sees in a layer of a file, by default the only one, which holds the transparency that the merged
+/// image lacks.
+Pixels JudgedLayer(ByteSpan file, int layer = 1) {
+    const test::CommandResult result =
+        test::RunCommand({"convert-im6", "psd:-[" + std::to_string(layer) + "]", "-colorspace", "sRGB", "-depth", "16",
+                          "-endian", "MSB", "rgba:-"},
+                         AsText(file));
     Pixels pixels;
     for (size_t i = 0; i < result.output.size() && result.status == 0; i += 2) pixels.push_back(result.output[i]);
     return pixels;
@@ -473,37 +477,129 @@ Bytes LayerDocument(TSize canvas, TRect bounds, int depth, const std::vector<Lay
     return out.Take();
 }
 
-// Of a layer that reaches past the document, what the document shows is kept, in its place; of channels that repeat
-// an id, the last.
-TEST(PSD, KeepsThePartOfALayerThatTheDocumentShows) {
-    // Six by three pixels from (-2, -1), of which a document of three by two shows columns 2 to 4 of rows 1 and 2.
+/// Grey rows of `width` pixels, each pixel telling its place: 40 a row and 10 a column, at `depth` bits.
+Bytes NumberedRows(int width, int height, int depth) {
+    Bytes rows;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            rows.push_back(uint8_t(40 * y + 10 * x));
+            if (depth == 16) rows.push_back(0x55);
+        }
+    return rows;
+}
+
+/// The opaque pixels of `greys`, as `PixelsOf` gives them.
+Pixels OpaqueGreys(std::initializer_list<int> greys) {
+    Pixels pixels;
+    for (int grey : greys) pixels.insert(pixels.end(), {uint8_t(grey), uint8_t(grey), uint8_t(grey), 255});
+    return pixels;
+}
+
+// A layer that reaches past the document is kept whole and in its place, as the file has it, so that it can be moved
+// back into view and saved again; of channels that repeat an id, the last is the one read.
+TEST(PSD, KeepsALayerThatReachesPastTheDocumentWhole) {
+    // Six by three pixels from (-2, -1), over a document of three by two.
     const TRect bounds{-2, -1, 4, 2};
     for (int depth : {8, 16}) {
         for (int compression : {psd::ccRaw, psd::ccZip}) {
             SCOPED_TRACE(std::to_string(depth) + " bits, compression " + std::to_string(compression));
-            Bytes rows, hidden(6 * 3 * depth / 8, 0xEE);
-            for (int y = 0; y < 3; ++y)
-                for (int x = 0; x < 6; ++x) {
-                    rows.push_back(uint8_t(40 * y + 10 * x));
-                    if (depth == 16) rows.push_back(0x55);
-                }
-            Job job{TMemoryStream(LayerDocument({3, 2}, bounds, depth, {{0, hidden}, {0, rows}}, compression))};
+            const Bytes hidden(6 * 3 * depth / 8, 0xEE);
+            const Bytes file =
+                LayerDocument({3, 2}, bounds, depth, {{0, hidden}, {0, NumberedRows(6, 3, depth)}}, compression);
+            Job job{TMemoryStream(Copy(file))};
             std::vector<TPSDLayer> layers;
             Read(job, &layers, true);
             EXPECT_FALSE(job.Aborted());
             ASSERT_EQ(layers.size(), 1u);
-            EXPECT_EQ(std::pair(layers[0].PosX, layers[0].PosY), std::pair(0, 0));
+            EXPECT_EQ(std::pair(layers[0].PosX, layers[0].PosY), std::pair(-2, -1));
             layers[0].Bitmap.ChangePixelFormat(ra24RGB);
-            Pixels expected;
-            for (uint8_t grey : {60, 70, 80, 100, 110, 120}) expected.insert(expected.end(), {grey, grey, grey, 255});
-            EXPECT_EQ(PixelsOf(layers[0].Bitmap), expected);
+            EXPECT_EQ(PixelsOf(layers[0].Bitmap),
+                      OpaqueGreys({0, 10, 20, 30, 40, 50, 40, 50, 60, 70, 80, 90, 80, 90, 100, 110, 120, 130}));
         }
     }
-    // A layer wholly outside the document shows nothing, and is dropped as an empty one is.
-    Job outside{TMemoryStream(LayerDocument({3, 2}, {5, 0, 7, 2}, 8, {{0, Bytes(4, 9)}}))};
+    // A layer wholly outside the document is kept too, where the file puts it.
+    Job outside{TMemoryStream(LayerDocument({3, 2}, {5, 0, 7, 2}, 8, {{0, NumberedRows(2, 2, 8)}}))};
     std::vector<TPSDLayer> layers;
     Read(outside, &layers, true);
-    EXPECT_TRUE(layers.empty());
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(std::pair(layers[0].PosX, layers[0].PosY), std::pair(5, 0));
+    EXPECT_EQ(layers[0].Bitmap.Size(), (TSize{2, 2}));
+}
+
+// ImageMagick keeps a layer that reaches past its document whole, where the file puts it; so does the reader.
+TEST(PSD, ReadsTheLayersThatImageMagickWrites) {
+    for (const char* compression : {"zip", "RLE"}) {
+        SCOPED_TRACE(compression);
+        const std::string made = test::RunCommand({"convert-im6",
+                                                   "-size",
+                                                   "40x30",
+                                                   "gradient:red-blue",
+                                                   "(",
+                                                   "-size",
+                                                   "20x25",
+                                                   "gradient:yellow-green",
+                                                   "-repage",
+                                                   "+30+15",
+                                                   ")",
+                                                   "(",
+                                                   "-size",
+                                                   "10x10",
+                                                   "pattern:checkerboard",
+                                                   "-repage",
+                                                   "-4-3",
+                                                   ")",
+                                                   "-type",
+                                                   "TrueColorAlpha",
+                                                   "-depth",
+                                                   "8",
+                                                   "-compress",
+                                                   compression,
+                                                   "psd:-"})
+                                     .output;
+        const Bytes file(made.begin(), made.end());
+        // The first picture is the merged image; the layers follow it.
+        const std::string geometry =
+            test::RunCommand({"identify-im6", "-format", "%w %h %X %Y\n", "psd:-"}, AsText(file)).output;
+        Job job{TMemoryStream(Copy(file))};
+        std::vector<TPSDLayer> layers;
+        Read(job, &layers, true);
+        EXPECT_FALSE(job.Aborted());
+        std::istringstream judged(geometry);
+        std::string merged;
+        std::getline(judged, merged);
+        size_t index = 0;
+        for (int width, height, x, y; judged >> width >> height >> x >> y; ++index) {
+            SCOPED_TRACE(index);
+            ASSERT_LT(index, layers.size());
+            EXPECT_EQ(layers[index].Bitmap.Size(), (TSize{width, height}));
+            EXPECT_EQ(std::pair(layers[index].PosX, layers[index].PosY), std::pair(x, y));
+            EXPECT_EQ(PixelsOf(layers[index].Bitmap), JudgedLayer(file, int(index) + 1));
+        }
+        EXPECT_EQ(index, 2u);
+        EXPECT_EQ(layers.size(), 2u);
+    }
+}
+
+// A layer that would cost more than a picture of its document's size may is cut to what the document shows, in its
+// place.
+TEST(PSD, CutsALayerFarLargerThanItsDocumentToWhatItShows) {
+    // 4200 pixels square take 70 MB as colours with an alpha channel; a document of three by two shows columns 2 to 4
+    // of rows 1 and 2.
+    constexpr int kSide = 4200;
+    for (int compression : {psd::ccRaw, psd::ccZip}) {
+        SCOPED_TRACE(compression);
+        const Bytes file =
+            LayerDocument({3, 2}, {-2, -1, kSide - 2, kSide - 1}, 8,
+                          {{0, Bytes(kSide * kSide, 0xEE)}, {0, NumberedRows(kSide, kSide, 8)}}, compression);
+        Job job{TMemoryStream(Copy(file))};
+        std::vector<TPSDLayer> layers;
+        test::ExpectCostWithin(CostOf([&] { Read(job, &layers, true); }), 100 << 20, 1 + 0.3 * file.size() / 1e6);
+        EXPECT_FALSE(job.Aborted());
+        ASSERT_EQ(layers.size(), 1u);
+        EXPECT_EQ(std::pair(layers[0].PosX, layers[0].PosY), std::pair(0, 0));
+        layers[0].Bitmap.ChangePixelFormat(ra24RGB);
+        EXPECT_EQ(PixelsOf(layers[0].Bitmap), OpaqueGreys({60, 70, 80, 100, 110, 120}));
+    }
 }
 
 // A layer's cost follows the document that shows it, not the rectangle that the layer declares nor the channels that
@@ -532,20 +628,29 @@ TEST(PSD, ALayerBeyondTheDocumentCostsWhatTheDocumentShows) {
     }
 }
 
-// Layers together may take what a picture of the document's size may cost: 64 MB and 20 bytes a pixel.
-TEST(PSD, RefusesLayersThatTogetherCostFarMoreThanTheirDocument) {
-    const Bytes zeros(2000 * 2000);
-    for (const auto& [count, refused] : {std::pair{8, false}, {40, true}}) {
-        SCOPED_TRACE(count);
-        Job job{TMemoryStream(LayerDocument({2000, 2000}, {0, 0, 2000, 2000}, 8, {{0, zeros}}, psd::ccZip, count))};
-        std::vector<TPSDLayer> layers;
-        test::ExpectCostWithin(CostOf([&] { Read(job, &layers, true); }), (64 << 20) + 20 * 2000 * 2000, 2);
-        EXPECT_EQ(job.Aborted(), refused);
-        EXPECT_EQ(job.params.ReadRefusal, refused ? rrTooLarge : rrUnknown);
-        if (!refused) {
-            EXPECT_EQ(layers.size(), size_t(count));
-        }
-    }
+// Each layer is held by the bytes of its own channels, not by the document: a document opens with as many layers of
+// its size as its channels make, and a layer that its channel's bytes cannot make is refused before it is made.
+TEST(PSD, OpensEveryLayerThatItsChannelsMake) {
+    constexpr int kSide = 2000, kCount = 40;
+    const Bytes rows = NumberedRows(kSide, kSide, 8);
+    Job job{TMemoryStream(LayerDocument({kSide, kSide}, {0, 0, kSide, kSide}, 8, {{0, rows}}, psd::ccZip, kCount))};
+    std::vector<TPSDLayer> layers;
+    const int64_t pixels = int64_t{kCount} * kSide * kSide;
+    test::ExpectCostWithin(CostOf([&] { Read(job, &layers, true); }), (64 << 20) + 20 * pixels, 1 + 150e-9 * pixels);
+    EXPECT_FALSE(job.Aborted());
+    ASSERT_EQ(layers.size(), size_t(kCount));
+    TRasterBitmap expected(kSide, kSide, ra8g);
+    for (int y = 0; y < kSide; ++y) std::copy_n(rows.begin() + y * kSide, kSide, expected.RowPointer(y));
+    expected.ChangePixelFormat(ra24RGB);
+    EXPECT_EQ(PixelsOf(layers.back().Bitmap), PixelsOf(expected));
+
+    // The same channels under rectangles ten times as tall: their bytes cannot make the rows.
+    Job tall{TMemoryStream(
+        LayerDocument({kSide, kSide}, {0, 0, kSide, 10 * kSide}, 8, {{0, Bytes(kSide * kSide)}}, psd::ccZip, kCount))};
+    layers.clear();
+    test::ExpectCostWithin(CostOf([&] { Read(tall, &layers, true); }), 100 << 20, 1);
+    EXPECT_TRUE(tall.Aborted());
+    EXPECT_TRUE(layers.empty());
 }
 
 // A thumbnail larger than its document is no thumbnail, and is not decoded.

@@ -46,7 +46,7 @@ packed_dib      128         1048576
 pcx             252         1048576
 picture_png     8256        65536
 png             8256        65536
-psd             512         524288
+psd             1032        131072
 pxm             8           1048576
 raw_pixels      8           1048576
 targa           128         1048576

@@ -7,6 +7,11 @@
 #include "platform/base/byte_reader.h"
 
 namespace reelpost::image::psd {
+namespace {
+
+constexpr uint64_t kSkipBlockBytes = 1 << 20;
+
+}  // namespace
 
 uint64_t MostUnpackedBytes(int64_t packed, int compression) {
     const uint64_t bytes = std::max<int64_t>(packed, 0);
@@ -113,10 +118,21 @@ bool ChannelRows::Skip(int count) {
         in_.Seek(std::min(bytes, in_.Remaining()), soCurrent);
         return whole;
     }
-    for (int i = 0; i < count; ++i)
-        if (!InflateRow()) return false;
+    if (!complete_ || !inflater_) return false;
+    // Rows that are passed over are inflated a block at a time, which takes a fraction of the time of row by row.
+    Bytes block(std::min<uint64_t>(uint64_t(row_.size()) * std::max(count, 0), kSkipBlockBytes));
+    for (uint64_t left = uint64_t(row_.size()) * std::max(count, 0); left > 0;) {
+        inflater_->next_out = block.data();
+        inflater_->avail_out = uInt(std::min<uint64_t>(left, block.size()));
+        const uInt asked = inflater_->avail_out;
+        const int result = inflate(inflater_.get(), Z_NO_FLUSH);
+        left -= asked - inflater_->avail_out;
+        if (result == Z_OK) continue;
+        if (result != Z_STREAM_END || left > 0) complete_ = false;
+        break;
+    }
     next_ += count;
-    return true;
+    return complete_;
 }
 
 namespace {

@@ -248,7 +248,8 @@ private:
         if (channel.length < 2 || stored < 2 || !placed) return;
         const int compression = in_.ReadValue<uint16_t>(std::endian::big);
         const TRect kept = KeptPart(bounds, layout.format);
-        if (HoldsRows(stored - 2, compression, bounds) && Prepare(layer, kept, layout.format))
+        if (HoldsRows(stored - 2, compression, bounds) && AdmitPassedOver(compression, bounds, kept) &&
+            Prepare(layer, kept, layout.format))
             ReadChannelRows(layer.Bitmap, channel, layout, compression, channel.length - 2, bounds, kept);
     }
 
@@ -328,6 +329,7 @@ private:
             missing_ = true;
             return;
         }
+
         if (!rows.Skip(shown.Top - bounds.Top)) missing_ = true;
         const size_t bits_before = size_t(shown.Left - bounds.Left) * header_.depth;
         Bytes part;
@@ -337,6 +339,22 @@ private:
             SpreadRow(ShownPart(row, bits_before, part), channel.id == kMaskChannel ? 0 : channel.id, y, layout,
                       header_, target, transparent_index_);
         }
+    }
+
+    /// Zip rows cannot be passed over without inflating them: the parts of layers that are not kept may together take
+    /// the time of a picture of the document's size, and of what the file could hold in earnest.
+    bool AdmitPassedOver(int compression, const TRect& bounds, const TRect& kept) {
+        if (compression != ccZip && compression != ccZipPredicted) return true;
+        const int64_t row_bytes = int64_t(header_.RowBytes(RectWidth(bounds)));
+        const int64_t passed = row_bytes * (kept.Top - bounds.Top) +
+                               (row_bytes - int64_t(header_.RowBytes(RectWidth(kept)))) * RectHeight(kept);
+        if (passed > passed_over_left_) {
+            params_.ReadRefusal = rrTooLarge;
+            missing_ = true;
+            return false;
+        }
+        passed_over_left_ -= passed;
+        return true;
     }
 
     /// The row from its `bits_before`-th bit on, shifted into `part` where that falls inside a byte.
@@ -436,6 +454,9 @@ private:
     bool load_layers_;
     bool thumbnail_taken_ = false;
     bool missing_ = false;
+    /// The bytes of zip rows that may still be inflated only to be passed over.
+    int64_t passed_over_left_ =
+        (int64_t{64} << 20) + 32 * std::min(int64_t{header_.width} * header_.height, kMostReadPixels) + 64 * in_.Size();
     std::map<const LayerRecord*, std::unique_ptr<TPSDLayer>> mask_of_;
 };
 

@@ -628,6 +628,31 @@ TEST(PSD, ALayerBeyondTheDocumentCostsWhatTheDocumentShows) {
     }
 }
 
+// Zip rows that are not kept must still be inflated to reach those that are: layers that lie far above a small
+// document, or far beyond its side, are refused once that would take longer than their document may.
+TEST(PSD, RefusesLayersWhoseRowsPassedOverTakeFarLongerThanTheirDocument) {
+    constexpr int kSide = 5792;
+    const Bytes zeros(size_t(kSide) * kSide);
+    struct Case {
+        const char* name;
+        TSize canvas;
+        TRect bounds;
+    };
+    const Case cases[] = {
+        {"above", {1, 1}, {0, 1 - kSide, kSide, 1}},
+        {"beside", {1, kSide}, {1 - kSide, 0, 1, kSide}},
+    };
+    for (const auto& [name, canvas, bounds] : cases) {
+        SCOPED_TRACE(name);
+        const Bytes file = LayerDocument(canvas, bounds, 8, {{0, zeros}}, psd::ccZip, 100);
+        Job job{TMemoryStream(Copy(file))};
+        std::vector<TPSDLayer> layers;
+        test::ExpectCostWithin(CostOf([&] { Read(job, &layers, true); }), 100 << 20, 1 + 0.3 * file.size() / 1e6);
+        EXPECT_TRUE(job.Aborted());
+        EXPECT_EQ(job.params.ReadRefusal, rrTooLarge);
+    }
+}
+
 // Each layer is held by the bytes of its own channels, not by the document: a document opens with as many layers of
 // its size as its channels make, and a layer that its channel's bytes cannot make is refused before it is made.
 TEST(PSD, OpensEveryLayerThatItsChannelsMake) {

@@ -34,7 +34,7 @@ image_fuzzers='
 # fuzzer        pixels/byte max_len
 bmp             128         1048576
 camera_raw      8           1048576
-dicom           8           1048576
+dicom           512         131072
 gif             2731        131072
 gif_picture     2731        131072
 ico             8256        65536
@@ -46,7 +46,7 @@ packed_dib      128         1048576
 pcx             252         1048576
 picture_png     8256        65536
 png             8256        65536
-psd             512         524288
+psd             1032        131072
 pxm             8           1048576
 raw_pixels      8           1048576
 targa           128         1048576

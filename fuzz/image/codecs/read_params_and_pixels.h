@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 #include "image/codecs/common/read_target.h"
 #include "image/codecs/params/io_params.h"
@@ -82,7 +83,8 @@ inline int64_t Peak() { return peak - start; }
 
 /// Calls `read(stream, bitmap, params, progress, params_only)` for the parameters, and then for the pixels, at
 /// whatever size the file declares, and stops the fuzzer where either costs more than `ReadAllowance` grants the
-/// picture it opened, or its refusal.
+/// picture it opened, or its refusal. A `read` that opens more than the bitmap, as the layers of a document, returns
+/// the pixels of what else it opened.
 template <typename Read>
 int ReadParamsAndPixels(ByteSpan file, Read read) {
     TIOParamsVals params;
@@ -96,10 +98,15 @@ int ReadParamsAndPixels(ByteSpan file, Read read) {
         heap_count::Start(ReadAllowance::Bytes(ReadAllowance::MostPixels(file.size())));
 #endif
         const auto start = std::chrono::steady_clock::now();
-        read(stream, bitmap, params, progress, params_only);
+        int64_t more_pixels = 0;
+        if constexpr (std::is_void_v<decltype(read(stream, bitmap, params, progress, params_only))>)
+            read(stream, bitmap, params, progress, params_only);
+        else
+            more_pixels = read(stream, bitmap, params, progress, params_only);
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-        const bool opened = !params_only && !progress.Aborted() && !bitmap.HasNoImage();
-        const int64_t pixels = opened ? int64_t{bitmap.Width()} * bitmap.Height() : 0;
+        const bool opened = !params_only && !progress.Aborted();
+        const int64_t pixels =
+            opened ? (bitmap.HasNoImage() ? 0 : int64_t{bitmap.Width()} * bitmap.Height()) + more_pixels : 0;
         int64_t peak = 0;
 #ifdef REELPOST_FUZZ_COUNTS_HEAP
         peak = heap_count::Peak();

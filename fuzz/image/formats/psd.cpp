@@ -10,5 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    params.GetThumbnail = size % 3 == 0;
                                    ReadPSDStream(stream, &bitmap, params, progress,
                                                  {.ParamsOnly = only, .Layers = &layers, .LoadLayers = size % 2 == 0});
+                                   int64_t pixels = 0;
+                                   for (const TPSDLayer& layer : layers)
+                                       pixels += int64_t{layer.Bitmap.Width()} * layer.Bitmap.Height();
+                                   return pixels;
                                });
 }

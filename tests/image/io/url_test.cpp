@@ -415,7 +415,7 @@ TEST_F(Url, ImageConvertTakesUrls) {
         {server.At("http", "/huge.j2k"), "The picture is too large (100000 x 100000 pixels)"},
         {Files() + "/huge.j2k", "The picture is too large (100000 x 100000 pixels)"},
         {Files() + "/cut.j2k", "The file is damaged"},
-        {Files() + "/cut.psd", "The file is damaged"},
+        {Files() + "/cut.psd", "The file is too short for the picture it declares (6000 x 6000 pixels)"},
         {Files() + "/cut.pgm", "The file is too short for the picture it declares (2 x 2 pixels)"},
         {Files() + "/huge.pgm", "The picture is too large (13378 x 13378 pixels)"},
         {Files() + "/scans.jpg", "The picture has too many scans for its size (at most 256)"},

@@ -15,8 +15,6 @@ namespace {
 
 using namespace bmp;
 
-constexpr int64_t kMostRunLengthPixelsPerByte = 128;
-
 /// Widens the bits under a mask to a byte, repeating them below themselves as other readers do, so that full scale
 /// is 255. Bits beyond eight are dropped from the bottom.
 class Channel {
@@ -168,14 +166,32 @@ private:
     TProgressRecord& progress_;
 };
 
-bool Allocate(TRasterBitmap& bitmap, const Header& header, int64_t bytes_left, bool native) {
-    const int64_t most_pixels =
+/// Two bytes repeat a pixel 255 times at most. Codes that skip pixels, or end the bitmap early, could make any number
+/// from a few bytes; a picture is held to what full runs would make of its bytes all the same.
+constexpr int64_t kMostRunLengthPixelsPerByte = 128;
+
+/// The pixels of the rows that the runs make in full, unpacked into one row to see. A file whose runs end early
+/// holds less than it declares.
+int64_t PixelsOfRuns(TStream& stream, const Header& header) {
+    const PositionRestorer restorer(stream);
+    BMPRunLengthDecoder decoder(stream, header.DataLength, header.BitCount);
+    Bytes indexes(header.Width);
+    int64_t rows = 0;
+    while (rows < header.Height && !decoder.Ended() && decoder.ReadRow(indexes)) ++rows;
+    return decoder.Ended() ? int64_t{header.Width} * header.Height : rows * header.Width;
+}
+
+bool Allocate(TStream& stream, TRasterBitmap& bitmap, const Header& header, int64_t bytes_left, TIOParamsVals& params) {
+    const int64_t densest =
         header.IsRunLength() ? bytes_left * kMostRunLengthPixelsPerByte : bytes_left * 8 / header.BitCount;
-    const TRasterPixelFormat format = header.BitCount == 1 && IsBilevel(header.Palette) ? ra1g
-                                      : header.BitCount <= 8 && native                  ? ra8p
-                                                                                        : ra24RGB;
-    return IsPlausibleSize(header.Width, header.Height, most_pixels) &&
-           AllocateReadTarget(bitmap, header.Width, header.Height, format);
+    // The runs are unpacked only for a picture that their bytes could hold.
+    const bool runs = header.IsRunLength() && IsPlausibleSize(header.Width, header.Height, densest);
+    const int64_t most_pixels = runs ? PixelsOfRuns(stream, header) : densest;
+    const TRasterPixelFormat format = header.BitCount == 1 && IsBilevel(header.Palette)  ? ra1g
+                                      : header.BitCount <= 8 && params.NativePixelFormat ? ra8p
+                                                                                         : ra24RGB;
+    return AdmitReadSize(params, header.Width, header.Height, most_pixels) &&
+           AllocateReadTarget(bitmap, header.Width, header.Height, format, params);
 }
 
 }  // namespace
@@ -188,8 +204,7 @@ void ReadBMPStream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params
     if (!header) return progress.Abort();
     ReportHeader(*header, params);
     if (options.ParamsOnly || header->Width == 0 || header->Height == 0) return;
-    if (!header->IsSupported() || !Allocate(bitmap, *header, in.Remaining(), params.NativePixelFormat))
-        return progress.Abort();
+    if (!header->IsSupported() || !Allocate(in, bitmap, *header, in.Remaining(), params)) return progress.Abort();
     PixelReader(in, *header, bitmap, progress).Read(options.AlphaMask);
 }
 

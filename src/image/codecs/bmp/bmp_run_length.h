@@ -15,6 +15,8 @@ public:
     bool ReadRow(std::span<uint8_t> indexes);
     /// After the last row, takes the code that ends the bitmap if that is still to come.
     void Finish();
+    /// Whether the code that ends the bitmap came, after which every row is complete and empty.
+    bool Ended() const { return ended_; }
 
 private:
     bool Read(uint8_t* bytes, int64_t count);

@@ -64,12 +64,13 @@ void CopySettings(const TIOParamsVals& params, const TProgressRecord& progress, 
 }
 
 /// Loads the sensor data and turns it into the bitmap; false when the file cannot give it.
-bool Decode(TRawDecoderState& state, TRasterBitmap& bitmap, bool deep) {
+bool Decode(TRawDecoderState& state, TRasterBitmap& bitmap, TIOParamsVals& params) {
+    const bool deep = params.NativePixelFormat;
     state.half_size = state.half_size && state.cfa_pattern != 0;
     state.image_height = (state.height + state.half_size) >> state.half_size;
     state.image_width = (state.width + state.half_size) >> state.half_size;
     // Even the densest coding takes a bit for every sample.
-    if (!IsPlausibleSize(state.width, state.height, state.FileSize() * 8)) return false;
+    if (!AdmitReadSize(params, state.width, state.height, state.FileSize() * 8)) return false;
     state.image.assign(static_cast<size_t>(state.image_height) * state.image_width, {});
     try {
         state.loader(state);
@@ -120,8 +121,8 @@ void ReadCameraRAWStream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& 
     if (params_only) return;
 
     state.half_size = params.RAWHalfSize;
+    if (!Decode(state, bitmap, params)) return progress.Abort();
     const bool deep = params.NativePixelFormat;
-    if (!Decode(state, bitmap, deep)) return progress.Abort();
     params.BitsPerSample = deep ? 16 : 8;
     params.SamplesPerPixel = 3;
     // Matching runs on what was decoded, so a read of the parameters leaves the caller's image alone.

@@ -56,9 +56,10 @@ public:
 private:
     void Fail() { progress_.Abort(); }
 
-    bool Allocate(TRasterPixelFormat format) {
-        if (!IsPlausibleSize(image_.columns, image_.rows, in_.Size() * 8) ||
-            !AllocateReadTarget(target_, image_.columns, image_.rows, format)) {
+    /// `most_pixels` is what the frame's bytes can hold at the densest its coding allows.
+    bool Allocate(TRasterPixelFormat format, int64_t most_pixels) {
+        if (!AdmitReadSize(params_, image_.columns, image_.rows, most_pixels) ||
+            !AllocateReadTarget(target_, image_.columns, image_.rows, format, params_)) {
             Fail();
             return false;
         }
@@ -97,7 +98,7 @@ private:
         if (length != 0xFFFFFFFF && int64_t(length) < frame_bytes * (frame_ + 1)) return Fail();
         in_.Seek(frame_bytes * frame_, soCurrent);
         const TRasterPixelFormat format = samples == 3 ? ra24RGB : bits == 16 ? ra16g : ra8g;
-        if (!Allocate(format)) return;
+        if (!Allocate(format, in_.Remaining() / (samples * (bits / 8)))) return;
         const int shift = std::clamp(8 - image_.bits_stored, 0, 7);
         Bytes row(size_t(image_.columns) * samples * (bits / 8));
         bool whole = true;
@@ -222,7 +223,8 @@ private:
         if (samples == 1 && bits <= 8) format = ra8g;
         if (samples == 3 && bits <= 8) format = ra24RGB;
         if (format == raNone) return Fail();
-        if (!Allocate(format)) return;
+        // The shortest Huffman code takes a bit for each sample.
+        if (!Allocate(format, size * 8 / samples)) return;
         if (!DecodeLosslessJPEG(stream, target_, size)) return Fail();
         if (format == ra24RGB) ReorderChannels(target_, "RGB");
         MapGrey(true);
@@ -239,13 +241,19 @@ private:
         const uint32_t count = header.Read<uint32_t>();
         const int planes = wide ? 2 : samples;
         if (count < uint32_t(planes) || count > kMostSegments) return Fail();
-        if (!Allocate(samples == 3 ? ra24RGB : wide ? ra16g : ra8g)) return;
+        std::vector<ByteSpan> segments = Segments(frame, header, count);
+        segments.resize(planes);
+        // A segment holds one byte of every pixel, and PackBits repeats a byte 128 times at most for two.
+        constexpr int64_t kMostBytesPerByte = 64;
+        int64_t most_pixels = INT64_MAX;
+        for (ByteSpan segment : segments)
+            most_pixels = std::min<int64_t>(most_pixels, segment.size() * kMostBytesPerByte);
+        if (!Allocate(samples == 3 ? ra24RGB : wide ? ra16g : ra8g, most_pixels)) return;
         const size_t pixels = size_t(image_.columns) * image_.rows;
         bool whole = true;
         for (int plane = 0; plane < planes; ++plane) {
-            const uint32_t offset = header.Read<uint32_t>();
             Bytes bytes(pixels);
-            const bool complete = offset < frame.size() && MakePackBitsDecoder(frame.subspan(offset))->ReadRow(bytes);
+            const bool complete = !segments[plane].empty() && MakePackBitsDecoder(segments[plane])->ReadRow(bytes);
             whole = whole && complete;
             for (int y = 0; y < image_.rows; ++y) {
                 uint8_t* out = target_.RowPointer(y);
@@ -263,6 +271,20 @@ private:
         }
         if (!whole) Fail();
         MapGrey(true);
+    }
+
+    /// Each segment of the header's table runs to the next that starts after it, or to the end of the frame.
+    static std::vector<ByteSpan> Segments(ByteSpan frame, ByteReader& header, uint32_t count) {
+        std::vector<uint32_t> offsets(count);
+        for (uint32_t& offset : offsets) offset = header.Read<uint32_t>();
+        std::vector<ByteSpan> segments;
+        for (uint32_t offset : offsets) {
+            size_t end = frame.size();
+            for (uint32_t other : offsets)
+                if (other > offset) end = std::min<size_t>(end, other);
+            segments.push_back(offset < end ? frame.subspan(offset, end - offset) : ByteSpan());
+        }
+        return segments;
     }
 
     TStream& in_;

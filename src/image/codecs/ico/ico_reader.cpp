@@ -138,11 +138,12 @@ std::vector<TRGB> ReadPalette(TStream& in, int count) {
     return palette;
 }
 
-void Decode(TStream& in, const Image& image, TRasterBitmap& bitmap, TProgressRecord& progress,
+void Decode(TStream& in, const Image& image, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress,
             const ICOReadOptions& options) {
-    const int64_t most_pixels = in.Remaining() * 8 / image.bits;
-    if (!IsPlausibleSize(image.width, image.height, most_pixels) ||
-        !AllocateReadTarget(bitmap, image.width, image.height, image.bits == 1 ? ra1g : ra24RGB))
+    // Below 32 bits, the mask that follows the colours is needed too, at a bit for each pixel.
+    const int64_t most_pixels = in.Remaining() * 8 / (image.bits + (image.bits < 32 ? 1 : 0));
+    if (!AdmitReadSize(params, image.width, image.height, most_pixels) ||
+        !AllocateReadTarget(bitmap, image.width, image.height, image.bits == 1 ? ra1g : ra24RGB, params))
         return progress.Abort();
     TRasterMask* mask = nullptr;
     if (options.AlphaMask) {
@@ -263,7 +264,7 @@ void ReadIcon(TStream& in, int64_t start, TRasterBitmap& bitmap, TIOParamsVals& 
     ReportHeader(image, *header, params);
     if (options.ParamsOnly) return;
     if (!IsDecodable(image, *header)) return progress.Abort();
-    Decode(in, image, bitmap, progress, options);
+    Decode(in, image, bitmap, params, progress, options);
     DropOpaqueMask(options);
 }
 
@@ -275,13 +276,15 @@ void ReadCursor(TStream& in, int64_t start, TRasterBitmap& bitmap, TIOParamsVals
     if (index < 0 || index >= int(entries->size())) return;
     const Entry& entry = (*entries)[index];
     in.SetPosition(start + entry.DataOffset);
+    params.CURHotSpotX = entry.Planes;
+    params.CURHotSpotY = entry.BitCount;
+    // Cursors hold PNG files as icons do.
+    if (StartsWithPNG(in)) return ReadPNGImage(in, bitmap, params, progress, options);
     const std::optional<DibHeader> header = ReadDibHeader(in);
     if (!header) return progress.Abort();
     Image image;
     image.width = entry.Width != 0 ? entry.Width : header->Width;
     image.height = entry.Height != 0 ? entry.Height : header->Height / 2;
-    params.CURHotSpotX = entry.Planes;
-    params.CURHotSpotY = entry.BitCount;
     image.bits = header->BitCount != 0 ? header->BitCount : entry.ColorCount != 0 ? CeilLog2(entry.ColorCount) : 0;
     if (image.bits <= 0) return progress.Abort();
     // Cursors of 24 and 32 bits are read as icons of those depths are.
@@ -294,7 +297,7 @@ void ReadCursor(TStream& in, int64_t start, TRasterBitmap& bitmap, TIOParamsVals
     ReportHeader(image, *header, params);
     if (options.ParamsOnly) return;
     if (!IsDecodable(image, *header)) return progress.Abort();
-    Decode(in, image, bitmap, progress, options);
+    Decode(in, image, bitmap, params, progress, options);
 }
 
 bool IsIconStream(TStream& stream, IconType type) {

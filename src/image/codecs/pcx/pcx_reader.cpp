@@ -11,8 +11,15 @@ namespace {
 
 using namespace pcx;
 
-/// What two bytes of runs give at most, in bits.
-constexpr int64_t kMostBitsPerByte = 63 * 8 / 2;
+/// What two bytes of a run give at most, in bytes of lines.
+constexpr int64_t kLongestRun = 63;
+
+/// The most pixels that `length` bytes of lines can make: a whole stored row is every plane's line, padding and all.
+int64_t MostPixels(int64_t length, const Header& header) {
+    const int64_t row_bytes = std::max<int64_t>(1, int64_t{header.BytesPerLine} * header.Planes);
+    const int64_t line_bytes = header.RunLength ? length * kLongestRun / 2 : length;
+    return line_bytes / row_bytes * header.Width;
+}
 
 void ReportHeader(const Header& header, std::span<const TRGB> trailing_palette, TIOParamsVals& params) {
     params.Width = header.Width;
@@ -190,8 +197,8 @@ int64_t ReadImage(TStream& stream, int64_t length, TRasterBitmap& bitmap, TIOPar
 
     const TRasterPixelFormat format = header->BitsPerPixel == 1 && header->Planes == 1 ? ra1g : ra24RGB;
     if (!header->IsSupported() || (header->HasTrailingPalette() && trailing.colors.empty()) ||
-        !IsPlausibleSize(header->Width, header->Height, pixels_length * kMostBitsPerByte) ||
-        !AllocateReadTarget(bitmap, header->Width, header->Height, format)) {
+        !AdmitReadSize(params, header->Width, header->Height, MostPixels(pixels_length, *header)) ||
+        !AllocateReadTarget(bitmap, header->Width, header->Height, format, params)) {
         progress.Abort();
         return length;
     }

@@ -1,7 +1,5 @@
 #include "image/codecs/psd/psd_channels.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 
 #include "image/codecs/tiff/pack_bits.h"
@@ -9,6 +7,11 @@
 #include "platform/base/byte_reader.h"
 
 namespace reelpost::image::psd {
+namespace {
+
+constexpr uint64_t kSkipBlockBytes = 1 << 20;
+
+}  // namespace
 
 uint64_t MostUnpackedBytes(int64_t packed, int compression) {
     const uint64_t bytes = std::max<int64_t>(packed, 0);
@@ -34,16 +37,37 @@ ChannelRows::ChannelRows(TStream& in, const Header& header, int width, int rows,
         counts_.resize(rows);
         for (uint16_t& count : counts_) count = counts.Read<uint16_t>();
     } else if (compression == ccZip || compression == ccZipPredicted) {
-        const Bytes packed = in.ReadBytes(std::clamp<int64_t>(data_length, 0, in.Remaining()));
-        const uint64_t size = uint64_t(row_.size()) * rows;
-        if (size > MostUnpackedBytes(packed.size())) {
+        deflated_ = in.ReadBytes(std::clamp<int64_t>(data_length, 0, in.Remaining()));
+        if (uint64_t(row_.size()) * rows > MostUnpackedBytes(deflated_.size())) {
             complete_ = false;
             return;
         }
-        inflated_.resize(size);
-        uLongf length = size;
-        complete_ = uncompress(inflated_.data(), &length, packed.data(), packed.size()) == Z_OK && length == size;
+        inflater_ = std::make_unique<z_stream>();
+        inflater_->next_in = deflated_.data();
+        inflater_->avail_in = uInt(deflated_.size());
+        if (inflateInit(inflater_.get()) != Z_OK) {
+            inflater_.reset();
+            complete_ = false;
+        }
     }
+}
+
+ChannelRows::~ChannelRows() {
+    if (inflater_) inflateEnd(inflater_.get());
+}
+
+bool ChannelRows::InflateRow() {
+    if (!complete_ || !inflater_) return false;
+    inflater_->next_out = row_.data();
+    inflater_->avail_out = uInt(row_.size());
+    while (inflater_->avail_out > 0) {
+        const int result = inflate(inflater_.get(), Z_NO_FLUSH);
+        if (result == Z_OK) continue;
+        // The stream ends with the last row, or else it holds fewer rows than the channel has.
+        if (result != Z_STREAM_END || inflater_->avail_out > 0) complete_ = false;
+        break;
+    }
+    return complete_;
 }
 
 bool ChannelRows::Next(std::span<uint8_t>& row) {
@@ -60,8 +84,7 @@ bool ChannelRows::Next(std::span<uint8_t>& row) {
         }
         case ccZip:
         case ccZipPredicted: {
-            if (!complete_ || (index + 1) * row_.size() > inflated_.size()) return false;
-            std::copy_n(inflated_.begin() + index * row_.size(), row_.size(), row_.begin());
+            if (!InflateRow()) return false;
             if (compression_ == ccZipPredicted) Unpredict();
             return true;
         }
@@ -94,6 +117,19 @@ bool ChannelRows::Skip(int count) {
         const bool whole = bytes <= in_.Remaining();
         in_.Seek(std::min(bytes, in_.Remaining()), soCurrent);
         return whole;
+    }
+    if (!complete_ || !inflater_) return false;
+    // Rows that are passed over are inflated a block at a time, which takes a fraction of the time of row by row.
+    Bytes block(std::min<uint64_t>(uint64_t(row_.size()) * std::max(count, 0), kSkipBlockBytes));
+    for (uint64_t left = uint64_t(row_.size()) * std::max(count, 0); left > 0;) {
+        inflater_->next_out = block.data();
+        inflater_->avail_out = uInt(std::min<uint64_t>(left, block.size()));
+        const uInt asked = inflater_->avail_out;
+        const int result = inflate(inflater_.get(), Z_NO_FLUSH);
+        left -= asked - inflater_->avail_out;
+        if (result == Z_OK) continue;
+        if (result != Z_STREAM_END || left > 0) complete_ = false;
+        break;
     }
     next_ += count;
     return complete_;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <zlib.h>
+
+#include <memory>
+
 #include "image/codecs/psd/psd_layout.h"
 
 namespace reelpost::image::psd {
@@ -11,8 +15,10 @@ uint64_t MostUnpackedBytes(int64_t packed, int compression = ccZip);
 /// The stored rows of one or more channels of the same size, in file order.
 class ChannelRows {
 public:
-    /// Reads the row byte counts of run-length data, or inflates zip data of `data_length` bytes.
+    /// Reads the row byte counts of run-length data, or the `data_length` bytes of zip data, which are inflated a row
+    /// at a time as the rows are asked for.
     ChannelRows(TStream& in, const Header& header, int width, int rows, int compression, int64_t data_length = 0);
+    ~ChannelRows();
 
     /// The next row, unpacked; false when the file holds less, which leaves the rest of the row zero.
     bool Next(std::span<uint8_t>& row);
@@ -22,6 +28,7 @@ public:
 
 private:
     void Unpredict();
+    bool InflateRow();
 
     TStream& in_;
     const Header& header_;
@@ -29,7 +36,8 @@ private:
     Bytes row_, packed_;
     std::vector<uint16_t> counts_;
     size_t next_ = 0;
-    Bytes inflated_;
+    Bytes deflated_;
+    std::unique_ptr<z_stream> inflater_;
     bool complete_ = true;
 };
 

@@ -9,7 +9,9 @@ namespace reelpost::image::psd {
 namespace {
 
 constexpr std::string_view kSignature = "8BPS";
-constexpr uint16_t kVersion = 1;
+constexpr uint16_t kLargeDocumentVersion = 2;
+/// Of the large document format, and of 32-bit channels.
+constexpr int kMostLargeDocumentChannels = 56, kFloatDepth = 32;
 constexpr size_t kReservedBytes = 6;
 
 }  // namespace
@@ -33,24 +35,33 @@ std::optional<Header> ReadHeader(TStream& stream) {
     uint8_t bytes[kHeaderSize];
     if (stream.Read(bytes, kHeaderSize) != kHeaderSize) return std::nullopt;
     ByteReader in({bytes, kHeaderSize}, std::endian::big);
-    if (in.ReadText(4) != kSignature || in.Read<uint16_t>() != kVersion) return std::nullopt;
-    in.Skip(kReservedBytes);
+    if (in.ReadText(4) != kSignature) return std::nullopt;
     Header header;
+    header.version = in.Read<uint16_t>();
+    in.Skip(kReservedBytes);
     header.channels = in.Read<uint16_t>();
     header.height = int(std::min<uint32_t>(in.Read<uint32_t>(), INT32_MAX));
     header.width = int(std::min<uint32_t>(in.Read<uint32_t>(), INT32_MAX));
     header.depth = in.Read<uint16_t>();
     header.mode = in.Read<uint16_t>();
-    if (header.channels == 0 || header.channels > kMostChannels || header.depth == 0 || header.depth > 16 ||
-        header.mode >= 10)
+    const bool large = header.version == kLargeDocumentVersion;
+    if ((header.version != kVersion && !large) || header.channels == 0 ||
+        header.channels > (large ? kMostLargeDocumentChannels : kMostChannels) || header.depth == 0 ||
+        (header.depth > 16 && header.depth != kFloatDepth) || header.mode >= 10)
         return std::nullopt;
     return header;
+}
+
+std::optional<std::string> UnreadPart(const Header& header) {
+    if (header.version == kLargeDocumentVersion) return "Photoshop large document (version 2)";
+    if (header.depth == kFloatDepth) return "Photoshop document of 32 bits per channel";
+    return std::nullopt;
 }
 
 Bytes HeaderBytes(const Header& header) {
     ByteWriter out(std::endian::big);
     out.WriteText(kSignature);
-    out.Write<uint16_t>(kVersion);
+    out.Write<uint16_t>(header.version);
     out.WriteZeros(kReservedBytes);
     out.Write<uint16_t>(header.channels);
     out.Write<uint32_t>(header.height);

@@ -9,6 +9,8 @@ namespace reelpost::image::psd {
 
 constexpr size_t kHeaderSize = 26;
 constexpr int kMostChannels = 24;
+/// The version that is read and written; the large document format is version 2.
+constexpr uint16_t kVersion = 1;
 constexpr size_t kPaletteSize = 768;
 
 enum ColorMode : uint16_t {
@@ -41,6 +43,7 @@ struct Header {
     int height = 0, width = 0;
     int depth = 0;
     int mode = 0;
+    int version = kVersion;
 
     /// Bytes of one stored row of a channel `width` pixels wide.
     size_t RowBytes(int64_t row_width) const { return (row_width * depth + 7) / 8; }
@@ -60,8 +63,10 @@ struct Layout {
 
 Layout LayoutOf(int mode, int depth);
 
-/// The 26 bytes at the stream's position, when they pass the checks.
+/// The 26 bytes at the stream's position, when they pass the checks. They may be of a document that is not read.
 std::optional<Header> ReadHeader(TStream& stream);
+/// What of a document is not read, for the user: its version or its depth. Nothing for a document that is read.
+std::optional<std::string> UnreadPart(const Header& header);
 Bytes HeaderBytes(const Header& header);
 
 }  // namespace reelpost::image::psd

@@ -133,6 +133,13 @@ private:
         }
     }
 
+    /// A thumbnail larger than the document, and than thumbnails are, is none: it would cost far more than the
+    /// document.
+    bool IsThumbnailSize(int64_t width, int64_t height) const {
+        constexpr int64_t kLargestThumbnail = 256 * 256;
+        return width * height <= std::max(int64_t(header_.width) * header_.height, kLargestThumbnail);
+    }
+
     void ReadThumbnail(ByteSpan data) {
         if (data.size() <= kThumbnailHeaderSize) return;
         TRasterMemStream jpeg(data.subspan(kThumbnailHeaderSize));
@@ -140,7 +147,10 @@ private:
         TProgressRecord progress;
         TRasterBitmap& thumbnail = params_.EXIFThumbnail ? *params_.EXIFThumbnail : params_.EXIFThumbnail.emplace();
         try {
-            ReadJpegStream(jpeg, thumbnail, params, progress);
+            ReadJpegStream(jpeg, thumbnail, params, progress, {.ParamsOnly = true});
+            if (!IsThumbnailSize(params.Width, params.Height)) progress.Abort();
+            jpeg.SetPosition(0);
+            if (!progress.Aborted()) ReadJpegStream(jpeg, thumbnail, params, progress);
         } catch (const Exception&) {
             progress.Abort();
         }
@@ -173,7 +183,7 @@ private:
         std::vector<LayerRecord> records(count);
         for (LayerRecord& record : records) ReadRecord(record, end);
         for (int i = 0; i < count && !progress_.Aborted(); ++i) {
-            for (const Channel& channel : records[i].channels) ReadLayerChannel(records[i], channel, end);
+            ReadLayerChannels(records[i], end);
             progress_.Report(Trunc(double(i) / count * 100));
         }
         for (LayerRecord& record : records) KeepLayer(record);
@@ -203,8 +213,6 @@ private:
         in.Skip(1);
         const Bytes extra = fixed(in.Read<uint32_t>());
         ReadExtraData(ByteReader(extra, std::endian::big), record);
-        layer.PosX = record.bounds.Left;
-        layer.PosY = record.bounds.Top;
     }
 
     static void ReadExtraData(ByteReader in, LayerRecord& record) {
@@ -214,23 +222,66 @@ private:
         record.layer.Name.assign(in.ReadText(in.Read<uint8_t>()));
     }
 
-    /// Each channel starts where the lengths of those before it say, whatever was read of them.
+    /// Each channel starts where the lengths of those before it say, whatever was read of them. Of channels that
+    /// repeat an id, the last is the one that shows, so only that one is read.
+    void ReadLayerChannels(LayerRecord& record, int64_t end) {
+        std::map<int16_t, size_t> last_of_id;
+        for (size_t i = 0; i < record.channels.size(); ++i) last_of_id[record.channels[i].id] = i;
+        for (size_t i = 0; i < record.channels.size(); ++i) {
+            const Channel& channel = record.channels[i];
+            const int64_t start = in_.Position();
+            if (last_of_id[channel.id] == i) ReadLayerChannel(record, channel, end);
+            in_.SetPosition(std::min(start + channel.length, end));
+        }
+    }
+
     void ReadLayerChannel(LayerRecord& record, const Channel& channel, int64_t end) {
         const int64_t start = in_.Position();
         if (channel.length > end - start) missing_ = true;
         const bool is_mask = channel.id == kMaskChannel;
         const TRect& bounds = is_mask ? record.mask_bounds : record.bounds;
-        TRasterBitmap& target = is_mask ? Mask(record).Bitmap : record.layer.Bitmap;
+        TPSDLayer& layer = is_mask ? Mask(record) : record.layer;
         const Layout layout = is_mask ? Layout{ra8g, 1, false} : layout_;
         const bool placed = is_mask ? true : layout.IsColor(channel.id) || layout.IsAlpha(channel.id);
         // A length that runs past the section says nothing of what the file holds.
         const int64_t stored = std::min(channel.length, end - start);
-        if (channel.length >= 2 && stored >= 2 && placed) {
-            const int compression = in_.ReadValue<uint16_t>(std::endian::big);
-            if (HoldsRows(stored - 2, compression, bounds) && Prepare(target, bounds, layout.format, stored))
-                ReadChannelRows(target, channel, layout, compression, channel.length - 2);
-        }
-        in_.SetPosition(std::min(start + channel.length, end));
+        if (channel.length < 2 || stored < 2 || !placed) return;
+        const int compression = in_.ReadValue<uint16_t>(std::endian::big);
+        const TRect kept = KeptPart(bounds, layout.format);
+        if (HoldsRows(stored - 2, compression, bounds) && AdmitPassedOver(compression, bounds, kept) &&
+            Prepare(layer, kept, layout.format))
+            ReadChannelRows(layer.Bitmap, channel, layout, compression, channel.length - 2, bounds, kept);
+    }
+
+    /// The bytes that a layer's image of `width` by `height` takes in the colours it ends in, with room for an alpha
+    /// channel.
+    int64_t LayerBytes(int64_t width, int64_t height, TRasterPixelFormat format) const {
+        const bool to_colors = !params_.NativePixelFormat && format != ra1g;
+        const int bits = std::max(BitCountOf(format), to_colors ? BitCountOf(ra24RGB) : 0);
+        return (width * bits + 7) / 8 * height + width * height;
+    }
+
+    /// A layer is kept whole, also where it reaches past the document, so that it can be moved back into view and
+    /// saved as it was; one that costs more than a picture of the document's size may is cut to what the document
+    /// shows.
+    TRect KeptPart(const TRect& bounds, TRasterPixelFormat format) const {
+        const int64_t width = RectWidth(bounds), height = RectHeight(bounds);
+        const int64_t canvas = std::min(int64_t{header_.width} * header_.height, kMostReadPixels);
+        const int64_t most_bytes = (int64_t{64} << 20) + 20 * canvas;
+        if (width <= 0 || height <= 0 ||
+            (IsPlausibleSize(width, height, kMostReadPixels) && LayerBytes(width, height, format) <= most_bytes))
+            return bounds;
+        return OnCanvas(bounds);
+    }
+
+    /// The part of a rectangle that the document shows.
+    TRect OnCanvas(const TRect& bounds) const {
+        TRect shown;
+        shown.Left = std::clamp(bounds.Left, 0, header_.width);
+        shown.Top = std::clamp(bounds.Top, 0, header_.height);
+        shown.Right = std::clamp(bounds.Right, shown.Left, header_.width);
+        shown.Bottom = std::clamp(bounds.Bottom, shown.Top, header_.height);
+        return shown;
     }
 
     /// Whether `stored` bytes of a channel's rows could hold those of its rectangle under `compression`. A rectangle
@@ -246,21 +297,23 @@ private:
     TPSDLayer& Mask(LayerRecord& record) {
         if (!mask_of_.contains(&record)) {
             TPSDLayer& mask = *mask_of_.emplace(&record, std::make_unique<TPSDLayer>()).first->second;
-            mask.PosX = record.mask_bounds.Left;
-            mask.PosY = record.mask_bounds.Top;
             mask.IsMask = true;
             mask.Visible = false;
         }
         return *mask_of_[&record];
     }
 
-    /// Allocates the channels' image on its first channel.
-    bool Prepare(TRasterBitmap& target, const TRect& bounds, TRasterPixelFormat format, int64_t bytes_left) {
-        const int64_t width = RectWidth(bounds), height = RectHeight(bounds);
-        if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) return false;
+    /// Allocates the channels' image on its first channel, and places the layer where the image lies. Each layer is
+    /// held by the bytes of its own channels, which were found to make its rows: the layers of a document cost what
+    /// their pixels do, however many there are.
+    bool Prepare(TPSDLayer& layer, const TRect& kept, TRasterPixelFormat format) {
+        TRasterBitmap& target = layer.Bitmap;
+        const int64_t width = RectWidth(kept), height = RectHeight(kept);
+        if (width <= 0 || height <= 0) return false;
+        layer.PosX = kept.Left;
+        layer.PosY = kept.Top;
         if (target.Width() == width && target.Height() == height && target.PixelFormat() == format) return true;
-        if (!IsPlausibleSize(width, height, bytes_left * kMostPixelsPerByte) ||
-            !AllocateReadTarget(target, int(width), int(height), format)) {
+        if (!AllocateReadTarget(target, int(width), int(height), format, params_)) {
             missing_ = true;
             return false;
         }
@@ -268,18 +321,51 @@ private:
         return true;
     }
 
+    /// Unpacks the rows of `bounds` down to the last that is kept, and keeps the part of each that is.
     void ReadChannelRows(TRasterBitmap& target, const Channel& channel, const Layout& layout, int compression,
-                         int64_t data_length) {
-        ChannelRows rows(in_, header_, target.Width(), target.Height(), compression, data_length);
+                         int64_t data_length, const TRect& bounds, const TRect& shown) {
+        ChannelRows rows(in_, header_, int(RectWidth(bounds)), int(RectHeight(bounds)), compression, data_length);
         if (!rows.IsKnownCompression()) {
             missing_ = true;
             return;
         }
+
+        if (!rows.Skip(shown.Top - bounds.Top)) missing_ = true;
+        const size_t bits_before = size_t(shown.Left - bounds.Left) * header_.depth;
+        Bytes part;
         std::span<uint8_t> row;
         for (int y = 0; y < target.Height(); ++y) {
             if (!rows.Next(row)) missing_ = true;
-            SpreadRow(row, channel.id == kMaskChannel ? 0 : channel.id, y, layout, header_, target, transparent_index_);
+            SpreadRow(ShownPart(row, bits_before, part), channel.id == kMaskChannel ? 0 : channel.id, y, layout,
+                      header_, target, transparent_index_);
         }
+    }
+
+    /// Zip rows cannot be passed over without inflating them: the parts of layers that are not kept may together take
+    /// the time of a picture of the document's size, and of what the file could hold in earnest.
+    bool AdmitPassedOver(int compression, const TRect& bounds, const TRect& kept) {
+        if (compression != ccZip && compression != ccZipPredicted) return true;
+        const int64_t row_bytes = int64_t(header_.RowBytes(RectWidth(bounds)));
+        const int64_t passed = row_bytes * (kept.Top - bounds.Top) +
+                               (row_bytes - int64_t(header_.RowBytes(RectWidth(kept)))) * RectHeight(kept);
+        if (passed > passed_over_left_) {
+            params_.ReadRefusal = rrTooLarge;
+            missing_ = true;
+            return false;
+        }
+        passed_over_left_ -= passed;
+        return true;
+    }
+
+    /// The row from its `bits_before`-th bit on, shifted into `part` where that falls inside a byte.
+    static ByteSpan ShownPart(std::span<uint8_t> row, size_t bits_before, Bytes& part) {
+        const size_t skipped = std::min(bits_before / 8, row.size());
+        const int shift = int(bits_before % 8);
+        if (shift == 0) return ByteSpan(row).subspan(skipped);
+        part.assign(row.begin() + skipped, row.end());
+        for (size_t i = 0; i < part.size(); ++i)
+            part[i] = uint8_t(part[i] << shift | (i + 1 < part.size() ? part[i + 1] >> (8 - shift) : 0));
+        return part;
     }
 
     void KeepLayer(LayerRecord& record) {
@@ -309,18 +395,12 @@ private:
             return;
         }
         const int64_t most_pixels = in_.Remaining() * kMostPixelsPerByte / std::max(1, header_.channels);
-        const bool ordinary = IsPlausibleSize(header_.width, header_.height, 0);
-        // Beyond the ordinary size, rows that the bytes left cannot hold are not worth their memory: the file lacks
-        // them.
+        // Rows that the bytes left cannot hold are not worth their memory: the file lacks them.
         const uint64_t stored_rows = std::max<uint64_t>(1, uint64_t(header_.channels) * header_.height);
-        if (!ordinary && IsPlausibleSize(header_.width, header_.height, most_pixels) &&
-            header_.RowBytes(header_.width) > MostUnpackedBytes(in_.Remaining(), compression) / stored_rows) {
-            missing_ = true;
-            return;
-        }
-        if (!IsPlausibleSize(header_.width, header_.height, most_pixels) ||
-            !AllocateReadTarget(*bitmap_, header_.width, header_.height, layout_.format)) {
-            params_.ReadRefusal = rrTooLarge;
+        const bool rows_held =
+            header_.RowBytes(header_.width) <= MostUnpackedBytes(in_.Remaining(), compression) / stored_rows;
+        if (!AdmitReadSize(params_, header_.width, header_.height, rows_held ? most_pixels : 0) ||
+            !AllocateReadTarget(*bitmap_, header_.width, header_.height, layout_.format, params_)) {
             missing_ = true;
             return;
         }
@@ -374,6 +454,9 @@ private:
     bool load_layers_;
     bool thumbnail_taken_ = false;
     bool missing_ = false;
+    /// The bytes of zip rows that may still be inflated only to be passed over.
+    int64_t passed_over_left_ =
+        (int64_t{64} << 20) + 32 * std::min(int64_t{header_.width} * header_.height, kMostReadPixels) + 64 * in_.Size();
     std::map<const LayerRecord*, std::unique_ptr<TPSDLayer>> mask_of_;
 };
 
@@ -385,6 +468,11 @@ void ReadPSDStream(TStream& stream, TRasterBitmap* bitmap, TIOParamsVals& params
     ReadAhead in(stream);
     const std::optional<Header> header = ReadHeader(in);
     if (!header) {
+        progress.Abort();
+        return;
+    }
+    if (const std::optional<std::string> unread = UnreadPart(*header)) {
+        RefuseUnsupported(params, *unread);
         progress.Abort();
         return;
     }

@@ -12,8 +12,8 @@ namespace {
 
 using namespace targa;
 
-/// What a run-length packet gives at most, in pixels for each byte.
-constexpr int64_t kMostPixelsPerByte = 128;
+/// What a run-length packet gives at most: 128 pixels from its header and one stored pixel.
+constexpr int64_t kLongestPacket = 128;
 
 struct ColorMap {
     std::array<TRGB, 256> colors;
@@ -284,10 +284,10 @@ void ReadTGAStream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& params
     if (options.ParamsOnly) return;
     // Our writer codes neither of these in runs, nor does anyone else.
     if (header->IsRunLength() && header->Depth < 8) return progress.Abort();
-    const int64_t most_pixels =
-        header->IsRunLength() ? in.Remaining() * kMostPixelsPerByte : in.Remaining() * 8 / header->Depth;
-    if (!IsPlausibleSize(header->Width, header->Height, most_pixels) ||
-        !AllocateReadTarget(bitmap, header->Width, header->Height, header->Depth == 1 ? ra1g : ra24RGB))
+    const int64_t most_pixels = header->IsRunLength() ? in.Remaining() * kLongestPacket / (1 + header->Depth / 8)
+                                                      : in.Remaining() * 8 / header->Depth;
+    if (!AdmitReadSize(params, header->Width, header->Height, most_pixels) ||
+        !AllocateReadTarget(bitmap, header->Width, header->Height, header->Depth == 1 ? ra1g : ra24RGB, params))
         return progress.Abort();
 
     TRasterMask* mask = nullptr;

@@ -142,6 +142,52 @@ TEST(Bmp, KeepsPaletteColorsAndFullScaleOfChannels) {
     }
 }
 
+/// A file of eight-bit runs, red and blue, of `size`, top row last; `runs` in hexadecimal.
+Bytes RunLengthFile(TSize size, std::string_view runs) {
+    const Bytes codes = HexToBytes(runs);
+    ByteWriter out;
+    out.WriteText("BM");
+    for (uint32_t field : {uint32_t(14 + 40 + 8 + codes.size()), 0u, 14u + 40 + 8}) out.Write<uint32_t>(field);
+    for (int field : {40, size.Width, size.Height, 1 | 8 << 16, 1, int(codes.size()), 2835, 2835, 2, 0})
+        out.Write<int32_t>(field);
+    out.WriteBytes(HexToBytes("0000FF00 FF000000"));
+    out.WriteBytes(codes);
+    return out.Take();
+}
+
+// The runs of a picture are held to the rows that they make: a code that ends the bitmap early makes all of them; a
+// picture of which they make only some, or which is too large, is refused before it is made.
+TEST(Bmp, RunsAreHeldToTheRowsTheyMake) {
+    std::string twelve_rows;
+    for (int i = 0; i < 12; ++i) twelve_rows += "0401 0201 0000";
+    const Bytes ended = RunLengthFile({16, 16}, twelve_rows + "0001");
+    Job whole{TMemoryStream(Bytes(ended))};
+    ReadBMPStream(whole.stream, whole.bitmap, whole.params, whole.progress);
+    EXPECT_FALSE(whole.Aborted());
+    // FFmpeg reads it so; ImageMagick too, with a warning.
+    EXPECT_EQ(whole.Result(), ReadByFFmpeg(ended));
+
+    std::string dense_row;
+    for (int i = 0; i < 78; ++i) dense_row += "FF01";
+    dense_row += "5001 0000";
+    std::string dense;
+    for (int i = 0; i < 20000; ++i) dense += dense_row;
+    std::string ten_rows;
+    for (int i = 0; i < 10; ++i) ten_rows += "0000";
+    const std::pair<const char*, Bytes> refused[] = {
+        {"ten rows of 5792", RunLengthFile({5792, 5792}, ten_rows)},
+        {"20000 pixels square", RunLengthFile({20000, 20000}, dense + "0001")},
+    };
+    for (const auto& [name, file] : refused) {
+        SCOPED_TRACE(name);
+        Job job{TMemoryStream(Bytes(file))};
+        test::ExpectCostWithin(CostOf([&] { ReadBMPStream(job.stream, job.bitmap, job.params, job.progress); }),
+                               100 << 20, 1 + 0.3 * file.size() / 1e6);
+        EXPECT_TRUE(job.Aborted());
+        EXPECT_TRUE(job.bitmap.HasNoImage());
+    }
+}
+
 TEST(Bmp, RefusesMismatchedCompressionAndRunsThatEndEarly) {
     for (auto [bits, compression] : {std::pair{4, 1}, {8, 2}, {24, 4}, {8, 1}}) {
         Job job{Dib(40, {1, 2}, bits, compression, 1, "00000000 0100 0000")};

@@ -4,6 +4,7 @@
 #include "image/io/detection.h"
 #include "platform/base/memory_stream.h"
 #include "raw_files.h"
+#include "support/peak_memory.h"
 
 namespace reelpost::image::test {
 namespace {
@@ -86,6 +87,24 @@ TEST(CameraRawRobustness, AFileThatClaimsMoreRowsThanItHoldsStopsWhereItsDataEnd
         EXPECT_FALSE(read.Read(file));
         // Reading every claimed row would report up to half of the decode; the rows may also be refused unread.
         EXPECT_LE(highest, 0);
+    }
+}
+
+TEST(CameraRawRobustness, ASensorThatTheFileCannotHoldIsRefusedBeforeItIsMade) {
+    // Of each maker's layout, a sensor of 5792 pixels square without its data.
+    const std::string files[] = {
+        SensorTiff("NIKON CORPORATION", "NIKON D1", 5792, 5792, 1, ""),
+        SensorTiff("NIKON CORPORATION", "NIKON D1", 5792, 5792, 34713, ""),
+        KodakTiff(5792, 5792, 1, "", false),
+    };
+    for (const std::string& file : files) {
+        // exiftool sees the directory that declares the sensor.
+        EXPECT_THAT(Exiftool(file, {"SubIFD:ImageWidth"}), testing::HasSubstr("5792"));
+        RawRead read;
+        bool read_it = true;
+        reelpost::test::ExpectCostWithin(reelpost::test::CostOf([&] { read_it = read.Read(file); }), 100 << 20, 1);
+        EXPECT_FALSE(read_it);
+        EXPECT_TRUE(read.bitmap.HasNoImage());
     }
 }
 

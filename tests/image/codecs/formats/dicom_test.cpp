@@ -44,10 +44,10 @@ public:
         return Add(group, element, "US", bytes.Data());
     }
 
-    /// A part-10 file: the preamble, "DICM" and the file meta group, which names explicit little-endian data.
-    Bytes File() const {
+    /// A part-10 file: the preamble, "DICM" and the file meta group, which names the transfer syntax.
+    Bytes File(std::string_view syntax = "1.2.840.10008.1.2.1") const {
         DataSet meta;
-        meta.Text(0x0002, 0x0010, "UI", "1.2.840.10008.1.2.1");
+        meta.Text(0x0002, 0x0010, "UI", std::string(syntax));
         return Joined({Bytes(128), AsBytes(std::string_view("DICM")), meta.out_.Data(), out_.Data()});
     }
 
@@ -65,6 +65,8 @@ struct Image {
     std::string window_center, window_width, intercept = "0", slope = "1";
     /// Little-endian samples, frame after frame.
     Bytes pixels;
+    /// Else a run-length frame, in one item.
+    std::optional<Bytes> run_length;
 };
 
 Bytes DicomFile(const Image& image, const std::function<void(DataSet&)>& before_pixels = {}) {
@@ -90,8 +92,16 @@ Bytes DicomFile(const Image& image, const std::function<void(DataSet&)>& before_
     set.Text(0x0028, 0x1052, "DS", image.intercept);
     set.Text(0x0028, 0x1053, "DS", image.slope);
     if (before_pixels) before_pixels(set);
-    set.Add(0x7FE0, 0x0010, image.bits == 16 ? "OW" : "OB", image.pixels);
-    return set.File();
+    if (!image.run_length) {
+        set.Add(0x7FE0, 0x0010, image.bits == 16 ? "OW" : "OB", image.pixels);
+        return set.File();
+    }
+    // Undefined length, an empty table of offsets, the frame's item and the end of the sequence.
+    ByteWriter item;
+    item.Write<uint32_t>(image.run_length->size());
+    set.Raw("E07F1000 4F420000 FFFFFFFF FEFF00E0 00000000 FEFF00E0" + BytesToHex(item.Data()));
+    set.Raw(BytesToHex(*image.run_length) + "FEFFDDE0 00000000");
+    return set.File("1.2.840.10008.1.2.5");
 }
 
 /// Samples that use the whole range of `bits`, with runs and noise.
@@ -351,6 +361,39 @@ TEST(DICOM, RefusesWhatItCannotDecode) {
         EXPECT_TRUE(job.Aborted());
     }
     EXPECT_TRUE(IsDICOMStream(*std::make_unique<TMemoryStream>(Copy(plain))));
+}
+
+// A frame whose bytes cannot hold it is refused before its image is made: run-length segments that share one run,
+// and samples that a pixel element only claims.
+TEST(DICOM, RefusesAFrameItsBytesCannotHoldBeforeMakingIt) {
+    const Image colour{.width = 5792, .height = 5792, .samples = 3, .bits = 8, .photometric = "RGB"};
+    Image shared = colour;
+    // Three segments at the same offset, of a run of 128 zeros.
+    shared.run_length = HexToBytes("03000000 40000000 40000000 40000000" + std::string(2 * 48, '0') + "8100");
+    Image claimed = colour;
+    claimed.pixels = Bytes(10);
+    Bytes claimed_file = DicomFile(claimed);
+    Store<uint32_t>(&claimed_file[claimed_file.size() - 14], 5792 * 5792 * 3);
+    const test::TempFolder folder;
+    for (const auto& [name, file] : {std::pair{"run length", DicomFile(shared)}, {"claimed", claimed_file}}) {
+        SCOPED_TRACE(name);
+        // dcmtk refuses them too.
+        EXPECT_NE(test::RunCommand(
+                      {"dcm2pnm", folder.Write("frame.dcm", AsText(file)).string(), (folder / "frame.pnm").string()})
+                      .status,
+                  0);
+        Job job{TMemoryStream(Copy(file))};
+        test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 1);
+        EXPECT_TRUE(job.Aborted());
+        EXPECT_TRUE(job.bitmap.HasNoImage());
+    }
+    // The same segments apart, each long enough, make the picture.
+    Image apart{.width = 64, .height = 2, .samples = 3, .bits = 8, .photometric = "RGB"};
+    apart.run_length = HexToBytes("03000000 40000000 42000000 44000000" + std::string(2 * 48, '0') + "81108120 8130");
+    Job job{TMemoryStream(DicomFile(apart))};
+    Read(job);
+    EXPECT_FALSE(job.Aborted());
+    EXPECT_EQ(job.bitmap.GetPixelRGB(63, 1), MakeRGB(0x10, 0x20, 0x30));
 }
 
 TEST(DICOM, ReadsTheSamplesAsDcmtkDoes) {

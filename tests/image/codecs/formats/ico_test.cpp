@@ -251,6 +251,26 @@ TEST(Cursor, OfEveryDepthKeepsItsTransparencyInAPNG) {
     }
 }
 
+// A PNG file is an entry of a cursor as of an icon.
+TEST(Cursor, ReadsAnEntryThatIsAPNGAsAnIconDoes) {
+    TRasterBitmap image = Patchwork(21, 13, 30);
+    AddAlpha(image, true);
+    const Bytes png = MadeByMagickWithAlpha(image, {}, "png");
+    const Pixels judged = JudgedPixels("png", png);
+    ASSERT_FALSE(judged.empty());
+    for (uint16_t type : {ico::kIcon, ico::kCursor}) {
+        SCOPED_TRACE(type);
+        Job job{TMemoryStream(IconFile({{{.Width = 21, .Height = 13, .Planes = 4, .BitCount = 7}, png}}, type))};
+        type == ico::kIcon ? ReadICOStream(job.stream, job.bitmap, job.params, job.progress, {.AlphaMask = &job.mask})
+                           : ReadCURStream(job.stream, job.bitmap, job.params, job.progress, {.AlphaMask = &job.mask});
+        EXPECT_FALSE(job.Aborted());
+        EXPECT_EQ(job.Result(), judged);
+        if (type == ico::kCursor) {
+            EXPECT_EQ(std::pair(job.params.CURHotSpotX, job.params.CURHotSpotY), std::pair(4, 7));
+        }
+    }
+}
+
 TEST(Icon, ProbesAndBrokenFiles) {
     const Bytes valid = IconFile({{{.Width = 1, .Height = 1}, Dib({1, 1}, 24, "010203 00  00000000")}});
     const auto probe = [](ByteSpan bytes) {

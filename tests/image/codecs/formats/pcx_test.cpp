@@ -157,6 +157,25 @@ TEST(Pcx, LayoutsItCannotReadAndMissingDataAbort) {
     EXPECT_EQ(odd.stream.Size(), 0);
 }
 
+// Two bytes of a run make 63 bytes of one plane's line; a colour row takes three lines. A megabyte of runs cannot make
+// 7000 rows of 7000 colours.
+TEST(Pcx, RefusesRunsThatItsBytesCannotHold) {
+    std::string runs;
+    for (int i = 0; i < 500'000; ++i) runs += "FF00";
+    const Bytes page = Pcx(8, 3, {7000, 7000}, 7000, true, runs);
+    // Also as the one page of a container: its identifier, the page's offset and the end of the table.
+    const Bytes container = Joined({HexToBytes("B168DE3A 0C000000 00000000"), page});
+    for (bool paged : {false, true}) {
+        SCOPED_TRACE(paged);
+        Job job{TMemoryStream(Copy(paged ? container : page))};
+        test::ExpectCostWithin(
+            CostOf([&] { paged ? ReadDCXStream(job.stream, job.bitmap, job.params, job.progress) : Read(job); }),
+            100 << 20, 1);
+        EXPECT_TRUE(job.Aborted());
+        EXPECT_TRUE(job.bitmap.HasNoImage());
+    }
+}
+
 TEST(Dcx, ReadsThePageAskedForKeptToThoseThereAre) {
     Job job{TMemoryStream(
         MadeByMagick(Patchwork(10, 4, 7), {"(", "+clone", "-rotate", "90", ")", "(", "+clone", "-flip", ")"}, "dcx"))};

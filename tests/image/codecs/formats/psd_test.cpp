@@ -1,6 +1,9 @@
 #include "image/codecs/psd/psd.h"
 
+#include <zlib.h>
+
 #include <random>
+#include <sstream>
 
 #include "image/codecs/psd/packbits.h"
 #include "image/codecs/psd/psd_layout.h"
@@ -37,10 +40,13 @@ Pixels WithLayerAlpha(Job& job, const std::vector<TPSDLayer>& layers) {
     return job.Result();
 }
 
-/// What ImageMagick sees in the only layer of a file, which holds the transparency that the merged image lacks.
-Pixels JudgedLayer(ByteSpan file) {
-    const test::CommandResult result = test::RunCommand(
-        {"convert-im6", "psd:-[1]", "-colorspace", "sRGB", "-depth", "16", "-endian", "MSB", "rgba:-"}, AsText(file));
+/// What ImageMagick sees in a layer of a file, by default the only one, which holds the transparency that the merged
+/// image lacks.
+Pixels JudgedLayer(ByteSpan file, int layer = 1) {
+    const test::CommandResult result =
+        test::RunCommand({"convert-im6", "psd:-[" + std::to_string(layer) + "]", "-colorspace", "sRGB", "-depth", "16",
+                          "-endian", "MSB", "rgba:-"},
+                         AsText(file));
     Pixels pixels;
     for (size_t i = 0; i < result.output.size() && result.status == 0; i += 2) pixels.push_back(result.output[i]);
     return pixels;
@@ -325,6 +331,26 @@ TEST(PSD, RefusesWhatItCannotReadOrWrite) {
     }
 }
 
+// The large document format and 32-bit channels are Photoshop documents that are not read, and say so.
+TEST(PSD, SaysWhichVersionOrDepthItDoesNotRead) {
+    Bytes large = Document(1, {2, 1}, 8, psd::kGreyMode, "", "", "0102");
+    large[5] = 2;
+    const std::pair<Bytes, std::string> cases[] = {
+        {large, "version 2"},
+        {Document(3, {2, 1}, 32, psd::kRGBMode, "", "", std::string(2 * 3 * 8, '0')), "32 bits"},
+    };
+    for (const auto& [file, named] : cases) {
+        SCOPED_TRACE(named);
+        Job job{TMemoryStream(Copy(file))};
+        EXPECT_TRUE(IsPSDStream(job.stream));
+        Read(job);
+        EXPECT_TRUE(job.Aborted());
+        EXPECT_EQ(job.params.ReadRefusal, rrUnsupported);
+        EXPECT_NE(job.params.ReadUnsupported.find(named), std::string::npos) << job.params.ReadUnsupported;
+        EXPECT_TRUE(job.bitmap.HasNoImage());
+    }
+}
+
 /// A grey document whose one layer covers `rows` rows of nine pixels and holds a single raw row of them, in a channel
 /// that declares `length` bytes; with `mask`, the channel is the layer's mask, of the same rectangle.
 Bytes LayerOfOneStoredRow(int rows, uint32_t length = 2 + 9, bool mask = false) {
@@ -396,6 +422,298 @@ TEST(PSD, RefusesALayerFarLargerThanItsChannelData) {
     }
 }
 
+struct LayerChannel {
+    int16_t id;
+    /// Its rows, one after the other.
+    Bytes rows;
+};
+
+/// A grey document of `canvas` whose `count` layers each cover `bounds` (left, top, right, bottom) with `channels`,
+/// coded as `compression` says: raw or zip.
+Bytes LayerDocument(TSize canvas, TRect bounds, int depth, const std::vector<LayerChannel>& channels,
+                    int compression = psd::ccZip, int count = 1) {
+    std::vector<Bytes> coded;
+    for (const LayerChannel& channel : channels) {
+        Bytes data = channel.rows;
+        if (compression == psd::ccZip) {
+            uLongf size = compressBound(data.size());
+            data.resize(size);
+            EXPECT_EQ(compress2(data.data(), &size, channel.rows.data(), channel.rows.size(), 9), Z_OK);
+            data.resize(size);
+        }
+        coded.push_back(std::move(data));
+    }
+    ByteWriter record(std::endian::big);
+    for (int edge : {bounds.Top, bounds.Left, bounds.Bottom, bounds.Right}) record.Write<int32_t>(edge);
+    record.Write<uint16_t>(channels.size());
+    for (size_t i = 0; i < channels.size(); ++i) {
+        record.Write<int16_t>(channels[i].id);
+        record.Write<uint32_t>(2 + coded[i].size());
+    }
+    record.WriteBytes(AsBytes("8BIMnorm"));
+    record.Write<uint32_t>(0xFF000000);
+    record.Write<uint32_t>(12);
+    record.WriteBytes(Bytes(12));
+    ByteWriter data(std::endian::big);
+    for (const Bytes& channel : coded) {
+        data.Write<uint16_t>(compression);
+        data.WriteBytes(channel);
+    }
+    Bytes layer;
+    for (int i = 0; i < count; ++i) layer = Joined({layer, record.Data()});
+    for (int i = 0; i < count; ++i) layer = Joined({layer, data.Data()});
+
+    ByteWriter out(std::endian::big);
+    out.WriteBytes(psd::HeaderBytes({1, canvas.Height, canvas.Width, depth, psd::kGreyMode}));
+    out.Write<uint32_t>(0);
+    out.Write<uint32_t>(0);
+    out.Write<uint32_t>(4 + 2 + layer.size() + 4);
+    out.Write<uint32_t>(2 + layer.size());
+    out.Write<int16_t>(count);
+    out.WriteBytes(layer);
+    out.Write<uint32_t>(0);
+    out.Write<uint16_t>(0);
+    out.WriteBytes(Bytes(size_t(canvas.Width) * canvas.Height * depth / 8));
+    return out.Take();
+}
+
+/// Grey rows of `width` pixels, each pixel telling its place: 40 a row and 10 a column, at `depth` bits.
+Bytes NumberedRows(int width, int height, int depth) {
+    Bytes rows;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            rows.push_back(uint8_t(40 * y + 10 * x));
+            if (depth == 16) rows.push_back(0x55);
+        }
+    return rows;
+}
+
+/// The opaque pixels of `greys`, as `PixelsOf` gives them.
+Pixels OpaqueGreys(std::initializer_list<int> greys) {
+    Pixels pixels;
+    for (int grey : greys) pixels.insert(pixels.end(), {uint8_t(grey), uint8_t(grey), uint8_t(grey), 255});
+    return pixels;
+}
+
+// A layer that reaches past the document is kept whole and in its place, as the file has it, so that it can be moved
+// back into view and saved again; of channels that repeat an id, the last is the one read.
+TEST(PSD, KeepsALayerThatReachesPastTheDocumentWhole) {
+    // Six by three pixels from (-2, -1), over a document of three by two.
+    const TRect bounds{-2, -1, 4, 2};
+    for (int depth : {8, 16}) {
+        for (int compression : {psd::ccRaw, psd::ccZip}) {
+            SCOPED_TRACE(std::to_string(depth) + " bits, compression " + std::to_string(compression));
+            const Bytes hidden(6 * 3 * depth / 8, 0xEE);
+            const Bytes file =
+                LayerDocument({3, 2}, bounds, depth, {{0, hidden}, {0, NumberedRows(6, 3, depth)}}, compression);
+            Job job{TMemoryStream(Copy(file))};
+            std::vector<TPSDLayer> layers;
+            Read(job, &layers, true);
+            EXPECT_FALSE(job.Aborted());
+            ASSERT_EQ(layers.size(), 1u);
+            EXPECT_EQ(std::pair(layers[0].PosX, layers[0].PosY), std::pair(-2, -1));
+            layers[0].Bitmap.ChangePixelFormat(ra24RGB);
+            EXPECT_EQ(PixelsOf(layers[0].Bitmap),
+                      OpaqueGreys({0, 10, 20, 30, 40, 50, 40, 50, 60, 70, 80, 90, 80, 90, 100, 110, 120, 130}));
+        }
+    }
+    // A layer wholly outside the document is kept too, where the file puts it.
+    Job outside{TMemoryStream(LayerDocument({3, 2}, {5, 0, 7, 2}, 8, {{0, NumberedRows(2, 2, 8)}}))};
+    std::vector<TPSDLayer> layers;
+    Read(outside, &layers, true);
+    ASSERT_EQ(layers.size(), 1u);
+    EXPECT_EQ(std::pair(layers[0].PosX, layers[0].PosY), std::pair(5, 0));
+    EXPECT_EQ(layers[0].Bitmap.Size(), (TSize{2, 2}));
+}
+
+// ImageMagick keeps a layer that reaches past its document whole, where the file puts it; so does the reader.
+TEST(PSD, ReadsTheLayersThatImageMagickWrites) {
+    for (const char* compression : {"zip", "RLE"}) {
+        SCOPED_TRACE(compression);
+        const std::string made = test::RunCommand({"convert-im6",
+                                                   "-size",
+                                                   "40x30",
+                                                   "gradient:red-blue",
+                                                   "(",
+                                                   "-size",
+                                                   "20x25",
+                                                   "gradient:yellow-green",
+                                                   "-repage",
+                                                   "+30+15",
+                                                   ")",
+                                                   "(",
+                                                   "-size",
+                                                   "10x10",
+                                                   "pattern:checkerboard",
+                                                   "-repage",
+                                                   "-4-3",
+                                                   ")",
+                                                   "-type",
+                                                   "TrueColorAlpha",
+                                                   "-depth",
+                                                   "8",
+                                                   "-compress",
+                                                   compression,
+                                                   "psd:-"})
+                                     .output;
+        const Bytes file(made.begin(), made.end());
+        // The first picture is the merged image; the layers follow it.
+        const std::string geometry =
+            test::RunCommand({"identify-im6", "-format", "%w %h %X %Y\n", "psd:-"}, AsText(file)).output;
+        Job job{TMemoryStream(Copy(file))};
+        std::vector<TPSDLayer> layers;
+        Read(job, &layers, true);
+        EXPECT_FALSE(job.Aborted());
+        std::istringstream judged(geometry);
+        std::string merged;
+        std::getline(judged, merged);
+        size_t index = 0;
+        for (int width, height, x, y; judged >> width >> height >> x >> y; ++index) {
+            SCOPED_TRACE(index);
+            ASSERT_LT(index, layers.size());
+            EXPECT_EQ(layers[index].Bitmap.Size(), (TSize{width, height}));
+            EXPECT_EQ(std::pair(layers[index].PosX, layers[index].PosY), std::pair(x, y));
+            EXPECT_EQ(PixelsOf(layers[index].Bitmap), JudgedLayer(file, int(index) + 1));
+        }
+        EXPECT_EQ(index, 2u);
+        EXPECT_EQ(layers.size(), 2u);
+    }
+}
+
+// A layer that would cost more than a picture of its document's size may is cut to what the document shows, in its
+// place.
+TEST(PSD, CutsALayerFarLargerThanItsDocumentToWhatItShows) {
+    // 4200 pixels square take 70 MB as colours with an alpha channel; a document of three by two shows columns 2 to 4
+    // of rows 1 and 2.
+    constexpr int kSide = 4200;
+    for (int compression : {psd::ccRaw, psd::ccZip}) {
+        SCOPED_TRACE(compression);
+        const Bytes file =
+            LayerDocument({3, 2}, {-2, -1, kSide - 2, kSide - 1}, 8,
+                          {{0, Bytes(kSide * kSide, 0xEE)}, {0, NumberedRows(kSide, kSide, 8)}}, compression);
+        Job job{TMemoryStream(Copy(file))};
+        std::vector<TPSDLayer> layers;
+        test::ExpectCostWithin(CostOf([&] { Read(job, &layers, true); }), 100 << 20, 1 + 0.3 * file.size() / 1e6);
+        EXPECT_FALSE(job.Aborted());
+        ASSERT_EQ(layers.size(), 1u);
+        EXPECT_EQ(std::pair(layers[0].PosX, layers[0].PosY), std::pair(0, 0));
+        layers[0].Bitmap.ChangePixelFormat(ra24RGB);
+        EXPECT_EQ(PixelsOf(layers[0].Bitmap), OpaqueGreys({60, 70, 80, 100, 110, 120}));
+    }
+}
+
+// A layer's cost follows the document that shows it, not the rectangle that the layer declares nor the channels that
+// repeat its ids.
+TEST(PSD, ALayerBeyondTheDocumentCostsWhatTheDocumentShows) {
+    struct Case {
+        const char* name;
+        int side, depth, channels;
+    };
+    const Case cases[] = {
+        {"5792 pixels square", 5792, 8, 1},       {"at 16 bits", 5792, 16, 1},
+        {"12000 pixels square", 12000, 8, 1},     {"196 million pixels", 14000, 8, 1},
+        {"one id in 100 channels", 5792, 8, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes zeros(size_t(c.side) * c.side * c.depth / 8);
+        const std::vector<LayerChannel> channels(c.channels, LayerChannel{0, zeros});
+        const Bytes file = LayerDocument({1, 1}, {0, 0, c.side, c.side}, c.depth, channels);
+        Job job{TMemoryStream(Copy(file))};
+        std::vector<TPSDLayer> layers;
+        test::ExpectCostWithin(CostOf([&] { Read(job, &layers, true); }), 100 << 20, 1 + 0.3 * file.size() / 1e6);
+        EXPECT_FALSE(job.Aborted());
+        ASSERT_EQ(layers.size(), 1u);
+        EXPECT_EQ(layers[0].Bitmap.Size(), (TSize{1, 1}));
+    }
+}
+
+// Zip rows that are not kept must still be inflated to reach those that are: layers that lie far above a small
+// document, or far beyond its side, are refused once that would take longer than their document may.
+TEST(PSD, RefusesLayersWhoseRowsPassedOverTakeFarLongerThanTheirDocument) {
+    constexpr int kSide = 5792;
+    const Bytes zeros(size_t(kSide) * kSide);
+    struct Case {
+        const char* name;
+        TSize canvas;
+        TRect bounds;
+    };
+    const Case cases[] = {
+        {"above", {1, 1}, {0, 1 - kSide, kSide, 1}},
+        {"beside", {1, kSide}, {1 - kSide, 0, 1, kSide}},
+    };
+    for (const auto& [name, canvas, bounds] : cases) {
+        SCOPED_TRACE(name);
+        const Bytes file = LayerDocument(canvas, bounds, 8, {{0, zeros}}, psd::ccZip, 100);
+        Job job{TMemoryStream(Copy(file))};
+        std::vector<TPSDLayer> layers;
+        test::ExpectCostWithin(CostOf([&] { Read(job, &layers, true); }), 100 << 20, 1 + 0.3 * file.size() / 1e6);
+        EXPECT_TRUE(job.Aborted());
+        EXPECT_EQ(job.params.ReadRefusal, rrTooLarge);
+    }
+}
+
+// Each layer is held by the bytes of its own channels, not by the document: a document opens with as many layers of
+// its size as its channels make, and a layer that its channel's bytes cannot make is refused before it is made.
+TEST(PSD, OpensEveryLayerThatItsChannelsMake) {
+    constexpr int kSide = 2000, kCount = 40;
+    const Bytes rows = NumberedRows(kSide, kSide, 8);
+    Job job{TMemoryStream(LayerDocument({kSide, kSide}, {0, 0, kSide, kSide}, 8, {{0, rows}}, psd::ccZip, kCount))};
+    std::vector<TPSDLayer> layers;
+    const int64_t pixels = int64_t{kCount} * kSide * kSide;
+    test::ExpectCostWithin(CostOf([&] { Read(job, &layers, true); }), (64 << 20) + 20 * pixels, 1 + 150e-9 * pixels);
+    EXPECT_FALSE(job.Aborted());
+    ASSERT_EQ(layers.size(), size_t(kCount));
+    TRasterBitmap expected(kSide, kSide, ra8g);
+    for (int y = 0; y < kSide; ++y) std::copy_n(rows.begin() + y * kSide, kSide, expected.RowPointer(y));
+    expected.ChangePixelFormat(ra24RGB);
+    EXPECT_EQ(PixelsOf(layers.back().Bitmap), PixelsOf(expected));
+
+    // The same channels under rectangles ten times as tall: their bytes cannot make the rows.
+    Job tall{TMemoryStream(
+        LayerDocument({kSide, kSide}, {0, 0, kSide, 10 * kSide}, 8, {{0, Bytes(kSide * kSide)}}, psd::ccZip, kCount))};
+    layers.clear();
+    test::ExpectCostWithin(CostOf([&] { Read(tall, &layers, true); }), 100 << 20, 1);
+    EXPECT_TRUE(tall.Aborted());
+    EXPECT_TRUE(layers.empty());
+}
+
+// A thumbnail larger than its document is no thumbnail, and is not decoded.
+TEST(PSD, PassesOverAThumbnailLargerThanItsDocument) {
+    // A grey JPEG whose frame header is made to claim 5792 pixels square.
+    Bytes jpeg = MadeByMagick(TRasterBitmap(16, 16, ra8g), {}, "jpg");
+    const size_t frame = AsText(jpeg).find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    for (size_t at : {frame + 5, frame + 7}) jpeg[at] = 5792 >> 8, jpeg[at + 1] = 5792 & 0xFF;
+    ByteWriter resources(std::endian::big);
+    resources.WriteText("8BIM");
+    resources.Write<uint16_t>(psd::riThumbnail);
+    resources.Write<uint16_t>(0);
+    resources.Write<uint32_t>(28 + jpeg.size());
+    resources.WriteBytes(Bytes(28));
+    resources.WriteBytes(jpeg);
+    if (jpeg.size() % 2 != 0) resources.Write<uint8_t>(0);
+    const std::string hex = BytesToHex(resources.Data());
+    for (bool get_thumbnail : {false, true}) {
+        SCOPED_TRACE(get_thumbnail);
+        Job job{TMemoryStream(Document(1, {1, 1}, 8, psd::kGreyMode, "", hex, "7F"))};
+        job.params.GetThumbnail = get_thumbnail;
+        test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 1);
+        EXPECT_FALSE(job.Aborted());
+        EXPECT_EQ(job.bitmap.Size(), (TSize{1, 1}));
+        EXPECT_TRUE(!job.params.EXIFThumbnail || job.params.EXIFThumbnail->HasNoImage());
+    }
+}
+
+// A merged image that the bytes left cannot hold raw is refused before it is made, at any size.
+TEST(PSD, RefusesARawMergedImageThatItsBytesCannotHold) {
+    Job job{TMemoryStream(Document(1, {5792, 5792}, 16, psd::kGreyMode, "", "", ""))};
+    test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 1);
+    EXPECT_TRUE(job.Aborted());
+    EXPECT_EQ(job.params.ReadRefusal, rrTooLargeForFile);
+    EXPECT_TRUE(job.bitmap.HasNoImage());
+}
+
 // The merged image's packed rows start with a table of their byte counts, without which no row can be read.
 TEST(PSD, RefusesAMergedImageWithoutItsRowByteCounts) {
     for (int depth : {8, 16}) {
@@ -420,7 +738,7 @@ TEST(PSD, RefusesMergedRowsThatItsBytesCannotHold) {
         Job job{TMemoryStream(std::move(file))};
         test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 2);
         EXPECT_TRUE(job.Aborted());
-        EXPECT_EQ(job.params.ReadRefusal, rrDamaged);
+        EXPECT_EQ(job.params.ReadRefusal, rrTooLargeForFile);
         EXPECT_TRUE(job.bitmap.HasNoImage());
     }
 }

@@ -264,6 +264,16 @@ TEST(Targa, RefusesHeadersItDoesNotKnowAndReportsMissingPixels) {
     EXPECT_TRUE(cut.bitmap.HasNoImage());
 }
 
+// A packet repeats one stored pixel 128 times at most, so a megabyte of 24-bit packets cannot make 64 million pixels.
+TEST(Targa, RefusesRunsThatItsBytesCannotHold) {
+    std::string packets;
+    for (int i = 0; i < 250'000; ++i) packets += "FF000000";
+    Job job{TMemoryStream(Tga(10, 24, {8000, 8000}, 0, packets))};
+    test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 1);
+    EXPECT_TRUE(job.Aborted());
+    EXPECT_TRUE(job.bitmap.HasNoImage());
+}
+
 TEST(Targa, WritesACopyOfOtherPixelFormatsAndReportsAShortWrite) {
     Job job{.bitmap = Patchwork(9, 4, 20, raRGB48)};
     WriteTGAStream(job.stream, job.bitmap, job.params, job.progress);

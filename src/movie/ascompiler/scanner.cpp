@@ -397,7 +397,7 @@ int TScanner::ScanNumber() {
 size_t TScanner::WordCharacter(size_t at, bool first) const {
     const std::string& text = top().Text;
     if (at >= text.size() || static_cast<unsigned char>(text[at]) < 0x80) return 0;
-    const auto [character, length] = DecodeUtf8(std::string_view(text).substr(at));
+    const auto [character, length] = DecodeUtf8Character(std::string_view(text).substr(at));
     if (length == 0) return 0;
     return (first ? IsIdentifierStart(character) : IsIdentifierPart(character)) ? length : 0;
 }

@@ -97,7 +97,7 @@ std::u16string ToUtf16(std::string_view utf8) {
     return result;
 }
 
-DecodedCharacter DecodeUtf8(std::string_view text) {
+DecodedCharacter DecodeUtf8Character(std::string_view text) {
     size_t index = 0;
     const UChar32 character = NextCharacter(text, index);
     if (character < 0) return {};

@@ -18,7 +18,7 @@ struct DecodedCharacter {
     size_t Length = 0;
 };
 /// The character that `text` begins with.
-DecodedCharacter DecodeUtf8(std::string_view text);
+DecodedCharacter DecodeUtf8Character(std::string_view text);
 
 /// Whether a character may begin, or go on, a name in program text, as Unicode's identifier properties tell.
 bool IsIdentifierStart(char32_t character);

@@ -21,6 +21,8 @@ using namespace j2k;
 /// What a picture may cost beside its pixels, and what of the cost of each pixel the library's structure may take: the
 /// rest goes to the samples that it decodes and to the image.
 constexpr int64_t kFreeBytes = 64 << 20, kBytesPerPixel = 20, kStructureBytesPerPixel = 12;
+/// And the time that a pixel may take, and that the library takes for a precinct or code-block on one core.
+constexpr double kSecondsPerPixel = 150e-9, kCodingUnitSeconds = 1e-6;
 
 enum class ColorModel { kGray, kRGB, kYCbCr };
 
@@ -629,7 +631,8 @@ CodingStyle MainStyle(const opj_tccp_info_t& component) {
 /// What the library builds for the tiles, each counted at the size of a whole tile and in the finest of the styles
 /// that any tile-part may give, and whether that repays decoding on every core.
 struct Structure {
-    uint64_t units = 0;
+    /// Of all tiles, which take their time in turn, and of the largest, which the library holds alone.
+    uint64_t units = 0, tile_units = 0;
     /// Each takes a packet of a byte at least in every layer of a whole code stream.
     uint64_t precincts = 0;
     bool worth_threads = false;
@@ -639,7 +642,7 @@ Structure StructureOf(opj_codec_t* codec, const opj_image_t& image, TStream& str
     opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
     if (!info || !info->m_default_tile_info.tccp_info) {
         if (info) opj_destroy_cstr_info(&info);
-        return {UINT64_MAX, UINT64_MAX, false};
+        return {UINT64_MAX, UINT64_MAX, UINT64_MAX, false};
     }
     const std::vector<CodingStyle> tile_styles = TilePartStyles(stream, code, image.numcomps < 257 ? 1 : 2);
     const uint64_t tiles = uint64_t{info->tw} * info->th;
@@ -660,6 +663,7 @@ Structure StructureOf(opj_codec_t* codec, const opj_image_t& image, TStream& str
         }
         // Beyond any count that could matter, without overflow.
         constexpr uint64_t kMostCounted = uint64_t{1} << 62;
+        structure.tile_units = std::min(kMostCounted, structure.tile_units + units.Total());
         structure.units =
             std::min(kMostCounted, structure.units + std::min(kMostCounted / tiles, units.Total()) * tiles);
         structure.precincts =
@@ -728,7 +732,10 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
         params.Height = height;
         return refuse(rrTooLargeForFile);
     }
-    if (structure.units > uint64_t((kFreeBytes + kStructureBytesPerPixel * pixels) / kBytesPerCodingUnit)) {
+    const bool too_many_units =
+        structure.tile_units > uint64_t((kFreeBytes + kStructureBytesPerPixel * pixels) / kBytesPerCodingUnit) ||
+        double(structure.units) * kCodingUnitSeconds > 1 + kSecondsPerPixel * double(pixels);
+    if (too_many_units) {
         ReportImage(*image, *counted, params);
         params.Width = width;
         params.Height = height;
@@ -773,7 +780,7 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
         if (part.x1 == image_right) rows->Reach(place.row + int(part.y1 - part.y0));
         return !progress.Aborted();
     };
-    const int64_t structure_bytes = int64_t(structure.units) * kBytesPerCodingUnit;
+    const int64_t structure_bytes = int64_t(structure.tile_units) * kBytesPerCodingUnit;
     if (!DecodeParts(decoder, stream, start, file_format, structure_bytes, put)) {
         if (params.ReadRefusal == rrUnknown) params.ReadRefusal = rrDamaged;
         return progress.Abort();

@@ -651,7 +651,8 @@ TEST(Jpeg2000, RefusesMorePrecinctsAndCodeBlocksThanThePictureIsWorth) {
 // too.
 TEST(Jpeg2000, OpensThousandsOfTilesAndSmallCodeBlocks) {
     const Pixels expected = PixelsOf(Patchwork(2048, 2048, 40));
-    for (const auto& options : {std::vector<std::string>{"-t", "32,32"}, std::vector<std::string>{"-b", "8,8"}}) {
+    for (const auto& options :
+         {std::vector<std::string>{"-t", "32,32", "-n", "6"}, std::vector<std::string>{"-b", "8,8"}}) {
         SCOPED_TRACE(options[1]);
         const Bytes file = MadeByOpenJPEG(Patchwork(2048, 2048, 40), options, "j2k");
         Job job{TMemoryStream(Copy(file))};

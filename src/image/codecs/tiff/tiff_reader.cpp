@@ -92,6 +92,15 @@ bool StoredBytesCouldHold(const TTIFFVars& page, const BlockGrid& grid, TRasterP
     return TIFFRowBytes(page, grid.block.Width) <= MostTIFFRowBytes(page, stored, grid.block.Width) / rows;
 }
 
+/// Whether the page's pixels are worth the time that its blocks take, each apart from its rows: a JPEG's set-up, or
+/// another coding's. A tile or strip of a few pixels costs far more than they may.
+bool HasBlocksWorthTheirCost(const TTIFFVars& page, const BlockGrid& grid) {
+    const double block_seconds = page.Compression == TIFFCoding::JPEG ? 20e-6 : 2e-6;
+    const double pixels = double(page.ImageWidth) * double(page.ImageLength);
+    const size_t planes = page.IsPlanar() ? kPlanes : 1;
+    return double(grid.Count() * planes) * block_seconds <= 1 + 150e-9 * pixels;
+}
+
 bool IsSupported(const TTIFFVars& page, TRasterPixelFormat format) {
     if (page.PlanarConfig != 1 && page.PlanarConfig != kTIFFPlanar) return false;
     if (page.IsTiled() && (page.IsPlanar() || format == raCMYK || format == raRGB48)) return false;
@@ -128,7 +137,8 @@ public:
             return progress_.Abort();
         if ((has_size || !page_.IsOldJPEG()) &&
             !(CouldHold(page_, grid_.image) &&
-              StoredBytesCouldHold(page_, grid_, page_.PixelFormat(params_.NativePixelFormat))))
+              StoredBytesCouldHold(page_, grid_, page_.PixelFormat(params_.NativePixelFormat)) &&
+              HasBlocksWorthTheirCost(page_, grid_)))
             return progress_.Abort();
 
         if (!options.IgnoreAlpha && has_size && (alpha_mask || page_.HasAlpha())) {

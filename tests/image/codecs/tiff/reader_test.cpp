@@ -375,6 +375,34 @@ TEST(TiffReader, RefusesPagesThatTheirStoredBytesCannotHold) {
     }
 }
 
+// Tiles of a pixel that all point at one block, with and without their byte counts: each would otherwise copy the
+// rest of the file, and a JPEG of sixteen pixels a side would be decoded for each pixel.
+TEST(TiffReader, TinyTilesOverOneBlockCostNoMoreThanTheirPixelsMay) {
+    using namespace tiff_tag;
+    constexpr uint32_t kSide = 300;
+    const Bytes jpeg = GrayJpeg(16), deflated = Deflated(1);
+    const struct {
+        const char* name;
+        uint32_t compression;
+        const Bytes& data;
+        uint32_t size;
+    } cases[] = {
+        {"JPEG with counts", 7, jpeg, uint32_t(jpeg.size())},
+        {"JPEG without counts", 7, jpeg, 0},
+        {"Deflate without counts", 8, deflated, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Tags tags{{ImageWidth, {kSide}}, {ImageLength, {kSide}},         {BitsPerSample, {8}},
+                        {Photometric, {1}},    {Compression, {c.compression}}, {TileWidth, {1}},
+                        {TileLength, {1}}};
+        const Bytes file = PageOverSharedBytes(tags, c.data, kSide * kSide, c.size);
+        TiffJob job;
+        const test::WorkCost cost = test::CostOf([&] { job.Read(file); });
+        test::ExpectCostWithin(cost, 100 << 20, 1 + 0.3 * double(file.size()) / (1 << 20));
+    }
+}
+
 // Stored bytes that do hold the page open it, however small the file: blocks that share a blank strip, a page
 // deflated at the greatest ratio, and a blank fax page much longer than ordinary.
 TEST(TiffReader, OpensLargePagesThatTheirStoredBytesHold) {

@@ -137,9 +137,12 @@ public:
             return progress_.Abort();
         if ((has_size || !page_.IsOldJPEG()) &&
             !(CouldHold(page_, grid_.image) &&
-              StoredBytesCouldHold(page_, grid_, page_.PixelFormat(params_.NativePixelFormat)) &&
-              HasBlocksWorthTheirCost(page_, grid_)))
+              StoredBytesCouldHold(page_, grid_, page_.PixelFormat(params_.NativePixelFormat))))
             return progress_.Abort();
+        if (has_size && !HasBlocksWorthTheirCost(page_, grid_)) {
+            params_.ReadRefusal = rrTooManyTiles;
+            return progress_.Abort();
+        }
 
         if (!options.IgnoreAlpha && has_size && (alpha_mask || page_.HasAlpha())) {
             mask_ = &alpha_mask.emplace(page_.ImageWidth, page_.ImageLength, 8);

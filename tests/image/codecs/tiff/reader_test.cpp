@@ -400,6 +400,9 @@ TEST(TiffReader, TinyTilesOverOneBlockCostNoMoreThanTheirPixelsMay) {
         TiffJob job;
         const test::WorkCost cost = test::CostOf([&] { job.Read(file); });
         test::ExpectCostWithin(cost, 100 << 20, 1 + 0.3 * double(file.size()) / (1 << 20));
+        if (job.Aborted() && c.compression == 7) {
+            EXPECT_EQ(job.params.ReadRefusal, rrTooManyTiles);
+        }
     }
 }
 

@@ -585,6 +585,45 @@ std::optional<TReadRefusal> HeaderRefusal(TStream& stream, int64_t start, bool f
 
 constexpr uint64_t kCodingStyle = 0xFF52, kComponentCodingStyle = 0xFF53;
 
+/// Calls `visit(marker, content)` for each coding style segment of a header from `at` up to the first `stop`.
+template <typename Visit>
+void ForEachStyleSegment(TStream& stream, int64_t at, int64_t end, uint64_t stop, Visit visit) {
+    while (at < end) {
+        const std::optional<uint64_t> marker = BigEndianAt(stream, at, 2), length = BigEndianAt(stream, at + 2, 2);
+        if (!marker || *marker == stop || *marker >> 8 != 0xFF || !length || *length < 2) return;
+        if (*marker == kCodingStyle || *marker == kComponentCodingStyle) {
+            Bytes content(*length - 2);
+            stream.SetPosition(at + 4);
+            content.resize(stream.Read(content.data(), content.size()));
+            visit(*marker, ByteSpan(content));
+        }
+        at += 2 + int64_t(*length);
+    }
+}
+
+/// The coding style of each component as the main header gives it: the default, or the component's own.
+std::vector<CodingStyle> MainStyles(TStream& stream, const CodeStreamBox& code, OPJ_UINT32 components) {
+    const PositionRestorer restorer(stream);
+    const int component_field = components < 257 ? 1 : 2;
+    std::vector<CodingStyle> styles(components);
+    std::vector<bool> own(components);
+    ForEachStyleSegment(stream, code.start + 2, code.end, kStartOfTilePart, [&](uint64_t marker, ByteSpan content) {
+        const std::optional<CodingStyle> style =
+            ParseCodingStyle(content, marker == kCodingStyle ? 0 : component_field);
+        if (!style) return;
+        if (marker == kCodingStyle) {
+            for (OPJ_UINT32 c = 0; c < components; ++c)
+                if (!own[c]) styles[c] = *style;
+            return;
+        }
+        const size_t c = component_field == 1 ? content[0] : size_t(content[0]) << 8 | content[1];
+        if (c >= components) return;
+        styles[c] = *style;
+        own[c] = true;
+    });
+    return styles;
+}
+
 /// The coding styles that the tile-part headers of the code stream give, where they change those of the main header.
 std::vector<CodingStyle> TilePartStyles(TStream& stream, const CodeStreamBox& code, int component_field) {
     // The library goes on reading from where it stopped.
@@ -593,39 +632,15 @@ std::vector<CodingStyle> TilePartStyles(TStream& stream, const CodeStreamBox& co
     std::optional<int64_t> at = SkipSegments(stream, code.start + 2, kStartOfTilePart);
     while (at && *at < code.end && BigEndianAt(stream, *at, 2) == kStartOfTilePart) {
         const std::optional<uint64_t> length = BigEndianAt(stream, *at + 6, 4);
-        for (int64_t segment = *at + 12; segment < code.end;) {
-            const std::optional<uint64_t> marker = BigEndianAt(stream, segment, 2),
-                                          segment_length = BigEndianAt(stream, segment + 2, 2);
-            if (!marker || *marker == kStartOfData || !segment_length || *segment_length < 2) break;
-            if (*marker == kCodingStyle || *marker == kComponentCodingStyle) {
-                Bytes content(*segment_length - 2);
-                stream.SetPosition(segment + 4);
-                content.resize(stream.Read(content.data(), content.size()));
-                const std::optional<CodingStyle> style =
-                    ParseCodingStyle(content, *marker == kCodingStyle ? 0 : component_field);
-                if (style) styles.push_back(*style);
-            }
-            segment += 2 + int64_t(*segment_length);
-        }
+        ForEachStyleSegment(stream, *at + 12, code.end, kStartOfData, [&](uint64_t marker, ByteSpan content) {
+            const std::optional<CodingStyle> style =
+                ParseCodingStyle(content, marker == kCodingStyle ? 0 : component_field);
+            if (style) styles.push_back(*style);
+        });
         if (!length || *length < 14) break;
         *at += int64_t(*length);
     }
     return styles;
-}
-
-/// The main header's style of a component, as the library read it.
-CodingStyle MainStyle(const opj_tccp_info_t& component) {
-    CodingStyle style;
-    style.levels = int(std::clamp<OPJ_UINT32>(component.numresolutions, 1, CodingStyle::kMostResolutions)) - 1;
-    style.block_width = int(component.cblkw);
-    style.block_height = int(component.cblkh);
-    // The library gives the precincts' sizes only where the style declares them.
-    if (!(component.csty & 1)) return style;
-    for (int r = 0; r <= style.levels; ++r) {
-        style.precinct_width[r] = uint8_t(std::min<OPJ_UINT32>(component.prcw[r], 15));
-        style.precinct_height[r] = uint8_t(std::min<OPJ_UINT32>(component.prch[r], 15));
-    }
-    return style;
 }
 
 /// What the library builds for the tiles, each counted at the size of a whole tile and in the finest of the styles
@@ -640,10 +655,12 @@ struct Structure {
 
 Structure StructureOf(opj_codec_t* codec, const opj_image_t& image, TStream& stream, const CodeStreamBox& code) {
     opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
-    if (!info || !info->m_default_tile_info.tccp_info) {
+    if (!info) {
         if (info) opj_destroy_cstr_info(&info);
         return {UINT64_MAX, UINT64_MAX, UINT64_MAX, false};
     }
+    // The library's account of the precincts' sizes is not to be trusted beyond the lowest resolution.
+    const std::vector<CodingStyle> main_styles = MainStyles(stream, code, image.numcomps);
     const std::vector<CodingStyle> tile_styles = TilePartStyles(stream, code, image.numcomps < 257 ? 1 : 2);
     const uint64_t tiles = uint64_t{info->tw} * info->th;
     const uint64_t tile_width = std::min<uint64_t>(info->tdx, image.x1 - image.x0),
@@ -653,7 +670,7 @@ Structure StructureOf(opj_codec_t* codec, const opj_image_t& image, TStream& str
         const OPJ_UINT32 dx = std::max<OPJ_UINT32>(1, image.comps[c].dx),
                          dy = std::max<OPJ_UINT32>(1, image.comps[c].dy);
         const uint64_t width = (tile_width + dx - 1) / dx, height = (tile_height + dy - 1) / dy;
-        const CodingStyle main = MainStyle(info->m_default_tile_info.tccp_info[c]);
+        const CodingStyle& main = main_styles[c];
         CodingUnits units = CodingUnitsOf(width, height, main);
         int finest_block = main.block_width + main.block_height;
         for (const CodingStyle& style : tile_styles) {

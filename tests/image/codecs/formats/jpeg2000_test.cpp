@@ -647,12 +647,13 @@ TEST(Jpeg2000, RefusesMorePrecinctsAndCodeBlocksThanThePictureIsWorth) {
     }
 }
 
-// Thousands of small tiles open as OpenJPEG opens them, within what their pixels may cost; code-blocks of 8 x 8 open
-// too.
+// Thousands of small tiles open as OpenJPEG opens them, within what their pixels may cost; code-blocks of 8 x 8, and
+// precincts of a size for each resolution, open too.
 TEST(Jpeg2000, OpensThousandsOfTilesAndSmallCodeBlocks) {
     const Pixels expected = PixelsOf(Patchwork(2048, 2048, 40));
     for (const auto& options :
-         {std::vector<std::string>{"-t", "32,32", "-n", "6"}, std::vector<std::string>{"-b", "8,8"}}) {
+         {std::vector<std::string>{"-t", "32,32", "-n", "6"}, std::vector<std::string>{"-b", "8,8"},
+          std::vector<std::string>{"-c", "[64,64],[16,16]", "-n", "2"}}) {
         SCOPED_TRACE(options[1]);
         const Bytes file = MadeByOpenJPEG(Patchwork(2048, 2048, 40), options, "j2k");
         Job job{TMemoryStream(Copy(file))};

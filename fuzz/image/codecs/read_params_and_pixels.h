@@ -58,6 +58,8 @@ inline void OnMalloc(const volatile void*, size_t size) {
     for (int64_t high = peak; now > high && !peak.compare_exchange_weak(high, now);) {
     }
     if (now - start > ceiling) {
+        // What reports the finding allocates too.
+        ceiling = INT64_MAX;
         std::fprintf(stderr, "A read took %lld MB of heap, beyond any picture its input can hold\n",
                      static_cast<long long>((now - start) >> 20));
         std::abort();

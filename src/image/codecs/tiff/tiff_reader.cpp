@@ -95,7 +95,8 @@ bool StoredBytesCouldHold(const TTIFFVars& page, const BlockGrid& grid, TRasterP
 /// Whether the page's pixels are worth the time that its blocks take, each apart from its rows: a JPEG's set-up, or
 /// another coding's. A tile or strip of a few pixels costs far more than they may.
 bool HasBlocksWorthTheirCost(const TTIFFVars& page, const BlockGrid& grid) {
-    const double block_seconds = page.Compression == TIFFCoding::JPEG ? 20e-6 : 2e-6;
+    // As measured on blocks of a pixel.
+    const double block_seconds = page.Compression == TIFFCoding::JPEG ? 20e-6 : 7e-6;
     const double pixels = double(page.ImageWidth) * double(page.ImageLength);
     const size_t planes = page.IsPlanar() ? kPlanes : 1;
     return double(grid.Count() * planes) * block_seconds <= 1 + 150e-9 * pixels;

@@ -91,8 +91,9 @@ void ReadOldJpegWhole(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRec
 void ReadTIFFJpegBlock(const TTIFFVars& page, size_t block, const TRect& area, TRasterBitmap& bitmap,
                        TIOParamsVals& params, TProgressRecord progress) {
     const Bytes jpeg = ReadBlock(page, block);
+    // A strip's JPEG holds its own rows, not the page's: each strip is decoded apart.
     const int64_t pixels =
-        page.IsTiled() ? int64_t{page.TileWidth} * page.TileLength : int64_t{page.ImageWidth} * page.ImageLength;
+        page.IsTiled() ? int64_t{page.TileWidth} * page.TileLength : int64_t{page.ImageWidth} * page.RowsPerStrip;
     if (!HasAtMost(jpeg, page.JPEGTables, pixels)) return progress.Abort();
     ViewStream stream(jpeg), tables(page.JPEGTables);
     const bool shared_tables = !page.JPEGTables.empty(), raw = shared_tables && page.Photometric == TIFFColors::RGB;

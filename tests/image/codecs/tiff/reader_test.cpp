@@ -406,6 +406,22 @@ TEST(TiffReader, TinyTilesOverOneBlockCostNoMoreThanTheirPixelsMay) {
     }
 }
 
+// Strips of a row that all point at one JPEG of the whole page's size and more: each strip may declare no more than
+// its own rows, or a page would be decoded once for each of them.
+TEST(TiffReader, JpegStripsDeclareNoMoreThanTheirRows) {
+    using namespace tiff_tag;
+    constexpr uint32_t kWidth = 2000, kLength = 500;
+    const Bytes jpeg = GrayJpeg(kWidth);
+    const Tags tags{{ImageWidth, {kWidth}}, {ImageLength, {kLength}}, {BitsPerSample, {8}},
+                    {Photometric, {1}},     {Compression, {7}},       {RowsPerStrip, {1}}};
+    const Bytes file = PageOverSharedBytes(tags, jpeg, kLength, uint32_t(jpeg.size()));
+    TiffJob job;
+    const test::WorkCost cost = test::CostOf([&] { job.Read(file); });
+    test::ExpectCostWithin(cost, (64 << 20) + 20 * kWidth * kLength,
+                           1 + 150e-9 * kWidth * kLength + 0.3 * double(file.size()) / (1 << 20));
+    EXPECT_TRUE(job.Aborted());
+}
+
 // Stored bytes that do hold the page open it, however small the file: blocks that share a blank strip, a page
 // deflated at the greatest ratio, and a blank fax page much longer than ordinary.
 TEST(TiffReader, OpensLargePagesThatTheirStoredBytesHold) {

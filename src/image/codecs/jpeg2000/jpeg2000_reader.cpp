@@ -69,6 +69,19 @@ std::optional<ColorModel> ModelOf(const opj_image_t& image, bool file_format) {
     }
 }
 
+/// What the user is told of an image in a colour space that is not read, or nothing for one that is.
+std::optional<std::string> UnreadSpace(const opj_image_t& image, bool file_format) {
+    switch (image.color_space) {
+        case OPJ_CLRSPC_CMYK: return "JPEG 2000 in CMYK";
+        case OPJ_CLRSPC_EYCC: return "JPEG 2000 in e-YCC";
+        // A file names its space, by number or by profile; one that the library does not know, as Lab, is not read.
+        case OPJ_CLRSPC_UNKNOWN:
+            if (file_format) return "JPEG 2000 in a colour space other than grey, sRGB and sYCC";
+            return std::nullopt;
+        default: return std::nullopt;
+    }
+}
+
 OPJ_UINT32 ColorCount(ColorModel model) { return model == ColorModel::kGray ? 1 : 3; }
 
 /// The component that holds opacity: the one that the file's channel definitions name so, or else the one that
@@ -559,7 +572,7 @@ std::optional<CodeStreamBox> CodeStreamOf(TStream& stream, int64_t start, bool f
 /// segment cannot be read or found is refused, as the library would refuse it, since then the library would judge the
 /// stream alone. Beyond a few thousand tiles, one that takes too few bytes to be worth its cost is refused too.
 std::optional<TReadRefusal> HeaderRefusal(TStream& stream, int64_t start, bool file_format, const CodeStreamBox& code) {
-    if (file_format && HasTooManyPaletteColumns(stream, start, code.start)) return rrDamaged;
+    if (file_format && HasTooManyPaletteColumns(stream, start, code.start)) return rrUnsupported;
     if (BigEndianAt(stream, code.start, 2) != kStartOfCodeStream ||
         BigEndianAt(stream, code.start + 2, 2) != kImageAndTileSize)
         return rrDamaged;
@@ -572,7 +585,7 @@ std::optional<TReadRefusal> HeaderRefusal(TStream& stream, int64_t start, bool f
         fields[i] = *field;
     }
     const std::optional<uint64_t> components = BigEndianAt(stream, code.start + 40, 2);
-    if (!components || *components == 0 || *components > kMostComponents) return rrDamaged;
+    if (!components || *components == 0) return rrDamaged;
     const auto [right, bottom, left, top, tile_width, tile_height, tiles_left, tiles_top] = fields;
     if (tile_width == 0 || tile_height == 0 || right <= tiles_left || bottom <= tiles_top) return rrDamaged;
     const uint64_t across = (right - tiles_left + tile_width - 1) / tile_width,
@@ -580,6 +593,7 @@ std::optional<TReadRefusal> HeaderRefusal(TStream& stream, int64_t start, bool f
     const uint64_t bytes = std::max<int64_t>(0, code.end - code.start);
     if (tiles > bytes / kLeastTilePartBytes) return rrDamaged;
     if (tiles > kTilesAtAnyRate && tiles > bytes / kLeastBytesPerTile) return rrTooManyTiles;
+    if (*components > kMostComponents) return rrUnsupported;
     return std::nullopt;
 }
 
@@ -721,11 +735,19 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
     const int64_t start = stream.Position();
     const std::optional<CodeStreamBox> code = CodeStreamOf(stream, start, file_format);
     if (!code) return refuse(rrDamaged);
-    if (const std::optional<TReadRefusal> refusal = HeaderRefusal(stream, start, file_format, *code))
+    if (const std::optional<TReadRefusal> refusal = HeaderRefusal(stream, start, file_format, *code)) {
+        if (*refusal == rrUnsupported) RefuseUnsupported(params, "JPEG 2000 of more than four components");
         return refuse(*refusal);
+    }
     Decoder decoder;
     if (!decoder.Open(stream, start, file_format)) return refuse(rrDamaged);
     const opj_image_t* image = decoder.image.get();
+    const auto refuse_space = [&](const opj_image_t& part) {
+        const std::optional<std::string> space = UnreadSpace(part, file_format);
+        if (space) RefuseUnsupported(params, *space);
+        return space.has_value();
+    };
+    if (!params_only && refuse_space(*image)) return progress.Abort();
     // A file's colour space, and the colours of a palette, are known only once the image is decoded.
     const std::optional<ColorModel> counted = ModelByCount(*image);
     if (!counted || !HasUsableComponents(*image, *counted, false)) return refuse(rrDamaged);
@@ -775,6 +797,7 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
         if (!model) {
             // The first part tells what the whole image is.
             model = ModelOf(part, file_format);
+            if (!model && refuse_space(part)) return fail(rrUnsupported);
             if (!model || !HasUsableComponents(part, *model, true)) return fail(rrDamaged);
             ReportImage(part, *model, params);
             params.Width = width;

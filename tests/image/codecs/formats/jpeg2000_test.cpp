@@ -209,7 +209,9 @@ TEST(Jpeg2000, ReadsTheSamplesAsOpenJPEGDoesOrRefusesThem) {
         Job job{TMemoryStream(Copy(file))};
         Read(job);
         EXPECT_EQ(job.Aborted(), refused.contains(name));
-        if (!job.Aborted()) {
+        if (job.Aborted()) {
+            EXPECT_EQ(job.params.ReadRefusal, name.find("overflow") != std::string::npos ? rrDamaged : rrUnsupported);
+        } else {
             // Each file ends with its code stream box, whose code stream alone ends before what follows it.
             const Bytes code(file.begin() + Find(file, "jp2c") + 4, file.end());
             Job bare{TMemoryStream(Joined({code, kAfter}))};
@@ -445,6 +447,17 @@ TEST(Jpeg2000, RefusesMoreComponentsThanAnImageHasBeforeReadingTheHeader) {
     EXPECT_LT(PeakMemoryOf([&] { Read(job); }), 100 << 20);
     EXPECT_TRUE(job.Aborted());
     EXPECT_TRUE(job.bitmap.HasNoImage());
+    EXPECT_EQ(job.params.ReadRefusal, rrUnsupported);
+    // A valid image of five components says that it is not read.
+    const test::TempFolder folder;
+    Save(folder / "five.raw", Bytes(16 * 16 * 5, 77));
+    test::OutputOf({"opj_compress", "-i", (folder / "five.raw").string(), "-o", (folder / "five.j2k").string(), "-F",
+                    "16,16,5,8,u", "-n", "3"});
+    Job five{TMemoryStream(ReadFile(folder / "five.j2k"))};
+    Read(five);
+    EXPECT_TRUE(five.Aborted());
+    EXPECT_EQ(five.params.ReadRefusal, rrUnsupported);
+    EXPECT_EQ(five.params.ReadUnsupported, "JPEG 2000 of more than four components");
 }
 
 Bytes XLBox(std::string_view type, uint64_t length, ByteSpan content) {
@@ -503,7 +516,10 @@ TEST(Jpeg2000, RefusesHostileCodeStreamsHoweverTheyAreWrapped) {
             Job job{TMemoryStream(Copy(stream))};
             test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 2);
             EXPECT_TRUE(job.Aborted());
-            EXPECT_EQ(job.params.ReadRefusal, rrDamaged);
+            // Without the bytes that its tiles need, or behind a box that cannot be stepped over, the file is damaged;
+            // with them, it has more tiles than they are worth.
+            const bool reached = c.room && !std::string_view(wrapping).starts_with("behind");
+            EXPECT_EQ(job.params.ReadRefusal, reached ? rrTooManyTiles : rrDamaged);
         }
     }
 }
@@ -535,7 +551,7 @@ TEST(Jpeg2000, RefusesAPaletteOfMoreColumnsThanAnImageHasComponents) {
         Job hostile{TMemoryStream(WithPalette(file, 255, olive, in_header))};
         EXPECT_LT(PeakMemoryOf([&] { Read(hostile); }), 100 << 20);
         EXPECT_TRUE(hostile.Aborted());
-        EXPECT_EQ(hostile.params.ReadRefusal, rrDamaged);
+        EXPECT_EQ(hostile.params.ReadRefusal, rrUnsupported);
         const Bytes colored = WithPalette(file, 3, olive, in_header);
         const Pixels expected = DecodedByOpenJPEG(colored, "jp2");
         ASSERT_FALSE(expected.empty());

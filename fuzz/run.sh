@@ -12,7 +12,8 @@
 # pixels P that their longest input can hold at the densest its format allows. The fuzz build's sanitizers double
 # the memory and add their own quarantine of freed memory, and make the time eight times as long. A line below
 # names a fuzzer, that density in pixels per byte and the longest input tried: long enough that an input can declare
-# the largest picture that a reader takes, where that length is not too slow to try.
+# the largest picture that a reader takes, where that length is not too slow to try. A JPEG 2000 code stream holds a
+# plain area of any size in a few bytes, so any of its inputs may declare the largest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 name=${1:?usage: fuzz/run.sh NAME [MINUTES] [LIBFUZZER OPTIONS...]}
@@ -40,7 +41,7 @@ gif_picture     2731        131072
 ico             8256        65536
 image_io        11200       131072
 jpeg            512         524288
-jpeg2000        8192        131072
+jpeg2000        178956970   131072
 lossless_jpeg   8           1048576
 packed_dib      128         1048576
 pcx             252         1048576

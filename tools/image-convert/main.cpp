@@ -73,6 +73,8 @@ std::optional<std::string> Refusal(const TIOParamsVals& params, const char* dama
         case rrTooManyTiles: return "The picture has too many tiles for the bytes of its file";
         case rrOutOfMemory: return "There is not enough memory for the picture " + SizeText(params);
         case rrUnsupported: return "Pictures of this kind are not read: " + params.ReadUnsupported;
+        case rrTooManyCodeBlocks:
+            return "The picture has too many code-blocks and precincts for its size " + SizeText(params);
         case rrTooLargeForFile: return "The file is too short for the picture it declares " + SizeText(params);
     }
     return std::nullopt;

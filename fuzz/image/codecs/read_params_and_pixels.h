@@ -26,8 +26,9 @@
 
 namespace reelpost::image {
 
-/// What a picture may cost its reader. One of P pixels that is opened takes at most 64 MB + 20 bytes a pixel and
-/// 1 s + 150 ns a pixel + 0.3 s a megabyte of file; a refusal, 100 MB and 1 s + 0.3 s a megabyte. The fuzz build's
+/// What a picture may cost its reader. One of P pixels that is opened, or found damaged as it is decoded, takes at
+/// most 64 MB + 20 bytes a pixel and 1 s + 150 ns a pixel + 0.3 s a megabyte of file; a refusal, 100 MB and 1 s +
+/// 0.3 s a megabyte. The fuzz build's
 /// sanitizers and lack of optimisation make the time `kSlowdown` times as long; the heap is counted as asked for.
 struct ReadAllowance {
     static constexpr int64_t kMB = 1 << 20;
@@ -104,9 +105,15 @@ int ReadParamsAndPixels(ByteSpan file, Read read) {
         else
             more_pixels = read(stream, bitmap, params, progress, params_only);
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-        const bool opened = !params_only && !progress.Aborted();
-        const int64_t pixels =
-            opened ? (bitmap.HasNoImage() ? 0 : int64_t{bitmap.Width()} * bitmap.Height()) + more_pixels : 0;
+        // Layers that a read returns beside its picture count as pixels it made.
+        const bool opened = !params_only && !progress.Aborted() && (!bitmap.HasNoImage() || more_pixels > 0);
+        // A file found damaged as it is decoded may have cost what its picture would; a refusal for its size or
+        // structure comes before anything of that size.
+        const bool refused_unread = params_only || (params.ReadRefusal != rrDamaged && params.ReadRefusal != rrUnknown);
+        const int64_t declared =
+            std::min(kMostReadPixels, int64_t{std::max(0, params.Width)} * std::max(0, params.Height));
+        const int64_t made = (bitmap.HasNoImage() ? 0 : int64_t{bitmap.Width()} * bitmap.Height()) + more_pixels;
+        const int64_t pixels = opened ? made : refused_unread ? 0 : declared;
         int64_t peak = 0;
 #ifdef REELPOST_FUZZ_COUNTS_HEAP
         peak = heap_count::Peak();

@@ -8,6 +8,7 @@
 #include "image/codecs/common/read_target.h"
 #include "image/codecs/common/row_progress.h"
 #include "image/codecs/jpeg2000/jpeg2000.h"
+#include "image/codecs/jpeg2000/jpeg2000_structure.h"
 #include "image/codecs/jpeg2000/opj_binding.h"
 #include "image/core/buffer/pixel_memory.h"
 #include "image/core/pixels/bits.h"
@@ -17,9 +18,11 @@ namespace {
 
 using namespace j2k;
 
-/// How many pixels a byte of the file may give to an image beyond the ordinary size. A plain area takes next to
-/// nothing, so a tiny file may declare billions of pixels; a photograph takes a byte for far fewer than this.
-constexpr int64_t kMostPixelsPerByte = 1 << 13;
+/// What a picture may cost beside its pixels, and what of the cost of each pixel the library's structure may take: the
+/// rest goes to the samples that it decodes and to the image.
+constexpr int64_t kFreeBytes = 64 << 20, kBytesPerPixel = 20, kStructureBytesPerPixel = 12;
+/// And the time that a pixel may take, and that the library takes for a precinct or code-block on one core.
+constexpr double kSecondsPerPixel = 150e-9, kCodingUnitSeconds = 1e-6;
 
 enum class ColorModel { kGray, kRGB, kYCbCr };
 
@@ -62,6 +65,19 @@ std::optional<ColorModel> ModelOf(const opj_image_t& image, bool file_format) {
         case OPJ_CLRSPC_SYCC: return image.numcomps >= 3 ? std::optional(ColorModel::kYCbCr) : std::nullopt;
         case OPJ_CLRSPC_UNSPECIFIED: return ModelByCount(image);
         case OPJ_CLRSPC_UNKNOWN: return file_format ? std::nullopt : ModelByCount(image);
+        default: return std::nullopt;
+    }
+}
+
+/// What the user is told of an image in a colour space that is not read, or nothing for one that is.
+std::optional<std::string> UnreadSpace(const opj_image_t& image, bool file_format) {
+    switch (image.color_space) {
+        case OPJ_CLRSPC_CMYK: return "JPEG 2000 in CMYK";
+        case OPJ_CLRSPC_EYCC: return "JPEG 2000 in e-YCC";
+        // A file names its space, by number or by profile; one that the library does not know, as Lab, is not read.
+        case OPJ_CLRSPC_UNKNOWN:
+            if (file_format) return "JPEG 2000 in a colour space other than grey, sRGB and sYCC";
+            return std::nullopt;
         default: return std::nullopt;
     }
 }
@@ -268,14 +284,15 @@ constexpr int64_t kPartSamples = 1 << 20;
 constexpr int64_t kWholeTileBytesPerSample = 6;
 
 /// Whether a single tile may be decoded at once, which is much faster than band by band: when what the library and
-/// the image then hold takes at most a quarter of the machine's memory, and no more than images may keep in memory.
-bool FitsAtOnce(const opj_image_t& image) {
+/// the image then hold takes at most a quarter of the machine's memory, no more than images may keep in memory, and
+/// no more than the picture may cost beside the library's structure.
+bool FitsAtOnce(const opj_image_t& image, int64_t structure_bytes) {
     int64_t samples = 0;
     for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) samples += int64_t{image.comps[c].w} * image.comps[c].h;
     // Colours and opacity, a byte each.
-    const int64_t image_bytes = int64_t{image.x1 - image.x0} * (image.y1 - image.y0) * 4;
-    return samples * kWholeTileBytesPerSample + image_bytes <=
-           std::min(GetTotalPhysicalMemory() / 4, DefaultMemoryThreshold());
+    const int64_t pixels = int64_t{image.x1 - image.x0} * (image.y1 - image.y0), image_bytes = pixels * 4;
+    return samples * kWholeTileBytesPerSample + image_bytes + structure_bytes <=
+           std::min({GetTotalPhysicalMemory() / 4, DefaultMemoryThreshold(), kFreeBytes + kBytesPerPixel * pixels});
 }
 
 /// How many rows of a single tile are decoded at a time. Each band starts on a row that every component has, so
@@ -293,6 +310,8 @@ struct Decoder {
     Codec codec;
     Stream input;
     Image image;
+    /// Whether code-blocks are decoded on every core, which only code-blocks and tiles of some size repay.
+    bool threads = false;
 
     bool Open(TStream& stream, int64_t start, bool file_format) {
         stream.SetPosition(start);
@@ -303,7 +322,7 @@ struct Decoder {
         input = BindStream(stream, /*input=*/true);
         opj_image_t* header = nullptr;
         if (!opj_setup_decoder(codec.get(), &settings)) return false;
-        UseAllCores(codec.get());
+        if (threads) UseAllCores(codec.get());
         const bool read = opj_read_header(input.get(), codec.get(), &header);
         image.reset(header);
         return read;
@@ -330,7 +349,7 @@ OPJ_UINT32 NextEdge(OPJ_UINT32 at, OPJ_UINT32 origin, uint64_t size, OPJ_UINT32 
 /// decodes one area of such a grid. `put(part, place)` takes each decoded part; it answers false to stop, having set
 /// the abort flag when something failed.
 template <typename Put>
-bool DecodeParts(Decoder& decoder, TStream& stream, int64_t start, bool file_format, Put put) {
+bool DecodeParts(Decoder& decoder, TStream& stream, int64_t start, bool file_format, int64_t structure_bytes, Put put) {
     const opj_image_t& whole = *decoder.image;
     const OPJ_UINT32 x0 = whole.x0, y0 = whole.y0, x1 = whole.x1, y1 = whole.y1;
     const TileGrid tiles = TileGridOf(decoder.codec.get());
@@ -348,7 +367,7 @@ bool DecodeParts(Decoder& decoder, TStream& stream, int64_t start, bool file_for
     // A part is a band of a single tile, else whole rows of tiles, else tiles side by side in a row of them.
     uint64_t part_rows = tiles.height, part_columns = x1;
     if (single) {
-        part_rows = FitsAtOnce(whole) ? y1 : BandRows(whole);
+        part_rows = FitsAtOnce(whole, structure_bytes) ? y1 : BandRows(whole);
     } else if (const uint64_t row_samples = uint64_t{tiles.height} * (x1 - x0); row_samples <= kPartSamples) {
         part_rows *= kPartSamples / std::max<uint64_t>(1, row_samples);
     } else {
@@ -553,7 +572,7 @@ std::optional<CodeStreamBox> CodeStreamOf(TStream& stream, int64_t start, bool f
 /// segment cannot be read or found is refused, as the library would refuse it, since then the library would judge the
 /// stream alone. Beyond a few thousand tiles, one that takes too few bytes to be worth its cost is refused too.
 std::optional<TReadRefusal> HeaderRefusal(TStream& stream, int64_t start, bool file_format, const CodeStreamBox& code) {
-    if (file_format && HasTooManyPaletteColumns(stream, start, code.start)) return rrDamaged;
+    if (file_format && HasTooManyPaletteColumns(stream, start, code.start)) return rrUnsupported;
     if (BigEndianAt(stream, code.start, 2) != kStartOfCodeStream ||
         BigEndianAt(stream, code.start + 2, 2) != kImageAndTileSize)
         return rrDamaged;
@@ -566,7 +585,7 @@ std::optional<TReadRefusal> HeaderRefusal(TStream& stream, int64_t start, bool f
         fields[i] = *field;
     }
     const std::optional<uint64_t> components = BigEndianAt(stream, code.start + 40, 2);
-    if (!components || *components == 0 || *components > kMostComponents) return rrDamaged;
+    if (!components || *components == 0) return rrDamaged;
     const auto [right, bottom, left, top, tile_width, tile_height, tiles_left, tiles_top] = fields;
     if (tile_width == 0 || tile_height == 0 || right <= tiles_left || bottom <= tiles_top) return rrDamaged;
     const uint64_t across = (right - tiles_left + tile_width - 1) / tile_width,
@@ -574,7 +593,117 @@ std::optional<TReadRefusal> HeaderRefusal(TStream& stream, int64_t start, bool f
     const uint64_t bytes = std::max<int64_t>(0, code.end - code.start);
     if (tiles > bytes / kLeastTilePartBytes) return rrDamaged;
     if (tiles > kTilesAtAnyRate && tiles > bytes / kLeastBytesPerTile) return rrTooManyTiles;
+    if (*components > kMostComponents) return rrUnsupported;
     return std::nullopt;
+}
+
+constexpr uint64_t kCodingStyle = 0xFF52, kComponentCodingStyle = 0xFF53;
+
+/// Calls `visit(marker, content)` for each coding style segment of a header from `at` up to the first `stop`.
+template <typename Visit>
+void ForEachStyleSegment(TStream& stream, int64_t at, int64_t end, uint64_t stop, Visit visit) {
+    while (at < end) {
+        const std::optional<uint64_t> marker = BigEndianAt(stream, at, 2), length = BigEndianAt(stream, at + 2, 2);
+        if (!marker || *marker == stop || *marker >> 8 != 0xFF || !length || *length < 2) return;
+        if (*marker == kCodingStyle || *marker == kComponentCodingStyle) {
+            Bytes content(*length - 2);
+            stream.SetPosition(at + 4);
+            content.resize(stream.Read(content.data(), content.size()));
+            visit(*marker, ByteSpan(content));
+        }
+        at += 2 + int64_t(*length);
+    }
+}
+
+/// The coding style of each component as the main header gives it: the default, or the component's own.
+std::vector<CodingStyle> MainStyles(TStream& stream, const CodeStreamBox& code, OPJ_UINT32 components) {
+    const PositionRestorer restorer(stream);
+    const int component_field = components < 257 ? 1 : 2;
+    std::vector<CodingStyle> styles(components);
+    std::vector<bool> own(components);
+    ForEachStyleSegment(stream, code.start + 2, code.end, kStartOfTilePart, [&](uint64_t marker, ByteSpan content) {
+        const std::optional<CodingStyle> style =
+            ParseCodingStyle(content, marker == kCodingStyle ? 0 : component_field);
+        if (!style) return;
+        if (marker == kCodingStyle) {
+            for (OPJ_UINT32 c = 0; c < components; ++c)
+                if (!own[c]) styles[c] = *style;
+            return;
+        }
+        const size_t c = component_field == 1 ? content[0] : size_t(content[0]) << 8 | content[1];
+        if (c >= components) return;
+        styles[c] = *style;
+        own[c] = true;
+    });
+    return styles;
+}
+
+/// The coding styles that the tile-part headers of the code stream give, where they change those of the main header.
+std::vector<CodingStyle> TilePartStyles(TStream& stream, const CodeStreamBox& code, int component_field) {
+    // The library goes on reading from where it stopped.
+    const PositionRestorer restorer(stream);
+    std::vector<CodingStyle> styles;
+    std::optional<int64_t> at = SkipSegments(stream, code.start + 2, kStartOfTilePart);
+    while (at && *at < code.end && BigEndianAt(stream, *at, 2) == kStartOfTilePart) {
+        const std::optional<uint64_t> length = BigEndianAt(stream, *at + 6, 4);
+        ForEachStyleSegment(stream, *at + 12, code.end, kStartOfData, [&](uint64_t marker, ByteSpan content) {
+            const std::optional<CodingStyle> style =
+                ParseCodingStyle(content, marker == kCodingStyle ? 0 : component_field);
+            if (style) styles.push_back(*style);
+        });
+        if (!length || *length < 14) break;
+        *at += int64_t(*length);
+    }
+    return styles;
+}
+
+/// What the library builds for the tiles, each counted at the size of a whole tile and in the finest of the styles
+/// that any tile-part may give, and whether that repays decoding on every core.
+struct Structure {
+    /// Of all tiles, which take their time in turn, and of the largest, which the library holds alone.
+    uint64_t units = 0, tile_units = 0;
+    /// Each takes a packet of a byte at least in every layer of a whole code stream.
+    uint64_t precincts = 0;
+    bool worth_threads = false;
+};
+
+Structure StructureOf(opj_codec_t* codec, const opj_image_t& image, TStream& stream, const CodeStreamBox& code) {
+    opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
+    if (!info) {
+        if (info) opj_destroy_cstr_info(&info);
+        return {UINT64_MAX, UINT64_MAX, UINT64_MAX, false};
+    }
+    // The library's account of the precincts' sizes is not to be trusted beyond the lowest resolution.
+    const std::vector<CodingStyle> main_styles = MainStyles(stream, code, image.numcomps);
+    const std::vector<CodingStyle> tile_styles = TilePartStyles(stream, code, image.numcomps < 257 ? 1 : 2);
+    const uint64_t tiles = uint64_t{info->tw} * info->th;
+    const uint64_t tile_width = std::min<uint64_t>(info->tdx, image.x1 - image.x0),
+                   tile_height = std::min<uint64_t>(info->tdy, image.y1 - image.y0);
+    Structure structure{.worth_threads = tile_width * tile_height >= (1 << 16)};
+    for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) {
+        const OPJ_UINT32 dx = std::max<OPJ_UINT32>(1, image.comps[c].dx),
+                         dy = std::max<OPJ_UINT32>(1, image.comps[c].dy);
+        const uint64_t width = (tile_width + dx - 1) / dx, height = (tile_height + dy - 1) / dy;
+        const CodingStyle& main = main_styles[c];
+        CodingUnits units = CodingUnitsOf(width, height, main);
+        int finest_block = main.block_width + main.block_height;
+        for (const CodingStyle& style : tile_styles) {
+            const CodingUnits finer = CodingUnitsOf(width, height, style);
+            if (finer.Total() > units.Total()) units = finer;
+            finest_block = std::min(finest_block, style.block_width + style.block_height);
+        }
+        // Beyond any count that could matter, without overflow.
+        constexpr uint64_t kMostCounted = uint64_t{1} << 62;
+        structure.tile_units = std::min(kMostCounted, structure.tile_units + units.Total());
+        structure.units =
+            std::min(kMostCounted, structure.units + std::min(kMostCounted / tiles, units.Total()) * tiles);
+        structure.precincts =
+            std::min(kMostCounted, structure.precincts + std::min(kMostCounted / tiles, units.precincts) * tiles);
+        // Code-blocks of fewer samples than this take longer to hand to a core than to decode.
+        if (finest_block < 6) structure.worth_threads = false;
+    }
+    opj_destroy_cstr_info(&info);
+    return structure;
 }
 
 /// Puts the stream at the image's end, where that is known, and otherwise leaves it where the library stopped.
@@ -606,11 +735,19 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
     const int64_t start = stream.Position();
     const std::optional<CodeStreamBox> code = CodeStreamOf(stream, start, file_format);
     if (!code) return refuse(rrDamaged);
-    if (const std::optional<TReadRefusal> refusal = HeaderRefusal(stream, start, file_format, *code))
+    if (const std::optional<TReadRefusal> refusal = HeaderRefusal(stream, start, file_format, *code)) {
+        if (*refusal == rrUnsupported) RefuseUnsupported(params, "JPEG 2000 of more than four components");
         return refuse(*refusal);
+    }
     Decoder decoder;
     if (!decoder.Open(stream, start, file_format)) return refuse(rrDamaged);
     const opj_image_t* image = decoder.image.get();
+    const auto refuse_space = [&](const opj_image_t& part) {
+        const std::optional<std::string> space = UnreadSpace(part, file_format);
+        if (space) RefuseUnsupported(params, *space);
+        return space.has_value();
+    };
+    if (!params_only && refuse_space(*image)) return progress.Abort();
     // A file's colour space, and the colours of a palette, are known only once the image is decoded.
     const std::optional<ColorModel> counted = ModelByCount(*image);
     if (!counted || !HasUsableComponents(*image, *counted, false)) return refuse(rrDamaged);
@@ -619,13 +756,34 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
         return StopAtImageEnd(stream, start, file_format);
     }
     const int width = image->x1 - image->x0, height = image->y1 - image->y0;
-    // The library allocates for the size that the header declares as soon as it decodes, and a few bytes may
-    // declare billions of pixels. Only those of the code stream hold pixels: the other boxes of a file may take any
-    // number.
-    const int64_t code_bytes = std::max<int64_t>(0, code->end - code->start);
-    if (int64_t{width} * height > (32 << 20) && !IsPlausibleSize(width, height, code_bytes * kMostPixelsPerByte)) {
+    const int64_t pixels = int64_t{width} * height;
+    // The library allocates for the size and the structure that the header declares as soon as it decodes, and a few
+    // bytes may declare billions of pixels, or millions of code-blocks: a plain area takes next to nothing at any
+    // size. What it builds for the structure must leave room for the samples within what the picture may cost.
+    if (!IsPlausibleSize(width, height, kMostReadPixels)) {
         ReportImage(*image, *counted, params);
         return refuse(rrTooLarge);
+    }
+    const Structure structure = StructureOf(decoder.codec.get(), *image, stream, *code);
+    if (structure.precincts > uint64_t(std::max<int64_t>(0, code->end - code->start))) {
+        ReportImage(*image, *counted, params);
+        params.Width = width;
+        params.Height = height;
+        return refuse(rrTooLargeForFile);
+    }
+    const bool too_many_units =
+        structure.tile_units > uint64_t((kFreeBytes + kStructureBytesPerPixel * pixels) / kBytesPerCodingUnit) ||
+        double(structure.units) * kCodingUnitSeconds > 1 + kSecondsPerPixel * double(pixels);
+    if (too_many_units) {
+        ReportImage(*image, *counted, params);
+        params.Width = width;
+        params.Height = height;
+        return refuse(rrTooManyCodeBlocks);
+    }
+    if (structure.worth_threads) {
+        decoder.threads = true;
+        if (!decoder.Open(stream, start, file_format)) return refuse(rrDamaged);
+        image = decoder.image.get();
     }
     const OPJ_UINT32 image_right = image->x1;
     std::optional<ColorModel> model;
@@ -639,16 +797,18 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
         if (!model) {
             // The first part tells what the whole image is.
             model = ModelOf(part, file_format);
+            if (!model && refuse_space(part)) return fail(rrUnsupported);
             if (!model || !HasUsableComponents(part, *model, true)) return fail(rrDamaged);
             ReportImage(part, *model, params);
             params.Width = width;
             params.Height = height;
             const bool bilevel = params.BitsPerSample == 1 && params.SamplesPerPixel == 1;
-            if (!AllocateReadTarget(bitmap, width, height, bilevel ? ra1g : ra24RGB)) return fail(rrTooLarge);
+            if (!AllocateReadTarget(bitmap, width, height, bilevel ? ra1g : ra24RGB, params))
+                return fail(params.ReadRefusal);
             alpha.component = AlphaOf(part, *model);
             if (alpha.component) {
                 alpha.channel = bitmap.GetAlphaChannel();
-                if (!alpha.channel) return fail(rrTooLarge);
+                if (!alpha.channel) return fail(rrOutOfMemory);
                 alpha.channel->Full = false;
             }
             rows.emplace(progress, height);
@@ -660,7 +820,8 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
         if (part.x1 == image_right) rows->Reach(place.row + int(part.y1 - part.y0));
         return !progress.Aborted();
     };
-    if (!DecodeParts(decoder, stream, start, file_format, put)) {
+    const int64_t structure_bytes = int64_t(structure.tile_units) * kBytesPerCodingUnit;
+    if (!DecodeParts(decoder, stream, start, file_format, structure_bytes, put)) {
         if (params.ReadRefusal == rrUnknown) params.ReadRefusal = rrDamaged;
         return progress.Abort();
     }

@@ -29,6 +29,8 @@ enum TReadRefusal : uint8_t {
     /// More pixels than the rest of the file can hold at the densest its format allows: it is cut short, or declares
     /// what it does not hold.
     rrTooLargeForFile,
+    /// More parts than the picture's size is worth: the precincts and code-blocks of a JPEG 2000 code stream.
+    rrTooManyCodeBlocks,
 };
 
 /// What holds for a file of any format.

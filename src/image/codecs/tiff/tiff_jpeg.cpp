@@ -9,11 +9,19 @@
 namespace reelpost::image {
 namespace {
 
+/// A block's bytes. Without its count, a block runs to its JPEG's end rather than to the file's, which every block
+/// would otherwise copy.
 Bytes ReadBlock(const TTIFFVars& page, size_t block) {
-    return page.File.ReadAt(page.BlockOffsets[block], TIFFBlockSize(page, block));
+    uint64_t size = TIFFBlockSize(page, block);
+    if (block >= page.BlockByteCounts.size() || page.BlockByteCounts[block] == 0) {
+        page.File.Stream->SetPosition(page.File.Base + page.BlockOffsets[block]);
+        size = std::min<uint64_t>(size, std::max<int64_t>(0, JpegStreamLength(*page.File.Stream)));
+    }
+    return page.File.ReadAt(page.BlockOffsets[block], size);
 }
 
-/// Keeps a few bytes of JPEG from claiming far more memory than the page that they belong to.
+/// Keeps a few bytes of JPEG from claiming far more memory and time than the block that they belong to, with a
+/// margin for the rows and columns that fill its last blocks of eight or sixteen.
 bool HasAtMost(ByteSpan jpeg, ByteSpan tables, int64_t pixels) {
     ViewStream stream(jpeg), table_stream(tables);
     TRasterBitmap unused;
@@ -24,8 +32,7 @@ bool HasAtMost(ByteSpan jpeg, ByteSpan tables, int64_t pixels) {
                     .ParamsOnly = true,
                     .ReadMetadata = false,
                     .ReadICC = false});
-    constexpr int64_t kAlwaysAllowed = 1 << 20;
-    return !progress.Aborted() && int64_t{params.Width} * params.Height <= std::max(4 * pixels, kAlwaysAllowed);
+    return !progress.Aborted() && int64_t{params.Width} * params.Height <= 4 * pixels;
 }
 
 /// Only the first strip has the scan header, and none has the tables.
@@ -84,8 +91,9 @@ void ReadOldJpegWhole(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRec
 void ReadTIFFJpegBlock(const TTIFFVars& page, size_t block, const TRect& area, TRasterBitmap& bitmap,
                        TIOParamsVals& params, TProgressRecord progress) {
     const Bytes jpeg = ReadBlock(page, block);
+    // A strip's JPEG holds its own rows, not the page's: each strip is decoded apart.
     const int64_t pixels =
-        page.IsTiled() ? int64_t{page.TileWidth} * page.TileLength : int64_t{page.ImageWidth} * page.ImageLength;
+        page.IsTiled() ? int64_t{page.TileWidth} * page.TileLength : int64_t{page.ImageWidth} * page.RowsPerStrip;
     if (!HasAtMost(jpeg, page.JPEGTables, pixels)) return progress.Abort();
     ViewStream stream(jpeg), tables(page.JPEGTables);
     const bool shared_tables = !page.JPEGTables.empty(), raw = shared_tables && page.Photometric == TIFFColors::RGB;

@@ -37,10 +37,11 @@ struct BlockGrid {
     TSize image, block;
 };
 
+constexpr int kLongestSide = 1 << 22;
+
 bool CouldHold(const TTIFFVars& page, TSize size) {
     // Deflate packs about a thousand bytes into one, and a fax coding a whole row into one bit.
     constexpr int64_t kMostPixelsPerBit = 1400;
-    constexpr int kLongestSide = 1 << 22;
     if (size.Width < 1 || size.Height < 1 || size.Width > kLongestSide || size.Height > kLongestSide) return false;
     const int64_t bits = 8 * std::min<uint64_t>(page.File.Size, UINT32_MAX);
     return IsPlausibleSize(size.Width, size.Height, bits * (IsFax(page.Compression) ? size.Width : kMostPixelsPerBit));
@@ -92,6 +93,16 @@ bool StoredBytesCouldHold(const TTIFFVars& page, const BlockGrid& grid, TRasterP
     return TIFFRowBytes(page, grid.block.Width) <= MostTIFFRowBytes(page, stored, grid.block.Width) / rows;
 }
 
+/// Whether the page's pixels are worth the time that its blocks take, each apart from its rows: a JPEG's set-up, or
+/// another coding's. A tile or strip of a few pixels costs far more than they may.
+bool HasBlocksWorthTheirCost(const TTIFFVars& page, const BlockGrid& grid) {
+    // As measured on blocks of a pixel.
+    const double block_seconds = page.Compression == TIFFCoding::JPEG ? 20e-6 : 7e-6;
+    const double pixels = double(page.ImageWidth) * double(page.ImageLength);
+    const size_t planes = page.IsPlanar() ? kPlanes : 1;
+    return double(grid.Count() * planes) * block_seconds <= 1 + 150e-9 * pixels;
+}
+
 bool IsSupported(const TTIFFVars& page, TRasterPixelFormat format) {
     if (page.PlanarConfig != 1 && page.PlanarConfig != kTIFFPlanar) return false;
     if (page.IsTiled() && (page.IsPlanar() || format == raCMYK || format == raRGB48)) return false;
@@ -100,6 +111,19 @@ bool IsSupported(const TTIFFVars& page, TRasterPixelFormat format) {
     if (page.IsGray()) return page.Has(1, 8);
     if (page.Photometric == TIFFColors::CMYK) return page.Has(4, 8);
     return page.Has(3, 8) && (page.Photometric == TIFFColors::RGB || page.Photometric == TIFFColors::YCbCr);
+}
+
+/// What the user is told of a page that `IsSupported` refuses.
+std::string UnsupportedKind(const TTIFFVars& page) {
+    const auto number = [](auto value) { return std::to_string(int64_t(value)); };
+    const TIFFCoding coding = page.Compression;
+    if (!IsFax(coding) && !IsJpeg(coding) && coding != TIFFCoding::Deflate && coding != TIFFCoding::AdobeDeflate &&
+        coding != TIFFCoding::None && coding != TIFFCoding::LZW && coding != TIFFCoding::PackBits)
+        return "TIFF compression " + number(coding);
+    return "TIFF pages of " + number(page.SamplesPerPixel) + " samples of " + number(page.BitsPerSample) +
+           " bits, photometric " + number(page.Photometric) + ", compression " + number(page.Compression) +
+           (page.IsPlanar() ? ", planar" : "") + (page.IsTiled() ? ", tiled" : "") +
+           (page.Predictor > 1 ? ", predictor " + number(page.Predictor) : "");
 }
 
 void TurnMask(TRasterMask& mask, int orientation) {
@@ -128,8 +152,14 @@ public:
             return progress_.Abort();
         if ((has_size || !page_.IsOldJPEG()) &&
             !(CouldHold(page_, grid_.image) &&
-              StoredBytesCouldHold(page_, grid_, page_.PixelFormat(params_.NativePixelFormat))))
+              StoredBytesCouldHold(page_, grid_, page_.PixelFormat(params_.NativePixelFormat)))) {
+            if (has_size) RefuseSize();
             return progress_.Abort();
+        }
+        if (has_size && !HasBlocksWorthTheirCost(page_, grid_)) {
+            params_.ReadRefusal = rrTooManyTiles;
+            return progress_.Abort();
+        }
 
         if (!options.IgnoreAlpha && has_size && (alpha_mask || page_.HasAlpha())) {
             mask_ = &alpha_mask.emplace(page_.ImageWidth, page_.ImageLength, 8);
@@ -146,13 +176,26 @@ public:
     }
 
 private:
+    /// Records why a page of its size is refused: beyond what any reader takes, or more than its file holds.
+    void RefuseSize() {
+        const bool too_large = int64_t{page_.ImageWidth} * page_.ImageLength > kMostReadPixels ||
+                               std::max(page_.ImageWidth, page_.ImageLength) > kLongestSide;
+        params_.ReadRefusal = too_large ? rrTooLarge : rrTooLargeForFile;
+        params_.Width = page_.ImageWidth;
+        params_.Height = page_.ImageLength;
+    }
+
     void ReadBlocks(bool blank_first) {
         const TRasterPixelFormat format = page_.PixelFormat(params_.NativePixelFormat);
         // Storage that is kept holds an earlier image, whose rows must stay where this one's are not read.
         const bool blank = blank_first || bitmap_.Width() != page_.ImageWidth ||
                            bitmap_.Height() != page_.ImageLength || bitmap_.PixelFormat() != format;
-        if (!IsSupported(page_, format) || !CouldHold(page_, grid_.block) ||
-            !AllocateReadTarget(bitmap_, page_.ImageWidth, page_.ImageLength, format))
+        if (!IsSupported(page_, format)) {
+            RefuseUnsupported(params_, UnsupportedKind(page_));
+            return progress_.Abort();
+        }
+        if (!CouldHold(page_, grid_.block) ||
+            !AllocateReadTarget(bitmap_, page_.ImageWidth, page_.ImageLength, format, params_))
             return progress_.Abort();
         if (format == ra8p) bitmap_.SetPalette(page_.ColorMap);
         if (blank_first) bitmap_.FillWithValue(0);

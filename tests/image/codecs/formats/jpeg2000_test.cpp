@@ -209,7 +209,9 @@ TEST(Jpeg2000, ReadsTheSamplesAsOpenJPEGDoesOrRefusesThem) {
         Job job{TMemoryStream(Copy(file))};
         Read(job);
         EXPECT_EQ(job.Aborted(), refused.contains(name));
-        if (!job.Aborted()) {
+        if (job.Aborted()) {
+            EXPECT_EQ(job.params.ReadRefusal, name.find("overflow") != std::string::npos ? rrDamaged : rrUnsupported);
+        } else {
             // Each file ends with its code stream box, whose code stream alone ends before what follows it.
             const Bytes code(file.begin() + Find(file, "jp2c") + 4, file.end());
             Job bare{TMemoryStream(Joined({code, kAfter}))};
@@ -379,8 +381,7 @@ TEST(Jpeg2000, RefusesASizeThatTheFileCannotHoldBeforeDecodingIt) {
     struct Case {
         uint32_t side, tile_side;
     };
-    for (const Case c :
-         {Case{100'000, 100'000}, Case{200'000, 200'000}, Case{6000, 6000}, Case{100'000, 400}, Case{255, 1}}) {
+    for (const Case c : {Case{100'000, 100'000}, Case{200'000, 200'000}, Case{100'000, 400}, Case{255, 1}}) {
         SCOPED_TRACE(testing::Message() << c.side << " in tiles of " << c.tile_side);
         Bytes file = pixel;
         const size_t size = Find(file, "\xFF\x51"sv);
@@ -446,6 +447,17 @@ TEST(Jpeg2000, RefusesMoreComponentsThanAnImageHasBeforeReadingTheHeader) {
     EXPECT_LT(PeakMemoryOf([&] { Read(job); }), 100 << 20);
     EXPECT_TRUE(job.Aborted());
     EXPECT_TRUE(job.bitmap.HasNoImage());
+    EXPECT_EQ(job.params.ReadRefusal, rrUnsupported);
+    // A valid image of five components says that it is not read.
+    const test::TempFolder folder;
+    Save(folder / "five.raw", Bytes(16 * 16 * 5, 77));
+    test::OutputOf({"opj_compress", "-i", (folder / "five.raw").string(), "-o", (folder / "five.j2k").string(), "-F",
+                    "16,16,5,8,u", "-n", "3"});
+    Job five{TMemoryStream(ReadFile(folder / "five.j2k"))};
+    Read(five);
+    EXPECT_TRUE(five.Aborted());
+    EXPECT_EQ(five.params.ReadRefusal, rrUnsupported);
+    EXPECT_EQ(five.params.ReadUnsupported, "JPEG 2000 of more than four components");
 }
 
 Bytes XLBox(std::string_view type, uint64_t length, ByteSpan content) {
@@ -504,7 +516,10 @@ TEST(Jpeg2000, RefusesHostileCodeStreamsHoweverTheyAreWrapped) {
             Job job{TMemoryStream(Copy(stream))};
             test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 2);
             EXPECT_TRUE(job.Aborted());
-            EXPECT_EQ(job.params.ReadRefusal, rrDamaged);
+            // Without the bytes that its tiles need, or behind a box that cannot be stepped over, the file is damaged;
+            // with them, it has more tiles than they are worth.
+            const bool reached = c.room && !std::string_view(wrapping).starts_with("behind");
+            EXPECT_EQ(job.params.ReadRefusal, reached ? rrTooManyTiles : rrDamaged);
         }
     }
 }
@@ -536,7 +551,7 @@ TEST(Jpeg2000, RefusesAPaletteOfMoreColumnsThanAnImageHasComponents) {
         Job hostile{TMemoryStream(WithPalette(file, 255, olive, in_header))};
         EXPECT_LT(PeakMemoryOf([&] { Read(hostile); }), 100 << 20);
         EXPECT_TRUE(hostile.Aborted());
-        EXPECT_EQ(hostile.params.ReadRefusal, rrDamaged);
+        EXPECT_EQ(hostile.params.ReadRefusal, rrUnsupported);
         const Bytes colored = WithPalette(file, 3, olive, in_header);
         const Pixels expected = DecodedByOpenJPEG(colored, "jp2");
         ASSERT_FALSE(expected.empty());
@@ -590,9 +605,8 @@ TEST(Jpeg2000, OpensAFileAsOpenJPEGDoesHoweverItsCodeStreamBoxIsSized) {
     }
 }
 
-// A plain area takes a few hundred bytes at any size, far fewer than most pictures; up to the ordinary size it opens
-// all the same.
-TEST(Jpeg2000, OpensAPlainImageOfOrdinarySizeFromAFewBytes) {
+// A plain area takes a few hundred bytes at any size, far fewer than most pictures, and opens all the same.
+TEST(Jpeg2000, OpensAPlainImageFromAFewBytes) {
     const TRGB grey{128, 128, 128};
     const Bytes file = MadeByOpenJPEG(Flat(2000, 1500, grey), {}, "j2k", true);
     ASSERT_LT(file.size() * 8192, 2000u * 1500);
@@ -600,6 +614,74 @@ TEST(Jpeg2000, OpensAPlainImageOfOrdinarySizeFromAFewBytes) {
     Read(job);
     ASSERT_FALSE(job.Aborted());
     EXPECT_EQ(job.Result(), PixelsOf(Flat(2000, 1500, grey)));
+}
+
+/// A code stream of a small grey image made with `options`, that declares `side` x `side` pixels in one tile, the
+/// precincts of every resolution `precincts` as the coding style writes them, and keeps ten bytes of its data.
+Bytes StructureDeclaring(uint32_t side, const std::vector<std::string>& options, std::optional<uint8_t> precincts) {
+    Bytes file = MadeByOpenJPEG(Flat(64, 64, TRGB{128, 128, 128}), options, "j2k", true);
+    const size_t size = Find(file, "\xFF\x51"sv), style = Find(file, "\xFF\x52"sv);
+    for (const size_t field : {6, 10, 22, 26}) PutBigEndian32(file, size + field, side);
+    const size_t resolutions = file[style + 9] + 1;
+    if (precincts) std::fill_n(file.begin() + style + 14, resolutions, *precincts);
+    const size_t tile_part = Find(file, "\xFF\x90"sv), data = Find(file, "\xFF\x93"sv);
+    // The tile-part runs to the end.
+    PutBigEndian32(file, tile_part + 6, 0);
+    file.resize(data + 2 + 10);
+    file.insert(file.end(), {0xFF, 0xD9});
+    return file;
+}
+
+// Precincts and code-blocks are set up for the size that the header declares before a sample is decoded; a few bytes
+// may declare millions of them, which the picture's size is not worth.
+TEST(Jpeg2000, RefusesMorePrecinctsAndCodeBlocksThanThePictureIsWorth) {
+    const struct {
+        const char* name;
+        uint32_t side;
+        std::vector<std::string> options;
+        std::optional<uint8_t> precincts;
+        TReadRefusal reason;
+    } cases[] = {
+        // No stream of so few bytes can hold a packet for each of its precincts.
+        {"precincts of 2 x 2 and code-blocks of 4 x 4",
+         4000,
+         {"-n", "6", "-b", "4,4", "-c", "[2,2]"},
+         0x11,
+         rrTooLargeForFile},
+        {"code-blocks of 4 x 4", 5792, {"-n", "6", "-b", "4,4"}, std::nullopt, rrTooManyCodeBlocks},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = StructureDeclaring(c.side, c.options, c.precincts);
+        ASSERT_LT(file.size(), 200u);
+        Job job{TMemoryStream(Copy(file))};
+        test::ExpectCostWithin(CostOf([&] { Read(job); }), 100 << 20, 1);
+        EXPECT_TRUE(job.Aborted());
+        EXPECT_TRUE(job.bitmap.HasNoImage());
+        EXPECT_EQ(job.params.ReadRefusal, c.reason);
+        EXPECT_EQ(job.params.Width, int(c.side));
+    }
+}
+
+// Thousands of small tiles open as OpenJPEG opens them, within what their pixels may cost; code-blocks of 8 x 8, and
+// precincts of a size for each resolution, open too.
+TEST(Jpeg2000, OpensThousandsOfTilesAndSmallCodeBlocks) {
+    const Pixels expected = PixelsOf(Patchwork(2048, 2048, 40));
+    for (const auto& options :
+         {std::vector<std::string>{"-t", "32,32", "-n", "6"}, std::vector<std::string>{"-b", "8,8"},
+          std::vector<std::string>{"-c", "[64,64],[16,16]", "-n", "2"}}) {
+        SCOPED_TRACE(options[1]);
+        const Bytes file = MadeByOpenJPEG(Patchwork(2048, 2048, 40), options, "j2k");
+        Job job{TMemoryStream(Copy(file))};
+        const double pixels = 2048.0 * 2048;
+        const test::WorkCost cost = CostOf([&] { Read(job); });
+        if (options[0] == "-t") {
+            test::ExpectCostWithin(cost, int64_t((64 << 20) + 20 * pixels),
+                                   1 + 150e-9 * pixels + 0.3 * double(file.size()) / (1 << 20));
+        }
+        ASSERT_FALSE(job.Aborted());
+        EXPECT_EQ(job.Result(), expected);
+    }
 }
 
 TEST(Jpeg2000, ReportsBadStreamsAndEncoderFailures) {

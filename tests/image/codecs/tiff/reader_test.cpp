@@ -313,7 +313,8 @@ Bytes BlackFaxRows(int rows, bool byte_aligned) {
 // gigabytes of pixels. What the stored bytes can hold bounds each page, whatever its compression.
 TEST(TiffReader, RefusesPagesThatTheirStoredBytesCannotHold) {
     using namespace tiff_tag;
-    constexpr uint32_t kSide = 20000, kTile = 256, kTiles = (kSide + kTile - 1) / kTile * ((kSide + kTile - 1) / kTile);
+    // Within the most pixels that a reader takes, so that the stored bytes are what refuses them.
+    constexpr uint32_t kSide = 12000, kTile = 256, kTiles = (kSide + kTile - 1) / kTile * ((kSide + kTile - 1) / kTile);
     const Tags gray{{ImageWidth, {kSide}}, {ImageLength, {kSide}}, {BitsPerSample, {8}}, {Photometric, {1}}};
     const auto with = [](Tags tags, const Tags& more) {
         for (const auto& [tag, values] : more) tags[tag] = values;
@@ -327,7 +328,7 @@ TEST(TiffReader, RefusesPagesThatTheirStoredBytesCannotHold) {
                 black_rows = BlackFaxRows(2000, false), aligned_black_rows = BlackFaxRows(2000, true);
     const Bytes row(60000);
     Bytes rows_a_byte_apart = row;
-    rows_a_byte_apart.resize(row.size() + 3999);
+    rows_a_byte_apart.resize(row.size() + 2499);
     const struct {
         const char* name;
         Tags tags;
@@ -342,10 +343,10 @@ TEST(TiffReader, RefusesPagesThatTheirStoredBytesCannotHold) {
         {"PackBits strips", with(strips, {{Compression, {32773}}}), packed, 2000, uint32_t(packed.size())},
         {"LZW strips", with(strips, {{Compression, {5}}}), lzw, 2000, uint32_t(lzw.size())},
         {"JPEG tiles", with(tiles, {{Compression, {7}}}), jpeg, kTiles, uint32_t(jpeg.size())},
-        {"uncompressed rows", with(gray, {{ImageWidth, {60000}}, {ImageLength, {4000}}, {RowsPerStrip, {1}}}), row,
-         4000, 60000},
+        {"uncompressed rows", with(gray, {{ImageWidth, {60000}}, {ImageLength, {2500}}, {RowsPerStrip, {1}}}), row,
+         2500, 60000},
         {"uncompressed rows a byte apart",
-         with(gray, {{ImageWidth, {60000}}, {ImageLength, {4000}}, {RowsPerStrip, {1}}}), rows_a_byte_apart, 4000,
+         with(gray, {{ImageWidth, {60000}}, {ImageLength, {2500}}, {RowsPerStrip, {1}}}), rows_a_byte_apart, 2500,
          60000, 1},
         {"Group 4", with(wide, {{Compression, {4}}}), all_v0, 1, 250},
         {"Group 4 at the widest", with(wide, {{Compression, {4}}, {ImageWidth, {1 << 22}}}), all_v0, 1, 250},
@@ -365,6 +366,10 @@ TEST(TiffReader, RefusesPagesThatTheirStoredBytesCannotHold) {
             const test::WorkCost cost = test::CostOf([&] { EXPECT_EQ(bare.Read(pages), page + 1); });
             EXPECT_TRUE(bare.Aborted());
             EXPECT_TRUE(bare.bitmap.HasNoImage());
+            // Fax pages of a bit a pixel are small enough to hold beyond the most pixels that a reader takes.
+            EXPECT_EQ(bare.params.ReadRefusal,
+                      c.tags.contains(Compression) && IsFax(TIFFCoding(c.tags.at(Compression)[0])) ? rrTooLarge
+                                                                                                   : rrTooLargeForFile);
             test::ExpectCostWithin(cost, 100 << 20, 2);
             TImageIO io;
             io.FormatParams().SetImageIndex(page);
@@ -373,6 +378,88 @@ TEST(TiffReader, RefusesPagesThatTheirStoredBytesCannotHold) {
             test::ExpectCostWithin(wrapped, 100 << 20, 2);
         }
     }
+}
+
+// Tiles of a pixel that all point at one block, with and without their byte counts: each would otherwise copy the
+// rest of the file, and a JPEG of sixteen pixels a side would be decoded for each pixel.
+TEST(TiffReader, TinyTilesOverOneBlockCostNoMoreThanTheirPixelsMay) {
+    using namespace tiff_tag;
+    constexpr uint32_t kSide = 300;
+    const Bytes jpeg = GrayJpeg(16), deflated = Deflated(1);
+    const struct {
+        const char* name;
+        uint32_t compression;
+        const Bytes& data;
+        uint32_t size;
+    } cases[] = {
+        {"JPEG with counts", 7, jpeg, uint32_t(jpeg.size())},
+        {"JPEG without counts", 7, jpeg, 0},
+        {"Deflate without counts", 8, deflated, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Tags tags{{ImageWidth, {kSide}}, {ImageLength, {kSide}},         {BitsPerSample, {8}},
+                        {Photometric, {1}},    {Compression, {c.compression}}, {TileWidth, {1}},
+                        {TileLength, {1}}};
+        const Bytes file = PageOverSharedBytes(tags, c.data, kSide * kSide, c.size);
+        TiffJob job;
+        const test::WorkCost cost = test::CostOf([&] { job.Read(file); });
+        test::ExpectCostWithin(cost, 100 << 20, 1 + 0.3 * double(file.size()) / (1 << 20));
+        if (job.Aborted() && c.compression == 7) {
+            EXPECT_EQ(job.params.ReadRefusal, rrTooManyTiles);
+        }
+    }
+}
+
+// A page of a coding or layout that is not decoded is refused as such, not as damaged.
+TEST(TiffReader, SaysWhichPagesAreNotRead) {
+    using namespace tiff_tag;
+    const Tags gray{{ImageWidth, {16}}, {ImageLength, {16}}, {BitsPerSample, {8}}, {Photometric, {1}}};
+    const auto with = [](Tags tags, const Tags& more) {
+        for (const auto& [tag, values] : more) tags[tag] = values;
+        return tags;
+    };
+    const struct {
+        const char* name;
+        Tags tags;
+        const char* what;
+    } cases[] = {
+        {"Zstandard", with(gray, {{Compression, {50000}}}), "TIFF compression 50000"},
+        {"samples of 32 bits", with(gray, {{BitsPerSample, {32}}}),
+         "TIFF pages of 1 samples of 32 bits, photometric 1"},
+        {"planar tiles",
+         with(gray, {{SamplesPerPixel, {3}},
+                     {BitsPerSample, {8, 8, 8}},
+                     {Photometric, {2}},
+                     {PlanarConfig, {2}},
+                     {TileWidth, {16}},
+                     {TileLength, {16}}}),
+         "planar, tiled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffJob job;
+        job.Read(PageOverSharedBytes(c.tags, Bytes(16 * 16 * 3), 3, 16 * 16 * 3));
+        EXPECT_TRUE(job.Aborted());
+        EXPECT_EQ(job.params.ReadRefusal, rrUnsupported);
+        EXPECT_THAT(job.params.ReadUnsupported, testing::HasSubstr(c.what));
+    }
+}
+
+// Strips of a row that all point at one JPEG of the whole page's size and more: each strip may declare no more than
+// its own rows, or a page would be decoded once for each of them.
+TEST(TiffReader, JpegStripsDeclareNoMoreThanTheirRows) {
+    using namespace tiff_tag;
+    constexpr uint32_t kWidth = 2000, kLength = 500;
+    const Bytes jpeg = GrayJpeg(kWidth);
+    const Tags tags{{ImageWidth, {kWidth}}, {ImageLength, {kLength}}, {BitsPerSample, {8}},
+                    {Photometric, {1}},     {Compression, {7}},       {RowsPerStrip, {1}}};
+    const Bytes file = PageOverSharedBytes(tags, jpeg, kLength, uint32_t(jpeg.size()));
+    TiffJob job;
+    const test::WorkCost cost = test::CostOf([&] { job.Read(file); });
+    test::ExpectCostWithin(cost, (64 << 20) + 20 * kWidth * kLength,
+                           1 + 150e-9 * kWidth * kLength + 0.3 * double(file.size()) / (1 << 20));
+    EXPECT_TRUE(job.Aborted());
 }
 
 // Stored bytes that do hold the page open it, however small the file: blocks that share a blank strip, a page

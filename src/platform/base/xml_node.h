@@ -4,6 +4,8 @@
 #include <list>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/base/exception.h"
@@ -52,14 +54,31 @@ public:
     const XmlNode& Child(std::string_view name) const;
 
     const std::vector<NamedValue>& Attributes() const { return attributes_; }
+    /// Every look-up, also by `Has` and the readers below, marks the element and the attribute found as asked for.
     const std::string* FindAttribute(std::string_view name) const;
     bool Has(std::string_view name) const { return FindAttribute(name) != nullptr; }
+    /// Whether a reader has looked up any attribute of the element, present or not.
+    bool WasAsked() const { return asked_; }
+    /// Whether a reader has looked up the attribute at that index of `Attributes()`.
+    bool WasAttributeAsked(size_t index) const { return index < asked_attributes_.size() && asked_attributes_[index]; }
 
     const std::string& GetString(std::string_view name) const;
     int64_t GetInt(std::string_view name) const;
     double GetFloat(std::string_view name) const;
     /// "true" or "false" in any case, or a number that is true unless 0.
     bool GetBool(std::string_view name) const;
+
+    /// A whole number for a field of type T; one that the field cannot hold is refused by name.
+    template <std::integral T>
+    T GetIntOf(std::string_view name) const {
+        const int64_t value = GetInt(name);
+        if (!std::in_range<T>(value)) RejectAttribute(name);
+        return static_cast<T>(value);
+    }
+    template <std::integral T>
+    T GetIntOf(std::string_view name, std::type_identity_t<T> fallback) const {
+        return Has(name) ? GetIntOf<T>(name) : fallback;
+    }
 
     std::string GetString(std::string_view name, std::string_view fallback) const;
     int64_t GetInt(std::string_view name, int64_t fallback) const { return Has(name) ? GetInt(name) : fallback; }
@@ -72,7 +91,7 @@ public:
     void SetFloat(std::string_view name, double value);
     void SetBool(std::string_view name, bool value) { SetString(name, value ? "true" : "false"); }
 
-    /// Throws the error for an attribute whose value the caller cannot use.
+    /// Throws the error for an attribute whose value the caller cannot use; an empty name stands for the text.
     [[noreturn]] void RejectAttribute(std::string_view name) const;
 
     const Place& SourcePlace() const { return place_; }
@@ -87,6 +106,8 @@ public:
 private:
     /// The errors about the element say where it stands, when it was read from a document.
     [[noreturn]] void Fail(const std::string& message) const;
+    /// " at line L, column C", or nothing for an element made otherwise.
+    std::string PlaceText() const;
 
     std::string name_;
     std::string text_;
@@ -94,6 +115,9 @@ private:
     std::vector<NamedValue> attributes_;
     std::list<XmlNode> children_;
     Place place_;
+    // What readers looked up; comparing elements ignores it.
+    mutable bool asked_ = false;
+    mutable std::vector<bool> asked_attributes_;
 };
 
 }  // namespace reelpost::inline platform

@@ -16,8 +16,9 @@ bool XmlMap::IsNamed(std::string_view name) const { return SameText(node_.Name()
 int64_t XmlMap::Integer(std::string_view name, int64_t value, int64_t least, int64_t most) {
     Converted(
         name, [&] { return std::to_string(value); }, [&](std::string_view text) { value = StrToInt64(Trim(text)); });
-    if (value < least || value > most) FailToFit(value);
-    return value;
+    if (value >= least && value <= most) return value;
+    if (Reading()) node_.RejectAttribute(name);
+    FailToFit(value);
 }
 
 void XmlMap::Required(std::string_view name, bool& value) {

@@ -70,7 +70,13 @@ public:
     /// A required text in a form of its own, given by the two conversions.
     template <typename Format, typename Parse>
     void Converted(std::string_view name, Format format, Parse parse) {
-        Reading() ? void(parse(GetText(name))) : SetText(name, format());
+        if (!Reading()) return SetText(name, format());
+        try {
+            parse(GetText(name));
+        } catch (const EConvertError&) {
+            // Said with the element, the attribute and the line, where the bare conversion knows none of them.
+            node_.RejectAttribute(name);
+        }
     }
     /// The element's own text, written as a CDATA section.
     void CData(std::string& text);

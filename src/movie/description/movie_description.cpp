@@ -17,6 +17,7 @@
 #include "movie/place_object.h"
 #include "movie/shape.h"
 #include "movie/sprite.h"
+#include "movie/timeline_limit.h"
 #include "platform/base/number_text.h"
 #include "platform/base/text.h"
 #include "platform/base/warning.h"
@@ -40,14 +41,6 @@ constexpr size_t kLongestQuotedElement = 2000;
 /// A name that the description never gave stands for this depth.
 constexpr uint16_t kUnknownDepth = 0xFFFF;
 
-/// A whole number that the element gives for a field of type T; a value that does not fit is refused by name.
-template <typename T>
-T ReadField(const XmlNode& node, std::string_view name) {
-    const int64_t value = node.GetInt(name);
-    if (value < 0 || value > std::numeric_limits<T>::max()) node.RejectAttribute(name);
-    return static_cast<T>(value);
-}
-
 /// The element itself when it is a description, else its first child that is; "Flash" before "SWF".
 const XmlNode* FindRoot(const XmlNode& node) {
     for (std::string_view name : {"Flash", "SWF"}) {
@@ -61,6 +54,26 @@ const XmlNode* FindRoot(const XmlNode& node) {
 bool TakesActionReader(uint16_t code) {
     return code == tagDefineButton || code == tagDefineButton2 || code == tagDoAction || code == tagDoInitAction ||
            code == tagPlaceObject2;
+}
+
+/// Warns of each attribute that the reading of its element never looked at, so that a misspelt name is seen; the
+/// movie is built as it would be without it. Elements that nothing read, such as those of no known name, are left
+/// alone, and so is the root's header when it was not read.
+void WarnUnreadAttributes(const XmlNode& root, bool header_read) {
+    std::vector<const XmlNode*> pending{&root};
+    while (!pending.empty()) {
+        const XmlNode& node = *pending.back();
+        pending.pop_back();
+        for (const XmlNode& child : node.Children()) pending.push_back(&child);
+        if (!node.WasAsked() || (&node == &root && !header_read)) continue;
+        for (size_t i = 0; i < node.Attributes().size(); ++i) {
+            if (node.WasAttributeAsked(i)) continue;
+            const XmlNode::Place place = node.SourcePlace();
+            Warn("The element \"" + node.Name() + "\"" +
+                 (place.line != 0 ? " at line " + std::to_string(place.line) : std::string()) + " has an attribute \"" +
+                 node.Attributes()[i].name + "\" that it does not use; it is ignored");
+        }
+    }
 }
 
 /// A drawing to be fitted into a rectangle, in pixels, and placed at a depth.
@@ -128,14 +141,16 @@ void DescriptionReader::ReadBuilderElement(TFlashElement element, const XmlNode&
 
 void DescriptionReader::ReadFrame(const XmlNode& node) {
     double count = 1;
+    // "Repeat" wins over "Time", which is still an attribute that the element knows.
+    const bool timed = node.Has("Time");
     if (node.Has("Repeat")) {
         count = static_cast<double>(node.GetInt("Repeat"));
-    } else if (node.Has("Time")) {
+    } else if (timed) {
         // Hundredths of a second; the frame rate is the one the header can hold.
         count = std::nearbyint(node.GetFloat("Time") / 100 * movie_.GetFPS());
     }
-    if (!(count >= 0 && count <= UINT16_MAX - movie_.FrameCount))
-        throw EInvalidOperation("A frame element asks for " + FloatToStr(count) + " frames");
+    if (!(count >= 0 && ClosedFrames(count) <= kMostTimelineFrames - movie_.FrameCount))
+        RefuseFrames(node, movie_.FrameCount, count);
     if (node.Has("Label")) movie_.FrameLabel = node.GetString("Label");
     movie_.ShowFrame(static_cast<uint16_t>(count));
 }
@@ -179,7 +194,7 @@ void DescriptionReader::ReadRemove(const XmlNode& node) {
         const auto named = movie_.NameList.find(node.GetString("IDStr"));
         depth = named == movie_.NameList.end() ? kUnknownDepth : static_cast<uint16_t>(named->second >> 16);
     } else {
-        depth = ReadField<uint16_t>(node, "Depth");
+        depth = node.GetIntOf<uint16_t>("Depth");
     }
     movie_.RemoveObject(depth);
 }
@@ -213,7 +228,7 @@ void DescriptionReader::ReadExternalMovie(const XmlNode& node) {
 // The characters move to ids of the description's choosing, which no other character of the movie may have, before
 // them or after them.
 void DescriptionReader::RenumberExternalMovie(const XmlNode& node, TFlashExternalMovie& external, bool as_sprite) {
-    const uint16_t start = ReadField<uint16_t>(node, "Start");
+    const uint16_t start = node.GetIntOf<uint16_t>("Start");
     const uint32_t first_free = uint32_t{external.GetCharacterId()} + as_sprite;
     const uint32_t end = uint32_t{start} + external.CountCharacters();
     if (start < first_free || end > UINT16_MAX + 1u)
@@ -231,7 +246,7 @@ void DescriptionReader::ReadMetafile(const XmlNode& node) {
     const MetafileElement element{
         .path = settings_.GetFullFileName(node.GetString("File")),
         .rect = ReadRectAttributes(node, "", 1),
-        .depth = ReadField<uint16_t>(node, "Depth"),
+        .depth = node.GetIntOf<uint16_t>("Depth"),
     };
     DrawMetafile(element);
 }
@@ -262,9 +277,11 @@ void DescriptionReader::ReadTagElement(const XmlNode& node, size_t index) {
     try {
         auto tag = ReadTagFromXML(node, settings_, {.Version = movie_.Version()}, install);
         movie_.ObjectList().push_back(std::move(tag));
-    } catch (const Exception&) {
+    } catch (const Exception& error) {
+        // The reason follows the element, as when a movie in XML is read.
         const std::string element = FormatXml(node, {.declaration = false, .indent = false});
-        Warn("Error reading node: " + std::to_string(index) + "\r " + element.substr(0, kLongestQuotedElement));
+        Warn("Error reading node: " + std::to_string(index) + "\r " + element.substr(0, kLongestQuotedElement) + "\n" +
+             error.what());
         ++movie_.SkippedElements;
     }
 }
@@ -290,7 +307,7 @@ bool TFlashMovie::LoadFromXML(const XmlNode& node, bool read_header) {
                 if (!(rate >= 0 && std::round(rate * 256) <= UINT16_MAX)) root.RejectAttribute("FPS");
                 SetFPS(rate);
             }
-            if (root.Has("Version")) SetVersion(ReadField<uint8_t>(root, "Version"));
+            if (root.Has("Version")) SetVersion(root.GetIntOf<uint8_t>("Version"));
             SetCompressed(root.GetBool("Compressed", root.Name() == "Flash"));
             checkpoint.StartAfresh();
         }
@@ -308,6 +325,7 @@ bool TFlashMovie::LoadFromXML(const XmlNode& node, bool read_header) {
             }
             ++index;
         }
+        WarnUnreadAttributes(root, read_header);
     } catch (...) {
         NameList.clear();
         checkpoint.Restore();

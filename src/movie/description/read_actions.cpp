@@ -1,6 +1,8 @@
 // Reads the actions that an element of a movie description gives, in any of the forms a description may use,
 // into whichever object the element belongs to.
 
+#include <optional>
+
 #include "movie/action_script.h"
 #include "movie/button.h"
 #include "movie/flash_movie.h"
@@ -123,7 +125,8 @@ void TFlashMovie::ReadActions(TBasedSWFObject& target, const XmlNode& node) {
     const bool from_file = node.Has("File");
     const auto file = [&] { return XMLSettings.GetFullFileName(node.GetString("File")); };
     // Action elements stand in the element, or are the root of the file it names.
-    const auto elements = [&] { return from_file ? LoadXmlFile(file()) : node; };
+    std::optional<XmlNode> loaded;
+    const auto elements = [&]() -> const XmlNode& { return from_file ? loaded.emplace(LoadXmlFile(file())) : node; };
     // Scripts include files from beside the description.
     if (found.type == ctSource || found.type == ctClipSource || found.type == ctButtonSource)
         GetCompileContext(&XMLSettings);

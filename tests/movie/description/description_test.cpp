@@ -160,13 +160,37 @@ TEST(Description, SkipsABrokenTagWithAWarningAndIgnoresUnknownNames) {
     Described described(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1">
         <RemoveObject2 Depth="deep"/><Nonsense A="1"/><InitActions><Whatever/></InitActions>
         <RemoveObject2 Depth="3"/><Frame/></Flash>)");
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], "Error reading node: 0\r <RemoveObject2 Depth=\"deep\"/>");
+    ASSERT_EQ(warnings.size(), 1u) << testing::PrintToString(warnings);
+    EXPECT_EQ(warnings[0],
+              "Error reading node: 0\r <RemoveObject2 Depth=\"deep\"/>\n'deep' is not a valid value for attribute "
+              "\"Depth\" of element \"RemoveObject2\" at line 2, column 9");
     const auto removals = described.Objects<TSWFRemoveObject2>();
     ASSERT_EQ(removals.size(), 1u);
     EXPECT_EQ(removals[0]->Depth, 3);
     EXPECT_EQ(described.movie.FrameCount, 1);
     EXPECT_EQ(described.movie.ObjectList().size(), 2u);
+}
+
+TEST(Description, WarnsOfAttributesThatNoElementKnowsAndBuildsWithoutThem) {
+    std::vector<std::string> warnings;
+    ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
+    const auto shape = [](std::string_view extra, std::string_view corner) {
+        return R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9">
+            <Shape IDStr="box" Depth="1")" +
+               std::string(extra) + R"(><SolidColor Color="#FF0000"/>
+                <Edges><Rectangle XMin="0" YMin="0" XMax="5" )" +
+               std::string(corner) + R"(/></Edges></Shape><Frame Repeat="2" Time="100"/></Flash>)";
+    };
+    Described plain(shape("", R"(YMax="5")"));
+    ASSERT_TRUE(warnings.empty()) << testing::PrintToString(warnings);
+    Described misspelt(shape(R"( Colour="#00FF00" Dept="2")", R"(YMax="5" YMaxx="8")"));
+    EXPECT_THAT(warnings,
+                testing::ElementsAre(
+                    "The element \"Shape\" at line 2 has an attribute \"Colour\" that it does not use; it is ignored",
+                    "The element \"Shape\" at line 2 has an attribute \"Dept\" that it does not use; it is ignored",
+                    "The element \"Rectangle\" at line 3 has an attribute \"YMaxx\" that it does not use; it is "
+                    "ignored"));
+    EXPECT_EQ(misspelt.Bytes(), plain.Bytes());
 }
 
 TEST(Description, WarnsOfValuesBeyondWhatTheMovieHoldsAndBuildsTheNearest) {
@@ -907,7 +931,7 @@ TEST(Description, ToolSaysWhereADescriptionOrAFileThatItNamesIsMalformed) {
     const Path actions = folder.Write("actions.xml", "<Actions>\n  <Stop/>\n");
     const Path description = folder / "movie.xml";
     struct Case {
-        std::string_view xml;
+        std::string xml;
         std::string message;
     };
     const Case cases[] = {
@@ -922,6 +946,38 @@ TEST(Description, ToolSaysWhereADescriptionOrAFileThatItNamesIsMalformed) {
          "Cannot read file \"" + actions.string() +
              "\". The XML is not well-formed: the document ends before the element \"Actions\" is closed at line 3, "
              "column 1 (offset 20)"},
+        // A value that does not do is named by its element, its attribute or text, and its place.
+        {"<Flash XMin='0' YMin='0' YMax='9'/>", "Element \"Flash\" at line 1, column 1 needs an attribute \"XMax\""},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'\n BgColor='#GG0000'/>",
+         "'#GG0000' is not a valid value for attribute \"BgColor\" of element \"Flash\" at line 1, column 1"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'>\n<Shape IDStr='a'><Edges/></Shape>\n <Place IDStr='a' "
+         "Depth='70000'/></Flash>",
+         "'70000' is not a valid value for attribute \"Depth\" of element \"Place\" at line 3, column 2"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'>\n<Shape IDStr='a'><Edges/></Shape>\n <Place IDStr='a' "
+         "Depth='1' Ratio='65536'/></Flash>",
+         "'65536' is not a valid value for attribute \"Ratio\" of element \"Place\" at line 3, column 2"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'>\n<DoAction><Push>\n <Variable Type='int'>abc</Variable>"
+         "</Push></DoAction></Flash>",
+         "'abc' is not a valid value for the text of element \"Variable\" at line 3, column 2"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'>\n<DoAction><Push><Variable Type='bool'>maybe</Variable>"
+         "</Push></DoAction></Flash>",
+         "'maybe' is not a valid value for the text of element \"Variable\" at line 2, column 17"},
+        // The frame that no longer fits is the one named.
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><Frame Repeat='65535'/>\n <Frame/></Flash>",
+         "The frame element at line 2, column 2 asks for 1 frames after 65535, but a timeline holds at most 65535"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><Sprite><Frame Repeat='65535'/>\n <Frame/></Sprite></Flash>",
+         "The frame element at line 2, column 2 asks for 1 frames after 65535, but a timeline holds at most 65535"},
+        // Every element that names a file says a missing file the same way.
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><Sound File='" + (folder / "gone").string() + "'/></Flash>",
+         "Cannot open file \"" + (folder / "gone").string() + "\". No such file or directory"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><Sound File='" + folder.Root().string() + "'/></Flash>",
+         "Cannot open file \"" + folder.Root().string() + "\". Is a directory"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><Sound File='/dev/zero'/></Flash>",
+         "Cannot open file \"/dev/zero\". It is not a regular file."},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><Image File='gone.xyz'/></Flash>",
+         "Cannot open file \"gone.xyz\". No such file or directory"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><DoAction File='gone.as'/></Flash>",
+         "Cannot open file \"" + (folder / "gone.as").string() + "\". No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);

@@ -18,12 +18,8 @@ constexpr double ClosedFrames(double asked) { return std::max(asked, 1.0); }
 
 /// Refuses the "Frame" element that would make its timeline longer than a timeline holds.
 [[noreturn]] inline void RefuseFrames(const XmlNode& node, int64_t frames_before, double asked) {
-    std::string place;
-    if (node.SourcePlace().line != 0)
-        place = " at line " + std::to_string(node.SourcePlace().line) + ", column " +
-                std::to_string(node.SourcePlace().column);
-    throw EInvalidOperation("The frame element" + place + " asks for " + FloatToStr(asked) + " frames after " +
-                            std::to_string(frames_before) + ", but a timeline holds at most " +
+    throw EInvalidOperation("The frame element" + node.PlaceText() + " asks for " + FloatToStr(asked) +
+                            " frames after " + std::to_string(frames_before) + ", but a timeline holds at most " +
                             std::to_string(kMostTimelineFrames));
 }
 

@@ -64,13 +64,13 @@ void WarnUnreadAttributes(const XmlNode& root, bool header_read) {
     while (!pending.empty()) {
         const XmlNode& node = *pending.back();
         pending.pop_back();
-        for (const XmlNode& child : node.Children()) pending.push_back(&child);
+        // Children in reverse, so that the warnings come in the order of the document.
+        for (auto child = node.Children().rbegin(); child != node.Children().rend(); ++child)
+            pending.push_back(&*child);
         if (!node.WasAsked() || (&node == &root && !header_read)) continue;
         for (size_t i = 0; i < node.Attributes().size(); ++i) {
             if (node.WasAttributeAsked(i)) continue;
-            const XmlNode::Place place = node.SourcePlace();
-            Warn("The element \"" + node.Name() + "\"" +
-                 (place.line != 0 ? " at line " + std::to_string(place.line) : std::string()) + " has an attribute \"" +
+            Warn("The element \"" + node.Name() + "\"" + node.PlaceText() + " has an attribute \"" +
                  node.Attributes()[i].name + "\" that it does not use; it is ignored");
         }
     }

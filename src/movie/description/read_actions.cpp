@@ -9,6 +9,7 @@
 #include "movie/place_object.h"
 #include "platform/base/memory_stream.h"
 #include "platform/base/text.h"
+#include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
 #include "swf/actions/action_table.h"
 #include "swf/tags/button_tags.h"
@@ -122,6 +123,12 @@ ActionTarget FindTarget(TBasedSWFObject& target, const XmlNode& node) {
 
 void TFlashMovie::ReadActions(TBasedSWFObject& target, const XmlNode& node) {
     const ActionTarget found = FindTarget(target, node);
+    if (found.type == ctNone) {
+        const std::string_view attribute = node.Has("FileType") ? "FileType" : "CodeType";
+        Warn("The element \"" + node.Name() + "\"" + node.PlaceText() + " gives its code as \"" +
+             node.GetString(attribute) + "\", which is no " + std::string(attribute) +
+             " that a description knows; the code is left out");
+    }
     const bool from_file = node.Has("File");
     const auto file = [&] { return XMLSettings.GetFullFileName(node.GetString("File")); };
     // Action elements stand in the element, or are the root of the file it names.

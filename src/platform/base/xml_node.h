@@ -95,6 +95,8 @@ public:
     [[noreturn]] void RejectAttribute(std::string_view name) const;
 
     const Place& SourcePlace() const { return place_; }
+    /// " at line L, column C", or nothing for an element made otherwise.
+    std::string PlaceText() const;
     void SetSourcePlace(Place place) { place_ = place; }
 
     /// Where the elements were read from does not count.
@@ -106,8 +108,6 @@ public:
 private:
     /// The errors about the element say where it stands, when it was read from a document.
     [[noreturn]] void Fail(const std::string& message) const;
-    /// " at line L, column C", or nothing for an element made otherwise.
-    std::string PlaceText() const;
 
     std::string name_;
     std::string text_;

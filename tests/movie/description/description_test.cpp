@@ -184,13 +184,23 @@ TEST(Description, WarnsOfAttributesThatNoElementKnowsAndBuildsWithoutThem) {
     Described plain(shape("", R"(YMax="5")"));
     ASSERT_TRUE(warnings.empty()) << testing::PrintToString(warnings);
     Described misspelt(shape(R"( Colour="#00FF00" Dept="2")", R"(YMax="5" YMaxx="8")"));
-    EXPECT_THAT(warnings,
-                testing::ElementsAre(
-                    "The element \"Shape\" at line 2 has an attribute \"Colour\" that it does not use; it is ignored",
-                    "The element \"Shape\" at line 2 has an attribute \"Dept\" that it does not use; it is ignored",
-                    "The element \"Rectangle\" at line 3 has an attribute \"YMaxx\" that it does not use; it is "
-                    "ignored"));
+    EXPECT_THAT(
+        warnings,
+        testing::ElementsAre(
+            "The element \"Shape\" at line 2, column 13 has an attribute \"Colour\" that it does not use; it is "
+            "ignored",
+            "The element \"Shape\" at line 2, column 13 has an attribute \"Dept\" that it does not use; it is ignored",
+            "The element \"Rectangle\" at line 3, column 24 has an attribute \"YMaxx\" that it does not use; it is "
+            "ignored"));
     EXPECT_EQ(misspelt.Bytes(), plain.Bytes());
+
+    // Code of a kind that no description knows is left out, and said so.
+    warnings.clear();
+    Described unknown_code(R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9">
+        <DoAction CodeType="Source">trace(1);</DoAction><Frame/></Flash>)");
+    EXPECT_THAT(warnings, testing::ElementsAre("The element \"DoAction\" at line 2, column 9 gives its code as "
+                                               "\"Source\", which is no CodeType that a description knows; the code "
+                                               "is left out"));
 }
 
 TEST(Description, WarnsOfValuesBeyondWhatTheMovieHoldsAndBuildsTheNearest) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "movie/button.h"
 #include "movie/canvas/flash_canvas.h"
@@ -59,11 +60,13 @@ bool TakesActionReader(uint16_t code) {
 /// Warns of each attribute that the reading of its element never looked at, so that a misspelt name is seen; the
 /// movie is built as it would be without it. Elements that nothing read, such as those of no known name, are left
 /// alone, and so is the root's header when it was not read.
-void WarnUnreadAttributes(const XmlNode& root, bool header_read) {
+void WarnUnreadAttributes(const XmlNode& root, bool header_read, const std::set<const XmlNode*>& skipped) {
     std::vector<const XmlNode*> pending{&root};
     while (!pending.empty()) {
         const XmlNode& node = *pending.back();
         pending.pop_back();
+        // An element left out for an error was read only up to it, and has been warned of already.
+        if (skipped.contains(&node)) continue;
         // Children in reverse, so that the warnings come in the order of the document.
         for (auto child = node.Children().rbegin(); child != node.Children().rend(); ++child)
             pending.push_back(&*child);
@@ -92,6 +95,8 @@ public:
 
     void ReadBuilderElement(TFlashElement element, const XmlNode& node);
     void ReadTagElement(const XmlNode& node, size_t index);
+    /// The tag elements that were left out for an error.
+    const std::set<const XmlNode*>& Skipped() const { return skipped_; }
 
 private:
     void ReadFrame(const XmlNode& node);
@@ -112,6 +117,7 @@ private:
     TFlashMovie& movie_;
     TXMLReadWriteSettings& settings_;
     TMovieCheckpoint& checkpoint_;
+    std::set<const XmlNode*> skipped_;
 };
 
 void DescriptionReader::ReadBuilderElement(TFlashElement element, const XmlNode& node) {
@@ -283,6 +289,7 @@ void DescriptionReader::ReadTagElement(const XmlNode& node, size_t index) {
         Warn("Error reading node: " + std::to_string(index) + "\r " + element.substr(0, kLongestQuotedElement) + "\n" +
              error.what());
         ++movie_.SkippedElements;
+        skipped_.insert(&node);
     }
 }
 
@@ -309,6 +316,8 @@ bool TFlashMovie::LoadFromXML(const XmlNode& node, bool read_header) {
             }
             if (root.Has("Version")) SetVersion(root.GetIntOf<uint8_t>("Version"));
             SetCompressed(root.GetBool("Compressed", root.Name() == "Flash"));
+            // A movie in XML states its frame count, which the built movie counts afresh.
+            root.Acknowledge("FrameCount");
             checkpoint.StartAfresh();
         }
         if (root.Has("BgColor")) GetBackgroundColor().SetRGB(ReadRGBAttribute(root, "BgColor"));
@@ -325,7 +334,7 @@ bool TFlashMovie::LoadFromXML(const XmlNode& node, bool read_header) {
             }
             ++index;
         }
-        WarnUnreadAttributes(root, read_header);
+        WarnUnreadAttributes(root, read_header, reader.Skipped());
     } catch (...) {
         NameList.clear();
         checkpoint.Restore();

@@ -57,6 +57,9 @@ public:
     /// Every look-up, also by `Has` and the readers below, marks the element and the attribute found as asked for.
     const std::string* FindAttribute(std::string_view name) const;
     bool Has(std::string_view name) const { return FindAttribute(name) != nullptr; }
+    /// Marks an attribute that the element knows but whose value its reader does not need, such as one that the
+    /// reader works out afresh.
+    void Acknowledge(std::string_view name) const { FindAttribute(name); }
     /// Whether a reader has looked up any attribute of the element, present or not.
     bool WasAsked() const { return asked_; }
     /// Whether a reader has looked up the attribute at that index of `Attributes()`.

@@ -154,11 +154,8 @@ void XmlMap::WriteDataFile(DataKind kind, ByteSpan bytes, std::string_view suffi
 }
 
 Bytes XmlMap::ReadDataFile() const {
-    const Path file = settings_.GetFullFileName(node_.GetString("File"));
-    std::error_code absent;
-    if (!std::filesystem::is_regular_file(file, absent))
-        throw EFOpenError(FileErrorMessage("Cannot open file", file, ENOENT));
-    return ReadFileBytes(file);
+    // Reading says why a name gives no bytes: missing, a folder, or no regular file.
+    return ReadFileBytes(settings_.GetFullFileName(node_.GetString("File")));
 }
 
 void XmlMap::Data(DataKind kind, DataBlock& data, std::string_view suffix) {

@@ -194,6 +194,13 @@ TEST(Description, WarnsOfAttributesThatNoElementKnowsAndBuildsWithoutThem) {
             "ignored"));
     EXPECT_EQ(misspelt.Bytes(), plain.Bytes());
 
+    // A tag element left out for an error is warned of once, whatever it holds after the error.
+    warnings.clear();
+    Described skipped(R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9">
+        <PlaceObject2 Depth="deep" Ratio="3"><Matrix X="1"/></PlaceObject2><Frame/></Flash>)");
+    ASSERT_EQ(warnings.size(), 1u) << testing::PrintToString(warnings);
+    EXPECT_THAT(warnings[0], testing::StartsWith("Error reading node: 0"));
+
     // Code of a kind that no description knows is left out, and said so.
     warnings.clear();
     Described unknown_code(R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9">
@@ -935,6 +942,27 @@ TEST(Description, ToolLetsScriptsFindClassesBesideTheDescriptionAndOnItsClassPat
     EXPECT_EQ(build({"--classpath", (folder / "nowhere").string()}).status, 1);
 }
 
+TEST(Description, ToolReadsTheMoviesThatTheProjectWritesInXmlWithoutAWarning) {
+    const TempFolder folder;
+    const std::string build = (test::BuildFolder() / "tools/movie-build").string();
+    const std::string copy = (test::BuildFolder() / "tools/swf-copy").string();
+    // Glyphs, a font's information of the kind that is always wide, and a header that states its frames.
+    folder.Write("movie.xml", R"(<Flash XMin="0" YMin="0" XMax="90" YMax="90" Version="8">
+        <Text Dynamic="false" XMin="0" YMin="0" Depth="1"><Font Name="DejaVu Sans" Device="false"/>
+          <Value>ab</Value></Text>
+        <DefineFontInfo2 ID="9" Name="A" SmallText="false" ShiftJIS="false" ANSI="false" Italic="false"
+          Bold="false" WideCodes="true" LanguageCode="1"><Glyph Num="0" Code="97"/></DefineFontInfo2>
+        <Frame Repeat="2"/></Flash>)");
+    const auto run = [](std::vector<std::string> command) {
+        const test::CommandResult result = test::RunCommand(command);
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(result.errors, "");
+    };
+    run({build, (folder / "movie.xml").string(), (folder / "movie.swf").string()});
+    run({copy, "--to-xml", (folder / "movie.swf").string(), (folder / "copy.xml").string()});
+    run({build, (folder / "copy.xml").string(), (folder / "again.swf").string()});
+}
+
 TEST(Description, ToolSaysWhereADescriptionOrAFileThatItNamesIsMalformed) {
     const TempFolder folder;
     const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
@@ -988,6 +1016,12 @@ TEST(Description, ToolSaysWhereADescriptionOrAFileThatItNamesIsMalformed) {
          "Cannot open file \"gone.xyz\". No such file or directory"},
         {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><DoAction File='gone.as'/></Flash>",
          "Cannot open file \"" + (folder / "gone.as").string() + "\". No such file or directory"},
+        // So does a tag that takes its bytes from a file.
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><DefineBinaryData ID='1' File='" + folder.Root().string() +
+             "'/></Flash>",
+         "Cannot open file \"" + folder.Root().string() + "\". Is a directory"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><DefineBitsJPEG2 ID='1' File='/dev/zero'/></Flash>",
+         "Cannot open file \"/dev/zero\". It is not a regular file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);

@@ -317,6 +317,17 @@ TEST(Reader, RefusesACompressedMovieThatOverstatesItsLength) {
     EXPECT_THROW(TSWFStreamReader{file}, EReadError);
 }
 
+TEST(Reader, NamesTheFileOfAMovieThatEndsInsideItsHeader) {
+    const test::TempFolder folder;
+    // The signature, the version and a length, but no stage.
+    for (const std::string hex : {"46575308 FFFF0000", "46575308 15000000 78"}) {
+        const Path file = folder.Write("cut.swf", AsText(HexToBytes(hex)));
+        EXPECT_THAT([&] { TSWFStreamReader{file}; },
+                    testing::ThrowsMessage<EReadError>("Cannot read file \"" + file.string() +
+                                                       "\". It ends before what it holds: it is cut short or damaged"));
+    }
+}
+
 /// The warnings that loading and scanning the movie gave.
 std::vector<std::string> LoadDamaged(TSWFStreamReader& movie, const std::string& file) {
     std::vector<std::string> warnings;

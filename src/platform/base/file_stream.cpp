@@ -86,9 +86,7 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 EReadError TFileStream::MissingBytes() const {
-    if (path_.empty()) return TStream::MissingBytes();
-    return EReadError("Cannot read file \"" + path_.string() +
-                      "\". It ends before what it holds: it is cut short or damaged");
+    return path_.empty() ? TStream::MissingBytes() : CutShortFileError(path_);
 }
 
 int64_t TFileStream::Size() {
@@ -108,6 +106,11 @@ void TFileStream::SetSize(int64_t size) {
 Bytes ReadFileBytes(const Path& path) { return TFileStream(path, fmOpenRead).ReadToEnd(); }
 
 void RequireReadableFile(const Path& path) { TFileStream(path, fmOpenRead); }
+
+EReadError CutShortFileError(const Path& path) {
+    return EReadError("Cannot read file \"" + path.string() +
+                      "\". It ends before what it holds: it is cut short or damaged");
+}
 
 std::string FileErrorMessage(std::string_view action, const Path& path, int error) {
     return std::string(action) + " \"" + path.string() + "\". " + SysErrorMessage(error);

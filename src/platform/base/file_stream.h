@@ -57,6 +57,9 @@ Bytes ReadFileBytes(const Path& path);
 /// judged by its name.
 void RequireReadableFile(const Path& path);
 
+/// The error for a file that ends before what it holds, also when its bytes were read into memory first.
+EReadError CutShortFileError(const Path& path);
+
 /// "`action` "`path`". `reason`", the form of every message about a file.
 std::string FileErrorMessage(std::string_view action, const Path& path, int error);
 /// For a name that holds a pipe, a device or a socket where a file is to be read.

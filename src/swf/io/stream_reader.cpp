@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/base/file_stream.h"
 #include "platform/base/text.h"
 #include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
@@ -165,7 +166,12 @@ void TSWFStreamReader::ClearTags() noexcept {
 
 void TSWFStreamReader::LoadFromFile(const Path& file) {
     TFileStream stream(file, fmOpenRead);
-    LoadFromStream(stream);
+    try {
+        LoadFromStream(stream);
+    } catch (const EReadError&) {
+        // The movie is read from its bytes in memory, whose error knows no file.
+        throw CutShortFileError(file);
+    }
 }
 
 bool TSWFStreamReader::CheckSignature(TStream& stream) {

@@ -363,9 +363,9 @@ void AppendCData(std::string& out, std::string_view text) {
 
 void AppendElement(std::string& out, const XmlNode& node, bool indent, int depth) {
     out.append("<").append(node.Name());
-    for (const auto& [name, value] : node.Attributes()) {
-        out.append(" ").append(name).append("=\"");
-        AppendEscaped(out, value, Context::kAttribute);
+    for (const XmlNode::NamedValue& attribute : node.Attributes()) {
+        out.append(" ").append(attribute.name).append("=\"");
+        AppendEscaped(out, attribute.value, Context::kAttribute);
         out += '"';
     }
     if (node.Text().empty() && node.Children().empty()) {

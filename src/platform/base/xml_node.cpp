@@ -19,11 +19,10 @@ const XmlNode& XmlNode::Child(std::string_view name) const {
 
 const std::string* XmlNode::FindAttribute(std::string_view name) const {
     asked_ = true;
-    for (size_t i = 0; i < attributes_.size(); ++i) {
-        if (attributes_[i].name != name) continue;
-        if (asked_attributes_.size() <= i) asked_attributes_.resize(attributes_.size());
-        asked_attributes_[i] = true;
-        return &attributes_[i].value;
+    for (const NamedValue& attribute : attributes_) {
+        if (attribute.name != name) continue;
+        attribute.asked = true;
+        return &attribute.value;
     }
     return nullptr;
 }

@@ -25,7 +25,9 @@ public:
     struct NamedValue {
         std::string name;
         std::string value;
-        bool operator==(const NamedValue&) const = default;
+        /// Whether a reader has looked the attribute up; comparing attributes ignores it.
+        mutable bool asked = false;
+        bool operator==(const NamedValue& other) const { return name == other.name && value == other.value; }
     };
 
     /// Where an element begins in the document that it was read from; line 0 for one made otherwise.
@@ -63,7 +65,7 @@ public:
     /// Whether a reader has looked up any attribute of the element, present or not.
     bool WasAsked() const { return asked_; }
     /// Whether a reader has looked up the attribute at that index of `Attributes()`.
-    bool WasAttributeAsked(size_t index) const { return index < asked_attributes_.size() && asked_attributes_[index]; }
+    bool WasAttributeAsked(size_t index) const { return index < attributes_.size() && attributes_[index].asked; }
 
     const std::string& GetString(std::string_view name) const;
     int64_t GetInt(std::string_view name) const;
@@ -115,12 +117,12 @@ private:
     std::string name_;
     std::string text_;
     bool writes_cdata_ = false;
+    // Whether a reader looked up any attribute; comparing elements ignores it. It fills the room beside the flag
+    // above, so that a document of millions of elements costs no more for it.
+    mutable bool asked_ = false;
     std::vector<NamedValue> attributes_;
     std::list<XmlNode> children_;
     Place place_;
-    // What readers looked up; comparing elements ignores it.
-    mutable bool asked_ = false;
-    mutable std::vector<bool> asked_attributes_;
 };
 
 }  // namespace reelpost::inline platform

@@ -235,6 +235,20 @@ TEST(SwfCopy, EndsTheMainTimelineAtItsEndTagAndKeepsWhatFollows) {
     }
 }
 
+TEST(SwfCopy, NamesTheDataFileOfATagThatItCannotRead) {
+    const test::TempFolder folder;
+    const Path actions = folder.Write("actions.xml", "<Actions>\n  <Stop/>\n");
+    const auto copy = [&](const std::string& file) {
+        const std::string document =
+            "<SWF Version=\"8\" FPS=\"12\" XMax=\"10\" YMax=\"10\"><DoAction File=\"" + file + "\"/><ShowFrame/></SWF>";
+        return test::RunCommand({SwfCopy(), "--from-xml", folder.Write("in.xml", document), folder / "out.swf"}).errors;
+    };
+    EXPECT_THAT(copy(actions.string()),
+                HasSubstr("Cannot read file \"" + actions.string() + "\". The XML is not well-formed"));
+    EXPECT_THAT(copy(folder.Root().string()),
+                HasSubstr("Cannot open file \"" + folder.Root().string() + "\". Is a directory"));
+}
+
 TEST(SwfCopy, RefusesMorePaddingFromXmlThanAMovieCanCarry) {
     const test::TempFolder folder;
     // Beside the same movie without padding.

@@ -153,9 +153,11 @@ void XmlMap::WriteDataFile(DataKind kind, ByteSpan bytes, std::string_view suffi
     target_->SetString("File", name);
 }
 
+Path XmlMap::DataFile() const { return settings_.GetFullFileName(node_.GetString("File")); }
+
 Bytes XmlMap::ReadDataFile() const {
     // Reading says why a name gives no bytes: missing, a folder, or no regular file.
-    return ReadFileBytes(settings_.GetFullFileName(node_.GetString("File")));
+    return ReadFileBytes(DataFile());
 }
 
 void XmlMap::Data(DataKind kind, DataBlock& data, std::string_view suffix) {
@@ -167,10 +169,12 @@ void XmlMap::Children(DataKind kind, const Mapping& map, const std::function<Byt
                       const std::function<void(Bytes)>& from_bytes) {
     if (!Has("File", IsExternal(kind))) return map(*this);
     if (Reading()) {
-        Bytes content = ReadDataFile();
-        if (node_.GetString("FileType", "") == "bytecode")
+        if (node_.GetString("FileType", "") == "bytecode") {
+            Bytes content = ReadDataFile();
             return content.empty() ? map(*this) : from_bytes(std::move(content));
-        const XmlNode root = ParseXml(AsText(content));
+        }
+        // A malformed file is named in its error.
+        const XmlNode root = LoadXmlFile(DataFile());
         XmlMap file = From(root, settings_);
         return map(file);
     }

@@ -125,7 +125,9 @@ public:
     bool IsExternal(DataKind kind) const { return settings_.ExternalKinds.Has(kind); }
     /// Writes a new data file, with `suffix` before its extension, and names it in "File".
     void WriteDataFile(DataKind kind, ByteSpan bytes, std::string_view suffix = {});
-    /// The content of the file that "File" names; it must exist.
+    /// The full name of the file that "File" names.
+    Path DataFile() const;
+    /// The content of that file; it must exist.
     Bytes ReadDataFile() const;
     /// In a file or as hexadecimal text, as the settings say. Empty data writes nothing.
     void Data(DataKind kind, DataBlock& data, std::string_view suffix = {});

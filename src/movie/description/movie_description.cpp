@@ -9,6 +9,7 @@
 #include "movie/canvas/flash_canvas.h"
 #include "movie/description/element_names.h"
 #include "movie/description/movie_checkpoint.h"
+#include "movie/description/unread_attributes.h"
 #include "movie/external_movie.h"
 #include "movie/flash_image.h"
 #include "movie/flash_movie.h"
@@ -55,28 +56,6 @@ const XmlNode* FindRoot(const XmlNode& node) {
 bool TakesActionReader(uint16_t code) {
     return code == tagDefineButton || code == tagDefineButton2 || code == tagDoAction || code == tagDoInitAction ||
            code == tagPlaceObject2;
-}
-
-/// Warns of each attribute that the reading of its element never looked at, so that a misspelt name is seen; the
-/// movie is built as it would be without it. Elements that nothing read, such as those of no known name, are left
-/// alone, and so is the root's header when it was not read.
-void WarnUnreadAttributes(const XmlNode& root, bool header_read, const std::set<const XmlNode*>& skipped) {
-    std::vector<const XmlNode*> pending{&root};
-    while (!pending.empty()) {
-        const XmlNode& node = *pending.back();
-        pending.pop_back();
-        // An element left out for an error was read only up to it, and has been warned of already.
-        if (skipped.contains(&node)) continue;
-        // Children in reverse, so that the warnings come in the order of the document.
-        for (auto child = node.Children().rbegin(); child != node.Children().rend(); ++child)
-            pending.push_back(&*child);
-        if (!node.WasAsked() || (&node == &root && !header_read)) continue;
-        for (size_t i = 0; i < node.Attributes().size(); ++i) {
-            if (node.WasAttributeAsked(i)) continue;
-            Warn("The element \"" + node.Name() + "\"" + node.PlaceText() + " has an attribute \"" +
-                 node.Attributes()[i].name + "\" that it does not use; it is ignored");
-        }
-    }
 }
 
 /// A drawing to be fitted into a rectangle, in pixels, and placed at a depth.
@@ -334,7 +313,7 @@ bool TFlashMovie::LoadFromXML(const XmlNode& node, bool read_header) {
             }
             ++index;
         }
-        WarnUnreadAttributes(root, read_header, reader.Skipped());
+        WarnUnreadAttributes(root, {.top_read = read_header, .skipped = &reader.Skipped()});
     } catch (...) {
         NameList.clear();
         checkpoint.Restore();

@@ -1,10 +1,9 @@
 // Reads the actions that an element of a movie description gives, in any of the forms a description may use,
 // into whichever object the element belongs to.
 
-#include <optional>
-
 #include "movie/action_script.h"
 #include "movie/button.h"
+#include "movie/description/unread_attributes.h"
 #include "movie/flash_movie.h"
 #include "movie/place_object.h"
 #include "platform/base/memory_stream.h"
@@ -131,15 +130,23 @@ void TFlashMovie::ReadActions(TBasedSWFObject& target, const XmlNode& node) {
     }
     const bool from_file = node.Has("File");
     const auto file = [&] { return XMLSettings.GetFullFileName(node.GetString("File")); };
-    // Action elements stand in the element, or are the root of the file it names.
-    std::optional<XmlNode> loaded;
-    const auto elements = [&]() -> const XmlNode& { return from_file ? loaded.emplace(LoadXmlFile(file())) : node; };
+    // Action elements stand in the element, or are the root of the file it names, whose unread attributes are warned
+    // of as the description's are.
+    const auto with_elements = [&](const auto& read) {
+        if (!from_file) return read(node);
+        const Path path = file();
+        const XmlNode loaded = LoadXmlFile(path);
+        read(loaded);
+        WarnUnreadAttributes(loaded, {.file = &path});
+    };
     // Scripts include files from beside the description.
     if (found.type == ctSource || found.type == ctClipSource || found.type == ctButtonSource)
         GetCompileContext(&XMLSettings);
     switch (found.type) {
         case ctElements:
-            if (found.list != nullptr) ReadActionListFromXML(elements(), *found.list, XMLSettings);
+            if (found.list != nullptr)
+                with_elements(
+                    [&](const XmlNode& elements) { ReadActionListFromXML(elements, *found.list, XMLSettings); });
             return;
         case ctSource: {
             if (found.list == nullptr) return;
@@ -152,7 +159,9 @@ void TFlashMovie::ReadActions(TBasedSWFObject& target, const XmlNode& node) {
                 found.list->push_back(std::make_shared<TSWFActionByteCode>(ReadByteCode(file())));
             return;
         case ctClipEvents:
-            if (found.placement != nullptr) found.placement->ReadClipActionsFromXML(elements(), XMLSettings);
+            if (found.placement != nullptr)
+                with_elements(
+                    [&](const XmlNode& elements) { found.placement->ReadClipActionsFromXML(elements, XMLSettings); });
             return;
         case ctClipSource: {
             if (found.placement == nullptr) return;

@@ -194,6 +194,16 @@ TEST(Description, WarnsOfAttributesThatNoElementKnowsAndBuildsWithoutThem) {
             "ignored"));
     EXPECT_EQ(misspelt.Bytes(), plain.Bytes());
 
+    // So are those in a file of actions.
+    warnings.clear();
+    const TempFolder folder;
+    const Path actions = folder.Write("actions.xml", "<Actions>\n  <GotoFrame Frame=\"1\" Frmae=\"2\"/></Actions>");
+    Described from_file(R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Actions File=")" + actions.string() +
+                        R"("/><Frame/></Flash>)");
+    EXPECT_THAT(warnings,
+                testing::ElementsAre("The element \"GotoFrame\" at line 2, column 3 of \"" + actions.string() +
+                                     "\" has an attribute \"Frmae\" that it does not use; it is ignored"));
+
     // A tag element left out for an error is warned of once, whatever it holds after the error.
     warnings.clear();
     Described skipped(R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9">

@@ -121,7 +121,7 @@ void TFlashButton::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
     for (size_t i = 0; i < kSoundAttributes.size(); ++i) {
         const std::string name(kSoundAttributes[i]);
         if (node.Has(name)) {
-            sounds[i]->SoundId = Narrow<uint16_t>(node.GetInt(name));
+            sounds[i]->SoundId = node.GetIntOf<uint16_t>(name);
         } else if (node.Has(name + "Str") && Movie() != nullptr) {
             // An unknown name leaves the id as it was.
             const int named = Movie()->FindNamedId(node.GetString(name + "Str"));
@@ -147,7 +147,7 @@ void TFlashButton::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
     }
     if (node.Has("Depth")) {
         if (Movie() == nullptr) throw EInvalidOperation("A button needs a movie to be placed in");
-        Movie()->PlaceObject(*this, Narrow<uint16_t>(node.GetInt("Depth")));
+        Movie()->PlaceObject(*this, node.GetIntOf<uint16_t>("Depth"));
     }
 }
 

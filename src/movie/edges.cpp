@@ -595,7 +595,7 @@ void TFlashEdges::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settin
     // A figure given by its box moves to the box first; one given by its size starts at the pen.
     const auto box = [&](const XmlNode& n, bool plain_size) {
         if (n.Has("Width")) {
-            if (plain_size) return TSize{Narrow<int32_t>(n.GetInt("Width", 0)), Narrow<int32_t>(n.GetInt("Height", 0))};
+            if (plain_size) return TSize{n.GetIntOf<int32_t>("Width", 0), n.GetIntOf<int32_t>("Height", 0)};
             return TSize{value(n, "Width"), value(n, "Height")};
         }
         const TRect rect{value(n, "XMin"), value(n, "YMin"), value(n, "XMax"), value(n, "YMax")};
@@ -607,9 +607,9 @@ void TFlashEdges::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settin
             EndShape();
         } else if (Named(child, "MoveTo")) {
             TSWFStyleChangeRecord& record = CurrentStyleChange();
-            if (child.Has("Line")) record.SetLineStyle(Narrow<uint16_t>(child.GetInt("Line")));
-            if (child.Has("Fill0")) record.SetFillStyle0(Narrow<uint16_t>(child.GetInt("Fill0")));
-            if (child.Has("Fill1")) record.SetFillStyle1(Narrow<uint16_t>(child.GetInt("Fill1")));
+            if (child.Has("Line")) record.SetLineStyle(child.GetIntOf<uint16_t>("Line"));
+            if (child.Has("Fill0")) record.SetFillStyle0(child.GetIntOf<uint16_t>("Fill0"));
+            if (child.Has("Fill1")) record.SetFillStyle1(child.GetIntOf<uint16_t>("Fill1"));
             // The move point is stored as it stands, in twips, and the pen stays.
             if (child.Has("X") || child.Has("Y")) record.MoveTo = point(child, "");
             if (const XmlNode* lines = child.FindChild("NewLineStyles")) {
@@ -683,7 +683,7 @@ void TFlashEdges::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settin
             Diamond(size.Width, size.Height);
         } else if (Named(child, "Star")) {
             const TPoint center = point(child, "Center");
-            Star(center.X, center.Y, Narrow<int32_t>(child.GetInt("R1", 0)), Narrow<int32_t>(child.GetInt("R2", 0)),
+            Star(center.X, center.Y, child.GetIntOf<int32_t>("R1", 0), child.GetIntOf<int32_t>("R2", 0),
                  static_cast<uint16_t>(WarnedClamp(child.GetInt("Points", kFewestStarPoints), kFewestStarPoints,
                                                    kMostStarPoints, "Star", "points")),
                  child.GetBool("Curve", false));

@@ -341,7 +341,13 @@ void TFlashFont::LoadFromDefineFont2(const TSWFDefineFont2& tag) {
 
 void TFlashFont::LoadFromFile(const std::string& file_name) {
     TFileStream file(file_name, fmOpenRead);
-    LoadFromStream(file);
+    try {
+        LoadFromStream(file);
+    } catch (const EReadError&) {
+        // The font is read from memory, whose error knows no file.
+        throw EReadError("Cannot read file \"" + file_name +
+                         "\". It is cut short, or it is not a movie's font or a movie that holds one");
+    }
 }
 
 void TFlashFont::LoadFromStream(TStream& stream) {
@@ -376,7 +382,7 @@ void TFlashFont::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setting
     SetSize(static_cast<uint16_t>(WarnedClamp(node.GetInt("Size", 12), 0, UINT16_MAX / factor, "Font", "as its size")));
     Bold = node.GetBool("Bold", false);
     Italic = node.GetBool("Italic", false);
-    LanguageCode = Narrow<uint8_t>(node.GetInt("LanguageCode", 1));
+    LanguageCode = node.GetIntOf<uint8_t>("LanguageCode", 1);
     Encoding = feUnicode;
     if (node.Has("EncodingType")) {
         const std::string& type = node.GetString("EncodingType");

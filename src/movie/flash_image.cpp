@@ -123,6 +123,7 @@ void TFlashImage::LoadFromFile(const std::string& file_name) {
         Movie()->OnLoadImage(*this, file_name, proceed);
         if (!proceed) return;
     }
+    RequireReadableFile(file_name);
     const std::string extension = ExtensionOf(file_name);
     jpeg_ = false;
     has_alpha_ = false;
@@ -207,6 +208,7 @@ void TFlashImage::TakeBitmapInfo() {
 }
 
 void TFlashImage::LoadAlphaFromFile(const std::string& file_name) {
+    RequireReadableFile(file_name);
     const std::string extension = ExtensionOf(file_name);
     if (extension != "BMP") throw EInvalidOperation("Image format \"" + extension + "\" for alpha not supported!");
     TBMPReader alpha;
@@ -472,7 +474,7 @@ void TFlashImage::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settin
     }
     if (!node.Has("Depth")) return;
     if (Movie() == nullptr) throw EInvalidOperation("An image needs a movie to be placed in");
-    const uint16_t depth = Narrow<uint16_t>(node.GetInt("Depth"));
+    const uint16_t depth = node.GetIntOf<uint16_t>("Depth");
     TFlashPlaceObject& placement = Movie()->PlaceObject(Movie()->AddShapeImage(*this), depth);
     if (!node.Has("XMin")) return;
     const TPoint position = ReadPointAttributes(node, "", "Min", settings.XMLCoordScale);

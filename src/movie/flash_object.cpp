@@ -21,7 +21,7 @@ void TFlashIDObject::ReadFromXML(const XmlNode& node, swf::TXMLReadWriteSettings
         if (Movie() == nullptr) throw EInvalidOperation("An object needs a movie to be named in");
         Movie()->NameList.emplace(node.GetString("IDStr"), GetCharacterId());
     } else if (node.Has("ID")) {
-        SetCharacterId(swf::Narrow<uint16_t>(node.GetInt("ID")));
+        SetCharacterId(node.GetIntOf<uint16_t>("ID"));
     }
 }
 

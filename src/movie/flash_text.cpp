@@ -338,7 +338,7 @@ void TFlashText::ReadAttributes(const XmlNode& node, TXMLReadWriteSettings& sett
     SetLeading(twips("Leading", INT16_MIN, INT16_MAX));
     SetLeftMargin(twips("LeftMargin", 0, UINT16_MAX));
     SetRightMargin(twips("RightMargin", 0, UINT16_MAX));
-    if (node.Has("MaxLength")) SetMaxLength(Narrow<uint16_t>(node.GetInt("MaxLength")));
+    if (node.Has("MaxLength")) SetMaxLength(node.GetIntOf<uint16_t>("MaxLength"));
     Multiline = node.GetBool("Multiline", false);
     NoSelect = node.GetBool("NoSelect", false);
     Password = node.GetBool("Password", false);
@@ -356,7 +356,7 @@ std::pair<uint16_t, bool> TFlashText::ReadFont(const XmlNode& node, TXMLReadWrit
     if (node.Has("FontIDStr")) {
         id = static_cast<uint16_t>(std::max(movie->FindNamedId(node.GetString("FontIDStr")), 0));
     } else if (node.Has("FontID")) {
-        id = Narrow<uint16_t>(node.GetInt("FontID"));
+        id = node.GetIntOf<uint16_t>("FontID");
     }
     const auto size_of = [](const TFlashFont* font) -> uint16_t {
         return font != nullptr ? font->GetSize() : kDefaultHeight;
@@ -411,7 +411,7 @@ void TFlashText::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setting
     ReadValue(node);
     if (node.Has("Depth")) {
         if (Movie() == nullptr) throw EInvalidOperation("A text needs a movie to be placed in");
-        Movie()->PlaceObject(*this, Narrow<uint16_t>(node.GetInt("Depth")));
+        Movie()->PlaceObject(*this, node.GetIntOf<uint16_t>("Depth"));
     }
 }
 

@@ -135,7 +135,7 @@ void TFlashVideo::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settin
     TFlashIDObject::ReadFromXML(node, settings);
     if (!node.Has("Depth")) return;
     if (Movie() == nullptr) throw EInvalidOperation("A video needs a movie to be placed in");
-    const uint16_t depth = Narrow<uint16_t>(node.GetInt("Depth"));
+    const uint16_t depth = node.GetIntOf<uint16_t>("Depth");
     // Without a position the video stands at the stage's top left corner, as any other placement does.
     const auto coordinate = [&](std::string_view name) {
         return node.Has(name) ? ReadCoordinate(node, name, settings.XMLCoordScale) : 0;

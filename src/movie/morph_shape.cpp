@@ -207,7 +207,7 @@ void TFlashMorphShape::ReadGradientStops(const XmlNode& node, TSWFMorphGradientF
         for (const XmlNode& stop : side->Children()) {
             if (k == count) break;
             ++k;
-            const auto ratio = Narrow<uint8_t>(stop.GetInt("Ratio", EvenRatio(k, count)));
+            const auto ratio = stop.GetIntOf<uint8_t>("Ratio", EvenRatio(k, count));
             const uint32_t color = ReadRGBAAttribute(stop, "Color");
             auto [start, end] = fill.GetGradientRecord(k);
             GradientStop& target = at_start ? start : end;
@@ -252,13 +252,13 @@ void TFlashMorphShape::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& s
         } else if (Named(child, "ImageFill")) {
             throw EInvalidOperation("A morph shape cannot be filled with an image yet");
         } else if (Named(child, "LineStyle")) {
-            SetLineStyle(Narrow<uint16_t>(child.GetInt("StartWidth", 0)), Narrow<uint16_t>(child.GetInt("EndWidth", 0)),
+            SetLineStyle(child.GetIntOf<uint16_t>("StartWidth", 0), child.GetIntOf<uint16_t>("EndWidth", 0),
                          ReadRGBAAttribute(child, "StartColor"), ReadRGBAAttribute(child, "EndColor"));
         }
     }
     if (node.Has("Depth")) {
         if (Movie() == nullptr) throw EInvalidOperation("A morph shape needs a movie to be placed in");
-        Movie()->PlaceObject(*this, Narrow<uint16_t>(node.GetInt("Depth")));
+        Movie()->PlaceObject(*this, node.GetIntOf<uint16_t>("Depth"));
     }
 }
 

@@ -306,12 +306,12 @@ void TFlashShape::ReadGradientStops(const XmlNode& node, TSWFGradientFill& fill)
         const uint32_t color = ReadRGBAAttribute(stop, "Color");
         NoteColor(color);
         fill.GetColor(j).SetRGBA(color);
-        fill.SetRatio(j, Narrow<uint8_t>(stop.GetInt("Ratio", EvenRatio(j, count))));
+        fill.SetRatio(j, stop.GetIntOf<uint8_t>("Ratio", EvenRatio(j, count)));
     }
 }
 
 void TFlashShape::ReadLineStyle(const XmlNode& node) {
-    SetLineStyle(Narrow<uint16_t>(node.GetInt("Width", 0)), ReadRGBAAttribute(node, "Color"));
+    SetLineStyle(node.GetIntOf<uint16_t>("Width", 0), ReadRGBAAttribute(node, "Color"));
     if (node.Has("BgColor")) {
         const uint32_t gap = ReadRGBAAttribute(node, "BgColor");
         NoteColor(gap);
@@ -362,7 +362,7 @@ void TFlashShape::ReadImageFill(const XmlNode& node) {
     } else {
         const uint16_t id = node.Has("IDStr")
                                 ? static_cast<uint16_t>(std::max(Movie()->FindNamedId(node.GetString("IDStr")), 0))
-                                : Narrow<uint16_t>(node.GetInt("ID", 0));
+                                : node.GetIntOf<uint16_t>("ID", 0);
         image = Movie()->Images().GetImage(id);
         if (image == nullptr) throw EInvalidOperation("The movie has no image " + std::to_string(id) + " to fill with");
     }
@@ -408,7 +408,7 @@ void TFlashShape::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settin
     if (node.Has("Color")) AddSolidFill(ReadRGBAAttribute(node, "Color"));
     if (node.Has("Depth")) {
         if (Movie() == nullptr) throw EInvalidOperation("A shape needs a movie to be placed in");
-        Movie()->PlaceObject(*this, Narrow<uint16_t>(node.GetInt("Depth")));
+        Movie()->PlaceObject(*this, node.GetIntOf<uint16_t>("Depth"));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "movie/flash_text.h"
 #include "movie/flash_video.h"
 #include "movie/shape.h"
+#include "movie/timeline_limit.h"
 #include "movie/warned_clamp.h"
 #include "platform/base/rounding.h"
 #include "platform/base/text.h"
@@ -279,18 +280,23 @@ void TFlashSprite::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
     TFlashVisualObject::ReadFromXML(node, settings);
     if (node.Has("Depth")) {
         if (Movie() == nullptr) throw EInvalidOperation("A sprite needs a movie to be placed in");
-        Movie()->PlaceObject(*this, Narrow<uint16_t>(node.GetInt("Depth")));
+        Movie()->PlaceObject(*this, node.GetIntOf<uint16_t>("Depth"));
     }
     for (const XmlNode& child : node.Children()) {
         if (Named(child, "Frame")) {
             int64_t count = 1;
+            // "Repeat" wins over "Time", which is still an attribute that the element knows.
+            const bool timed = child.Has("Time");
             if (child.Has("Repeat")) {
                 count = child.GetInt("Repeat");
-            } else if (child.Has("Time") && Movie() != nullptr) {
+            } else if (timed && Movie() != nullptr) {
                 count = Round(child.GetFloat("Time") / 100 * Movie()->GetFPS());
             }
             if (child.Has("Label")) FrameLabel = child.GetString("Label");
-            ShowFrame(static_cast<uint16_t>(WarnedClamp(count, 0, UINT16_MAX - GetFrameCount(), "Frame", "frames")));
+            // Even a frame that asks for none closes one, so a full timeline has no room for it.
+            const int64_t room = kMostTimelineFrames - GetFrameCount();
+            if (room == 0) RefuseFrames(child, GetFrameCount(), double(count));
+            ShowFrame(static_cast<uint16_t>(WarnedClamp(count, 0, room, "Frame", "frames")));
         } else if (Named(child, "Place")) {
             PlaceObjectEmpty(0).ReadFromXML(child, settings);
         } else if (Named(child, "Remove")) {
@@ -299,13 +305,13 @@ void TFlashSprite::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& setti
                 if (Movie() != nullptr)
                     depth = static_cast<uint16_t>(Movie()->NamedEntry(child.GetString("IDStr")) >> 16);
             } else {
-                depth = Narrow<uint16_t>(child.GetInt("Depth", 0));
+                depth = child.GetIntOf<uint16_t>("Depth", 0);
             }
             if (depth != 0) RemoveObject(depth);
         } else if (Named(child, "StartSound")) {
             const uint16_t id = child.Has("IDStr") && Movie() != nullptr
                                     ? static_cast<uint16_t>(std::max(Movie()->FindNamedId(child.GetString("IDStr")), 0))
-                                    : Narrow<uint16_t>(child.GetInt("ID", 0));
+                                    : child.GetIntOf<uint16_t>("ID", 0);
             StartSound(id).ReadFromXML(child, settings);
         } else if (Named(child, "Actions")) {
             GetFrameActions().ReadFromXML(child, settings);

@@ -378,15 +378,22 @@ INSTANTIATE_TEST_SUITE_P(PaletteDepths, AlphaMask,
                          [](const auto& info) { return info.param.name; });
 
 TEST(Image, UnknownFormatsAreRefusedByName) {
+    const test::TempFolder folder;
     TFlashMovie movie(0, 0, 8, 8, 12, scPix);
     try {
-        movie.AddImage("picture.gif");
+        movie.AddImage(folder.Write("picture.gif", "GIF89a").string());
         FAIL();
     } catch (const EInvalidOperation& error) {
         EXPECT_STREQ(error.what(), "Image format \"GIF\" not supported!");
     }
     TFlashImage image(&movie);
-    EXPECT_THROW(image.LoadAlphaFromFile("alpha.png"), EInvalidOperation);
+    EXPECT_THROW(image.LoadAlphaFromFile(folder.Write("alpha.png", "\x89PNG").string()), EInvalidOperation);
+    // A file that is not there is said so before its name is judged.
+    for (const char* name : {"gone.gif", "gone.bmp", "gone"}) {
+        EXPECT_THROW(movie.AddImage((folder / name).string()), EFOpenError) << name;
+        EXPECT_THROW(image.LoadAlphaFromFile((folder / name).string()), EFOpenError) << name;
+    }
+    EXPECT_THROW(image.LoadAlphaFromFile(folder.Root().string()), EFOpenError);
 }
 
 TEST(Image, ImagesAndSoundsMoveToTheStartWithTheOtherDefinitions) {

@@ -52,7 +52,11 @@ TEST(WaveReader, RefusesWhatItCannotDescribe) {
         const Path wav = folder.Write("odd.wav", content);
         EXPECT_THROW(TWaveReader{wav.string()}, ESoundError);
     }
-    EXPECT_THROW(TWaveReader{(folder / "sound.ogg").string()}, ESoundError);
+    EXPECT_THROW(TWaveReader{folder.Write("sound.ogg", "OggS").string()}, ESoundError);
+    // A file that is not there, or no file, is said so whatever its name.
+    for (const char* name : {"gone.wav", "gone", ""})
+        EXPECT_THAT([&] { TWaveReader{(folder / name).string()}; },
+                    testing::ThrowsMessage<EFOpenError>(testing::StartsWith("Cannot open file")));
     EXPECT_EQ(TWaveReader().Source(), nullptr);
 }
 

@@ -235,6 +235,20 @@ TEST(SwfCopy, EndsTheMainTimelineAtItsEndTagAndKeepsWhatFollows) {
     }
 }
 
+TEST(SwfCopy, NamesTheDataFileOfATagThatItCannotRead) {
+    const test::TempFolder folder;
+    const Path actions = folder.Write("actions.xml", "<Actions>\n  <Stop/>\n");
+    const auto copy = [&](const std::string& file) {
+        const std::string document =
+            "<SWF Version=\"8\" FPS=\"12\" XMax=\"10\" YMax=\"10\"><DoAction File=\"" + file + "\"/><ShowFrame/></SWF>";
+        return test::RunCommand({SwfCopy(), "--from-xml", folder.Write("in.xml", document), folder / "out.swf"}).errors;
+    };
+    EXPECT_THAT(copy(actions.string()),
+                HasSubstr("Cannot read file \"" + actions.string() + "\". The XML is not well-formed"));
+    EXPECT_THAT(copy(folder.Root().string()),
+                HasSubstr("Cannot open file \"" + folder.Root().string() + "\". Is a directory"));
+}
+
 TEST(SwfCopy, RefusesMorePaddingFromXmlThanAMovieCanCarry) {
     const test::TempFolder folder;
     // Beside the same movie without padding.
@@ -315,6 +329,17 @@ TEST(Reader, SaysThatACompressedMovieIsDamaged) {
 TEST(Reader, RefusesACompressedMovieThatOverstatesItsLength) {
     TMemoryStream file(HexToBytes("43575309 FFFFFFFF 789C030000000001"));
     EXPECT_THROW(TSWFStreamReader{file}, EReadError);
+}
+
+TEST(Reader, NamesTheFileOfAMovieThatEndsInsideItsHeader) {
+    const test::TempFolder folder;
+    // The signature, the version and a length, but no stage.
+    for (const std::string hex : {"46575308 FFFF0000", "46575308 15000000 78"}) {
+        const Path file = folder.Write("cut.swf", AsText(HexToBytes(hex)));
+        EXPECT_THAT([&] { TSWFStreamReader{file}; },
+                    testing::ThrowsMessage<EReadError>("Cannot read file \"" + file.string() +
+                                                       "\". It ends before what it holds: it is cut short or damaged"));
+    }
 }
 
 /// The warnings that loading and scanning the movie gave.

@@ -12,6 +12,8 @@
 #include "image/codecs/jpeg/jpeg.h"
 #include "image/core/support/url_scheme.h"
 #include "image/io/detection.h"
+#include "image/io/file_formats.h"
+#include "image/io/formats/format_driver.h"
 #include "image/io/image_io.h"
 #include "platform/base/atomic_file.h"
 #include "platform/base/number_text.h"
@@ -43,6 +45,19 @@ std::optional<std::string> UnreadableFile(const std::string& file, bool is_video
     if (read && S_ISDIR(status.st_mode)) return "It is a folder, not a file";
     if (read && !S_ISREG(status.st_mode) && !is_video) return "It is not a regular file";
     return std::nullopt;
+}
+
+/// Why no picture can be saved under `output`, in the user's terms; nothing when the name can take one.
+std::optional<std::string> UnwritableName(const std::string& output) {
+    if (output.empty()) return "The name is empty";
+    std::error_code error;
+    if (std::filesystem::is_directory(output, error)) return "It is a folder, not a file";
+    const std::u16string name = ToUtf16(output);
+    const std::u16string_view extension = ExtensionOf(name);
+    if (FindDriverForSaving(extension) != nullptr) return std::nullopt;
+    if (const FileFormatPtr format = FindFileFormatByExtension(extension); format && format->Write) return std::nullopt;
+    if (extension.empty()) return "It has no extension to tell the format to write";
+    return "No picture format is written with the extension \"" + ToUtf8(extension) + "\"";
 }
 
 void Load(TImageIO& io, const std::string& input) {
@@ -134,8 +149,9 @@ void Convert(const std::string& input, const std::string& output, int frame) {
     // The depth that was read would otherwise be the depth to write, which not every format or composed frame fits.
     params.BitsPerSample = 8;
     params.SamplesPerPixel = 3;
+    if (const auto reason = UnwritableName(output)) throw Exception("Cannot save \"" + output + "\". " + *reason);
     io.SaveToFile(ToUtf16(output));
-    if (io.AbortFlag() || output.empty()) throw Exception("Cannot save \"" + output + '"');
+    if (io.AbortFlag()) throw Exception("Cannot save \"" + output + "\". The picture cannot be written in that format");
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
     }
     try {
         const auto project = app::LoadProjectFile(request->project);
+        // Opening says why a name holds no project file: missing, a folder, or no regular file.
+        if (!project) RequireReadableFile(request->project);
         if (!project) throw EFOpenError(FileErrorMessage("Cannot open file", request->project, ENOENT));
         int status = 0;
         if (request->saved != nullptr)

@@ -20,10 +20,11 @@ bool LiesIn(const Path& file, const Path& folder) {
 }
 
 void Collect(const XmlNode& node, const Path& folder, std::vector<Path>& outside) {
-    for (const auto& [name, value] : node.Attributes()) {
-        if (value.empty() || std::ranges::find(kFileAttributes, name) == kFileAttributes.end()) continue;
+    for (const XmlNode::NamedValue& attribute : node.Attributes()) {
+        if (attribute.value.empty() || std::ranges::find(kFileAttributes, attribute.name) == kFileAttributes.end())
+            continue;
         std::error_code unresolved;
-        const Path named = folder / ReplaceAll(value, "\\", "/");
+        const Path named = folder / ReplaceAll(attribute.value, "\\", "/");
         Path file = fs::weakly_canonical(named, unresolved);
         if (unresolved) file = named.lexically_normal();
         if (!LiesIn(file, folder) && std::ranges::find(outside, file) == outside.end()) outside.push_back(file);

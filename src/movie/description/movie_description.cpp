@@ -3,11 +3,13 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "movie/button.h"
 #include "movie/canvas/flash_canvas.h"
 #include "movie/description/element_names.h"
 #include "movie/description/movie_checkpoint.h"
+#include "movie/description/unread_attributes.h"
 #include "movie/external_movie.h"
 #include "movie/flash_image.h"
 #include "movie/flash_movie.h"
@@ -17,6 +19,7 @@
 #include "movie/place_object.h"
 #include "movie/shape.h"
 #include "movie/sprite.h"
+#include "movie/timeline_limit.h"
 #include "platform/base/number_text.h"
 #include "platform/base/text.h"
 #include "platform/base/warning.h"
@@ -39,14 +42,6 @@ constexpr std::array<std::string_view, 4> kImportModes{"ROOT", "RESOURCE", "NOFR
 constexpr size_t kLongestQuotedElement = 2000;
 /// A name that the description never gave stands for this depth.
 constexpr uint16_t kUnknownDepth = 0xFFFF;
-
-/// A whole number that the element gives for a field of type T; a value that does not fit is refused by name.
-template <typename T>
-T ReadField(const XmlNode& node, std::string_view name) {
-    const int64_t value = node.GetInt(name);
-    if (value < 0 || value > std::numeric_limits<T>::max()) node.RejectAttribute(name);
-    return static_cast<T>(value);
-}
 
 /// The element itself when it is a description, else its first child that is; "Flash" before "SWF".
 const XmlNode* FindRoot(const XmlNode& node) {
@@ -79,6 +74,8 @@ public:
 
     void ReadBuilderElement(TFlashElement element, const XmlNode& node);
     void ReadTagElement(const XmlNode& node, size_t index);
+    /// The tag elements that were left out for an error.
+    const std::set<const XmlNode*>& Skipped() const { return skipped_; }
 
 private:
     void ReadFrame(const XmlNode& node);
@@ -99,6 +96,7 @@ private:
     TFlashMovie& movie_;
     TXMLReadWriteSettings& settings_;
     TMovieCheckpoint& checkpoint_;
+    std::set<const XmlNode*> skipped_;
 };
 
 void DescriptionReader::ReadBuilderElement(TFlashElement element, const XmlNode& node) {
@@ -128,14 +126,16 @@ void DescriptionReader::ReadBuilderElement(TFlashElement element, const XmlNode&
 
 void DescriptionReader::ReadFrame(const XmlNode& node) {
     double count = 1;
+    // "Repeat" wins over "Time", which is still an attribute that the element knows.
+    const bool timed = node.Has("Time");
     if (node.Has("Repeat")) {
         count = static_cast<double>(node.GetInt("Repeat"));
-    } else if (node.Has("Time")) {
+    } else if (timed) {
         // Hundredths of a second; the frame rate is the one the header can hold.
         count = std::nearbyint(node.GetFloat("Time") / 100 * movie_.GetFPS());
     }
-    if (!(count >= 0 && count <= UINT16_MAX - movie_.FrameCount))
-        throw EInvalidOperation("A frame element asks for " + FloatToStr(count) + " frames");
+    if (!(count >= 0 && ClosedFrames(count) <= kMostTimelineFrames - movie_.FrameCount))
+        RefuseFrames(node, movie_.FrameCount, count);
     if (node.Has("Label")) movie_.FrameLabel = node.GetString("Label");
     movie_.ShowFrame(static_cast<uint16_t>(count));
 }
@@ -179,7 +179,7 @@ void DescriptionReader::ReadRemove(const XmlNode& node) {
         const auto named = movie_.NameList.find(node.GetString("IDStr"));
         depth = named == movie_.NameList.end() ? kUnknownDepth : static_cast<uint16_t>(named->second >> 16);
     } else {
-        depth = ReadField<uint16_t>(node, "Depth");
+        depth = node.GetIntOf<uint16_t>("Depth");
     }
     movie_.RemoveObject(depth);
 }
@@ -213,7 +213,7 @@ void DescriptionReader::ReadExternalMovie(const XmlNode& node) {
 // The characters move to ids of the description's choosing, which no other character of the movie may have, before
 // them or after them.
 void DescriptionReader::RenumberExternalMovie(const XmlNode& node, TFlashExternalMovie& external, bool as_sprite) {
-    const uint16_t start = ReadField<uint16_t>(node, "Start");
+    const uint16_t start = node.GetIntOf<uint16_t>("Start");
     const uint32_t first_free = uint32_t{external.GetCharacterId()} + as_sprite;
     const uint32_t end = uint32_t{start} + external.CountCharacters();
     if (start < first_free || end > UINT16_MAX + 1u)
@@ -231,7 +231,7 @@ void DescriptionReader::ReadMetafile(const XmlNode& node) {
     const MetafileElement element{
         .path = settings_.GetFullFileName(node.GetString("File")),
         .rect = ReadRectAttributes(node, "", 1),
-        .depth = ReadField<uint16_t>(node, "Depth"),
+        .depth = node.GetIntOf<uint16_t>("Depth"),
     };
     DrawMetafile(element);
 }
@@ -262,10 +262,13 @@ void DescriptionReader::ReadTagElement(const XmlNode& node, size_t index) {
     try {
         auto tag = ReadTagFromXML(node, settings_, {.Version = movie_.Version()}, install);
         movie_.ObjectList().push_back(std::move(tag));
-    } catch (const Exception&) {
+    } catch (const Exception& error) {
+        // The reason follows the element, as when a movie in XML is read.
         const std::string element = FormatXml(node, {.declaration = false, .indent = false});
-        Warn("Error reading node: " + std::to_string(index) + "\r " + element.substr(0, kLongestQuotedElement));
+        Warn("Error reading node: " + std::to_string(index) + "\r " + element.substr(0, kLongestQuotedElement) + "\n" +
+             error.what());
         ++movie_.SkippedElements;
+        skipped_.insert(&node);
     }
 }
 
@@ -290,8 +293,10 @@ bool TFlashMovie::LoadFromXML(const XmlNode& node, bool read_header) {
                 if (!(rate >= 0 && std::round(rate * 256) <= UINT16_MAX)) root.RejectAttribute("FPS");
                 SetFPS(rate);
             }
-            if (root.Has("Version")) SetVersion(ReadField<uint8_t>(root, "Version"));
+            if (root.Has("Version")) SetVersion(root.GetIntOf<uint8_t>("Version"));
             SetCompressed(root.GetBool("Compressed", root.Name() == "Flash"));
+            // A movie in XML states its frame count, which the built movie counts afresh.
+            root.Acknowledge("FrameCount");
             checkpoint.StartAfresh();
         }
         if (root.Has("BgColor")) GetBackgroundColor().SetRGB(ReadRGBAttribute(root, "BgColor"));
@@ -308,6 +313,7 @@ bool TFlashMovie::LoadFromXML(const XmlNode& node, bool read_header) {
             }
             ++index;
         }
+        WarnUnreadAttributes(root, {.top_read = read_header, .skipped = &reader.Skipped()});
     } catch (...) {
         NameList.clear();
         checkpoint.Restore();

@@ -4,10 +4,12 @@
 #include "movie/action_script.h"
 #include "movie/ascompiler/compile_context.h"
 #include "movie/button.h"
+#include "movie/description/unread_attributes.h"
 #include "movie/flash_movie.h"
 #include "movie/place_object.h"
 #include "platform/base/memory_stream.h"
 #include "platform/base/text.h"
+#include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
 #include "swf/actions/action_table.h"
 #include "swf/tags/button_tags.h"
@@ -121,10 +123,23 @@ ActionTarget FindTarget(TBasedSWFObject& target, const XmlNode& node) {
 
 void TFlashMovie::ReadActions(TBasedSWFObject& target, const XmlNode& node) {
     const ActionTarget found = FindTarget(target, node);
+    if (found.type == ctNone) {
+        const std::string_view attribute = node.Has("FileType") ? "FileType" : "CodeType";
+        Warn("The element \"" + node.Name() + "\"" + node.PlaceText() + " gives its code as \"" +
+             node.GetString(attribute) + "\", which is no " + std::string(attribute) +
+             " that a description knows; the code is left out");
+    }
     const bool from_file = node.Has("File");
     const auto file = [&] { return XMLSettings.GetFullFileName(node.GetString("File")); };
-    // Action elements stand in the element, or are the root of the file it names.
-    const auto elements = [&] { return from_file ? LoadXmlFile(file()) : node; };
+    // Action elements stand in the element, or are the root of the file it names, whose unread attributes are warned
+    // of as the description's are.
+    const auto with_elements = [&](const auto& read) {
+        if (!from_file) return read(node);
+        const Path path = file();
+        const XmlNode loaded = LoadXmlFile(path);
+        read(loaded);
+        WarnUnreadAttributes(loaded, {.file = &path});
+    };
     // Scripts include files from beside the description.
     TCompileContext* context = nullptr;
     if (found.type == ctSource || found.type == ctClipSource || found.type == ctButtonSource) {
@@ -142,7 +157,9 @@ void TFlashMovie::ReadActions(TBasedSWFObject& target, const XmlNode& node) {
     } forget{context};
     switch (found.type) {
         case ctElements:
-            if (found.list != nullptr) ReadActionListFromXML(elements(), *found.list, XMLSettings);
+            if (found.list != nullptr)
+                with_elements(
+                    [&](const XmlNode& elements) { ReadActionListFromXML(elements, *found.list, XMLSettings); });
             return;
         case ctSource: {
             if (found.list == nullptr) return;
@@ -155,7 +172,9 @@ void TFlashMovie::ReadActions(TBasedSWFObject& target, const XmlNode& node) {
                 found.list->push_back(std::make_shared<TSWFActionByteCode>(ReadByteCode(file())));
             return;
         case ctClipEvents:
-            if (found.placement != nullptr) found.placement->ReadClipActionsFromXML(elements(), XMLSettings);
+            if (found.placement != nullptr)
+                with_elements(
+                    [&](const XmlNode& elements) { found.placement->ReadClipActionsFromXML(elements, XMLSettings); });
             return;
         case ctClipSource: {
             if (found.placement == nullptr) return;

@@ -79,9 +79,9 @@ std::string UpperExtension(const std::string& file_name) {
 
 TWaveReader::TWaveReader(const std::string& file_name) : file_name_(file_name) {
     if (file_name.empty()) return;
-    const std::string extension = UpperExtension(file_name);
-    if (extension == ".MP3" || extension == ".WAV") source_ = std::make_unique<TFileStream>(file_name, fmOpenRead);
-    Open(extension);
+    // A missing file is said so whatever its name.
+    source_ = std::make_unique<TFileStream>(file_name, fmOpenRead);
+    Open(UpperExtension(file_name));
 }
 
 TWaveReader::TWaveReader(std::unique_ptr<TStream> source, const std::string& extension) : source_(std::move(source)) {

@@ -54,7 +54,7 @@ size_t TransferAll(size_t count, Transfer transfer) {
 
 }  // namespace
 
-TFileStream::TFileStream(const Path& path, TFileMode mode) : handle_(Open(path, mode)) {}
+TFileStream::TFileStream(const Path& path, TFileMode mode) : handle_(Open(path, mode)), path_(path) {}
 
 TFileStream::~TFileStream() {
     if (handle_ >= 0) ::close(handle_);
@@ -80,8 +80,13 @@ size_t TFileStream::Write(const void* buffer, size_t count) {
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
     constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
     const off_t position = ::lseek(handle_, offset, kWhence[origin]);
-    if (position < 0) throw EStreamError("Stream seek error");
-    return position;
+    if (position >= 0) return position;
+    if (path_.empty()) throw EStreamError("Stream seek error");
+    throw EStreamError("Cannot read file \"" + path_.string() + "\". It is damaged: it points before its own start");
+}
+
+EReadError TFileStream::MissingBytes() const {
+    return path_.empty() ? TStream::MissingBytes() : CutShortFileError(path_);
 }
 
 int64_t TFileStream::Size() {
@@ -99,6 +104,13 @@ void TFileStream::SetSize(int64_t size) {
 }
 
 Bytes ReadFileBytes(const Path& path) { return TFileStream(path, fmOpenRead).ReadToEnd(); }
+
+void RequireReadableFile(const Path& path) { TFileStream(path, fmOpenRead); }
+
+EReadError CutShortFileError(const Path& path) {
+    return EReadError("Cannot read file \"" + path.string() +
+                      "\". It ends before what it holds: it is cut short or damaged");
+}
 
 std::string FileErrorMessage(std::string_view action, const Path& path, int error) {
     return std::string(action) + " \"" + path.string() + "\". " + SysErrorMessage(error);

@@ -39,6 +39,7 @@ public:
 protected:
     /// Takes over an open file descriptor.
     explicit TFileStream(int handle) : handle_(handle) {}
+    EReadError MissingBytes() const override;
     /// Closes the file at once, and answers the `errno` of a failure, or 0. Some file systems report a failed write
     /// only here. The stream is of no further use.
     int Close();
@@ -46,10 +47,18 @@ protected:
 private:
     int handle_;
     int write_error_ = 0;
+    /// Empty for a descriptor taken over.
+    Path path_;
 };
 
 /// Only a regular file is read: a pipe or device in its place throws `EFOpenError` at once.
 Bytes ReadFileBytes(const Path& path);
+/// Throws the `EFOpenError` that reading the file would, so that a missing file is said so before its kind is
+/// judged by its name.
+void RequireReadableFile(const Path& path);
+
+/// The error for a file that ends before what it holds, also when its bytes were read into memory first.
+EReadError CutShortFileError(const Path& path);
 
 /// "`action` "`path`". `reason`", the form of every message about a file.
 std::string FileErrorMessage(std::string_view action, const Path& path, int error);

@@ -18,7 +18,7 @@ void TStream::SetSize(int64_t) { throw EStreamError("This stream cannot be resiz
 int64_t TStream::Remaining() { return std::max<int64_t>(Size() - Position(), 0); }
 
 void TStream::ReadBuffer(void* buffer, size_t count) {
-    if (count != 0 && Read(buffer, count) != count) throw EReadError("Stream read error");
+    if (count != 0 && Read(buffer, count) != count) throw MissingBytes();
 }
 
 void TStream::WriteBuffer(const void* buffer, size_t count) {
@@ -26,7 +26,7 @@ void TStream::WriteBuffer(const void* buffer, size_t count) {
 }
 
 Bytes TStream::ReadBytes(int64_t count) {
-    if (count < 0 || (count > kBlockSize && count > Remaining())) throw EReadError("Stream read error");
+    if (count < 0 || (count > kBlockSize && count > Remaining())) throw MissingBytes();
     Bytes bytes(count);
     ReadBuffer(bytes.data(), bytes.size());
     return bytes;

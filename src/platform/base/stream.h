@@ -50,6 +50,8 @@ public:
     void CopyFrom(TStream& source, int64_t count);
 
 protected:
+    /// The error for bytes that the stream does not have; a stream that knows its name says it.
+    virtual EReadError MissingBytes() const { return EReadError("Stream read error"); }
     /// The position that a seek asks for, given the present position and size.
     static int64_t SeekTarget(int64_t offset, TSeekOrigin origin, int64_t position, int64_t size);
 };

@@ -81,7 +81,7 @@ public:
             if (parsed_ >= stop || at_ >= bytes_.size()) break;
             const Character character = ReadCharacter(bytes_, at_, encoding_);
             at_ += character.size;
-            parsed_ += in_place ? character.size : Utf8Length(character.code);
+            parsed_ += in_place ? character.size : ParsedLength(character.code);
             // A byte order mark is not shown as a character of the first line.
             if (character.code == 0xFEFF && at_ == character.size) continue;
             // A line ends in a line feed, or in a carriage return that no line feed follows.
@@ -123,6 +123,13 @@ private:
         parsed_ += at - at_;
         at_ = at;
         place_ = place;
+    }
+
+    /// What a character of the document becomes in the parser's UTF-8. The parser drops a UTF-16 surrogate that has
+    /// no other half, though an editor shows it.
+    size_t ParsedLength(char32_t code) const {
+        const bool utf16 = encoding_ == pugi::encoding_utf16_le || encoding_ == pugi::encoding_utf16_be;
+        return utf16 && code >= 0xD800 && code < 0xE000 ? 0 : Utf8Length(code);
     }
 
     std::string_view bytes_;
@@ -225,7 +232,10 @@ private:
     void ReadAttributes(pugi::xml_node source, XmlNode& node) const {
         for (pugi::xml_attribute attribute : source.attributes()) {
             const std::string_view name = Checked(attribute.name());
-            if (node.Has(name)) Malformed("repeated attribute " + std::string(name), name.data());
+            // Not by `Has`, which would count as a reader's look-up.
+            const auto same = [&](const XmlNode::NamedValue& earlier) { return earlier.name == name; };
+            if (std::ranges::any_of(node.Attributes(), same))
+                Malformed("repeated attribute " + std::string(name), name.data());
             if (node.Attributes().size() == kMaxAttributes) Malformed("too many attributes", name.data());
             node.SetString(name, Unescape(attribute.value(), Context::kAttribute));
         }
@@ -360,9 +370,9 @@ void AppendCData(std::string& out, std::string_view text) {
 
 void AppendElement(std::string& out, const XmlNode& node, bool indent, int depth) {
     out.append("<").append(node.Name());
-    for (const auto& [name, value] : node.Attributes()) {
-        out.append(" ").append(name).append("=\"");
-        AppendEscaped(out, value, Context::kAttribute);
+    for (const XmlNode::NamedValue& attribute : node.Attributes()) {
+        out.append(" ").append(attribute.name).append("=\"");
+        AppendEscaped(out, attribute.value, Context::kAttribute);
         out += '"';
     }
     if (node.Text().empty() && node.Children().empty()) {

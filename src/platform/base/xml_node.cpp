@@ -14,19 +14,22 @@ const XmlNode* XmlNode::FindChild(std::string_view name) const {
 
 const XmlNode& XmlNode::Child(std::string_view name) const {
     if (const XmlNode* child = FindChild(name)) return *child;
-    Fail("Element \"" + name_ + "\" has no element \"" + std::string(name) + "\"");
+    throw EXmlError("Element \"" + name_ + "\"" + PlaceText() + " needs an element \"" + std::string(name) + "\"");
 }
 
 const std::string* XmlNode::FindAttribute(std::string_view name) const {
+    asked_ = true;
     for (const NamedValue& attribute : attributes_) {
-        if (attribute.name == name) return &attribute.value;
+        if (attribute.name != name) continue;
+        attribute.asked = true;
+        return &attribute.value;
     }
     return nullptr;
 }
 
 const std::string& XmlNode::GetString(std::string_view name) const {
     if (const std::string* value = FindAttribute(name)) return *value;
-    Fail("Element \"" + name_ + "\" has no attribute \"" + std::string(name) + "\"");
+    throw EXmlError("Element \"" + name_ + "\"" + PlaceText() + " needs an attribute \"" + std::string(name) + "\"");
 }
 
 std::string XmlNode::GetString(std::string_view name, std::string_view fallback) const {
@@ -64,13 +67,16 @@ void XmlNode::SetInt(std::string_view name, int64_t value) { SetString(name, std
 void XmlNode::SetFloat(std::string_view name, double value) { SetString(name, FloatToExactStr(value)); }
 
 void XmlNode::RejectAttribute(std::string_view name) const {
+    if (name.empty()) Fail("'" + text_ + "' is not a valid value for the text of element \"" + name_ + "\"");
     Fail("'" + GetString(name) + "' is not a valid value for attribute \"" + std::string(name) + "\" of element \"" +
          name_ + "\"");
 }
 
-void XmlNode::Fail(const std::string& message) const {
-    if (place_.line == 0) throw EXmlError(message);
-    throw EXmlError(message + " at line " + std::to_string(place_.line) + ", column " + std::to_string(place_.column));
+std::string XmlNode::PlaceText() const {
+    if (place_.line == 0) return {};
+    return " at line " + std::to_string(place_.line) + ", column " + std::to_string(place_.column);
 }
+
+void XmlNode::Fail(const std::string& message) const { throw EXmlError(message + PlaceText()); }
 
 }  // namespace reelpost::inline platform

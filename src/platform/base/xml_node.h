@@ -4,6 +4,8 @@
 #include <list>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/base/exception.h"
@@ -23,7 +25,9 @@ public:
     struct NamedValue {
         std::string name;
         std::string value;
-        bool operator==(const NamedValue&) const = default;
+        /// Whether a reader has looked the attribute up; comparing attributes ignores it.
+        mutable bool asked = false;
+        bool operator==(const NamedValue& other) const { return name == other.name && value == other.value; }
     };
 
     /// Where an element begins in the document that it was read from; line 0 for one made otherwise.
@@ -52,14 +56,34 @@ public:
     const XmlNode& Child(std::string_view name) const;
 
     const std::vector<NamedValue>& Attributes() const { return attributes_; }
+    /// Every look-up, also by `Has` and the readers below, marks the element and the attribute found as asked for.
     const std::string* FindAttribute(std::string_view name) const;
     bool Has(std::string_view name) const { return FindAttribute(name) != nullptr; }
+    /// Marks an attribute that the element knows but whose value its reader does not need, such as one that the
+    /// reader works out afresh.
+    void Acknowledge(std::string_view name) const { FindAttribute(name); }
+    /// Whether a reader has looked up any attribute of the element, present or not.
+    bool WasAsked() const { return asked_; }
+    /// Whether a reader has looked up the attribute at that index of `Attributes()`.
+    bool WasAttributeAsked(size_t index) const { return index < attributes_.size() && attributes_[index].asked; }
 
     const std::string& GetString(std::string_view name) const;
     int64_t GetInt(std::string_view name) const;
     double GetFloat(std::string_view name) const;
     /// "true" or "false" in any case, or a number that is true unless 0.
     bool GetBool(std::string_view name) const;
+
+    /// A whole number for a field of type T; one that the field cannot hold is refused by name.
+    template <std::integral T>
+    T GetIntOf(std::string_view name) const {
+        const int64_t value = GetInt(name);
+        if (!std::in_range<T>(value)) RejectAttribute(name);
+        return static_cast<T>(value);
+    }
+    template <std::integral T>
+    T GetIntOf(std::string_view name, std::type_identity_t<T> fallback) const {
+        return Has(name) ? GetIntOf<T>(name) : fallback;
+    }
 
     std::string GetString(std::string_view name, std::string_view fallback) const;
     int64_t GetInt(std::string_view name, int64_t fallback) const { return Has(name) ? GetInt(name) : fallback; }
@@ -72,10 +96,12 @@ public:
     void SetFloat(std::string_view name, double value);
     void SetBool(std::string_view name, bool value) { SetString(name, value ? "true" : "false"); }
 
-    /// Throws the error for an attribute whose value the caller cannot use.
+    /// Throws the error for an attribute whose value the caller cannot use; an empty name stands for the text.
     [[noreturn]] void RejectAttribute(std::string_view name) const;
 
     const Place& SourcePlace() const { return place_; }
+    /// " at line L, column C", or nothing for an element made otherwise.
+    std::string PlaceText() const;
     void SetSourcePlace(Place place) { place_ = place; }
     /// Where the element's text begins in the document, so that places within the text can be found there.
     const Place& TextPlace() const { return text_place_; }
@@ -94,6 +120,9 @@ private:
     std::string name_;
     std::string text_;
     bool writes_cdata_ = false;
+    // Whether a reader looked up any attribute; comparing elements ignores it. It fills the room beside the flag
+    // above, so that a document of millions of elements costs no more for it.
+    mutable bool asked_ = false;
     std::vector<NamedValue> attributes_;
     std::list<XmlNode> children_;
     Place place_;

@@ -172,7 +172,7 @@ void TSWFAS3ConstantPool::MapXml(XmlMap& xml) {
     });
     xml.Items("NameSpaceSET", NameSpaceSets, kNamed, kRecordXml);
     xml.Items("Multiname", Multinames, kNamed, [](XmlMap& item, Owned<TSWFBasedMultiNameObject>& name) {
-        if (item.Reading()) name = TSWFBasedMultiNameObject::Create(Narrow<uint8_t>(item.Node().GetInt("Kind")));
+        if (item.Reading()) name = TSWFBasedMultiNameObject::Create(item.Node().GetIntOf<uint8_t>("Kind"));
         name->MapXml(item);
     });
 }

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/base/file_stream.h"
 #include "platform/base/text.h"
 #include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
@@ -165,7 +166,12 @@ void TSWFStreamReader::ClearTags() noexcept {
 
 void TSWFStreamReader::LoadFromFile(const Path& file) {
     TFileStream stream(file, fmOpenRead);
-    LoadFromStream(stream);
+    try {
+        LoadFromStream(stream);
+    } catch (const EReadError&) {
+        // The movie is read from its bytes in memory, whose error knows no file.
+        throw CutShortFileError(file);
+    }
 }
 
 bool TSWFStreamReader::CheckSignature(TStream& stream) {
@@ -512,7 +518,7 @@ void TSWFStreamReader::WriteTagsInRuns(TMemoryStream& rebuilt) {
 void TSWFStreamReader::ReadHeader(const XmlNode& root) {
     const TRect rect = ReadRectAttributes(root, "", UnitFactor());
     const double frames_per_second = root.GetFloat("FPS");
-    const auto version = Narrow<uint8_t>(root.GetInt("Version"));
+    const auto version = root.GetIntOf<uint8_t>("Version");
     compressed_ = root.GetBool("Compressed", false);
     frame_rect_ = rect;
     SetFPS(frames_per_second);
@@ -534,9 +540,8 @@ bool TSWFStreamReader::LoadFromXML(const XmlNode& root, bool read_header) {
     if (read_header) ReadHeader(root);
     XMLSettings.SWFVersion = version_;
     // A stated count stays, for players show no frame beyond it; without one, the frames are counted.
-    const std::optional<uint16_t> stated_frames = read_header && root.Has("FrameCount")
-                                                      ? std::optional(Narrow<uint16_t>(root.GetInt("FrameCount")))
-                                                      : std::nullopt;
+    const std::optional<uint16_t> stated_frames =
+        read_header && root.Has("FrameCount") ? std::optional(root.GetIntOf<uint16_t>("FrameCount")) : std::nullopt;
     if (read_header) FrameCount = 0;
     int frames = FrameCount;
 

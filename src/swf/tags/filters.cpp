@@ -219,7 +219,7 @@ void TSWFColorMatrixFilter::MapBody(BodyMap& body) {
 void TSWFColorMatrixFilter::MapXml(XmlMap& xml) {
     if (std::ranges::any_of(std::array{"Brightness", "Contrast", "Hue", "Saturation"},
                             [&](const char* name) { return xml.Has(name, false); })) {
-        const auto amount = [&](const char* name) { return Narrow<int>(xml.Node().GetInt(name, 0)); };
+        const auto amount = [&](const char* name) { return xml.Node().GetIntOf<int>(name, 0); };
         return AdjustColor(amount("Brightness"), amount("Contrast"), amount("Hue"), amount("Saturation"));
     }
     for (int column = 0; column < 5; ++column) {

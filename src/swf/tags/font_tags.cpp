@@ -39,8 +39,9 @@ void SelectFill(ShapeRecords& glyph) {
     Ensure(first->LineStyle);
 }
 
+/// A glyph's number is its place among the glyphs, which reading takes from the order.
 void WriteNumber(XmlMap& xml, size_t index) {
-    if (!xml.Reading()) xml.Target().SetInt("Num", index);
+    xml.Reading() ? xml.Node().Acknowledge("Num") : xml.Target().SetInt("Num", index);
 }
 
 void MapKerning(XmlMap& xml, TSWFKerningRecord& pair) {
@@ -134,9 +135,15 @@ void TSWFDefineFontInfo::MapXml(XmlMap& xml) {
         WideCodes = true;
         xml.Required("LanguageCode", *Language());
     }
-    if (Language() == nullptr || !xml.Reading()) xml.Required("WideCodes", WideCodes);
+    if (Language() == nullptr || !xml.Reading()) {
+        xml.Required("WideCodes", WideCodes);
+    } else {
+        // Written as it is, and always wide.
+        xml.Node().Acknowledge("WideCodes");
+    }
     if (xml.Reading())
         return xml.ForEachChild([&](XmlMap& child) {
+            WriteNumber(child, CodeTable.size());
             if (Language() != nullptr || child.Node().Has("Code")) child.Required("Code", CodeTable.emplace_back());
         });
     size_t index = 0;

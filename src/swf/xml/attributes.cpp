@@ -36,8 +36,17 @@ bool ReadTerms(const XmlNode& node, const std::string& group, int channels, int 
                TSWFColorTransformRec::Terms& terms) {
     if (std::none_of(kChannels, kChannels + channels, [&](const char* channel) { return node.Has(group + channel); }))
         return false;
-    for (int i = 0; i < channels; ++i) terms[i] = Narrow<int16_t>(node.GetInt(group + kChannels[i], fallback));
+    for (int i = 0; i < channels; ++i) terms[i] = node.GetIntOf<int16_t>(group + kChannels[i], fallback);
     return true;
+}
+
+/// A colour that the element gives; a malformed one is refused by the attribute's name, as it was written.
+uint32_t ParseColorAttribute(const XmlNode& node, std::string_view name, std::string_view text) {
+    try {
+        return ParseColorText(text);
+    } catch (const EConvertError&) {
+        node.RejectAttribute(name);
+    }
 }
 
 bool IsAscii(std::string_view text) {
@@ -68,11 +77,11 @@ void WriteRGBAAttribute(XmlNode& node, uint32_t rgba, ColorFormat format, std::s
 
 TSWFRGBRec ReadRGBAttribute(const XmlNode& node, std::string_view name) {
     const std::string text = ReadAttributeDef(node, name, "");
-    return RGBValueToSWFRGB(ParseColorText(text.starts_with('#') ? text.substr(0, 7) : text));
+    return RGBValueToSWFRGB(ParseColorAttribute(node, name, text.starts_with('#') ? text.substr(0, 7) : text));
 }
 
 uint32_t ReadRGBAAttribute(const XmlNode& node, std::string_view name) {
-    return ParseColorText(ReadAttributeDef(node, name, ""));
+    return ParseColorAttribute(node, name, ReadAttributeDef(node, name, ""));
 }
 
 int32_t ReadCoordinate(const XmlNode& node, std::string_view name, int scale) {

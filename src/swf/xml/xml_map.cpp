@@ -16,8 +16,9 @@ bool XmlMap::IsNamed(std::string_view name) const { return SameText(node_.Name()
 int64_t XmlMap::Integer(std::string_view name, int64_t value, int64_t least, int64_t most) {
     Converted(
         name, [&] { return std::to_string(value); }, [&](std::string_view text) { value = StrToInt64(Trim(text)); });
-    if (value < least || value > most) FailToFit(value);
-    return value;
+    if (value >= least && value <= most) return value;
+    if (Reading()) node_.RejectAttribute(name);
+    FailToFit(value);
 }
 
 void XmlMap::Required(std::string_view name, bool& value) {
@@ -152,12 +153,11 @@ void XmlMap::WriteDataFile(DataKind kind, ByteSpan bytes, std::string_view suffi
     target_->SetString("File", name);
 }
 
+Path XmlMap::DataFile() const { return settings_.GetFullFileName(node_.GetString("File")); }
+
 Bytes XmlMap::ReadDataFile() const {
-    const Path file = settings_.GetFullFileName(node_.GetString("File"));
-    std::error_code absent;
-    if (!std::filesystem::is_regular_file(file, absent))
-        throw EFOpenError(FileErrorMessage("Cannot open file", file, ENOENT));
-    return ReadFileBytes(file);
+    // Reading says why a name gives no bytes: missing, a folder, or no regular file.
+    return ReadFileBytes(DataFile());
 }
 
 void XmlMap::Data(DataKind kind, DataBlock& data, std::string_view suffix) {
@@ -169,10 +169,12 @@ void XmlMap::Children(DataKind kind, const Mapping& map, const std::function<Byt
                       const std::function<void(Bytes)>& from_bytes) {
     if (!Has("File", IsExternal(kind))) return map(*this);
     if (Reading()) {
-        Bytes content = ReadDataFile();
-        if (node_.GetString("FileType", "") == "bytecode")
+        if (node_.GetString("FileType", "") == "bytecode") {
+            Bytes content = ReadDataFile();
             return content.empty() ? map(*this) : from_bytes(std::move(content));
-        const XmlNode root = ParseXml(AsText(content));
+        }
+        // A malformed file is named in its error.
+        const XmlNode root = LoadXmlFile(DataFile());
         XmlMap file = From(root, settings_);
         return map(file);
     }

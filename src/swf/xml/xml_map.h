@@ -70,7 +70,13 @@ public:
     /// A required text in a form of its own, given by the two conversions.
     template <typename Format, typename Parse>
     void Converted(std::string_view name, Format format, Parse parse) {
-        Reading() ? void(parse(GetText(name))) : SetText(name, format());
+        if (!Reading()) return SetText(name, format());
+        try {
+            parse(GetText(name));
+        } catch (const EConvertError&) {
+            // Said with the element, the attribute and the line, where the bare conversion knows none of them.
+            node_.RejectAttribute(name);
+        }
     }
     /// The element's own text, written as a CDATA section.
     void CData(std::string& text);
@@ -119,7 +125,9 @@ public:
     bool IsExternal(DataKind kind) const { return settings_.ExternalKinds.Has(kind); }
     /// Writes a new data file, with `suffix` before its extension, and names it in "File".
     void WriteDataFile(DataKind kind, ByteSpan bytes, std::string_view suffix = {});
-    /// The content of the file that "File" names; it must exist.
+    /// The full name of the file that "File" names.
+    Path DataFile() const;
+    /// The content of that file; it must exist.
     Bytes ReadDataFile() const;
     /// In a file or as hexadecimal text, as the settings say. Empty data writes nothing.
     void Data(DataKind kind, DataBlock& data, std::string_view suffix = {});

@@ -318,13 +318,29 @@ TEST(ProjectFile, ReadsAFileFromWindows) {
     EXPECT_EQ(FolderOf(project.Videos[0].Poster), u"D:\\");
 }
 
+TEST(ProjectFile, PublishingToolSaysWhyANameHoldsNoProject) {
+    const test::TempFolder folder;
+    std::filesystem::create_directory(folder / "project.qrl");
+    const std::pair<std::string, std::string> cases[] = {
+        {folder / "project.qrl", "Is a directory"},
+        {folder / "missing.qrl", "No such file or directory"},
+        {"/dev/null", "It is not a regular file."},
+    };
+    for (const auto& [project, reason] : cases) {
+        const test::CommandResult result =
+            test::RunCommand({test::BuildFolder() / "tools/publish-project", project, folder / "out.swf"});
+        EXPECT_EQ(result.status, 1) << project;
+        EXPECT_EQ(result.errors, "publish-project: Cannot open file \"" + project + "\". " + reason + "\n");
+    }
+}
+
 TEST(ProjectFile, SaysWhatIsWrong) {
     const auto with_option = [](const std::string& option) {
         return "<config bSavedFiles='False'><slideshow><slideshowStyle slideshowName='Simplicity'>" + option +
                "</slideshowStyle></slideshow></config>";
     };
     const std::pair<std::string, const char*> cases[] = {
-        {"<svg/>", "Element \"svg\" has no attribute \"bSavedFiles\" at line 1, column 1"},
+        {"<svg/>", "Element \"svg\" at line 1, column 1 needs an attribute \"bSavedFiles\""},
         {"<config bSavedFiles='True'><items><item StrFile='a' StrTitle='b'/></items></config>", "StrDescription"},
         {with_option("<iPadBtnSize>1});alert(1);//</iPadBtnSize>"), "iPadBtnSize"},
         {with_option("<ctlColor>red</ctlColor>"), "ctlColor"},

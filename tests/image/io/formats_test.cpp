@@ -121,6 +121,27 @@ TEST(ImageConvert, SaysWhyAFileCannotBeReadWhateverItsName) {
               "image-convert: the frame must be a whole number, not \"last\"\n");
 }
 
+TEST(ImageConvert, SaysWhyItCannotSaveUnderAName) {
+    const test::TempFolder folder;
+    const std::string source = folder / "rose.png";
+    OutputOf({"convert-im6", "rose:", source});
+    std::filesystem::create_directories(folder / "pictures.png");
+    const std::pair<std::string, std::string> failures[] = {
+        {folder / "out.xyz", "No picture format is written with the extension \".xyz\""},
+        {folder / "out", "It has no extension to tell the format to write"},
+        {folder / "pictures.png", "It is a folder, not a file"},
+        {folder / "missing/out.png",
+         "Cannot create file \"" + (folder / "missing/out.png").string() + "\". No such file or directory"},
+    };
+    for (const auto& [output, reason] : failures) {
+        SCOPED_TRACE(output);
+        const test::CommandResult failed = Convert({source, output});
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_THAT(failed.errors, testing::HasSubstr(reason));
+    }
+    EXPECT_EQ(Convert({source, folder / "out.PNG"}).status, 0);
+}
+
 TEST(ImageConvert, RemovesWhatAKilledRunLeftInItsOutputFolder) {
     const test::TempFolder folder;
     const std::string source = folder / "in.png";

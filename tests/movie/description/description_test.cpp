@@ -160,13 +160,64 @@ TEST(Description, SkipsABrokenTagWithAWarningAndIgnoresUnknownNames) {
     Described described(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1">
         <RemoveObject2 Depth="deep"/><Nonsense A="1"/><InitActions><Whatever/></InitActions>
         <RemoveObject2 Depth="3"/><Frame/></Flash>)");
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], "Error reading node: 0\r <RemoveObject2 Depth=\"deep\"/>");
+    ASSERT_EQ(warnings.size(), 1u) << testing::PrintToString(warnings);
+    EXPECT_EQ(warnings[0],
+              "Error reading node: 0\r <RemoveObject2 Depth=\"deep\"/>\n'deep' is not a valid value for attribute "
+              "\"Depth\" of element \"RemoveObject2\" at line 2, column 9");
     const auto removals = described.Objects<TSWFRemoveObject2>();
     ASSERT_EQ(removals.size(), 1u);
     EXPECT_EQ(removals[0]->Depth, 3);
     EXPECT_EQ(described.movie.FrameCount, 1);
     EXPECT_EQ(described.movie.ObjectList().size(), 2u);
+}
+
+TEST(Description, WarnsOfAttributesThatNoElementKnowsAndBuildsWithoutThem) {
+    std::vector<std::string> warnings;
+    ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
+    const auto shape = [](std::string_view extra, std::string_view corner) {
+        return R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9">
+            <Shape IDStr="box" Depth="1")" +
+               std::string(extra) + R"(><SolidColor Color="#FF0000"/>
+                <Edges><Rectangle XMin="0" YMin="0" XMax="5" )" +
+               std::string(corner) + R"(/></Edges></Shape><Frame Repeat="2" Time="100"/></Flash>)";
+    };
+    Described plain(shape("", R"(YMax="5")"));
+    ASSERT_TRUE(warnings.empty()) << testing::PrintToString(warnings);
+    Described misspelt(shape(R"( Colour="#00FF00" Dept="2")", R"(YMax="5" YMaxx="8")"));
+    EXPECT_THAT(
+        warnings,
+        testing::ElementsAre(
+            "The element \"Shape\" at line 2, column 13 has an attribute \"Colour\" that it does not use; it is "
+            "ignored",
+            "The element \"Shape\" at line 2, column 13 has an attribute \"Dept\" that it does not use; it is ignored",
+            "The element \"Rectangle\" at line 3, column 24 has an attribute \"YMaxx\" that it does not use; it is "
+            "ignored"));
+    EXPECT_EQ(misspelt.Bytes(), plain.Bytes());
+
+    // So are those in a file of actions.
+    warnings.clear();
+    const TempFolder folder;
+    const Path actions = folder.Write("actions.xml", "<Actions>\n  <GotoFrame Frame=\"1\" Frmae=\"2\"/></Actions>");
+    Described from_file(R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9"><Actions File=")" + actions.string() +
+                        R"("/><Frame/></Flash>)");
+    EXPECT_THAT(warnings,
+                testing::ElementsAre("The element \"GotoFrame\" at line 2, column 3 of \"" + actions.string() +
+                                     "\" has an attribute \"Frmae\" that it does not use; it is ignored"));
+
+    // A tag element left out for an error is warned of once, whatever it holds after the error.
+    warnings.clear();
+    Described skipped(R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9">
+        <PlaceObject2 Depth="deep" Ratio="3"><Matrix X="1"/></PlaceObject2><Frame/></Flash>)");
+    ASSERT_EQ(warnings.size(), 1u) << testing::PrintToString(warnings);
+    EXPECT_THAT(warnings[0], testing::StartsWith("Error reading node: 0"));
+
+    // Code of a kind that no description knows is left out, and said so.
+    warnings.clear();
+    Described unknown_code(R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9">
+        <DoAction CodeType="Source">trace(1);</DoAction><Frame/></Flash>)");
+    EXPECT_THAT(warnings, testing::ElementsAre("The element \"DoAction\" at line 2, column 9 gives its code as "
+                                               "\"Source\", which is no CodeType that a description knows; the code "
+                                               "is left out"));
 }
 
 TEST(Description, WarnsOfValuesBeyondWhatTheMovieHoldsAndBuildsTheNearest) {
@@ -934,13 +985,34 @@ TEST(Description, ToolNamesTheFileAndTheLineOfAScriptError) {
     }
 }
 
+TEST(Description, ToolReadsTheMoviesThatTheProjectWritesInXmlWithoutAWarning) {
+    const TempFolder folder;
+    const std::string build = (test::BuildFolder() / "tools/movie-build").string();
+    const std::string copy = (test::BuildFolder() / "tools/swf-copy").string();
+    // Glyphs, a font's information of the kind that is always wide, and a header that states its frames.
+    folder.Write("movie.xml", R"(<Flash XMin="0" YMin="0" XMax="90" YMax="90" Version="8">
+        <Text Dynamic="false" XMin="0" YMin="0" Depth="1"><Font Name="DejaVu Sans" Device="false"/>
+          <Value>ab</Value></Text>
+        <DefineFontInfo2 ID="9" Name="A" SmallText="false" ShiftJIS="false" ANSI="false" Italic="false"
+          Bold="false" WideCodes="true" LanguageCode="1"><Glyph Num="0" Code="97"/></DefineFontInfo2>
+        <Frame Repeat="2"/></Flash>)");
+    const auto run = [](std::vector<std::string> command) {
+        const test::CommandResult result = test::RunCommand(command);
+        EXPECT_EQ(result.status, 0) << result.errors;
+        EXPECT_EQ(result.errors, "");
+    };
+    run({build, (folder / "movie.xml").string(), (folder / "movie.swf").string()});
+    run({copy, "--to-xml", (folder / "movie.swf").string(), (folder / "copy.xml").string()});
+    run({build, (folder / "copy.xml").string(), (folder / "again.swf").string()});
+}
+
 TEST(Description, ToolSaysWhereADescriptionOrAFileThatItNamesIsMalformed) {
     const TempFolder folder;
     const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
     const Path actions = folder.Write("actions.xml", "<Actions>\n  <Stop/>\n");
     const Path description = folder / "movie.xml";
     struct Case {
-        std::string_view xml;
+        std::string xml;
         std::string message;
     };
     const Case cases[] = {
@@ -955,6 +1027,44 @@ TEST(Description, ToolSaysWhereADescriptionOrAFileThatItNamesIsMalformed) {
          "Cannot read file \"" + actions.string() +
              "\". The XML is not well-formed: the document ends before the element \"Actions\" is closed at line 3, "
              "column 1 (offset 20)"},
+        // A value that does not do is named by its element, its attribute or text, and its place.
+        {"<Flash XMin='0' YMin='0' YMax='9'/>", "Element \"Flash\" at line 1, column 1 needs an attribute \"XMax\""},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'\n BgColor='#GG0000'/>",
+         "'#GG0000' is not a valid value for attribute \"BgColor\" of element \"Flash\" at line 1, column 1"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'>\n<Shape IDStr='a'><Edges/></Shape>\n <Place IDStr='a' "
+         "Depth='70000'/></Flash>",
+         "'70000' is not a valid value for attribute \"Depth\" of element \"Place\" at line 3, column 2"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'>\n<Shape IDStr='a'><Edges/></Shape>\n <Place IDStr='a' "
+         "Depth='1' Ratio='65536'/></Flash>",
+         "'65536' is not a valid value for attribute \"Ratio\" of element \"Place\" at line 3, column 2"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'>\n<DoAction><Push>\n <Variable Type='int'>abc</Variable>"
+         "</Push></DoAction></Flash>",
+         "'abc' is not a valid value for the text of element \"Variable\" at line 3, column 2"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'>\n<DoAction><Push><Variable Type='bool'>maybe</Variable>"
+         "</Push></DoAction></Flash>",
+         "'maybe' is not a valid value for the text of element \"Variable\" at line 2, column 17"},
+        // The frame that no longer fits is the one named.
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><Frame Repeat='65535'/>\n <Frame/></Flash>",
+         "The frame element at line 2, column 2 asks for 1 frames after 65535, but a timeline holds at most 65535"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><Sprite><Frame Repeat='65535'/>\n <Frame/></Sprite></Flash>",
+         "The frame element at line 2, column 2 asks for 1 frames after 65535, but a timeline holds at most 65535"},
+        // Every element that names a file says a missing file the same way.
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><Sound File='" + (folder / "gone").string() + "'/></Flash>",
+         "Cannot open file \"" + (folder / "gone").string() + "\". No such file or directory"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><Sound File='" + folder.Root().string() + "'/></Flash>",
+         "Cannot open file \"" + folder.Root().string() + "\". Is a directory"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><Sound File='/dev/zero'/></Flash>",
+         "Cannot open file \"/dev/zero\". It is not a regular file."},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><Image File='gone.xyz'/></Flash>",
+         "Cannot open file \"gone.xyz\". No such file or directory"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><DoAction File='gone.as'/></Flash>",
+         "Cannot open file \"" + (folder / "gone.as").string() + "\". No such file or directory"},
+        // So does a tag that takes its bytes from a file.
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><DefineBinaryData ID='1' File='" + folder.Root().string() +
+             "'/></Flash>",
+         "Cannot open file \"" + folder.Root().string() + "\". Is a directory"},
+        {"<Flash XMin='0' YMin='0' XMax='9' YMax='9'><DefineBitsJPEG2 ID='1' File='/dev/zero'/></Flash>",
+         "Cannot open file \"/dev/zero\". It is not a regular file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);

@@ -74,6 +74,21 @@ TEST(FileStream, ReachesBeyondFourGigabytesAndNamesWhatItCannotOpen) {
     EXPECT_THROW(TFileStream(folder / "sparse", fmCreateNew), EFCreateError);
 }
 
+TEST(FileStream, NamesItselfWhenItEndsTooSoonOrIsSoughtBeforeItsStart) {
+    const test::TempFolder folder;
+    const Path short_file = folder.Write("short.bin", "ab");
+    TFileStream file(short_file, fmOpenRead);
+    const std::string name = "Cannot read file \"" + short_file.string() + "\". ";
+    EXPECT_THAT([&] { file.ReadValue<uint32_t>(); },
+                testing::ThrowsMessage<EReadError>(name + "It ends before what it holds: it is cut short or damaged"));
+    EXPECT_THAT([&] { file.ReadBytes(int64_t{1} << 40); }, testing::Throws<EReadError>());
+    EXPECT_THAT([&] { file.Seek(-5, soCurrent); },
+                testing::ThrowsMessage<EStreamError>(name + "It is damaged: it points before its own start"));
+    // What is not a file keeps the plain words.
+    ViewStream view(AsBytes(std::string_view("ab")));
+    EXPECT_THAT([&] { view.ReadValue<uint32_t>(); }, testing::ThrowsMessage<EReadError>("Stream read error"));
+}
+
 TEST(ByteReader, NeverLeavesItsBytes) {
     ByteWriter out(std::endian::big);
     out.Write<uint32_t>(0);

@@ -74,6 +74,10 @@ TEST(Xml, SaysWhereAMalformedDocumentGoesWrong) {
         // Other encodings are counted in their own characters and bytes.
         {"\xFF\xFE<\0a\0>\0\n\0<\0/\0b\0>\0"s, "at line 2, column 3 (offset 14)"},
         {"<?xml version='1.0' encoding='ISO-8859-1'?>\n<a>\xE9\xE9</b>", "at line 2, column 8 (offset 51)"},
+        // A surrogate without its other half is a character an editor shows, though the parser drops it.
+        {"\xFF\xFE<\0a\0>\0\x00\xD8x\0<\0/\0b\0>\0"s, "at line 1, column 8 (offset 16)"},
+        {"\xFF\xFE<\0a\0>\0\x00\xDC\x00\xD8\n\0<\0/\0b\0>\0"s, "at line 2, column 3 (offset 18)"},
+        {"\xFE\xFF\0<\0a\0>\xD8\x00\0<\0/\0b\0>"s, "at line 1, column 7 (offset 14)"},
         {"<Flash>\n  <Frame/>\n",
          "the document ends before the element \"Flash\" is closed at line 3, column 1 (offset 19)"},
         // And what is read from what it gives.
@@ -118,11 +122,11 @@ TEST(Xml, AnElementReadFromADocumentSaysWhereItStandsInItsErrors) {
         [&] { root.Child("b").GetInt("n"); },
         ThrowsMessage<EXmlError>("'x' is not a valid value for attribute \"n\" of element \"b\" at line 2, column 3"));
     EXPECT_THAT([&] { root.Child("c").GetString("m"); },
-                ThrowsMessage<EXmlError>("Element \"c\" has no attribute \"m\" at line 3, column 6"));
+                ThrowsMessage<EXmlError>("Element \"c\" at line 3, column 6 needs an attribute \"m\""));
     EXPECT_THAT([&] { root.Child("d"); },
-                ThrowsMessage<EXmlError>("Element \"a\" has no element \"d\" at line 1, column 1"));
+                ThrowsMessage<EXmlError>("Element \"a\" at line 1, column 1 needs an element \"d\""));
     EXPECT_THAT([&] { XmlNode("made").GetString("m"); },
-                ThrowsMessage<EXmlError>("Element \"made\" has no attribute \"m\""));
+                ThrowsMessage<EXmlError>("Element \"made\" needs an attribute \"m\""));
 }
 
 TEST(Xml, OnRequestRefusesWhatXml10Forbids) {

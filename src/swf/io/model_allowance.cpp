@@ -15,7 +15,9 @@ namespace {
 // some two hundred times their stored bytes; repeated bytes that zlib packs a thousandfold hold no more than that.
 constexpr int64_t kPerBodyByte = 48;
 constexpr int64_t kPerStoredByte = 384;
-constexpr int64_t kFixedAllowance = 8 * 1024 * 1024;
+// What reading any movie may cost, however small its file: minutes of silence, or sprites of thousands of empty
+// frames, pack into a few kilobytes and cost some tens of megabytes to read.
+constexpr int64_t kFixedAllowance = 48 * 1024 * 1024;
 
 thread_local ModelAllowance::Pending this_thread;
 

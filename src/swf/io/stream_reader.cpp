@@ -32,9 +32,10 @@ std::unique_ptr<TSWFObject> RawTag(uint16_t code, ByteSpan body, std::string des
 constexpr int64_t kLargestInflation = 1032;
 // Real movies shrink no more than tenfold when compressed, and only runs of one byte come near zlib's largest ratio:
 // a movie that inflates far beyond what real ones do holds mostly repeated bytes, which would take memory and time out
-// of all proportion to its file, as their XML form would even more.
+// of all proportion to its file, as their XML form would even more. Up to what reading any movie may cost, the ratio
+// does not count: the builder packs minutes of a silent sound track a thousandfold.
 constexpr int64_t kMostInflation = 256;
-constexpr int64_t kInflationAllowance = 4 * 1024 * 1024;
+constexpr int64_t kInflationAllowance = 40 * 1024 * 1024;
 // The body is taken in steps, so that a movie is judged by its tags before all of it has arrived.
 constexpr size_t kInflateStep = 1024 * 1024;
 constexpr size_t kMostNesting = 32;
@@ -283,7 +284,8 @@ void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
     ReadContext context{.Version = version_, .ParseContent = parse_content};
     ModelAllowance allowance(body.Size(), stored_bytes_ > 0 ? stored_bytes_ : body.Size());
     ModelAllowance::Scope charging(&allowance);
-    ChargeModel(std::ssize(Trailer.bytes));
+    // The body is held while its objects are, and a copy of it is written.
+    ChargeModel(std::ssize(Trailer.bytes) + body.Size());
     int frames = 0;
     // A handler may look at the entries and objects made so far, so with one each object is made as its tag is met.
     const bool in_order = OnTagFilter != nullptr || OnProgress != nullptr;

@@ -197,6 +197,29 @@ TEST(SwfCopy, RefusesOrOpensMoviesWhosePiecesAddUpInLittleMemoryAndTime) {
     }
 }
 
+// The XML form of a record of a few bits is an element of some hundred bytes: a small movie of many glyphs opens and
+// copies, but its XML form is refused before it takes more than a movie of its size may.
+TEST(SwfCopy, HoldsTheXmlFormToWhatTheMovieMayTake) {
+    const test::TempFolder folder;
+    constexpr int kRecords = 3000;
+    // A static text of records of 255 glyphs of no bits each.
+    const Path movie =
+        WriteRepeatedMovie(folder / "glyphs.swf", LongHeader(tagDefineText, 6 + 2 * kRecords + 1) + "0100 00 00 00 00",
+                           "80FF", kRecords, "00 4000 0000");
+    for (const char* option : {"", "--via-xml", "--to-xml"}) {
+        std::vector<std::string> command{SwfCopy()};
+        if (*option != 0) command.push_back(option);
+        command.insert(command.end(), {movie, folder / "out"});
+        const Measured run = RunMeasured(command);
+        const bool copies = *option == 0;
+        EXPECT_EQ(run.result.status, copies ? 0 : 1) << option << run.result.errors;
+        if (!copies) {
+            EXPECT_THAT(run.result.errors, HasSubstr("would take more than")) << option;
+        }
+        EXPECT_LT(run.peak_kb, kSanitizerScale * 150 * 1024) << option;
+    }
+}
+
 TEST(SwfCopy, EndsTheMainTimelineAtItsEndTagAndKeepsWhatFollows) {
     const test::TempFolder folder;
     const std::string movie = "00 0018 0100  4302 FFFFFF 4000 0000";

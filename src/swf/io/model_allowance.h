@@ -18,6 +18,8 @@ class ModelAllowance {
 public:
     /// What a tag costs besides its records: its entry and its object.
     static constexpr int64_t kTagCost = 128;
+    /// What an element of a movie's XML form costs: its node, a few attributes, and its line of text.
+    static constexpr int64_t kXmlElementCost = 256;
 
     /// For a body of `body_bytes` that came from `stored_bytes` in the file.
     ModelAllowance(int64_t body_bytes, int64_t stored_bytes);

@@ -569,6 +569,11 @@ bool TSWFStreamReader::LoadFromXML(const XmlNode& root, bool read_header) {
 }
 
 XmlNode TSWFStreamReader::SaveToXML() {
+    // The XML form of a movie takes many times the memory of its objects: it is held to what the movie's objects may
+    // take, judged by the movie they make.
+    const int64_t body = GetBodyStream().Size();
+    ModelAllowance allowance(body, body);
+    ModelAllowance::Scope charging(&allowance);
     XMLSettings.XMLCoordScale = 1;
     XMLSettings.SWFVersion = version_;
     XmlNode root("SWF");
@@ -583,6 +588,7 @@ XmlNode TSWFStreamReader::SaveToXML() {
     for (const TSWFTagInfo& entry : Tags) {
         WriteTagToXML(entry.TagObject ? *entry.TagObject : *RawTag(entry.Code, BodyOf(entry), {}), root, XMLSettings);
     }
+    charging.Settle();
     return root;
 }
 

@@ -1,5 +1,9 @@
 #include "swf/tags/tag_table.h"
 
+#include <malloc.h>
+
+#include "swf/io/model_allowance.h"
+
 #include "platform/base/number_text.h"
 #include "platform/base/text.h"
 #include "swf/abc/do_abc.h"
@@ -143,6 +147,8 @@ TagHeader ReadTagHeader(TBitsEngine& engine) {
 
 std::unique_ptr<TSWFObject> ReadTag(const TagHeader& header, TBitsEngine& engine, ReadContext& context) {
     auto tag = CreateTagObject(header.code);
+    // The object takes what the allocator gave it, which differs much from one kind of tag to another.
+    ChargeModel(int64_t(malloc_usable_size(tag.get())));
     tag->BodyLength = header.length;
     // An empty body leaves a tag as it was made, except that empty tables must not gain markers.
     if (header.length == 0 && header.code != tagJPEGTables) return tag;
@@ -168,6 +174,7 @@ std::unique_ptr<TSWFObject> ReadTagFromXML(const XmlNode& node, TXMLReadWriteSet
 
 void WriteTagToXML(TSWFObject& tag, XmlNode& parent, TXMLReadWriteSettings& settings) {
     const bool is_raw = tag.TagCode == TSWFByteCodeTag::kCode;
+    ChargeModel(ModelAllowance::kXmlElementCost);
     tag.WriteToXML(parent.AddChild(is_raw ? "tag" + std::to_string(tag.StoredCode()) : TagName(tag.TagCode)), settings);
 }
 

@@ -61,6 +61,19 @@ Path StreamMovie(const TempFolder& folder, const Path& sound, int compress_bits,
     return SavedMovie(movie, folder);
 }
 
+/// A movie that starts the file as an event sound, and that sound taken out of it as an FLV file, which ffmpeg reads.
+Path EventSound(const TempFolder& folder, const Path& sound, int compress_bits, double frames_per_second) {
+    TFlashMovie movie(0, 0, 20, 20, frames_per_second, swf::scPix);
+    TFlashSound& event = movie.AddSound(sound.string());
+    event.SetCompressBits(compress_bits);
+    event.StartSound();
+    movie.ShowFrame();
+    const Path swf = SavedMovie(movie, folder, "event.swf");
+    OutputOf({"python3", (test::SourceFolder() / "tests/movie/swf_sound.py").string(), swf.string(),
+              (folder / "event.flv").string()});
+    return folder / "event.flv";
+}
+
 struct WavCase {
     int rate;
     int channels;
@@ -267,15 +280,8 @@ TEST_P(ConvertedWav, PlaysAtTheSourcesSpeedAndPitch) {
     }
 
     SCOPED_TRACE("event");
-    TFlashMovie movie(0, 0, 20, 20, kFramesPerSecond, swf::scPix);
-    TFlashSound& sound = movie.AddSound(wav.string());
-    sound.SetCompressBits(test.compress_bits);
-    sound.StartSound();
-    movie.ShowFrame();
-    const Path swf = SavedMovie(movie, folder, "event.swf");
-    OutputOf({"python3", (test::SourceFolder() / "tests/movie/swf_sound.py").string(), swf.string(),
-              (folder / "event.flv").string()});
-    ExpectTheTones(DecodedWithRate(folder / "event.flv"), test, source_seconds);
+    ExpectTheTones(DecodedWithRate(EventSound(folder, wav, test.compress_bits, kFramesPerSecond)), test,
+                   source_seconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ConvertedWav,
@@ -437,15 +443,7 @@ TEST_P(AdpcmTone, FollowsTheSourceAcrossBlocksAndPackets) {
     EXPECT_LE(WorstSample(source, stream), test.worst) << "stream";
     EXPECT_GT(SignalToNoise(source, stream), 10.0 + 4 * test.compress_bits) << "stream";
 
-    TFlashMovie starting(0, 0, 20, 20, test.frames_per_second, swf::scPix);
-    TFlashSound& sound = starting.AddSound(wav.string());
-    sound.SetCompressBits(test.compress_bits);
-    sound.StartSound();
-    starting.ShowFrame();
-    const Path swf = SavedMovie(starting, folder, "event.swf");
-    OutputOf({"python3", (test::SourceFolder() / "tests/movie/swf_sound.py").string(), swf.string(),
-              (folder / "event.flv").string()});
-    const std::vector<int16_t> event = Decoded(folder / "event.flv");
+    const std::vector<int16_t> event = Decoded(EventSound(folder, wav, test.compress_bits, test.frames_per_second));
     ASSERT_GE(event.size(), source.size());
     EXPECT_LE(WorstSample(source, event), test.worst) << "event";
 }

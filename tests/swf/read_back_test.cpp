@@ -211,3 +211,26 @@ TEST(ReadBack, OpensEveryMovieTheBuilderWrites) {
 
 }  // namespace
 }  // namespace reelpost::swf
+
+namespace reelpost::swf {
+namespace {
+
+// An empty frame of a sprite is a tag of two bytes, which packs some thousandfold: a movie is judged by what its tags
+// take in memory, which is little for these.
+TEST(ReadBack, OpensSpritesOfThousandsOfEmptyFrames) {
+    const test::TempFolder folder;
+    std::string sprites;
+    for (int i = 0; i < 30; ++i)
+        sprites += "<Sprite IDStr=\"clip" + std::to_string(i) + "\"><Frame Repeat=\"20000\"/></Sprite>";
+    const Path built = Build("<Flash XMin=\"0\" YMin=\"0\" XMax=\"400\" YMax=\"300\" FPS=\"12\" Version=\"8\">" +
+                                 sprites + "<Frame/></Flash>",
+                             folder, "sprites");
+    const auto copied = test::RunCommand({SwfCopy(), built, folder / "copy.swf"});
+    EXPECT_EQ(copied.status, 0) << copied.errors;
+    Build(std::string("<Flash XMin=\"0\" YMin=\"0\" XMax=\"400\" YMax=\"300\" FPS=\"12\" Version=\"10\">") +
+              "<ExternalSWF File=\"" + built.string() + "\"/><Frame/></Flash>",
+          folder, "outer");
+}
+
+}  // namespace
+}  // namespace reelpost::swf

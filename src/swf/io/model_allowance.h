@@ -16,8 +16,6 @@ namespace reelpost::swf {
 /// which a tag reader passes on instead of keeping the tag as bytes.
 class ModelAllowance {
 public:
-    /// What a tag costs besides its records: its entry and its object.
-    static constexpr int64_t kTagCost = 128;
     /// What an element of a movie's XML form costs: its node, a few attributes, and its line of text.
     static constexpr int64_t kXmlElementCost = 256;
 

@@ -69,8 +69,8 @@ public:
                 length = Load<uint32_t>(content.data() + body, std::endian::little);
                 body += 4;
             }
-            CountTag(next);
             const uint16_t code = word >> 6;
+            CountTag(next, code);
             if (code == tagEnd && sprites_.empty()) {
                 if (body + length > content.size()) return std::nullopt;
                 return body + length;
@@ -97,8 +97,13 @@ private:
         int frames = 0;
     };
 
-    void CountTag(size_t reached) {
-        if (++tags_ * ModelAllowance::kTagCost <= ModelAllowance::Limit(int64_t(reached), stored_bytes_)) return;
+    /// Judges what the tags met so far will take, before any of them is made: each its object, and its place in the
+    /// list that holds it, which takes twice its room while the list grows.
+    void CountTag(size_t reached, uint16_t code) {
+        ++tags_;
+        cost_ +=
+            2 * int64_t(sprites_.empty() ? sizeof(TSWFTagInfo) : sizeof(ObjectList::value_type)) + TagObjectCost(code);
+        if (cost_ <= ModelAllowance::Limit(int64_t(reached), stored_bytes_)) return;
         throw EOutOfResources("The movie holds more tags than a movie of its size can (" + std::to_string(tags_) +
                               " in its first " + std::to_string(reached) + " bytes)");
     }
@@ -107,6 +112,7 @@ private:
     std::vector<Sprite> sprites_;
     int frames_ = 0;
     int64_t tags_ = 0;
+    int64_t cost_ = 0;
     int64_t stored_bytes_;
 };
 
@@ -301,7 +307,7 @@ void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
             }
             const bool clipped = header->length > body.Remaining();
             const auto length = static_cast<uint32_t>(std::min(header->length, body.Remaining()));
-            ChargeModel(ModelAllowance::kTagCost);
+            ChargeGrowth<TSWFTagInfo>(Tags.size(), Tags.capacity());
             Tags.push_back({header->code, frame, header->is_long, offset, length});
             body.Seek(length, soCurrent);
             if (header->code == tagShowFrame) CountFrame(frames);

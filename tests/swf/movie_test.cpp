@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -93,15 +94,17 @@ std::string LongHeader(uint16_t code, int64_t length) {
     return BytesToHex(header.Data());
 }
 
-/// Writes a compressed movie of one frame whose body is `head`, `count` times `unit`, then `tail`, without holding
-/// its body.
+/// Writes a movie of one frame, compressed unless asked otherwise, whose body is `head`, `count` times `unit`, then
+/// `tail`, without holding its body.
 Path WriteRepeatedMovie(const Path& file, const std::string& head, std::string_view unit, int64_t count,
-                        std::string_view tail) {
+                        std::string_view tail, bool compressed = true) {
     const Bytes start = HexToBytes("00 0018 0100" + head), pattern = HexToBytes(unit), end = HexToBytes(tail);
     TFileStream out(file, fmCreate);
-    out.WriteBytes(HexToBytes("4357530A"));
+    out.WriteBytes(HexToBytes(compressed ? "4357530A" : "4657530A"));
     out.WriteValue<uint32_t>(Narrow<uint32_t>(8 + start.size() + count * pattern.size() + end.size()));
-    DeflateStream deflater(out);
+    std::optional<DeflateStream> deflating;
+    if (compressed) deflating.emplace(out);
+    TStream& deflater = compressed ? static_cast<TStream&>(*deflating) : out;
     deflater.WriteBytes(start);
     constexpr int64_t kBlock = 1 << 16;
     Bytes block;
@@ -111,7 +114,7 @@ Path WriteRepeatedMovie(const Path& file, const std::string& head, std::string_v
         deflater.WriteBytes(ByteSpan(block).first(units * pattern.size()));
     }
     deflater.WriteBytes(end);
-    deflater.Finish();
+    if (compressed) deflating->Finish();
     return file;
 }
 
@@ -217,6 +220,23 @@ TEST(SwfCopy, HoldsTheXmlFormToWhatTheMovieMayTake) {
             EXPECT_THAT(run.result.errors, HasSubstr("would take more than")) << option;
         }
         EXPECT_LT(run.peak_kb, kSanitizerScale * 150 * 1024) << option;
+    }
+}
+
+// Each kind of tag is judged by what its object and its entry take before any is made, so a plain movie of more
+// tags than its size may hold is refused before it takes that memory.
+TEST(SwfCopy, RefusesAPlainMovieOfCostlyTagsBeforeMakingThem) {
+    const test::TempFolder folder;
+    // Four million placements that move the character at depth 1.
+    const Path movie = WriteRepeatedMovie(folder / "placements.swf", "", "8306 01 0100", 4'000'000, "0000", false);
+    for (const char* option : {"", "--via-xml"}) {
+        std::vector<std::string> command{SwfCopy()};
+        if (*option != 0) command.push_back(option);
+        command.insert(command.end(), {movie, folder / "out.swf"});
+        const Measured run = RunMeasured(command);
+        EXPECT_EQ(run.result.status, 1) << option;
+        EXPECT_THAT(run.result.errors, HasSubstr("holds more tags than a movie of its size can")) << option;
+        EXPECT_LT(run.peak_kb, kSanitizerScale * 100 * 1024) << option;
     }
 }
 

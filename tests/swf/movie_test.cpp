@@ -238,6 +238,13 @@ TEST(SwfCopy, RefusesAPlainMovieOfCostlyTagsBeforeMakingThem) {
         EXPECT_THAT(run.result.errors, HasSubstr("holds more tags than a movie of its size can")) << option;
         EXPECT_LT(run.peak_kb, kSanitizerScale * 100 * 1024) << option;
     }
+    // Followed by data enough for them, they are read: a plain movie is judged by all of its body.
+    constexpr int64_t kData = 8 << 20;
+    const Path with_data = WriteRepeatedMovie(
+        folder / "with_data.swf", "", "8306 01 0100", 2'000'000,
+        LongHeader(tagDefineBinaryData, 6 + kData) + "0100 00000000" + std::string(2 * kData, '0') + "0000", false);
+    const auto copied = test::RunCommand({SwfCopy(), with_data, folder / "out.swf"});
+    EXPECT_EQ(copied.status, 0) << copied.errors;
 }
 
 TEST(SwfCopy, EndsTheMainTimelineAtItsEndTagAndKeepsWhatFollows) {

@@ -44,7 +44,9 @@ constexpr size_t kMostNesting = 32;
 /// ends, and refuses a timeline of more frames, or a body of more tags, than a movie can hold.
 class TimelineWalk {
 public:
-    explicit TimelineWalk(int64_t stored_bytes) : stored_bytes_(stored_bytes) {}
+    /// A plain movie's body is all known from the start, so its tags are judged by all of it.
+    TimelineWalk(int64_t stored_bytes, bool compressed)
+        : stored_bytes_(stored_bytes), known_bytes_(compressed ? 0 : stored_bytes) {}
 
     /// Follows what `content` (the header of the movie, then its tags) holds; answers where the content ends once
     /// the main timeline's End tag is there.
@@ -103,7 +105,7 @@ private:
         ++tags_;
         cost_ +=
             2 * int64_t(sprites_.empty() ? sizeof(TSWFTagInfo) : sizeof(ObjectList::value_type)) + TagObjectCost(code);
-        if (cost_ <= ModelAllowance::Limit(int64_t(reached), stored_bytes_)) return;
+        if (cost_ <= ModelAllowance::Limit(std::max(int64_t(reached), known_bytes_), stored_bytes_)) return;
         throw EOutOfResources("The movie holds more tags than a movie of its size can (" + std::to_string(tags_) +
                               " in its first " + std::to_string(reached) + " bytes)");
     }
@@ -114,6 +116,7 @@ private:
     int64_t tags_ = 0;
     int64_t cost_ = 0;
     int64_t stored_bytes_;
+    int64_t known_bytes_;
 };
 
 bool OnlyZeros(ByteSpan bytes) {
@@ -219,7 +222,7 @@ Bytes TSWFStreamReader::ReadContent(TStream& stream, int64_t length, int64_t sto
     // Room is taken at once for no more than the stored bytes can give: zlib inflates a byte into at most about a
     // thousand. Pages of it that are never written take no memory.
     content.reserve(std::min<int64_t>(wanted, kLargestInflation * stored + kInflateStep));
-    TimelineWalk walk(stored);
+    TimelineWalk walk(stored, compressed_);
     std::optional<size_t> end;
     try {
         while (!end && std::ssize(content) < wanted) {

@@ -200,15 +200,8 @@ TEST(SwfCopy, RefusesOrOpensMoviesWhosePiecesAddUpInLittleMemoryAndTime) {
     }
 }
 
-// The XML form of a record of a few bits is an element of some hundred bytes: a small movie of many glyphs opens and
-// copies, but its XML form is refused before it takes more than a movie of its size may.
-TEST(SwfCopy, HoldsTheXmlFormToWhatTheMovieMayTake) {
-    const test::TempFolder folder;
-    constexpr int kRecords = 3000;
-    // A static text of records of 255 glyphs of no bits each.
-    const Path movie =
-        WriteRepeatedMovie(folder / "glyphs.swf", LongHeader(tagDefineText, 6 + 2 * kRecords + 1) + "0100 00 00 00 00",
-                           "80FF", kRecords, "00 4000 0000");
+/// Expects that `movie` copies, but that its XML form is refused before it takes more than a movie of its size may.
+void ExpectTheXmlFormRefused(const Path& movie, const test::TempFolder& folder) {
     for (const char* option : {"", "--via-xml", "--to-xml"}) {
         std::vector<std::string> command{SwfCopy()};
         if (*option != 0) command.push_back(option);
@@ -220,6 +213,22 @@ TEST(SwfCopy, HoldsTheXmlFormToWhatTheMovieMayTake) {
             EXPECT_THAT(run.result.errors, HasSubstr("would take more than")) << option;
         }
         EXPECT_LT(run.peak_kb, kSanitizerScale * 150 * 1024) << option;
+    }
+}
+
+// The XML form of a record of a few bits is an element of some hundred bytes: a small movie of many glyphs opens and
+// copies, but its XML form is refused before it takes more than a movie of its size may.
+TEST(SwfCopy, HoldsTheXmlFormToWhatTheMovieMayTake) {
+    const test::TempFolder folder;
+    constexpr int kRecords = 3000;
+    // A static text of records of 255 glyphs of no bits each; after data that take little in XML, which lend it
+    // nothing.
+    const std::string text = LongHeader(tagDefineText, 6 + 2 * kRecords + 1) + "0100 00 00 00 00";
+    constexpr int64_t kData = 10 << 20;
+    const std::string data = LongHeader(tagDefineBinaryData, 6 + kData) + "0200 00000000" + std::string(2 * kData, '0');
+    for (const std::string& head : {text, data + text}) {
+        const Path movie = WriteRepeatedMovie(folder / "glyphs.swf", head, "80FF", kRecords, "00 4000 0000");
+        ExpectTheXmlFormRefused(movie, folder);
     }
 }
 

@@ -29,6 +29,11 @@ int64_t ModelAllowance::Limit(int64_t body_bytes, int64_t stored_bytes) {
     return kFixedAllowance + std::min(kPerBodyByte * body_bytes, kPerStoredByte * std::max<int64_t>(stored_bytes, 0));
 }
 
+ModelAllowance ModelAllowance::ForTag(int64_t tag_bytes, int64_t fixed_taken) {
+    const int64_t share = kPerBodyByte * tag_bytes;
+    return {std::max<int64_t>(kFixedAllowance - fixed_taken, 0) + share, share, nullptr};
+}
+
 void ModelAllowance::Add(int64_t bytes, bool refuse) {
     if (charged_.fetch_add(bytes, std::memory_order_relaxed) + bytes <= limit_ || !refuse) return;
     throw EOutOfResources("The movie's objects would take more than " + std::to_string(limit_ / (1024 * 1024)) +

@@ -578,11 +578,6 @@ bool TSWFStreamReader::LoadFromXML(const XmlNode& root, bool read_header) {
 }
 
 XmlNode TSWFStreamReader::SaveToXML() {
-    // The XML form of a movie takes many times the memory of its objects: it is held to what the movie's objects may
-    // take, judged by the movie they make.
-    const int64_t body = GetBodyStream().Size();
-    ModelAllowance allowance(body, body);
-    ModelAllowance::Scope charging(&allowance);
     XMLSettings.XMLCoordScale = 1;
     XMLSettings.SWFVersion = version_;
     XmlNode root("SWF");
@@ -594,10 +589,16 @@ XmlNode TSWFStreamReader::SaveToXML() {
     root.SetInt("FrameCount", FrameCount);
     if (!Trailer.bytes.empty()) root.SetString("Trailer", BytesToHex(Trailer.bytes));
     if (Trailer.bytes.empty() && Trailer.zeros > 0) root.SetInt("TrailingZeros", Trailer.zeros);
+    // The XML form of a record of a few bits takes hundreds of bytes. Each tag's form is held to what the objects of
+    // its bytes may take, and what goes beyond that, over all the tags, to the fixed amount that any movie may take.
+    int64_t fixed_taken = 0;
     for (const TSWFTagInfo& entry : Tags) {
+        ModelAllowance allowance = ModelAllowance::ForTag(entry.GetTotalSize(), fixed_taken);
+        ModelAllowance::Scope charging(&allowance);
         WriteTagToXML(entry.TagObject ? *entry.TagObject : *RawTag(entry.Code, BodyOf(entry), {}), root, XMLSettings);
+        charging.Settle();
+        fixed_taken += allowance.FixedTaken();
     }
-    charging.Settle();
     return root;
 }
 

@@ -36,6 +36,10 @@ ModelAllowance ModelAllowance::ForTag(int64_t tag_bytes, int64_t fixed_taken) {
 
 void ModelAllowance::Add(int64_t bytes, bool refuse) {
     if (charged_.fetch_add(bytes, std::memory_order_relaxed) + bytes <= limit_ || !refuse) return;
+    if (for_tag_)
+        throw EOutOfResources(
+            "The movie's objects would take more than " + std::to_string(kFixedAllowance / (1024 * 1024)) +
+            " MB of memory beyond what their tags' bytes may, more than a movie of its size can hold");
     throw EOutOfResources("The movie's objects would take more than " + std::to_string(limit_ / (1024 * 1024)) +
                           " MB of memory, more than a movie of its size can hold");
 }

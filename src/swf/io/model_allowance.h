@@ -59,11 +59,12 @@ public:
     static void HandOver();
 
 private:
-    ModelAllowance(int64_t limit, int64_t share, std::nullptr_t) : limit_(limit), share_(share) {}
+    ModelAllowance(int64_t limit, int64_t share, std::nullptr_t) : limit_(limit), share_(share), for_tag_(true) {}
     void Add(int64_t bytes, bool refuse);
 
     int64_t limit_;
     int64_t share_ = 0;
+    bool for_tag_ = false;
     std::atomic<int64_t> charged_ = 0;
 };
 

@@ -152,6 +152,8 @@ void TFlashImage::LoadJpeg(const std::string& file_name) {
         data_kind_ = dkJpegFile;
         return;
     }
+    // The conversion decodes the picture, whose size its header states.
+    TBMPReader::CheckSize(width_, height_, 24);
     data_ = std::make_unique<TMemoryStream>(ToBaseline(bytes));
     data_kind_ = dkJpegBaseline;
 }
@@ -279,6 +281,8 @@ void TFlashImage::SetConvertProgressive(bool convert) {
     if (!turning_on || !jpeg_ || (data_kind_ != dkJpegFile && data_kind_ != dkJpegStream)) return;
     const Bytes bytes = JpegBytes();
     if (!DescribeJpeg(bytes).Progressive) return;
+    // The conversion decodes the picture, whose size its header states.
+    TBMPReader::CheckSize(width_, height_, 24);
     data_ = std::make_unique<TMemoryStream>(ToBaseline(bytes));
     data_kind_ = dkJpegBaseline;
 }

@@ -61,6 +61,19 @@ Path StreamMovie(const TempFolder& folder, const Path& sound, int compress_bits,
     return SavedMovie(movie, folder);
 }
 
+/// A movie that starts the file as an event sound, and that sound taken out of it as an FLV file, which ffmpeg reads.
+Path EventSound(const TempFolder& folder, const Path& sound, int compress_bits, double frames_per_second) {
+    TFlashMovie movie(0, 0, 20, 20, frames_per_second, swf::scPix);
+    TFlashSound& event = movie.AddSound(sound.string());
+    event.SetCompressBits(compress_bits);
+    event.StartSound();
+    movie.ShowFrame();
+    const Path swf = SavedMovie(movie, folder, "event.swf");
+    OutputOf({"python3", (test::SourceFolder() / "tests/movie/swf_sound.py").string(), swf.string(),
+              (folder / "event.flv").string()});
+    return folder / "event.flv";
+}
+
 struct WavCase {
     int rate;
     int channels;
@@ -267,15 +280,8 @@ TEST_P(ConvertedWav, PlaysAtTheSourcesSpeedAndPitch) {
     }
 
     SCOPED_TRACE("event");
-    TFlashMovie movie(0, 0, 20, 20, kFramesPerSecond, swf::scPix);
-    TFlashSound& sound = movie.AddSound(wav.string());
-    sound.SetCompressBits(test.compress_bits);
-    sound.StartSound();
-    movie.ShowFrame();
-    const Path swf = SavedMovie(movie, folder, "event.swf");
-    OutputOf({"python3", (test::SourceFolder() / "tests/movie/swf_sound.py").string(), swf.string(),
-              (folder / "event.flv").string()});
-    ExpectTheTones(DecodedWithRate(folder / "event.flv"), test, source_seconds);
+    ExpectTheTones(DecodedWithRate(EventSound(folder, wav, test.compress_bits, kFramesPerSecond)), test,
+                   source_seconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ConvertedWav,
@@ -388,6 +394,73 @@ INSTANTIATE_TEST_SUITE_P(
         return std::to_string(info.param.rate) + "Hz" + std::to_string(info.param.channels) + "ch" + info.param.codec +
                "_" + std::to_string(info.param.compress_bits) + "bits_" +
                std::to_string(int(info.param.frames_per_second)) + "fps";
+    });
+
+}  // namespace
+}  // namespace reelpost::movie
+
+namespace reelpost::movie {
+namespace {
+
+struct ToneCase {
+    int rate;
+    int channels;
+    double frames_per_second;
+    int compress_bits;
+    /// The most that any decoded sample may stray from the source.
+    int worst;
+    std::string codec = "pcm_s16le";
+};
+
+class AdpcmTone : public testing::TestWithParam<ToneCase> {};
+
+/// The largest distance between a decoded sample and the source's, over the samples both hold.
+int WorstSample(const std::vector<int16_t>& source, const std::vector<int16_t>& decoded) {
+    int worst = 0;
+    for (size_t i = 0; i < std::min(source.size(), decoded.size()); ++i)
+        worst = std::max(worst, std::abs(int(source[i]) - decoded[i]));
+    return worst;
+}
+
+// Each block of a stream, and each packet of a longer sound, goes on from the step where the codes before it
+// stood: a block that starts from a small step at a peak of the tone stays flat and then jumps.
+TEST_P(AdpcmTone, FollowsTheSourceAcrossBlocksAndPackets) {
+    const ToneCase& test = GetParam();
+    TempFolder folder;
+    const Path wav = folder / "tone.wav";
+    const std::string tone = "16390/32768*sin(440*2*PI*t)";
+    OutputOf({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+              "aevalsrc=" + tone + (test.channels == 2 ? "|" + tone : "") + ":s=" + std::to_string(test.rate) + ":d=1",
+              "-c:a", test.codec, "-y", wav.string()});
+    const std::vector<int16_t> source = Decoded(wav);
+
+    TFlashMovie streaming(0, 0, 20, 20, test.frames_per_second, swf::scPix);
+    streaming.GetBackgroundSound().LoadFromFile(wav.string());
+    streaming.GetBackgroundSound().SetCompressBits(test.compress_bits);
+    streaming.ShowFrame(uint16_t(std::ceil(test.frames_per_second)));
+    const std::vector<int16_t> stream = Decoded(SavedMovie(streaming, folder));
+    ASSERT_GT(stream.size(), source.size() * 9 / 10);
+    EXPECT_LE(WorstSample(source, stream), test.worst) << "stream";
+    EXPECT_GT(SignalToNoise(source, stream), 10.0 + 4 * test.compress_bits) << "stream";
+
+    const std::vector<int16_t> event = Decoded(EventSound(folder, wav, test.compress_bits, test.frames_per_second));
+    ASSERT_GE(event.size(), source.size());
+    EXPECT_LE(WorstSample(source, event), test.worst) << "event";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RatesFramesAndBits, AdpcmTone,
+    // One packet of a sound holds no more than 600 off at 11,025 Hz; at 5,512 Hz the first codes cannot reach the
+    // tone's steepest slope from the largest step that a header holds.
+    testing::Values(ToneCase{11025, 1, 24, 4, 800}, ToneCase{11025, 1, 30, 4, 800}, ToneCase{11025, 1, 60, 4, 800},
+                    ToneCase{5512, 1, 24, 4, 3000}, ToneCase{5512, 1, 60, 4, 3000}, ToneCase{11025, 2, 12, 4, 800},
+                    ToneCase{11025, 2, 24, 4, 800}, ToneCase{11025, 2, 60, 4, 800}, ToneCase{22050, 1, 30, 2, 1400},
+                    ToneCase{22050, 2, 24, 3, 800}, ToneCase{44100, 1, 60, 5, 150}, ToneCase{5512, 2, 30, 5, 2800},
+                    ToneCase{11025, 1, 24, 4, 800, "adpcm_ms"}, ToneCase{22050, 2, 30, 3, 800, "adpcm_ms"}),
+    [](const auto& info) {
+        return std::to_string(info.param.rate) + "Hz" + std::to_string(info.param.channels) + "ch" +
+               std::to_string(int(info.param.frames_per_second)) + "fps" + std::to_string(info.param.compress_bits) +
+               "bits" + info.param.codec;
     });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -93,15 +94,17 @@ std::string LongHeader(uint16_t code, int64_t length) {
     return BytesToHex(header.Data());
 }
 
-/// Writes a compressed movie of one frame whose body is `head`, `count` times `unit`, then `tail`, without holding
-/// its body.
+/// Writes a movie of one frame, compressed unless asked otherwise, whose body is `head`, `count` times `unit`, then
+/// `tail`, without holding its body.
 Path WriteRepeatedMovie(const Path& file, const std::string& head, std::string_view unit, int64_t count,
-                        std::string_view tail) {
+                        std::string_view tail, bool compressed = true) {
     const Bytes start = HexToBytes("00 0018 0100" + head), pattern = HexToBytes(unit), end = HexToBytes(tail);
     TFileStream out(file, fmCreate);
-    out.WriteBytes(HexToBytes("4357530A"));
+    out.WriteBytes(HexToBytes(compressed ? "4357530A" : "4657530A"));
     out.WriteValue<uint32_t>(Narrow<uint32_t>(8 + start.size() + count * pattern.size() + end.size()));
-    DeflateStream deflater(out);
+    std::optional<DeflateStream> deflating;
+    if (compressed) deflating.emplace(out);
+    TStream& deflater = compressed ? static_cast<TStream&>(*deflating) : out;
     deflater.WriteBytes(start);
     constexpr int64_t kBlock = 1 << 16;
     Bytes block;
@@ -111,7 +114,7 @@ Path WriteRepeatedMovie(const Path& file, const std::string& head, std::string_v
         deflater.WriteBytes(ByteSpan(block).first(units * pattern.size()));
     }
     deflater.WriteBytes(end);
-    deflater.Finish();
+    if (compressed) deflating->Finish();
     return file;
 }
 
@@ -195,6 +198,62 @@ TEST(SwfCopy, RefusesOrOpensMoviesWhosePiecesAddUpInLittleMemoryAndTime) {
             EXPECT_LT(run.seconds, kSanitizerScale * 2.0) << context;
         }
     }
+}
+
+/// Expects that `movie` copies, but that its XML form is refused before it takes more than a movie of its size may.
+void ExpectTheXmlFormRefused(const Path& movie, const test::TempFolder& folder) {
+    for (const char* option : {"", "--via-xml", "--to-xml"}) {
+        std::vector<std::string> command{SwfCopy()};
+        if (*option != 0) command.push_back(option);
+        command.insert(command.end(), {movie, folder / "out"});
+        const Measured run = RunMeasured(command);
+        const bool copies = *option == 0;
+        EXPECT_EQ(run.result.status, copies ? 0 : 1) << option << run.result.errors;
+        if (!copies) {
+            EXPECT_THAT(run.result.errors, HasSubstr("would take more than")) << option;
+        }
+        EXPECT_LT(run.peak_kb, kSanitizerScale * 150 * 1024) << option;
+    }
+}
+
+// The XML form of a record of a few bits is an element of some hundred bytes: a small movie of many glyphs opens and
+// copies, but its XML form is refused before it takes more than a movie of its size may.
+TEST(SwfCopy, HoldsTheXmlFormToWhatTheMovieMayTake) {
+    const test::TempFolder folder;
+    constexpr int kRecords = 3000;
+    // A static text of records of 255 glyphs of no bits each; after data that take little in XML, which lend it
+    // nothing.
+    const std::string text = LongHeader(tagDefineText, 6 + 2 * kRecords + 1) + "0100 00 00 00 00";
+    constexpr int64_t kData = 10 << 20;
+    const std::string data = LongHeader(tagDefineBinaryData, 6 + kData) + "0200 00000000" + std::string(2 * kData, '0');
+    for (const std::string& head : {text, data + text}) {
+        const Path movie = WriteRepeatedMovie(folder / "glyphs.swf", head, "80FF", kRecords, "00 4000 0000");
+        ExpectTheXmlFormRefused(movie, folder);
+    }
+}
+
+// Each kind of tag is judged by what its object and its entry take before any is made, so a plain movie of more
+// tags than its size may hold is refused before it takes that memory.
+TEST(SwfCopy, RefusesAPlainMovieOfCostlyTagsBeforeMakingThem) {
+    const test::TempFolder folder;
+    // Four million placements that move the character at depth 1.
+    const Path movie = WriteRepeatedMovie(folder / "placements.swf", "", "8306 01 0100", 4'000'000, "0000", false);
+    for (const char* option : {"", "--via-xml"}) {
+        std::vector<std::string> command{SwfCopy()};
+        if (*option != 0) command.push_back(option);
+        command.insert(command.end(), {movie, folder / "out.swf"});
+        const Measured run = RunMeasured(command);
+        EXPECT_EQ(run.result.status, 1) << option;
+        EXPECT_THAT(run.result.errors, HasSubstr("holds more tags than a movie of its size can")) << option;
+        EXPECT_LT(run.peak_kb, kSanitizerScale * 100 * 1024) << option;
+    }
+    // Followed by data enough for them, they are read: a plain movie is judged by all of its body.
+    constexpr int64_t kData = 8 << 20;
+    const Path with_data = WriteRepeatedMovie(
+        folder / "with_data.swf", "", "8306 01 0100", 2'000'000,
+        LongHeader(tagDefineBinaryData, 6 + kData) + "0100 00000000" + std::string(2 * kData, '0') + "0000", false);
+    const auto copied = test::RunCommand({SwfCopy(), with_data, folder / "out.swf"});
+    EXPECT_EQ(copied.status, 0) << copied.errors;
 }
 
 TEST(SwfCopy, EndsTheMainTimelineAtItsEndTagAndKeepsWhatFollows) {

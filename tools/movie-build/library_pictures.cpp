@@ -38,6 +38,10 @@ void LoadLibraryPicture(TFlashImage& image, const std::string& file_name) {
     // By its content, from the file alone: a name that looks like a URL or a video fetches nothing.
     TFileStream file(file_name, fmOpenRead);
     image::TImageIO io;
+    // The size that the header states is judged before the picture is decoded.
+    io.ParamsFromStream(file);
+    TBMPReader::CheckSize(io.FormatParams().Width, io.FormatParams().Height, 24);
+    file.SetPosition(0);
     io.LoadFromStream(file);
     const image::TRasterBitmap* picture = io.TargetBitmap();
     if (io.AbortFlag() || picture == nullptr || picture->HasNoImage())

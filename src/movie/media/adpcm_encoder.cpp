@@ -28,21 +28,37 @@ constexpr const int* kAdjust[] = {kAdjust2, kAdjust3, kAdjust4, kAdjust5};
 
 }  // namespace
 
-TSWFADPCMEncoder::TSWFADPCMEncoder(swf::TBitsEngine& engine, int bits, bool stereo)
-    : engine_(engine), bits_(std::clamp(bits, 2, 5)), channels_(stereo ? 2 : 1) {}
+TSWFADPCMEncoder::TSWFADPCMEncoder(swf::TBitsEngine& engine, int bits, bool stereo, Running* running)
+    : engine_(engine), bits_(std::clamp(bits, 2, 5)), channels_(stereo ? 2 : 1), running_(running) {
+    if (running_ == nullptr || !running_->Started) return;
+    std::copy_n(running_->Channels, 2, state_);
+    started_ = true;
+}
+
+TSWFADPCMEncoder::~TSWFADPCMEncoder() {
+    if (running_ == nullptr || !started_) return;
+    std::copy_n(state_, 2, running_->Channels);
+    running_->Started = true;
+}
 
 void TSWFADPCMEncoder::WriteCodeSize() { engine_.WriteBits(bits_ - 2, 2); }
 
 void TSWFADPCMEncoder::WriteHeader(std::span<const int16_t> first, std::span<const int16_t> second) {
     for (int c = 0; c < channels_; ++c) {
         const int sample = first[c];
-        const int difference = second.empty() ? 0 : std::abs(second[c] - sample);
-        int index = 0;
-        while (index < 63 && kSteps[index] < difference) ++index;
+        // A packet that follows others keeps their step, as far as its six bits hold: one guessed from its first two
+        // samples is small at a peak of a tone, where the decoded sound would stay flat and then jump.
+        int index = std::min(state_[c].Index, 63);
+        if (!started_) {
+            const int difference = second.empty() ? 0 : std::abs(second[c] - sample);
+            index = 0;
+            while (index < 63 && kSteps[index] < difference) ++index;
+        }
         engine_.WriteBits(uint16_t(sample), 16);
         engine_.WriteBits(index, 6);
         state_[c] = {sample, index};
     }
+    started_ = true;
 }
 
 template <int kBits>

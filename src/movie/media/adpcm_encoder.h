@@ -9,10 +9,25 @@ namespace reelpost::movie {
 /// Encodes 16-bit samples as the ADPCM of SWF sounds: packets of 4096 sample frames, each starting with the exact
 /// first sample and a step index, followed by codes of 2 to 5 bits.
 class TSWFADPCMEncoder {
+    struct Channel {
+        int Predictor = 0, Index = 0;
+    };
+
 public:
     static constexpr int kPacketFrames = 4096;
 
-    TSWFADPCMEncoder(swf::TBitsEngine& engine, int bits, bool stereo);
+    /// Where the codes of each channel stand after the last sample: the next packet, in this stream or in the next
+    /// block of a sound stream, starts from the same step, so that a decoder's waveform runs on.
+    struct Running {
+        Channel Channels[2];
+        bool Started = false;
+    };
+
+    /// Goes on from `running` and keeps it up to date, when given.
+    TSWFADPCMEncoder(swf::TBitsEngine& engine, int bits, bool stereo, Running* running = nullptr);
+    ~TSWFADPCMEncoder();
+    TSWFADPCMEncoder(const TSWFADPCMEncoder&) = delete;
+    TSWFADPCMEncoder& operator=(const TSWFADPCMEncoder&) = delete;
 
     /// Starts the stream with its code size, once.
     void WriteCodeSize();
@@ -35,9 +50,6 @@ public:
     static int64_t WholeCountFrom(int64_t frames, int bits, int channels);
 
 private:
-    struct Channel {
-        int Predictor = 0, Index = 0;
-    };
     void WriteHeader(std::span<const int16_t> first, std::span<const int16_t> second);
     template <int kBits>
     void EncodeWith(std::span<const int16_t> samples);
@@ -50,6 +62,9 @@ private:
     int channels_;
     int64_t frame_ = 0;
     Channel state_[2];
+    /// Whether a packet was begun, so that the step of the codes before it is known.
+    bool started_ = false;
+    Running* running_;
     int16_t last_[2] = {};
     uint64_t pending_ = 0;
     int pending_bits_ = 0;

@@ -94,14 +94,20 @@ TBMPReader& TBMPReader::operator=(const TBMPReader& other) {
 
 bool TBMPReader::HasMasks() const { return (BitCount() == 16 || BitCount() == 32) && Compression() == biBitFields; }
 
+void TBMPReader::CheckSize(int64_t width, int64_t height, int bit_count) {
+    if (width < 0 || width > kMaxSide || height < -kMaxSide || height > kMaxSide)
+        throw EBMPError("The bitmap size " + std::to_string(width) + " x " + std::to_string(height) +
+                        " is not supported");
+    const int64_t stride = (width * (bit_count == 0 ? 32 : bit_count) + 31) / 32 * 4;
+    if (stride * std::abs(height) > kMaxImageBytes) throw EBMPError("The bitmap is too large");
+}
+
 void TBMPReader::Setup(uint8_t* pixels, int width, int blue_bits, int green_bits, int red_bits, int bit_count,
                        int height) {
     if (bit_count == 0) bit_count = 32;
     if (std::ranges::find(kDepths, bit_count) == kDepths.end())
         throw EBMPError("Bitmaps of " + std::to_string(bit_count) + " bits per pixel are not supported");
-    if (width < 0 || width > kMaxSide || height < -kMaxSide || height > kMaxSide)
-        throw EBMPError("The bitmap size " + std::to_string(width) + " x " + std::to_string(height) +
-                        " is not supported");
+    CheckSize(width, height, bit_count);
     BitmapInfoHeader& header = info_.Header;
     if (blue_bits + green_bits + red_bits > 0) {
         header.Compression = biBitFields;
@@ -132,7 +138,6 @@ void TBMPReader::Setup(uint8_t* pixels, int width, int blue_bits, int green_bits
     stride_ = int((row_bits + 31) / 32 * 4);
     padding_ = int(stride_ - used);
     const int64_t size = int64_t{stride_} * row_count_;
-    if (size > kMaxImageBytes) throw EBMPError("The bitmap is too large");
     header.SizeImage = uint32_t(size);
     if (pixels != nullptr) {
         storage_.clear();

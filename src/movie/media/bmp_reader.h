@@ -76,6 +76,8 @@ public:
     /// A bit count of 0 means 32 bits. Channel widths make the bitmap one with bit fields.
     void Setup(uint8_t* pixels, int width, int blue_bits, int green_bits, int red_bits, int bit_count, int height);
     void SetSize(int width, int height, int bit_count) { Setup(nullptr, width, 0, 0, 0, bit_count, height); }
+    /// Raises `EBMPError` when a bitmap of this size cannot be held, before anything is read or allocated for it.
+    static void CheckSize(int64_t width, int64_t height, int bit_count);
     void SetFormat(const BitmapInfo& info) { SetFormatWithBits(nullptr, info); }
     void SetFormatWithBits(uint8_t* pixels, const BitmapInfo& info);
     void Assign(const TBMPReader& other, bool copy_pixels);

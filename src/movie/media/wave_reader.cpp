@@ -28,10 +28,10 @@ constexpr int kAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 61
 /// Hands PCM to the engine, raw or through the ADPCM encoder, which gets whole packets until the last piece.
 class PcmSink {
 public:
-    PcmSink(swf::TBitsEngine& engine, int bits, bool stereo, bool sixteen_bit)
+    PcmSink(swf::TBitsEngine& engine, int bits, bool stereo, bool sixteen_bit, TSWFADPCMEncoder::Running& running)
         : engine_(engine), sixteen_bit_(sixteen_bit), frame_bytes_((stereo ? 2 : 1) * (sixteen_bit ? 2 : 1)) {
         if (bits > 0) {
-            encoder_.emplace(engine, bits, stereo);
+            encoder_.emplace(engine, bits, stereo, &running);
             encoder_->WriteCodeSize();
         }
     }
@@ -231,6 +231,7 @@ void TWaveReader::CheckFormat() const {
 void TWaveReader::Rewind() {
     read_position_ = 0;
     pcm_.clear();
+    adpcm_running_ = {};
     RestartConversion();
 }
 
@@ -291,7 +292,7 @@ void TWaveReader::Deliver(std::span<const int16_t> samples) {
 
 int64_t TWaveReader::WritePCMBlock(swf::TBitsEngine& engine, int64_t count, bool loop, int bits) {
     const bool sixteen_bit = bits_per_sample_ == 16;
-    PcmSink sink(engine, bits, channels_ == 2, sixteen_bit);
+    PcmSink sink(engine, bits, channels_ == 2, sixteen_bit, adpcm_running_);
     const int64_t chunk = kChunkFrames * channels_ * (sixteen_bit ? 2 : 1);
     for (int64_t left = count; left > 0;) {
         const int64_t available = int64_t{data_size_} - read_position_;
@@ -384,7 +385,7 @@ void TWaveReader::WriteADPCMBlock(swf::TBitsEngine& engine, int64_t count, bool 
         if (converter_) converter_->Reset();
         decoded_in_pass = false;
     }
-    TSWFADPCMEncoder encoder(engine, ADPCMBits(bits), channels_ == 2);
+    TSWFADPCMEncoder encoder(engine, ADPCMBits(bits), channels_ == 2, &adpcm_running_);
     encoder.WriteCodeSize();
     const size_t taken = std::min(wanted, pcm_.size());
     encoder.Encode(std::span(pcm_).first(taken));

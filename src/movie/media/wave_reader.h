@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "movie/media/adpcm_encoder.h"
 #include "movie/media/mpeg_audio.h"
 #include "movie/media/rate_converter.h"
 #include "platform/base/memory_stream.h"
@@ -131,6 +132,8 @@ private:
     std::vector<int16_t> converted_;
     int64_t converted_position_ = 0;
     std::vector<int16_t> decoded_;
+    /// Where the ADPCM codes of a stream stand after its last block.
+    TSWFADPCMEncoder::Running adpcm_running_;
 };
 
 }  // namespace reelpost::movie

@@ -1,5 +1,7 @@
 #include "swf/io/data_block.h"
 
+#include "swf/io/model_allowance.h"
+
 namespace reelpost::swf {
 
 TStream& DataBlock::GetData() {
@@ -22,6 +24,8 @@ Bytes DataBlock::GetBytes() const {
 }
 
 void DataBlock::SetBytes(Bytes bytes) {
+    // A tag read from a movie holds a copy of its bytes.
+    ChargeModel(std::ssize(bytes));
     size_ = bytes.size();
     stream_ = std::make_shared<TMemoryStream>(std::move(bytes));
 }

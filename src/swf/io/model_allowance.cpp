@@ -15,7 +15,9 @@ namespace {
 // some two hundred times their stored bytes; repeated bytes that zlib packs a thousandfold hold no more than that.
 constexpr int64_t kPerBodyByte = 48;
 constexpr int64_t kPerStoredByte = 384;
-constexpr int64_t kFixedAllowance = 8 * 1024 * 1024;
+// What reading any movie may cost, however small its file: minutes of silence, or sprites of thousands of empty
+// frames, pack into a few kilobytes and cost some tens of megabytes to read.
+constexpr int64_t kFixedAllowance = 48 * 1024 * 1024;
 
 thread_local ModelAllowance::Pending this_thread;
 
@@ -27,8 +29,17 @@ int64_t ModelAllowance::Limit(int64_t body_bytes, int64_t stored_bytes) {
     return kFixedAllowance + std::min(kPerBodyByte * body_bytes, kPerStoredByte * std::max<int64_t>(stored_bytes, 0));
 }
 
+ModelAllowance ModelAllowance::ForTag(int64_t tag_bytes, int64_t fixed_taken) {
+    const int64_t share = kPerBodyByte * tag_bytes;
+    return {std::max<int64_t>(kFixedAllowance - fixed_taken, 0) + share, share, nullptr};
+}
+
 void ModelAllowance::Add(int64_t bytes, bool refuse) {
     if (charged_.fetch_add(bytes, std::memory_order_relaxed) + bytes <= limit_ || !refuse) return;
+    if (for_tag_)
+        throw EOutOfResources(
+            "The movie's objects would take more than " + std::to_string(kFixedAllowance / (1024 * 1024)) +
+            " MB of memory beyond what their tags' bytes may, more than a movie of its size can hold");
     throw EOutOfResources("The movie's objects would take more than " + std::to_string(limit_ / (1024 * 1024)) +
                           " MB of memory, more than a movie of its size can hold");
 }

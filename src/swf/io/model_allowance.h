@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace reelpost::swf {
@@ -16,12 +17,18 @@ namespace reelpost::swf {
 /// which a tag reader passes on instead of keeping the tag as bytes.
 class ModelAllowance {
 public:
-    /// What a tag costs besides its records: its entry and its object.
-    static constexpr int64_t kTagCost = 128;
+    /// What an element of a movie's XML form costs: its node, a few attributes, and its line of text.
+    static constexpr int64_t kXmlElementCost = 256;
 
     /// For a body of `body_bytes` that came from `stored_bytes` in the file.
     ModelAllowance(int64_t body_bytes, int64_t stored_bytes);
     static int64_t Limit(int64_t body_bytes, int64_t stored_bytes);
+
+    /// For one tag of `tag_bytes`, which may take a multiple of its bytes, and what the tags before it left of the
+    /// fixed amount: bytes that cost little lend nothing to records that cost much.
+    static ModelAllowance ForTag(int64_t tag_bytes, int64_t fixed_taken);
+    /// What was charged beyond the multiple of the tag's bytes, out of the fixed amount.
+    int64_t FixedTaken() const { return std::max<int64_t>(0, charged_ - share_); }
 
     int64_t Charged() const { return charged_; }
 
@@ -52,9 +59,12 @@ public:
     static void HandOver();
 
 private:
+    ModelAllowance(int64_t limit, int64_t share, std::nullptr_t) : limit_(limit), share_(share), for_tag_(true) {}
     void Add(int64_t bytes, bool refuse);
 
     int64_t limit_;
+    int64_t share_ = 0;
+    bool for_tag_ = false;
     std::atomic<int64_t> charged_ = 0;
 };
 

@@ -33,9 +33,10 @@ std::unique_ptr<TSWFObject> RawTag(uint16_t code, ByteSpan body, std::string des
 constexpr int64_t kLargestInflation = 1032;
 // Real movies shrink no more than tenfold when compressed, and only runs of one byte come near zlib's largest ratio:
 // a movie that inflates far beyond what real ones do holds mostly repeated bytes, which would take memory and time out
-// of all proportion to its file, as their XML form would even more.
+// of all proportion to its file, as their XML form would even more. Up to what reading any movie may cost, the ratio
+// does not count: the builder packs minutes of a silent sound track a thousandfold.
 constexpr int64_t kMostInflation = 256;
-constexpr int64_t kInflationAllowance = 4 * 1024 * 1024;
+constexpr int64_t kInflationAllowance = 40 * 1024 * 1024;
 // The body is taken in steps, so that a movie is judged by its tags before all of it has arrived.
 constexpr size_t kInflateStep = 1024 * 1024;
 constexpr size_t kMostNesting = 32;
@@ -44,7 +45,9 @@ constexpr size_t kMostNesting = 32;
 /// ends, and refuses a timeline of more frames, or a body of more tags, than a movie can hold.
 class TimelineWalk {
 public:
-    explicit TimelineWalk(int64_t stored_bytes) : stored_bytes_(stored_bytes) {}
+    /// A plain movie's body is all known from the start, so its tags are judged by all of it.
+    TimelineWalk(int64_t stored_bytes, bool compressed)
+        : stored_bytes_(stored_bytes), known_bytes_(compressed ? 0 : stored_bytes) {}
 
     /// Follows what `content` (the header of the movie, then its tags) holds; answers where the content ends once
     /// the main timeline's End tag is there.
@@ -69,8 +72,8 @@ public:
                 length = Load<uint32_t>(content.data() + body, std::endian::little);
                 body += 4;
             }
-            CountTag(next);
             const uint16_t code = word >> 6;
+            CountTag(next, code);
             if (code == tagEnd && sprites_.empty()) {
                 if (body + length > content.size()) return std::nullopt;
                 return body + length;
@@ -97,8 +100,13 @@ private:
         int frames = 0;
     };
 
-    void CountTag(size_t reached) {
-        if (++tags_ * ModelAllowance::kTagCost <= ModelAllowance::Limit(int64_t(reached), stored_bytes_)) return;
+    /// Judges what the tags met so far will take, before any of them is made: each its object, and its place in the
+    /// list that holds it, which takes twice its room while the list grows.
+    void CountTag(size_t reached, uint16_t code) {
+        ++tags_;
+        cost_ +=
+            2 * int64_t(sprites_.empty() ? sizeof(TSWFTagInfo) : sizeof(ObjectList::value_type)) + TagObjectCost(code);
+        if (cost_ <= ModelAllowance::Limit(std::max(int64_t(reached), known_bytes_), stored_bytes_)) return;
         throw EOutOfResources("The movie holds more tags than a movie of its size can (" + std::to_string(tags_) +
                               " in its first " + std::to_string(reached) + " bytes)");
     }
@@ -107,7 +115,9 @@ private:
     std::vector<Sprite> sprites_;
     int frames_ = 0;
     int64_t tags_ = 0;
+    int64_t cost_ = 0;
     int64_t stored_bytes_;
+    int64_t known_bytes_;
 };
 
 bool OnlyZeros(ByteSpan bytes) {
@@ -218,7 +228,7 @@ Bytes TSWFStreamReader::ReadContent(TStream& stream, int64_t length, int64_t sto
     // Room is taken at once for no more than the stored bytes can give: zlib inflates a byte into at most about a
     // thousand. Pages of it that are never written take no memory.
     content.reserve(std::min<int64_t>(wanted, kLargestInflation * stored + kInflateStep));
-    TimelineWalk walk(stored);
+    TimelineWalk walk(stored, compressed_);
     std::optional<size_t> end;
     try {
         while (!end && std::ssize(content) < wanted) {
@@ -289,7 +299,8 @@ void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
     ReadContext context{.Version = version_, .ParseContent = parse_content};
     ModelAllowance allowance(body.Size(), stored_bytes_ > 0 ? stored_bytes_ : body.Size());
     ModelAllowance::Scope charging(&allowance);
-    ChargeModel(std::ssize(Trailer.bytes));
+    // The body is held while its objects are, and a copy of it is written.
+    ChargeModel(std::ssize(Trailer.bytes) + body.Size());
     int frames = 0;
     // A handler may look at the entries and objects made so far, so with one each object is made as its tag is met.
     const bool in_order = OnTagFilter != nullptr || OnProgress != nullptr;
@@ -305,7 +316,7 @@ void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
             }
             const bool clipped = header->length > body.Remaining();
             const auto length = static_cast<uint32_t>(std::min(header->length, body.Remaining()));
-            ChargeModel(ModelAllowance::kTagCost);
+            ChargeGrowth<TSWFTagInfo>(Tags.size(), Tags.capacity());
             Tags.push_back({header->code, frame, header->is_long, offset, length});
             body.Seek(length, soCurrent);
             if (header->code == tagShowFrame) CountFrame(frames);
@@ -583,8 +594,15 @@ XmlNode TSWFStreamReader::SaveToXML() {
     root.SetInt("FrameCount", FrameCount);
     if (!Trailer.bytes.empty()) root.SetString("Trailer", BytesToHex(Trailer.bytes));
     if (Trailer.bytes.empty() && Trailer.zeros > 0) root.SetInt("TrailingZeros", Trailer.zeros);
+    // The XML form of a record of a few bits takes hundreds of bytes. Each tag's form is held to what the objects of
+    // its bytes may take, and what goes beyond that, over all the tags, to the fixed amount that any movie may take.
+    int64_t fixed_taken = 0;
     for (const TSWFTagInfo& entry : Tags) {
+        ModelAllowance allowance = ModelAllowance::ForTag(entry.GetTotalSize(), fixed_taken);
+        ModelAllowance::Scope charging(&allowance);
         WriteTagToXML(entry.TagObject ? *entry.TagObject : *RawTag(entry.Code, BodyOf(entry), {}), root, XMLSettings);
+        charging.Settle();
+        fixed_taken += allowance.FixedTaken();
     }
     return root;
 }

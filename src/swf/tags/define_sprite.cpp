@@ -50,7 +50,7 @@ void TSWFDefineSprite::MapBody(BodyMap& body) {
         while (!engine.AtEnd() && !HasEnded()) {
             const TagHeader header = ReadTagHeader(engine);
             if (header.code == tagShowFrame) CountFrame(frames);
-            ChargeModel(ModelAllowance::kTagCost);
+            ChargeGrowth<ObjectList::value_type>(ControlTags.size(), ControlTags.capacity());
             ControlTags.push_back(ReadTag(header, engine, context));
         }
         EndOmitted = !HasEnded();

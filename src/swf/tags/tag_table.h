@@ -12,6 +12,8 @@ int TagIdByName(std::string_view name);
 bool HasTagClass(uint16_t code);
 /// A code without a class gives a raw tag.
 std::unique_ptr<TSWFObject> CreateTagObject(uint16_t code);
+/// The memory that the object `CreateTagObject` makes for `code` takes, before it reads anything.
+int64_t TagObjectCost(uint16_t code);
 
 struct TagHeader {
     uint16_t code;

@@ -4,6 +4,7 @@
 #include "platform/base/number_text.h"
 #include "platform/base/text.h"
 #include "platform/base/xml_document.h"
+#include "swf/io/model_allowance.h"
 
 namespace reelpost::swf {
 
@@ -118,6 +119,7 @@ void XmlMap::ColorTransform(TSWFColorTransform& transform) {
 }
 
 void XmlMap::Child(std::string_view name, const Mapping& map) {
+    if (!Reading()) ChargeModel(ModelAllowance::kXmlElementCost);
     XmlMap child = Reading() ? From(node_.Child(name), settings_) : To(target_->AddChild(name), settings_);
     map(child);
 }
@@ -136,6 +138,8 @@ void XmlMap::ForEachChild(const Mapping& map) {
 }
 
 void XmlMap::Hex(DataBlock& data) {
+    // Two digits a byte, in the document and in its text.
+    if (!Reading()) ChargeModel(4 * data.DataSize());
     Reading() ? data.SetBytes(HexToBytes(node_.Text())) : target_->SetText(BytesToHex(data.GetBytes()));
 }
 

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <thread>
@@ -23,9 +24,11 @@
 #include "platform/base/memory_stream.h"
 #include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
+#include "platform/base/zlib_stream.h"
 #include "platform/graphics/metafile_canvas.h"
 #include "support/command.h"
 #include "support/locations.h"
+#include "support/peak_memory.h"
 #include "support/temp_folder.h"
 #include "swf/actions/action.h"
 #include "swf/tags/button_tags.h"
@@ -1192,6 +1195,91 @@ TEST(Description, NamesItsElementsInAnyCase) {
     EXPECT_EQ(FlashElementIndex("InitActions"), feInitActions);
     EXPECT_EQ(FlashElementIndex("DoAction"), feNone);
     EXPECT_EQ(FlashElementIndex(""), feNone);
+}
+
+}  // namespace
+}  // namespace reelpost::movie
+
+namespace reelpost::movie {
+namespace {
+
+/// Little-endian fields, for headers written by hand.
+std::string Fields(std::initializer_list<std::pair<uint32_t, int>> fields) {
+    std::string out;
+    for (const auto& [value, bytes] : fields)
+        for (int i = 0; i < bytes; ++i) out += char(value >> (8 * i) & 0xFF);
+    return out;
+}
+
+std::string BigEndian(uint32_t value) { return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)}; }
+
+/// A whole grey PNG of 20,000 x 20,000 black pixels, which packs into some four hundred kilobytes.
+std::string HugePng() {
+    const auto chunk = [](const std::string& kind, const std::string& data) {
+        const std::string typed = kind + data;
+        return BigEndian(uint32_t(data.size())) + typed +
+               BigEndian(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+    };
+    TMemoryStream packed;
+    {
+        DeflateStream deflater(packed);
+        const Bytes row(1 + 20000, 0);
+        for (int y = 0; y < 20000; ++y) deflater.WriteBytes(row);
+        deflater.Finish();
+    }
+    return "\x89PNG\r\n\x1a\n" + chunk("IHDR", BigEndian(20000) + BigEndian(20000) + std::string("\x08\0\0\0\0", 5)) +
+           chunk("IDAT", std::string(AsText(packed.Data()))) + chunk("IEND", "");
+}
+
+// A picture is judged by the size its header states before it is decoded: decoding a picture of 20,000 x 20,000
+// pixels takes more than a gigabyte.
+TEST(MovieBuild, RefusesAPictureTooLargeBeforeItIsDecoded) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* attribute = "File";
+    };
+    const Case cases[] = {
+        {"huge.png", HugePng()},
+        {"huge.gif", "GIF89a" + Fields({{20000, 2}, {20000, 2}, {0, 1}, {0, 1}, {0, 1}}) + "," +
+                         Fields({{0, 2}, {0, 2}, {20000, 2}, {20000, 2}, {0, 1}}) + "\2\2\x4C\x01" + std::string(1, 0) +
+                         ";"},
+        {"huge.tif", "II*" + Fields({{0, 1}, {8, 4}, {9, 2},     {256, 2}, {4, 2}, {1, 4}, {20000, 4},     {257, 2},
+                                     {4, 2}, {1, 4}, {20000, 4}, {258, 2}, {3, 2}, {1, 4}, {8, 4},         {259, 2},
+                                     {3, 2}, {1, 4}, {1, 4},     {262, 2}, {3, 2}, {1, 4}, {1, 4},         {273, 2},
+                                     {4, 2}, {1, 4}, {200, 4},   {277, 2}, {3, 2}, {1, 4}, {1, 4},         {278, 2},
+                                     {4, 2}, {1, 4}, {20000, 4}, {279, 2}, {4, 2}, {1, 4}, {400000000, 4}, {0, 4}}) +
+                         std::string(100, 0)},
+        {"huge.pcx", Fields({{10, 1}, {5, 1}, {1, 1}, {8, 1}, {0, 2}, {0, 2}, {19999, 2}, {19999, 2}}) +
+                         std::string(53, 0) + Fields({{3, 1}, {20000, 2}, {1, 2}}) + std::string(58 + 100, 0)},
+        {"huge.tga",
+         Fields({{0, 1}, {0, 1}, {2, 1}, {0, 4}, {0, 1}, {0, 2}, {0, 2}, {20000, 2}, {20000, 2}, {24, 1}, {0, 1}}) +
+             std::string(100, 0)},
+        {"huge.bmp", "BM" + Fields({{0, 4}, {0, 4}, {54, 4}, {40, 4}, {20000, 4}, {20000, 4}, {1, 2}, {24, 2}}) +
+                         std::string(24 + 100, 0)},
+        // A progressive picture is made baseline, which decodes it.
+        {"huge.jpg", "\xFF\xD8\xFF\xC2" + std::string("\0\x11\x08", 3) + BigEndian(20000 << 16 | 20000) +
+                         std::string("\3\1\x11\0\2\x11\0\3\x11\0", 10) +
+                         std::string("\xFF\xDA\0\x0C\3\1\0\2\x11\3\x11\0\0\0\xFF\xD9", 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write(c.name, c.bytes);
+        const Path description = folder.Write(
+            "movie.xml", std::string(R"(<Flash XMin="0" YMin="0" XMax="1" YMax="1"><Image ID="1" File=")") + c.name +
+                             R"("/></Flash>)");
+        const test::CommandResult built =
+            test::RunCommand({"/usr/bin/time", "-f", "%M", tool, description.string(), (folder / "out.swf").string()});
+        EXPECT_EQ(built.status, 1);
+        // A bitmap file is found short of its pixels before they are read.
+        EXPECT_THAT(built.errors, testing::AnyOf(testing::HasSubstr("too large"), testing::HasSubstr("far shorter")))
+            << built.errors;
+        const size_t last = built.errors.rfind('\n', built.errors.size() - 2);
+        const long peak_kb = std::stol(built.errors.substr(last == std::string::npos ? 0 : last + 1));
+        EXPECT_LT(peak_kb, test::kSanitizerCost * 150 * 1024);
+    }
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ bool IsTransfer(uint32_t type) { return type == EMR_BITBLT || type == EMR_STRETC
 
 /// The records after which drawing goes into another clip layer.
 bool IsClipRecord(uint32_t type) {
-    return type == EMR_INTERSECTCLIPRECT || type == EMR_RESTOREDC || type == EMR_SELECTCLIPPATH ||
-           type == EMR_EXTSELECTCLIPRGN;
+    return type == EMR_INTERSECTCLIPRECT || type == EMR_EXCLUDECLIPRECT || type == EMR_OFFSETCLIPRGN ||
+           type == EMR_RESTOREDC || type == EMR_SELECTCLIPPATH || type == EMR_EXTSELECTCLIPRGN;
 }
 
 }  // namespace
@@ -101,6 +101,7 @@ void TFlashCanvas::Reset() {
     clip_canvas_ = nullptr;
     clip_mask_ = nullptr;
     clip_content_ = nullptr;
+    clip_shown_.reset();
     current_sprite_ = nullptr;
     cached_font_ = nullptr;
     StartDrawingState();
@@ -121,6 +122,35 @@ void TFlashCanvas::StartDrawingState() {
     text_color_ = clBlack;
     poly_fill_mode_ = ALTERNATE;
     clockwise_ = false;
+    saved_states_.clear();
+}
+
+void TFlashCanvas::SaveDrawingState() {
+    // The reference device refuses to save beyond a depth; the states kept here follow its count.
+    if (player_->SavedStates().size() <= saved_states_.size()) return;
+    saved_states_.push_back({selected_pen_, selected_brush_, selected_font_, previous_brush_, bk_color_, text_color_,
+                             transparent_, text_align_, poly_fill_mode_, clockwise_, position_});
+}
+
+void TFlashCanvas::RestoreDrawingState() {
+    const size_t left = player_->SavedStates().size();
+    if (left >= saved_states_.size()) return;
+    const KeptState& kept = saved_states_[left];
+    if (kept.SelectedFont != selected_font_) cached_font_ = nullptr;
+    selected_pen_ = kept.SelectedPen;
+    selected_brush_ = kept.SelectedBrush;
+    selected_font_ = kept.SelectedFont;
+    previous_brush_ = kept.PreviousBrush;
+    bk_color_ = kept.BkColor;
+    text_color_ = kept.TextColor;
+    transparent_ = kept.Transparent;
+    text_align_ = kept.TextAlign;
+    poly_fill_mode_ = kept.PolyFillMode;
+    clockwise_ = kept.Clockwise;
+    position_ = kept.Position;
+    saved_states_.resize(left);
+    world_transform_ = player_->State().WorldTransform;
+    transform_in_use_ = transform_in_use_ || world_transform_ != XForm{};
 }
 
 void TFlashCanvas::StartRecording() {
@@ -302,6 +332,11 @@ bool TFlashCanvas::PreScan() {
 void TFlashCanvas::Convert(const TMetafile& metafile, int width, bool fit, int height) {
     record_counter_ = 0;
     if ((Options & coRasterFallback) != 0) PreScan();
+    // A clip of an earlier drawing holds nothing of this one.
+    clip_canvas_ = nullptr;
+    clip_mask_ = nullptr;
+    clip_content_ = nullptr;
+    clip_shown_.reset();
     current_sprite_ = top_sprite_ = &NewSpriteCanvas(TFSpriteCanvas::skTop);
     frame_ = FrameInPixels(metafile);
     // A frame larger than any drawing is damaged; the drawing is squeezed into what a movie can show.
@@ -459,6 +494,7 @@ void TFlashCanvas::EndSpriteCanvas() {
         clip_canvas_ = nullptr;
         clip_mask_ = nullptr;
         clip_content_ = nullptr;
+        clip_shown_.reset();
     } else {
         current_sprite_ = parent;
     }

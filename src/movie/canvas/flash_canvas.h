@@ -209,6 +209,13 @@ private:
     void AddFillCopies(TFlashShape& shape);
     void PlaceInClipMask(TFlashShape& shape);
     void EndClipLayer();
+    /// Makes the movie clip to what the reference device clips to after the record, a clip record's area combined
+    /// with the clip before or a saved clip restored. `path` stands for that area when it is the path alone, whose
+    /// edges are finer than the device's pixels.
+    void FollowClip(TFlashShape* path = nullptr);
+    /// The drawing state that the conversion keeps of its own is saved and restored with the reference device's.
+    void SaveDrawingState();
+    void RestoreDrawingState();
 
     // Text.
     bool ConvertTextRecord(const TObjMFRecord& entry, ByteReader& in);
@@ -284,6 +291,17 @@ private:
     XForm world_transform_;
     bool transform_in_use_ = false;
     TPoint position_;
+    struct KeptState {
+        int32_t SelectedPen, SelectedBrush, SelectedFont, PreviousBrush;
+        TColor BkColor, TextColor;
+        bool Transparent;
+        uint32_t TextAlign;
+        int PolyFillMode;
+        bool Clockwise;
+        TPoint Position;
+    };
+    /// One for each state that the reference device keeps saved, oldest first.
+    std::vector<KeptState> saved_states_;
 
     // Text.
     TLogFont log_font_;
@@ -306,6 +324,8 @@ private:
     TFSpriteCanvas* clip_canvas_ = nullptr;
     TFlashSprite* clip_mask_ = nullptr;
     TFSpriteCanvas* clip_content_ = nullptr;
+    /// In pixels of the output, the area that the clip layer shows; none without a layer.
+    std::optional<TRegion> clip_shown_;
     double scale_x_ = 1, scale_y_ = 1;
     TRect frame_;
     /// The pixels that the reference device draws into.

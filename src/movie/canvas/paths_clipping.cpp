@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -10,6 +11,7 @@ namespace reelpost::movie {
 
 namespace {
 
+constexpr uint32_t kRegionAnd = 1;
 constexpr uint32_t kRegionCopy = 5;
 constexpr int kMostWindingFills = 63;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
@@ -102,6 +104,12 @@ void DropFillIndexes(swf::ShapeRecords& records) {
         }
 }
 
+/// Whether two clips, none standing for the whole surface, take in the same pixels.
+bool SameArea(const std::optional<TRegion>& a, const std::optional<TRegion>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || std::ranges::equal(a->Rects(), b->Rects());
+}
+
 }  // namespace
 
 bool TFlashCanvas::ConvertPathRecord(const TObjMFRecord& entry, ByteReader& in) {
@@ -118,53 +126,26 @@ bool TFlashCanvas::ConvertPathRecord(const TObjMFRecord& entry, ByteReader& in) 
         case EMR_FILLPATH:
         case EMR_STROKEANDFILLPATH:
         case EMR_STROKEPATH: FillWithPath(entry.Type); return true;
-        case EMR_INTERSECTCLIPRECT: {
-            const TRect clip = RectToDevice(ReadRectL(in));
-            EndClipLayer();
-            NewSpriteCanvas(TFSpriteCanvas::skClipLayer);
-            TFlashShape& rect = movie_->AddRectangle(clip);
-            rect.AddSolidFill(kOpaqueBlack);
-            PlaceInClipMask(rect);
-            return true;
-        }
-        case EMR_EXTSELECTCLIPRGN: {
-            const uint32_t size = in.Read<uint32_t>();
-            in.Skip(4);
-            EndClipLayer();
-            if (size == 0) return true;
-            ByteReader region = in.ReadBlock(size);
-            region.Skip(8);
-            const uint32_t count = region.Read<uint32_t>();
-            region.Skip(20);
-            if (count == 0 && clip_canvas_ != nullptr) {
-                EndClipLayer();
-                return true;
-            }
-            region.Require(count, 16);
-            NewSpriteCanvas(TFSpriteCanvas::skClipLayer);
-            for (uint32_t i = 0; i < count; ++i) {
-                TFlashShape& rect = movie_->AddRectangle(RectToDevice(ReadRectL(region)));
-                rect.AddSolidFill(kOpaqueBlack);
-                PlaceInClipMask(rect);
-            }
-            return true;
-        }
+        case EMR_EXCLUDECLIPRECT:
+        case EMR_INTERSECTCLIPRECT:
+        case EMR_OFFSETCLIPRGN:
+        case EMR_EXTSELECTCLIPRGN: FollowClip(); return true;
         case EMR_SELECTCLIPPATH: {
             const uint32_t mode = in.Read<uint32_t>();
-            if (mode == kRegionCopy) EndClipLayer();
-            if (clip_canvas_ == nullptr) NewSpriteCanvas(TFSpriteCanvas::skClipLayer);
-            if (TFlashShape* shape = PathShape()) {
+            TFlashShape* shape = nullptr;
+            // The path's own edges stand for the clip when nothing else bounds it.
+            if (mode == kRegionCopy || (mode == kRegionAnd && !clip_shown_)) shape = PathShape();
+            if (shape != nullptr) {
                 shape->Edges().CloseSubpaths();
                 CloseLastSubpath(shape->Records());
                 shape->AddSolidFill(kOpaqueBlack);
                 // The subpaths that a winding path separates carry fills of their own.
                 AddFillCopies(*shape);
-                PlaceInClipMask(*shape);
                 path_used_ = true;
             }
+            FollowClip(shape);
             return true;
         }
-        case EMR_RESTOREDC: EndClipLayer(); return true;
         default: return false;
     }
 }
@@ -176,6 +157,32 @@ void TFlashCanvas::EndClipLayer() {
 void TFlashCanvas::PlaceInClipMask(TFlashShape& shape) {
     if (clip_mask_ == nullptr) return;
     PlaceIn(*clip_mask_, shape);
+}
+
+void TFlashCanvas::FollowClip(TFlashShape* path) {
+    const std::optional<TRegion>& clip = player_->State().Clip;
+    if (path == nullptr && SameArea(clip, clip_shown_)) return;
+    EndClipLayer();
+    if (!clip) return;
+    NewSpriteCanvas(TFSpriteCanvas::skClipLayer);
+    clip_shown_ = clip;
+    if (path != nullptr) {
+        PlaceInClipMask(*path);
+        return;
+    }
+    // A mask of nothing shows nothing.
+    if (clip->IsEmpty()) return;
+    TFlashShape& area = movie_->AddShape();
+    for (const TRect& rect : clip->Rects()) {
+        area.Edges().MoveTo(rect.Left, rect.Top);
+        area.Edges().LineTo(rect.Right, rect.Top);
+        area.Edges().LineTo(rect.Right, rect.Bottom);
+        area.Edges().LineTo(rect.Left, rect.Bottom);
+        area.Edges().LineTo(rect.Left, rect.Top);
+    }
+    area.AddSolidFill(kOpaqueBlack);
+    area.CalcBounds();
+    PlaceInClipMask(area);
 }
 
 void TFlashCanvas::ConvertPath() {

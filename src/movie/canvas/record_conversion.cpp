@@ -177,6 +177,11 @@ bool TFlashCanvas::ConvertState(const TObjMFRecord& entry, ByteReader& in) {
             world_transform_ = player_->State().WorldTransform;
             if (world_transform_.M22 < 0) clockwise_ = !clockwise_;
             return true;
+        case EMR_SAVEDC: SaveDrawingState(); return true;
+        case EMR_RESTOREDC:
+            RestoreDrawingState();
+            FollowClip();
+            return true;
         case EMR_SELECTOBJECT: SelectObject(in.Read<uint32_t>()); return true;
         case EMR_DELETEOBJECT: DeleteObject(in.Read<uint32_t>()); return true;
         case EMR_CREATEPEN:

@@ -60,7 +60,16 @@ const CASES = [
     {file: "inverted_figures", what: "every kind of figure inverting what lies below", judge: "player"},
     {file: "tall_text", what: "text taller than a movie's text holds, in a small drawing shown large", judge: "player",
      width: 800},
+    // LibreOffice restores a saved clip, but drops a region, inverts or ignores a rectangle cut out of the clip,
+    // and combines a region with the clip in the wrong modes; our player clips as the format says.
+    {file: "clip_state", what: "clips restored with the state and combined with the clip before", judge: "player",
+     most: 0.01},
+    {file: "clip_state_wmf", kind: "wmf", what: "old-style clips restored with the state and combined",
+     judge: "player", most: 0.01},
+    {file: "clip_modes", what: "regions and paths combined with the clip in each mode", judge: "player", most: 0.01},
 ];
+
+const metafileOf = c => `${c.file}.${c.kind ?? "emf"}`;
 
 /** How many of a stretched picture's pixels, `cells` by `cells`, differ from the judge's colour at their middles,
  * counting each pixel's middle and four points near its corners. */
@@ -86,12 +95,12 @@ function cellsApart(judge, picture, cells) {
 
 before(async () => {
     run(path.join(buildFolder, "tests/build-metafile-cases"), [folder]);
-    const metafiles = [...CASES.map(c => `${c.file}.emf`), "text_heights.emf"];
+    const metafiles = [...CASES.map(metafileOf), "text_heights.emf"];
     run("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--norestore", "--convert-to",
                     "png", "--outdir", path.join(folder, "libreoffice"), ...metafiles]);
     fs.mkdirSync(path.join(folder, "inkscape"));
     for (const metafile of metafiles) {
-        const name = metafile.replace(/\.emf$/, "");
+        const name = metafile.replace(/\.(emf|wmf)$/, "");
         run("inkscape", [metafile, "--export-type=png", "--export-background=white",
                          `--export-filename=inkscape/${name}.png`]);
         const width = CASES.find(c => c.file === name)?.width;
@@ -102,7 +111,7 @@ before(async () => {
     page = await FlashPage.open(browser, site);
 });
 
-for (const {file, what, judge, cells} of CASES) {
+for (const {file, what, judge, cells, most} of CASES) {
     it(`draws ${what} as another program does, in the picture and in the movie`, async t => {
         const picturedBy = judge === "player" ? `${file}.png` : `${judge}/${file}.png`;
         const reference =
@@ -124,7 +133,8 @@ for (const {file, what, judge, cells} of CASES) {
         // A part of the drawing lost, turned the wrong way or misplaced leaves more than a tenth of the square apart;
         // another program's antialiasing and rounding leave less.
         if (judge !== "player") assert.ok(ofPicture < 0.1 * ALL, `${file}: the picture has ${ofPicture} pixels apart`);
-        assert.ok(ofMovie < 0.1 * ALL, `${file}: the movie has ${ofMovie} pixels apart, the picture ${ofPicture}`);
+        // A clip that leaves out or lets through a part of a panel leaves less, and is judged closer.
+        assert.ok(ofMovie < (most ?? 0.1) * ALL, `${file}: the movie has ${ofMovie} pixels apart, the picture ${ofPicture}`);
     });
 }
 

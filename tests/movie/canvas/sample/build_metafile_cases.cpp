@@ -2,7 +2,7 @@
 // judged on beside other programs' renderings: build-metafile-cases FOLDER writes page_fill.emf, glyph_indexes.emf,
 // turned_figures.emf, turned_picture.emf, rising_label.emf, text_heights.emf, stretched_pixels.emf,
 // labels_at_the_pen.emf, hebrew_font.emf, picture_grid.emf, gradient_rectangles.emf, gradient_triangles.emf,
-// inverted_figures.emf and tall_text.emf there.
+// inverted_figures.emf, tall_text.emf, clip_state.emf, clip_state_wmf.wmf and clip_modes.emf there.
 
 #include <QFont>
 #include <QGuiApplication>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/base/byte_writer.h"
+#include "platform/base/memory_stream.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/emf_writer.h"
 #include "platform/graphics/metafile.h"
@@ -330,6 +331,252 @@ TMetafile TallText() {
     return canvas.Finish();
 }
 
+/// Clip records as both forms of metafile write them: each writer draws with a null pen, so a rectangle fills
+/// exactly its box, and every call is in logical units, which are the pixels of the frame.
+class ClipWriter {
+public:
+    virtual ~ClipWriter() = default;
+    virtual void Fill(const TRect& rect, TColor color) = 0;
+    virtual void Intersect(const TRect& rect) = 0;
+    virtual void Exclude(const TRect& rect) = 0;
+    virtual void Save() = 0;
+    virtual void Restore(int which) = 0;
+    virtual void Offset(int dx, int dy) = 0;
+    /// None selects no clip.
+    virtual void SelectRegion(const std::vector<TRect>& rects) = 0;
+};
+
+class EmfClipWriter : public ClipWriter {
+public:
+    EmfClipWriter() { out_.Add(EMR_SELECTOBJECT, {int32_t(0x80000000u | NULL_PEN)}); }
+    void Fill(const TRect& rect, TColor color) override {
+        out_.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, int32_t(color), 0});
+        out_.Add(EMR_SELECTOBJECT, {1});
+        out_.Add(EMR_RECTANGLE, {rect.Left, rect.Top, rect.Right, rect.Bottom});
+        out_.Add(EMR_SELECTOBJECT, {int32_t(0x80000000u | WHITE_BRUSH)});
+        out_.Add(EMR_DELETEOBJECT, {1});
+    }
+    void Intersect(const TRect& r) override { out_.Add(EMR_INTERSECTCLIPRECT, {r.Left, r.Top, r.Right, r.Bottom}); }
+    void Exclude(const TRect& r) override { out_.Add(EMR_EXCLUDECLIPRECT, {r.Left, r.Top, r.Right, r.Bottom}); }
+    void Save() override { out_.Add(EMR_SAVEDC, {}); }
+    void Restore(int which) override { out_.Add(EMR_RESTOREDC, {which}); }
+    void Offset(int dx, int dy) override { out_.Add(EMR_OFFSETCLIPRGN, {dx, dy}); }
+    void SelectRegion(const std::vector<TRect>& rects) override { Region(rects, RGN_COPY); }
+    void Region(const std::vector<TRect>& rects, EmfRegionMode mode) {
+        if (rects.empty()) {
+            out_.Add(EMR_EXTSELECTCLIPRGN, {0, RGN_COPY});
+            return;
+        }
+        ByteWriter& out = out_.Begin(EMR_EXTSELECTCLIPRGN);
+        TRect bounds = rects.front();
+        for (const TRect& r : rects) bounds = bounds.United(r);
+        for (const uint32_t field : {uint32_t(32 + 16 * rects.size()), uint32_t(mode), 32u, 1u, uint32_t(rects.size()),
+                                     uint32_t(16 * rects.size())})
+            out.Write<uint32_t>(field);
+        out_.WriteRect(bounds);
+        for (const TRect& r : rects) out_.WriteRect(r);
+        out_.End();
+    }
+    /// Clips with an ellipse drawn as a path.
+    void ClipToEllipse(const TRect& r, EmfRegionMode mode) {
+        out_.Add(EMR_BEGINPATH, {});
+        out_.Add(EMR_ELLIPSE, {r.Left, r.Top, r.Right, r.Bottom});
+        out_.Add(EMR_ENDPATH, {});
+        out_.Add(EMR_SELECTCLIPPATH, {int32_t(mode)});
+    }
+    TMetafile Finish(TSize size) {
+        return TMetafile(out_.Finish({0, 0, size.Width * 2540 / 96, size.Height * 2540 / 96}, 2));
+    }
+
+private:
+    EmfWriter out_;
+};
+
+class WmfClipWriter : public ClipWriter {
+public:
+    WmfClipWriter() {
+        // A null pen takes the first slot and keeps it; brushes come and go in the second.
+        Record(0x02FA, {PS_NULL, 0, 0, 0, 0});
+        Record(0x012D, {0});
+    }
+    void Fill(const TRect& rect, TColor color) override {
+        Record(0x02FC, {BS_SOLID, int(color & 0xFFFF), int(color >> 16), 0});
+        Record(0x012D, {1});
+        Record(0x041B, {rect.Bottom, rect.Right, rect.Top, rect.Left});
+        Record(0x01F0, {1});
+    }
+    void Intersect(const TRect& r) override { Record(0x0416, {r.Bottom, r.Right, r.Top, r.Left}); }
+    void Exclude(const TRect& r) override { Record(0x0415, {r.Bottom, r.Right, r.Top, r.Left}); }
+    void Save() override { Record(0x001E, {}); }
+    void Restore(int which) override { Record(0x0127, {which}); }
+    void Offset(int dx, int dy) override { Record(0x0220, {dy, dx}); }
+    void SelectRegion(const std::vector<TRect>& rects) override {
+        // Selecting what is no region, as writers do, leaves no clip.
+        if (rects.empty()) {
+            Record(0x012C, {0});
+            return;
+        }
+        // One scan for each rectangle, which is how a region of bands that do not share rows is kept.
+        std::vector<int> words{0, 6, 0, 0, 0, int(rects.size()), 2};
+        TRect bounds = rects.front();
+        for (const TRect& r : rects) bounds = bounds.United(r);
+        for (const int value : {bounds.Left, bounds.Top, bounds.Right, bounds.Bottom}) words.push_back(value);
+        for (const TRect& r : rects)
+            for (const int value : {2, r.Top, r.Bottom, r.Left, r.Right, 2}) words.push_back(value);
+        words[4] = int(2 * words.size());
+        Record(0x06FF, words);
+        // The region takes the free second slot; selecting it clips, and deleting it frees the slot.
+        Record(0x012C, {1});
+        Record(0x01F0, {1});
+    }
+    TMetafile Finish(TSize size) {
+        Record(0x0000, {});
+        body_.Write<uint16_t>(0);
+        ByteWriter file;
+        const uint16_t key[] = {0xCDD7, 0x9AC6, 0, 0, 0, uint16_t(size.Width), uint16_t(size.Height), 96, 0, 0};
+        uint16_t checksum = 0;
+        for (const uint16_t word : key) {
+            file.Write<uint16_t>(word);
+            checksum ^= word;
+        }
+        file.Write<uint16_t>(checksum);
+        for (const uint16_t word : {1, 9, 0x300}) file.Write<uint16_t>(word);
+        file.Write<uint32_t>(uint32_t((18 + body_.Size()) / 2));
+        file.Write<uint16_t>(2);
+        file.Write<uint32_t>(64);
+        file.Write<uint16_t>(0);
+        file.WriteBytes(body_.Data());
+        TMemoryStream in;
+        in.WriteBytes(file.Data());
+        in.SetPosition(0);
+        TMetafile metafile;
+        metafile.LoadFromStream(in);
+        return metafile;
+    }
+
+private:
+    void Record(uint16_t function, std::initializer_list<int> words) { Record(function, std::vector<int>(words)); }
+    void Record(uint16_t function, const std::vector<int>& words) {
+        body_.Write<uint32_t>(uint32_t(3 + words.size()));
+        body_.Write<uint16_t>(function);
+        for (const int word : words) body_.Write<uint16_t>(uint16_t(word));
+    }
+    ByteWriter body_;
+};
+
+constexpr TSize kClipPage{460, 240};
+
+/// Corners that fix the extent of what is drawn, whatever the clips leave.
+void ClipPageCorners(ClipWriter& out) {
+    out.Fill({0, 0, 6, 6}, clBlack);
+    out.Fill({kClipPage.Width - 6, kClipPage.Height - 6, kClipPage.Width, kClipPage.Height}, clBlack);
+}
+
+/// The box of panel `i` of eight, four to a row, moved by (x, y) inside it.
+TRect Panel(int i, int left, int top, int right, int bottom) {
+    const int x = 10 + i % 4 * 112, y = 10 + i / 4 * 112;
+    return {x + left, y + top, x + right, y + bottom};
+}
+
+/// Clips kept and restored with the state, and clips combined with the clip before: each panel fills its whole
+/// box, and only what its clip leaves shows. The last panel's restore names the first saved state.
+void ClipsKeptWithTheState(ClipWriter& out) {
+    ClipPageCorners(out);
+    const auto fill = [&](int i, TColor color) { out.Fill(Panel(i, 0, 0, 100, 100), color); };
+    // A clip set before a save holds again after the restore.
+    out.Save();
+    out.Intersect(Panel(0, 10, 10, 90, 90));
+    out.Save();
+    out.Intersect(Panel(0, 0, 0, 50, 50));
+    out.Restore(-1);
+    fill(0, clRed);
+    out.Restore(-1);
+    // Two saves back.
+    out.Save();
+    out.Intersect(Panel(1, 10, 10, 90, 90));
+    out.Save();
+    out.Intersect(Panel(1, 0, 0, 50, 50));
+    out.Save();
+    out.Exclude(Panel(1, 20, 20, 80, 80));
+    out.Restore(-2);
+    fill(1, clBlue);
+    out.Restore(-1);
+    // A hole.
+    out.Save();
+    out.Exclude(Panel(2, 30, 30, 70, 70));
+    fill(2, clGreen);
+    out.Restore(-1);
+    // A region of two rectangles narrowed.
+    out.Save();
+    out.SelectRegion({Panel(3, 0, 0, 40, 100), Panel(3, 60, 0, 100, 100)});
+    out.Intersect(Panel(3, 0, 20, 100, 80));
+    fill(3, clPurple);
+    out.Restore(-1);
+    // The same inside a saved state, and nothing clipped once it is restored.
+    out.Save();
+    out.SelectRegion({Panel(4, 0, 0, 40, 100), Panel(4, 60, 0, 100, 100)});
+    out.Save();
+    out.Intersect(Panel(4, 0, 20, 100, 80));
+    fill(4, clNavy);
+    out.Restore(-1);
+    out.Fill(Panel(4, 0, 90, 100, 100), clMaroon);
+    out.Restore(-1);
+    out.Fill(Panel(4, 45, 0, 55, 10), clOlive);
+    // A region moved.
+    out.Save();
+    out.SelectRegion({Panel(5, 0, 0, 40, 40), Panel(5, 50, 50, 80, 80)});
+    out.Offset(20, 10);
+    fill(5, clTeal);
+    out.Restore(-1);
+    // No clip selected after one.
+    out.Save();
+    out.Intersect(Panel(6, 10, 10, 50, 50));
+    out.SelectRegion({});
+    fill(6, clFuchsia);
+    out.Restore(-1);
+    // Back to the first saved state.
+    out.Intersect(Panel(7, 10, 10, 90, 90));
+    out.Save();
+    out.Save();
+    out.Intersect(Panel(7, 0, 0, 50, 50));
+    out.Restore(1);
+    fill(7, clRed);
+}
+
+TMetafile ClipStateEmf() {
+    EmfClipWriter out;
+    ClipsKeptWithTheState(out);
+    return out.Finish(kClipPage);
+}
+
+TMetafile ClipStateWmf() {
+    WmfClipWriter out;
+    ClipsKeptWithTheState(out);
+    return out.Finish(kClipPage);
+}
+
+/// A region combined with a clip in each mode, and an ellipse's path combined with one or standing alone.
+TMetafile ClipModes() {
+    EmfClipWriter out;
+    ClipPageCorners(out);
+    const EmfRegionMode modes[] = {RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF, RGN_COPY};
+    for (int i = 0; i < 5; ++i) {
+        out.Save();
+        out.Intersect(Panel(i, 0, 0, 60, 100));
+        out.Region({Panel(i, 40, 20, 100, 80)}, modes[i]);
+        out.Fill(Panel(i, 0, 0, 100, 100), clBlue);
+        out.Restore(-1);
+    }
+    for (int i = 5; i < 8; ++i) {
+        out.Save();
+        if (i < 7) out.Intersect(Panel(i, 0, 0, 100, 50));
+        out.ClipToEllipse(Panel(i, 0, 0, 100, 100), i == 5 ? RGN_AND : i == 6 ? RGN_OR : RGN_COPY);
+        out.Fill(Panel(i, 0, 0, 100, 100), clGreen);
+        out.Restore(-1);
+    }
+    return out.Finish(kClipPage);
+}
+
 constexpr std::pair<const char*, TMetafile (*)()> kCases[] = {
     {"page_fill", PageFill},
     {"glyph_indexes", GlyphIndexText},
@@ -345,6 +592,9 @@ constexpr std::pair<const char*, TMetafile (*)()> kCases[] = {
     {"gradient_triangles", GradientTriangles},
     {"inverted_figures", InvertedFigures},
     {"tall_text", TallText},
+    {"clip_state", ClipStateEmf},
+    {"clip_state_wmf.wmf", ClipStateWmf},
+    {"clip_modes", ClipModes},
 };
 
 }  // namespace
@@ -358,7 +608,12 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     try {
         const std::filesystem::path folder = argv[1];
-        for (const auto& [name, build] : kCases) build().SaveToFile(folder / (std::string(name) + ".emf"));
+        for (const auto& [name, build] : kCases) {
+            // A name without its kind is an enhanced metafile.
+            const std::string file =
+                std::string(name).find('.') == std::string::npos ? std::string(name) + ".emf" : name;
+            build().SaveToFile(folder / file);
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "build-metafile-cases: %s\n", error.what());
         return 1;

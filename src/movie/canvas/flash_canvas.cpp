@@ -1,6 +1,7 @@
 #include "movie/canvas/flash_canvas.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "movie/canvas/record_fields.h"
 #include "movie/flash_movie.h"
@@ -440,7 +441,23 @@ TRect TFlashCanvas::RectToDevice(const TRect& logical) const {
 }
 
 bool TFlashCanvas::MappingFlips() const {
-    return (LengthToDevice(1000, false) < 0) != (LengthToDevice(1000, true) < 0);
+    // The mapped axes swap their order, which a turn alone never does.
+    const DevicePoint origin = player_->ToDevice(0, 0), x = player_->ToDevice(1000, 0), y = player_->ToDevice(0, 1000);
+    return (x.X - origin.X) * (y.Y - origin.Y) - (x.Y - origin.Y) * (y.X - origin.X) < 0;
+}
+
+int TFlashCanvas::LengthAlongAxis(int length, bool vertical) const {
+    if (!MappingTurns()) return LengthToDevice(length, vertical);
+    const DevicePoint a = player_->ToDevice(0, 0);
+    const DevicePoint b = vertical ? player_->ToDevice(0, length) : player_->ToDevice(length, 0);
+    const double along = std::min(std::hypot(b.X - a.X, b.Y - a.Y), double(kFarthest));
+    return int(std::lround(length < 0 ? -along : along));
+}
+
+double TFlashCanvas::MappingAngle() const {
+    if (!MappingTurns()) return 0;
+    const DevicePoint origin = player_->ToDevice(0, 0), x = player_->ToDevice(1 << 16, 0);
+    return std::atan2(x.Y - origin.Y, x.X - origin.X) * 180 / std::numbers::pi;
 }
 
 int TFlashCanvas::LengthToDevice(int length, bool vertical) const {

@@ -67,6 +67,12 @@ const CASES = [
     {file: "clip_state_wmf", kind: "wmf", what: "old-style clips restored with the state and combined",
      judge: "player", most: 0.01},
     {file: "clip_modes", what: "regions and paths combined with the clip in each mode", judge: "player", most: 0.01},
+    // LibreOffice turns the text as our player does, in glyphs of its own rendering.
+    {file: "turned_text", what: "text turned by the world transform, and text of the heights of its cells",
+     judge: "player", most: 0.05},
+    {file: "unknown_hatch", what: "hatches of no known kind", judge: "libreoffice", most: 0.03},
+    {file: "cell_height_wmf", kind: "wmf", what: "old-style text of the height of its cell and a hatch of no known kind",
+     judge: "player", most: 0.02},
 ];
 
 const metafileOf = c => `${c.file}.${c.kind ?? "emf"}`;
@@ -140,7 +146,7 @@ for (const {file, what, judge, cells, most} of CASES) {
 
 it("puts each line of text at the height another program does, in the picture and in the movie", async () => {
     // The heights of the red marks beside the lines, as the metafile draws them.
-    const marks = [10, 40, 100, 165, 240, 290];
+    const marks = [10, 40, 100, 165, 240, 260, 340];
     const url = file => ({url: new URL(file, site).href});
     const reference = await inkHeights(page.page, url("libreoffice/text_heights.png"), marks);
     const picture = await inkHeights(page.page, url("text_heights.png"), marks);
@@ -156,5 +162,10 @@ it("puts each line of text at the height another program does, in the picture an
         // Antialiasing and rounding of the glyphs move a line by less than a pixel.
         found.forEach((middle, i) => assert.ok(Math.abs(middle - expected[i]) < 1,
                                               `${who}: line ${i + 1} stands at ${middle}, not ${expected[i]}`));
+        // And its capitals are as tall.
+        heights.forEach(([top, bottom], i) => {
+            const tall = reference[i][1] - reference[i][0];
+            assert.ok(Math.abs(bottom - top - tall) < 1.5, `${who}: line ${i + 1} is ${bottom - top} tall, not ${tall}`);
+        });
     }
 });

@@ -2,7 +2,8 @@
 // judged on beside other programs' renderings: build-metafile-cases FOLDER writes page_fill.emf, glyph_indexes.emf,
 // turned_figures.emf, turned_picture.emf, rising_label.emf, text_heights.emf, stretched_pixels.emf,
 // labels_at_the_pen.emf, hebrew_font.emf, picture_grid.emf, gradient_rectangles.emf, gradient_triangles.emf,
-// inverted_figures.emf, tall_text.emf, clip_state.emf, clip_state_wmf.wmf and clip_modes.emf there.
+// inverted_figures.emf, tall_text.emf, clip_state.emf, clip_state_wmf.wmf, clip_modes.emf,
+// turned_text.emf, unknown_hatch.emf and cell_height_wmf.wmf there.
 
 #include <QFont>
 #include <QGuiApplication>
@@ -142,7 +143,7 @@ TMetafile RisingLabel() {
 /// baseline of one aligned by its baseline, with and without advances, for where each renderer puts the text to be
 /// measured against the marks.
 TMetafile TextHeights() {
-    TMetafileCanvas canvas({400, 300});
+    TMetafileCanvas canvas({400, 350});
     canvas.Pen.Color = clRed;
     const auto mark = [&](int y) {
         canvas.MoveTo(0, y);
@@ -167,7 +168,12 @@ TMetafile TextHeights() {
     canvas.Font.Height = -32;
     canvas.TextOut(40, 240, u"HHHHHH");
     mark(240);
-    mark(290);
+    // A positive height is the cell's, which holds the font's leading too.
+    canvas.SetTextAlign(0);
+    canvas.Font.Height = 40;
+    canvas.TextOut(40, 260, u"HHHHHH");
+    mark(260);
+    mark(340);
     return canvas.Finish();
 }
 
@@ -331,6 +337,82 @@ TMetafile TallText() {
     return canvas.Finish();
 }
 
+/// A font of the face and height, in logical units, into slot 1 of the table, selected.
+void SelectFont(EmfWriter& writer, int height, std::u16string_view face, uint8_t charset = 0) {
+    ByteWriter& out = writer.Begin(EMR_EXTCREATEFONTINDIRECTW);
+    out.Write<uint32_t>(1);
+    for (const int32_t field : {height, 0, 0, 0, 400}) out.Write<int32_t>(field);
+    for (const uint8_t field : {0, 0, 0, int(charset), 0, 0, 0, 0}) out.Write<uint8_t>(field);
+    for (size_t i = 0; i < 32; ++i) out.Write<uint16_t>(i < face.size() ? face[i] : 0);
+    writer.End();
+    writer.Add(EMR_SELECTOBJECT, {1});
+}
+
+/// Text output at the point, in the graphics mode given, with the bounds left empty.
+void WriteText(EmfWriter& writer, TPoint at, std::u16string_view text, uint32_t graphics_mode) {
+    ByteWriter& out = writer.Begin(EMR_EXTTEXTOUTW);
+    writer.WriteRect(kNoBounds);
+    out.Write<uint32_t>(graphics_mode);
+    out.Write<float>(1);
+    out.Write<float>(1);
+    out.Write<int32_t>(at.X);
+    out.Write<int32_t>(at.Y);
+    out.Write<uint32_t>(uint32_t(text.size()));
+    out.Write<uint32_t>(76);
+    out.Write<uint32_t>(0);
+    writer.WriteRect({0, 0, 0, 0});
+    out.Write<uint32_t>(0);
+    for (const char16_t c : text) out.Write<uint16_t>(c);
+    if (text.size() % 2 != 0) out.Write<uint16_t>(0);
+    writer.End();
+}
+
+/// A world transform that turns by the angle, counter-clockwise on the page, about the point.
+void TurnAbout(EmfWriter& writer, double degrees, TPoint at) {
+    const float angle = float(degrees * std::numbers::pi / 180);
+    ByteWriter& out = writer.Begin(EMR_SETWORLDTRANSFORM);
+    for (const float v :
+         {std::cos(angle), -std::sin(angle), std::sin(angle), std::cos(angle), float(at.X), float(at.Y)})
+        out.Write<float>(v);
+    writer.End();
+}
+
+/// Text turned by the world transform in the advanced graphics mode, a quarter turn and a twelfth, and text of
+/// positive heights, which are those of their cells: capitals, and a symbol face as tall as a heading.
+TMetafile TurnedText() {
+    EmfWriter writer;
+    writer.Add(EMR_SETBKMODE, {TRANSPARENT});
+    writer.Add(EMR_SETTEXTCOLOR, {int32_t(clNavy)});
+    SelectFont(writer, -40, u"DejaVu Sans");
+    TurnAbout(writer, 30, {20, 200});
+    WriteText(writer, {0, 0}, u"Turned", 2);
+    TurnAbout(writer, 90, {300, 260});
+    WriteText(writer, {0, 0}, u"Upright", 2);
+    writer.Add(EMR_MODIFYWORLDTRANSFORM, {0, 0, 0, 0, 0, 0, MWT_IDENTITY});
+    writer.Add(EMR_SETTEXTCOLOR, {int32_t(clMaroon)});
+    SelectFont(writer, 40, u"DejaVu Sans");
+    WriteText(writer, {20, 270}, u"HHHH", 1);
+    SelectFont(writer, 120, u"Symbol", 2);
+    WriteText(writer, {160, 10}, u"abc", 1);
+    return TMetafile(writer.Finish({0, 0, 400 * 2540 / 96, 330 * 2540 / 96}, 2));
+}
+
+/// Rectangles of hatches of no known kind, which fill solid.
+TMetafile UnknownHatch() {
+    EmfWriter writer;
+    writer.Add(EMR_SETBKMODE, {OPAQUE});
+    writer.Add(EMR_SETBKCOLOR, {int32_t(clYellow)});
+    writer.Add(EMR_SELECTOBJECT, {int32_t(0x80000000u | NULL_PEN)});
+    for (const auto& [hatch, left] : {std::pair{6, 10}, std::pair{7, 120}, std::pair{9, 230}}) {
+        writer.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_HATCHED, int32_t(clBlue), hatch});
+        writer.Add(EMR_SELECTOBJECT, {1});
+        writer.Add(EMR_RECTANGLE, {left, 10, left + 100, 110});
+        writer.Add(EMR_SELECTOBJECT, {int32_t(0x80000000u | WHITE_BRUSH)});
+        writer.Add(EMR_DELETEOBJECT, {1});
+    }
+    return TMetafile(writer.Finish({0, 0, 340 * 2540 / 96, 120 * 2540 / 96}, 2));
+}
+
 /// Clip records as both forms of metafile write them: each writer draws with a null pen, so a rectangle fills
 /// exactly its box, and every call is in logical units, which are the pixels of the frame.
 class ClipWriter {
@@ -392,6 +474,63 @@ private:
     EmfWriter out_;
 };
 
+/// The records of an old-style metafile, as words, and the placeable file that holds them.
+class WmfWriter {
+public:
+    void Record(uint16_t function, std::initializer_list<int> words) { Record(function, std::vector<int>(words)); }
+    void Record(uint16_t function, const std::vector<int>& words) {
+        body_.Write<uint32_t>(uint32_t(3 + words.size()));
+        body_.Write<uint16_t>(function);
+        for (const int word : words) body_.Write<uint16_t>(uint16_t(word));
+    }
+    /// A logical font of the face and height, taking the next slot of the table.
+    void CreateFont(int height, std::string_view face) {
+        std::vector<int> words{height, 0, 0, 0, 400, 0, 0, 0, 0};
+        std::string name(face);
+        name.resize(32, '\0');
+        for (size_t i = 0; i < name.size(); i += 2) words.push_back(uint8_t(name[i]) | uint8_t(name[i + 1]) << 8);
+        Record(0x02FB, words);
+    }
+    /// Text at the point, without options.
+    void TextOut(int x, int y, std::string_view text) {
+        std::vector<int> words{int(text.size())};
+        std::string padded(text);
+        if (padded.size() % 2 != 0) padded.push_back('\0');
+        for (size_t i = 0; i < padded.size(); i += 2) words.push_back(uint8_t(padded[i]) | uint8_t(padded[i + 1]) << 8);
+        words.push_back(y);
+        words.push_back(x);
+        Record(0x0521, words);
+    }
+    /// Placeable, of the size in units of 96 an inch, with as many slots in its table as given.
+    TMetafile Finish(TSize size, uint16_t handles) {
+        Record(0x0000, {});
+        body_.Write<uint16_t>(0);
+        ByteWriter file;
+        const uint16_t key[] = {0xCDD7, 0x9AC6, 0, 0, 0, uint16_t(size.Width), uint16_t(size.Height), 96, 0, 0};
+        uint16_t checksum = 0;
+        for (const uint16_t word : key) {
+            file.Write<uint16_t>(word);
+            checksum ^= word;
+        }
+        file.Write<uint16_t>(checksum);
+        for (const uint16_t word : {1, 9, 0x300}) file.Write<uint16_t>(word);
+        file.Write<uint32_t>(uint32_t((18 + body_.Size()) / 2));
+        file.Write<uint16_t>(handles);
+        file.Write<uint32_t>(64);
+        file.Write<uint16_t>(0);
+        file.WriteBytes(body_.Data());
+        TMemoryStream in;
+        in.WriteBytes(file.Data());
+        in.SetPosition(0);
+        TMetafile metafile;
+        metafile.LoadFromStream(in);
+        return metafile;
+    }
+
+private:
+    ByteWriter body_;
+};
+
 class WmfClipWriter : public ClipWriter {
 public:
     WmfClipWriter() {
@@ -429,39 +568,12 @@ public:
         Record(0x012C, {1});
         Record(0x01F0, {1});
     }
-    TMetafile Finish(TSize size) {
-        Record(0x0000, {});
-        body_.Write<uint16_t>(0);
-        ByteWriter file;
-        const uint16_t key[] = {0xCDD7, 0x9AC6, 0, 0, 0, uint16_t(size.Width), uint16_t(size.Height), 96, 0, 0};
-        uint16_t checksum = 0;
-        for (const uint16_t word : key) {
-            file.Write<uint16_t>(word);
-            checksum ^= word;
-        }
-        file.Write<uint16_t>(checksum);
-        for (const uint16_t word : {1, 9, 0x300}) file.Write<uint16_t>(word);
-        file.Write<uint32_t>(uint32_t((18 + body_.Size()) / 2));
-        file.Write<uint16_t>(2);
-        file.Write<uint32_t>(64);
-        file.Write<uint16_t>(0);
-        file.WriteBytes(body_.Data());
-        TMemoryStream in;
-        in.WriteBytes(file.Data());
-        in.SetPosition(0);
-        TMetafile metafile;
-        metafile.LoadFromStream(in);
-        return metafile;
-    }
+    TMetafile Finish(TSize size) { return out_.Finish(size, 2); }
 
 private:
-    void Record(uint16_t function, std::initializer_list<int> words) { Record(function, std::vector<int>(words)); }
-    void Record(uint16_t function, const std::vector<int>& words) {
-        body_.Write<uint32_t>(uint32_t(3 + words.size()));
-        body_.Write<uint16_t>(function);
-        for (const int word : words) body_.Write<uint16_t>(uint16_t(word));
-    }
-    ByteWriter body_;
+    void Record(uint16_t function, std::initializer_list<int> words) { out_.Record(function, words); }
+    void Record(uint16_t function, const std::vector<int>& words) { out_.Record(function, words); }
+    WmfWriter out_;
 };
 
 constexpr TSize kClipPage{460, 240};
@@ -577,6 +689,22 @@ TMetafile ClipModes() {
     return out.Finish(kClipPage);
 }
 
+/// Old-style text of a positive height, which is its cell's, and a hatch of no known kind, which fills solid.
+TMetafile CellHeightWmf() {
+    WmfWriter out;
+    out.Record(0x0102, {TRANSPARENT});
+    out.Record(0x0209, {int(clMaroon & 0xFFFF), int(clMaroon >> 16)});
+    out.CreateFont(40, "DejaVu Sans");
+    out.Record(0x012D, {0});
+    out.TextOut(20, 10, "HHHH");
+    out.Record(0x02FA, {PS_NULL, 0, 0, 0, 0});
+    out.Record(0x012D, {1});
+    out.Record(0x02FC, {BS_HATCHED, int(clBlue & 0xFFFF), int(clBlue >> 16), 6});
+    out.Record(0x012D, {2});
+    out.Record(0x041B, {150, 120, 70, 20});
+    return out.Finish({200, 160}, 3);
+}
+
 constexpr std::pair<const char*, TMetafile (*)()> kCases[] = {
     {"page_fill", PageFill},
     {"glyph_indexes", GlyphIndexText},
@@ -595,6 +723,9 @@ constexpr std::pair<const char*, TMetafile (*)()> kCases[] = {
     {"clip_state", ClipStateEmf},
     {"clip_state_wmf.wmf", ClipStateWmf},
     {"clip_modes", ClipModes},
+    {"turned_text", TurnedText},
+    {"unknown_hatch", UnknownHatch},
+    {"cell_height_wmf.wmf", CellHeightWmf},
 };
 
 }  // namespace

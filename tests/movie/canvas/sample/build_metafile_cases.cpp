@@ -443,6 +443,7 @@ public:
     void Save() override { out_.Add(EMR_SAVEDC, {}); }
     void Restore(int which) override { out_.Add(EMR_RESTOREDC, {which}); }
     void Offset(int dx, int dy) override { out_.Add(EMR_OFFSETCLIPRGN, {dx, dy}); }
+    void MetaRegion() { out_.Add(EMR_SETMETARGN, {}); }
     void SelectRegion(const std::vector<TRect>& rects) override { Region(rects, RGN_COPY); }
     void Region(const std::vector<TRect>& rects, EmfRegionMode mode) {
         if (rects.empty()) {
@@ -579,9 +580,9 @@ private:
 constexpr TSize kClipPage{460, 240};
 
 /// Corners that fix the extent of what is drawn, whatever the clips leave.
-void ClipPageCorners(ClipWriter& out) {
+void ClipPageCorners(ClipWriter& out, TSize page = kClipPage) {
     out.Fill({0, 0, 6, 6}, clBlack);
-    out.Fill({kClipPage.Width - 6, kClipPage.Height - 6, kClipPage.Width, kClipPage.Height}, clBlack);
+    out.Fill({page.Width - 6, page.Height - 6, page.Width, page.Height}, clBlack);
 }
 
 /// The box of panel `i` of eight, four to a row, moved by (x, y) inside it.
@@ -667,10 +668,12 @@ TMetafile ClipStateWmf() {
     return out.Finish(kClipPage);
 }
 
-/// A region combined with a clip in each mode, and an ellipse's path combined with one or standing alone.
+/// A region combined with a clip in each mode, an ellipse's path combined with one or standing alone, and clips
+/// within a meta region.
 TMetafile ClipModes() {
+    constexpr TSize kPage{460, 352};
     EmfClipWriter out;
-    ClipPageCorners(out);
+    ClipPageCorners(out, kPage);
     const EmfRegionMode modes[] = {RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF, RGN_COPY};
     for (int i = 0; i < 5; ++i) {
         out.Save();
@@ -686,7 +689,16 @@ TMetafile ClipModes() {
         out.Fill(Panel(i, 0, 0, 100, 100), clGreen);
         out.Restore(-1);
     }
-    return out.Finish(kClipPage);
+    // No clip selected within a meta region leaves the meta region, and a region selected there is cut to it.
+    for (int i = 8; i < 10; ++i) {
+        out.Save();
+        out.Intersect(Panel(i, 0, 0, 60, 100));
+        out.MetaRegion();
+        out.Region(i == 8 ? std::vector<TRect>{} : std::vector{Panel(i, 40, 20, 100, 80)}, RGN_COPY);
+        out.Fill(Panel(i, 0, 0, 100, 100), clMaroon);
+        out.Restore(-1);
+    }
+    return out.Finish(kPage);
 }
 
 /// Old-style text of a positive height, which is its cell's, and a hatch of no known kind, which fills solid.

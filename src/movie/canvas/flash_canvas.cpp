@@ -99,10 +99,7 @@ void TFlashCanvas::Reset() {
     StartRecording();
     world_transform_ = {};
     transform_in_use_ = false;
-    clip_canvas_ = nullptr;
-    clip_mask_ = nullptr;
-    clip_content_ = nullptr;
-    clip_shown_.reset();
+    ForgetClip();
     current_sprite_ = nullptr;
     cached_font_ = nullptr;
     StartDrawingState();
@@ -124,6 +121,15 @@ void TFlashCanvas::StartDrawingState() {
     poly_fill_mode_ = ALTERNATE;
     clockwise_ = false;
     saved_states_.clear();
+}
+
+void TFlashCanvas::ForgetClip() {
+    clip_canvas_ = nullptr;
+    clip_mask_ = nullptr;
+    clip_content_ = nullptr;
+    clip_shown_.reset();
+    clip_waiting_ = false;
+    clip_path_ = nullptr;
 }
 
 void TFlashCanvas::SaveDrawingState() {
@@ -334,10 +340,8 @@ void TFlashCanvas::Convert(const TMetafile& metafile, int width, bool fit, int h
     record_counter_ = 0;
     if ((Options & coRasterFallback) != 0) PreScan();
     // A clip of an earlier drawing holds nothing of this one.
-    clip_canvas_ = nullptr;
-    clip_mask_ = nullptr;
-    clip_content_ = nullptr;
-    clip_shown_.reset();
+    ForgetClip();
+    mask_pieces_ = 0;
     current_sprite_ = top_sprite_ = &NewSpriteCanvas(TFSpriteCanvas::skTop);
     frame_ = FrameInPixels(metafile);
     // A frame larger than any drawing is damaged; the drawing is squeezed into what a movie can show.
@@ -473,6 +477,7 @@ TFlashSprite& TFlashCanvas::RootSprite() {
 
 TFSpriteCanvas& TFlashCanvas::CurrentSprite() {
     if (current_sprite_ == nullptr) current_sprite_ = &NewSpriteCanvas(TFSpriteCanvas::skTop);
+    if (clip_waiting_) OpenClipLayer();
     return *current_sprite_;
 }
 
@@ -508,10 +513,7 @@ void TFlashCanvas::EndSpriteCanvas() {
     if (current_sprite_->CanvasKind == TFSpriteCanvas::skContent && parent != nullptr &&
         parent->CanvasKind == TFSpriteCanvas::skClipLayer) {
         current_sprite_ = parent->Parent;
-        clip_canvas_ = nullptr;
-        clip_mask_ = nullptr;
-        clip_content_ = nullptr;
-        clip_shown_.reset();
+        ForgetClip();
     } else {
         current_sprite_ = parent;
     }

@@ -218,6 +218,10 @@ private:
     /// with the clip before or a saved clip restored. `path` stands for that area when it is the path alone, whose
     /// edges are finer than the device's pixels.
     void FollowClip(TFlashShape* path = nullptr);
+    /// The clip layer that a clip waits for until something is placed under it.
+    void OpenClipLayer();
+    /// No clip layer is open or waiting.
+    void ForgetClip();
     /// The drawing state that the conversion keeps of its own is saved and restored with the reference device's.
     void SaveDrawingState();
     void RestoreDrawingState();
@@ -329,8 +333,14 @@ private:
     TFSpriteCanvas* clip_canvas_ = nullptr;
     TFlashSprite* clip_mask_ = nullptr;
     TFSpriteCanvas* clip_content_ = nullptr;
-    /// In pixels of the output, the area that the clip layer shows; none without a layer.
+    /// In pixels of the output, the area that the clip layer shows, or will once something is placed; none without
+    /// a clip.
     std::optional<TRegion> clip_shown_;
+    bool clip_waiting_ = false;
+    /// The path that stands for the waiting clip, when it is the path's alone.
+    TFlashShape* clip_path_ = nullptr;
+    /// The rectangles that the conversion's clip masks hold so far.
+    size_t mask_pieces_ = 0;
     double scale_x_ = 1, scale_y_ = 1;
     TRect frame_;
     /// The pixels that the reference device draws into.

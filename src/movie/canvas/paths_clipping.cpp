@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <utility>
 
 #include "movie/canvas/flash_canvas.h"
 #include "movie/canvas/record_fields.h"
@@ -16,6 +18,8 @@ constexpr uint32_t kRegionCopy = 5;
 constexpr int kMostWindingFills = 63;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
+/// Rectangles of clips that any drawing's masks may hold, however small its stage.
+constexpr size_t kFewestMaskPieces = 1 << 16;
 /// In twips, the most that an edge record holds.
 constexpr int64_t kLongestEdge = 65535;
 
@@ -151,6 +155,9 @@ bool TFlashCanvas::ConvertPathRecord(const TObjMFRecord& entry, ByteReader& in) 
 }
 
 void TFlashCanvas::EndClipLayer() {
+    clip_waiting_ = false;
+    clip_path_ = nullptr;
+    clip_shown_.reset();
     if (clip_canvas_ != nullptr) EndSpriteCanvas();
 }
 
@@ -163,23 +170,37 @@ void TFlashCanvas::FollowClip(TFlashShape* path) {
     const std::optional<TRegion>& clip = player_->State().Clip;
     if (path == nullptr && SameArea(clip, clip_shown_)) return;
     EndClipLayer();
-    if (!clip) return;
-    NewSpriteCanvas(TFSpriteCanvas::skClipLayer);
+    // The layer waits for something to clip: clips that change again before anything is drawn cost nothing.
     clip_shown_ = clip;
+    clip_path_ = path;
+    clip_waiting_ = clip.has_value();
+}
+
+void TFlashCanvas::OpenClipLayer() {
+    clip_waiting_ = false;
+    TFlashShape* path = std::exchange(clip_path_, nullptr);
+    NewSpriteCanvas(TFSpriteCanvas::skClipLayer);
     if (path != nullptr) {
         PlaceInClipMask(*path);
         return;
     }
     // A mask of nothing shows nothing.
-    if (clip->IsEmpty()) return;
+    const TRegion& clip = *clip_shown_;
+    if (clip.IsEmpty()) return;
+    // A clip of more pieces than the drawing can hold in its masks is cut to its bounds.
+    const size_t most = std::max<size_t>(kFewestMaskPieces, size_t(output_.Width()) * size_t(output_.Height()) / 64);
+    const bool whole = mask_pieces_ + clip.Rects().size() <= most;
+    const std::span<const TRect> pieces = clip.Rects();
+    const TRect bounds = clip.Bounds();
     TFlashShape& area = movie_->AddShape();
-    for (const TRect& rect : clip->Rects()) {
+    for (const TRect& rect : whole ? pieces : std::span(&bounds, 1)) {
         area.Edges().MoveTo(rect.Left, rect.Top);
         area.Edges().LineTo(rect.Right, rect.Top);
         area.Edges().LineTo(rect.Right, rect.Bottom);
         area.Edges().LineTo(rect.Left, rect.Bottom);
         area.Edges().LineTo(rect.Left, rect.Top);
     }
+    mask_pieces_ += whole ? pieces.size() : 1;
     area.AddSolidFill(kOpaqueBlack);
     area.CalcBounds();
     PlaceInClipMask(area);

@@ -407,6 +407,61 @@ TEST(FlashCanvas, WindingPathsGiveTheirInnerLoopsFillsOfTheirOwnForFillsAndClips
     }
 }
 
+/// The clip layers that a sprite holds, in the order they are placed, and those within them.
+void CollectClipLayers(TFlashSprite& sprite, std::vector<TFSpriteCanvas*>& layers) {
+    for (TFlashPlaceObject* placement : Placements(sprite)) {
+        auto* canvas = dynamic_cast<TFSpriteCanvas*>(placement->Character());
+        if (canvas == nullptr) continue;
+        if (canvas->CanvasKind == TFSpriteCanvas::skClipLayer) layers.push_back(canvas);
+        CollectClipLayers(*canvas, layers);
+    }
+}
+
+std::vector<TFSpriteCanvas*> ClipLayers(Converted& converted) {
+    std::vector<TFSpriteCanvas*> layers;
+    CollectClipLayers(converted.movie.Sprites().GetItem(0), layers);
+    return layers;
+}
+
+/// A clip of a checkerboard of single pixels over the rows given.
+void CheckerboardClip(Records& records, int top, int bottom) {
+    std::vector<TRect> cells;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 1 - y % 2; x < 400; x += 2) cells.push_back({x, y, x + 1, y + 1});
+    ByteWriter& out = records.Begin(EMR_EXTSELECTCLIPRGN);
+    for (const uint32_t field : {uint32_t(32 + 16 * cells.size()), uint32_t(RGN_COPY), 32u, 1u, uint32_t(cells.size()),
+                                 uint32_t(16 * cells.size()), 0u, uint32_t(top), 400u, uint32_t(bottom)})
+        out.Write<uint32_t>(field);
+    for (const TRect& cell : cells)
+        for (const int value : {cell.Left, cell.Top, cell.Right, cell.Bottom}) out.Write<int32_t>(value);
+    records.End();
+}
+
+TEST(FlashCanvas, ClipsCostOnlyWhatIsDrawnUnderThem) {
+    // Clips that change again before anything is drawn make no layers.
+    Records records;
+    for (int i = 0; i < 1000; ++i) {
+        records.Add(EMR_INTERSECTCLIPRECT, {10, 10, 100 + i % 50, 100});
+        records.Add(EMR_EXTSELECTCLIPRGN, {0, RGN_COPY});
+    }
+    records.Add(EMR_INTERSECTCLIPRECT, {10, 10, 100, 100});
+    records.Add(EMR_RECTANGLE, {0, 0, 200, 200});
+    // Masks hold so many pieces in all; a clip beyond them is cut to its bounds.
+    CheckerboardClip(records, 0, 200);
+    records.Add(EMR_RECTANGLE, {0, 0, 400, 300});
+    CheckerboardClip(records, 100, 300);
+    records.Add(EMR_RECTANGLE, {0, 0, 400, 300});
+    Converted converted(records.Finish());
+    const std::vector<TFSpriteCanvas*> layers = ClipLayers(converted);
+    ASSERT_EQ(layers.size(), 3u);
+    std::vector<size_t> pieces;
+    for (TFSpriteCanvas* layer : layers) {
+        auto& mask = static_cast<TFlashSprite&>(*Placements(*layer).front()->Character());
+        pieces.push_back(Moves(static_cast<TFlashShape&>(*Placements(mask).front()->Character())).size());
+    }
+    EXPECT_EQ(pieces, (std::vector<size_t>{1, 40000, 1}));
+}
+
 TEST(FlashCanvas, StrokingAndFillingTheSamePathUseCopiesOfIt) {
     Records records;
     NestedSquares(records, ALTERNATE);

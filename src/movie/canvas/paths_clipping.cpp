@@ -138,7 +138,8 @@ bool TFlashCanvas::ConvertPathRecord(const TObjMFRecord& entry, ByteReader& in) 
             const uint32_t mode = in.Read<uint32_t>();
             TFlashShape* shape = nullptr;
             // The path's own edges stand for the clip when nothing else bounds it.
-            if (mode == kRegionCopy || (mode == kRegionAnd && !clip_shown_)) shape = PathShape();
+            if (!player_->State().MetaClip && (mode == kRegionCopy || (mode == kRegionAnd && !clip_shown_)))
+                shape = PathShape();
             if (shape != nullptr) {
                 shape->Edges().CloseSubpaths();
                 CloseLastSubpath(shape->Records());

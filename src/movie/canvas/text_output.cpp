@@ -340,8 +340,7 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     }
     if (&outer != &inner) {
         TFlashPlaceObject& placement = PlaceIn(outer, inner, 5);
-        // The mapping's turn is clockwise on the device, where a placement turns counter-clockwise.
-        if (turned) placement.Rotate(turn * log_font_.Escapement / 10.0 - mapping_angle);
+        if (log_font_.Escapement != 0) placement.Rotate(turn * log_font_.Escapement / 10.0);
     }
     // Down the page the text stands between pixels where the mapping puts it, so that a fitted line keeps its place
     // to less than a pixel; along the line its first glyph starts on a whole pixel, where its stems show sharp.
@@ -349,7 +348,10 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     const double exact = run.Exact.Y;
     const int y = std::isfinite(exact) && std::abs(exact - run.Reference.Y) < 1 ? int(std::lround(exact * unit))
                                                                                 : run.Reference.Y * unit;
-    PlaceIn(CurrentSprite(), outer).Tag().GetMatrix().SetTranslate(run.Reference.X * unit, y);
+    swf::TSWFMatrix& matrix = PlaceIn(CurrentSprite(), outer).Tag().GetMatrix();
+    // The mapping turns the text with its rectangles, clockwise on the device, where a placement turns the other way.
+    if (mapping_angle != 0) matrix.Rotate(-mapping_angle);
+    matrix.SetTranslate(run.Reference.X * unit, y);
 }
 
 TFlashText& TFlashCanvas::TextForString(std::u16string_view text, const TRect& box, int height) {

@@ -349,7 +349,8 @@ void SelectFont(EmfWriter& writer, int height, std::u16string_view face, uint8_t
 }
 
 /// Text output at the point, in the graphics mode given, with the bounds left empty.
-void WriteText(EmfWriter& writer, TPoint at, std::u16string_view text, uint32_t graphics_mode) {
+void WriteText(EmfWriter& writer, TPoint at, std::u16string_view text, uint32_t graphics_mode, uint32_t options = 0,
+               const TRect& rect = {0, 0, 0, 0}) {
     ByteWriter& out = writer.Begin(EMR_EXTTEXTOUTW);
     writer.WriteRect(kNoBounds);
     out.Write<uint32_t>(graphics_mode);
@@ -359,8 +360,8 @@ void WriteText(EmfWriter& writer, TPoint at, std::u16string_view text, uint32_t 
     out.Write<int32_t>(at.Y);
     out.Write<uint32_t>(uint32_t(text.size()));
     out.Write<uint32_t>(76);
-    out.Write<uint32_t>(0);
-    writer.WriteRect({0, 0, 0, 0});
+    out.Write<uint32_t>(options);
+    writer.WriteRect(rect);
     out.Write<uint32_t>(0);
     for (const char16_t c : text) out.Write<uint16_t>(c);
     if (text.size() % 2 != 0) out.Write<uint16_t>(0);
@@ -386,8 +387,10 @@ TMetafile TurnedText() {
     SelectFont(writer, -40, u"DejaVu Sans");
     TurnAbout(writer, 30, {20, 200});
     WriteText(writer, {0, 0}, u"Turned", 2);
+    // On a box of the background colour, which turns with it.
+    writer.Add(EMR_SETBKCOLOR, {int32_t(clYellow)});
     TurnAbout(writer, 90, {300, 260});
-    WriteText(writer, {0, 0}, u"Upright", 2);
+    WriteText(writer, {0, 0}, u"Upright", 2, ETO_OPAQUE, {-10, -5, 170, 50});
     writer.Add(EMR_MODIFYWORLDTRANSFORM, {0, 0, 0, 0, 0, 0, MWT_IDENTITY});
     writer.Add(EMR_SETTEXTCOLOR, {int32_t(clMaroon)});
     SelectFont(writer, 40, u"DejaVu Sans");

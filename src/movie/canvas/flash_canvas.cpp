@@ -328,7 +328,11 @@ void TFlashCanvas::Convert(const TMetafile& metafile, int width, bool fit, int h
     playing_ = &metafile;
     bk_color_ = player_->State().BkColor;
     drawn_by_reference_ = {};
+    pending_gradients_ = {};
+    cut_images_.clear();
+    cut_shapes_.clear();
     for (size_t i = 0; i < records_.size() && player_->PlayNext(); ++i) ConvertRecord(i);
+    PlaceGradients();
     ClosePolyline();
     PlaceDrawnByReference();
     player_.reset();
@@ -358,6 +362,7 @@ void TFlashCanvas::ConvertRecord(size_t index) {
     const TObjMFRecord& entry = records_[index];
     if (!entry.Converted) return;
     if (entry.Type != EMR_MOVETOEX && entry.Type != EMR_LINETO) ClosePolyline();
+    if (!JoinsGradients(entry)) PlaceGradients();
     if (transform_in_use_ && entry.IsDrawing) world_transform_ = player_->State().WorldTransform;
     ByteReader in(entry.Record);
     try {
@@ -424,8 +429,14 @@ TFSpriteCanvas& TFlashCanvas::CurrentSprite() {
     return *current_sprite_;
 }
 
+uint16_t TFlashCanvas::DepthAbove(const TFlashSprite& sprite) {
+    if (sprite.MaxDepth() == UINT16_MAX)
+        throw EInvalidOperation("The drawing has no depth left: a sprite holds at most 65535 placements");
+    return uint16_t(sprite.MaxDepth() + 1);
+}
+
 TFlashPlaceObject& TFlashCanvas::PlaceIn(TFlashSprite& sprite, TFlashVisualObject& character, uint16_t depth) {
-    return sprite.PlaceObject(character, depth != 0 ? depth : uint16_t(sprite.MaxDepth() + 1));
+    return sprite.PlaceObject(character, depth != 0 ? depth : DepthAbove(sprite));
 }
 
 TFSpriteCanvas& TFlashCanvas::NewSpriteCanvas(uint8_t kind) {
@@ -434,7 +445,7 @@ TFSpriteCanvas& TFlashCanvas::NewSpriteCanvas(uint8_t kind) {
     auto& canvas = static_cast<TFSpriteCanvas&>(movie_->AddObject(std::move(created)));
     if (kind == TFSpriteCanvas::skTop) {
         TFlashSprite& root = RootSprite();
-        canvas.Placement = &root.PlaceObject(canvas, uint16_t(root.MaxDepth() + 1));
+        canvas.Placement = &root.PlaceObject(canvas, DepthAbove(root));
     } else if (current_sprite_ != nullptr) {
         canvas.Parent = current_sprite_;
         canvas.Placement = &PlaceIn(*current_sprite_, canvas);

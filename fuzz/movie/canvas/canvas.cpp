@@ -1,7 +1,11 @@
 // Converts a metafile, enhanced or old-style, into a movie through the drawing canvas, and writes the movie. The
-// stage has the metafile's own size, as a user's conversion gives it, made smaller when it holds more pixels than
-// the fuzzer's limits leave room for: a metafile's movie costs at most 64 MB and 1 s, and 20 bytes and 150 ns per
-// stage pixel, so that fuzz/run.sh gives this fuzzer limits for the largest stage drawn here.
+// stage has the metafile's own size, as a user's conversion gives it, made smaller where it holds more than a
+// megapixel. A metafile's movie takes at most 64 MB + 20 bytes and 1 s + 150 ns per stage pixel: 84 MB and 1.2 s
+// here. The sanitizers take some three times the memory and ten times the time, so the fuzzer runs with
+//
+//   fuzz/run.sh movie_canvas MINUTES -rss_limit_mb=384 -malloc_limit_mb=96 -timeout=15
+//
+// and an input past one of these limits is a fault of the conversion.
 
 #include <cmath>
 
@@ -11,8 +15,7 @@
 
 namespace {
 
-/// Two megapixels: a stage of 1920 x 1080 and a little more.
-constexpr int64_t kMostPixels = 2'100'000;
+constexpr int64_t kMostPixels = 1'000'000;
 constexpr int kMostSide = 16000;
 
 reelpost::TSize StageOf(const reelpost::TMetafile& metafile) {
@@ -37,7 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     movie.SetVersion(8);
     movie.GetBackgroundColor().SetRGB(swf::MakeSWFRGB(255, 255, 255));
     movie::TFlashCanvas& canvas = movie.GetCanvas();
-    canvas.DrawMetafile({0, 0, stage.Width, stage.Height}, metafile, true);
+    try {
+        canvas.DrawMetafile({0, 0, stage.Width, stage.Height}, metafile, true);
+    } catch (const movie::EMovieFull&) {
+        // A drawing larger than a movie holds is refused, and said so.
+        return 0;
+    }
     canvas.PlaceCanvas(1, true, nullptr);
     movie.ShowFrame();
     movie.MakeStream();

@@ -376,8 +376,12 @@ void TFlashCanvas::ConvertRecord(size_t index) {
             ConvertFigure(entry, in) || ConvertState(entry, in) || ConvertPathRecord(entry, in) ||
                 ConvertTextRecord(entry, in) || ConvertPictureRecord(entry, in);
         }
-    } catch (const Exception&) {
-        // A record too short for its fields converts to nothing; the player has refused it too.
+    } catch (const EMovieFull&) {
+        throw;
+    } catch (const Exception& error) {
+        // A record too short for its fields converts to nothing; the player has refused it too. A movie that has
+        // given its last character id holds no more of the drawing.
+        if (movie_->NextCharacterId == 0) throw EMovieFull(error.what());
     }
     last_type_ = entry.Type;
 }
@@ -431,7 +435,7 @@ TFSpriteCanvas& TFlashCanvas::CurrentSprite() {
 
 uint16_t TFlashCanvas::DepthAbove(const TFlashSprite& sprite) {
     if (sprite.MaxDepth() == UINT16_MAX)
-        throw EInvalidOperation("The drawing has no depth left: a sprite holds at most 65535 placements");
+        throw EMovieFull("The drawing has no depth left: a sprite holds at most 65535 placements");
     return uint16_t(sprite.MaxDepth() + 1);
 }
 

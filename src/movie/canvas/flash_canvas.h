@@ -46,6 +46,11 @@ struct TObjMFRecord {
 /// Whether records of the type draw.
 bool IsDrawingRecord(uint32_t type);
 
+/// The movie holds no more characters, or a sprite no more placements: the drawing fails as a whole.
+struct EMovieFull : EInvalidOperation {
+    using EInvalidOperation::EInvalidOperation;
+};
+
 /// A sprite that the canvas draws into: the content of a conversion, its top level, or a layer whose content a
 /// mask clips.
 class TFSpriteCanvas : public TFlashSprite {

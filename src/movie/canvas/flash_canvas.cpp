@@ -368,7 +368,11 @@ void TFlashCanvas::Convert(const TMetafile& metafile, int width, bool fit, int h
     playing_ = &metafile;
     bk_color_ = player_->State().BkColor;
     drawn_by_reference_ = {};
+    pending_gradients_ = {};
+    cut_images_.clear();
+    cut_shapes_.clear();
     for (size_t i = 0; i < records_.size() && player_->PlayNext(); ++i) ConvertRecord(i);
+    PlaceGradients();
     ClosePolyline();
     PlaceDrawnByReference();
     player_.reset();
@@ -398,6 +402,7 @@ void TFlashCanvas::ConvertRecord(size_t index) {
     const TObjMFRecord& entry = records_[index];
     if (!entry.Converted) return;
     if (entry.Type != EMR_MOVETOEX && entry.Type != EMR_LINETO) ClosePolyline();
+    if (!JoinsGradients(entry)) PlaceGradients();
     if (transform_in_use_ && entry.IsDrawing) world_transform_ = player_->State().WorldTransform;
     ByteReader in(entry.Record);
     try {
@@ -411,8 +416,12 @@ void TFlashCanvas::ConvertRecord(size_t index) {
             ConvertFigure(entry, in) || ConvertState(entry, in) || ConvertPathRecord(entry, in) ||
                 ConvertTextRecord(entry, in) || ConvertPictureRecord(entry, in);
         }
-    } catch (const Exception&) {
-        // A record too short for its fields converts to nothing; the player has refused it too.
+    } catch (const EMovieFull&) {
+        throw;
+    } catch (const Exception& error) {
+        // A record too short for its fields converts to nothing; the player has refused it too. A movie that has
+        // given its last character id holds no more of the drawing.
+        if (movie_->NextCharacterId == 0) throw EMovieFull(error.what());
     }
     last_type_ = entry.Type;
 }
@@ -481,8 +490,14 @@ TFSpriteCanvas& TFlashCanvas::CurrentSprite() {
     return *current_sprite_;
 }
 
+uint16_t TFlashCanvas::DepthAbove(const TFlashSprite& sprite) {
+    if (sprite.MaxDepth() == UINT16_MAX)
+        throw EMovieFull("The drawing has no depth left: a sprite holds at most 65535 placements");
+    return uint16_t(sprite.MaxDepth() + 1);
+}
+
 TFlashPlaceObject& TFlashCanvas::PlaceIn(TFlashSprite& sprite, TFlashVisualObject& character, uint16_t depth) {
-    return sprite.PlaceObject(character, depth != 0 ? depth : uint16_t(sprite.MaxDepth() + 1));
+    return sprite.PlaceObject(character, depth != 0 ? depth : DepthAbove(sprite));
 }
 
 TFSpriteCanvas& TFlashCanvas::NewSpriteCanvas(uint8_t kind) {
@@ -491,7 +506,7 @@ TFSpriteCanvas& TFlashCanvas::NewSpriteCanvas(uint8_t kind) {
     auto& canvas = static_cast<TFSpriteCanvas&>(movie_->AddObject(std::move(created)));
     if (kind == TFSpriteCanvas::skTop) {
         TFlashSprite& root = RootSprite();
-        canvas.Placement = &root.PlaceObject(canvas, uint16_t(root.MaxDepth() + 1));
+        canvas.Placement = &root.PlaceObject(canvas, DepthAbove(root));
     } else if (current_sprite_ != nullptr) {
         canvas.Parent = current_sprite_;
         canvas.Placement = &PlaceIn(*current_sprite_, canvas);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "movie/canvas/gdi_handles.h"
@@ -42,6 +45,11 @@ struct TObjMFRecord {
 
 /// Whether records of the type draw.
 bool IsDrawingRecord(uint32_t type);
+
+/// The movie holds no more characters, or a sprite no more placements: the drawing fails as a whole.
+struct EMovieFull : EInvalidOperation {
+    using EInvalidOperation::EInvalidOperation;
+};
 
 /// A sprite that the canvas draws into: the content of a conversion, its top level, or a layer whose content a
 /// mask clips.
@@ -166,6 +174,8 @@ private:
     bool ConvertFigure(const TObjMFRecord& entry, ByteReader& in);
     bool ConvertState(const TObjMFRecord& entry, ByteReader& in);
     void Place(TFlashShape& shape);
+    /// The depth above everything the sprite holds; an error when the sprite holds the most it can.
+    static uint16_t DepthAbove(const TFlashSprite& sprite);
     /// At the depth, or above everything the sprite holds without one.
     static TFlashPlaceObject& PlaceIn(TFlashSprite& sprite, TFlashVisualObject& character, uint16_t depth = 0);
     void PolyFigure(const TObjMFRecord& entry, ByteReader& in);
@@ -184,6 +194,10 @@ private:
     void PixelFigure(ByteReader& in);
     void GradientFigure(const TObjMFRecord& entry, ByteReader& in);
     void TriangleGradient(const std::vector<GradientVertex>& vertices, ByteReader& in, uint32_t meshes);
+    /// Whether the record is a mesh of triangles that joins the picture of the triangles before it.
+    bool JoinsGradients(const TObjMFRecord& entry) const;
+    /// Places the picture of the triangles that the gradients of a run have drawn.
+    void PlaceGradients();
     void CreateObject(uint32_t type, const TObjMFRecord& entry, ByteReader& in);
     void SelectObject(uint32_t handle);
     void DeleteObject(uint32_t index);
@@ -263,6 +277,8 @@ private:
                                   bool blends = false);
     std::unique_ptr<TBMPReader> CopyFromReference(const TRect& device) const;
     TFlashImage& ImageFromReference(const TRect& device);
+    /// A picture cut from what the platform drew, the one of an earlier cut of the same pixels where there is one.
+    TFlashImage& CutImage(const TBMPReader& part);
     TFlashImage& ImageFromBitmap(const TBMPReader& bitmap);
     /// Fills the shape with the picture, stretched to it; its pixels stay hard-edged where the movie's players can
     /// show them so, as the platform draws a stretched picture.
@@ -347,6 +363,16 @@ private:
     TRect output_;
     /// What figures that the movie takes from the reference device's picture have drawn, not yet placed.
     TRect drawn_by_reference_;
+    /// The triangles of a run of gradients, in pixels of the output, and the pixels around them, not yet placed.
+    struct PendingGradients {
+        std::vector<std::array<GradientVertex, 3>> Triangles;
+        TRect Drawn;
+    };
+    PendingGradients pending_gradients_;
+    /// The pictures that the conversion cut from what the platform drew, by a digest of their pixels, and the
+    /// rectangles that show them: a drawing that repeats itself shows the same ones again.
+    std::unordered_multimap<uint64_t, TFlashImage*> cut_images_;
+    std::map<std::pair<std::array<int, 4>, const TFlashImage*>, TFlashShape*> cut_shapes_;
     /// A stroke whose ends and bends the movie cannot draw, drawn as filled pieces when its shape is placed.
     struct PendingOutline {
         const TFlashShape* Shape = nullptr;

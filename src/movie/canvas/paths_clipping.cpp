@@ -302,7 +302,7 @@ void TFlashCanvas::FillWithPath(uint32_t type) {
         ApplyStyles(rect, false, true);
         TFlashSprite& mask = PathMask(shape);
         TFSpriteCanvas& sprite = CurrentSprite();
-        sprite.PlaceWithMask(rect, mask, uint16_t(sprite.MaxDepth() + 1));
+        sprite.PlaceWithMask(rect, mask, DepthAbove(sprite));
         AddFillCopies(shape);
     } else {
         ApplyStyles(shape, strokes, fills);
@@ -328,7 +328,7 @@ TFlashSprite& TFlashCanvas::PathMask(TFlashShape& source) {
             piece->Edges().EndShape();
         piece->AddSolidFill(kOpaqueWhite);
         piece->CalcBounds();
-        mask.PlaceObject(*piece, uint16_t(mask.MaxDepth() + 1));
+        mask.PlaceObject(*piece, DepthAbove(mask));
         piece = nullptr;
     };
     const auto start = [&](TPoint at) {

@@ -101,9 +101,14 @@ void TFlashCanvas::PlaceDrawnByReference() {
     const TRect part = drawn_by_reference_.Intersected(output_);
     drawn_by_reference_ = {};
     if (part.IsEmpty()) return;
-    TFlashShape& shape = movie_->AddRectangle(part);
-    FillWithPicture(shape, ImageFromReference(part));
-    Place(shape);
+    TFlashImage& image = ImageFromReference(part);
+    // The same pixels in the same place show through the same rectangle.
+    TFlashShape*& shape = cut_shapes_[{{part.Left, part.Top, part.Right, part.Bottom}, &image}];
+    if (shape == nullptr) {
+        shape = &movie_->AddRectangle(part);
+        FillWithPicture(*shape, image);
+    }
+    Place(*shape);
 }
 
 bool TFlashCanvas::ConvertFigure(const TObjMFRecord& entry, ByteReader& in) {
@@ -535,6 +540,11 @@ void TFlashCanvas::GradientFigure(const TObjMFRecord& entry, ByteReader& in) {
     }
 }
 
+bool TFlashCanvas::JoinsGradients(const TObjMFRecord& entry) const {
+    return entry.Type == EMR_GRADIENTFILL && entry.Record.size() >= 36 &&
+           LoadLE<uint32_t>(entry.Record, 32) == kGradientTriangles && !MarkedForRaster();
+}
+
 void TFlashCanvas::TriangleGradient(const std::vector<GradientVertex>& vertices, ByteReader& in, uint32_t meshes) {
     in.Require(meshes, 12);
     std::vector<std::array<GradientVertex, 3>> triangles;
@@ -547,15 +557,29 @@ void TFlashCanvas::TriangleGradient(const std::vector<GradientVertex>& vertices,
     }
     drawn = drawn.Intersected(output_);
     if (drawn.IsEmpty()) return;
-    // The colours blend across each triangle, which no fill of a shape does: the triangles become a picture,
-    // transparent around them. A large one is drawn coarser and stretched.
+    // The colours blend across each triangle, which no fill of a shape does: the triangles of a run of gradients
+    // become one picture, transparent around them, unless together they would be drawn coarser than apart.
+    PendingGradients& run = pending_gradients_;
+    const auto coarseness = [](const TRect& r) { return std::max({r.Width(), r.Height(), kMostGradientSide}); };
+    if (!run.Triangles.empty() &&
+        coarseness(run.Drawn.United(drawn)) > std::max(coarseness(run.Drawn), coarseness(drawn)))
+        PlaceGradients();
+    run.Triangles.insert(run.Triangles.end(), triangles.begin(), triangles.end());
+    run.Drawn = run.Drawn.United(drawn);
+}
+
+void TFlashCanvas::PlaceGradients() {
+    PendingGradients run = std::exchange(pending_gradients_, {});
+    if (run.Triangles.empty()) return;
+    const TRect drawn = run.Drawn;
+    // A large picture is drawn coarser and stretched.
     const double coarse = std::max(1.0, std::max(drawn.Width(), drawn.Height()) / double(kMostGradientSide));
     TBitmap picture(int(std::ceil(drawn.Width() / coarse)), int(std::ceil(drawn.Height() / coarse)), pf32bit);
     picture.SetHasAlpha(true);
     const auto local = [&](GradientVertex v) {
         return GradientVertex{(v.X - drawn.Left) / coarse, (v.Y - drawn.Top) / coarse, v.Color};
     };
-    for (const auto& [a, b, c] : triangles)
+    for (const auto& [a, b, c] : run.Triangles)
         FillGradientTriangle(picture, picture.Bounds(), local(a), local(b), local(c));
     TBMPReader bitmap;
     bitmap.LoadFromHandle(picture);

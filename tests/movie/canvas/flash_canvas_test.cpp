@@ -1445,5 +1445,72 @@ TEST(FlashCanvas, EveryFigureOfARasterOperationShowsWhatTheReferenceDeviceDrew) 
     EXPECT_EQ(PictureColor(inverted, cut, {101, 51}), TColor(0)) << "the white page below the background, inverted";
 }
 
+/// Rounds of inverting the page, then drawing a small box on it as it is.
+void InvertAndBox(Records& records, int rounds, const TRect& page) {
+    for (int round = 0; round < rounds; ++round) {
+        records.Add(EMR_SETROP2, {6});
+        records.Add(EMR_RECTANGLE, {page.Left, page.Top, page.Right, page.Bottom});
+        records.Add(EMR_SETROP2, {R2_COPYPEN});
+        records.Add(EMR_RECTANGLE, {10, 10, 30, 30});
+    }
+}
+
+TEST(FlashCanvas, ADrawingThatRepeatsItsRasterCutsSharesTheirPicturesAndRectangles) {
+    // The page is black and white in turn.
+    Records records;
+    InvertAndBox(records, 4, {0, 0, 400, 300});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.movie.Images().Count(), 2u);
+    ASSERT_EQ(converted.ShapeCount(), 2 + 4) << "two cuts, and the four boxes";
+    auto& top = static_cast<TFlashSprite&>(*Placements(converted.movie.Sprites().GetItem(0))[0]->Character());
+    const std::vector<TFlashPlaceObject*> placed = Placements(top);
+    ASSERT_EQ(placed.size(), 8u);
+    EXPECT_EQ(placed[0]->Character(), placed[4]->Character());
+    EXPECT_EQ(placed[2]->Character(), placed[6]->Character());
+    EXPECT_NE(placed[0]->Character(), placed[2]->Character());
+    // The pictures were packed; they come back as drawn.
+    TFlashShape& black = static_cast<TFlashShape&>(*placed[0]->Character());
+    TFlashShape& white = static_cast<TFlashShape&>(*placed[2]->Character());
+    EXPECT_EQ(PictureColor(converted, black, {200, 200}), TColor(0));
+    EXPECT_EQ(PictureColor(converted, white, {200, 200}), TColor(0xFFFFFF));
+    EXPECT_EQ(PictureColor(converted, white, {20, 20}), TColor(0xFFFFFF)) << "the box, drawn white";
+}
+
+TEST(FlashCanvas, ARunOfTriangleGradientsIsOnePictureAndAnythingBetweenEndsIt) {
+    const auto triangle = [](Records& records, int x, TColor color) {
+        GradientRecord(records, 2, {{{x, 20}, color}, {{x + 60, 20}, color}, {{x, 80}, color}}, {0, 1, 2});
+    };
+    Records records;
+    triangle(records, 20, clRed);
+    triangle(records, 100, clLime);
+    triangle(records, 180, clBlue);
+    records.Add(EMR_RECTANGLE, {300, 20, 340, 60});
+    triangle(records, 20, clYellow);
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 3);
+    EXPECT_EQ(converted.movie.Images().Count(), 2u);
+    TFlashShape& run = converted.Shape(0);
+    EXPECT_EQ((TRect{run.GetXMin(), run.GetYMin(), run.GetXMax(), run.GetYMax()}), (TRect{20, 20, 241, 81}));
+    EXPECT_EQ(PictureColor(converted, run, {25, 25}), TColor(clRed));
+    EXPECT_EQ(PictureColor(converted, run, {105, 25}), TColor(clLime));
+    EXPECT_EQ(PictureColor(converted, run, {185, 25}), TColor(clBlue));
+    EXPECT_EQ(converted.Shape(1).GetXMin(), 300) << "the rectangle, above the run";
+    EXPECT_EQ(PictureColor(converted, converted.Shape(2), {25, 25}), TColor(clYellow)) << "a run of its own";
+}
+
+TEST(FlashCanvas, ADrawingOfMorePlacementsOrCharactersThanAMovieHoldsIsAnError) {
+    // Cuts that repeat share their characters, so that the sprite runs out of depths before the movie of ids.
+    Records records;
+    InvertAndBox(records, 32768, {0, 0, 40, 30});
+    const TMetafile metafile = records.Finish();
+    TFlashMovie movie(0, 0, 400, 300, 12, swf::scPix);
+    EXPECT_THROW(movie.GetCanvas().DrawMetafile({0, 0, 400, 300}, metafile, false), EMovieFull);
+    // So does one of more characters than the movie holds, whichever record takes the last.
+    Records boxes;
+    for (int box = 0; box < 65536; ++box) boxes.Add(EMR_RECTANGLE, {box % 300, 10, box % 300 + 20, 30});
+    TFlashMovie full(0, 0, 400, 300, 12, swf::scPix);
+    EXPECT_THROW(full.GetCanvas().DrawMetafile({0, 0, 400, 300}, boxes.Finish(), false), EMovieFull);
+}
+
 }  // namespace
 }  // namespace reelpost::movie

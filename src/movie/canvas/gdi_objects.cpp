@@ -429,6 +429,11 @@ void TFlashCanvas::ApplyLine(TFlashShape& shape) {
     pattern.SetCount(uint8_t(dashes.size()));
     for (size_t i = 0; i < dashes.size(); ++i) pattern.SetItem(int(i), dashes[i]);
     if (!transparent_) shape.GapColor().SetRGB(swf::ColorToSWFRGB(bk_color_));
+    // Nothing shows beyond the frame, as on the platform's device; a dash reaching in by less than the width of
+    // its line still does.
+    const int unit = movie_->UnitFactor(), margin = (CoveredPixels(width) + 2) * unit;
+    shape.SeenArea = TRect{output_.Left * unit - margin, output_.Top * unit - margin, output_.Right * unit + margin,
+                           output_.Bottom * unit + margin};
 }
 
 TFlashImage& TFlashCanvas::ImageFromBitmap(const TBMPReader& bitmap) {

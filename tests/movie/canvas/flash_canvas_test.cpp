@@ -972,6 +972,20 @@ TEST(FlashCanvas, DashedCurvesWhosePiecesBarelyBendStillWrite) {
     EXPECT_NO_THROW(movie.MakeStream());
 }
 
+TEST(FlashCanvas, ADashedLineReachingFarBeyondTheFrameCostsWhatItsPartWithinDoes) {
+    // Its points lie a million pixels out; it crosses the frame.
+    TMetafile metafile;
+    metafile.LoadFromFile(test::SourceFolder() / "fuzz/seeds/movie_canvas/dash_search_stepping_back.emf");
+    TFlashMovie movie(0, 0, 64, 48, 12, swf::scPix);
+    movie.GetCanvas().DrawMetafile({0, 0, 64, 48}, metafile, true);
+    movie.GetCanvas().PlaceCanvas(1, true, nullptr);
+    movie.ShowFrame();
+    movie.MakeStream();
+    TMemoryStream written;
+    movie.SaveToStream(written);
+    EXPECT_LT(written.Size(), 200'000);
+}
+
 TEST(FlashCanvas, FiguresLargerThanAnEdgeRecordHoldsStillWrite) {
     Records records;
     records.Add(EMR_ELLIPSE, {0, 0, 8000, 6000});

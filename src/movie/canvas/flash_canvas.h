@@ -164,8 +164,11 @@ private:
     void FitScale(const TMetafile& metafile, const TRect& rect, double& scale_x, double& scale_y) const;
 
     // Shape-drawing and object records.
-    /// A figure that the raster scan marked is shown as the reference device drew it; false for any other record.
+    /// A figure that the raster scan marked, or one within what a run of those has drawn, is shown as the
+    /// reference device drew it; false for any other record.
     bool FigureFromReference(const TObjMFRecord& entry);
+    /// The pixels that a figure just played may have drawn, its pen's reach included.
+    TRect DrawnByFigure(const TObjMFRecord& entry) const;
     /// Places the part of the reference device's picture that the figures before have drawn.
     void PlaceDrawnByReference();
     /// The mesh's corners in pixels of the output, with their colours.

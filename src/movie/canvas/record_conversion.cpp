@@ -62,20 +62,33 @@ TRect PixelsAround(const std::vector<Point>& points) {
 }  // namespace
 
 bool TFlashCanvas::FigureFromReference(const TObjMFRecord& entry) {
-    if (in_path_ || !DrawsFigure(entry.Type) || !MarkedForRaster()) return false;
+    if (in_path_ || !DrawsFigure(entry.Type)) return false;
+    const bool marked = MarkedForRaster();
+    // A figure within the part that a run of marked ones has drawn shows in that part as the reference device
+    // drew it, and the run goes on: records that draw in turn over the same part make one picture.
+    if (!marked && drawn_by_reference_.IsEmpty()) return false;
+    if (entry.Type >= EMR_FILLPATH && entry.Type <= EMR_STROKEPATH && path_shape_ == nullptr) return marked;
+    const TRect drawn = DrawnByFigure(entry);
+    if (!marked && (drawn.IsEmpty() || drawn_by_reference_.United(drawn) != drawn_by_reference_)) return false;
+    if (entry.Type >= EMR_FILLPATH && entry.Type <= EMR_STROKEPATH) path_used_ = true;
+    // A run of such figures shows as one part of the picture, cut once the run ends.
+    if (!drawn.IsEmpty()) drawn_by_reference_ = drawn_by_reference_.United(drawn);
+    position_ = ToDevice(player_->State().CurrentPosition);
+    return true;
+}
+
+TRect TFlashCanvas::DrawnByFigure(const TObjMFRecord& entry) const {
     TRect drawn;
     if (entry.Type >= EMR_FILLPATH && entry.Type <= EMR_STROKEPATH) {
-        if (path_shape_ == nullptr) return true;
         drawn = {path_shape_->GetXMin(), path_shape_->GetYMin(), path_shape_->GetXMax() + 1,
                  path_shape_->GetYMax() + 1};
-        path_used_ = true;
     } else if (entry.Type == EMR_GRADIENTFILL) {
         drawn = PixelsAround(GradientVertices(entry.Record));
     } else if (entry.Type >= EMR_FILLRGN && entry.Type <= EMR_PAINTRGN) {
         // The region's rectangles are logical, as the figures' points are.
         const size_t at = RegionOffset(entry.Type);
-        const uint32_t size = LoadLE<uint32_t>(entry.Record, 24);
-        if (entry.Record.size() < at || size > entry.Record.size() - at) return true;
+        const uint32_t size = entry.Record.size() >= 28 ? LoadLE<uint32_t>(entry.Record, 24) : 0;
+        if (entry.Record.size() < at || size > entry.Record.size() - at) return {};
         const TRect logical = ReadRegionData(entry.Record.subspan(at, size)).Bounds();
         drawn = PixelsAround(std::vector{
             player_->ToDevice(logical.Left, logical.Top), player_->ToDevice(logical.Right, logical.Top),
@@ -85,16 +98,14 @@ bool TFlashCanvas::FigureFromReference(const TObjMFRecord& entry) {
         for (const PathPoint& p : player_->LastFigure()) points.push_back(player_->ToDevice(p.X, p.Y));
         drawn = PixelsAround(points);
     }
+    if (drawn.IsEmpty()) return {};
     // The pen reaches beyond the figure's outline by half its width, and a mitred corner by more.
     const MetafileState& state = player_->State();
     const double pen = state.Pen.IsNull() ? 0
                                           : std::max(std::abs(player_->LengthToDevice(state.Pen.Width, false)),
                                                      std::abs(player_->LengthToDevice(state.Pen.Width, true)));
     const int reach = int(std::clamp(std::ceil(pen), 1.0, double(kFarthest))) + 1;
-    // A run of such figures shows as one part of the picture, cut once the run ends.
-    if (!drawn.IsEmpty()) drawn_by_reference_ = drawn_by_reference_.United(drawn.Inflated(reach, reach));
-    position_ = ToDevice(state.CurrentPosition);
-    return true;
+    return drawn.Inflated(reach, reach);
 }
 
 void TFlashCanvas::PlaceDrawnByReference() {

@@ -1439,12 +1439,12 @@ TEST(FlashCanvas, EveryFigureOfARasterOperationShowsWhatTheReferenceDeviceDrew) 
     records.Add(EMR_SELECTOBJECT, {int32_t(0x80000004)});
     records.Add(EMR_ELLIPSE, {300, 200, 350, 250});
     records.Add(EMR_SETROP2, {R2_COPYPEN});
-    records.Add(EMR_RECTANGLE, {100, 100, 150, 150});
+    records.Add(EMR_RECTANGLE, {360, 100, 390, 150});
     Converted converted(records.Finish());
     ASSERT_EQ(converted.ShapeCount(), 2);
     EXPECT_LE(converted.Shape(0).GetXMin(), 10);
     EXPECT_GE(converted.Shape(0).GetXMax(), 350);
-    EXPECT_EQ(converted.Shape(1).GetXMin(), 100);
+    EXPECT_EQ(converted.Shape(1).GetXMin(), 360);
     // So does text, its opaque background inverted as the figures are.
     Records text;
     SelectFont(text);
@@ -1459,20 +1459,32 @@ TEST(FlashCanvas, EveryFigureOfARasterOperationShowsWhatTheReferenceDeviceDrew) 
     EXPECT_EQ(PictureColor(inverted, cut, {101, 51}), TColor(0)) << "the white page below the background, inverted";
 }
 
-/// Rounds of inverting the page, then drawing a small box on it as it is.
-void InvertAndBox(Records& records, int rounds, const TRect& page) {
+/// Rounds of inverting the page, then drawing a small box as it is at `box`.
+void InvertAndBox(Records& records, int rounds, const TRect& page, const TRect& box) {
     for (int round = 0; round < rounds; ++round) {
         records.Add(EMR_SETROP2, {6});
         records.Add(EMR_RECTANGLE, {page.Left, page.Top, page.Right, page.Bottom});
         records.Add(EMR_SETROP2, {R2_COPYPEN});
-        records.Add(EMR_RECTANGLE, {10, 10, 30, 30});
+        records.Add(EMR_RECTANGLE, {box.Left, box.Top, box.Right, box.Bottom});
     }
 }
 
-TEST(FlashCanvas, ADrawingThatRepeatsItsRasterCutsSharesTheirPicturesAndRectangles) {
-    // The page is black and white in turn.
+TEST(FlashCanvas, FiguresWithinWhatARunOfRasterFiguresDrewJoinTheRun) {
+    // The page is black and white in turn; the box on it is drawn white each time, the page black at the end.
     Records records;
-    InvertAndBox(records, 4, {0, 0, 400, 300});
+    InvertAndBox(records, 3, {0, 0, 400, 300}, {10, 10, 30, 30});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 1);
+    EXPECT_EQ(converted.movie.Images().Count(), 1u);
+    TFlashShape& cut = converted.Shape(0);
+    EXPECT_EQ(PictureColor(converted, cut, {200, 200}), TColor(0));
+    EXPECT_EQ(PictureColor(converted, cut, {20, 20}), TColor(0xFFFFFF)) << "the box, drawn last";
+}
+
+TEST(FlashCanvas, ADrawingThatRepeatsItsRasterCutsSharesTheirPicturesAndRectangles) {
+    // The page is black and white in turn; the box beside it ends each cut.
+    Records records;
+    InvertAndBox(records, 4, {0, 0, 300, 300}, {340, 10, 360, 30});
     Converted converted(records.Finish());
     ASSERT_EQ(converted.movie.Images().Count(), 2u);
     ASSERT_EQ(converted.ShapeCount(), 2 + 4) << "two cuts, and the four boxes";
@@ -1487,7 +1499,6 @@ TEST(FlashCanvas, ADrawingThatRepeatsItsRasterCutsSharesTheirPicturesAndRectangl
     TFlashShape& white = static_cast<TFlashShape&>(*placed[2]->Character());
     EXPECT_EQ(PictureColor(converted, black, {200, 200}), TColor(0));
     EXPECT_EQ(PictureColor(converted, white, {200, 200}), TColor(0xFFFFFF));
-    EXPECT_EQ(PictureColor(converted, white, {20, 20}), TColor(0xFFFFFF)) << "the box, drawn white";
 }
 
 TEST(FlashCanvas, ARunOfTriangleGradientsIsOnePictureAndAnythingBetweenEndsIt) {
@@ -1515,7 +1526,7 @@ TEST(FlashCanvas, ARunOfTriangleGradientsIsOnePictureAndAnythingBetweenEndsIt) {
 TEST(FlashCanvas, ADrawingOfMorePlacementsOrCharactersThanAMovieHoldsIsAnError) {
     // Cuts that repeat share their characters, so that the sprite runs out of depths before the movie of ids.
     Records records;
-    InvertAndBox(records, 32768, {0, 0, 40, 30});
+    InvertAndBox(records, 32768, {0, 0, 40, 30}, {50, 10, 70, 30});
     const TMetafile metafile = records.Finish();
     TFlashMovie movie(0, 0, 400, 300, 12, swf::scPix);
     EXPECT_THROW(movie.GetCanvas().DrawMetafile({0, 0, 400, 300}, metafile, false), EMovieFull);

@@ -197,14 +197,21 @@ std::vector<Piece> DashesWithin(const ShapeRecords& records, const TRect& area) 
     return found;
 }
 
-TEST(Shape, KeepsTheDashesAndGapsOfAShallowLineOnIt) {
-    // Each piece rises by just under half a twip.
-    TFlashMovie movie(0, 0, 4000, 4000, 12, scTwips);
+/// A shape of red dashes and blue gaps of `pattern` pixels.
+TFlashShape& DashedShape(TFlashMovie& movie, std::initializer_list<uint8_t> pattern) {
     TFlashShape& shape = AddShape(movie);
     shape.SetLineStyle(20, kRed);
     shape.GapColor().SetRGBA(kBlue);
-    shape.DashPattern().SetCount(1);
-    shape.DashPattern().SetItem(0, 3);
+    shape.DashPattern().SetCount(uint8_t(pattern.size()));
+    int i = 0;
+    for (const uint8_t length : pattern) shape.DashPattern().SetItem(i++, length);
+    return shape;
+}
+
+TEST(Shape, KeepsTheDashesAndGapsOfAShallowLineOnIt) {
+    // Each piece rises by just under half a twip.
+    TFlashMovie movie(0, 0, 4000, 4000, 12, scTwips);
+    TFlashShape& shape = DashedShape(movie, {3});
     shape.Edges().LineDelta(65535, 545);
     auto reader = test::ReadBack(movie);
     const std::vector<Piece> pieces = PiecesOf(test::FirstTag<TSWFDefineShape>(*reader).Edges);
@@ -218,13 +225,7 @@ TEST(Shape, PassesOverTheDashesOutOfSightAndDrawsThoseInSightAsBefore) {
     // seen, and goes on out of sight along a curve and lines.
     const auto write = [](std::optional<TRect> seen) {
         TFlashMovie movie(0, 0, 4000, 4000, 12, scTwips);
-        TFlashShape& shape = AddShape(movie);
-        shape.SetLineStyle(20, kRed);
-        shape.GapColor().SetRGBA(kBlue);
-        shape.DashPattern().SetCount(3);
-        shape.DashPattern().SetItem(0, 3);
-        shape.DashPattern().SetItem(1, 2);
-        shape.DashPattern().SetItem(2, 4);
+        TFlashShape& shape = DashedShape(movie, {3, 2, 4});
         shape.SeenArea = seen;
         shape.Edges().MoveTo(-2'000'000, 1000);
         for (int i = 0; i < 40; ++i) shape.Edges().LineDelta(50'001, 3);

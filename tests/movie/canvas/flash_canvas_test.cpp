@@ -961,28 +961,28 @@ TEST(FlashCanvas, DamagedMetafilesConvertWithoutFailing) {
     EXPECT_LE(converted.ShapeCount(), 1);
 }
 
+/// A fuzzer's seed drawn into a movie of the fuzzer's small stage, the movie made.
+std::unique_ptr<TFlashMovie> SeedMovie(const char* seed) {
+    TMetafile metafile;
+    metafile.LoadFromFile(test::SourceFolder() / "fuzz/seeds/movie_canvas" / seed);
+    auto movie = std::make_unique<TFlashMovie>(0, 0, 64, 48, 12, swf::scPix);
+    movie->GetCanvas().DrawMetafile({0, 0, 64, 48}, metafile, true);
+    movie->GetCanvas().PlaceCanvas(1, true, nullptr);
+    movie->ShowFrame();
+    movie->MakeStream();
+    return movie;
+}
+
 TEST(FlashCanvas, DashedCurvesWhosePiecesBarelyBendStillWrite) {
     // A piece's control point is where the tangents at its ends meet; nearly parallel, they meet far away.
-    TMetafile metafile;
-    metafile.LoadFromFile(test::SourceFolder() / "fuzz/seeds/movie_canvas/dash_tangents_nearly_parallel.emf");
-    TFlashMovie movie(0, 0, 64, 48, 12, swf::scPix);
-    movie.GetCanvas().DrawMetafile({0, 0, 64, 48}, metafile, true);
-    movie.GetCanvas().PlaceCanvas(1, true, nullptr);
-    movie.ShowFrame();
-    EXPECT_NO_THROW(movie.MakeStream());
+    EXPECT_NO_THROW(SeedMovie("dash_tangents_nearly_parallel.emf"));
 }
 
 TEST(FlashCanvas, ADashedLineReachingFarBeyondTheFrameCostsWhatItsPartWithinDoes) {
     // Its points lie a million pixels out; it crosses the frame.
-    TMetafile metafile;
-    metafile.LoadFromFile(test::SourceFolder() / "fuzz/seeds/movie_canvas/dash_search_stepping_back.emf");
-    TFlashMovie movie(0, 0, 64, 48, 12, swf::scPix);
-    movie.GetCanvas().DrawMetafile({0, 0, 64, 48}, metafile, true);
-    movie.GetCanvas().PlaceCanvas(1, true, nullptr);
-    movie.ShowFrame();
-    movie.MakeStream();
+    const std::unique_ptr<TFlashMovie> movie = SeedMovie("dash_search_stepping_back.emf");
     TMemoryStream written;
-    movie.SaveToStream(written);
+    movie->SaveToStream(written);
     EXPECT_LT(written.Size(), 200'000);
 }
 

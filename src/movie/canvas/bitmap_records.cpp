@@ -290,6 +290,8 @@ void TFlashCanvas::TurnIntoPlace(TFlashPlaceObject& placement, const TurnedPictu
 
 TFlashPlaceObject& TFlashCanvas::BltToShape(TBMPReader* source, const TRect& device, TColor color, uint32_t rop,
                                             bool blends) {
+    // Pixels taken from the reference device are what the operation left there: they are copied as they are.
+    if (source != nullptr && MarkedForRaster()) rop = kSourceCopy;
     if (rop == kBlackness) color = clBlack;
     if (rop == kWhiteness) color = clWhite;
     bool picture = false;

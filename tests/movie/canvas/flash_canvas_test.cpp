@@ -514,12 +514,12 @@ void WritePicture(ByteWriter& out, uint32_t compression, uint32_t size_image, ui
     for (int i = 0; i < 4; ++i) out.Write<int32_t>(0);
 }
 
-/// Begins a copying transfer of a 2 by 2 picture to the 40 by 40 square at (10, 20): a picture header of
-/// `header` bytes at offset 80, then `bits` bytes of pixels.
-ByteWriter& BeginTransfer(Records& records, uint32_t header, uint32_t bits) {
+/// Begins a transfer, copying unless another operation is given, of a 2 by 2 picture to the 40 by 40 square at
+/// (10, 20): a picture header of `header` bytes at offset 80, then `bits` bytes of pixels.
+ByteWriter& BeginTransfer(Records& records, uint32_t header, uint32_t bits, uint32_t rop = 0x00CC0020u) {
     ByteWriter& out = records.Begin(EMR_STRETCHDIBITS);
     for (const int32_t field : {0, 0, 0, 0, 10, 20, 0, 0, 2, 2}) out.Write<int32_t>(field);
-    for (const uint32_t field : {80u, header, 80u + header, bits, 0u, 0x00CC0020u}) out.Write<uint32_t>(field);
+    for (const uint32_t field : {80u, header, 80u + header, bits, 0u, rop}) out.Write<uint32_t>(field);
     out.Write<int32_t>(40);
     out.Write<int32_t>(40);
     return out;
@@ -540,6 +540,31 @@ TEST(FlashCanvas, TransfersTakeNoMorePixelsThanTheRecordHolds) {
     EXPECT_EQ(image.GetBitmap().GetPixelColor(1, 0), (TBGR{0, 0, 0})) << "the missing row stays black";
     EXPECT_EQ(converted.Shape(0).GetXMin(), 10);
     EXPECT_EQ(converted.Shape(0).GetXMax(), 50);
+}
+
+TEST(FlashCanvas, AnInvertingTransferShowsItsPictureInvertedOnceWithOrWithoutTheReferenceDevice) {
+    for (const uint8_t options : {uint8_t{0}, uint8_t{TFlashCanvas::coRasterFallback}}) {
+        Records records;
+        ByteWriter& out = BeginTransfer(records, 40, 16, 0x00330008u);
+        WritePicture(out, 0, 16);
+        // Rows from the bottom: red and black, then green and white.
+        for (const uint8_t byte : {0, 0, 255, 0, 0, 0, 0, 0, 0, 255, 0, 255, 255, 255, 0, 0}) out.Write<uint8_t>(byte);
+        records.End();
+        Converted converted(records.Finish(), options);
+        ASSERT_EQ(converted.ShapeCount(), 1);
+        TFlashShape& shape = converted.Shape(0);
+        const auto& fill = static_cast<const swf::TSWFImageFill&>(*shape.FillStyles().at(0));
+        TBMPReader& picture = converted.movie.Images().GetImage(fill.ImageId)->GetBitmap();
+        // The picture has the square's pixels, or its own stretched over them.
+        const auto color = [&](TPoint at) {
+            const int x = (at.X - 10) * picture.Width() / 40, y = (at.Y - 20) * picture.RowCount() / 40;
+            const TBGR pixel = picture.GetPixelColor(picture.RowFromTop(y), x);
+            return TColor(RGB(pixel.Red, pixel.Green, pixel.Blue));
+        };
+        EXPECT_EQ(color({15, 55}), TColor(0xFFFF00)) << "red inverted; options " << +options;
+        EXPECT_EQ(color({45, 55}), TColor(0xFFFFFF)) << "black inverted; options " << +options;
+        EXPECT_EQ(color({45, 25}), TColor(0)) << "white inverted; options " << +options;
+    }
 }
 
 TEST(FlashCanvas, ACopyingTransferOfA32BitPictureLeavesItOpaque) {

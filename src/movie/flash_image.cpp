@@ -252,7 +252,7 @@ void TFlashImage::SetAlphaFromBitmap(const TBMPReader& bitmap) {
 }
 
 void TFlashImage::SetAlphaColor(uint32_t color) {
-    if (lossless_format_ != lfColorMapped || !bitmap_) return;
+    if (lossless_format_ != lfColorMapped || !HasPicture()) return;
     has_alpha_ = true;
     const uint32_t bgr = (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
     const uint8_t alpha = color >> 24;
@@ -264,7 +264,7 @@ void TFlashImage::SetAlphaColor(uint32_t color) {
 }
 
 void TFlashImage::SetAlphaIndex(int index, uint8_t alpha) {
-    if (lossless_format_ != lfColorMapped || !bitmap_ || index < 0 || index >= color_count_) return;
+    if (lossless_format_ != lfColorMapped || index < 0 || index >= color_count_ || !HasPicture()) return;
     has_alpha_ = true;
     const uint32_t entry = bitmap_->PaletteEntry(index);
     bitmap_->SetPaletteEntry(index, alpha == 0 ? 0 : ((entry & 0xFFFFFF) | uint32_t{alpha} << 24));
@@ -301,9 +301,13 @@ TMemoryStream& TFlashImage::GetAlphaStream() {
     return *alpha_;
 }
 
-TBMPReader& TFlashImage::GetBitmap() {
+bool TFlashImage::HasPicture() {
     if (!bitmap_ && data_kind_ == dkLossless && data_ && data_->Size() > 0) UnpackLosslessPixels();
-    if (!bitmap_) bitmap_ = std::make_unique<TBMPReader>();
+    return bitmap_ != nullptr;
+}
+
+TBMPReader& TFlashImage::GetBitmap() {
+    if (!HasPicture()) bitmap_ = std::make_unique<TBMPReader>();
     return *bitmap_;
 }
 
@@ -404,8 +408,10 @@ void TFlashImage::UnpackLosslessPixels() {
                                                     : 24);
     const uint8_t* at = packed.data();
     if (mapped) {
+        // Colours packed without alpha are opaque.
         for (int i = 0; i < color_count_; ++i, at += has_alpha_ ? 4 : 3)
-            bitmap->SetPaletteEntry(i, (has_alpha_ ? uint32_t{at[3]} << 24 : 0) | at[0] << 16 | at[1] << 8 | at[2]);
+            bitmap->SetPaletteEntry(
+                i, (has_alpha_ ? uint32_t{at[3]} << 24 : 0xFF000000u) | at[0] << 16 | at[1] << 8 | at[2]);
         for (int y = 0; y < height_; ++y, at += row_width_)
             std::memcpy(bitmap->ScanLine(bitmap->RowFromTop(y)), at, width_);
     } else {

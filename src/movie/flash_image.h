@@ -83,6 +83,8 @@ private:
     Bytes LosslessPixels() const;
     /// The picture that the compressed pixels of a lossless image hold.
     void UnpackLosslessPixels();
+    /// Whether the image has a picture, unpacking one that was freed.
+    bool HasPicture();
     Bytes JpegBytes();
 
     std::unique_ptr<TMemoryStream> alpha_;

@@ -1,9 +1,10 @@
 // Converts a metafile, enhanced or old-style, into a movie through the drawing canvas, and writes the movie. The
 // stage has the metafile's own size, as a user's conversion gives it, made smaller where it holds more than a
 // megapixel. A metafile's movie takes at most 64 MB + 20 bytes and 1 s + 150 ns per stage pixel: 84 MB and 1.2 s
-// here. The sanitizers take some three times the memory and ten times the time, so the fuzzer runs with
+// here. The sanitizers take some three times the memory and ten times the time, and AddressSanitizer holds back
+// 256 MB of freed memory unless told to hold less, so the fuzzer runs with
 //
-//   fuzz/run.sh movie_canvas MINUTES -rss_limit_mb=384 -malloc_limit_mb=96 -timeout=15
+//   ASAN_OPTIONS=quarantine_size_mb=32 fuzz/run.sh movie_canvas MIN -rss_limit_mb=384 -malloc_limit_mb=96 -timeout=15
 //
 // and an input past one of these limits is a fault of the conversion.
 

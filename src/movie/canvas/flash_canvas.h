@@ -167,8 +167,9 @@ private:
     /// A figure that the raster scan marked, or one within what a run of those has drawn, is shown as the
     /// reference device drew it; false for any other record.
     bool FigureFromReference(const TObjMFRecord& entry);
-    /// The pixels that a figure just played may have drawn, its pen's reach included.
-    TRect DrawnByFigure(const TObjMFRecord& entry) const;
+    /// The pixels that a figure just played may have drawn, its pen's reach included: a width beyond the outline,
+    /// or as far as mitres of the given limit reach, whichever is more.
+    TRect DrawnByFigure(const TObjMFRecord& entry, double mitres) const;
     /// Places the part of the reference device's picture that the figures before have drawn.
     void PlaceDrawnByReference();
     /// The mesh's corners in pixels of the output, with their colours.

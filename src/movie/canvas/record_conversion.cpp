@@ -68,7 +68,7 @@ bool TFlashCanvas::FigureFromReference(const TObjMFRecord& entry) {
     // drew it, and the run goes on: records that draw in turn over the same part make one picture.
     if (!marked && drawn_by_reference_.IsEmpty()) return false;
     if (entry.Type >= EMR_FILLPATH && entry.Type <= EMR_STROKEPATH && path_shape_ == nullptr) return marked;
-    const TRect drawn = DrawnByFigure(entry);
+    const TRect drawn = DrawnByFigure(entry, marked ? 1.0 : player_->State().MiterLimit);
     if (!marked && (drawn.IsEmpty() || drawn_by_reference_.United(drawn) != drawn_by_reference_)) return false;
     if (entry.Type >= EMR_FILLPATH && entry.Type <= EMR_STROKEPATH) path_used_ = true;
     // A run of such figures shows as one part of the picture, cut once the run ends.
@@ -77,7 +77,7 @@ bool TFlashCanvas::FigureFromReference(const TObjMFRecord& entry) {
     return true;
 }
 
-TRect TFlashCanvas::DrawnByFigure(const TObjMFRecord& entry) const {
+TRect TFlashCanvas::DrawnByFigure(const TObjMFRecord& entry, double mitres) const {
     TRect drawn;
     if (entry.Type >= EMR_FILLPATH && entry.Type <= EMR_STROKEPATH) {
         drawn = {path_shape_->GetXMin(), path_shape_->GetYMin(), path_shape_->GetXMax() + 1,
@@ -103,7 +103,8 @@ TRect TFlashCanvas::DrawnByFigure(const TObjMFRecord& entry) const {
     const MetafileState& state = player_->State();
     const double pen = state.Pen.IsNull() ? 0
                                           : std::max(std::abs(player_->LengthToDevice(state.Pen.Width, false)),
-                                                     std::abs(player_->LengthToDevice(state.Pen.Width, true)));
+                                                     std::abs(player_->LengthToDevice(state.Pen.Width, true))) *
+                                                std::max(1.0, mitres / 2);
     const int reach = int(std::clamp(std::ceil(pen), 1.0, double(kFarthest))) + 1;
     return drawn.Inflated(reach, reach);
 }

@@ -1506,6 +1506,22 @@ TEST(FlashCanvas, FiguresWithinWhatARunOfRasterFiguresDrewJoinTheRun) {
     EXPECT_EQ(PictureColor(converted, cut, {20, 20}), TColor(0xFFFFFF)) << "the box, drawn last";
 }
 
+TEST(FlashCanvas, AFigureWhoseMitresReachBeyondARunOfRasterFiguresIsDrawnAboveIt) {
+    // The line's sharp bend is mitred some 45 pixels out, past the inverted page.
+    Records records;
+    records.Add(EMR_SETROP2, {6});
+    records.Add(EMR_RECTANGLE, {0, 0, 380, 300});
+    records.Add(EMR_SETROP2, {R2_COPYPEN});
+    records.Add(EMR_EXTCREATEPEN,
+                {2, 0, 0, 0, 0, int32_t(PS_GEOMETRIC | PS_SOLID | PS_JOIN_MITER), 10, BS_SOLID, 0, 0, 0});
+    records.Add(EMR_SELECTOBJECT, {2});
+    records.Add(EMR_POLYLINE, {0, 0, -1, -1, 3, 250, 140, 340, 150, 250, 160});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 2);
+    EXPECT_EQ(converted.movie.Images().Count(), 1u);
+    EXPECT_GE(converted.Shape(1).GetXMin(), 240) << "the line, above the picture";
+}
+
 TEST(FlashCanvas, ADrawingThatRepeatsItsRasterCutsSharesTheirPicturesAndRectangles) {
     // The page is black and white in turn; the box beside it ends each cut.
     Records records;

@@ -30,8 +30,13 @@ constexpr int64_t kLongestCurveDelta = 65535;
 class Dasher {
 public:
     Dasher(const DashSettings& settings, ShapeRecords& target) : settings_(settings), out_(target) {
-        for (int i = 0; i < settings.pattern.GetCount(); ++i)
+        for (int i = 0; i < settings.pattern.GetCount(); ++i) {
             if (settings.pattern.GetItem(i) != 0) shortest_ = std::min(shortest_, settings.pattern.GetItem(i) * 20);
+            cycle_ += settings.pattern.GetItem(i) * 20;
+        }
+        // An odd count of entries swaps dashes and gaps each time round: the pattern repeats after two rounds.
+        if (settings.pattern.GetCount() % 2 == 1) cycle_ *= 2;
+        cycle_ = std::max<int64_t>(cycle_, 1);
     }
 
     void operator()(const TSWFEndShapeRecord&) { out_.emplace_back(TSWFEndShapeRecord{}); }
@@ -54,17 +59,24 @@ public:
 
     void operator()(const TSWFStraightEdgeRecord& edge) {
         const int length = Round(std::hypot(double(edge.X), double(edge.Y)));
+        const auto [seen_from, seen_to] = SeenStretch(edge, length);
         int done = 0;
         while (done < length) {
+            // Whole cycles of the pattern out of sight leave the dashes where they were: they are passed over.
+            const int64_t unseen = done < seen_from ? seen_from - done : done > seen_to ? length - done : 0;
+            if (unseen >= cycle_) {
+                done += int(unseen / cycle_ * cycle_);
+                MoveTo(PointAlong(edge, done, length));
+                continue;
+            }
             int piece = NextPiece();
             if (done + piece > length) {
                 carry_ = done + piece - length;
                 piece = length - done;
             }
-            const double k = double(piece) / length, reach = double(done + piece) / length;
-            const TPoint delta{Round(edge.X * k), Round(edge.Y * k)};
-            const TPoint end{position_.X + Round(edge.X * reach), position_.Y + Round(edge.Y * reach)};
-            Emit(delta, end);
+            // Each piece ends where the edge is at its length, so that rounding never carries the pieces off it.
+            const TPoint from = PointAlong(edge, done, length), end = PointAlong(edge, done + piece, length);
+            Emit(end - from, end);
             done += piece;
         }
         position_ = position_ + TPoint{edge.X, edge.Y};
@@ -77,6 +89,10 @@ public:
         const TPoint start = position_;
         total_ = end.SquaredLength();
         if (total_ == 0) return;
+        if (OutOfSight(start, edge)) {
+            PassCurve(start, control, end);
+            return;
+        }
         Vector reached;
         double t = 0;
         dt_ = 0.02;
@@ -132,6 +148,80 @@ public:
     }
 
 private:
+    /// The stretch of a straight edge, as lengths along it from its start, that lies within sight; an empty one
+    /// where the edge passes by.
+    std::pair<int64_t, int64_t> SeenStretch(const TSWFStraightEdgeRecord& edge, int length) const {
+        if (!settings_.visible) return {0, length};
+        // The edge is cut by each side of the view in turn.
+        double from = 0, to = 1;
+        const auto cut = [&](double along, double room) {
+            if (along == 0) return room >= 0;
+            const double t = room / along;
+            if (along < 0) {
+                from = std::max(from, t);
+            } else {
+                to = std::min(to, t);
+            }
+            return from <= to;
+        };
+        const TRect& view = *settings_.visible;
+        const bool seen =
+            cut(-edge.X, double(position_.X) - view.Left) && cut(edge.X, double(view.Right) - position_.X) &&
+            cut(-edge.Y, double(position_.Y) - view.Top) && cut(edge.Y, double(view.Bottom) - position_.Y);
+        if (!seen) return {length, length};
+        return {int64_t(std::floor(from * length)), int64_t(std::ceil(to * length))};
+    }
+
+    TPoint PointAlong(const TSWFStraightEdgeRecord& edge, int done, int length) const {
+        const double reach = double(done) / length;
+        return {position_.X + Round(edge.X * reach), position_.Y + Round(edge.Y * reach)};
+    }
+
+    /// Whether a curve, which keeps within the triangle of its ends and control point, lies wholly out of sight.
+    bool OutOfSight(TPoint start, const TSWFCurvedEdgeRecord& edge) const {
+        if (!settings_.visible) return false;
+        const TPoint control{start.X + edge.ControlX, start.Y + edge.ControlY};
+        const TPoint end{control.X + edge.AnchorX, control.Y + edge.AnchorY};
+        const TRect& view = *settings_.visible;
+        return std::max({start.X, control.X, end.X}) < view.Left ||
+               std::min({start.X, control.X, end.X}) > view.Right || std::max({start.Y, control.Y, end.Y}) < view.Top ||
+               std::min({start.Y, control.Y, end.Y}) > view.Bottom;
+    }
+
+    /// Goes along a curve out of sight without drawing it: the pattern moves on by the curve's length.
+    void PassCurve(TPoint start, Vector control, Vector end) {
+        constexpr int kSteps = 128;
+        double length = 0;
+        Vector last;
+        for (int i = 1; i <= kSteps; ++i) {
+            const double t = double(i) / kSteps;
+            const Vector point = control * (2 * t * (1 - t)) + end * (t * t);
+            length += (point - last).Length();
+            last = point;
+        }
+        int64_t left = Round(length) % cycle_;
+        while (left > 0) {
+            const int piece = NextPiece();
+            if (piece > left) {
+                carry_ = int(piece - left);
+                dash_ = !dash_;
+                break;
+            }
+            dash_ = !dash_;
+            left -= piece;
+        }
+        position_ = start + Rounded(end);
+        MoveTo(position_);
+    }
+
+    /// Moves the pen without drawing, the pattern where it was.
+    void MoveTo(TPoint point) {
+        TSWFStyleChangeRecord move;
+        move.SetLineStyle(line_);
+        move.MoveTo = point;
+        out_.emplace_back(std::move(move));
+    }
+
     /// The rest of a piece cut at the end of the last edge, or the next entry of the pattern, in twips.
     int NextPiece() {
         if (carry_ > 0) {
@@ -191,6 +281,8 @@ private:
     const DashSettings& settings_;
     ShapeRecords& out_;
     int shortest_ = 255 * 20;
+    /// The length after which the pattern repeats, dashes and gaps alike, in twips.
+    int64_t cycle_ = 0;
     int carry_ = 0;
     bool dash_ = true;
     bool first_ = true;

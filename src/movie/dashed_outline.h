@@ -11,6 +11,9 @@ struct DashSettings {
     const TFlashLineStyle& pattern;
     /// The line style in which gaps are drawn; without one they are left out.
     std::optional<uint16_t> gap_style;
+    /// What of the outline can be seen, in the shape's units: the dashes beyond it are left out whole cycles of the
+    /// pattern at a time, so that an edge reaching far beyond costs what its part within does.
+    std::optional<TRect> visible = std::nullopt;
 };
 
 /// Appends the outline of `source` to `target` as dashes: each edge becomes pieces that follow it, a dash or gap

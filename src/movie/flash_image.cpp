@@ -256,7 +256,7 @@ void TFlashImage::SetAlphaFromBitmap(const TBMPReader& bitmap) {
 }
 
 void TFlashImage::SetAlphaColor(uint32_t color) {
-    if (lossless_format_ != lfColorMapped || !bitmap_) return;
+    if (lossless_format_ != lfColorMapped || !HasPicture()) return;
     has_alpha_ = true;
     const uint32_t bgr = (color & 0xFF) << 16 | (color & 0xFF00) | (color >> 16 & 0xFF);
     const uint8_t alpha = color >> 24;
@@ -268,7 +268,7 @@ void TFlashImage::SetAlphaColor(uint32_t color) {
 }
 
 void TFlashImage::SetAlphaIndex(int index, uint8_t alpha) {
-    if (lossless_format_ != lfColorMapped || !bitmap_ || index < 0 || index >= color_count_) return;
+    if (lossless_format_ != lfColorMapped || index < 0 || index >= color_count_ || !HasPicture()) return;
     has_alpha_ = true;
     const uint32_t entry = bitmap_->PaletteEntry(index);
     bitmap_->SetPaletteEntry(index, alpha == 0 ? 0 : ((entry & 0xFFFFFF) | uint32_t{alpha} << 24));
@@ -307,8 +307,13 @@ TMemoryStream& TFlashImage::GetAlphaStream() {
     return *alpha_;
 }
 
+bool TFlashImage::HasPicture() {
+    if (!bitmap_ && data_kind_ == dkLossless && data_ && data_->Size() > 0) UnpackLosslessPixels();
+    return bitmap_ != nullptr;
+}
+
 TBMPReader& TFlashImage::GetBitmap() {
-    if (!bitmap_) bitmap_ = std::make_unique<TBMPReader>();
+    if (!HasPicture()) bitmap_ = std::make_unique<TBMPReader>();
     return *bitmap_;
 }
 
@@ -327,17 +332,15 @@ Bytes TFlashImage::LosslessPixels() const {
         case lfAlpha32: {
             bool opaque = !explicit_alpha_;
             if (opaque && (Movie() == nullptr || Movie()->CheckImageAlpha)) opaque = !bitmap.HasAlpha();
-            out.reserve(size_t(width_) * height_ * 4);
+            out.resize(size_t(width_) * height_ * 4);
+            uint8_t* at = out.data();
             for (int y = 0; y < height_; ++y) {
                 const int row = bitmap.RowFromTop(y);
-                for (int x = 0; x < width_; ++x) {
-                    const TBGR color = bitmap.GetPixelColor(row, x);
+                for (int x = 0; x < width_; ++x, at += 4) {
                     const uint8_t alpha = opaque ? 255 : bitmap.ScanLine(row)[x * 4 + 3];
-                    if (alpha == 0) {
-                        out.insert(out.end(), 4, 0);
-                    } else {
-                        out.insert(out.end(), {alpha, color.Red, color.Green, color.Blue});
-                    }
+                    if (alpha == 0) continue;
+                    const TBGR color = bitmap.GetPixelColor(row, x);
+                    at[0] = alpha, at[1] = color.Red, at[2] = color.Green, at[3] = color.Blue;
                 }
             }
             break;
@@ -372,15 +375,18 @@ Bytes TFlashImage::LosslessPixels() const {
             }
             break;
         }
-        case lf24Bit:
+        case lf24Bit: {
+            out.resize(size_t(width_) * height_ * 4);
+            uint8_t* at = out.data();
             for (int y = 0; y < height_; ++y) {
                 const int row = bitmap.RowFromTop(y);
-                for (int x = 0; x < width_; ++x) {
+                for (int x = 0; x < width_; ++x, at += 4) {
                     const TBGR color = bitmap.GetPixelColor(row, x);
-                    out.insert(out.end(), {255, color.Red, color.Green, color.Blue});
+                    at[0] = 255, at[1] = color.Red, at[2] = color.Green, at[3] = color.Blue;
                 }
             }
             break;
+        }
         case lfNone: break;
     }
     return out;
@@ -392,6 +398,49 @@ void TFlashImage::MakeLosslessData() {
     if (lossless_format_ == lfAlpha32) has_alpha_ = true;
     data_ = std::make_unique<TMemoryStream>(Compressed(LosslessPixels()));
     data_kind_ = dkLossless;
+}
+
+void TFlashImage::UnpackLosslessPixels() {
+    const bool mapped = lossless_format_ == lfColorMapped;
+    const size_t palette = mapped ? size_t(color_count_) * (has_alpha_ ? 4 : 3) : 0;
+    const size_t expected = palette + size_t(mapped ? row_width_ : width_ * 4) * height_;
+    data_->SetPosition(0);
+    const Bytes packed = Inflate(data_->ReadToEnd(), expected);
+    if (packed.size() < expected) throw EInvalidOperation("The image's packed pixels are cut short");
+    auto bitmap = std::make_unique<TBMPReader>();
+    bitmap->SetSize(width_, freed_bottom_up_ ? height_ : -height_,
+                    mapped                          ? 8
+                    : lossless_format_ == lfAlpha32 ? 32
+                                                    : 24);
+    const uint8_t* at = packed.data();
+    if (mapped) {
+        // Colours packed without alpha are opaque.
+        for (int i = 0; i < color_count_; ++i, at += has_alpha_ ? 4 : 3)
+            bitmap->SetPaletteEntry(
+                i, (has_alpha_ ? uint32_t{at[3]} << 24 : 0xFF000000u) | at[0] << 16 | at[1] << 8 | at[2]);
+        for (int y = 0; y < height_; ++y, at += row_width_)
+            std::memcpy(bitmap->ScanLine(bitmap->RowFromTop(y)), at, width_);
+    } else {
+        for (int y = 0; y < height_; ++y) {
+            const int row = bitmap->RowFromTop(y);
+            const int bytes = bitmap->BitCount() / 8;
+            uint8_t* pixel = bitmap->ScanLine(row);
+            for (int x = 0; x < width_; ++x, at += 4, pixel += bytes) {
+                pixel[0] = at[3], pixel[1] = at[2], pixel[2] = at[1];
+                if (bytes == 4) pixel[3] = at[0];
+            }
+        }
+    }
+    bitmap_ = std::move(bitmap);
+}
+
+void TFlashImage::FreeBitmap() {
+    if (jpeg_ || !bitmap_) return;
+    if (data_kind_ != dkLossless || !data_ || data_->Size() == 0) MakeLosslessData();
+    // Pixels of 15 bits are kept: what they held beyond five bits a channel is not packed.
+    if (lossless_format_ == lf15Bit) return;
+    freed_bottom_up_ = bitmap_->Height() > 0;
+    bitmap_.reset();
 }
 
 void TFlashImage::WriteImageData(TSWFDataObject&, TBitsEngine& engine) {
@@ -426,7 +475,8 @@ void TFlashImage::WriteToStream(TBitsEngine& engine) {
         tag.OnDataWrite = image_data;
         return tag.WriteToStream(engine);
     }
-    if (!bitmap_) throw EInvalidOperation("The image holds no picture");
+    const bool packed = data_kind_ == dkLossless && data_ && data_->Size() > 0 && lossless_format_ != lfNone;
+    if (!bitmap_ && !packed) throw EInvalidOperation("The image holds no picture");
     if (lossless_format_ == lfNone) TakeBitmapInfo();
     if (lossless_format_ == lfAlpha32) has_alpha_ = true;
     std::unique_ptr<TSWFDefineBitsLossless> tag =
@@ -464,6 +514,7 @@ void TFlashImage::Assign(const TBasedSWFObject& source) {
                  ? std::make_unique<TMemoryStream>(Bytes(image->alpha_->Data().begin(), image->alpha_->Data().end()))
                  : nullptr;
     bitmap_ = image->bitmap_ ? std::make_unique<TBMPReader>(*image->bitmap_) : nullptr;
+    freed_bottom_up_ = image->freed_bottom_up_;
 }
 
 void TFlashImage::ReadFromXML(const XmlNode& node, TXMLReadWriteSettings& settings) {

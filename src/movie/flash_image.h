@@ -71,6 +71,9 @@ public:
 
     /// Builds the compressed pixels of a lossless image.
     void MakeLosslessData();
+    /// Builds the compressed pixels of a lossless image, when they are not built yet, and frees its picture: an image
+    /// that nothing changes any more needs only them to be written. `GetBitmap` unpacks the picture again.
+    void FreeBitmap();
     void WriteImageData(swf::TSWFDataObject& tag, swf::TBitsEngine& engine);
     void WriteAlphaData(swf::TSWFDataObject& tag, swf::TBitsEngine& engine);
 
@@ -78,11 +81,17 @@ private:
     void LoadJpeg(const std::string& file_name);
     void TakeBitmapInfo();
     Bytes LosslessPixels() const;
+    /// The picture that the compressed pixels of a lossless image hold.
+    void UnpackLosslessPixels();
+    /// Whether the image has a picture, unpacking one that was freed.
+    bool HasPicture();
     Bytes JpegBytes();
 
     std::unique_ptr<TMemoryStream> alpha_;
     bool jpeg_ = false;
     std::unique_ptr<TBMPReader> bitmap_;
+    /// Whether the rows of the picture that was freed ran from the bottom up, as they come back.
+    bool freed_bottom_up_ = false;
     int color_count_ = 0;
     bool convert_progressive_ = true;
     std::unique_ptr<TStream> data_;

@@ -291,7 +291,7 @@ void TFlashShape::WriteDashed(TSWFDefineShape& tag) {
                 change->SetLineStyle(0);
         }
     }
-    AppendDashedOutline(records_, {*dash_pattern_, gap_style}, tag.Edges);
+    AppendDashedOutline(records_, {*dash_pattern_, gap_style, SeenArea}, tag.Edges);
 }
 
 void TFlashShape::ReadGradientStops(const XmlNode& node, TSWFGradientFill& fill) {

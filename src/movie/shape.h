@@ -88,6 +88,8 @@ public:
     bool IsDashed() const { return dash_pattern_.has_value(); }
     /// Draws the gaps of a dashed outline in a colour of their own.
     swf::TSWFRGBA& GapColor();
+    /// Where the shape can be seen, in its units: a dashed outline leaves out the dashes beyond.
+    std::optional<TRect> SeenArea;
 
     /// The style setters change the last style-change record instead of the first.
     bool StylesOnLastRecord = false;

@@ -124,17 +124,20 @@ TBasedSWFObject& TFlashSprite::AddObject(std::unique_ptr<TBasedSWFObject> object
 
 namespace {
 
-/// The builder object of the list that defines the character id, if any.
-const TBasedSWFObject* DefinitionOf(const swf::ObjectList& objects, uint16_t id) {
-    for (const auto& object : objects)
-        if (const auto* defined = dynamic_cast<const TFlashIDObject*>(object.get());
+/// The builder object of the list from `first` on that defines the character id, if any. The list is read from its
+/// end, where what was defined last stands.
+const TBasedSWFObject* DefinitionOf(const swf::ObjectList& objects, size_t first, uint16_t id) {
+    for (size_t i = objects.size(); i-- > first;)
+        if (const auto* defined = dynamic_cast<const TFlashIDObject*>(objects[i].get());
             defined != nullptr && defined->GetCharacterId() == id)
-            return object.get();
+            return objects[i].get();
     return nullptr;
 }
 
 /// What a character draws with: a sprite's placed characters, a text's font, a shape's bitmaps, a button's faces.
-std::vector<const TBasedSWFObject*> UsedBy(const swf::ObjectList& objects, const TBasedSWFObject& character) {
+/// Of the definitions that ids name, only those from `first` on are looked for.
+std::vector<const TBasedSWFObject*> UsedBy(const swf::ObjectList& objects, size_t first,
+                                           const TBasedSWFObject& character) {
     std::vector<const TBasedSWFObject*> used;
     if (const auto* sprite = dynamic_cast<const TFlashSprite*>(&character)) {
         for (const auto& entry : sprite->ObjectList())
@@ -145,10 +148,10 @@ std::vector<const TBasedSWFObject*> UsedBy(const swf::ObjectList& objects, const
     } else if (const auto* shape = dynamic_cast<const TFlashShape*>(&character)) {
         for (const auto& fill : shape->FillStyles())
             if (const auto* bitmap = dynamic_cast<const TSWFImageFill*>(&*fill))
-                used.push_back(DefinitionOf(objects, bitmap->ImageId));
+                used.push_back(DefinitionOf(objects, first, bitmap->ImageId));
     } else if (const auto* button = dynamic_cast<const TFlashButton*>(&character)) {
         for (const TSWFButtonRecord& record : button->GetButton().Records)
-            used.push_back(DefinitionOf(objects, record.CharacterId));
+            used.push_back(DefinitionOf(objects, first, record.CharacterId));
     }
     std::erase(used, nullptr);
     return used;
@@ -165,7 +168,8 @@ bool MoveAhead(TFlashMovie& movie, const TBasedSWFObject& character, const TBase
     auto at = positions.FindAfter(character, *anchor_at);
     if (!at) return false;
     bool used_moved = false;
-    for (const TBasedSWFObject* used : UsedBy(movie.ObjectList(), character))
+    // A definition before the anchor stays where it is: only those after it are looked for.
+    for (const TBasedSWFObject* used : UsedBy(movie.ObjectList(), *anchor_at, character))
         used_moved = MoveAhead(movie, *used, anchor, depth + 1) || used_moved;
     // What moved ahead of the anchor moved both on.
     if (used_moved) {

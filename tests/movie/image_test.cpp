@@ -377,6 +377,30 @@ INSTANTIATE_TEST_SUITE_P(PaletteDepths, AlphaMask,
                                          MaskCase{"Bilevel", {"-type", "Bilevel"}}),
                          [](const auto& info) { return info.param.name; });
 
+TEST(Image, APaletteEntryMadeTransparentAfterThePictureWasFreedIsTransparentInTheMovie) {
+    TBMPReader picture;
+    picture.SetSize(2, 1, 8);
+    picture.SetPaletteEntry(0, 0xFF0000FF);
+    picture.SetPaletteEntry(1, 0xFF00FF00);
+    picture.ScanLine(0)[1] = 1;
+    for (const bool by_color : {false, true}) {
+        TFlashMovie movie(0, 0, 2, 1, 12, scPix);
+        TFlashImage& image = movie.AddImage({});
+        image.LoadFromBitmap(picture);
+        image.FreeBitmap();
+        if (by_color) {
+            image.SetAlphaColor(0x0000FF00);
+        } else {
+            image.SetAlphaIndex(1, 0);
+        }
+        TempFolder folder;
+        const std::string rgba = PictureInMovie(movie, folder);
+        ASSERT_EQ(rgba.size(), 8u) << by_color;
+        EXPECT_EQ(uint8_t(rgba[3]), 255) << by_color;
+        EXPECT_EQ(uint8_t(rgba[7]), 0) << "the green entry; by colour " << by_color;
+    }
+}
+
 TEST(Image, UnknownFormatsAreRefusedByName) {
     const test::TempFolder folder;
     TFlashMovie movie(0, 0, 8, 8, 12, scPix);

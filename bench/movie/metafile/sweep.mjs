@@ -1,11 +1,12 @@
 // Sets every metafile of some folders, and those the tests write, beside LibreOffice's rendering, both as our
 // player draws it and as the drawing canvas's movie shows in Ruffle. Each picture is cut to what it drew and
-// scaled to one square; the pixels apart from LibreOffice's are counted. A movie passes when it is within 1.25
+// scaled, keeping its proportions, into a box of the shape of LibreOffice's that holds as many pixels as the
+// judge's square; the pixels apart from LibreOffice's are counted. A movie passes when it is within 1.25
 // times the player's count plus 1% of the pixels; it is far when beyond twice that count plus 1%.
 //
 //   node bench/movie/metafile/sweep.mjs [--keep FOLDER] FOLDER...
 //
-// REELPOST_BUILD_DIR names the build, "build" by default. With --keep, each file's three squares (LibreOffice's,
+// REELPOST_BUILD_DIR names the build, "build" by default. With --keep, each file's three pictures (LibreOffice's,
 // the player's and the movie's) are written side by side into that folder as NAME.png.
 
 import {execFileSync} from "node:child_process";
@@ -15,7 +16,7 @@ import zlib from "node:zlib";
 import {launchBrowser} from "../../../tests/support/web/browser.mjs";
 import {FlashPage} from "../../../tests/support/web/flash_page.mjs";
 import {buildFolder, tempFolder} from "../../../tests/support/web/locations.mjs";
-import {normalized, pixelsApart, SIDE, stageOf} from "../../../tests/support/web/picture_judge.mjs";
+import {normalizedAtShape, pixelsApart, SIDE, stageOf} from "../../../tests/support/web/picture_judge.mjs";
 import {serve} from "../../../tests/support/web/server.mjs";
 
 const ALL = SIDE * SIDE;
@@ -30,13 +31,13 @@ const args = process.argv.slice(2);
 const keep = args[0] === "--keep" ? path.resolve(args.splice(0, 2)[1]) : null;
 if (keep) fs.mkdirSync(keep, {recursive: true});
 
-/** Squares side by side as a PNG file. */
-function writeSquares(file, squares) {
-    const width = SIDE * squares.length;
-    const rows = Buffer.alloc((4 * width + 1) * SIDE);
-    for (let y = 0; y < SIDE; ++y)
-        squares.forEach((square, i) =>
-            square.copy(rows, y * (4 * width + 1) + 1 + 4 * SIDE * i, 4 * SIDE * y, 4 * SIDE * (y + 1)));
+/** Pictures of one size side by side as a PNG file. */
+function writePictures(file, pictures, side, height) {
+    const width = side * pictures.length;
+    const rows = Buffer.alloc((4 * width + 1) * height);
+    for (let y = 0; y < height; ++y)
+        pictures.forEach((picture, i) =>
+            picture.copy(rows, y * (4 * width + 1) + 1 + 4 * side * i, 4 * side * y, 4 * side * (y + 1)));
     const chunk = (type, data) => {
         const head = Buffer.alloc(8);
         head.writeUInt32BE(data.length);
@@ -47,7 +48,7 @@ function writeSquares(file, squares) {
     };
     const header = Buffer.alloc(13);
     header.writeUInt32BE(width);
-    header.writeUInt32BE(SIDE, 4);
+    header.writeUInt32BE(height, 4);
     header.set([8, 6, 0, 0, 0], 8);
     fs.writeFileSync(file, Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", header),
                                           chunk("IDAT", zlib.deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]));
@@ -113,21 +114,23 @@ for (const [i, file] of files.entries()) {
         rows.push({file: shown, refused: "LibreOffice drew nothing"});
         continue;
     }
-    const judge = await normalized(page.page, {url: new URL(`libreoffice/${name}.png`, site).href});
-    const picture = await normalized(page.page, {url: new URL(`${name}.png`, site).href});
+    const judge = await normalizedAtShape(page.page, {url: new URL(`libreoffice/${name}.png`, site).href});
+    const picture =
+        (await normalizedAtShape(page.page, {url: new URL(`${name}.png`, site).href}, judge.aspect)).pixels;
     let movie = null;
     try {
         const [width, height] = stageOf(fs.readFileSync(path.join(work, `${name}.swf`)), zlib.inflateSync);
         await page.show(`${name}.swf`, width, height);
         await page.settle();
-        movie = await normalized(page.page, {player: true});
+        movie = (await normalizedAtShape(page.page, {player: true}, judge.aspect)).pixels;
     } catch (error) {
         console.error(`${shown}: the movie did not play: ${error.message}`);
     }
-    if (keep) writeSquares(path.join(keep, path.basename(file).replace(/\.emf$/i, ".png")),
-                           [judge, picture, movie ?? Buffer.alloc(4 * ALL)]);
-    const player = pixelsApart(judge, picture);
-    const canvas = movie ? pixelsApart(judge, movie) : ALL;
+    if (keep) writePictures(path.join(keep, path.basename(file).replace(/\.emf$/i, ".png")),
+                            [judge.pixels, picture, movie ?? Buffer.alloc(judge.pixels.length)], judge.width,
+                            judge.height);
+    const player = pixelsApart(judge.pixels, picture);
+    const canvas = movie ? pixelsApart(judge.pixels, movie) : judge.width * judge.height;
     rows.push({file: shown, player, canvas});
 }
 await browser.close();

@@ -1,10 +1,13 @@
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 #include "movie/canvas/flash_canvas.h"
 #include "movie/canvas/record_fields.h"
 #include "movie/flash_image.h"
 #include "movie/flash_movie.h"
 #include "movie/shape.h"
+#include "platform/base/zlib_stream.h"
 
 namespace reelpost::movie {
 
@@ -102,11 +105,14 @@ std::unique_ptr<TBMPReader> TFlashCanvas::RecordBitmap(ByteSpan record, uint32_t
 std::unique_ptr<TBMPReader> TFlashCanvas::CopyFromReference(const TRect& device) const {
     const TRect r = Normalized(device);
     if (!reference_ || r.Width() <= 0 || r.Height() <= 0 || TooLarge(r.Width(), r.Height())) return nullptr;
-    TBMPReader whole;
-    whole.LoadFromHandle(*reference_);
     auto part = std::make_unique<TBMPReader>();
     part->SetSize(r.Width(), r.Height(), 24);
-    part->CopyRect(whole, 0, 0, r.Left, r.Top, r.Width(), r.Height());
+    // Only the pixels under the rectangle are read.
+    const TRect inside = r.Intersected(reference_->Bounds());
+    if (inside.IsEmpty()) return part;
+    for (int y = inside.Top; y < inside.Bottom; ++y)
+        std::memcpy(part->ScanLine(part->RowFromTop(y - r.Top)) + size_t(inside.Left - r.Left) * 3,
+                    reference_->ScanLine(y) + size_t(inside.Left) * 3, size_t(inside.Width()) * 3);
     return part;
 }
 
@@ -117,8 +123,50 @@ TFlashImage& TFlashCanvas::ImageFromReference(const TRect& device) {
         part->SetSize(1, 1, 24);
         part->FillColor(0xFFFFFF);
     }
-    TFlashImage& image = ImageFromBitmap(*part);
+    return CutImage(*part);
+}
+
+namespace {
+
+/// A digest of a 24-bit picture's size and pixels.
+uint64_t PixelDigest(const TBMPReader& picture) {
+    uint64_t digest = std::hash<uint64_t>{}(uint64_t(picture.Width()) << 32 | uint32_t(picture.Height()));
+    for (int row = 0; row < picture.RowCount(); ++row) {
+        const std::string_view pixels(reinterpret_cast<const char*>(picture.ScanLine(row)),
+                                      size_t(picture.Width()) * 3);
+        digest = (digest ^ std::hash<std::string_view>{}(pixels)) * 0x100000001B3ull;
+    }
+    return digest;
+}
+
+/// Whether the image's packed pixels are those of the 24-bit picture; they are unpacked a row at a time.
+bool SamePixels(TFlashImage& image, const TBMPReader& picture) {
+    if (image.Format() != TFlashImage::lf24Bit || image.Width() != picture.Width() ||
+        image.Height() != picture.RowCount())
+        return false;
+    TStream& data = image.GetDataStream();
+    data.SetPosition(0);
+    InflateStream packed(data);
+    std::vector<uint8_t> row(size_t(picture.Width()) * 4);
+    for (int y = 0; y < picture.RowCount(); ++y) {
+        if (packed.Read(row.data(), row.size()) != row.size()) return false;
+        const uint8_t* pixel = picture.ScanLine(picture.RowFromTop(y));
+        for (size_t x = 0; x < row.size(); x += 4, pixel += 3)
+            if (row[x + 1] != pixel[2] || row[x + 2] != pixel[1] || row[x + 3] != pixel[0]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TFlashImage& TFlashCanvas::CutImage(const TBMPReader& part) {
+    const uint64_t digest = PixelDigest(part);
+    for (auto [at, end] = cut_images_.equal_range(digest); at != end; ++at) {
+        if (SamePixels(*at->second, part)) return *at->second;
+    }
+    TFlashImage& image = ImageFromBitmap(part);
     image.MakeLosslessData();
+    cut_images_.emplace(digest, &image);
     return image;
 }
 
@@ -242,6 +290,8 @@ void TFlashCanvas::TurnIntoPlace(TFlashPlaceObject& placement, const TurnedPictu
 
 TFlashPlaceObject& TFlashCanvas::BltToShape(TBMPReader* source, const TRect& device, TColor color, uint32_t rop,
                                             bool blends) {
+    // Pixels taken from the reference device are what the operation left there: they are copied as they are.
+    if (source != nullptr && MarkedForRaster()) rop = kSourceCopy;
     if (rop == kBlackness) color = clBlack;
     if (rop == kWhiteness) color = clWhite;
     bool picture = false;
@@ -274,6 +324,10 @@ TFlashPlaceObject& TFlashCanvas::BltToShape(TBMPReader* source, const TRect& dev
     }
     TFlashShape& rect = movie_->AddRectangle(device);
     current_shape_ = &rect;
+    if (MarkedForRaster() && picture && source->BitCount() == 24) {
+        FillWithPicture(rect, CutImage(*source));
+        return PlaceIn(CurrentSprite(), rect);
+    }
     if (MarkedForRaster() && picture) {
         FillWithPicture(rect, ImageFromBitmap(*source));
         return PlaceIn(CurrentSprite(), rect);
@@ -389,6 +443,8 @@ void TFlashCanvas::FillRgn(const TObjMFRecord& entry) {
 
 void TFlashCanvas::FillWithPicture(TFlashShape& shape, TFlashImage& image) const {
     swf::TSWFImageFill& fill = shape.AddImageFill(image, 1, 1, 1);
+    // Nothing changes the picture any more: until the movie is written, its packed pixels stand for it.
+    image.FreeBitmap();
     // Players before version 8 know no fill that keeps the pixels hard.
     if (movie_->Version() >= 8) fill.FillType = swf::kHardClipBitmapFill;
 }

@@ -1,6 +1,7 @@
 #include "movie/canvas/flash_canvas.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "movie/canvas/record_fields.h"
 #include "movie/flash_movie.h"
@@ -61,8 +62,8 @@ bool IsTransfer(uint32_t type) { return type == EMR_BITBLT || type == EMR_STRETC
 
 /// The records after which drawing goes into another clip layer.
 bool IsClipRecord(uint32_t type) {
-    return type == EMR_INTERSECTCLIPRECT || type == EMR_RESTOREDC || type == EMR_SELECTCLIPPATH ||
-           type == EMR_EXTSELECTCLIPRGN;
+    return type == EMR_INTERSECTCLIPRECT || type == EMR_EXCLUDECLIPRECT || type == EMR_OFFSETCLIPRGN ||
+           type == EMR_RESTOREDC || type == EMR_SELECTCLIPPATH || type == EMR_EXTSELECTCLIPRGN;
 }
 
 }  // namespace
@@ -98,9 +99,7 @@ void TFlashCanvas::Reset() {
     StartRecording();
     world_transform_ = {};
     transform_in_use_ = false;
-    clip_canvas_ = nullptr;
-    clip_mask_ = nullptr;
-    clip_content_ = nullptr;
+    ForgetClip();
     current_sprite_ = nullptr;
     cached_font_ = nullptr;
     StartDrawingState();
@@ -121,6 +120,44 @@ void TFlashCanvas::StartDrawingState() {
     text_color_ = clBlack;
     poly_fill_mode_ = ALTERNATE;
     clockwise_ = false;
+    saved_states_.clear();
+}
+
+void TFlashCanvas::ForgetClip() {
+    clip_canvas_ = nullptr;
+    clip_mask_ = nullptr;
+    clip_content_ = nullptr;
+    clip_shown_.reset();
+    clip_waiting_ = false;
+    clip_path_ = nullptr;
+}
+
+void TFlashCanvas::SaveDrawingState() {
+    // The reference device refuses to save beyond a depth; the states kept here follow its count.
+    if (player_->SavedStates().size() <= saved_states_.size()) return;
+    saved_states_.push_back({selected_pen_, selected_brush_, selected_font_, previous_brush_, bk_color_, text_color_,
+                             transparent_, text_align_, poly_fill_mode_, clockwise_, position_});
+}
+
+void TFlashCanvas::RestoreDrawingState() {
+    const size_t left = player_->SavedStates().size();
+    if (left >= saved_states_.size()) return;
+    const KeptState& kept = saved_states_[left];
+    if (kept.SelectedFont != selected_font_) cached_font_ = nullptr;
+    selected_pen_ = kept.SelectedPen;
+    selected_brush_ = kept.SelectedBrush;
+    selected_font_ = kept.SelectedFont;
+    previous_brush_ = kept.PreviousBrush;
+    bk_color_ = kept.BkColor;
+    text_color_ = kept.TextColor;
+    transparent_ = kept.Transparent;
+    text_align_ = kept.TextAlign;
+    poly_fill_mode_ = kept.PolyFillMode;
+    clockwise_ = kept.Clockwise;
+    position_ = kept.Position;
+    saved_states_.resize(left);
+    world_transform_ = player_->State().WorldTransform;
+    transform_in_use_ = transform_in_use_ || world_transform_ != XForm{};
 }
 
 void TFlashCanvas::StartRecording() {
@@ -302,6 +339,9 @@ bool TFlashCanvas::PreScan() {
 void TFlashCanvas::Convert(const TMetafile& metafile, int width, bool fit, int height) {
     record_counter_ = 0;
     if ((Options & coRasterFallback) != 0) PreScan();
+    // A clip of an earlier drawing holds nothing of this one.
+    ForgetClip();
+    mask_pieces_ = 0;
     current_sprite_ = top_sprite_ = &NewSpriteCanvas(TFSpriteCanvas::skTop);
     frame_ = FrameInPixels(metafile);
     // A frame larger than any drawing is damaged; the drawing is squeezed into what a movie can show.
@@ -328,7 +368,11 @@ void TFlashCanvas::Convert(const TMetafile& metafile, int width, bool fit, int h
     playing_ = &metafile;
     bk_color_ = player_->State().BkColor;
     drawn_by_reference_ = {};
+    pending_gradients_ = {};
+    cut_images_.clear();
+    cut_shapes_.clear();
     for (size_t i = 0; i < records_.size() && player_->PlayNext(); ++i) ConvertRecord(i);
+    PlaceGradients();
     ClosePolyline();
     PlaceDrawnByReference();
     player_.reset();
@@ -358,6 +402,7 @@ void TFlashCanvas::ConvertRecord(size_t index) {
     const TObjMFRecord& entry = records_[index];
     if (!entry.Converted) return;
     if (entry.Type != EMR_MOVETOEX && entry.Type != EMR_LINETO) ClosePolyline();
+    if (!JoinsGradients(entry)) PlaceGradients();
     if (transform_in_use_ && entry.IsDrawing) world_transform_ = player_->State().WorldTransform;
     ByteReader in(entry.Record);
     try {
@@ -371,8 +416,12 @@ void TFlashCanvas::ConvertRecord(size_t index) {
             ConvertFigure(entry, in) || ConvertState(entry, in) || ConvertPathRecord(entry, in) ||
                 ConvertTextRecord(entry, in) || ConvertPictureRecord(entry, in);
         }
-    } catch (const Exception&) {
-        // A record too short for its fields converts to nothing; the player has refused it too.
+    } catch (const EMovieFull&) {
+        throw;
+    } catch (const Exception& error) {
+        // A record too short for its fields converts to nothing; the player has refused it too. A movie that has
+        // given its last character id holds no more of the drawing.
+        if (movie_->NextCharacterId == 0) throw EMovieFull(error.what());
     }
     last_type_ = entry.Type;
 }
@@ -405,7 +454,23 @@ TRect TFlashCanvas::RectToDevice(const TRect& logical) const {
 }
 
 bool TFlashCanvas::MappingFlips() const {
-    return (LengthToDevice(1000, false) < 0) != (LengthToDevice(1000, true) < 0);
+    // The mapped axes swap their order, which a turn alone never does.
+    const DevicePoint origin = player_->ToDevice(0, 0), x = player_->ToDevice(1000, 0), y = player_->ToDevice(0, 1000);
+    return (x.X - origin.X) * (y.Y - origin.Y) - (x.Y - origin.Y) * (y.X - origin.X) < 0;
+}
+
+int TFlashCanvas::LengthAlongAxis(int length, bool vertical) const {
+    if (!MappingTurns()) return LengthToDevice(length, vertical);
+    const DevicePoint a = player_->ToDevice(0, 0);
+    const DevicePoint b = vertical ? player_->ToDevice(0, length) : player_->ToDevice(length, 0);
+    const double along = std::min(std::hypot(b.X - a.X, b.Y - a.Y), double(kFarthest));
+    return int(std::lround(length < 0 ? -along : along));
+}
+
+double TFlashCanvas::MappingAngle() const {
+    if (!MappingTurns()) return 0;
+    const DevicePoint origin = player_->ToDevice(0, 0), x = player_->ToDevice(1 << 16, 0);
+    return std::atan2(x.Y - origin.Y, x.X - origin.X) * 180 / std::numbers::pi;
 }
 
 int TFlashCanvas::LengthToDevice(int length, bool vertical) const {
@@ -421,11 +486,18 @@ TFlashSprite& TFlashCanvas::RootSprite() {
 
 TFSpriteCanvas& TFlashCanvas::CurrentSprite() {
     if (current_sprite_ == nullptr) current_sprite_ = &NewSpriteCanvas(TFSpriteCanvas::skTop);
+    if (clip_waiting_) OpenClipLayer();
     return *current_sprite_;
 }
 
+uint16_t TFlashCanvas::DepthAbove(const TFlashSprite& sprite) {
+    if (sprite.MaxDepth() == UINT16_MAX)
+        throw EMovieFull("The drawing has no depth left: a sprite holds at most 65535 placements");
+    return uint16_t(sprite.MaxDepth() + 1);
+}
+
 TFlashPlaceObject& TFlashCanvas::PlaceIn(TFlashSprite& sprite, TFlashVisualObject& character, uint16_t depth) {
-    return sprite.PlaceObject(character, depth != 0 ? depth : uint16_t(sprite.MaxDepth() + 1));
+    return sprite.PlaceObject(character, depth != 0 ? depth : DepthAbove(sprite));
 }
 
 TFSpriteCanvas& TFlashCanvas::NewSpriteCanvas(uint8_t kind) {
@@ -434,7 +506,7 @@ TFSpriteCanvas& TFlashCanvas::NewSpriteCanvas(uint8_t kind) {
     auto& canvas = static_cast<TFSpriteCanvas&>(movie_->AddObject(std::move(created)));
     if (kind == TFSpriteCanvas::skTop) {
         TFlashSprite& root = RootSprite();
-        canvas.Placement = &root.PlaceObject(canvas, uint16_t(root.MaxDepth() + 1));
+        canvas.Placement = &root.PlaceObject(canvas, DepthAbove(root));
     } else if (current_sprite_ != nullptr) {
         canvas.Parent = current_sprite_;
         canvas.Placement = &PlaceIn(*current_sprite_, canvas);
@@ -456,9 +528,7 @@ void TFlashCanvas::EndSpriteCanvas() {
     if (current_sprite_->CanvasKind == TFSpriteCanvas::skContent && parent != nullptr &&
         parent->CanvasKind == TFSpriteCanvas::skClipLayer) {
         current_sprite_ = parent->Parent;
-        clip_canvas_ = nullptr;
-        clip_mask_ = nullptr;
-        clip_content_ = nullptr;
+        ForgetClip();
     } else {
         current_sprite_ = parent;
     }

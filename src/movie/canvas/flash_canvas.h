@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "movie/canvas/gdi_handles.h"
@@ -42,6 +45,11 @@ struct TObjMFRecord {
 
 /// Whether records of the type draw.
 bool IsDrawingRecord(uint32_t type);
+
+/// The movie holds no more characters, or a sprite no more placements: the drawing fails as a whole.
+struct EMovieFull : EInvalidOperation {
+    using EInvalidOperation::EInvalidOperation;
+};
 
 /// A sprite that the canvas draws into: the content of a conversion, its top level, or a layer whose content a
 /// mask clips.
@@ -110,6 +118,11 @@ public:
     TPoint ToDevice16(uint32_t packed) const;
     TRect RectToDevice(const TRect& logical) const;
     int LengthToDevice(int length, bool vertical) const;
+    /// The length that `length` logical units along one axis take on the device, wherever the mapping turns that
+    /// axis; the same as `LengthToDevice` where it keeps the axes.
+    int LengthAlongAxis(int length, bool vertical) const;
+    /// In degrees, clockwise on the device, how far the mapping turns the x axis; 0 where it keeps the axes.
+    double MappingAngle() const;
     /// Whether the mapping flips one axis, so that what turns counter-clockwise in logical units turns clockwise.
     bool MappingFlips() const;
 
@@ -151,8 +164,12 @@ private:
     void FitScale(const TMetafile& metafile, const TRect& rect, double& scale_x, double& scale_y) const;
 
     // Shape-drawing and object records.
-    /// A figure that the raster scan marked is shown as the reference device drew it; false for any other record.
+    /// A figure that the raster scan marked, or one within what a run of those has drawn, is shown as the
+    /// reference device drew it; false for any other record.
     bool FigureFromReference(const TObjMFRecord& entry);
+    /// The pixels that a figure just played may have drawn, its pen's reach included: a width beyond the outline,
+    /// or as far as mitres of the given limit reach, whichever is more.
+    TRect DrawnByFigure(const TObjMFRecord& entry, double mitres) const;
     /// Places the part of the reference device's picture that the figures before have drawn.
     void PlaceDrawnByReference();
     /// The mesh's corners in pixels of the output, with their colours.
@@ -161,6 +178,8 @@ private:
     bool ConvertFigure(const TObjMFRecord& entry, ByteReader& in);
     bool ConvertState(const TObjMFRecord& entry, ByteReader& in);
     void Place(TFlashShape& shape);
+    /// The depth above everything the sprite holds; an error when the sprite holds the most it can.
+    static uint16_t DepthAbove(const TFlashSprite& sprite);
     /// At the depth, or above everything the sprite holds without one.
     static TFlashPlaceObject& PlaceIn(TFlashSprite& sprite, TFlashVisualObject& character, uint16_t depth = 0);
     void PolyFigure(const TObjMFRecord& entry, ByteReader& in);
@@ -179,6 +198,10 @@ private:
     void PixelFigure(ByteReader& in);
     void GradientFigure(const TObjMFRecord& entry, ByteReader& in);
     void TriangleGradient(const std::vector<GradientVertex>& vertices, ByteReader& in, uint32_t meshes);
+    /// Whether the record is a mesh of triangles that joins the picture of the triangles before it.
+    bool JoinsGradients(const TObjMFRecord& entry) const;
+    /// Places the picture of the triangles that the gradients of a run have drawn.
+    void PlaceGradients();
     void CreateObject(uint32_t type, const TObjMFRecord& entry, ByteReader& in);
     void SelectObject(uint32_t handle);
     void DeleteObject(uint32_t index);
@@ -209,6 +232,17 @@ private:
     void AddFillCopies(TFlashShape& shape);
     void PlaceInClipMask(TFlashShape& shape);
     void EndClipLayer();
+    /// Makes the movie clip to what the reference device clips to after the record, a clip record's area combined
+    /// with the clip before or a saved clip restored. `path` stands for that area when it is the path alone, whose
+    /// edges are finer than the device's pixels.
+    void FollowClip(TFlashShape* path = nullptr);
+    /// The clip layer that a clip waits for until something is placed under it.
+    void OpenClipLayer();
+    /// No clip layer is open or waiting.
+    void ForgetClip();
+    /// The drawing state that the conversion keeps of its own is saved and restored with the reference device's.
+    void SaveDrawingState();
+    void RestoreDrawingState();
 
     // Text.
     bool ConvertTextRecord(const TObjMFRecord& entry, ByteReader& in);
@@ -247,6 +281,8 @@ private:
                                   bool blends = false);
     std::unique_ptr<TBMPReader> CopyFromReference(const TRect& device) const;
     TFlashImage& ImageFromReference(const TRect& device);
+    /// A picture cut from what the platform drew, the one of an earlier cut of the same pixels where there is one.
+    TFlashImage& CutImage(const TBMPReader& part);
     TFlashImage& ImageFromBitmap(const TBMPReader& bitmap);
     /// Fills the shape with the picture, stretched to it; its pixels stay hard-edged where the movie's players can
     /// show them so, as the platform draws a stretched picture.
@@ -284,6 +320,17 @@ private:
     XForm world_transform_;
     bool transform_in_use_ = false;
     TPoint position_;
+    struct KeptState {
+        int32_t SelectedPen, SelectedBrush, SelectedFont, PreviousBrush;
+        TColor BkColor, TextColor;
+        bool Transparent;
+        uint32_t TextAlign;
+        int PolyFillMode;
+        bool Clockwise;
+        TPoint Position;
+    };
+    /// One for each state that the reference device keeps saved, oldest first.
+    std::vector<KeptState> saved_states_;
 
     // Text.
     TLogFont log_font_;
@@ -306,12 +353,30 @@ private:
     TFSpriteCanvas* clip_canvas_ = nullptr;
     TFlashSprite* clip_mask_ = nullptr;
     TFSpriteCanvas* clip_content_ = nullptr;
+    /// In pixels of the output, the area that the clip layer shows, or will once something is placed; none without
+    /// a clip.
+    std::optional<TRegion> clip_shown_;
+    bool clip_waiting_ = false;
+    /// The path that stands for the waiting clip, when it is the path's alone.
+    TFlashShape* clip_path_ = nullptr;
+    /// The rectangles that the conversion's clip masks hold so far.
+    size_t mask_pieces_ = 0;
     double scale_x_ = 1, scale_y_ = 1;
     TRect frame_;
     /// The pixels that the reference device draws into.
     TRect output_;
     /// What figures that the movie takes from the reference device's picture have drawn, not yet placed.
     TRect drawn_by_reference_;
+    /// The triangles of a run of gradients, in pixels of the output, and the pixels around them, not yet placed.
+    struct PendingGradients {
+        std::vector<std::array<GradientVertex, 3>> Triangles;
+        TRect Drawn;
+    };
+    PendingGradients pending_gradients_;
+    /// The pictures that the conversion cut from what the platform drew, by a digest of their pixels, and the
+    /// rectangles that show them: a drawing that repeats itself shows the same ones again.
+    std::unordered_multimap<uint64_t, TFlashImage*> cut_images_;
+    std::map<std::pair<std::array<int, 4>, const TFlashImage*>, TFlashShape*> cut_shapes_;
     /// A stroke whose ends and bends the movie cannot draw, drawn as filled pieces when its shape is placed.
     struct PendingOutline {
         const TFlashShape* Shape = nullptr;

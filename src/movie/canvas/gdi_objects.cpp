@@ -228,7 +228,7 @@ void TFlashCanvas::CreateObject(uint32_t type, const TObjMFRecord& entry, ByteRe
             const TPoint width = ReadPointL(in);
             const TColor color = in.Read<uint32_t>();
             auto pen = std::make_unique<TGDIHandlePen>(TGDIHandlePen::FromLogPen(
-                style, LengthToDevice(width.X, false), LengthToDevice(width.Y, true), color & 0xFFFFFF));
+                style, LengthAlongAxis(width.X, false), LengthAlongAxis(width.Y, true), color & 0xFFFFFF));
             // A plain pen wider than a unit is a geometric one.
             pen->LogicalWidth = width.X;
             pen->Geometric = width.X > 1;
@@ -250,14 +250,17 @@ void TFlashCanvas::CreateObject(uint32_t type, const TObjMFRecord& entry, ByteRe
             }
             auto pen = std::make_unique<TGDIHandlePen>(
                 TGDIHandlePen::FromExtLogPen(style, width, color & 0xFFFFFF, brush_style, std::move(dashes)));
-            pen->WidthX = LengthToDevice(pen->WidthX, false);
+            pen->WidthX = LengthAlongAxis(pen->WidthX, false);
             StoreObject(index, std::move(pen));
             break;
         }
         case EMR_CREATEBRUSHINDIRECT: {
-            const uint32_t style = in.Read<uint32_t>();
+            uint32_t style = in.Read<uint32_t>();
             const TColor color = in.Read<uint32_t>();
-            StoreObject(index, std::make_unique<TGDIHandleBrush>(style, color & 0xFFFFFF, in.Read<uint32_t>()));
+            const uint32_t hatch = in.Read<uint32_t>();
+            // A hatch of no known kind fills solid, as the platform draws it.
+            if (style == BS_HATCHED && hatch > HS_DIAGCROSS) style = BS_SOLID;
+            StoreObject(index, std::make_unique<TGDIHandleBrush>(style, color & 0xFFFFFF, hatch));
             break;
         }
         case EMR_CREATEMONOBRUSH:
@@ -426,6 +429,11 @@ void TFlashCanvas::ApplyLine(TFlashShape& shape) {
     pattern.SetCount(uint8_t(dashes.size()));
     for (size_t i = 0; i < dashes.size(); ++i) pattern.SetItem(int(i), dashes[i]);
     if (!transparent_) shape.GapColor().SetRGB(swf::ColorToSWFRGB(bk_color_));
+    // Nothing shows beyond the frame, as on the platform's device; a dash reaching in by less than the width of
+    // its line still does.
+    const int unit = movie_->UnitFactor(), margin = (CoveredPixels(width) + 2) * unit;
+    shape.SeenArea = TRect{output_.Left * unit - margin, output_.Top * unit - margin, output_.Right * unit + margin,
+                           output_.Bottom * unit + margin};
 }
 
 TFlashImage& TFlashCanvas::ImageFromBitmap(const TBMPReader& bitmap) {
@@ -513,13 +521,13 @@ uint8_t TFlashCanvas::PatternAlpha(const TGDIHandleDibBrush& brush) const {
 TLogFont TFlashCanvas::ReferenceLogFont() const {
     const LogFont& font = player_->State().Font;
     TLogFont record;
-    // A mapping that turns the y axis up leaves the font upright and of its size.
-    if (font.Height < 0)
-        record.Height = -std::abs(LengthToDevice(-font.Height, true));
-    else
-        record.Height = -std::abs(LengthToDevice(font.Height, true) * 72 / 96);
+    // A mapping that turns the y axis up leaves the font upright and of its size; one that turns the axes turns
+    // the text, of the size along them.
+    const int height =
+        std::abs(LengthAlongAxis(int(std::min<int64_t>(std::abs(int64_t(font.Height)), INT32_MAX)), true));
+    record.Height = -height;
     // The width is logical like the height; it is compared with widths measured on the device.
-    record.Width = std::abs(LengthToDevice(int(std::min<int64_t>(std::abs(int64_t(font.Width)), INT32_MAX)), false));
+    record.Width = std::abs(LengthAlongAxis(int(std::min<int64_t>(std::abs(int64_t(font.Width)), INT32_MAX)), false));
     record.Escapement = font.Escapement;
     record.Orientation = font.Orientation;
     record.Weight = font.Weight;
@@ -534,6 +542,15 @@ TLogFont TFlashCanvas::ReferenceLogFont() const {
     record.Quality = font.Quality;
     record.PitchAndFamily = font.PitchAndFamily;
     record.FaceName = ToUtf8(font.FaceName);
+    if (font.Height > 0 && height <= 4095) {
+        // A positive height is that of the cell, ascent and descent together: the characters take what the face
+        // leaves of it.
+        TLogFont cell = record;
+        cell.Height = height;
+        cell.Width = 0;
+        const TTextMetrics metrics = TInstalledFont(cell).GetTextMetrics();
+        if (metrics.Height > 0) record.Height = -std::max(1, metrics.Height - metrics.InternalLeading);
+    }
     return record;
 }
 

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <utility>
 
 #include "movie/canvas/flash_canvas.h"
 #include "movie/canvas/record_fields.h"
@@ -10,10 +13,13 @@ namespace reelpost::movie {
 
 namespace {
 
+constexpr uint32_t kRegionAnd = 1;
 constexpr uint32_t kRegionCopy = 5;
 constexpr int kMostWindingFills = 63;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
+/// Rectangles of clips that any drawing's masks may hold, however small its stage.
+constexpr size_t kFewestMaskPieces = 1 << 16;
 /// In twips, the most that an edge record holds.
 constexpr int64_t kLongestEdge = 65535;
 
@@ -102,6 +108,12 @@ void DropFillIndexes(swf::ShapeRecords& records) {
         }
 }
 
+/// Whether two clips, none standing for the whole surface, take in the same pixels.
+bool SameArea(const std::optional<TRegion>& a, const std::optional<TRegion>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || std::ranges::equal(a->Rects(), b->Rects());
+}
+
 }  // namespace
 
 bool TFlashCanvas::ConvertPathRecord(const TObjMFRecord& entry, ByteReader& in) {
@@ -118,64 +130,81 @@ bool TFlashCanvas::ConvertPathRecord(const TObjMFRecord& entry, ByteReader& in) 
         case EMR_FILLPATH:
         case EMR_STROKEANDFILLPATH:
         case EMR_STROKEPATH: FillWithPath(entry.Type); return true;
-        case EMR_INTERSECTCLIPRECT: {
-            const TRect clip = RectToDevice(ReadRectL(in));
-            EndClipLayer();
-            NewSpriteCanvas(TFSpriteCanvas::skClipLayer);
-            TFlashShape& rect = movie_->AddRectangle(clip);
-            rect.AddSolidFill(kOpaqueBlack);
-            PlaceInClipMask(rect);
-            return true;
-        }
-        case EMR_EXTSELECTCLIPRGN: {
-            const uint32_t size = in.Read<uint32_t>();
-            in.Skip(4);
-            EndClipLayer();
-            if (size == 0) return true;
-            ByteReader region = in.ReadBlock(size);
-            region.Skip(8);
-            const uint32_t count = region.Read<uint32_t>();
-            region.Skip(20);
-            if (count == 0 && clip_canvas_ != nullptr) {
-                EndClipLayer();
-                return true;
-            }
-            region.Require(count, 16);
-            NewSpriteCanvas(TFSpriteCanvas::skClipLayer);
-            for (uint32_t i = 0; i < count; ++i) {
-                TFlashShape& rect = movie_->AddRectangle(RectToDevice(ReadRectL(region)));
-                rect.AddSolidFill(kOpaqueBlack);
-                PlaceInClipMask(rect);
-            }
-            return true;
-        }
+        case EMR_EXCLUDECLIPRECT:
+        case EMR_INTERSECTCLIPRECT:
+        case EMR_OFFSETCLIPRGN:
+        case EMR_EXTSELECTCLIPRGN: FollowClip(); return true;
         case EMR_SELECTCLIPPATH: {
             const uint32_t mode = in.Read<uint32_t>();
-            if (mode == kRegionCopy) EndClipLayer();
-            if (clip_canvas_ == nullptr) NewSpriteCanvas(TFSpriteCanvas::skClipLayer);
-            if (TFlashShape* shape = PathShape()) {
+            TFlashShape* shape = nullptr;
+            // The path's own edges stand for the clip when nothing else bounds it.
+            if (!player_->State().MetaClip && (mode == kRegionCopy || (mode == kRegionAnd && !clip_shown_)))
+                shape = PathShape();
+            if (shape != nullptr) {
                 shape->Edges().CloseSubpaths();
                 CloseLastSubpath(shape->Records());
                 shape->AddSolidFill(kOpaqueBlack);
                 // The subpaths that a winding path separates carry fills of their own.
                 AddFillCopies(*shape);
-                PlaceInClipMask(*shape);
                 path_used_ = true;
             }
+            FollowClip(shape);
             return true;
         }
-        case EMR_RESTOREDC: EndClipLayer(); return true;
         default: return false;
     }
 }
 
 void TFlashCanvas::EndClipLayer() {
+    clip_waiting_ = false;
+    clip_path_ = nullptr;
+    clip_shown_.reset();
     if (clip_canvas_ != nullptr) EndSpriteCanvas();
 }
 
 void TFlashCanvas::PlaceInClipMask(TFlashShape& shape) {
     if (clip_mask_ == nullptr) return;
     PlaceIn(*clip_mask_, shape);
+}
+
+void TFlashCanvas::FollowClip(TFlashShape* path) {
+    const std::optional<TRegion>& clip = player_->State().Clip;
+    if (path == nullptr && SameArea(clip, clip_shown_)) return;
+    EndClipLayer();
+    // The layer waits for something to clip: clips that change again before anything is drawn cost nothing.
+    clip_shown_ = clip;
+    clip_path_ = path;
+    clip_waiting_ = clip.has_value();
+}
+
+void TFlashCanvas::OpenClipLayer() {
+    clip_waiting_ = false;
+    TFlashShape* path = std::exchange(clip_path_, nullptr);
+    NewSpriteCanvas(TFSpriteCanvas::skClipLayer);
+    if (path != nullptr) {
+        PlaceInClipMask(*path);
+        return;
+    }
+    // A mask of nothing shows nothing.
+    const TRegion& clip = *clip_shown_;
+    if (clip.IsEmpty()) return;
+    // A clip of more pieces than the drawing can hold in its masks is cut to its bounds.
+    const size_t most = std::max<size_t>(kFewestMaskPieces, size_t(output_.Width()) * size_t(output_.Height()) / 64);
+    const bool whole = mask_pieces_ + clip.Rects().size() <= most;
+    const std::span<const TRect> pieces = clip.Rects();
+    const TRect bounds = clip.Bounds();
+    TFlashShape& area = movie_->AddShape();
+    for (const TRect& rect : whole ? pieces : std::span(&bounds, 1)) {
+        area.Edges().MoveTo(rect.Left, rect.Top);
+        area.Edges().LineTo(rect.Right, rect.Top);
+        area.Edges().LineTo(rect.Right, rect.Bottom);
+        area.Edges().LineTo(rect.Left, rect.Bottom);
+        area.Edges().LineTo(rect.Left, rect.Top);
+    }
+    mask_pieces_ += whole ? pieces.size() : 1;
+    area.AddSolidFill(kOpaqueBlack);
+    area.CalcBounds();
+    PlaceInClipMask(area);
 }
 
 void TFlashCanvas::ConvertPath() {
@@ -273,7 +302,7 @@ void TFlashCanvas::FillWithPath(uint32_t type) {
         ApplyStyles(rect, false, true);
         TFlashSprite& mask = PathMask(shape);
         TFSpriteCanvas& sprite = CurrentSprite();
-        sprite.PlaceWithMask(rect, mask, uint16_t(sprite.MaxDepth() + 1));
+        sprite.PlaceWithMask(rect, mask, DepthAbove(sprite));
         AddFillCopies(shape);
     } else {
         ApplyStyles(shape, strokes, fills);
@@ -299,7 +328,7 @@ TFlashSprite& TFlashCanvas::PathMask(TFlashShape& source) {
             piece->Edges().EndShape();
         piece->AddSolidFill(kOpaqueWhite);
         piece->CalcBounds();
-        mask.PlaceObject(*piece, uint16_t(mask.MaxDepth() + 1));
+        mask.PlaceObject(*piece, DepthAbove(mask));
         piece = nullptr;
     };
     const auto start = [&](TPoint at) {

@@ -62,20 +62,33 @@ TRect PixelsAround(const std::vector<Point>& points) {
 }  // namespace
 
 bool TFlashCanvas::FigureFromReference(const TObjMFRecord& entry) {
-    if (in_path_ || !DrawsFigure(entry.Type) || !MarkedForRaster()) return false;
+    if (in_path_ || !DrawsFigure(entry.Type)) return false;
+    const bool marked = MarkedForRaster();
+    // A figure within the part that a run of marked ones has drawn shows in that part as the reference device
+    // drew it, and the run goes on: records that draw in turn over the same part make one picture.
+    if (!marked && drawn_by_reference_.IsEmpty()) return false;
+    if (entry.Type >= EMR_FILLPATH && entry.Type <= EMR_STROKEPATH && path_shape_ == nullptr) return marked;
+    const TRect drawn = DrawnByFigure(entry, marked ? 1.0 : player_->State().MiterLimit);
+    if (!marked && (drawn.IsEmpty() || drawn_by_reference_.United(drawn) != drawn_by_reference_)) return false;
+    if (entry.Type >= EMR_FILLPATH && entry.Type <= EMR_STROKEPATH) path_used_ = true;
+    // A run of such figures shows as one part of the picture, cut once the run ends.
+    if (!drawn.IsEmpty()) drawn_by_reference_ = drawn_by_reference_.United(drawn);
+    position_ = ToDevice(player_->State().CurrentPosition);
+    return true;
+}
+
+TRect TFlashCanvas::DrawnByFigure(const TObjMFRecord& entry, double mitres) const {
     TRect drawn;
     if (entry.Type >= EMR_FILLPATH && entry.Type <= EMR_STROKEPATH) {
-        if (path_shape_ == nullptr) return true;
         drawn = {path_shape_->GetXMin(), path_shape_->GetYMin(), path_shape_->GetXMax() + 1,
                  path_shape_->GetYMax() + 1};
-        path_used_ = true;
     } else if (entry.Type == EMR_GRADIENTFILL) {
         drawn = PixelsAround(GradientVertices(entry.Record));
     } else if (entry.Type >= EMR_FILLRGN && entry.Type <= EMR_PAINTRGN) {
         // The region's rectangles are logical, as the figures' points are.
         const size_t at = RegionOffset(entry.Type);
-        const uint32_t size = LoadLE<uint32_t>(entry.Record, 24);
-        if (entry.Record.size() < at || size > entry.Record.size() - at) return true;
+        const uint32_t size = entry.Record.size() >= 28 ? LoadLE<uint32_t>(entry.Record, 24) : 0;
+        if (entry.Record.size() < at || size > entry.Record.size() - at) return {};
         const TRect logical = ReadRegionData(entry.Record.subspan(at, size)).Bounds();
         drawn = PixelsAround(std::vector{
             player_->ToDevice(logical.Left, logical.Top), player_->ToDevice(logical.Right, logical.Top),
@@ -85,25 +98,29 @@ bool TFlashCanvas::FigureFromReference(const TObjMFRecord& entry) {
         for (const PathPoint& p : player_->LastFigure()) points.push_back(player_->ToDevice(p.X, p.Y));
         drawn = PixelsAround(points);
     }
+    if (drawn.IsEmpty()) return {};
     // The pen reaches beyond the figure's outline by half its width, and a mitred corner by more.
     const MetafileState& state = player_->State();
     const double pen = state.Pen.IsNull() ? 0
                                           : std::max(std::abs(player_->LengthToDevice(state.Pen.Width, false)),
-                                                     std::abs(player_->LengthToDevice(state.Pen.Width, true)));
+                                                     std::abs(player_->LengthToDevice(state.Pen.Width, true))) *
+                                                std::max(1.0, mitres / 2);
     const int reach = int(std::clamp(std::ceil(pen), 1.0, double(kFarthest))) + 1;
-    // A run of such figures shows as one part of the picture, cut once the run ends.
-    if (!drawn.IsEmpty()) drawn_by_reference_ = drawn_by_reference_.United(drawn.Inflated(reach, reach));
-    position_ = ToDevice(state.CurrentPosition);
-    return true;
+    return drawn.Inflated(reach, reach);
 }
 
 void TFlashCanvas::PlaceDrawnByReference() {
     const TRect part = drawn_by_reference_.Intersected(output_);
     drawn_by_reference_ = {};
     if (part.IsEmpty()) return;
-    TFlashShape& shape = movie_->AddRectangle(part);
-    FillWithPicture(shape, ImageFromReference(part));
-    Place(shape);
+    TFlashImage& image = ImageFromReference(part);
+    // The same pixels in the same place show through the same rectangle.
+    TFlashShape*& shape = cut_shapes_[{{part.Left, part.Top, part.Right, part.Bottom}, &image}];
+    if (shape == nullptr) {
+        shape = &movie_->AddRectangle(part);
+        FillWithPicture(*shape, image);
+    }
+    Place(*shape);
 }
 
 bool TFlashCanvas::ConvertFigure(const TObjMFRecord& entry, ByteReader& in) {
@@ -176,6 +193,11 @@ bool TFlashCanvas::ConvertState(const TObjMFRecord& entry, ByteReader& in) {
             clockwise_ = in.Read<uint32_t>() == AD_CLOCKWISE;
             world_transform_ = player_->State().WorldTransform;
             if (world_transform_.M22 < 0) clockwise_ = !clockwise_;
+            return true;
+        case EMR_SAVEDC: SaveDrawingState(); return true;
+        case EMR_RESTOREDC:
+            RestoreDrawingState();
+            FollowClip();
             return true;
         case EMR_SELECTOBJECT: SelectObject(in.Read<uint32_t>()); return true;
         case EMR_DELETEOBJECT: DeleteObject(in.Read<uint32_t>()); return true;
@@ -530,6 +552,11 @@ void TFlashCanvas::GradientFigure(const TObjMFRecord& entry, ByteReader& in) {
     }
 }
 
+bool TFlashCanvas::JoinsGradients(const TObjMFRecord& entry) const {
+    return entry.Type == EMR_GRADIENTFILL && entry.Record.size() >= 36 &&
+           LoadLE<uint32_t>(entry.Record, 32) == kGradientTriangles && !MarkedForRaster();
+}
+
 void TFlashCanvas::TriangleGradient(const std::vector<GradientVertex>& vertices, ByteReader& in, uint32_t meshes) {
     in.Require(meshes, 12);
     std::vector<std::array<GradientVertex, 3>> triangles;
@@ -542,15 +569,29 @@ void TFlashCanvas::TriangleGradient(const std::vector<GradientVertex>& vertices,
     }
     drawn = drawn.Intersected(output_);
     if (drawn.IsEmpty()) return;
-    // The colours blend across each triangle, which no fill of a shape does: the triangles become a picture,
-    // transparent around them. A large one is drawn coarser and stretched.
+    // The colours blend across each triangle, which no fill of a shape does: the triangles of a run of gradients
+    // become one picture, transparent around them, unless together they would be drawn coarser than apart.
+    PendingGradients& run = pending_gradients_;
+    const auto coarseness = [](const TRect& r) { return std::max({r.Width(), r.Height(), kMostGradientSide}); };
+    if (!run.Triangles.empty() &&
+        coarseness(run.Drawn.United(drawn)) > std::max(coarseness(run.Drawn), coarseness(drawn)))
+        PlaceGradients();
+    run.Triangles.insert(run.Triangles.end(), triangles.begin(), triangles.end());
+    run.Drawn = run.Drawn.United(drawn);
+}
+
+void TFlashCanvas::PlaceGradients() {
+    PendingGradients run = std::exchange(pending_gradients_, {});
+    if (run.Triangles.empty()) return;
+    const TRect drawn = run.Drawn;
+    // A large picture is drawn coarser and stretched.
     const double coarse = std::max(1.0, std::max(drawn.Width(), drawn.Height()) / double(kMostGradientSide));
     TBitmap picture(int(std::ceil(drawn.Width() / coarse)), int(std::ceil(drawn.Height() / coarse)), pf32bit);
     picture.SetHasAlpha(true);
     const auto local = [&](GradientVertex v) {
         return GradientVertex{(v.X - drawn.Left) / coarse, (v.Y - drawn.Top) / coarse, v.Color};
     };
-    for (const auto& [a, b, c] : triangles)
+    for (const auto& [a, b, c] : run.Triangles)
         FillGradientTriangle(picture, picture.Bounds(), local(a), local(b), local(c));
     TBMPReader bitmap;
     bitmap.LoadFromHandle(picture);

@@ -105,9 +105,14 @@ void TFlashCanvas::ExtTextRecord(const TObjMFRecord& entry, bool wide) {
     if (!run.Advances.empty()) {
         int64_t sum = 0;
         for (int32_t advance : run.Advances) sum += advance;
-        run.Width = LengthToDevice(int(std::clamp<int64_t>(sum, INT32_MIN / 2, INT32_MAX / 2)), false);
+        run.Width = LengthAlongAxis(int(std::clamp<int64_t>(sum, INT32_MIN / 2, INT32_MAX / 2)), false);
     }
-    if (run.Options != 0) {
+    if (run.Options != 0 && MappingTurns()) {
+        // The rectangle turns with the text, about the reference point.
+        const auto across = [&](int x) { return LengthAlongAxis(x - reference.X, false); };
+        const auto down = [&](int y) { return LengthAlongAxis(y - reference.Y, true); };
+        run.OptionsRect = Normalized({across(rect.Left), down(rect.Top), across(rect.Right), down(rect.Bottom)});
+    } else if (run.Options != 0) {
         const TRect device = RectToDevice(rect);
         run.OptionsRect = {device.Left - run.Reference.X, device.Top - run.Reference.Y, device.Right - run.Reference.X,
                            device.Bottom - run.Reference.Y};
@@ -230,7 +235,10 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     // baseline: the text is placed at the alignment offsets themselves.
     TRect background;
     // Bounds that a writer left empty say nothing of where the text stands: its cell does.
-    if (log_font_.Escapement != 0 || (run.Options == 0 && !has_advances) || !HasBounds(run.Bounds)) {
+    // Under a mapping that turns the text, the bounds are the box around the turned text, not its cell.
+    const double mapping_angle = MappingAngle();
+    const bool turned = log_font_.Escapement != 0 || mapping_angle != 0;
+    if (turned || (run.Options == 0 && !has_advances) || !HasBounds(run.Bounds)) {
         background = {x0, y0, x0 + width, y0 + metrics_.Height};
     } else {
         background = {run.Bounds.Left - run.Reference.X, run.Bounds.Top - run.Reference.Y,
@@ -241,7 +249,7 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
         // A raster operation combines the text with what lies below: it shows as the reference device drew it, in
         // its cell and options rectangle, turned any way about the reference point, and with room for overhangs.
         TRect cell = background.United((run.Options & ETO_OPAQUE) != 0 ? run.OptionsRect : TRect{});
-        if (log_font_.Escapement != 0) {
+        if (turned) {
             const int reach = int(std::ceil(std::hypot(std::max(std::abs(cell.Left), std::abs(cell.Right)),
                                                        std::max(std::abs(cell.Top), std::abs(cell.Bottom)))));
             cell = {-reach, -reach, reach, reach};
@@ -252,7 +260,7 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
         return;
     }
     TFlashSprite& inner = movie_->AddSprite();
-    TFlashSprite& outer = run.Options != 0 || log_font_.Escapement != 0 ? movie_->AddSprite() : inner;
+    TFlashSprite& outer = run.Options != 0 || turned ? movie_->AddSprite() : inner;
     if (!transparent_) {
         TFlashShape& shape = movie_->AddRectangle(background);
         shape.AddSolidFillRGB(swf::ColorToSWFRGB(bk_color_));
@@ -301,7 +309,7 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     } else {
         int64_t sum = 0;
         for (size_t k = 0; k < run.Text.size(); ++k) {
-            const int advance = LengthToDevice(run.Advances[k], false);
+            const int advance = LengthAlongAxis(run.Advances[k], false);
             const XForm& m = world_transform_;
             double across = 1;
             if (std::abs(m.M11) != std::abs(m.M22) && m.M22 != 0)
@@ -312,7 +320,7 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
             if (log_font_.Orientation != 0 && run.GraphicsMode == kAdvanced)
                 placement->Rotate(turn * (log_font_.Orientation - log_font_.Escapement) / 10.0);
             placement->SetPosition(
-                LengthToDevice(int(std::clamp<int64_t>(sum, INT32_MIN / 2, INT32_MAX / 2)), false) + x0, y0);
+                LengthAlongAxis(int(std::clamp<int64_t>(sum, INT32_MIN / 2, INT32_MAX / 2)), false) + x0, y0);
             sum += run.Advances[k];
         }
     }
@@ -340,7 +348,10 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
     const double exact = run.Exact.Y;
     const int y = std::isfinite(exact) && std::abs(exact - run.Reference.Y) < 1 ? int(std::lround(exact * unit))
                                                                                 : run.Reference.Y * unit;
-    PlaceIn(CurrentSprite(), outer).Tag().GetMatrix().SetTranslate(run.Reference.X * unit, y);
+    swf::TSWFMatrix& matrix = PlaceIn(CurrentSprite(), outer).Tag().GetMatrix();
+    // The mapping turns the text with its rectangles, clockwise on the device, where a placement turns the other way.
+    if (mapping_angle != 0) matrix.Rotate(-mapping_angle);
+    matrix.SetTranslate(run.Reference.X * unit, y);
 }
 
 TFlashText& TFlashCanvas::TextForString(std::u16string_view text, const TRect& box, int height) {

@@ -100,13 +100,14 @@ bool TMetafilePlayer::PlayClipOrPathRecord(uint32_t type, ByteReader& in) {
             const double dx = LengthToDevice(offset.X, false), dy = LengthToDevice(offset.Y, true);
             s.Clip = s.Clip->Moved(std::clamp(RoundClamped(dx), -1 << 20, 1 << 20),
                                    std::clamp(RoundClamped(dy), -1 << 20, 1 << 20));
+            if (s.MetaClip) s.Clip = s.Clip->Intersected(*s.MetaClip);
             break;
         }
         case EMR_EXTSELECTCLIPRGN: {
             const uint32_t size = in.Read<uint32_t>();
             const int mode = in.Read<int32_t>();
             if (size == 0) {
-                if (mode == RGN_COPY) s.Clip.reset();
+                if (mode == RGN_COPY) s.Clip = s.MetaClip;
                 break;
             }
             // The region is in the reference device's pixels.

@@ -259,6 +259,7 @@ void TMetafilePlayer::CombineClip(const TRegion& region, int mode) {
         case RGN_COPY: state_.Clip = region; break;
         default: break;
     }
+    if (state_.MetaClip && state_.Clip) state_.Clip = state_.Clip->Intersected(*state_.MetaClip);
 }
 
 void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
@@ -270,12 +271,15 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
         case EMR_EOF:
         case EMR_SETMAPPERFLAGS:
         case EMR_SETCOLORADJUSTMENT:
-        case EMR_SETMETARGN:
         case EMR_SETICMMODE:
         case EMR_SETLAYOUT:
         case EMR_REALIZEPALETTE:
         case EMR_SETPALETTEENTRIES:
         case EMR_RESIZEPALETTE: break;
+        case EMR_SETMETARGN:
+            // The clip becomes the meta region, and no clip is left within it.
+            s.MetaClip = s.Clip;
+            break;
 
         case EMR_GDICOMMENT: {
             const uint32_t size = in.Read<uint32_t>();

@@ -119,8 +119,11 @@ struct MetafileState {
     int StretchMode = 1;
     int ArcDirection = AD_COUNTERCLOCKWISE;
     float MiterLimit = 10;
-    /// In pixels of the target; none means the whole surface.
+    /// In pixels of the target; none means the whole surface. It lies within the meta region.
     std::optional<TRegion> Clip;
+    /// What the clip was when it last became the meta region, which bounds every clip after it; none bounds
+    /// nothing.
+    std::optional<TRegion> MetaClip;
 
     /// In logical units; open between the records that begin and end it.
     std::vector<PathPoint> Path;

@@ -158,6 +158,93 @@ TEST(Shape, CarriesADashOnToTheNextEdge) {
     EXPECT_THAT(dash.lengths, testing::ElementsAre(120, 40, 80, 80));
 }
 
+struct Piece {
+    TPoint start, delta;
+    uint16_t line;
+    bool operator==(const Piece&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Piece& p) {
+        return out << p.start.X << "," << p.start.Y << "+" << p.delta.X << "," << p.delta.Y << "@" << p.line;
+    }
+};
+
+/// The straight pieces of an outline, each where it starts, in the line style that draws it.
+std::vector<Piece> PiecesOf(const ShapeRecords& records) {
+    std::vector<Piece> pieces;
+    TPoint at;
+    uint16_t line = 0;
+    for (const TSWFShapeRecord& record : records) {
+        if (const auto* change = std::get_if<TSWFStyleChangeRecord>(&record)) {
+            if (change->LineStyle) line = *change->LineStyle;
+            if (change->MoveTo) at = *change->MoveTo;
+        } else if (const auto* edge = std::get_if<TSWFStraightEdgeRecord>(&record)) {
+            pieces.push_back({at, {edge->X, edge->Y}, line});
+            at = at + TPoint{edge->X, edge->Y};
+        }
+    }
+    return pieces;
+}
+
+/// The dashes of line style 1 that reach into `area`.
+std::vector<Piece> DashesWithin(const ShapeRecords& records, const TRect& area) {
+    std::vector<Piece> found;
+    for (const Piece& piece : PiecesOf(records)) {
+        const TPoint end = piece.start + piece.delta;
+        if (piece.line == 1 && std::max(piece.start.X, end.X) >= area.Left &&
+            std::min(piece.start.X, end.X) <= area.Right && std::max(piece.start.Y, end.Y) >= area.Top &&
+            std::min(piece.start.Y, end.Y) <= area.Bottom)
+            found.push_back(piece);
+    }
+    return found;
+}
+
+/// A shape of red dashes and blue gaps of `pattern` pixels.
+TFlashShape& DashedShape(TFlashMovie& movie, std::initializer_list<uint8_t> pattern) {
+    TFlashShape& shape = AddShape(movie);
+    shape.SetLineStyle(20, kRed);
+    shape.GapColor().SetRGBA(kBlue);
+    shape.DashPattern().SetCount(uint8_t(pattern.size()));
+    int i = 0;
+    for (const uint8_t length : pattern) shape.DashPattern().SetItem(i++, length);
+    return shape;
+}
+
+TEST(Shape, KeepsTheDashesAndGapsOfAShallowLineOnIt) {
+    // Each piece rises by just under half a twip.
+    TFlashMovie movie(0, 0, 4000, 4000, 12, scTwips);
+    TFlashShape& shape = DashedShape(movie, {3});
+    shape.Edges().LineDelta(65535, 545);
+    auto reader = test::ReadBack(movie);
+    const std::vector<Piece> pieces = PiecesOf(test::FirstTag<TSWFDefineShape>(*reader).Edges);
+    ASSERT_GT(pieces.size(), 1000u);
+    for (const Piece& piece : pieces) EXPECT_NEAR(piece.start.Y, piece.start.X * 545.0 / 65535, 1) << piece.start.X;
+    EXPECT_EQ(pieces.back().start + pieces.back().delta, (TPoint{65535, 545}));
+}
+
+TEST(Shape, PassesOverTheDashesOutOfSightAndDrawsThoseInSightAsBefore) {
+    // An odd pattern swaps dashes and gaps each time round. The outline comes from far away, crosses the area
+    // seen, and goes on out of sight along a curve and lines.
+    const auto write = [](std::optional<TRect> seen) {
+        TFlashMovie movie(0, 0, 4000, 4000, 12, scTwips);
+        TFlashShape& shape = DashedShape(movie, {3, 2, 4});
+        shape.SeenArea = seen;
+        shape.Edges().MoveTo(-2'000'000, 1000);
+        for (int i = 0; i < 40; ++i) shape.Edges().LineDelta(50'001, 3);
+        shape.Edges().LineDelta(0, 500'000);
+        shape.Edges().CurveDelta(-60'000, 0, 0, -60'000);
+        shape.Edges().LineDelta(0, -439'000);
+        shape.Edges().LineDelta(50'000, 0);
+        auto reader = test::ReadBack(movie);
+        return test::FirstTag<TSWFDefineShape>(*reader).Edges;
+    };
+    const TRect seen{0, 0, 4000, 4000};
+    const ShapeRecords all = write(std::nullopt), passed = write(seen);
+    const auto drawn = DashesWithin(passed, seen);
+    EXPECT_GT(drawn.size(), 20u);
+    EXPECT_EQ(drawn, DashesWithin(all, seen));
+    EXPECT_GT(all.size(), 100'000u);
+    EXPECT_LT(passed.size(), 2'000u);
+}
+
 TEST(Shape, DrawsGapsInTheirColourOnEveryWrite) {
     TFlashMovie movie(0, 0, 4000, 4000, 12, scTwips);
     TFlashShape& shape = AddShape(movie);

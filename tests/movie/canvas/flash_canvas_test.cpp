@@ -407,6 +407,61 @@ TEST(FlashCanvas, WindingPathsGiveTheirInnerLoopsFillsOfTheirOwnForFillsAndClips
     }
 }
 
+/// The clip layers that a sprite holds, in the order they are placed, and those within them.
+void CollectClipLayers(TFlashSprite& sprite, std::vector<TFSpriteCanvas*>& layers) {
+    for (TFlashPlaceObject* placement : Placements(sprite)) {
+        auto* canvas = dynamic_cast<TFSpriteCanvas*>(placement->Character());
+        if (canvas == nullptr) continue;
+        if (canvas->CanvasKind == TFSpriteCanvas::skClipLayer) layers.push_back(canvas);
+        CollectClipLayers(*canvas, layers);
+    }
+}
+
+std::vector<TFSpriteCanvas*> ClipLayers(Converted& converted) {
+    std::vector<TFSpriteCanvas*> layers;
+    CollectClipLayers(converted.movie.Sprites().GetItem(0), layers);
+    return layers;
+}
+
+/// A clip of a checkerboard of single pixels over the rows given.
+void CheckerboardClip(Records& records, int top, int bottom) {
+    std::vector<TRect> cells;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 1 - y % 2; x < 400; x += 2) cells.push_back({x, y, x + 1, y + 1});
+    ByteWriter& out = records.Begin(EMR_EXTSELECTCLIPRGN);
+    for (const uint32_t field : {uint32_t(32 + 16 * cells.size()), uint32_t(RGN_COPY), 32u, 1u, uint32_t(cells.size()),
+                                 uint32_t(16 * cells.size()), 0u, uint32_t(top), 400u, uint32_t(bottom)})
+        out.Write<uint32_t>(field);
+    for (const TRect& cell : cells)
+        for (const int value : {cell.Left, cell.Top, cell.Right, cell.Bottom}) out.Write<int32_t>(value);
+    records.End();
+}
+
+TEST(FlashCanvas, ClipsCostOnlyWhatIsDrawnUnderThem) {
+    // Clips that change again before anything is drawn make no layers.
+    Records records;
+    for (int i = 0; i < 1000; ++i) {
+        records.Add(EMR_INTERSECTCLIPRECT, {10, 10, 100 + i % 50, 100});
+        records.Add(EMR_EXTSELECTCLIPRGN, {0, RGN_COPY});
+    }
+    records.Add(EMR_INTERSECTCLIPRECT, {10, 10, 100, 100});
+    records.Add(EMR_RECTANGLE, {0, 0, 200, 200});
+    // Masks hold so many pieces in all; a clip beyond them is cut to its bounds.
+    CheckerboardClip(records, 0, 200);
+    records.Add(EMR_RECTANGLE, {0, 0, 400, 300});
+    CheckerboardClip(records, 100, 300);
+    records.Add(EMR_RECTANGLE, {0, 0, 400, 300});
+    Converted converted(records.Finish());
+    const std::vector<TFSpriteCanvas*> layers = ClipLayers(converted);
+    ASSERT_EQ(layers.size(), 3u);
+    std::vector<size_t> pieces;
+    for (TFSpriteCanvas* layer : layers) {
+        auto& mask = static_cast<TFlashSprite&>(*Placements(*layer).front()->Character());
+        pieces.push_back(Moves(static_cast<TFlashShape&>(*Placements(mask).front()->Character())).size());
+    }
+    EXPECT_EQ(pieces, (std::vector<size_t>{1, 40000, 1}));
+}
+
 TEST(FlashCanvas, StrokingAndFillingTheSamePathUseCopiesOfIt) {
     Records records;
     NestedSquares(records, ALTERNATE);
@@ -459,12 +514,12 @@ void WritePicture(ByteWriter& out, uint32_t compression, uint32_t size_image, ui
     for (int i = 0; i < 4; ++i) out.Write<int32_t>(0);
 }
 
-/// Begins a copying transfer of a 2 by 2 picture to the 40 by 40 square at (10, 20): a picture header of
-/// `header` bytes at offset 80, then `bits` bytes of pixels.
-ByteWriter& BeginTransfer(Records& records, uint32_t header, uint32_t bits) {
+/// Begins a transfer, copying unless another operation is given, of a 2 by 2 picture to the 40 by 40 square at
+/// (10, 20): a picture header of `header` bytes at offset 80, then `bits` bytes of pixels.
+ByteWriter& BeginTransfer(Records& records, uint32_t header, uint32_t bits, uint32_t rop = 0x00CC0020u) {
     ByteWriter& out = records.Begin(EMR_STRETCHDIBITS);
     for (const int32_t field : {0, 0, 0, 0, 10, 20, 0, 0, 2, 2}) out.Write<int32_t>(field);
-    for (const uint32_t field : {80u, header, 80u + header, bits, 0u, 0x00CC0020u}) out.Write<uint32_t>(field);
+    for (const uint32_t field : {80u, header, 80u + header, bits, 0u, rop}) out.Write<uint32_t>(field);
     out.Write<int32_t>(40);
     out.Write<int32_t>(40);
     return out;
@@ -485,6 +540,31 @@ TEST(FlashCanvas, TransfersTakeNoMorePixelsThanTheRecordHolds) {
     EXPECT_EQ(image.GetBitmap().GetPixelColor(1, 0), (TBGR{0, 0, 0})) << "the missing row stays black";
     EXPECT_EQ(converted.Shape(0).GetXMin(), 10);
     EXPECT_EQ(converted.Shape(0).GetXMax(), 50);
+}
+
+TEST(FlashCanvas, AnInvertingTransferShowsItsPictureInvertedOnceWithOrWithoutTheReferenceDevice) {
+    for (const uint8_t options : {uint8_t{0}, uint8_t{TFlashCanvas::coRasterFallback}}) {
+        Records records;
+        ByteWriter& out = BeginTransfer(records, 40, 16, 0x00330008u);
+        WritePicture(out, 0, 16);
+        // Rows from the bottom: red and black, then green and white.
+        for (const uint8_t byte : {0, 0, 255, 0, 0, 0, 0, 0, 0, 255, 0, 255, 255, 255, 0, 0}) out.Write<uint8_t>(byte);
+        records.End();
+        Converted converted(records.Finish(), options);
+        ASSERT_EQ(converted.ShapeCount(), 1);
+        TFlashShape& shape = converted.Shape(0);
+        const auto& fill = static_cast<const swf::TSWFImageFill&>(*shape.FillStyles().at(0));
+        TBMPReader& picture = converted.movie.Images().GetImage(fill.ImageId)->GetBitmap();
+        // The picture has the square's pixels, or its own stretched over them.
+        const auto color = [&](TPoint at) {
+            const int x = (at.X - 10) * picture.Width() / 40, y = (at.Y - 20) * picture.RowCount() / 40;
+            const TBGR pixel = picture.GetPixelColor(picture.RowFromTop(y), x);
+            return TColor(RGB(pixel.Red, pixel.Green, pixel.Blue));
+        };
+        EXPECT_EQ(color({15, 55}), TColor(0xFFFF00)) << "red inverted; options " << +options;
+        EXPECT_EQ(color({45, 55}), TColor(0xFFFFFF)) << "black inverted; options " << +options;
+        EXPECT_EQ(color({45, 25}), TColor(0)) << "white inverted; options " << +options;
+    }
 }
 
 TEST(FlashCanvas, ACopyingTransferOfA32BitPictureLeavesItOpaque) {
@@ -906,15 +986,29 @@ TEST(FlashCanvas, DamagedMetafilesConvertWithoutFailing) {
     EXPECT_LE(converted.ShapeCount(), 1);
 }
 
+/// A fuzzer's seed drawn into a movie of the fuzzer's small stage, the movie made.
+std::unique_ptr<TFlashMovie> SeedMovie(const char* seed) {
+    TMetafile metafile;
+    metafile.LoadFromFile(test::SourceFolder() / "fuzz/seeds/movie_canvas" / seed);
+    auto movie = std::make_unique<TFlashMovie>(0, 0, 64, 48, 12, swf::scPix);
+    movie->GetCanvas().DrawMetafile({0, 0, 64, 48}, metafile, true);
+    movie->GetCanvas().PlaceCanvas(1, true, nullptr);
+    movie->ShowFrame();
+    movie->MakeStream();
+    return movie;
+}
+
 TEST(FlashCanvas, DashedCurvesWhosePiecesBarelyBendStillWrite) {
     // A piece's control point is where the tangents at its ends meet; nearly parallel, they meet far away.
-    TMetafile metafile;
-    metafile.LoadFromFile(test::SourceFolder() / "fuzz/seeds/movie_canvas/dash_tangents_nearly_parallel.emf");
-    TFlashMovie movie(0, 0, 64, 48, 12, swf::scPix);
-    movie.GetCanvas().DrawMetafile({0, 0, 64, 48}, metafile, true);
-    movie.GetCanvas().PlaceCanvas(1, true, nullptr);
-    movie.ShowFrame();
-    EXPECT_NO_THROW(movie.MakeStream());
+    EXPECT_NO_THROW(SeedMovie("dash_tangents_nearly_parallel.emf"));
+}
+
+TEST(FlashCanvas, ADashedLineReachingFarBeyondTheFrameCostsWhatItsPartWithinDoes) {
+    // Its points lie a million pixels out; it crosses the frame.
+    const std::unique_ptr<TFlashMovie> movie = SeedMovie("dash_search_stepping_back.emf");
+    TMemoryStream written;
+    movie->SaveToStream(written);
+    EXPECT_LT(written.Size(), 200'000);
 }
 
 TEST(FlashCanvas, FiguresLargerThanAnEdgeRecordHoldsStillWrite) {
@@ -1370,12 +1464,12 @@ TEST(FlashCanvas, EveryFigureOfARasterOperationShowsWhatTheReferenceDeviceDrew) 
     records.Add(EMR_SELECTOBJECT, {int32_t(0x80000004)});
     records.Add(EMR_ELLIPSE, {300, 200, 350, 250});
     records.Add(EMR_SETROP2, {R2_COPYPEN});
-    records.Add(EMR_RECTANGLE, {100, 100, 150, 150});
+    records.Add(EMR_RECTANGLE, {360, 100, 390, 150});
     Converted converted(records.Finish());
     ASSERT_EQ(converted.ShapeCount(), 2);
     EXPECT_LE(converted.Shape(0).GetXMin(), 10);
     EXPECT_GE(converted.Shape(0).GetXMax(), 350);
-    EXPECT_EQ(converted.Shape(1).GetXMin(), 100);
+    EXPECT_EQ(converted.Shape(1).GetXMin(), 360);
     // So does text, its opaque background inverted as the figures are.
     Records text;
     SelectFont(text);
@@ -1388,6 +1482,100 @@ TEST(FlashCanvas, EveryFigureOfARasterOperationShowsWhatTheReferenceDeviceDrew) 
     EXPECT_LE(cut.GetXMin(), 100);
     EXPECT_LE(cut.GetYMin(), 50);
     EXPECT_EQ(PictureColor(inverted, cut, {101, 51}), TColor(0)) << "the white page below the background, inverted";
+}
+
+/// Rounds of inverting the page, then drawing a small box as it is at `box`.
+void InvertAndBox(Records& records, int rounds, const TRect& page, const TRect& box) {
+    for (int round = 0; round < rounds; ++round) {
+        records.Add(EMR_SETROP2, {6});
+        records.Add(EMR_RECTANGLE, {page.Left, page.Top, page.Right, page.Bottom});
+        records.Add(EMR_SETROP2, {R2_COPYPEN});
+        records.Add(EMR_RECTANGLE, {box.Left, box.Top, box.Right, box.Bottom});
+    }
+}
+
+TEST(FlashCanvas, FiguresWithinWhatARunOfRasterFiguresDrewJoinTheRun) {
+    // The page is black and white in turn; the box on it is drawn white each time, the page black at the end.
+    Records records;
+    InvertAndBox(records, 3, {0, 0, 400, 300}, {10, 10, 30, 30});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 1);
+    EXPECT_EQ(converted.movie.Images().Count(), 1u);
+    TFlashShape& cut = converted.Shape(0);
+    EXPECT_EQ(PictureColor(converted, cut, {200, 200}), TColor(0));
+    EXPECT_EQ(PictureColor(converted, cut, {20, 20}), TColor(0xFFFFFF)) << "the box, drawn last";
+}
+
+TEST(FlashCanvas, AFigureWhoseMitresReachBeyondARunOfRasterFiguresIsDrawnAboveIt) {
+    // The line's sharp bend is mitred some 45 pixels out, past the inverted page.
+    Records records;
+    records.Add(EMR_SETROP2, {6});
+    records.Add(EMR_RECTANGLE, {0, 0, 380, 300});
+    records.Add(EMR_SETROP2, {R2_COPYPEN});
+    records.Add(EMR_EXTCREATEPEN,
+                {2, 0, 0, 0, 0, int32_t(PS_GEOMETRIC | PS_SOLID | PS_JOIN_MITER), 10, BS_SOLID, 0, 0, 0});
+    records.Add(EMR_SELECTOBJECT, {2});
+    records.Add(EMR_POLYLINE, {0, 0, -1, -1, 3, 250, 140, 340, 150, 250, 160});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 2);
+    EXPECT_EQ(converted.movie.Images().Count(), 1u);
+    EXPECT_GE(converted.Shape(1).GetXMin(), 240) << "the line, above the picture";
+}
+
+TEST(FlashCanvas, ADrawingThatRepeatsItsRasterCutsSharesTheirPicturesAndRectangles) {
+    // The page is black and white in turn; the box beside it ends each cut.
+    Records records;
+    InvertAndBox(records, 4, {0, 0, 300, 300}, {340, 10, 360, 30});
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.movie.Images().Count(), 2u);
+    ASSERT_EQ(converted.ShapeCount(), 2 + 4) << "two cuts, and the four boxes";
+    auto& top = static_cast<TFlashSprite&>(*Placements(converted.movie.Sprites().GetItem(0))[0]->Character());
+    const std::vector<TFlashPlaceObject*> placed = Placements(top);
+    ASSERT_EQ(placed.size(), 8u);
+    EXPECT_EQ(placed[0]->Character(), placed[4]->Character());
+    EXPECT_EQ(placed[2]->Character(), placed[6]->Character());
+    EXPECT_NE(placed[0]->Character(), placed[2]->Character());
+    // The pictures were packed; they come back as drawn.
+    TFlashShape& black = static_cast<TFlashShape&>(*placed[0]->Character());
+    TFlashShape& white = static_cast<TFlashShape&>(*placed[2]->Character());
+    EXPECT_EQ(PictureColor(converted, black, {200, 200}), TColor(0));
+    EXPECT_EQ(PictureColor(converted, white, {200, 200}), TColor(0xFFFFFF));
+}
+
+TEST(FlashCanvas, ARunOfTriangleGradientsIsOnePictureAndAnythingBetweenEndsIt) {
+    const auto triangle = [](Records& records, int x, TColor color) {
+        GradientRecord(records, 2, {{{x, 20}, color}, {{x + 60, 20}, color}, {{x, 80}, color}}, {0, 1, 2});
+    };
+    Records records;
+    triangle(records, 20, clRed);
+    triangle(records, 100, clLime);
+    triangle(records, 180, clBlue);
+    records.Add(EMR_RECTANGLE, {300, 20, 340, 60});
+    triangle(records, 20, clYellow);
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 3);
+    EXPECT_EQ(converted.movie.Images().Count(), 2u);
+    TFlashShape& run = converted.Shape(0);
+    EXPECT_EQ((TRect{run.GetXMin(), run.GetYMin(), run.GetXMax(), run.GetYMax()}), (TRect{20, 20, 241, 81}));
+    EXPECT_EQ(PictureColor(converted, run, {25, 25}), TColor(clRed));
+    EXPECT_EQ(PictureColor(converted, run, {105, 25}), TColor(clLime));
+    EXPECT_EQ(PictureColor(converted, run, {185, 25}), TColor(clBlue));
+    EXPECT_EQ(converted.Shape(1).GetXMin(), 300) << "the rectangle, above the run";
+    EXPECT_EQ(PictureColor(converted, converted.Shape(2), {25, 25}), TColor(clYellow)) << "a run of its own";
+}
+
+TEST(FlashCanvas, ADrawingOfMorePlacementsOrCharactersThanAMovieHoldsIsAnError) {
+    // Cuts that repeat share their characters, so that the sprite runs out of depths before the movie of ids.
+    Records records;
+    InvertAndBox(records, 32768, {0, 0, 40, 30}, {50, 10, 70, 30});
+    const TMetafile metafile = records.Finish();
+    TFlashMovie movie(0, 0, 400, 300, 12, swf::scPix);
+    EXPECT_THROW(movie.GetCanvas().DrawMetafile({0, 0, 400, 300}, metafile, false), EMovieFull);
+    // So does one of more characters than the movie holds, whichever record takes the last.
+    Records boxes;
+    for (int box = 0; box < 65536; ++box) boxes.Add(EMR_RECTANGLE, {box % 300, 10, box % 300 + 20, 30});
+    TFlashMovie full(0, 0, 400, 300, 12, swf::scPix);
+    EXPECT_THROW(full.GetCanvas().DrawMetafile({0, 0, 400, 300}, boxes.Finish(), false), EMovieFull);
 }
 
 }  // namespace

@@ -60,7 +60,22 @@ const CASES = [
     {file: "inverted_figures", what: "every kind of figure inverting what lies below", judge: "player"},
     {file: "tall_text", what: "text taller than a movie's text holds, in a small drawing shown large", judge: "player",
      width: 800},
+    // LibreOffice restores a saved clip, but drops a region, inverts or ignores a rectangle cut out of the clip,
+    // and combines a region with the clip in the wrong modes; our player clips as the format says.
+    {file: "clip_state", what: "clips restored with the state and combined with the clip before", judge: "player",
+     most: 0.01},
+    {file: "clip_state_wmf", kind: "wmf", what: "old-style clips restored with the state and combined",
+     judge: "player", most: 0.01},
+    {file: "clip_modes", what: "regions and paths combined with the clip in each mode", judge: "player", most: 0.01},
+    // LibreOffice turns the text as our player does, in glyphs of its own rendering.
+    {file: "turned_text", what: "text turned by the world transform, and text of the heights of its cells",
+     judge: "player", most: 0.05},
+    {file: "unknown_hatch", what: "hatches of no known kind", judge: "libreoffice", most: 0.03},
+    {file: "cell_height_wmf", kind: "wmf", what: "old-style text of the height of its cell and a hatch of no known kind",
+     judge: "player", most: 0.02},
 ];
+
+const metafileOf = c => `${c.file}.${c.kind ?? "emf"}`;
 
 /** How many of a stretched picture's pixels, `cells` by `cells`, differ from the judge's colour at their middles,
  * counting each pixel's middle and four points near its corners. */
@@ -86,12 +101,12 @@ function cellsApart(judge, picture, cells) {
 
 before(async () => {
     run(path.join(buildFolder, "tests/build-metafile-cases"), [folder]);
-    const metafiles = [...CASES.map(c => `${c.file}.emf`), "text_heights.emf"];
+    const metafiles = [...CASES.map(metafileOf), "text_heights.emf"];
     run("soffice", [`-env:UserInstallation=file://${folder}/profile`, "--headless", "--norestore", "--convert-to",
                     "png", "--outdir", path.join(folder, "libreoffice"), ...metafiles]);
     fs.mkdirSync(path.join(folder, "inkscape"));
     for (const metafile of metafiles) {
-        const name = metafile.replace(/\.emf$/, "");
+        const name = metafile.replace(/\.(emf|wmf)$/, "");
         run("inkscape", [metafile, "--export-type=png", "--export-background=white",
                          `--export-filename=inkscape/${name}.png`]);
         const width = CASES.find(c => c.file === name)?.width;
@@ -102,7 +117,7 @@ before(async () => {
     page = await FlashPage.open(browser, site);
 });
 
-for (const {file, what, judge, cells} of CASES) {
+for (const {file, what, judge, cells, most} of CASES) {
     it(`draws ${what} as another program does, in the picture and in the movie`, async t => {
         const picturedBy = judge === "player" ? `${file}.png` : `${judge}/${file}.png`;
         const reference =
@@ -124,13 +139,14 @@ for (const {file, what, judge, cells} of CASES) {
         // A part of the drawing lost, turned the wrong way or misplaced leaves more than a tenth of the square apart;
         // another program's antialiasing and rounding leave less.
         if (judge !== "player") assert.ok(ofPicture < 0.1 * ALL, `${file}: the picture has ${ofPicture} pixels apart`);
-        assert.ok(ofMovie < 0.1 * ALL, `${file}: the movie has ${ofMovie} pixels apart, the picture ${ofPicture}`);
+        // A clip that leaves out or lets through a part of a panel leaves less, and is judged closer.
+        assert.ok(ofMovie < (most ?? 0.1) * ALL, `${file}: the movie has ${ofMovie} pixels apart, the picture ${ofPicture}`);
     });
 }
 
 it("puts each line of text at the height another program does, in the picture and in the movie", async () => {
     // The heights of the red marks beside the lines, as the metafile draws them.
-    const marks = [10, 40, 100, 165, 240, 290];
+    const marks = [10, 40, 100, 165, 240, 260, 340];
     const url = file => ({url: new URL(file, site).href});
     const reference = await inkHeights(page.page, url("libreoffice/text_heights.png"), marks);
     const picture = await inkHeights(page.page, url("text_heights.png"), marks);
@@ -146,5 +162,10 @@ it("puts each line of text at the height another program does, in the picture an
         // Antialiasing and rounding of the glyphs move a line by less than a pixel.
         found.forEach((middle, i) => assert.ok(Math.abs(middle - expected[i]) < 1,
                                               `${who}: line ${i + 1} stands at ${middle}, not ${expected[i]}`));
+        // And its capitals are as tall.
+        heights.forEach(([top, bottom], i) => {
+            const tall = reference[i][1] - reference[i][0];
+            assert.ok(Math.abs(bottom - top - tall) < 1.5, `${who}: line ${i + 1} is ${bottom - top} tall, not ${tall}`);
+        });
     }
 });

@@ -6,8 +6,10 @@ export const SIDE = 200;
 /** Colours closer than this part of the full range count as the same. */
 export const FUZZ = 0.25;
 
-/** Runs in the page: the picture cut to what it drew, scaled to SIDE x SIDE, as base64 RGBA. */
-async function normalizedInPage([source, side]) {
+/** Runs in the page: the picture cut to what it drew, scaled to SIDE x SIDE, as base64 RGBA. With an `aspect`
+ * (width over height, or null for the cut's own), the cut keeps its proportions instead, within a box of that
+ * shape as large as the square, at its top left; the answer is then [base64, width, height, the cut's aspect]. */
+async function normalizedInPage([source, side, aspect]) {
     let canvas;
     if (source.url) {
         const bitmap = await createImageBitmap(await (await fetch(source.url)).blob());
@@ -38,10 +40,16 @@ async function normalizedInPage([source, side]) {
         for (let x = 0; x < width; ++x)
             if (!paper(4 * (y * width + x)))
                 [left, top, right, bottom] = [Math.min(left, x), Math.min(top, y), Math.max(right, x), Math.max(bottom, y)];
-    const square = new OffscreenCanvas(side, side);
+    const shaped = aspect !== undefined;
+    const own = right >= left ? (right - left + 1) / (bottom - top + 1) : 1;
+    const box = aspect ?? own;
+    const [boxWidth, boxHeight] = shaped ? [Math.max(1, Math.round(side * Math.sqrt(box))),
+                                            Math.max(1, Math.round(side / Math.sqrt(box)))]
+                                         : [side, side];
+    const square = new OffscreenCanvas(boxWidth, boxHeight);
     const context = square.getContext("2d");
     context.fillStyle = "#fff";
-    context.fillRect(0, 0, side, side);
+    context.fillRect(0, 0, boxWidth, boxHeight);
     if (right >= left) {
         // Transparent paper reads as white.
         const cut = new OffscreenCanvas(right - left + 1, bottom - top + 1);
@@ -50,12 +58,14 @@ async function normalizedInPage([source, side]) {
         cutContext.fillRect(0, 0, cut.width, cut.height);
         cutContext.drawImage(canvas, left, top, cut.width, cut.height, 0, 0, cut.width, cut.height);
         context.imageSmoothingQuality = "high";
-        context.drawImage(cut, 0, 0, side, side);
+        const scale = Math.min(boxWidth / cut.width, boxHeight / cut.height);
+        if (shaped) context.drawImage(cut, 0, 0, cut.width * scale, cut.height * scale);
+        else context.drawImage(cut, 0, 0, side, side);
     }
-    const bytes = context.getImageData(0, 0, side, side).data;
+    const bytes = context.getImageData(0, 0, boxWidth, boxHeight).data;
     let text = "";
     for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-    return btoa(text);
+    return shaped ? [btoa(text), boxWidth, boxHeight, own] : btoa(text);
 }
 
 /**
@@ -65,6 +75,16 @@ async function normalizedInPage([source, side]) {
  */
 export async function normalized(page, source) {
     return Buffer.from(await page.evaluate(normalizedInPage, [source, SIDE]), "base64");
+}
+
+/**
+ * A picture made comparable at a shape of its own, as `normalized` takes its source: cut to what it drew and
+ * scaled, keeping its proportions, into a box of `aspect` (width over height; the cut's own when null) that holds as
+ * many pixels as the square. The answer is {pixels, width, height, aspect}, the last the cut's own.
+ */
+export async function normalizedAtShape(page, source, aspect = null) {
+    const [data, width, height, own] = await page.evaluate(normalizedInPage, [source, SIDE, aspect]);
+    return {pixels: Buffer.from(data, "base64"), width, height, aspect: own};
 }
 
 /** How many pixels of two comparable pictures lie apart beyond the fuzz. */

@@ -2,7 +2,8 @@
 // judged on beside other programs' renderings: build-metafile-cases FOLDER writes page_fill.emf, glyph_indexes.emf,
 // turned_figures.emf, turned_picture.emf, rising_label.emf, text_heights.emf, stretched_pixels.emf,
 // labels_at_the_pen.emf, hebrew_font.emf, picture_grid.emf, gradient_rectangles.emf, gradient_triangles.emf,
-// inverted_figures.emf and tall_text.emf there.
+// inverted_figures.emf, tall_text.emf, clip_state.emf, clip_state_wmf.wmf, clip_modes.emf,
+// turned_text.emf, unknown_hatch.emf and cell_height_wmf.wmf there.
 
 #include <QFont>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "platform/base/byte_writer.h"
+#include "platform/base/memory_stream.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/emf_writer.h"
 #include "platform/graphics/metafile.h"
@@ -141,7 +143,7 @@ TMetafile RisingLabel() {
 /// baseline of one aligned by its baseline, with and without advances, for where each renderer puts the text to be
 /// measured against the marks.
 TMetafile TextHeights() {
-    TMetafileCanvas canvas({400, 300});
+    TMetafileCanvas canvas({400, 350});
     canvas.Pen.Color = clRed;
     const auto mark = [&](int y) {
         canvas.MoveTo(0, y);
@@ -166,7 +168,12 @@ TMetafile TextHeights() {
     canvas.Font.Height = -32;
     canvas.TextOut(40, 240, u"HHHHHH");
     mark(240);
-    mark(290);
+    // A positive height is the cell's, which holds the font's leading too.
+    canvas.SetTextAlign(0);
+    canvas.Font.Height = 40;
+    canvas.TextOut(40, 260, u"HHHHHH");
+    mark(260);
+    mark(340);
     return canvas.Finish();
 }
 
@@ -330,6 +337,389 @@ TMetafile TallText() {
     return canvas.Finish();
 }
 
+/// A font of the face and height, in logical units, into slot 1 of the table, selected.
+void SelectFont(EmfWriter& writer, int height, std::u16string_view face, uint8_t charset = 0) {
+    ByteWriter& out = writer.Begin(EMR_EXTCREATEFONTINDIRECTW);
+    out.Write<uint32_t>(1);
+    for (const int32_t field : {height, 0, 0, 0, 400}) out.Write<int32_t>(field);
+    for (const uint8_t field : {0, 0, 0, int(charset), 0, 0, 0, 0}) out.Write<uint8_t>(field);
+    for (size_t i = 0; i < 32; ++i) out.Write<uint16_t>(i < face.size() ? face[i] : 0);
+    writer.End();
+    writer.Add(EMR_SELECTOBJECT, {1});
+}
+
+/// Text output at the point, in the graphics mode given, with the bounds left empty.
+void WriteText(EmfWriter& writer, TPoint at, std::u16string_view text, uint32_t graphics_mode, uint32_t options = 0,
+               const TRect& rect = {0, 0, 0, 0}) {
+    ByteWriter& out = writer.Begin(EMR_EXTTEXTOUTW);
+    writer.WriteRect(kNoBounds);
+    out.Write<uint32_t>(graphics_mode);
+    out.Write<float>(1);
+    out.Write<float>(1);
+    out.Write<int32_t>(at.X);
+    out.Write<int32_t>(at.Y);
+    out.Write<uint32_t>(uint32_t(text.size()));
+    out.Write<uint32_t>(76);
+    out.Write<uint32_t>(options);
+    writer.WriteRect(rect);
+    out.Write<uint32_t>(0);
+    for (const char16_t c : text) out.Write<uint16_t>(c);
+    if (text.size() % 2 != 0) out.Write<uint16_t>(0);
+    writer.End();
+}
+
+/// A world transform that turns by the angle, counter-clockwise on the page, about the point.
+void TurnAbout(EmfWriter& writer, double degrees, TPoint at) {
+    const float angle = float(degrees * std::numbers::pi / 180);
+    ByteWriter& out = writer.Begin(EMR_SETWORLDTRANSFORM);
+    for (const float v :
+         {std::cos(angle), -std::sin(angle), std::sin(angle), std::cos(angle), float(at.X), float(at.Y)})
+        out.Write<float>(v);
+    writer.End();
+}
+
+/// Text turned by the world transform in the advanced graphics mode, a quarter turn and a twelfth, and text of
+/// positive heights, which are those of their cells: capitals, and a symbol face as tall as a heading.
+TMetafile TurnedText() {
+    EmfWriter writer;
+    writer.Add(EMR_SETBKMODE, {TRANSPARENT});
+    writer.Add(EMR_SETTEXTCOLOR, {int32_t(clNavy)});
+    SelectFont(writer, -40, u"DejaVu Sans");
+    TurnAbout(writer, 30, {20, 200});
+    WriteText(writer, {0, 0}, u"Turned", 2);
+    // On a box of the background colour, which turns with it.
+    writer.Add(EMR_SETBKCOLOR, {int32_t(clYellow)});
+    TurnAbout(writer, 90, {300, 260});
+    WriteText(writer, {0, 0}, u"Upright", 2, ETO_OPAQUE, {-10, -5, 170, 50});
+    writer.Add(EMR_MODIFYWORLDTRANSFORM, {0, 0, 0, 0, 0, 0, MWT_IDENTITY});
+    writer.Add(EMR_SETTEXTCOLOR, {int32_t(clMaroon)});
+    SelectFont(writer, 40, u"DejaVu Sans");
+    WriteText(writer, {20, 270}, u"HHHH", 1);
+    SelectFont(writer, 120, u"Symbol", 2);
+    WriteText(writer, {160, 10}, u"abc", 1);
+    return TMetafile(writer.Finish({0, 0, 400 * 2540 / 96, 330 * 2540 / 96}, 2));
+}
+
+/// Rectangles of hatches of no known kind, which fill solid.
+TMetafile UnknownHatch() {
+    EmfWriter writer;
+    writer.Add(EMR_SETBKMODE, {OPAQUE});
+    writer.Add(EMR_SETBKCOLOR, {int32_t(clYellow)});
+    writer.Add(EMR_SELECTOBJECT, {int32_t(0x80000000u | NULL_PEN)});
+    for (const auto& [hatch, left] : {std::pair{6, 10}, std::pair{7, 120}, std::pair{9, 230}}) {
+        writer.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_HATCHED, int32_t(clBlue), hatch});
+        writer.Add(EMR_SELECTOBJECT, {1});
+        writer.Add(EMR_RECTANGLE, {left, 10, left + 100, 110});
+        writer.Add(EMR_SELECTOBJECT, {int32_t(0x80000000u | WHITE_BRUSH)});
+        writer.Add(EMR_DELETEOBJECT, {1});
+    }
+    return TMetafile(writer.Finish({0, 0, 340 * 2540 / 96, 120 * 2540 / 96}, 2));
+}
+
+/// Clip records as both forms of metafile write them: each writer draws with a null pen, so a rectangle fills
+/// exactly its box, and every call is in logical units, which are the pixels of the frame.
+class ClipWriter {
+public:
+    virtual ~ClipWriter() = default;
+    virtual void Fill(const TRect& rect, TColor color) = 0;
+    virtual void Intersect(const TRect& rect) = 0;
+    virtual void Exclude(const TRect& rect) = 0;
+    virtual void Save() = 0;
+    virtual void Restore(int which) = 0;
+    virtual void Offset(int dx, int dy) = 0;
+    /// None selects no clip.
+    virtual void SelectRegion(const std::vector<TRect>& rects) = 0;
+};
+
+class EmfClipWriter : public ClipWriter {
+public:
+    EmfClipWriter() { out_.Add(EMR_SELECTOBJECT, {int32_t(0x80000000u | NULL_PEN)}); }
+    void Fill(const TRect& rect, TColor color) override {
+        out_.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, int32_t(color), 0});
+        out_.Add(EMR_SELECTOBJECT, {1});
+        out_.Add(EMR_RECTANGLE, {rect.Left, rect.Top, rect.Right, rect.Bottom});
+        out_.Add(EMR_SELECTOBJECT, {int32_t(0x80000000u | WHITE_BRUSH)});
+        out_.Add(EMR_DELETEOBJECT, {1});
+    }
+    void Intersect(const TRect& r) override { out_.Add(EMR_INTERSECTCLIPRECT, {r.Left, r.Top, r.Right, r.Bottom}); }
+    void Exclude(const TRect& r) override { out_.Add(EMR_EXCLUDECLIPRECT, {r.Left, r.Top, r.Right, r.Bottom}); }
+    void Save() override { out_.Add(EMR_SAVEDC, {}); }
+    void Restore(int which) override { out_.Add(EMR_RESTOREDC, {which}); }
+    void Offset(int dx, int dy) override { out_.Add(EMR_OFFSETCLIPRGN, {dx, dy}); }
+    void MetaRegion() { out_.Add(EMR_SETMETARGN, {}); }
+    void SelectRegion(const std::vector<TRect>& rects) override { Region(rects, RGN_COPY); }
+    void Region(const std::vector<TRect>& rects, EmfRegionMode mode) {
+        if (rects.empty()) {
+            out_.Add(EMR_EXTSELECTCLIPRGN, {0, RGN_COPY});
+            return;
+        }
+        ByteWriter& out = out_.Begin(EMR_EXTSELECTCLIPRGN);
+        TRect bounds = rects.front();
+        for (const TRect& r : rects) bounds = bounds.United(r);
+        for (const uint32_t field : {uint32_t(32 + 16 * rects.size()), uint32_t(mode), 32u, 1u, uint32_t(rects.size()),
+                                     uint32_t(16 * rects.size())})
+            out.Write<uint32_t>(field);
+        out_.WriteRect(bounds);
+        for (const TRect& r : rects) out_.WriteRect(r);
+        out_.End();
+    }
+    /// Clips with an ellipse drawn as a path.
+    void ClipToEllipse(const TRect& r, EmfRegionMode mode) {
+        out_.Add(EMR_BEGINPATH, {});
+        out_.Add(EMR_ELLIPSE, {r.Left, r.Top, r.Right, r.Bottom});
+        out_.Add(EMR_ENDPATH, {});
+        out_.Add(EMR_SELECTCLIPPATH, {int32_t(mode)});
+    }
+    TMetafile Finish(TSize size) {
+        return TMetafile(out_.Finish({0, 0, size.Width * 2540 / 96, size.Height * 2540 / 96}, 2));
+    }
+
+private:
+    EmfWriter out_;
+};
+
+/// The records of an old-style metafile, as words, and the placeable file that holds them.
+class WmfWriter {
+public:
+    void Record(uint16_t function, std::initializer_list<int> words) { Record(function, std::vector<int>(words)); }
+    void Record(uint16_t function, const std::vector<int>& words) {
+        body_.Write<uint32_t>(uint32_t(3 + words.size()));
+        body_.Write<uint16_t>(function);
+        for (const int word : words) body_.Write<uint16_t>(uint16_t(word));
+    }
+    /// A logical font of the face and height, taking the next slot of the table.
+    void CreateFont(int height, std::string_view face) {
+        std::vector<int> words{height, 0, 0, 0, 400, 0, 0, 0, 0};
+        std::string name(face);
+        name.resize(32, '\0');
+        for (size_t i = 0; i < name.size(); i += 2) words.push_back(uint8_t(name[i]) | uint8_t(name[i + 1]) << 8);
+        Record(0x02FB, words);
+    }
+    /// Text at the point, without options.
+    void TextOut(int x, int y, std::string_view text) {
+        std::vector<int> words{int(text.size())};
+        std::string padded(text);
+        if (padded.size() % 2 != 0) padded.push_back('\0');
+        for (size_t i = 0; i < padded.size(); i += 2) words.push_back(uint8_t(padded[i]) | uint8_t(padded[i + 1]) << 8);
+        words.push_back(y);
+        words.push_back(x);
+        Record(0x0521, words);
+    }
+    /// Placeable, of the size in units of 96 an inch, with as many slots in its table as given.
+    TMetafile Finish(TSize size, uint16_t handles) {
+        Record(0x0000, {});
+        body_.Write<uint16_t>(0);
+        ByteWriter file;
+        const uint16_t key[] = {0xCDD7, 0x9AC6, 0, 0, 0, uint16_t(size.Width), uint16_t(size.Height), 96, 0, 0};
+        uint16_t checksum = 0;
+        for (const uint16_t word : key) {
+            file.Write<uint16_t>(word);
+            checksum ^= word;
+        }
+        file.Write<uint16_t>(checksum);
+        for (const uint16_t word : {1, 9, 0x300}) file.Write<uint16_t>(word);
+        file.Write<uint32_t>(uint32_t((18 + body_.Size()) / 2));
+        file.Write<uint16_t>(handles);
+        file.Write<uint32_t>(64);
+        file.Write<uint16_t>(0);
+        file.WriteBytes(body_.Data());
+        TMemoryStream in;
+        in.WriteBytes(file.Data());
+        in.SetPosition(0);
+        TMetafile metafile;
+        metafile.LoadFromStream(in);
+        return metafile;
+    }
+
+private:
+    ByteWriter body_;
+};
+
+class WmfClipWriter : public ClipWriter {
+public:
+    WmfClipWriter() {
+        // A null pen takes the first slot and keeps it; brushes come and go in the second.
+        Record(0x02FA, {PS_NULL, 0, 0, 0, 0});
+        Record(0x012D, {0});
+    }
+    void Fill(const TRect& rect, TColor color) override {
+        Record(0x02FC, {BS_SOLID, int(color & 0xFFFF), int(color >> 16), 0});
+        Record(0x012D, {1});
+        Record(0x041B, {rect.Bottom, rect.Right, rect.Top, rect.Left});
+        Record(0x01F0, {1});
+    }
+    void Intersect(const TRect& r) override { Record(0x0416, {r.Bottom, r.Right, r.Top, r.Left}); }
+    void Exclude(const TRect& r) override { Record(0x0415, {r.Bottom, r.Right, r.Top, r.Left}); }
+    void Save() override { Record(0x001E, {}); }
+    void Restore(int which) override { Record(0x0127, {which}); }
+    void Offset(int dx, int dy) override { Record(0x0220, {dy, dx}); }
+    void SelectRegion(const std::vector<TRect>& rects) override {
+        // Selecting what is no region, as writers do, leaves no clip.
+        if (rects.empty()) {
+            Record(0x012C, {0});
+            return;
+        }
+        // One scan for each rectangle, which is how a region of bands that do not share rows is kept.
+        std::vector<int> words{0, 6, 0, 0, 0, int(rects.size()), 2};
+        TRect bounds = rects.front();
+        for (const TRect& r : rects) bounds = bounds.United(r);
+        for (const int value : {bounds.Left, bounds.Top, bounds.Right, bounds.Bottom}) words.push_back(value);
+        for (const TRect& r : rects)
+            for (const int value : {2, r.Top, r.Bottom, r.Left, r.Right, 2}) words.push_back(value);
+        words[4] = int(2 * words.size());
+        Record(0x06FF, words);
+        // The region takes the free second slot; selecting it clips, and deleting it frees the slot.
+        Record(0x012C, {1});
+        Record(0x01F0, {1});
+    }
+    TMetafile Finish(TSize size) { return out_.Finish(size, 2); }
+
+private:
+    void Record(uint16_t function, std::initializer_list<int> words) { out_.Record(function, words); }
+    void Record(uint16_t function, const std::vector<int>& words) { out_.Record(function, words); }
+    WmfWriter out_;
+};
+
+constexpr TSize kClipPage{460, 240};
+
+/// Corners that fix the extent of what is drawn, whatever the clips leave.
+void ClipPageCorners(ClipWriter& out, TSize page = kClipPage) {
+    out.Fill({0, 0, 6, 6}, clBlack);
+    out.Fill({page.Width - 6, page.Height - 6, page.Width, page.Height}, clBlack);
+}
+
+/// The box of panel `i` of eight, four to a row, moved by (x, y) inside it.
+TRect Panel(int i, int left, int top, int right, int bottom) {
+    const int x = 10 + i % 4 * 112, y = 10 + i / 4 * 112;
+    return {x + left, y + top, x + right, y + bottom};
+}
+
+/// Clips kept and restored with the state, and clips combined with the clip before: each panel fills its whole
+/// box, and only what its clip leaves shows. The last panel's restore names the first saved state.
+void ClipsKeptWithTheState(ClipWriter& out) {
+    ClipPageCorners(out);
+    const auto fill = [&](int i, TColor color) { out.Fill(Panel(i, 0, 0, 100, 100), color); };
+    // A clip set before a save holds again after the restore.
+    out.Save();
+    out.Intersect(Panel(0, 10, 10, 90, 90));
+    out.Save();
+    out.Intersect(Panel(0, 0, 0, 50, 50));
+    out.Restore(-1);
+    fill(0, clRed);
+    out.Restore(-1);
+    // Two saves back.
+    out.Save();
+    out.Intersect(Panel(1, 10, 10, 90, 90));
+    out.Save();
+    out.Intersect(Panel(1, 0, 0, 50, 50));
+    out.Save();
+    out.Exclude(Panel(1, 20, 20, 80, 80));
+    out.Restore(-2);
+    fill(1, clBlue);
+    out.Restore(-1);
+    // A hole.
+    out.Save();
+    out.Exclude(Panel(2, 30, 30, 70, 70));
+    fill(2, clGreen);
+    out.Restore(-1);
+    // A region of two rectangles narrowed.
+    out.Save();
+    out.SelectRegion({Panel(3, 0, 0, 40, 100), Panel(3, 60, 0, 100, 100)});
+    out.Intersect(Panel(3, 0, 20, 100, 80));
+    fill(3, clPurple);
+    out.Restore(-1);
+    // The same inside a saved state, and nothing clipped once it is restored.
+    out.Save();
+    out.SelectRegion({Panel(4, 0, 0, 40, 100), Panel(4, 60, 0, 100, 100)});
+    out.Save();
+    out.Intersect(Panel(4, 0, 20, 100, 80));
+    fill(4, clNavy);
+    out.Restore(-1);
+    out.Fill(Panel(4, 0, 90, 100, 100), clMaroon);
+    out.Restore(-1);
+    out.Fill(Panel(4, 45, 0, 55, 10), clOlive);
+    // A region moved.
+    out.Save();
+    out.SelectRegion({Panel(5, 0, 0, 40, 40), Panel(5, 50, 50, 80, 80)});
+    out.Offset(20, 10);
+    fill(5, clTeal);
+    out.Restore(-1);
+    // No clip selected after one.
+    out.Save();
+    out.Intersect(Panel(6, 10, 10, 50, 50));
+    out.SelectRegion({});
+    fill(6, clFuchsia);
+    out.Restore(-1);
+    // Back to the first saved state.
+    out.Intersect(Panel(7, 10, 10, 90, 90));
+    out.Save();
+    out.Save();
+    out.Intersect(Panel(7, 0, 0, 50, 50));
+    out.Restore(1);
+    fill(7, clRed);
+}
+
+TMetafile ClipStateEmf() {
+    EmfClipWriter out;
+    ClipsKeptWithTheState(out);
+    return out.Finish(kClipPage);
+}
+
+TMetafile ClipStateWmf() {
+    WmfClipWriter out;
+    ClipsKeptWithTheState(out);
+    return out.Finish(kClipPage);
+}
+
+/// A region combined with a clip in each mode, an ellipse's path combined with one or standing alone, and clips
+/// within a meta region.
+TMetafile ClipModes() {
+    constexpr TSize kPage{460, 352};
+    EmfClipWriter out;
+    ClipPageCorners(out, kPage);
+    const EmfRegionMode modes[] = {RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF, RGN_COPY};
+    for (int i = 0; i < 5; ++i) {
+        out.Save();
+        out.Intersect(Panel(i, 0, 0, 60, 100));
+        out.Region({Panel(i, 40, 20, 100, 80)}, modes[i]);
+        out.Fill(Panel(i, 0, 0, 100, 100), clBlue);
+        out.Restore(-1);
+    }
+    for (int i = 5; i < 8; ++i) {
+        out.Save();
+        if (i < 7) out.Intersect(Panel(i, 0, 0, 100, 50));
+        out.ClipToEllipse(Panel(i, 0, 0, 100, 100), i == 5 ? RGN_AND : i == 6 ? RGN_OR : RGN_COPY);
+        out.Fill(Panel(i, 0, 0, 100, 100), clGreen);
+        out.Restore(-1);
+    }
+    // No clip selected within a meta region leaves the meta region, and a region selected there is cut to it.
+    for (int i = 8; i < 10; ++i) {
+        out.Save();
+        out.Intersect(Panel(i, 0, 0, 60, 100));
+        out.MetaRegion();
+        out.Region(i == 8 ? std::vector<TRect>{} : std::vector{Panel(i, 40, 20, 100, 80)}, RGN_COPY);
+        out.Fill(Panel(i, 0, 0, 100, 100), clMaroon);
+        out.Restore(-1);
+    }
+    return out.Finish(kPage);
+}
+
+/// Old-style text of a positive height, which is its cell's, and a hatch of no known kind, which fills solid.
+TMetafile CellHeightWmf() {
+    WmfWriter out;
+    out.Record(0x0102, {TRANSPARENT});
+    out.Record(0x0209, {int(clMaroon & 0xFFFF), int(clMaroon >> 16)});
+    out.CreateFont(40, "DejaVu Sans");
+    out.Record(0x012D, {0});
+    out.TextOut(20, 10, "HHHH");
+    out.Record(0x02FA, {PS_NULL, 0, 0, 0, 0});
+    out.Record(0x012D, {1});
+    out.Record(0x02FC, {BS_HATCHED, int(clBlue & 0xFFFF), int(clBlue >> 16), 6});
+    out.Record(0x012D, {2});
+    out.Record(0x041B, {150, 120, 70, 20});
+    return out.Finish({200, 160}, 3);
+}
+
 constexpr std::pair<const char*, TMetafile (*)()> kCases[] = {
     {"page_fill", PageFill},
     {"glyph_indexes", GlyphIndexText},
@@ -345,6 +735,12 @@ constexpr std::pair<const char*, TMetafile (*)()> kCases[] = {
     {"gradient_triangles", GradientTriangles},
     {"inverted_figures", InvertedFigures},
     {"tall_text", TallText},
+    {"clip_state", ClipStateEmf},
+    {"clip_state_wmf.wmf", ClipStateWmf},
+    {"clip_modes", ClipModes},
+    {"turned_text", TurnedText},
+    {"unknown_hatch", UnknownHatch},
+    {"cell_height_wmf.wmf", CellHeightWmf},
 };
 
 }  // namespace
@@ -358,7 +754,12 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     try {
         const std::filesystem::path folder = argv[1];
-        for (const auto& [name, build] : kCases) build().SaveToFile(folder / (std::string(name) + ".emf"));
+        for (const auto& [name, build] : kCases) {
+            // A name without its kind is an enhanced metafile.
+            const std::string file =
+                std::string(name).find('.') == std::string::npos ? std::string(name) + ".emf" : name;
+            build().SaveToFile(folder / file);
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "build-metafile-cases: %s\n", error.what());
         return 1;

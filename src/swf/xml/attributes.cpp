@@ -4,6 +4,7 @@
 #include "platform/base/code_page.h"
 #include "platform/base/number_text.h"
 #include "platform/base/text.h"
+#include "swf/io/stored_text.h"
 
 namespace reelpost::swf {
 
@@ -38,10 +39,6 @@ bool ReadTerms(const XmlNode& node, const std::string& group, int channels, int 
         return false;
     for (int i = 0; i < channels; ++i) terms[i] = Narrow<int16_t>(node.GetInt(group + kChannels[i], fallback));
     return true;
-}
-
-bool IsAscii(std::string_view text) {
-    return std::ranges::all_of(text, [](uint8_t c) { return c < 0x80; });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/base/number_text.h"
 #include "platform/base/text.h"
 #include "platform/base/xml_document.h"
+#include "swf/io/stored_text.h"
 
 namespace reelpost::swf {
 
@@ -40,8 +41,6 @@ void XmlMap::Required(std::string_view name, float& value) {
 }
 
 namespace {
-
-constexpr uint8_t kFirstUtf8Version = 6;
 
 /// XML 1.0 has no character for most control codes, not even as a reference.
 bool HasXmlCharacters(std::string_view text) {

@@ -164,16 +164,17 @@ void TFlashMovie::WriteObjects(TBitsEngine& engine) {
     FrameCount = Narrow<uint16_t>(frames);
 }
 
-TBasedSWFObject& TFlashMovie::AddTextTag(std::unique_ptr<TBasedSWFObject> tag) {
-    TBasedSWFObject& added = *objects_.emplace_back(std::move(tag));
-    text_tags_.insert(&added);
+TSWFObject& TFlashMovie::AddTextTag(std::unique_ptr<TSWFObject> tag) {
+    tag->HoldsText = true;
+    TSWFObject& added = *tag;
+    objects_.push_back(std::move(tag));
     return added;
 }
 
-bool TFlashMovie::HoldsText(const TBasedSWFObject& object) const {
+bool TFlashMovie::HoldsText(const TBasedSWFObject& object) {
     // Another movie's tags keep the bytes that it stores.
     if (object.ObjectLevel() == 1) return dynamic_cast<const TFlashExternalMovie*>(&object) == nullptr;
-    return text_tags_.contains(&object);
+    return static_cast<const TSWFObject&>(object).HoldsText;
 }
 
 void TFlashMovie::WriteFrameMedia(TBitsEngine& engine, int frame) {
@@ -399,7 +400,6 @@ void TFlashMovie::Clear() {
     // The videos go with the object list, and a placement of one would write from a freed file.
     std::erase_if(video_placements_, [](const auto& placement) { return placement->GetVideo() != nullptr; });
     objects_.clear();
-    text_tags_.clear();
     NextCharacterId = 1;
 }
 

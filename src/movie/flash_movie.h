@@ -4,7 +4,6 @@
 #include <functional>
 #include <map>
 #include <string_view>
-#include <unordered_set>
 
 #include "movie/action_script.h"
 #include "movie/flash_font.h"
@@ -131,7 +130,7 @@ public:
     void ReadActions(swf::TBasedSWFObject& target, const XmlNode& node);
     /// Appends a tag whose strings are text in the system code page, which the movie stores as its version reads
     /// them; the strings of a tag put straight into the object list are the bytes to store.
-    swf::TBasedSWFObject& AddTextTag(std::unique_ptr<swf::TBasedSWFObject> tag);
+    swf::TSWFObject& AddTextTag(std::unique_ptr<swf::TSWFObject> tag);
     /// A StartSound tag for the sound that the element names.
     void ReadStartSound(const XmlNode& node);
 
@@ -246,11 +245,9 @@ private:
     bool Streams() const;
     void WriteObjects(swf::TBitsEngine& engine);
     /// Whether the object's strings are text in the system code page, rather than bytes read from a movie.
-    bool HoldsText(const swf::TBasedSWFObject& object) const;
+    static bool HoldsText(const swf::TBasedSWFObject& object);
 
     swf::ObjectList objects_;
-    /// The tags of the list whose strings the movie made from text.
-    std::unordered_set<const swf::TBasedSWFObject*> text_tags_;
     TObjectPositions positions_{objects_};
     TFlashImageList images_;
     TFlashSoundList sounds_;

@@ -15,7 +15,6 @@ TMovieCheckpoint::TMovieCheckpoint(TFlashMovie& movie)
       video_placement_count_(movie.video_placements_.size()),
       had_background_sound_(movie.background_sound_ != nullptr) {
     for (const auto& object : movie.objects_) present_.insert(object.get());
-    text_tags_ = movie.text_tags_;
     if (movie.frame_actions_) frame_actions_ = movie.frame_actions_->Actions();
     // Texts add the glyphs they use to fonts that exist already.
     for (uint16_t i = 0; i < movie.fonts_.Count(); ++i) {
@@ -49,7 +48,6 @@ void TMovieCheckpoint::KeepBackgroundSound() {
 void TMovieCheckpoint::Restore() {
     movie_.frame_actions_.reset();
     RestoreObjects();
-    movie_.text_tags_ = text_tags_;
     if (frame_actions_) movie_.GetFrameActions().Actions() = *frame_actions_;
     if (background_sound_)
         movie_.background_sound_ = std::move(background_sound_);

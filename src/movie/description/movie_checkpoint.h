@@ -68,7 +68,6 @@ private:
     bool afresh_ = false;
     /// Copies of what the change may alter in place.
     std::optional<swf::TSWFActionList> frame_actions_;
-    std::unordered_set<const swf::TBasedSWFObject*> text_tags_;
     bool had_background_sound_;
     std::unique_ptr<TFlashSound> background_sound_;
     std::vector<std::pair<TFlashFont*, std::unique_ptr<TFlashFont>>> fonts_;

@@ -160,5 +160,24 @@ TEST(MovieStrings, WarnsOfCharactersThatTheCodePageLacks) {
     EXPECT_THAT(warnings, testing::IsEmpty());
 }
 
+// Whether a tag's strings are text goes with the tag, wherever it is moved, and not with the place it stood.
+TEST(MovieStrings, TextTagsStayTextWhereverTheyGo) {
+    TFlashMovie movie(0, 0, 100, 100, 12, scPix);
+    movie.SetVersion(5);
+    movie.AddTextTag(std::make_unique<TSWFFrameLabel>("é"));
+    TFlashMovie other(0, 0, 100, 100, 12, scPix);
+    other.SetVersion(5);
+    other.ObjectList().push_back(std::move(movie.ObjectList().back()));
+    movie.ObjectList().pop_back();
+    other.ShowFrame();
+    EXPECT_EQ(test::FirstTag<TSWFFrameLabel>(*test::ReadBack(other)).Name, "\xE9");
+    // A tag put straight into the list keeps its bytes, though it takes the place of a text tag that is gone.
+    movie.AddTextTag(std::make_unique<TSWFFrameLabel>("é"));
+    movie.ObjectList().pop_back();
+    movie.ObjectList().push_back(std::make_unique<TSWFFrameLabel>("\xC3\xA9"));
+    movie.ShowFrame();
+    EXPECT_EQ(test::FirstTag<TSWFFrameLabel>(*test::ReadBack(movie)).Name, "\xC3\xA9");
+}
+
 }  // namespace
 }  // namespace reelpost::movie

@@ -66,7 +66,14 @@ void XmlMap::Required(std::string_view name, std::string& text) {
     }
     if (utf8) return Reading() ? void(text = GetText(name)) : SetText(name, text);
     Converted(
-        name, [&] { return BytesToXmlText(text); }, [&](std::string_view shown) { text = XmlTextToBytes(shown); });
+        name, [&] { return BytesToXmlText(text); },
+        [&](std::string_view shown) {
+            text = XmlTextToBytes(shown);
+            // A character that the code page lacks has no byte to be read as: it is stored as a movie made from
+            // text stores it.
+            if (!IsAscii(shown) && BytesToXmlText(text) != shown)
+                text = StoredText(shown, std::max<int>(settings_.SWFVersion, 1));
+        });
 }
 
 void XmlMap::CData(std::string& text) {

@@ -12,6 +12,7 @@
 #include "movie/morph_shape.h"
 #include "movie/shape.h"
 #include "movie/sprite.h"
+#include "swf/io/stored_text.h"
 #include "swf/io/timeline.h"
 #include "swf/tags/placement_tags.h"
 
@@ -152,6 +153,7 @@ void TFlashMovie::WriteObjects(TBitsEngine& engine) {
             external && external->ImportMode == imAllFrames)
             frames += external->Reader().FrameCount;
         objects_[i]->SetSWFVersion(Version());
+        const StoredTextScope text(HoldsText(*objects_[i]) ? Version() : 0);
         objects_[i]->WriteToStream(engine);
     }
     if (frames == 0 && std::ranges::any_of(objects_, IsPlacement)) {
@@ -160,6 +162,19 @@ void TFlashMovie::WriteObjects(TBitsEngine& engine) {
     }
     TSWFEnd().WriteToStream(engine);
     FrameCount = Narrow<uint16_t>(frames);
+}
+
+TSWFObject& TFlashMovie::AddTextTag(std::unique_ptr<TSWFObject> tag) {
+    tag->HoldsText = true;
+    TSWFObject& added = *tag;
+    objects_.push_back(std::move(tag));
+    return added;
+}
+
+bool TFlashMovie::HoldsText(const TBasedSWFObject& object) {
+    // Another movie's tags keep the bytes that it stores.
+    if (object.ObjectLevel() == 1) return dynamic_cast<const TFlashExternalMovie*>(&object) == nullptr;
+    return static_cast<const TSWFObject&>(object).HoldsText;
 }
 
 void TFlashMovie::WriteFrameMedia(TBitsEngine& engine, int frame) {
@@ -268,7 +283,7 @@ TFlashSprite& TFlashMovie::AddSprite(TFlashVisualObject* object) {
 void TFlashMovie::ShowFrame(uint16_t count) {
     count = std::max<uint16_t>(count, 1);
     if (!FrameLabel.empty()) {
-        objects_.push_back(std::make_unique<TSWFFrameLabel>(FrameLabel));
+        AddTextTag(std::make_unique<TSWFFrameLabel>(FrameLabel));
         FrameLabel.clear();
     }
     if (frame_actions_) objects_.push_back(std::move(frame_actions_));

@@ -128,6 +128,9 @@ public:
     /// Reads the actions of an element of a description into a builder script, button or placement, or into a
     /// button, action or placement tag, from action elements, ActionScript source or a file of byte code.
     void ReadActions(swf::TBasedSWFObject& target, const XmlNode& node);
+    /// Appends a tag whose strings are text in the system code page, which the movie stores as its version reads
+    /// them; the strings of a tag put straight into the object list are the bytes to store.
+    swf::TSWFObject& AddTextTag(std::unique_ptr<swf::TSWFObject> tag);
     /// A StartSound tag for the sound that the element names.
     void ReadStartSound(const XmlNode& node);
 
@@ -241,6 +244,8 @@ private:
     void WriteFrameMedia(swf::TBitsEngine& engine, int frame);
     bool Streams() const;
     void WriteObjects(swf::TBitsEngine& engine);
+    /// Whether the object's strings are text in the system code page, rather than bytes read from a movie.
+    static bool HoldsText(const swf::TBasedSWFObject& object);
 
     swf::ObjectList objects_;
     TObjectPositions positions_{objects_};

@@ -8,6 +8,7 @@
 #include "platform/base/code_page.h"
 #include "platform/base/rounding.h"
 #include "platform/base/text.h"
+#include "swf/io/stored_text.h"
 #include "swf/xml/attributes.h"
 
 namespace reelpost::movie {
@@ -25,6 +26,13 @@ uint16_t Word(int value) { return static_cast<uint16_t>(std::clamp(value, 0, int
 /// The bits of a signed 16-bit field: a negative leading sets lines closer together.
 uint16_t SignedWord(int value) { return static_cast<uint16_t>(std::clamp(value, int{INT16_MIN}, int{INT16_MAX})); }
 
+/// The text in the code page, when the code page holds all of it.
+std::optional<std::string> InCodePage(std::u16string_view text, int code_page) {
+    std::string bytes = EncodeCodePage(text, code_page);
+    if (DecodeCodePage(bytes, code_page) != text) return std::nullopt;
+    return bytes;
+}
+
 }  // namespace
 
 TFlashText::TFlashText(TFlashMovie* movie, std::string_view text) : TFlashVisualObject(movie) { SetText(text); }
@@ -34,7 +42,8 @@ std::unique_ptr<TFlashText> TFlashText::CreateWith(TFlashMovie* movie, TFlashFon
     auto created = std::make_unique<TFlashText>(movie);
     created->SetFont(font);
     created->SetWideText(text);
-    created->SetText(EncodeCodePage(text, created->CodePage()));
+    // A text that the font's code page cannot hold is written as the wide text alone.
+    if (const auto bytes = InCodePage(text, created->CodePage())) created->SetText(*bytes);
     created->GetColor().SetRGBA(rgba);
     created->text_height_ = font != nullptr ? font->Size() : Word(kDefaultHeight * created->UnitFactor());
     created->use_outlines_ = font != nullptr && !font->Device;
@@ -184,6 +193,8 @@ void TFlashText::WriteEditText(TBitsEngine& engine) {
     TSWFDefineEditText tag;
     const int version = Movie() != nullptr ? Movie()->Version() : 0;
     tag.SWFVersion = static_cast<uint8_t>(version);
+    // The 8-bit text is in its font's code page already, so each string is stored here as the version reads it.
+    const StoredTextScope as_made(0);
     tag.CharacterId = GetCharacterId();
     tag.Bounds = positioned_ ? TSWFRect().SetRect({position_.X, position_.Y, position_.X, position_.Y}) : bounds_;
     tag.AutoSize = AutoSize;
@@ -203,7 +214,7 @@ void TFlashText::WriteEditText(TBitsEngine& engine) {
     tag.MaxLength = max_length_;
     if (has_layout_)
         tag.Layout = TextLayout{align_, Word(left_margin_), Word(right_margin_), Word(indent_), SignedWord(leading_)};
-    tag.VariableName = VariableName;
+    tag.VariableName = StoredText(VariableName, version);
     // Either string serves when the other is empty.
     const auto [opening, closing] = HtmlWrapping();
     const bool wide = font_ != nullptr && font_->IsWide() ? !wide_text_.empty() : text_.empty();
@@ -211,8 +222,9 @@ void TFlashText::WriteEditText(TBitsEngine& engine) {
         tag.WideInitialText = ToUtf16(opening) + wide_text_ + ToUtf16(closing);
     } else if (!text_.empty()) {
         // The 8-bit text is in its font's code page, which players of version 6 on no longer read.
-        tag.InitialText =
-            version >= 6 ? opening + ToUtf8(DecodeCodePage(text_, CodePage())) + closing : opening + text_ + closing;
+        tag.InitialText = version >= kFirstUtf8Version
+                              ? opening + ToUtf8(DecodeCodePage(text_, CodePage())) + closing
+                              : StoredText(opening, version) + text_ + StoredText(closing, version);
     }
     tag.WriteToStream(engine);
 }
@@ -390,8 +402,7 @@ void TFlashText::ReadValue(const XmlNode& node) {
         const std::u16string text = ToUtf16(child.Text());
         SetWideText(text);
         // What the font's code page holds is the 8-bit text too, as it would be for a plain text element.
-        const std::string bytes = EncodeCodePage(text, CodePage());
-        if (DecodeCodePage(bytes, CodePage()) == text) SetText(bytes);
+        if (const auto bytes = InCodePage(text, CodePage())) SetText(*bytes);
         return;
     }
 }

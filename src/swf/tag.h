@@ -81,6 +81,9 @@ public:
     /// As read, or as last written.
     int64_t BodyLength = 0;
     uint16_t TagCode;
+    /// Whether the strings are text in the system code page, which a movie stores as its version reads them,
+    /// rather than the bytes to store.
+    bool HoldsText = false;
 
 private:
     void WriteAtEnd(TBitsEngine& engine, TMemoryStream& target, uint16_t code, bool force_long);

@@ -2,6 +2,7 @@
 
 #include "movie_bytes.h"
 #include "platform/base/number_text.h"
+#include "platform/base/warning.h"
 #include "support/command.h"
 #include "support/temp_folder.h"
 #include "swf/actions/branch_actions.h"
@@ -159,12 +160,29 @@ TEST(Xml, ShowsStringsAsTheMovieStoresThemInXmlThatOthersRead) {
 }
 
 TEST(Xml, TakesTypedTextInTheMovieEncoding) {
-    for (const auto& [version, body] : {std::pair("9", "C3B600"), std::pair("5", "F600")}) {
+    // Windows-1252 has no byte for a character beyond it, which becomes "?" with a warning.
+    const struct {
+        std::string_view version, name, body;
+        bool warns;
+    } cases[] = {
+        {"9", "ö", "C3B600", false},
+        {"5", "ö", "F600", false},
+        {"9", "ö漢", "C3B6E6BCA200", false},
+        {"5", "ö漢", "F63F00", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " " + std::string(c.name));
+        std::vector<std::string> warnings;
+        const ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
         TSWFStreamReader movie;
-        movie.LoadFromXML(ParseXml("<SWF XMax='0' YMax='0' FPS='1' Version='" + std::string(version) +
-                                   "'><FrameLabel Name='\xC3\xB6'/></SWF>"),
+        movie.LoadFromXML(ParseXml("<SWF XMax='0' YMax='0' FPS='1' Version='" + std::string(c.version) +
+                                   "'><FrameLabel Name='" + std::string(c.name) + "'/></SWF>"),
                           true);
-        EXPECT_EQ(BodyOf(*movie.GetTagInfo(0).TagObject), body);
+        EXPECT_EQ(BodyOf(*movie.GetTagInfo(0).TagObject), c.body);
+        if (c.warns)
+            EXPECT_THAT(warnings, testing::ElementsAre(HasSubstr("\"ö漢\"")));
+        else
+            EXPECT_THAT(warnings, testing::IsEmpty());
     }
 }
 

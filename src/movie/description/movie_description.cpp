@@ -25,6 +25,7 @@
 #include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
 #include "platform/graphics/metafile.h"
+#include "swf/io/stored_text.h"
 #include "swf/tags/button_tags.h"
 #include "swf/tags/tag_table.h"
 #include "swf/xml/attributes.h"
@@ -261,7 +262,7 @@ void DescriptionReader::ReadTagElement(const XmlNode& node, size_t index) {
     };
     try {
         auto tag = ReadTagFromXML(node, settings_, {.Version = movie_.Version()}, install);
-        movie_.ObjectList().push_back(std::move(tag));
+        movie_.AddTextTag(std::move(tag));
     } catch (const Exception& error) {
         // The reason follows the element, as when a movie in XML is read.
         const std::string element = FormatXml(node, {.declaration = false, .indent = false});
@@ -300,7 +301,8 @@ bool TFlashMovie::LoadFromXML(const XmlNode& node, bool read_header) {
             checkpoint.StartAfresh();
         }
         if (root.Has("BgColor")) GetBackgroundColor().SetRGB(ReadRGBAttribute(root, "BgColor"));
-        XMLSettings.SWFVersion = Version();
+        // Its strings are text, which the movie stores as the version it is written with reads them.
+        XMLSettings.SWFVersion = std::max(Version(), kFirstUtf8Version);
 
         DescriptionReader reader(*this, checkpoint);
         const size_t count = root.Children().size();

@@ -2,6 +2,7 @@
 
 #include "platform/base/number_text.h"
 #include "platform/base/text.h"
+#include "swf/io/stored_text.h"
 
 namespace reelpost::swf {
 
@@ -64,7 +65,7 @@ void WriteValue(TBitsEngine& out, const TPushValueInfo& info) {
     switch (info.ValueType) {
         case kString: {
             const auto* text = std::get_if<std::string>(&info.Value);
-            return out.WriteString(text != nullptr ? *text : AsString(info.Value));
+            return out.WriteString(StringToStore(text != nullptr ? *text : AsString(info.Value)));
         }
         case kFloat: return out.WriteFloat(AsNumber(info.Value));
         case kBoolean: {

@@ -8,8 +8,10 @@ void BodyMap::Fixed8(float& value) {
 }
 
 void BodyMap::ShortString(std::string& text) {
-    const uint8_t length = As<uint8_t>(text.size());
-    if (!reading_) return engine_.WriteString(text, false);
+    // The length counts the bytes stored.
+    const std::string stored = reading_ ? std::string() : StringToStore(text);
+    const uint8_t length = As<uint8_t>(stored.size());
+    if (!reading_) return engine_.WriteString(stored, false);
     // Every byte that the length counts, for some encoders count a terminator.
     Bytes storage;
     text = AsText(engine_.ReadBlock(length, storage));

@@ -5,6 +5,7 @@
 #include "swf/io/bits_engine.h"
 #include "swf/io/model_allowance.h"
 #include "swf/io/records.h"
+#include "swf/io/stored_text.h"
 
 namespace reelpost::swf {
 
@@ -58,7 +59,9 @@ public:
     }
     void Fixed(float& value) { reading_ ? void(value = engine_.ReadFixed()) : engine_.WriteFixed(value); }
     void Fixed8(float& value);
-    void String(std::string& text) { reading_ ? void(text = engine_.ReadString()) : engine_.WriteString(text); }
+    void String(std::string& text) {
+        reading_ ? void(text = engine_.ReadString()) : engine_.WriteString(StringToStore(text));
+    }
     /// Behind a length byte, which counts every byte of it, a zero byte that ends it included.
     void ShortString(std::string& text);
 

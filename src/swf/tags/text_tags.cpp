@@ -1,6 +1,7 @@
 #include "swf/tags/text_tags.h"
 
 #include "platform/base/text.h"
+#include "swf/io/stored_text.h"
 
 namespace reelpost::swf {
 
@@ -78,7 +79,7 @@ void TSWFDefineText::VisitReferencedIds(const IdVisitor& visit) {
 }
 
 std::optional<std::string> TSWFDefineEditText::TextToWrite() const {
-    return WideInitialText.empty() ? InitialText : ToUtf8(WideInitialText);
+    return WideInitialText.empty() ? InitialText : StoredText(ToUtf8(WideInitialText), SWFVersion);
 }
 
 void TSWFDefineEditText::MapBody(BodyMap& body) {

@@ -4,6 +4,7 @@
 #include "platform/base/code_page.h"
 #include "platform/base/number_text.h"
 #include "platform/base/text.h"
+#include "swf/io/stored_text.h"
 
 namespace reelpost::swf {
 
@@ -47,10 +48,6 @@ uint32_t ParseColorAttribute(const XmlNode& node, std::string_view name, std::st
     } catch (const EConvertError&) {
         node.RejectAttribute(name);
     }
-}
-
-bool IsAscii(std::string_view text) {
-    return std::ranges::all_of(text, [](uint8_t c) { return c < 0x80; });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/base/text.h"
 #include "platform/base/xml_document.h"
 #include "swf/io/model_allowance.h"
+#include "swf/io/stored_text.h"
 
 namespace reelpost::swf {
 
@@ -43,8 +44,6 @@ void XmlMap::Required(std::string_view name, float& value) {
 
 namespace {
 
-constexpr uint8_t kFirstUtf8Version = 6;
-
 /// XML 1.0 has no character for most control codes, not even as a reference.
 bool HasXmlCharacters(std::string_view text) {
     const auto forbidden = [](char c) {
@@ -69,7 +68,14 @@ void XmlMap::Required(std::string_view name, std::string& text) {
     }
     if (utf8) return Reading() ? void(text = GetText(name)) : SetText(name, text);
     Converted(
-        name, [&] { return BytesToXmlText(text); }, [&](std::string_view shown) { text = XmlTextToBytes(shown); });
+        name, [&] { return BytesToXmlText(text); },
+        [&](std::string_view shown) {
+            text = XmlTextToBytes(shown);
+            // A character that the code page lacks has no byte to be read as: it is stored as a movie made from
+            // text stores it.
+            if (!IsAscii(shown) && BytesToXmlText(text) != shown)
+                text = StoredText(shown, std::max<int>(settings_.SWFVersion, 1));
+        });
 }
 
 void XmlMap::CData(std::string& text) {

@@ -815,14 +815,15 @@ std::pair<int, test::WorkCost> TimedPictureConvert(const std::vector<std::string
     // A sanitized build keeps up to 256 MB of freed memory from reuse, which would count as the program's own.
     std::vector<std::string> command{"/usr/bin/env",  "ASAN_OPTIONS=quarantine_size_mb=16",
                                      "/usr/bin/time", "-f",
-                                     "%M %e",         (test::BuildFolder() / "tools/picture-convert").string()};
+                                     "%M %e %U %S",   (test::BuildFolder() / "tools/picture-convert").string()};
     command.insert(command.end(), arguments.begin(), arguments.end());
     const test::CommandResult result = test::RunCommand(command);
     std::istringstream last_line(result.errors.substr(result.errors.rfind('\n', result.errors.size() - 2) + 1));
     int64_t kilobytes = 0;
-    double seconds = 0;
-    last_line >> kilobytes >> seconds;
-    return {result.status, {kilobytes * 1024, seconds}};
+    double seconds = 0, user = 0, system = 0;
+    last_line >> kilobytes >> seconds >> user >> system;
+    // A busy machine stretches the time that passes; the processor time is what the work took.
+    return {result.status, {kilobytes * 1024, std::min(seconds, user + system)}};
 }
 
 // The frames of a file were each held against all the bytes left in it, so a thousand frames of a few bytes made

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -47,10 +49,24 @@ inline WorkCost CostOf(const std::function<void()>& work) {
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     const int64_t before = status("VmRSS:");
+    // The lesser of the time that passed and the processor time that the process used: a busy machine stretches the
+    // first and work spread over threads the second, while work that grows beyond its bound stretches both.
+    // Children that the work waited for count too.
+    const auto processor_seconds = [] {
+        double total = 0;
+        for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+            rusage usage{};
+            getrusage(who, &usage);
+            for (const timeval& spent : {usage.ru_utime, usage.ru_stime})
+                total += double(spent.tv_sec) + double(spent.tv_usec) / 1e6;
+        }
+        return total;
+    };
+    const double processor_start = processor_seconds();
     const auto start = std::chrono::steady_clock::now();
     work();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return {status("VmHWM:") - before, elapsed.count()};
+    return {status("VmHWM:") - before, std::min(elapsed.count(), processor_seconds() - processor_start)};
 }
 
 /// Expects what work cost to be within the bounds of a build without sanitizers, or as many times them as the

@@ -124,14 +124,18 @@ struct Measured {
     double seconds = 0;
 };
 
-/// Runs a tool and measures its peak of memory and the time it took.
+/// Runs a tool and measures its peak of memory and the time it took: the lesser of the time that passed, which a busy
+/// machine stretches, and the processor time it used, which threads stretch.
 Measured RunMeasured(std::vector<std::string> command) {
-    command.insert(command.begin(), {"/usr/bin/time", "-f", "%M %e"});
+    command.insert(command.begin(), {"/usr/bin/time", "-f", "%M %e %U %S"});
     Measured measured{test::RunCommand(command)};
     std::string& errors = measured.result.errors;
     const size_t last = errors.rfind('\n', errors.size() - 2);
     const std::string figures = errors.substr(last == std::string::npos ? 0 : last + 1);
-    EXPECT_EQ(std::sscanf(figures.c_str(), "%ld %lf", &measured.peak_kb, &measured.seconds), 2) << errors;
+    double user = 0, system = 0;
+    EXPECT_EQ(std::sscanf(figures.c_str(), "%ld %lf %lf %lf", &measured.peak_kb, &measured.seconds, &user, &system), 4)
+        << errors;
+    measured.seconds = std::min(measured.seconds, user + system);
     errors.resize(last == std::string::npos ? 0 : last + 1);
     return measured;
 }

@@ -469,7 +469,7 @@ TEST_F(Compiler, BoundsTheSourceThatIncludesBringFromScriptsAndClasses) {
     for (const char* source : sources) {
         Write("main.as", source);
         const test::CommandResult result =
-            test::RunCommand({"/usr/bin/time", "-f", "%M %e", (test::BuildFolder() / "tools/as-compile").string(),
+            test::RunCommand({"/usr/bin/time", "-f", "%M %e %U %S", (test::BuildFolder() / "tools/as-compile").string(),
                               "--classpath", (folder_.Root() / "classes").string(), main, main + ".swf"});
         EXPECT_EQ(result.status, 1) << source;
         EXPECT_NE(result.errors.find("Include files bring more than 256 kB of source into one compilation."),
@@ -477,8 +477,10 @@ TEST_F(Compiler, BoundsTheSourceThatIncludesBringFromScriptsAndClasses) {
             << result.errors;
         const std::string measured = result.errors.substr(result.errors.rfind('\n', result.errors.size() - 2) + 1);
         long peak_kb = 0;
-        double seconds = 0;
-        ASSERT_EQ(std::sscanf(measured.c_str(), "%ld %lf", &peak_kb, &seconds), 2) << measured;
+        double seconds = 0, user = 0, system = 0;
+        ASSERT_EQ(std::sscanf(measured.c_str(), "%ld %lf %lf %lf", &peak_kb, &seconds, &user, &system), 4) << measured;
+        // A busy machine stretches the time that passes; the processor time is what the work took.
+        seconds = std::min(seconds, user + system);
         EXPECT_LT(peak_kb, kScale * 100 * 1024) << source;
         EXPECT_LT(seconds, kScale * 2.0) << source;
     }

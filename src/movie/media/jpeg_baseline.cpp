@@ -27,9 +27,10 @@ struct ErrorManager : jpeg_error_mgr {
     char message[JMSG_LENGTH_MAX] = {};
 };
 
-[[noreturn]] void ExitWithMessage(j_common_ptr info, const std::string& message) {
+/// Takes plain characters: the jump passes over the destructors of anything made on the way.
+[[noreturn]] void ExitWithMessage(j_common_ptr info, const char* message) {
     auto* errors = static_cast<ErrorManager*>(info->err);
-    std::strncpy(errors->message, message.c_str(), sizeof errors->message - 1);
+    std::strncpy(errors->message, message, sizeof errors->message - 1);
     std::longjmp(errors->jump, 1);
 }
 

@@ -12,23 +12,26 @@
 
 namespace reelpost::test {
 
-/// How many times the sanitizers multiply what work costs: they keep freed memory from reuse for a while, shadow what
-/// is used, and slow the code down. Bounds on time and memory allow for that.
 #if defined(__SANITIZE_THREAD__)
-inline constexpr int kSanitizerCost = 8;
+#define REELPOST_TEST_SANITIZER 2
 #elif defined(__SANITIZE_ADDRESS__)
-inline constexpr int kSanitizerCost = 4;
+#define REELPOST_TEST_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
-inline constexpr int kSanitizerCost = 8;
+#define REELPOST_TEST_SANITIZER 2
 #elif __has_feature(address_sanitizer)
-inline constexpr int kSanitizerCost = 4;
-#else
-inline constexpr int kSanitizerCost = 1;
+#define REELPOST_TEST_SANITIZER 1
 #endif
-#else
-inline constexpr int kSanitizerCost = 1;
 #endif
+#ifndef REELPOST_TEST_SANITIZER
+#define REELPOST_TEST_SANITIZER 0
+#endif
+
+/// How many times the sanitizers multiply what work costs: they keep freed memory from reuse for a while, shadow what
+/// is used, and slow the code down. Bounds on time and memory allow for that.
+inline constexpr int kSanitizerCost = REELPOST_TEST_SANITIZER == 2 ? 8 : REELPOST_TEST_SANITIZER == 1 ? 4 : 1;
+/// ThreadSanitizer slows a tight loop of decoding by tens of times, far more than it enlarges memory.
+inline constexpr int kSanitizerTimeCost = REELPOST_TEST_SANITIZER == 2 ? 64 : kSanitizerCost;
 
 struct WorkCost {
     /// By how many bytes the peak of resident memory exceeded what was resident before.
@@ -73,7 +76,7 @@ inline WorkCost CostOf(const std::function<void()>& work) {
 /// sanitizers take.
 inline void ExpectCostWithin(const WorkCost& cost, int64_t peak_bytes, double seconds) {
     EXPECT_LT(cost.peak_bytes, peak_bytes * kSanitizerCost);
-    EXPECT_LT(cost.seconds, seconds * kSanitizerCost);
+    EXPECT_LT(cost.seconds, seconds * kSanitizerTimeCost);
 }
 
 }  // namespace reelpost::test

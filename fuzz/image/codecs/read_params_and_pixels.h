@@ -18,6 +18,10 @@
 #if defined(__SANITIZE_ADDRESS__)
 #define REELPOST_FUZZ_COUNTS_HEAP 1
 #endif
+// The heap's hooks are declared only by the fuzzers' own compiler; a build by another counts time alone.
+#if defined(REELPOST_FUZZ_COUNTS_HEAP) && !__has_include(<sanitizer/allocator_interface.h>)
+#undef REELPOST_FUZZ_COUNTS_HEAP
+#endif
 #ifdef REELPOST_FUZZ_COUNTS_HEAP
 #include <sanitizer/allocator_interface.h>
 

@@ -460,7 +460,10 @@ bool TFlashCanvas::MappingFlips() const {
 }
 
 int TFlashCanvas::LengthAlongAxis(int length, bool vertical) const {
-    if (!MappingTurns()) return LengthToDevice(length, vertical);
+    return MappingTurns() ? SizeAlongAxis(length, vertical) : LengthToDevice(length, vertical);
+}
+
+int TFlashCanvas::SizeAlongAxis(int length, bool vertical) const {
     const DevicePoint a = player_->ToDevice(0, 0);
     const DevicePoint b = vertical ? player_->ToDevice(0, length) : player_->ToDevice(length, 0);
     const double along = std::min(std::hypot(b.X - a.X, b.Y - a.Y), double(kFarthest));

@@ -121,6 +121,9 @@ public:
     /// The length that `length` logical units along one axis take on the device, wherever the mapping turns that
     /// axis; the same as `LengthToDevice` where it keeps the axes.
     int LengthAlongAxis(int length, bool vertical) const;
+    /// The size that `length` logical units along one axis take on the device, scaled and rounded once, whatever
+    /// pixel the origin falls in; signed as the length.
+    int SizeAlongAxis(int length, bool vertical) const;
     /// In degrees, clockwise on the device, how far the mapping turns the x axis; 0 where it keeps the axes.
     double MappingAngle() const;
     /// Whether the mapping flips one axis, so that what turns counter-clockwise in logical units turns clockwise.

@@ -522,12 +522,11 @@ TLogFont TFlashCanvas::ReferenceLogFont() const {
     const LogFont& font = player_->State().Font;
     TLogFont record;
     // A mapping that turns the y axis up leaves the font upright and of its size; one that turns the axes turns
-    // the text, of the size along them.
-    const int height =
-        std::abs(LengthAlongAxis(int(std::min<int64_t>(std::abs(int64_t(font.Height)), INT32_MAX)), true));
+    // the text, of the size along them. A size is the scaled length, not the distance between two rounded points.
+    const int height = std::abs(SizeAlongAxis(int(std::min<int64_t>(std::abs(int64_t(font.Height)), INT32_MAX)), true));
     record.Height = -height;
     // The width is logical like the height; it is compared with widths measured on the device.
-    record.Width = std::abs(LengthAlongAxis(int(std::min<int64_t>(std::abs(int64_t(font.Width)), INT32_MAX)), false));
+    record.Width = std::abs(SizeAlongAxis(int(std::min<int64_t>(std::abs(int64_t(font.Width)), INT32_MAX)), false));
     record.Escapement = font.Escapement;
     record.Orientation = font.Orientation;
     record.Weight = font.Weight;

@@ -842,6 +842,21 @@ TEST(FlashCanvas, AFontsWidthIsMappedLikeItsHeight) {
     EXPECT_NEAR(converted.movie.GetCanvas().TextScale(), 1, 0.01);
 }
 
+TEST(FlashCanvas, AFontsSizeIsItsScaledLengthWhereverTheOriginFalls) {
+    // 1.96 pixels to the unit: a font 10 units high and 5 wide is 19.6 by 9.8 pixels, drawn 20 by 10, whether the
+    // origin of the window puts its ends near the middle of two pixels or not.
+    for (const int origin : {0, 15, 7, -3, 26}) {
+        Records records;
+        records.Map({100, 100}, {196, 196});
+        records.Add(EMR_SETWINDOWORGEX, {origin, origin});
+        SelectFont(records, 0, -10, 5);
+        TextOut(records, u"Size");
+        Converted converted(records.Finish());
+        EXPECT_EQ(converted.movie.GetCanvas().CurrentLogFont().Height, -20) << origin;
+        EXPECT_EQ(converted.movie.GetCanvas().CurrentLogFont().Width, 10) << origin;
+    }
+}
+
 TEST(FlashCanvas, TextTallerThanAStaticTextHoldsIsDrawnSmallerAndEnlargedIntoPlace) {
     // A drawing fitted to ten times its size: the text 110 pixels high in the drawing is 1100 on the stage.
     struct Case {

@@ -429,11 +429,18 @@ void TFlashCanvas::ApplyLine(TFlashShape& shape) {
     pattern.SetCount(uint8_t(dashes.size()));
     for (size_t i = 0; i < dashes.size(); ++i) pattern.SetItem(int(i), dashes[i]);
     if (!transparent_) shape.GapColor().SetRGB(swf::ColorToSWFRGB(bk_color_));
-    // Nothing shows beyond the frame, as on the platform's device; a dash reaching in by less than the width of
-    // its line still does.
-    const int unit = movie_->UnitFactor(), margin = (CoveredPixels(width) + 2) * unit;
-    shape.SeenArea = TRect{output_.Left * unit - margin, output_.Top * unit - margin, output_.Right * unit + margin,
-                           output_.Bottom * unit + margin};
+    // A drawing shows wherever the movie does: on its whole stage, and beyond it where a box of another shape shows
+    // the stage scaled. Dashes are drawn as far as a stage's size beyond it and the drawing's frame, and a dash
+    // reaching in by less than the width of its line; those further away are passed over.
+    const int unit = movie_->UnitFactor();
+    const TRect stage = movie_->FrameRect().United(
+        {output_.Left * unit, output_.Top * unit, output_.Right * unit, output_.Bottom * unit});
+    const int64_t margin = int64_t{CoveredPixels(width) + 2} * unit + std::max(stage.Width(), stage.Height());
+    const auto widened = [&](int64_t side, int64_t by) {
+        return int(std::clamp<int64_t>(side + by, INT32_MIN, INT32_MAX));
+    };
+    shape.SeenArea = TRect{widened(stage.Left, -margin), widened(stage.Top, -margin), widened(stage.Right, margin),
+                           widened(stage.Bottom, margin)};
 }
 
 TFlashImage& TFlashCanvas::ImageFromBitmap(const TBMPReader& bitmap) {

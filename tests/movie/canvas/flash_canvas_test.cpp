@@ -1026,6 +1026,30 @@ TEST(FlashCanvas, ADashedLineReachingFarBeyondTheFrameCostsWhatItsPartWithinDoes
     EXPECT_LT(written.Size(), 200'000);
 }
 
+TEST(FlashCanvas, ADashedLineBeyondTheDrawingsFrameIsDashedWhereverTheStageShowsIt) {
+    // The drawing takes the stage's top left quarter by quarter; its line runs on beyond its frame, across the
+    // stage, as a solid line does: each further stretch of the line adds its dashes.
+    const auto written = [](int length) {
+        Records records;
+        records.Add(EMR_CREATEPEN, {1, PS_DASH, 1, 0, 0});
+        records.Add(EMR_SELECTOBJECT, {1});
+        records.Add(EMR_MOVETOEX, {0, 150});
+        records.Add(EMR_LINETO, {length, 150});
+        const TMetafile metafile = records.Finish();
+        TFlashMovie movie(0, 0, 400, 300, 12, swf::scPix);
+        movie.GetCanvas().DrawMetafile({0, 0, 100, 75}, metafile, true);
+        movie.GetCanvas().PlaceCanvas(1, true, nullptr);
+        movie.ShowFrame();
+        movie.MakeStream();
+        TMemoryStream stream;
+        movie.SaveToStream(stream);
+        return int64_t(stream.Size());
+    };
+    const int64_t to_frame = written(400), half_way = written(800), across = written(1600);
+    EXPECT_GT(half_way - to_frame, 20);
+    EXPECT_GT(across - half_way, 40);
+}
+
 TEST(FlashCanvas, FiguresLargerThanAnEdgeRecordHoldsStillWrite) {
     Records records;
     records.Add(EMR_ELLIPSE, {0, 0, 8000, 6000});

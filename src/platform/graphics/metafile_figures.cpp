@@ -96,18 +96,22 @@ bool TMetafilePlayer::PlayClipOrPathRecord(uint32_t type, ByteReader& in) {
         }
         case EMR_OFFSETCLIPRGN: {
             const TPoint offset = ReadPoint(in);
-            if (!s.Clip) break;
+            // Only a clip within the meta region moves; the meta region stays where it is.
+            if (!s.OwnClip) break;
             const double dx = LengthToDevice(offset.X, false), dy = LengthToDevice(offset.Y, true);
-            s.Clip = s.Clip->Moved(std::clamp(RoundClamped(dx), -1 << 20, 1 << 20),
-                                   std::clamp(RoundClamped(dy), -1 << 20, 1 << 20));
-            if (s.MetaClip) s.Clip = s.Clip->Intersected(*s.MetaClip);
+            s.OwnClip = s.OwnClip->Moved(std::clamp(RoundClamped(dx), -1 << 20, 1 << 20),
+                                         std::clamp(RoundClamped(dy), -1 << 20, 1 << 20));
+            BoundClip();
             break;
         }
         case EMR_EXTSELECTCLIPRGN: {
             const uint32_t size = in.Read<uint32_t>();
             const int mode = in.Read<int32_t>();
             if (size == 0) {
-                if (mode == RGN_COPY) s.Clip = s.MetaClip;
+                if (mode == RGN_COPY) {
+                    s.OwnClip.reset();
+                    BoundClip();
+                }
                 break;
             }
             // The region is in the reference device's pixels.

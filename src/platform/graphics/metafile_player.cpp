@@ -250,16 +250,22 @@ TRect TMetafilePlayer::Reach() const {
 
 void TMetafilePlayer::CombineClip(const TRegion& region, int mode) {
     const TRegion whole = target_ ? TRegion(target_->ClipRect()).United(destination_) : TRegion(destination_);
-    const TRegion current = state_.Clip ? *state_.Clip : whole;
+    const TRegion current = state_.OwnClip ? *state_.OwnClip : whole;
     switch (mode) {
-        case RGN_AND: state_.Clip = current.Intersected(region); break;
-        case RGN_OR: state_.Clip = current.United(region); break;
-        case RGN_XOR: state_.Clip = current.Subtracted(region).United(region.Subtracted(current)); break;
-        case RGN_DIFF: state_.Clip = current.Subtracted(region); break;
-        case RGN_COPY: state_.Clip = region; break;
-        default: break;
+        case RGN_AND: state_.OwnClip = current.Intersected(region); break;
+        case RGN_OR: state_.OwnClip = current.United(region); break;
+        case RGN_XOR: state_.OwnClip = current.Subtracted(region).United(region.Subtracted(current)); break;
+        case RGN_DIFF: state_.OwnClip = current.Subtracted(region); break;
+        case RGN_COPY: state_.OwnClip = region; break;
+        default: return;
     }
-    if (state_.MetaClip && state_.Clip) state_.Clip = state_.Clip->Intersected(*state_.MetaClip);
+    BoundClip();
+}
+
+void TMetafilePlayer::BoundClip() {
+    state_.Clip = state_.MetaClip && state_.OwnClip ? state_.OwnClip->Intersected(*state_.MetaClip)
+                  : state_.OwnClip                  ? state_.OwnClip
+                                                    : state_.MetaClip;
 }
 
 void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
@@ -279,6 +285,7 @@ void TMetafilePlayer::Dispatch(uint32_t type, ByteSpan record) {
         case EMR_SETMETARGN:
             // The clip becomes the meta region, and no clip is left within it.
             s.MetaClip = s.Clip;
+            s.OwnClip.reset();
             break;
 
         case EMR_GDICOMMENT: {

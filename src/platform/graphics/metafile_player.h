@@ -82,6 +82,8 @@ private:
     void SaveState();
     void RestoreState(int relative);
     void CombineClip(const TRegion& region, int mode);
+    /// Makes the clip what the clip records left, within the meta region.
+    void BoundClip();
     /// What drawing could reach on the target, and a little more.
     TRect Reach() const;
 

@@ -121,6 +121,9 @@ struct MetafileState {
     float MiterLimit = 10;
     /// In pixels of the target; none means the whole surface. It lies within the meta region.
     std::optional<TRegion> Clip;
+    /// The clip as the clip records made it, before the meta region bounds it; none where they left no clip of
+    /// their own. Moving the clip moves this one.
+    std::optional<TRegion> OwnClip;
     /// What the clip was when it last became the meta region, which bounds every clip after it; none bounds
     /// nothing.
     std::optional<TRegion> MetaClip;

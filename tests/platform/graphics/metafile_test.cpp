@@ -406,6 +406,24 @@ TEST(MetafilePlayer, ClipsToRegionsAndPathsAndRestoresTheClip) {
     EXPECT_EQ(PixelAt(bitmap, 90, 90), clWhite);
 }
 
+TEST(MetafilePlayer, MovingTheClipMovesOnlyAClipWithinTheMetaRegion) {
+    // The meta region is the left 60 columns. Without a clip of its own, nothing moves; a clip of its own, from
+    // column 20 on, moves 20 to the left and brings back what the meta region cut from it.
+    for (const bool own : {false, true}) {
+        TBitmap bitmap = Play(MetafileOf([&](EmfWriter& w) {
+            w.Add(EMR_SELECTOBJECT, {int32_t(BLACK_BRUSH)});
+            w.Add(EMR_INTERSECTCLIPRECT, {0, 0, 60, 100});
+            w.Add(EMR_SETMETARGN, {});
+            if (own) w.Add(EMR_INTERSECTCLIPRECT, {20, 0, 100, 100});
+            w.Add(EMR_OFFSETCLIPRGN, {-20, 0});
+            w.Add(EMR_RECTANGLE, {0, 0, 100, 100});
+        }));
+        EXPECT_EQ(PixelAt(bitmap, 5, 50), clBlack) << own;
+        EXPECT_EQ(PixelAt(bitmap, 55, 50), clBlack) << own;
+        EXPECT_EQ(PixelAt(bitmap, 65, 50), clWhite) << own;
+    }
+}
+
 TEST(MetafilePlayer, FillsRegionsWithTheRecordsBrush) {
     TBitmap bitmap = Play(MetafileOf([](EmfWriter& w) {
         w.Add(EMR_CREATEBRUSHINDIRECT, {2, BS_SOLID, 0x0000FF, 0});

@@ -672,7 +672,7 @@ TMetafile ClipStateWmf() {
 }
 
 /// A region combined with a clip in each mode, an ellipse's path combined with one or standing alone, and clips
-/// within a meta region.
+/// within a meta region, selected and moved.
 TMetafile ClipModes() {
     constexpr TSize kPage{460, 352};
     EmfClipWriter out;
@@ -699,6 +699,17 @@ TMetafile ClipModes() {
         out.MetaRegion();
         out.Region(i == 8 ? std::vector<TRect>{} : std::vector{Panel(i, 40, 20, 100, 80)}, RGN_COPY);
         out.Fill(Panel(i, 0, 0, 100, 100), clMaroon);
+        out.Restore(-1);
+    }
+    // Moving the clip moves only a clip within the meta region: where there is none, the meta region stays whole;
+    // a clip of its own moves, and what of it the meta region cut off comes back in.
+    for (int i = 10; i < 12; ++i) {
+        out.Save();
+        out.Intersect(Panel(i, 0, 0, 60, 100));
+        out.MetaRegion();
+        if (i == 11) out.Intersect(Panel(i, 20, 20, 100, 80));
+        out.Offset(-20, 0);
+        out.Fill(Panel(i, 0, 0, 100, 100), clOlive);
         out.Restore(-1);
     }
     return out.Finish(kPage);

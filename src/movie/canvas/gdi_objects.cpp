@@ -1,3 +1,4 @@
+
 #include <cmath>
 
 #include "movie/canvas/flash_canvas.h"
@@ -342,19 +343,21 @@ void TFlashCanvas::ApplyFill(TFlashShape& shape) {
     TGDIHandleInfo* object = objects_[uint32_t(selected_brush_)].get();
     if (object == nullptr) return;
     const float tile_x = float(1 / scale_x_), tile_y = float(1 / scale_y_);
+    swf::TSWFImageFill* pattern = nullptr;
     switch (object->HandleKind) {
         case TGDIHandleInfo::hkBrush: {
             const auto& brush = static_cast<const TGDIHandleBrush&>(*object);
             if (brush.Style == BS_SOLID)
                 shape.AddSolidFillRGB(swf::ColorToSWFRGB(brush.Color));
             else if (brush.Style == BS_HATCHED)
-                shape.AddImageFill(HatchImage(brush), 2, tile_x, tile_y);
+                pattern = &shape.AddImageFill(HatchImage(brush), 2, tile_x, tile_y);
             else if (brush.Style != BS_NULL)
-                shape.AddImageFill(BrushImage(brush), 2, tile_x, tile_y);
+                pattern = &shape.AddImageFill(BrushImage(brush), 2, tile_x, tile_y);
             break;
         }
         case TGDIHandleInfo::hkMonoBrush:
-            shape.AddImageFill(MonoBrushImage(static_cast<TGDIHandleMonoBrush&>(*object)), 2, tile_x, tile_y);
+            pattern =
+                &shape.AddImageFill(MonoBrushImage(static_cast<TGDIHandleMonoBrush&>(*object)), 2, tile_x, tile_y);
             break;
         case TGDIHandleInfo::hkDibBrush: {
             auto& brush = static_cast<TGDIHandleDibBrush&>(*object);
@@ -362,11 +365,24 @@ void TFlashCanvas::ApplyFill(TFlashShape& shape) {
                 const TColor color = PreviousBrushColor().value_or(clWhite);
                 shape.AddSolidFill(swf::ColorToSWFRGBA(color, PatternAlpha(brush)));
             } else {
-                shape.AddImageFill(DibBrushImage(brush), 2, tile_x, tile_y);
+                pattern = &shape.AddImageFill(DibBrushImage(brush), 2, tile_x, tile_y);
             }
             break;
         }
         default: break;
+    }
+    // The platform lays a brush's pattern from the brush origin on the device, not from the figure's corner, in
+    // whole pixels that a smoothed fill would spread over their neighbours. Players sample a fill's pixels half a
+    // pixel apart; laid a quarter of a pixel back, each pattern pixel covers the middle of the device pixel it
+    // stands for in either.
+    if (pattern != nullptr) {
+        if (movie_->Version() >= 8) pattern->FillType = swf::kHardTileBitmapFill;
+        const int unit = movie_->UnitFactor(), quarter = unit / 4;
+        const TPoint origin = ToDevice(player_->State().BrushOrg);
+        const swf::TSWFMatrixRec& laid = pattern->Matrix.GetRec();
+        const TRect& corner = shape.Bounds().GetRect();
+        pattern->Matrix.SetTranslate(laid.TranslateX - corner.Left + origin.X * unit - quarter,
+                                     laid.TranslateY - corner.Top + origin.Y * unit - quarter);
     }
 }
 

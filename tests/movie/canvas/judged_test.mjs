@@ -73,6 +73,10 @@ const CASES = [
     {file: "unknown_hatch", what: "hatches of no known kind", judge: "libreoffice", most: 0.03},
     {file: "cell_height_wmf", kind: "wmf", what: "old-style text of the height of its cell and a hatch of no known kind",
      judge: "player", most: 0.02},
+    // Each hatch's lines fall where our player puts them, pixel for pixel.
+    {file: "hatch_phase", what: "hatches laid from the brush origin", judge: "player", most: 0.005},
+    {file: "hatch_phase_wmf", kind: "wmf", what: "old-style hatches laid from the brush origin", judge: "player",
+     most: 0.005},
 ];
 
 const metafileOf = c => `${c.file}.${c.kind ?? "emf"}`;

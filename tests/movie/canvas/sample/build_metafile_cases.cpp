@@ -3,7 +3,7 @@
 // turned_figures.emf, turned_picture.emf, rising_label.emf, text_heights.emf, stretched_pixels.emf,
 // labels_at_the_pen.emf, hebrew_font.emf, picture_grid.emf, gradient_rectangles.emf, gradient_triangles.emf,
 // inverted_figures.emf, tall_text.emf, clip_state.emf, clip_state_wmf.wmf, clip_modes.emf,
-// turned_text.emf, unknown_hatch.emf and cell_height_wmf.wmf there.
+// turned_text.emf, unknown_hatch.emf, cell_height_wmf.wmf, hatch_phase.emf and hatch_phase_wmf.wmf there.
 
 #include <QFont>
 #include <QGuiApplication>
@@ -416,6 +416,28 @@ TMetafile UnknownHatch() {
     return TMetafile(writer.Finish({0, 0, 340 * 2540 / 96, 120 * 2540 / 96}, 2));
 }
 
+/// The six hatches in boxes whose corners fall at every place of the pattern: the lines lie where the brush origin
+/// puts them, the same in every box.
+constexpr TSize kHatchPage{340, 230};
+
+TRect HatchBox(int hatch) { return {10 + hatch % 3 * 110 + hatch, 10 + hatch / 3 * 110 + 2 * hatch, 0, 0}; }
+
+TMetafile HatchPhase() {
+    EmfWriter writer;
+    writer.Add(EMR_SETBKMODE, {OPAQUE});
+    writer.Add(EMR_SETBKCOLOR, {int32_t(clYellow)});
+    writer.Add(EMR_SELECTOBJECT, {int32_t(0x80000000u | NULL_PEN)});
+    for (int hatch = HS_HORIZONTAL; hatch <= HS_DIAGCROSS; ++hatch) {
+        const TRect at = HatchBox(hatch);
+        writer.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_HATCHED, int32_t(clNavy), hatch});
+        writer.Add(EMR_SELECTOBJECT, {1});
+        writer.Add(EMR_RECTANGLE, {at.Left, at.Top, at.Left + 93, at.Top + 93});
+        writer.Add(EMR_SELECTOBJECT, {int32_t(0x80000000u | WHITE_BRUSH)});
+        writer.Add(EMR_DELETEOBJECT, {1});
+    }
+    return TMetafile(writer.Finish({0, 0, kHatchPage.Width * 2540 / 96, kHatchPage.Height * 2540 / 96}, 2));
+}
+
 /// Clip records as both forms of metafile write them: each writer draws with a null pen, so a rectangle fills
 /// exactly its box, and every call is in logical units, which are the pixels of the frame.
 class ClipWriter {
@@ -731,6 +753,23 @@ TMetafile CellHeightWmf() {
     return out.Finish({200, 160}, 3);
 }
 
+/// The hatches in the old form.
+TMetafile HatchPhaseWmf() {
+    WmfWriter out;
+    out.Record(0x0102, {OPAQUE});
+    out.Record(0x0201, {int(clYellow & 0xFFFF), int(clYellow >> 16)});
+    out.Record(0x02FA, {PS_NULL, 0, 0, 0, 0});
+    out.Record(0x012D, {0});
+    for (int hatch = HS_HORIZONTAL; hatch <= HS_DIAGCROSS; ++hatch) {
+        const TRect at = HatchBox(hatch);
+        out.Record(0x02FC, {BS_HATCHED, int(clNavy & 0xFFFF), int(clNavy >> 16), hatch});
+        out.Record(0x012D, {1});
+        out.Record(0x041B, {at.Top + 93, at.Left + 93, at.Top, at.Left});
+        out.Record(0x01F0, {1});
+    }
+    return out.Finish(kHatchPage, 2);
+}
+
 constexpr std::pair<const char*, TMetafile (*)()> kCases[] = {
     {"page_fill", PageFill},
     {"glyph_indexes", GlyphIndexText},
@@ -752,6 +791,8 @@ constexpr std::pair<const char*, TMetafile (*)()> kCases[] = {
     {"turned_text", TurnedText},
     {"unknown_hatch", UnknownHatch},
     {"cell_height_wmf.wmf", CellHeightWmf},
+    {"hatch_phase", HatchPhase},
+    {"hatch_phase_wmf.wmf", HatchPhaseWmf},
 };
 
 }  // namespace

@@ -405,20 +405,9 @@ void TFlashCanvas::FillRgn(const TObjMFRecord& entry) {
     const uint32_t count = region.Read<uint32_t>();
     region.Skip(20);
     region.Require(count, 16);
+    // The region's rectangles are logical, as a figure's points are.
     std::vector<TRect> rects(count);
-    TRect around;
-    for (TRect& rect : rects) around = around.United(rect = WithinReach(Normalized(ReadRectL(region))));
-    // Bounds that a writer left empty say nothing; the region's rectangles say where it is.
-    const TRect bounds = HasBounds(RecordBounds(r)) ? Normalized(RecordBounds(r)) : around;
-    if (bounds.Width() <= 0 || bounds.Height() <= 0 || TooLarge(bounds.Width(), bounds.Height())) return;
-    TBMPReader picture;
-    picture.SetSize(bounds.Width(), -bounds.Height(), 8);
-    picture.SetPaletteEntry(0, 0);
-    for (const TRect& rect : rects) {
-        for (int yy = std::max(rect.Top, bounds.Top); yy < std::min(rect.Bottom, bounds.Bottom); ++yy)
-            for (int xx = std::max(rect.Left, bounds.Left); xx < std::min(rect.Right, bounds.Right); ++xx)
-                picture.SetPixelIndex(yy - bounds.Top, xx - bounds.Left, 1);
-    }
+    for (TRect& rect : rects) rect = WithinReach(Normalized(ReadRectL(region)));
     // The region shows in the colour of the record's brush; a hollow brush paints nothing.
     TColor color = bk_color_;
     if ((brush & 0x80000000u) != 0) {
@@ -428,6 +417,20 @@ void TFlashCanvas::FillRgn(const TObjMFRecord& entry) {
     } else if (const auto* table = dynamic_cast<const TGDIHandleBrush*>(TableObject(brush))) {
         if (table->Style == BS_NULL) return;
         color = table->Color;
+    }
+    if (MappingTurns()) {
+        FillTurnedRects(rects, color);
+        return;
+    }
+    TRect bounds;
+    for (TRect& rect : rects) bounds = bounds.United(rect = Normalized(RectToDevice(rect)));
+    if (bounds.Width() <= 0 || bounds.Height() <= 0 || TooLarge(bounds.Width(), bounds.Height())) return;
+    TBMPReader picture;
+    picture.SetSize(bounds.Width(), -bounds.Height(), 8);
+    picture.SetPaletteEntry(0, 0);
+    for (const TRect& rect : rects) {
+        for (int yy = rect.Top; yy < rect.Bottom; ++yy)
+            for (int xx = rect.Left; xx < rect.Right; ++xx) picture.SetPixelIndex(yy - bounds.Top, xx - bounds.Left, 1);
     }
     const TColor rgb = ColorToRGB(color);
     picture.SetPaletteEntry(1, 0xFF000000u | GetBValue(rgb) | GetGValue(rgb) << 8 | GetRValue(rgb) << 16);
@@ -439,6 +442,25 @@ void TFlashCanvas::FillRgn(const TObjMFRecord& entry) {
     TFlashShape& rect = movie_->AddRectangle(bounds);
     FillWithPicture(rect, image);
     Place(rect);
+}
+
+void TFlashCanvas::FillTurnedRects(const std::vector<TRect>& rects, TColor color) {
+    // A mapping that turns the axes turns each rectangle into a parallelogram, which is drawn as an outline.
+    std::vector<PathPoint> corners;
+    corners.reserve(4 * rects.size());
+    for (const TRect& r : rects) {
+        const auto corner = [](int x, int y, uint8_t type) { return PathPoint{double(x), double(y), type}; };
+        corners.push_back(corner(r.Left, r.Top, PT_MOVETO));
+        corners.push_back(corner(r.Right, r.Top, PT_LINETO));
+        corners.push_back(corner(r.Right, r.Bottom, PT_LINETO));
+        corners.push_back(corner(r.Left, r.Bottom, PT_LINETO | PT_CLOSEFIGURE));
+    }
+    if (corners.empty()) return;
+    TFlashShape& shape = movie_->AddShape();
+    TracePath(shape.Edges(), corners, nullptr);
+    shape.CalcBounds();
+    shape.AddSolidFillRGB(swf::ColorToSWFRGB(color));
+    Place(shape);
 }
 
 void TFlashCanvas::FillWithPicture(TFlashShape& shape, TFlashImage& image) const {

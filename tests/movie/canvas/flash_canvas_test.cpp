@@ -679,6 +679,9 @@ TEST(FlashCanvas, MaskedTransfersAreMappedAndRegionsFillInTheirBrush) {
     bool green = false;
     for (int i = 0; i < region.ColorCount(); ++i) green |= (region.GetBitmap().PaletteEntry(i) & 0xFFFFFF) == 0x008000;
     EXPECT_TRUE(green) << "the record's brush, not the background";
+    // The region's rectangle is logical: two units to the pixel.
+    EXPECT_EQ(converted.Shape(0).GetXMin(), 5);
+    EXPECT_EQ(converted.Shape(0).GetXMax(), 15);
     EXPECT_EQ(converted.Shape(1).GetXMin(), 50) << "the destination is mapped";
     EXPECT_EQ(converted.Shape(1).GetXMax(), 51);
     TBMPReader& masked = converted.movie.Images().GetItem(1).GetBitmap();
@@ -706,6 +709,24 @@ TEST(FlashCanvas, MaskedTransfersTurnWithTheWorldTransform) {
     EXPECT_NEAR(matrix.GetScaleX(), std::cos(angle), 0.01);
     EXPECT_NEAR(std::abs(matrix.GetSkewX()), 0.5, 0.01);
     EXPECT_NEAR(std::abs(matrix.GetSkewY()), 0.5, 0.01);
+}
+
+TEST(FlashCanvas, RegionsTurnWithTheWorldTransform) {
+    // A quarter turn and 100 pixels across: the region's rectangle of 20 by 10 units stands 10 wide and 20 high.
+    Records records;
+    ByteWriter& transform = records.Begin(EMR_SETWORLDTRANSFORM);
+    for (const float field : {0.0f, 1.0f, -1.0f, 0.0f, 100.0f, 0.0f}) transform.Write<float>(field);
+    records.End();
+    records.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, int32_t(RGB(0, 128, 0)), 0});
+    ByteWriter& fill = records.Begin(EMR_FILLRGN);
+    for (const int32_t field : {0, 0, 0, 0, 48, 1}) fill.Write<int32_t>(field);
+    for (const int32_t field : {32, 1, 1, 16, 10, 10, 30, 20, 10, 10, 30, 20}) fill.Write<int32_t>(field);
+    records.End();
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 1);
+    TFlashShape& region = converted.Shape(0);
+    EXPECT_EQ(SolidColor(region), 0xFF008000u);
+    EXPECT_EQ((TRect{region.GetXMin(), region.GetYMin(), region.GetXMax(), region.GetYMax()}), (TRect{80, 10, 90, 30}));
 }
 
 TEST(FlashCanvas, RegionsFilledWithAHollowBrushShowNothing) {

@@ -77,6 +77,9 @@ const CASES = [
     {file: "hatch_phase", what: "hatches laid from the brush origin", judge: "player", most: 0.005},
     {file: "hatch_phase_wmf", kind: "wmf", what: "old-style hatches laid from the brush origin", judge: "player",
      most: 0.005},
+    // LibreOffice drops an old-style clip region; our player clips to it.
+    {file: "region_units_wmf", kind: "wmf", what: "old-style regions filled and clipped to under a scaled window",
+     judge: "player", most: 0.01},
 ];
 
 const metafileOf = c => `${c.file}.${c.kind ?? "emf"}`;

@@ -770,6 +770,39 @@ TMetafile HatchPhaseWmf() {
     return out.Finish(kHatchPage, 2);
 }
 
+/// Regions of an old-style metafile under a window of twice as many units as the page has pixels: the clip of two
+/// rectangles and the filled region take logical units, like every other figure, and so show at half their size.
+TMetafile RegionUnitsWmf() {
+    WmfWriter out;
+    out.Record(0x020B, {0, 0});
+    out.Record(0x020C, {320, 400});
+    out.Record(0x02FA, {PS_NULL, 0, 0, 0, 0});
+    out.Record(0x012D, {0});
+    // The clip: two bands, each one scan.
+    std::vector<int> words{0, 6, 0, 0, 0, 2, 2, 40, 40, 360, 200};
+    for (const TRect r : {TRect{40, 40, 160, 120}, TRect{200, 120, 360, 200}})
+        for (const int value : {2, r.Top, r.Bottom, r.Left, r.Right, 2}) words.push_back(value);
+    words[4] = int(2 * words.size());
+    out.Record(0x06FF, words);
+    out.Record(0x012C, {1});
+    out.Record(0x01F0, {1});
+    out.Record(0x02FC, {BS_SOLID, int(clBlue & 0xFFFF), int(clBlue >> 16), 0});
+    out.Record(0x012D, {1});
+    out.Record(0x041B, {320, 400, 0, 0});
+    out.Record(0x01F0, {1});
+    // No clip, and a region of one rectangle filled in red.
+    out.Record(0x012C, {0});
+    std::vector<int> fill{0, 6, 0, 0, 0, 1, 2, 40, 240, 360, 300, 2, 240, 300, 40, 360, 2};
+    fill[4] = int(2 * fill.size());
+    out.Record(0x06FF, fill);
+    out.Record(0x02FC, {BS_SOLID, int(clRed & 0xFFFF), int(clRed >> 16), 0});
+    out.Record(0x0228, {1, 2});
+    // Corners that fix the extent of the drawing.
+    out.Record(0x041B, {8, 8, 0, 0});
+    out.Record(0x041B, {320, 400, 312, 392});
+    return out.Finish({200, 160}, 3);
+}
+
 constexpr std::pair<const char*, TMetafile (*)()> kCases[] = {
     {"page_fill", PageFill},
     {"glyph_indexes", GlyphIndexText},
@@ -793,6 +826,7 @@ constexpr std::pair<const char*, TMetafile (*)()> kCases[] = {
     {"cell_height_wmf.wmf", CellHeightWmf},
     {"hatch_phase", HatchPhase},
     {"hatch_phase_wmf.wmf", HatchPhaseWmf},
+    {"region_units_wmf.wmf", RegionUnitsWmf},
 };
 
 }  // namespace

@@ -382,8 +382,8 @@ void TFlashCanvas::BoxFigure(uint32_t type, ByteReader& in) {
     TFlashShape& shape = movie_->AddShape();
     shape.SetBounds(box.Left, box.Top, box.Right, box.Bottom);
     shape.Edges().MoveTo(r.Left, r.Top);
-    shape.Edges().RoundRect(r.Width(), r.Height(), std::abs(LengthToDevice(corner.X / 2, false)),
-                            std::abs(LengthToDevice(corner.Y / 2, true)));
+    shape.Edges().RoundRect(r.Width(), r.Height(), std::abs(SizeAlongAxis(corner.X / 2, false)),
+                            std::abs(SizeAlongAxis(corner.Y / 2, true)));
     ApplyStyles(shape, true, true);
     shape.CalcBounds();
     Place(shape);
@@ -458,8 +458,8 @@ void TFlashCanvas::AngleArcFigure(ByteReader& in) {
     const float sweep_angle = std::clamp(in.Read<float>(), -3600.0f, 3600.0f);
     if (!std::isfinite(start_angle) || !std::isfinite(sweep_angle) || radius > INT32_MAX) return;
     const TPoint center = ToDevice(center_logical);
-    const int rx = std::abs(LengthToDevice(int(radius), false));
-    const int ry = std::abs(LengthToDevice(int(radius), true));
+    const int rx = std::abs(SizeAlongAxis(int(radius), false));
+    const int ry = std::abs(SizeAlongAxis(int(radius), true));
     const auto logical_at = [&](double degrees) {
         return TPoint{int(std::lround(center_logical.X + std::cos(Radians(degrees)) * radius)),
                       int(std::lround(center_logical.Y - std::sin(Radians(degrees)) * radius))};

@@ -863,18 +863,24 @@ TEST(FlashCanvas, AFontsWidthIsMappedLikeItsHeight) {
     EXPECT_NEAR(converted.movie.GetCanvas().TextScale(), 1, 0.01);
 }
 
-TEST(FlashCanvas, AFontsSizeIsItsScaledLengthWhereverTheOriginFalls) {
-    // 1.96 pixels to the unit: a font 10 units high and 5 wide is 19.6 by 9.8 pixels, drawn 20 by 10, whether the
-    // origin of the window puts its ends near the middle of two pixels or not.
+TEST(FlashCanvas, SizesAreTheirScaledLengthsWhereverTheOriginFalls) {
+    // 1.96 pixels to the unit: a font 10 units high and 5 wide is 19.6 by 9.8 pixels, drawn 20 by 10, and a circle
+    // of radius 10 is 39.2 across, drawn 40, whether the origin of the window puts their ends near the middle of two
+    // pixels or not.
     for (const int origin : {0, 15, 7, -3, 26}) {
         Records records;
         records.Map({100, 100}, {196, 196});
         records.Add(EMR_SETWINDOWORGEX, {origin, origin});
+        records.Add(EMR_SETBKMODE, {TRANSPARENT});
         SelectFont(records, 0, -10, 5);
         TextOut(records, u"Size");
+        records.Add(EMR_MOVETOEX, {origin + 60, origin + 50});
+        records.Add(EMR_ANGLEARC, {origin + 50, origin + 50, 10, 0, std::bit_cast<int32_t>(360.0f)});
         Converted converted(records.Finish());
         EXPECT_EQ(converted.movie.GetCanvas().CurrentLogFont().Height, -20) << origin;
         EXPECT_EQ(converted.movie.GetCanvas().CurrentLogFont().Width, 10) << origin;
+        ASSERT_EQ(converted.ShapeCount(), 1) << origin;
+        EXPECT_EQ(converted.Shape(0).GetXMax() - converted.Shape(0).GetXMin(), 40) << origin;
     }
 }
 

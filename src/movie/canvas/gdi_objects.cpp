@@ -1,4 +1,3 @@
-
 #include <cmath>
 
 #include "movie/canvas/flash_canvas.h"
@@ -372,17 +371,17 @@ void TFlashCanvas::ApplyFill(TFlashShape& shape) {
         default: break;
     }
     // The platform lays a brush's pattern from the brush origin on the device, not from the figure's corner, in
-    // whole pixels that a smoothed fill would spread over their neighbours. Players sample a fill's pixels half a
-    // pixel apart; laid a quarter of a pixel back, each pattern pixel covers the middle of the device pixel it
-    // stands for in either.
+    // whole pixels that a smoothed fill would spread over their neighbours. Laid a twip back, no edge between two
+    // pattern pixels falls exactly on a point that a player samples, however much larger it shows the stage, and a
+    // smoothed fill spreads each pixel by no more than a twip.
     if (pattern != nullptr) {
         if (movie_->Version() >= 8) pattern->FillType = swf::kHardTileBitmapFill;
-        const int unit = movie_->UnitFactor(), quarter = unit / 4;
+        const int unit = movie_->UnitFactor();
         const TPoint origin = ToDevice(player_->State().BrushOrg);
         const swf::TSWFMatrixRec& laid = pattern->Matrix.GetRec();
         const TRect& corner = shape.Bounds().GetRect();
-        pattern->Matrix.SetTranslate(laid.TranslateX - corner.Left + origin.X * unit - quarter,
-                                     laid.TranslateY - corner.Top + origin.Y * unit - quarter);
+        pattern->Matrix.SetTranslate(laid.TranslateX - corner.Left + origin.X * unit - 1,
+                                     laid.TranslateY - corner.Top + origin.Y * unit - 1);
     }
 }
 

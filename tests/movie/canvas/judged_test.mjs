@@ -176,3 +176,36 @@ it("puts each line of text at the height another program does, in the picture an
         });
     }
 });
+
+it("lays the hatches where the player does on a stage shown up to four times larger", async () => {
+    const [width, height] = stageOf(fs.readFileSync(path.join(folder, "hatch_phase.swf")), zlib.inflateSync);
+    const large = await FlashPage.open(browser, site, {viewport: {width: 4 * width, height: 4 * height}});
+    for (const scale of [1, 2, 3, 4]) {
+        await large.show("hatch_phase.swf", scale * width, scale * height);
+        await large.settle();
+        // Each of the player's pixels, as that many pixels of the screen, against what the movie shows there.
+        const apart = await large.page.evaluate(async ([url, scale]) => {
+            const canvas = player.shadowRoot.querySelector("canvas");
+            const shown = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+            const picture = await createImageBitmap(await (await fetch(url)).blob());
+            const enlarged = new OffscreenCanvas(canvas.width, canvas.height).getContext("2d");
+            enlarged.imageSmoothingEnabled = false;
+            enlarged.fillStyle = "#fff";
+            enlarged.fillRect(0, 0, canvas.width, canvas.height);
+            enlarged.drawImage(picture, 0, 0, picture.width * scale, picture.height * scale);
+            const expected = enlarged.getImageData(0, 0, canvas.width, canvas.height).data;
+            let count = 0;
+            for (let i = 0; i < shown.length; i += 4) {
+                const paper = shown[i + 3] < 128;
+                for (let c = 0; c < 3; ++c)
+                    if (Math.abs((paper ? 255 : shown[i + c]) - expected[i + c]) > 96) {
+                        ++count;
+                        break;
+                    }
+            }
+            return count;
+        }, [new URL("hatch_phase.png", site).href, scale]);
+        assert.equal(apart, 0, `shown ${scale} times larger, ${apart} pixels lie apart`);
+    }
+    await large.close();
+});

@@ -408,18 +408,24 @@ void TFlashCanvas::FillRgn(const TObjMFRecord& entry) {
     // The region's rectangles are logical, as a figure's points are.
     std::vector<TRect> rects(count);
     for (TRect& rect : rects) rect = WithinReach(Normalized(ReadRectL(region)));
-    // The region shows in the colour of the record's brush; a hollow brush paints nothing.
+    // The region shows in the record's brush; a hollow brush paints nothing.
     TColor color = bk_color_;
+    bool patterned = false;
     if ((brush & 0x80000000u) != 0) {
         constexpr std::array<TColor, 5> kStock{0xFFFFFF, 0xC0C0C0, 0x808080, 0x404040, 0x000000};
         if (brush == NULL_BRUSH) return;
         if ((brush & 0xFF) < kStock.size()) color = kStock[brush & 0xFF];
-    } else if (const auto* table = dynamic_cast<const TGDIHandleBrush*>(TableObject(brush))) {
-        if (table->Style == BS_NULL) return;
-        color = table->Color;
+    } else if (const TGDIHandleInfo* object = TableObject(brush)) {
+        const auto* plain = dynamic_cast<const TGDIHandleBrush*>(object);
+        if (plain != nullptr && plain->Style == BS_NULL) return;
+        if (plain != nullptr && plain->Style == BS_SOLID)
+            color = plain->Color;
+        else
+            patterned = plain != nullptr || object->HandleKind == TGDIHandleInfo::hkMonoBrush ||
+                        object->HandleKind == TGDIHandleInfo::hkDibBrush;
     }
-    if (MappingTurns()) {
-        FillTurnedRects(rects, color);
+    if (MappingTurns() || patterned) {
+        FillRectsAsShape(rects, color, patterned ? std::optional(int32_t(brush)) : std::nullopt);
         return;
     }
     TRect bounds;
@@ -444,7 +450,7 @@ void TFlashCanvas::FillRgn(const TObjMFRecord& entry) {
     Place(rect);
 }
 
-void TFlashCanvas::FillTurnedRects(const std::vector<TRect>& rects, TColor color) {
+void TFlashCanvas::FillRectsAsShape(const std::vector<TRect>& rects, TColor color, std::optional<int32_t> brush) {
     // A mapping that turns the axes turns each rectangle into a parallelogram, which is drawn as an outline.
     std::vector<PathPoint> corners;
     corners.reserve(4 * rects.size());
@@ -459,7 +465,14 @@ void TFlashCanvas::FillTurnedRects(const std::vector<TRect>& rects, TColor color
     TFlashShape& shape = movie_->AddShape();
     TracePath(shape.Edges(), corners, nullptr);
     shape.CalcBounds();
-    shape.AddSolidFillRGB(swf::ColorToSWFRGB(color));
+    if (brush) {
+        // A patterned brush is laid as a figure's fill is, from the brush origin.
+        const int32_t selected = std::exchange(selected_brush_, *brush);
+        ApplyFill(shape);
+        selected_brush_ = selected;
+    } else {
+        shape.AddSolidFillRGB(swf::ColorToSWFRGB(color));
+    }
     Place(shape);
 }
 

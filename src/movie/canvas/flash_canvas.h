@@ -266,8 +266,8 @@ private:
     void StretchBlt(const TObjMFRecord& entry);
     void MaskBlt(const TObjMFRecord& entry);
     void FillRgn(const TObjMFRecord& entry);
-    /// Fills rectangles of logical units, which the mapping turns, in one colour.
-    void FillTurnedRects(const std::vector<TRect>& rects, TColor color);
+    /// Fills rectangles of logical units as one figure, in one colour or with the patterned brush of that index.
+    void FillRectsAsShape(const std::vector<TRect>& rects, TColor color, std::optional<int32_t> brush);
     std::unique_ptr<TBMPReader> RecordBitmap(ByteSpan record, uint32_t off_bmi, uint32_t cb_bmi, uint32_t off_bits,
                                              uint32_t cb_bits) const;
     /// A picture's rectangle where the mapping turns: upright at the origin, as long as its edges run on the

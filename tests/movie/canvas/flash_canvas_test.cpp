@@ -729,6 +729,35 @@ TEST(FlashCanvas, RegionsTurnWithTheWorldTransform) {
     EXPECT_EQ((TRect{region.GetXMin(), region.GetYMin(), region.GetXMax(), region.GetYMax()}), (TRect{80, 10, 90, 30}));
 }
 
+TEST(FlashCanvas, RegionsFilledWithAHatchedBrushShowTheHatch) {
+    // Two rectangles of a region, two units to the pixel, in a blue cross-hatch over a yellow background.
+    Records records;
+    records.Map({200, 200}, {100, 100});
+    records.Add(EMR_SETBKCOLOR, {int32_t(RGB(255, 255, 0))});
+    records.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_HATCHED, int32_t(RGB(0, 0, 255)), HS_CROSS});
+    ByteWriter& fill = records.Begin(EMR_FILLRGN);
+    for (const int32_t field : {0, 0, 0, 0, 64, 1}) fill.Write<int32_t>(field);
+    for (const int32_t field : {32, 1, 2, 32, 10, 10, 70, 50, 10, 10, 70, 30, 30, 30, 50, 50})
+        fill.Write<int32_t>(field);
+    records.End();
+    Converted converted(records.Finish());
+    ASSERT_EQ(converted.ShapeCount(), 1);
+    TFlashShape& region = converted.Shape(0);
+    EXPECT_EQ((TRect{region.GetXMin(), region.GetYMin(), region.GetXMax(), region.GetYMax()}), (TRect{5, 5, 35, 25}));
+    ASSERT_EQ(region.FillStyles().size(), 1u);
+    const auto& tiled = static_cast<const swf::TSWFImageFill&>(*region.FillStyles()[0]);
+    EXPECT_EQ(tiled.FillType, swf::kTileBitmapFill);
+    const TBMPReader& pattern = converted.movie.Images().GetImage(tiled.ImageId)->GetBitmap();
+    int blue = 0, yellow = 0;
+    for (int row = 0; row < pattern.RowCount(); ++row)
+        for (int column = 0; column < pattern.Width(); ++column) {
+            blue += pattern.GetPixelColor(row, column) == TBGR{255, 0, 0};
+            yellow += pattern.GetPixelColor(row, column) == TBGR{0, 255, 255};
+        }
+    EXPECT_EQ(blue, 15) << "a cross of one row and one column";
+    EXPECT_EQ(yellow, 49) << "over the background";
+}
+
 TEST(FlashCanvas, RegionsFilledWithAHollowBrushShowNothing) {
     struct Case {
         const char* what;

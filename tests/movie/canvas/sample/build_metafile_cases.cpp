@@ -770,8 +770,9 @@ TMetafile HatchPhaseWmf() {
     return out.Finish(kHatchPage, 2);
 }
 
-/// Regions of an old-style metafile under a window of twice as many units as the page has pixels: the clip of two
-/// rectangles and the filled region take logical units, like every other figure, and so show at half their size.
+/// Regions of an old-style metafile under a window of twice as many units as the page has pixels: the filled region
+/// takes logical units, like every other figure, and so shows at half its size; the clip of two rectangles is in the
+/// device's pixels, which leave only its first rectangle on the page.
 TMetafile RegionUnitsWmf() {
     WmfWriter out;
     out.Record(0x020B, {0, 0});

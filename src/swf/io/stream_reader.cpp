@@ -564,11 +564,15 @@ bool TSWFStreamReader::LoadFromXML(const XmlNode& root, bool read_header) {
         try {
             if (auto tag = ReadTagFromXML(child, XMLSettings, {.Version = version_})) {
                 shows_frame = tag->StoredCode() == tagShowFrame;
+                ChargeGrowth<TSWFTagInfo>(Tags.size(), Tags.capacity());
                 Tags.push_back({.Code = EntryCode(*tag),
                                 .Frame = static_cast<uint16_t>(FrameCount + 1),
                                 .TagObject = std::move(tag)});
                 FrameCount += shows_frame;
             }
+        } catch (const EOutOfResources&) {
+            // What the movie may take is spent for every element after this one too.
+            throw;
         } catch (const Exception& error) {
             complete = false;
             const std::string element = FormatXml(child, {.declaration = false, .indent = false});

@@ -501,6 +501,8 @@ XmlNode ParseXml(std::string_view bytes, XmlCharacters allowed, const XmlCharge&
     cost.Take(foreseen.parser);
     pugi::xml_document source;
     const pugi::xml_parse_result result = source.load_buffer(bytes.data(), bytes.size(), kParseOptions);
+    // The parser tells of memory that it could not have as it tells of a malformed document.
+    if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
     ContentReader reader(bytes, result.encoding, allowed);
     if (!result) reader.Refuse(source, result);
     cost.Take(TreeBytes(source));

@@ -372,13 +372,12 @@ struct Foreseen {
 Foreseen Foresee(std::string_view bytes) {
     // The parser's records of a node and of an attribute, of eight and five pointers.
     constexpr int64_t kNodeRecord = 8 * sizeof(void*), kAttributeRecord = 5 * sizeof(void*);
-    int64_t marks = 0, others = 0, equals = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '=') ++equals;
-        if (bytes[i] != '<') continue;
+    const int64_t equals = std::ranges::count(bytes, '=');
+    int64_t marks = 0, others = 0;
+    for (size_t at = bytes.find('<'); at != std::string_view::npos; at = bytes.find('<', at + 1)) {
         ++marks;
         // End tags, sections, comments and instructions make no element.
-        const char next = i + 1 < bytes.size() ? bytes[i + 1] : 0;
+        const char next = at + 1 < bytes.size() ? bytes[at + 1] : 0;
         others += next == '/' || next == '!' || next == '?';
     }
     return {.parser = 2 * std::ssize(bytes) + 2 * kNodeRecord * marks + kAttributeRecord * equals,

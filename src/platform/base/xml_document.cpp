@@ -337,6 +337,13 @@ private:
     PlaceCounter elements_;
 };
 
+/// What reading a document of `bytes` may take in memory: its parsed form and its elements. An element of a line of
+/// its own takes some twenty times its bytes, parsed and made; one of a few bytes and no line may take eighty.
+int64_t XmlReadLimit(int64_t bytes) {
+    constexpr int64_t kPerByte = 64, kFixed = 16 * 1024 * 1024;
+    return kFixed + kPerByte * bytes;
+}
+
 /// Holds what reading a document takes to what a document of its size may, and tells the caller's allowance.
 class ReadingCost {
 public:
@@ -385,7 +392,7 @@ Foreseen Foresee(std::string_view bytes) {
 }
 
 /// What the elements made of a parsed document will take, as `XmlNode::OwnBytes` counts it once they are made.
-int64_t ElementBytes(pugi::xml_node element) {
+int64_t ForeseenBytes(pugi::xml_node element) {
     int64_t text = 0;
     for (pugi::xml_node child : element.children()) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += std::strlen(child.value());
@@ -407,7 +414,7 @@ int64_t TreeBytes(const pugi::xml_document& document) {
     int64_t bytes = 0;
     pugi::xml_node node = document.first_child();
     while (node) {
-        if (node.type() == pugi::node_element) bytes += ElementBytes(node);
+        if (node.type() == pugi::node_element) bytes += ForeseenBytes(node);
         if (node.first_child()) {
             node = node.first_child();
             continue;
@@ -484,13 +491,6 @@ bool IsXmlCharacter(char32_t character) {
     if (character < 0x20) return character == '\t' || character == '\n' || character == '\r';
     return (character < 0xD800 || character > 0xDFFF) && character != 0xFFFE && character != 0xFFFF &&
            character <= 0x10FFFF;
-}
-
-int64_t XmlReadLimit(int64_t bytes) {
-    // An element of a line of its own takes some twenty times its bytes, parsed and made; one of a few bytes and no
-    // line may take eighty.
-    constexpr int64_t kPerByte = 64, kFixed = 16 * 1024 * 1024;
-    return kFixed + kPerByte * bytes;
 }
 
 XmlNode ParseXml(std::string_view bytes, XmlCharacters allowed, const XmlCharge& charge) try {

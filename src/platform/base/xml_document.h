@@ -15,12 +15,10 @@ enum class XmlCharacters {
 /// Told what reading a document will take in memory, before it is taken; it may throw to refuse the document.
 using XmlCharge = std::function<void(int64_t bytes)>;
 
-/// What reading a document of `bytes` may take in memory: its parsed form and its elements. Documents of elements
-/// and attributes as programs write them take far less; one of little but markup is refused before it is read.
-int64_t XmlReadLimit(int64_t bytes);
-
 /// Parses UTF-8, UTF-16 or declared Latin-1 and answers the root element. Throws `EXmlError`, and
-/// `EOutOfResources` for a document that would take more than `XmlReadLimit`, or more memory than there is.
+/// `EOutOfResources` for more memory than there is, or than a document of its size may take: 16 MB and 64 times its
+/// bytes, which documents of elements and attributes as programs write them stay far within. One of little but markup
+/// is refused before it is read.
 /// Only the five predefined entities exist: a document type is skipped, never fetched or expanded.
 /// `charge` is told of the memory too, for an allowance that the caller keeps.
 XmlNode ParseXml(std::string_view bytes, XmlCharacters allowed = XmlCharacters::kAny, const XmlCharge& charge = {});

@@ -255,6 +255,86 @@ TEST(ReadBack, ChargesTheXmlFormWhatItsElementsTake) {
     EXPECT_LE(allowance.Charged(), made + made / 10);
 }
 
+/// A body of `count` empty tags of two bytes each, of a code that has no class, then one of `zeros` zero bytes, and
+/// the End tag.
+Bytes TagsOfNothing(int64_t count, uint32_t zeros) {
+    Bytes body;
+    body.reserve(2 * count + zeros + 8);
+    for (int64_t i = 0; i < count; ++i) body.insert(body.end(), {0x00, 0x32});
+    if (zeros > 0) {
+        body.insert(body.end(), {0x3F, 0x32});
+        for (int i = 0; i < 4; ++i) body.push_back(uint8_t(zeros >> (8 * i)));
+        body.resize(body.size() + zeros);
+    }
+    body.insert(body.end(), {0x00, 0x00});
+    return body;
+}
+
+// Empty tags take their entries' memory, far more than their two bytes, and runs of zeros inflate far beyond what
+// real movies do: beyond what a movie of their size may hold the reader refuses them. The writer refuses such a movie
+// too, so that whatever it writes opens again.
+TEST(ReadBack, WritesNoMovieThatCouldNotBeReadAgain) {
+    struct Case {
+        bool compressed;
+        int64_t tags;
+        uint32_t zeros = 0;
+        int64_t trailing_zeros = 0;
+        bool written = true;
+    };
+    for (const Case& c : {
+             Case{false, 500'000},
+             Case{false, 2'500'000, 0, 0, false},
+             Case{true, 250'000},
+             Case{true, 350'000, 0, 0, false},
+             Case{false, 0, 100'000'000},
+             Case{true, 0, 100'000'000, 0, false},
+             Case{false, 0, 0, 40'000'000},
+             Case{true, 0, 0, 60'000'000, false},
+         }) {
+        const std::string context = std::string(c.compressed ? "compressed " : "plain ") + std::to_string(c.tags) +
+                                    " " + std::to_string(c.zeros) + " " + std::to_string(c.trailing_zeros);
+        TSWFStreamReader movie;
+        movie.SetVersion(8);
+        movie.SetCompressed(c.compressed);
+        movie.SetMovieRect(0, 0, 8000, 6000);
+        movie.GetBodyStream().WriteBytes(TagsOfNothing(c.tags, c.zeros));
+        movie.Trailer.zeros = c.trailing_zeros;
+        TMemoryStream file;
+        try {
+            movie.SaveToStream(file);
+        } catch (const EOutOfResources& error) {
+            EXPECT_FALSE(c.written) << context << error.what();
+            EXPECT_THAT(error.what(), testing::HasSubstr("could not be read again: The "));
+            // A plain movie is refused before any of it is written.
+            if (!c.compressed) {
+                EXPECT_EQ(file.Size(), 0) << context;
+            }
+            continue;
+        }
+        EXPECT_TRUE(c.written) << context;
+        file.SetPosition(0);
+        TSWFStreamReader back;
+        EXPECT_NO_THROW(back.LoadFromStream(file)) << context;
+    }
+    // The tools write no such movie either, and leave what was at the name.
+    const test::TempFolder folder;
+    std::string form = "<SWF XMax=\"400\" YMax=\"300\" FPS=\"12\" Version=\"8\" Compressed=\"true\">\n";
+    for (int i = 0; i < 350'000; ++i) form += "<tag200/>\n";
+    const Path xml = folder.Write("tags.xml", form + "<End/>\n</SWF>\n");
+    const Path earlier = folder.Write("tags.swf", "earlier");
+    const auto copied = test::RunCommand({SwfCopy(), "--from-xml", xml, earlier});
+    EXPECT_EQ(copied.status, 1);
+    EXPECT_THAT(copied.errors, testing::HasSubstr("could not be read again"));
+    EXPECT_EQ(AsText(ReadFileBytes(earlier)), "earlier");
+    std::string description = "<Flash XMax=\"400\" YMax=\"300\" FPS=\"12\" Version=\"8\">";
+    for (int i = 0; i < 350'000; ++i) description += "<tag200/>";
+    TFlashMovie built(0, 0, 550, 400, 12, scPix);
+    ASSERT_TRUE(built.LoadFromXML(ParseXml(description + "<Frame/></Flash>"), true));
+    built.MakeStream();
+    TMemoryStream file;
+    EXPECT_THROW(built.SaveToStream(file), EOutOfResources);
+}
+
 }  // namespace
 }  // namespace reelpost::swf
 

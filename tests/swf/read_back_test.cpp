@@ -280,6 +280,8 @@ TEST(ReadBack, WritesNoMovieThatCouldNotBeReadAgain) {
         uint32_t zeros = 0;
         int64_t trailing_zeros = 0;
         bool written = true;
+        /// The tags follow a body of one frame with no End tag, where the reader takes them as tags too.
+        bool after_body = false;
     };
     for (const Case& c : {
              Case{false, 500'000},
@@ -290,14 +292,18 @@ TEST(ReadBack, WritesNoMovieThatCouldNotBeReadAgain) {
              Case{true, 0, 100'000'000, 0, false},
              Case{false, 0, 0, 40'000'000},
              Case{true, 0, 0, 60'000'000, false},
+             Case{true, 350'000, 0, 0, false, true},
+             Case{true, 0, 0, 1'000'000, true, true},
          }) {
         const std::string context = std::string(c.compressed ? "compressed " : "plain ") + std::to_string(c.tags) +
-                                    " " + std::to_string(c.zeros) + " " + std::to_string(c.trailing_zeros);
+                                    " " + std::to_string(c.zeros) + " " + std::to_string(c.trailing_zeros) +
+                                    (c.after_body ? " after" : "");
         TSWFStreamReader movie;
         movie.SetVersion(8);
         movie.SetCompressed(c.compressed);
         movie.SetMovieRect(0, 0, 8000, 6000);
-        movie.GetBodyStream().WriteBytes(TagsOfNothing(c.tags, c.zeros));
+        movie.GetBodyStream().WriteBytes(c.after_body ? Bytes{0x40, 0x00} : TagsOfNothing(c.tags, c.zeros));
+        if (c.after_body && c.tags > 0) movie.Trailer.bytes = TagsOfNothing(c.tags, c.zeros);
         movie.Trailer.zeros = c.trailing_zeros;
         TMemoryStream file;
         try {

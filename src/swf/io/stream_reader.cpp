@@ -236,10 +236,19 @@ void TSWFStreamReader::LoadFromStream(TStream& stream) {
     AppendBody(std::move(content));
 }
 
-void CheckReadsAgain(int64_t header_bytes, ByteSpan body, int64_t trailer_bytes, int64_t stored, bool compressed) try {
+void CheckReadsAgain(int64_t header_bytes, ByteSpan body, const TrailingBytes& trailer, int64_t stored,
+                     bool compressed) try {
     // As `ReadContent` takes the content: in steps, until the main timeline's End tag has arrived.
-    const int64_t wanted = header_bytes + std::ssize(body) + trailer_bytes;
-    const std::optional<size_t> end = TimelineWalk(stored, compressed, header_bytes).Follow(body);
+    const int64_t wanted = header_bytes + std::ssize(body) + trailer.Size();
+    TimelineWalk walk(stored, compressed, header_bytes);
+    std::optional<size_t> end = walk.Follow(body);
+    if (!end && !trailer.Empty()) {
+        // A body without an End tag goes on into what follows it, whose first two zeros would be one.
+        Bytes joined(body.begin(), body.end());
+        if (trailer.bytes.empty()) joined.resize(joined.size() + std::min<int64_t>(trailer.zeros, 2));
+        joined.insert(joined.end(), trailer.bytes.begin(), trailer.bytes.end());
+        end = walk.Follow(joined);
+    }
     const int64_t content = end ? header_bytes + int64_t(*end) : wanted;
     const int64_t inflated = std::min<int64_t>(wanted, (content + kInflateStep - 1) / kInflateStep * kInflateStep);
     if (compressed && inflated > kInflationAllowance + kMostInflation * stored) throw InflatesTooFar(stored);

@@ -86,7 +86,7 @@ void TBasedSWFStream::SaveToStream(TStream& target) {
     const ByteSpan body = GetBodyStream().Data();
     const int64_t header_bytes = GetHeaderSize() - kPlainHeaderSize;
     if (!WritesCompressed()) {
-        CheckReadsAgain(header_bytes, body, Trailer.Size(), header_bytes + std::ssize(body) + Trailer.Size(), false);
+        CheckReadsAgain(header_bytes, body, Trailer, header_bytes + std::ssize(body) + Trailer.Size(), false);
         WriteHeader(target, HeaderPart::kAll);
         target.WriteBytes(body);
         return WriteTrailer(target, Trailer);
@@ -101,7 +101,7 @@ void TBasedSWFStream::SaveToStream(TStream& target) {
     }
     WriteTrailer(deflater, Trailer);
     deflater.Finish();
-    CheckReadsAgain(header_bytes, body, Trailer.Size(), deflater.Written(), true);
+    CheckReadsAgain(header_bytes, body, Trailer, deflater.Written(), true);
 }
 
 void TBasedSWFStream::Progress(int64_t done, int64_t total, ProgressStage stage) {

@@ -24,8 +24,9 @@ struct TrailingBytes {
 };
 
 /// Refuses, in the reader's words, a movie that the reader would refuse: `body`, its tags after `header_bytes` of the
-/// header, followed by `trailer_bytes`, in a file that holds `stored_bytes` after its plain header.
-void CheckReadsAgain(int64_t header_bytes, ByteSpan body, int64_t trailer_bytes, int64_t stored_bytes, bool compressed);
+/// header, followed by `trailer`, in a file that holds `stored_bytes` after its plain header.
+void CheckReadsAgain(int64_t header_bytes, ByteSpan body, const TrailingBytes& trailer, int64_t stored_bytes,
+                     bool compressed);
 
 /// A movie in memory: the fields of its file header, and a body of encoded tags.
 class TBasedSWFStream {

@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
 #include "swf/io/model_allowance.h"
@@ -14,6 +16,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         movie.LoadFromXML(ParseXml(AsText({data, size}), XmlCharacters::kAny, swf::ChargeModel), true);
         charging.Settle();
         movie.MakeStream();
+        // Whatever is written is read again.
+        TMemoryStream file;
+        movie.SaveToStream(file);
+        file.SetPosition(0);
+        try {
+            swf::TSWFStreamReader again(file);
+            again.ScanTags(true, true);
+        } catch (const Exception&) {
+            std::abort();
+        }
     } catch (const Exception&) {
         // Refusing is fine; only crashes, hangs and huge allocations are faults.
     }

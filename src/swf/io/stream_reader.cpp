@@ -440,9 +440,7 @@ void TSWFStreamReader::MakeStream() {
     rebuilt.Reserve(GetBodyStream().Size());
     WriteTagsInRuns(rebuilt);
     // Padding costs a line of XML however long it is, so it is held to what a movie read from a file may carry.
-    if (Trailer.Size() > ModelAllowance::Limit(rebuilt.Size(), rebuilt.Size()))
-        throw EOutOfResources("The movie goes on after its End tag for more than a movie of its size can hold (" +
-                              std::to_string(Trailer.Size()) + " bytes)");
+    if (Trailer.Size() > ModelAllowance::Limit(rebuilt.Size(), rebuilt.Size())) throw GoesOnTooFar(Trailer.Size());
     TBitsEngine engine(rebuilt);
     // Only now that nothing can fail do the entries turn to the new body.
     rebuilt.SetPosition(0);

@@ -9,6 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         root = ParseXml(AsText({data, size}));
     } catch (const EXmlError&) {
         return 0;
+    } catch (const EOutOfResources&) {
+        // A document that would take more than its size may is refused before it is read.
+        return 0;
     }
     if (ParseXml(FormatXml(root)).Attributes() != root.Attributes()) std::abort();
     return 0;

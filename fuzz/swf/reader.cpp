@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "platform/base/warning.h"
 #include "swf/io/stream_reader.h"
 
@@ -12,6 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         movie.RenumberCharacterIds(1);
         movie.MoveResources(0, 1, -1);
         movie.MakeStream();
+        // Whatever is written is read again.
+        TMemoryStream copy;
+        movie.SaveToStream(copy);
+        copy.SetPosition(0);
+        try {
+            swf::TSWFStreamReader again(copy);
+            again.ScanTags(true, true);
+        } catch (const Exception&) {
+            std::abort();
+        }
         movie.XMLSettings.ExternalKinds = {};
         movie.SaveToXML();
     } catch (const Exception&) {

@@ -16,6 +16,7 @@
 #include "support/temp_folder.h"
 #include "swf/actions/branch_actions.h"
 #include "swf/actions/push_action.h"
+#include "swf/io/model_allowance.h"
 #include "swf/tags/bitmap_tags.h"
 #include "swf/tags/define_shape.h"
 #include "swf/tags/define_sprite.h"
@@ -236,6 +237,50 @@ TEST(SwfCopy, HoldsTheXmlFormToWhatTheMovieMayTake) {
     }
 }
 
+/// An XML form of a movie of `count` times `element`, one a line.
+Path WriteRepeatedForm(const Path& file, std::string_view element, int64_t count) {
+    TFileStream out(file, fmCreate);
+    const std::string head = "<SWF SystemCoord=\"Twips\" XMax=\"8000\" YMax=\"6000\" FPS=\"12\" Version=\"8\">\n";
+    out.WriteBytes(AsBytes(head));
+    constexpr int64_t kBlock = 4096;
+    std::string block;
+    for (int64_t i = 0; i < std::min(count, kBlock); ++i) block.append(element).append("\n");
+    for (int64_t done = 0; done < count; done += kBlock) {
+        const int64_t lines = std::min(kBlock, count - done);
+        out.WriteBytes(AsBytes(std::string_view(block).substr(0, lines * (element.size() + 1))));
+    }
+    out.WriteBytes(AsBytes("<End/>\n</SWF>\n"));
+    return file;
+}
+
+// A movie read from its XML form is held to what a document of its size may take, the document's elements and the
+// movie's objects alike, and out of memory says so in words.
+TEST(SwfCopy, HoldsAMovieReadFromXmlToWhatItsDocumentMayTake) {
+    const test::TempFolder folder;
+    // Elements of a few bytes and no line would take some eighty times their bytes, and are refused before they are
+    // read; raw tags one a line are read.
+    std::string markup;
+    for (int i = 0; i < 2'000'000; ++i) markup += "<a/>";
+    const Path refused = WriteRepeatedForm(folder / "markup.xml", markup, 1);
+    const Measured run = RunMeasured({SwfCopy(), "--from-xml", refused, folder / "out.swf"});
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_THAT(run.result.errors, HasSubstr("would take more than"));
+    EXPECT_LT(run.peak_kb, kSanitizerScale * 60 * 1024);
+    const Path raw = WriteRepeatedForm(folder / "raw.xml", "  <tag200/>", 300'000);
+    const auto read = test::RunCommand({SwfCopy(), "--from-xml", raw, folder / "out.swf"});
+    EXPECT_EQ(read.status, 0) << read.errors;
+    // The sanitizers reserve more address space than any limit that would show this.
+    if (test::kSanitizerCost > 1) return;
+    const Path copied = folder / "out.swf";
+    for (const auto& [option, in] : {std::pair{"--from-xml", raw}, std::pair{"--via-xml", copied}}) {
+        const auto limited = test::RunCommand(
+            {"/bin/sh", "-c", "ulimit -v 120000 && exec \"$0\" \"$@\"", SwfCopy(), option, in, folder / "limited.swf"});
+        EXPECT_EQ(limited.status, 1) << option;
+        EXPECT_THAT(limited.errors, HasSubstr("not enough memory")) << option;
+        EXPECT_THAT(limited.errors, testing::Not(HasSubstr("bad_alloc"))) << option;
+    }
+}
+
 // Each kind of tag is judged by what its object and its entry take before any is made, so a plain movie of more
 // tags than its size may hold is refused before it takes that memory.
 TEST(SwfCopy, RefusesAPlainMovieOfCostlyTagsBeforeMakingThem) {
@@ -413,6 +458,20 @@ std::vector<std::string> LoadDamaged(TSWFStreamReader& movie, const std::string&
     movie.LoadFromStream(stream);
     movie.ScanTags(true, true);
     return warnings;
+}
+
+// A form whose objects go beyond what it may take stops there, rather than warning of each element after it.
+TEST(Reader, StopsReadingAnXmlFormWhereItsAllowanceEnds) {
+    XmlNode root("SWF");
+    for (const char* attribute : {"XMax", "YMax", "FPS", "Version"}) root.SetString(attribute, "8");
+    for (int i = 0; i < 1'000'000; ++i) root.AddChild("tag200");
+    std::vector<std::string> warnings;
+    ScopedWarningHandler handler([&](const std::string& message) { warnings.push_back(message); });
+    TSWFStreamReader movie;
+    ModelAllowance allowance = ModelAllowance::ForXml(0);
+    ModelAllowance::Scope charging(&allowance);
+    EXPECT_THROW(movie.LoadFromXML(root, true), EOutOfResources);
+    EXPECT_THAT(warnings, ElementsAre());
 }
 
 TEST(Reader, ReportsAMovieCutShortAndKeepsItsLastTagAsBytes) {

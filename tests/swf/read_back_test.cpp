@@ -10,6 +10,9 @@
 #include "support/command.h"
 #include "support/locations.h"
 #include "support/temp_folder.h"
+#include "swf/io/model_allowance.h"
+#include "swf/io/stream_reader.h"
+#include "swf/tags/tag_table.h"
 
 namespace reelpost::swf {
 namespace {
@@ -103,8 +106,8 @@ const Generator kGenerators[] = {
     {"sprites",
      [](std::mt19937& random, const test::TempFolder&, int n) {
          std::string out;
-         // Sprites of thousands of empty frames pack into a few bytes.
-         for (int i = Between(random, 1, 4); i > 0; --i) {
+         // Sprites of thousands of empty frames pack into a few bytes; the XML form of each frame is an element.
+         for (int i = Between(random, 0, 2) == 0 ? 30 : Between(random, 1, 4); i > 0; --i) {
              const int frames = Between(random, 0, 1) ? 20000 : Between(random, 1, 20000);
              out += "<Sprite IDStr=\"clip" + std::to_string(n) + "_" + std::to_string(i) + "\"><Frame Repeat=\"" +
                     std::to_string(frames) + "\"/></Sprite>";
@@ -157,6 +160,22 @@ const Generator kGenerators[] = {
      }},
 };
 
+/// Expects that `movie` copies whole every way that `swf-copy` copies: directly, through its XML form, and to that
+/// form and from it again.
+void ExpectCopiedEveryWay(const Path& movie, const test::TempFolder& folder, const std::string& context) {
+    const std::vector<std::vector<std::string>> commands{
+        {SwfCopy(), movie, folder / "copy.swf"},
+        {SwfCopy(), "--via-xml", movie, folder / "copy.swf"},
+        {SwfCopy(), "--to-xml", movie, folder / "copy.xml"},
+        {SwfCopy(), "--from-xml", folder / "copy.xml", folder / "copy.swf"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        const auto copied = test::RunCommand(command);
+        EXPECT_EQ(copied.status, 0) << context << " " << command[1] << copied.errors;
+        EXPECT_EQ(copied.errors, "") << context << " " << command[1];
+    }
+}
+
 /// Builds a description as the movie builder does, and answers the movie it writes.
 Path Build(const std::string& description, const test::TempFolder& folder, const std::string& name) {
     const Path xml = folder.Write(name + ".xml", description);
@@ -192,14 +211,7 @@ TEST(ReadBack, OpensEveryMovieTheBuilderWrites) {
         const Path built = Build("<Flash XMin=\"0\" YMin=\"0\" XMax=\"400\" YMax=\"300\" FPS=\"12\" Version=\"" +
                                      version + "\">" + elements + "<Frame/></Flash>",
                                  folder, "movie");
-        for (const char* option : {"", "--via-xml"}) {
-            std::vector<std::string> command{SwfCopy()};
-            if (*option != 0) command.push_back(option);
-            command.insert(command.end(), {built, folder / "copy.swf"});
-            const auto copied = test::RunCommand(command);
-            EXPECT_EQ(copied.status, 0) << context << " " << option << copied.errors;
-            EXPECT_EQ(copied.errors, "") << context << " " << option;
-        }
+        ExpectCopiedEveryWay(built, folder, context);
         for (const char* type : {"", " Type=\"sprite\" IDStr=\"other\""}) {
             SCOPED_TRACE(context + type);
             Build(std::string("<Flash XMin=\"0\" YMin=\"0\" XMax=\"400\" YMax=\"300\" FPS=\"12\" Version=\"10\">") +
@@ -209,6 +221,126 @@ TEST(ReadBack, OpensEveryMovieTheBuilderWrites) {
     }
 }
 
+int64_t TreeBytes(const XmlNode& node) {
+    int64_t bytes = node.OwnBytes();
+    for (const XmlNode& child : node.Children()) bytes += TreeBytes(child);
+    return bytes;
+}
+
+// The XML form of a movie is charged what its elements take in memory, their attributes and texts too, as they are
+// made: shapes, texts, fonts, scripts, placements and sprites.
+TEST(ReadBack, ChargesTheXmlFormWhatItsElementsTake) {
+    const test::TempFolder folder;
+    std::mt19937 random(7);
+    std::string elements;
+    for (const char* kind : {"shapes", "texts", "scripts", "sprites"}) {
+        const auto generator = std::ranges::find_if(kGenerators, [&](const Generator& g) { return g.name == kind; });
+        elements += generator->make(random, folder, 1);
+    }
+    const Path built = Build("<Flash XMin=\"0\" YMin=\"0\" XMax=\"400\" YMax=\"300\" FPS=\"12\" Version=\"8\">" +
+                                 elements + "<Frame/></Flash>",
+                             folder, "movie");
+    TSWFStreamReader movie;
+    movie.LoadFromFile(built);
+    movie.ScanTags(true, true);
+    XmlNode root("SWF");
+    ModelAllowance allowance = ModelAllowance::ForXml(int64_t(1) << 30);
+    {
+        ModelAllowance::Scope charging(&allowance);
+        for (const TSWFTagInfo& entry : movie.Tags) WriteTagToXML(*entry.TagObject, root, movie.XMLSettings);
+        charging.Settle();
+    }
+    const int64_t made = TreeBytes(root) - root.OwnBytes();
+    EXPECT_GE(allowance.Charged(), made);
+    EXPECT_LE(allowance.Charged(), made + made / 10);
+}
+
+/// A body of `count` empty tags of two bytes each, of a code that has no class, then one of `zeros` zero bytes, and
+/// the End tag.
+Bytes TagsOfNothing(int64_t count, uint32_t zeros) {
+    Bytes body;
+    body.reserve(2 * count + zeros + 8);
+    for (int64_t i = 0; i < count; ++i) body.insert(body.end(), {0x00, 0x32});
+    if (zeros > 0) {
+        body.insert(body.end(), {0x3F, 0x32});
+        for (int i = 0; i < 4; ++i) body.push_back(uint8_t(zeros >> (8 * i)));
+        body.resize(body.size() + zeros);
+    }
+    body.insert(body.end(), {0x00, 0x00});
+    return body;
+}
+
+// Empty tags take their entries' memory, far more than their two bytes, and runs of zeros inflate far beyond what
+// real movies do: beyond what a movie of their size may hold the reader refuses them. The writer refuses such a movie
+// too, so that whatever it writes opens again.
+TEST(ReadBack, WritesNoMovieThatCouldNotBeReadAgain) {
+    struct Case {
+        bool compressed;
+        int64_t tags;
+        uint32_t zeros = 0;
+        int64_t trailing_zeros = 0;
+        bool written = true;
+        /// The tags follow a body of one frame with no End tag, where the reader takes them as tags too.
+        bool after_body = false;
+    };
+    for (const Case& c : {
+             Case{false, 500'000},
+             Case{false, 2'500'000, 0, 0, false},
+             Case{true, 250'000},
+             Case{true, 350'000, 0, 0, false},
+             Case{false, 0, 100'000'000},
+             Case{true, 0, 100'000'000, 0, false},
+             Case{false, 0, 0, 40'000'000},
+             Case{true, 0, 0, 60'000'000, false},
+             Case{true, 350'000, 0, 0, false, true},
+             Case{true, 0, 0, 1'000'000, true, true},
+         }) {
+        const std::string context = std::string(c.compressed ? "compressed " : "plain ") + std::to_string(c.tags) +
+                                    " " + std::to_string(c.zeros) + " " + std::to_string(c.trailing_zeros) +
+                                    (c.after_body ? " after" : "");
+        TSWFStreamReader movie;
+        movie.SetVersion(8);
+        movie.SetCompressed(c.compressed);
+        movie.SetMovieRect(0, 0, 8000, 6000);
+        movie.GetBodyStream().WriteBytes(c.after_body ? Bytes{0x40, 0x00} : TagsOfNothing(c.tags, c.zeros));
+        if (c.after_body && c.tags > 0) movie.Trailer.bytes = TagsOfNothing(c.tags, c.zeros);
+        movie.Trailer.zeros = c.trailing_zeros;
+        TMemoryStream file;
+        try {
+            movie.SaveToStream(file);
+        } catch (const EOutOfResources& error) {
+            EXPECT_FALSE(c.written) << context << error.what();
+            EXPECT_THAT(error.what(), testing::HasSubstr("could not be read again: The "));
+            // A plain movie is refused before any of it is written.
+            if (!c.compressed) {
+                EXPECT_EQ(file.Size(), 0) << context;
+            }
+            continue;
+        }
+        EXPECT_TRUE(c.written) << context;
+        file.SetPosition(0);
+        TSWFStreamReader back;
+        EXPECT_NO_THROW(back.LoadFromStream(file)) << context;
+    }
+    // The tools write no such movie either, and leave what was at the name.
+    const test::TempFolder folder;
+    std::string form = "<SWF XMax=\"400\" YMax=\"300\" FPS=\"12\" Version=\"8\" Compressed=\"true\">\n";
+    for (int i = 0; i < 350'000; ++i) form += "<tag200/>\n";
+    const Path xml = folder.Write("tags.xml", form + "<End/>\n</SWF>\n");
+    const Path earlier = folder.Write("tags.swf", "earlier");
+    const auto copied = test::RunCommand({SwfCopy(), "--from-xml", xml, earlier});
+    EXPECT_EQ(copied.status, 1);
+    EXPECT_THAT(copied.errors, testing::HasSubstr("could not be read again"));
+    EXPECT_EQ(AsText(ReadFileBytes(earlier)), "earlier");
+    std::string description = "<Flash XMax=\"400\" YMax=\"300\" FPS=\"12\" Version=\"8\">";
+    for (int i = 0; i < 350'000; ++i) description += "<tag200/>";
+    TFlashMovie built(0, 0, 550, 400, 12, scPix);
+    ASSERT_TRUE(built.LoadFromXML(ParseXml(description + "<Frame/></Flash>"), true));
+    built.MakeStream();
+    TMemoryStream file;
+    EXPECT_THROW(built.SaveToStream(file), EOutOfResources);
+}
+
 }  // namespace
 }  // namespace reelpost::swf
 
@@ -216,7 +348,7 @@ namespace reelpost::swf {
 namespace {
 
 // An empty frame of a sprite is a tag of two bytes, which packs some thousandfold: a movie is judged by what its tags
-// take in memory, which is little for these.
+// take in memory, which is little for these, and their XML form by what its elements take, one a frame.
 TEST(ReadBack, OpensSpritesOfThousandsOfEmptyFrames) {
     const test::TempFolder folder;
     std::string sprites;
@@ -225,8 +357,7 @@ TEST(ReadBack, OpensSpritesOfThousandsOfEmptyFrames) {
     const Path built = Build("<Flash XMin=\"0\" YMin=\"0\" XMax=\"400\" YMax=\"300\" FPS=\"12\" Version=\"8\">" +
                                  sprites + "<Frame/></Flash>",
                              folder, "sprites");
-    const auto copied = test::RunCommand({SwfCopy(), built, folder / "copy.swf"});
-    EXPECT_EQ(copied.status, 0) << copied.errors;
+    ExpectCopiedEveryWay(built, folder, "sprites");
     Build(std::string("<Flash XMin=\"0\" YMin=\"0\" XMax=\"400\" YMax=\"300\" FPS=\"12\" Version=\"10\">") +
               "<ExternalSWF File=\"" + built.string() + "\"/><Frame/></Flash>",
           folder, "outer");

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -115,6 +116,9 @@ int main(int argc, char** argv) {
     try {
         // Elements that could not be read are left out, and such a movie is not reported as a success.
         return reelpost::movie::Run(*arguments) ? 0 : 1;
+    } catch (const std::bad_alloc&) {
+        std::fputs("movie-build: There is not enough memory to build the movie\n", stderr);
+        return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "movie-build: %s\n", error.what());
         return 1;

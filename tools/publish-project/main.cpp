@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "app/project/project_file.h"
 #include "app/project/publisher.h"
@@ -72,6 +73,9 @@ int main(int argc, char** argv) {
             status |= Report(app::PublishPlayer(*project, player, {}).Failures);
         }
         return status;
+    } catch (const std::bad_alloc&) {
+        std::fputs("publish-project: There is not enough memory to publish the project\n", stderr);
+        return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "publish-project: %s\n", error.what());
         return 1;

@@ -2,10 +2,13 @@
 // model; or writes the XML form, or a movie from one, so that other tools can check and edit it.
 
 #include <cstdio>
+#include <filesystem>
+#include <new>
 
 #include "platform/base/atomic_file.h"
 #include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
+#include "swf/io/model_allowance.h"
 #include "swf/io/stream_reader.h"
 #include "swf/tags/tag_table.h"
 
@@ -37,9 +40,15 @@ void ReadMovie(TSWFStreamReader& movie, const Path& input) {
     ReportRawTags(movie);
 }
 
-void LoadXml(TSWFStreamReader& movie, const XmlNode& root) {
+/// Reads a movie from its XML form, whose document and objects are held to what a form of its size may take.
+template <typename Parse>
+void LoadXml(TSWFStreamReader& movie, int64_t document_bytes, const Parse& parse) {
+    ModelAllowance allowance = ModelAllowance::ForXml(document_bytes);
+    ModelAllowance::Scope charging(&allowance);
+    const XmlNode root = parse([](int64_t bytes) { ChargeModel(bytes); });
     KeepDataInline(movie);
     if (!movie.LoadFromXML(root, true)) throw ESWFError("The XML form does not load");
+    charging.Settle();
 }
 
 void WriteMovie(TSWFStreamReader& movie, const Path& output) {
@@ -52,7 +61,11 @@ void WriteMovie(TSWFStreamReader& movie, const Path& output) {
 void Run(Mode mode, const Path& input, const Path& output) {
     TSWFStreamReader movie;
     if (mode == Mode::kFromXml) {
-        LoadXml(movie, LoadXmlFile(input));
+        // A file that cannot be measured is named by the reading.
+        std::error_code unknown;
+        const auto bytes = std::filesystem::file_size(input, unknown);
+        LoadXml(movie, unknown ? 0 : int64_t(bytes),
+                [&](const XmlCharge& charge) { return LoadXmlFile(input, charge); });
         return WriteMovie(movie, output);
     }
     ReadMovie(movie, input);
@@ -65,9 +78,11 @@ void Run(Mode mode, const Path& input, const Path& output) {
         // Each form is let go of once the next is made, so that no more than two are held at once.
         std::string text = FormatXml(movie.SaveToXML());
         movie.Tags.clear();
-        const XmlNode root = ParseXml(text);
-        text = {};
-        LoadXml(movie, root);
+        LoadXml(movie, std::ssize(text), [&](const XmlCharge& charge) {
+            XmlNode root = ParseXml(text, XmlCharacters::kAny, charge);
+            text = {};
+            return root;
+        });
     }
     WriteMovie(movie, output);
 }
@@ -94,6 +109,9 @@ int main(int argc, char** argv) {
     });
     try {
         reelpost::swf::Run(mode, argv[argc - 2], argv[argc - 1]);
+    } catch (const std::bad_alloc&) {
+        std::fputs("swf-copy: There is not enough memory to copy the movie\n", stderr);
+        return 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "swf-copy: %s\n", error.what());
         return 1;

@@ -65,6 +65,9 @@ void ParseXmlIntoEditor(std::u16string_view xml, unicode::TUniRichEdit& editor) 
         }
     } catch (const EXmlError&) {
         clear();
+    } catch (const EOutOfResources&) {
+        // A text of little but markup, which no editor writes.
+        clear();
     }
 }
 

@@ -1,7 +1,10 @@
 #include "platform/base/xml_document.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstring>
+#include <new>
 #include <pugixml.hpp>
 #include <utility>
 
@@ -334,6 +337,94 @@ private:
     PlaceCounter elements_;
 };
 
+/// What reading a document of `bytes` may take in memory: its parsed form and its elements. An element of a line of
+/// its own takes some twenty times its bytes, parsed and made; one of a few bytes and no line may take eighty.
+int64_t XmlReadLimit(int64_t bytes) {
+    constexpr int64_t kPerByte = 64, kFixed = 16 * 1024 * 1024;
+    return kFixed + kPerByte * bytes;
+}
+
+/// Holds what reading a document takes to what a document of its size may, and tells the caller's allowance.
+class ReadingCost {
+public:
+    ReadingCost(int64_t bytes, const XmlCharge& charge) : bytes_(bytes), charge_(charge) {}
+
+    /// Refuses the document when what is taken and what is still to be taken go beyond its limit.
+    void Expect(int64_t more) const {
+        if (taken_ + more <= XmlReadLimit(bytes_)) return;
+        throw EOutOfResources("Reading the XML document would take more than " +
+                              std::to_string((taken_ + more) / (1024 * 1024)) +
+                              " MB of memory, more than a document of " + std::to_string(bytes_) + " bytes may");
+    }
+
+    void Take(int64_t bytes) {
+        Expect(bytes);
+        taken_ += bytes;
+        if (charge_) charge_(bytes);
+    }
+
+private:
+    int64_t bytes_;
+    const XmlCharge& charge_;
+    int64_t taken_ = 0;
+};
+
+/// What the parser and the elements will take for a document at most, foreseen from its bytes alone: the parser's copy
+/// of the text in UTF-8, which may take twice the bytes of another encoding; a record for each markup, and one for
+/// each text beside it, and one for each attribute; and an element for each start tag.
+struct Foreseen {
+    int64_t parser = 0, elements = 0;
+};
+
+Foreseen Foresee(std::string_view bytes) {
+    // The parser's records of a node and of an attribute, of eight and five pointers.
+    constexpr int64_t kNodeRecord = 8 * sizeof(void*), kAttributeRecord = 5 * sizeof(void*);
+    const int64_t equals = std::ranges::count(bytes, '=');
+    int64_t marks = 0, others = 0;
+    for (size_t at = bytes.find('<'); at != std::string_view::npos; at = bytes.find('<', at + 1)) {
+        ++marks;
+        // End tags, sections, comments and instructions make no element.
+        const char next = at + 1 < bytes.size() ? bytes[at + 1] : 0;
+        others += next == '/' || next == '!' || next == '?';
+    }
+    return {.parser = 2 * std::ssize(bytes) + 2 * kNodeRecord * marks + kAttributeRecord * equals,
+            .elements = (marks - others) * XmlNode::ElementBytes()};
+}
+
+/// What the elements made of a parsed document will take, as `XmlNode::OwnBytes` counts it once they are made.
+int64_t ForeseenBytes(pugi::xml_node element) {
+    int64_t text = 0;
+    for (pugi::xml_node child : element.children()) {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) text += std::strlen(child.value());
+    }
+    size_t attributes = 0;
+    int64_t bytes =
+        XmlNode::ElementBytes() + XmlNode::HeldBytes(std::strlen(element.name())) + XmlNode::HeldBytes(text);
+    for (pugi::xml_attribute attribute : element.attributes()) {
+        ++attributes;
+        bytes += XmlNode::HeldBytes(std::strlen(attribute.name())) + XmlNode::HeldBytes(std::strlen(attribute.value()));
+    }
+    // The list of attributes doubles its room as they are added.
+    return bytes + XmlNode::AttributeListBytes(attributes > 0 ? std::bit_ceil(attributes) : 0);
+}
+
+/// Every element of the document, in the document's order without recursion, for elements may nest deeper than the
+/// reader takes them.
+int64_t TreeBytes(const pugi::xml_document& document) {
+    int64_t bytes = 0;
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element) bytes += ForeseenBytes(node);
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling()) node = node.parent();
+        if (node) node = node.next_sibling();
+    }
+    return bytes;
+}
+
 void AppendEscaped(std::string& out, std::string_view text, Context context) {
     const bool in_attribute = context == Context::kAttribute;
     for (char c : text) {
@@ -402,21 +493,39 @@ bool IsXmlCharacter(char32_t character) {
            character <= 0x10FFFF;
 }
 
-XmlNode ParseXml(std::string_view bytes, XmlCharacters allowed) {
+XmlNode ParseXml(std::string_view bytes, XmlCharacters allowed, const XmlCharge& charge) try {
+    ReadingCost cost(std::ssize(bytes), charge);
+    const Foreseen foreseen = Foresee(bytes);
+    cost.Expect(foreseen.parser + foreseen.elements);
+    cost.Take(foreseen.parser);
     pugi::xml_document source;
     const pugi::xml_parse_result result = source.load_buffer(bytes.data(), bytes.size(), kParseOptions);
+    // The parser tells of memory that it could not have as it tells of a malformed document.
+    if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
     ContentReader reader(bytes, result.encoding, allowed);
     if (!result) reader.Refuse(source, result);
+    cost.Take(TreeBytes(source));
     return reader.ReadDocument(source);
+} catch (const std::bad_alloc&) {
+    throw EOutOfResources("There is not enough memory to read the XML document of " + std::to_string(bytes.size()) +
+                          " bytes");
 }
 
-XmlNode LoadXmlFile(const Path& path) {
-    const Bytes content = ReadFileBytes(path);
+XmlNode LoadXmlFile(const Path& path, const XmlCharge& charge) {
+    // A document may name others, whose lines would otherwise pass for its own.
+    const std::string file = "Cannot read file \"" + path.string() + "\". ";
+    Bytes content;
     try {
-        return ParseXml(AsText(content));
+        content = ReadFileBytes(path);
+    } catch (const std::bad_alloc&) {
+        throw EOutOfResources(file + "There is not enough memory to hold it");
+    }
+    try {
+        return ParseXml(AsText(content), XmlCharacters::kAny, charge);
     } catch (const EXmlError& error) {
-        // A document may name others, whose lines would otherwise pass for its own.
-        throw EXmlError("Cannot read file \"" + path.string() + "\". " + error.what());
+        throw EXmlError(file + error.what());
+    } catch (const EOutOfResources& error) {
+        throw EOutOfResources(file + error.what());
     }
 }
 

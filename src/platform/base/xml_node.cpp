@@ -5,6 +5,34 @@
 
 namespace reelpost::inline platform {
 
+namespace {
+
+// The allocator keeps a word beside each block and hands out blocks of whole 16 bytes.
+int64_t Block(size_t bytes) { return int64_t((bytes + sizeof(void*) + 15) / 16 * 16); }
+
+}  // namespace
+
+int64_t XmlNode::ElementBytes() {
+    // A node of a list holds the two links beside the element.
+    return Block(sizeof(XmlNode) + 2 * sizeof(void*));
+}
+
+int64_t XmlNode::HeldBytes(size_t size) {
+    // A string of a few characters keeps them in itself.
+    static const size_t kInPlace = std::string().capacity();
+    return size > kInPlace ? Block(size + 1) : 0;
+}
+
+int64_t XmlNode::AttributeListBytes(size_t count) { return count > 0 ? Block(count * sizeof(NamedValue)) : 0; }
+
+int64_t XmlNode::OwnBytes() const {
+    int64_t bytes = ElementBytes() + HeldBytes(name_.capacity()) + HeldBytes(text_.capacity()) +
+                    AttributeListBytes(attributes_.capacity());
+    for (const NamedValue& attribute : attributes_)
+        bytes += HeldBytes(attribute.name.capacity()) + HeldBytes(attribute.value.capacity());
+    return bytes;
+}
+
 const XmlNode* XmlNode::FindChild(std::string_view name) const {
     for (const XmlNode& child : children_) {
         if (child.name_ == name) return &child;

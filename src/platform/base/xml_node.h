@@ -99,6 +99,16 @@ public:
     /// Throws the error for an attribute whose value the caller cannot use; an empty name stands for the text.
     [[noreturn]] void RejectAttribute(std::string_view name) const;
 
+    /// What one element with no attributes, name or text of its own takes in memory, as a child in its parent's list.
+    static int64_t ElementBytes();
+    /// What a name, text or value of `size` bytes takes beside the string that holds it.
+    static int64_t HeldBytes(size_t size);
+    /// What the list of an element's attributes takes with room for `count` of them, apart from their texts.
+    static int64_t AttributeListBytes(size_t count);
+    /// What the element takes in memory apart from its children: itself, and the room that its name, its text and its
+    /// attributes take beside it.
+    int64_t OwnBytes() const;
+
     const Place& SourcePlace() const { return place_; }
     /// " at line L, column C", or nothing for an element made otherwise.
     std::string PlaceText() const;

@@ -41,6 +41,8 @@ size_t DeflateStream::Write(const void* buffer, size_t count) {
     return count;
 }
 
+int64_t DeflateStream::Written() const { return int64_t(zlib_->total_out); }
+
 int64_t DeflateStream::Seek(int64_t offset, TSeekOrigin origin) {
     return PositionOnly(offset, origin, zlib_->total_in);
 }

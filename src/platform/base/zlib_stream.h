@@ -26,6 +26,8 @@ public:
 
     /// Ends the compressed data. Without it the target is incomplete.
     void Finish();
+    /// The compressed bytes given to the target so far.
+    int64_t Written() const;
 
 private:
     void Pump(int flush);

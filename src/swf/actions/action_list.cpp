@@ -278,9 +278,9 @@ void MapActions(XmlMap& xml, TSWFActionList& list) {
 }
 
 void WriteActionToXML(TSWFAction& action, XmlNode& parent, TXMLReadWriteSettings& settings) {
-    action.WriteToXML(
-        parent.AddChild(action.Code == TSWFOffsetMarker::kCode ? std::string(kLabelElement) : ActionName(action.Code)),
-        settings);
+    AddChargedChild(parent,
+                    action.Code == TSWFOffsetMarker::kCode ? std::string(kLabelElement) : ActionName(action.Code),
+                    [&](XmlNode& element) { action.WriteToXML(element, settings); });
 }
 
 void ReadActionListFromXML(const XmlNode& node, TSWFActionList& list, TXMLReadWriteSettings& settings) {

@@ -17,16 +17,15 @@ namespace reelpost::swf {
 /// which a tag reader passes on instead of keeping the tag as bytes.
 class ModelAllowance {
 public:
-    /// What an element of a movie's XML form costs: its node, a few attributes, and its line of text.
-    static constexpr int64_t kXmlElementCost = 256;
-
     /// For a body of `body_bytes` that came from `stored_bytes` in the file.
     ModelAllowance(int64_t body_bytes, int64_t stored_bytes);
     static int64_t Limit(int64_t body_bytes, int64_t stored_bytes);
 
-    /// For one tag of `tag_bytes`, which may take a multiple of its bytes, and what the tags before it left of the
-    /// fixed amount: bytes that cost little lend nothing to records that cost much.
+    /// For the XML form of one tag of `tag_bytes`, which may take a multiple of its bytes, and what the tags before it
+    /// left of the fixed amount: bytes that cost little lend nothing to records that cost much.
     static ModelAllowance ForTag(int64_t tag_bytes, int64_t fixed_taken);
+    /// For a movie read from an XML form of `document_bytes`: the parsed document and the movie's objects.
+    static ModelAllowance ForXml(int64_t document_bytes);
     /// What was charged beyond the multiple of the tag's bytes, out of the fixed amount.
     int64_t FixedTaken() const { return std::max<int64_t>(0, charged_ - share_); }
 
@@ -59,12 +58,13 @@ public:
     static void HandOver();
 
 private:
-    ModelAllowance(int64_t limit, int64_t share, std::nullptr_t) : limit_(limit), share_(share), for_tag_(true) {}
+    enum class Kind { kMovie, kTagForm, kXmlForm };
+    ModelAllowance(int64_t limit, int64_t share, Kind kind) : limit_(limit), share_(share), kind_(kind) {}
     void Add(int64_t bytes, bool refuse);
 
     int64_t limit_;
     int64_t share_ = 0;
-    bool for_tag_ = false;
+    Kind kind_ = Kind::kMovie;
     std::atomic<int64_t> charged_ = 0;
 };
 

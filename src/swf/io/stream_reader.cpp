@@ -48,6 +48,11 @@ public:
     /// A plain movie's body is all known from the start, so its tags are judged by all of it.
     TimelineWalk(int64_t stored_bytes, bool compressed)
         : stored_bytes_(stored_bytes), known_bytes_(compressed ? 0 : stored_bytes) {}
+    /// For tags alone, which follow a header of `header_bytes`.
+    TimelineWalk(int64_t stored_bytes, bool compressed, int64_t header_bytes) : TimelineWalk(stored_bytes, compressed) {
+        next_ = 0;
+        header_bytes_ = header_bytes;
+    }
 
     /// Follows what `content` (the header of the movie, then its tags) holds; answers where the content ends once
     /// the main timeline's End tag is there.
@@ -102,11 +107,12 @@ private:
 
     /// Judges what the tags met so far will take, before any of them is made: each its object, and its place in the
     /// list that holds it, which takes twice its room while the list grows.
-    void CountTag(size_t reached, uint16_t code) {
+    void CountTag(size_t at, uint16_t code) {
+        const int64_t reached = header_bytes_ + int64_t(at);
         ++tags_;
         cost_ +=
             2 * int64_t(sprites_.empty() ? sizeof(TSWFTagInfo) : sizeof(ObjectList::value_type)) + TagObjectCost(code);
-        if (cost_ <= ModelAllowance::Limit(std::max(int64_t(reached), known_bytes_), stored_bytes_)) return;
+        if (cost_ <= ModelAllowance::Limit(std::max(reached, known_bytes_), stored_bytes_)) return;
         throw EOutOfResources("The movie holds more tags than a movie of its size can (" + std::to_string(tags_) +
                               " in its first " + std::to_string(reached) + " bytes)");
     }
@@ -118,7 +124,20 @@ private:
     int64_t cost_ = 0;
     int64_t stored_bytes_;
     int64_t known_bytes_;
+    int64_t header_bytes_ = 0;
 };
+
+constexpr std::string_view kNotReadAgain = "The movie is not written, for it could not be read again: ";
+
+EOutOfResources InflatesTooFar(int64_t stored) {
+    return EOutOfResources("The compressed movie inflates to more than " + std::to_string(kMostInflation) +
+                           " times its " + std::to_string(stored) + " bytes");
+}
+
+EOutOfResources GoesOnTooFar(int64_t trailer_bytes) {
+    return EOutOfResources("The movie goes on after its End tag for more than a movie of its size can hold (" +
+                           std::to_string(trailer_bytes) + " bytes)");
+}
 
 bool OnlyZeros(ByteSpan bytes) {
     return std::ranges::all_of(bytes, [](uint8_t b) { return b == 0; });
@@ -217,6 +236,29 @@ void TSWFStreamReader::LoadFromStream(TStream& stream) {
     AppendBody(std::move(content));
 }
 
+void CheckReadsAgain(int64_t header_bytes, ByteSpan body, const TrailingBytes& trailer, int64_t stored,
+                     bool compressed) try {
+    // As `ReadContent` takes the content: in steps, until the main timeline's End tag has arrived.
+    const int64_t wanted = header_bytes + std::ssize(body) + trailer.Size();
+    TimelineWalk walk(stored, compressed, header_bytes);
+    std::optional<size_t> end = walk.Follow(body);
+    if (!end && !trailer.Empty()) {
+        // A body without an End tag goes on into what follows it, whose first two zeros would be one.
+        Bytes joined(body.begin(), body.end());
+        if (trailer.bytes.empty()) joined.resize(joined.size() + std::min<int64_t>(trailer.zeros, 2));
+        joined.insert(joined.end(), trailer.bytes.begin(), trailer.bytes.end());
+        end = walk.Follow(joined);
+    }
+    const int64_t content = end ? header_bytes + int64_t(*end) : wanted;
+    const int64_t inflated = std::min<int64_t>(wanted, (content + kInflateStep - 1) / kInflateStep * kInflateStep);
+    if (compressed && inflated > kInflationAllowance + kMostInflation * stored) throw InflatesTooFar(stored);
+    if (end && wanted - content > ModelAllowance::Limit(content, stored)) throw GoesOnTooFar(wanted - content);
+} catch (const EOutOfResources& error) {
+    throw EOutOfResources(std::string(kNotReadAgain) + error.what());
+} catch (const ESWFError& error) {
+    throw ESWFError(std::string(kNotReadAgain) + error.what());
+}
+
 Bytes TSWFStreamReader::ReadContent(TStream& stream, int64_t length, int64_t stored) {
     // A plain movie is read to the end of its file, a compressed one as far as its header says.
     std::optional<InflateStream> inflater;
@@ -238,8 +280,7 @@ Bytes TSWFStreamReader::ReadContent(TStream& stream, int64_t length, int64_t sto
             content.resize(before + source.Read(content.data() + before, content.size() - before));
             if (content.size() == before) break;
             if (compressed_ && std::ssize(content) > kInflationAllowance + kMostInflation * stored)
-                throw EOutOfResources("The compressed movie inflates to more than " + std::to_string(kMostInflation) +
-                                      " times its " + std::to_string(stored) + " bytes");
+                throw InflatesTooFar(stored);
             end = walk.Follow(content);
         }
     } catch (const EZlibError& error) {
@@ -269,9 +310,7 @@ Bytes TSWFStreamReader::ReadContent(TStream& stream, int64_t length, int64_t sto
 }
 
 void TSWFStreamReader::AddToTrailer(ByteSpan bytes, int64_t limit) {
-    if (Trailer.Size() + std::ssize(bytes) > limit)
-        throw EOutOfResources("The movie goes on after its End tag for more than a movie of its size can hold (" +
-                              std::to_string(Trailer.Size() + std::ssize(bytes)) + " bytes)");
+    if (Trailer.Size() + std::ssize(bytes) > limit) throw GoesOnTooFar(Trailer.Size() + std::ssize(bytes));
     // Padding is only counted; the first other byte makes it bytes.
     if (Trailer.bytes.empty() && OnlyZeros(bytes)) {
         Trailer.zeros += std::ssize(bytes);
@@ -401,9 +440,7 @@ void TSWFStreamReader::MakeStream() {
     rebuilt.Reserve(GetBodyStream().Size());
     WriteTagsInRuns(rebuilt);
     // Padding costs a line of XML however long it is, so it is held to what a movie read from a file may carry.
-    if (Trailer.Size() > ModelAllowance::Limit(rebuilt.Size(), rebuilt.Size()))
-        throw EOutOfResources("The movie goes on after its End tag for more than a movie of its size can hold (" +
-                              std::to_string(Trailer.Size()) + " bytes)");
+    if (Trailer.Size() > ModelAllowance::Limit(rebuilt.Size(), rebuilt.Size())) throw GoesOnTooFar(Trailer.Size());
     TBitsEngine engine(rebuilt);
     // Only now that nothing can fail do the entries turn to the new body.
     rebuilt.SetPosition(0);
@@ -564,11 +601,15 @@ bool TSWFStreamReader::LoadFromXML(const XmlNode& root, bool read_header) {
         try {
             if (auto tag = ReadTagFromXML(child, XMLSettings, {.Version = version_})) {
                 shows_frame = tag->StoredCode() == tagShowFrame;
+                ChargeGrowth<TSWFTagInfo>(Tags.size(), Tags.capacity());
                 Tags.push_back({.Code = EntryCode(*tag),
                                 .Frame = static_cast<uint16_t>(FrameCount + 1),
                                 .TagObject = std::move(tag)});
                 FrameCount += shows_frame;
             }
+        } catch (const EOutOfResources&) {
+            // What the movie may take is spent for every element after this one too.
+            throw;
         } catch (const Exception& error) {
             complete = false;
             const std::string element = FormatXml(child, {.declaration = false, .indent = false});

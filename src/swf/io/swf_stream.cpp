@@ -84,7 +84,9 @@ void TBasedSWFStream::WriteHeader(TStream& target, HeaderPart part) {
 
 void TBasedSWFStream::SaveToStream(TStream& target) {
     const ByteSpan body = GetBodyStream().Data();
+    const int64_t header_bytes = GetHeaderSize() - kPlainHeaderSize;
     if (!WritesCompressed()) {
+        CheckReadsAgain(header_bytes, body, Trailer, header_bytes + std::ssize(body) + Trailer.Size(), false);
         WriteHeader(target, HeaderPart::kAll);
         target.WriteBytes(body);
         return WriteTrailer(target, Trailer);
@@ -99,6 +101,7 @@ void TBasedSWFStream::SaveToStream(TStream& target) {
     }
     WriteTrailer(deflater, Trailer);
     deflater.Finish();
+    CheckReadsAgain(header_bytes, body, Trailer, deflater.Written(), true);
 }
 
 void TBasedSWFStream::Progress(int64_t done, int64_t total, ProgressStage stage) {

@@ -23,6 +23,11 @@ struct TrailingBytes {
     bool Empty() const { return Size() == 0; }
 };
 
+/// Refuses, in the reader's words, a movie that the reader would refuse: `body`, its tags after `header_bytes` of the
+/// header, followed by `trailer`, in a file that holds `stored_bytes` after its plain header.
+void CheckReadsAgain(int64_t header_bytes, ByteSpan body, const TrailingBytes& trailer, int64_t stored_bytes,
+                     bool compressed);
+
 /// A movie in memory: the fields of its file header, and a body of encoded tags.
 class TBasedSWFStream {
 public:
@@ -56,7 +61,8 @@ public:
 
     int GetHeaderSize() const;
     void WriteHeader(TStream& target, HeaderPart part);
-    /// Writes the header and the body as it is; `MakeStream` builds that.
+    /// Writes the header and the body as it is; `MakeStream` builds that. A movie that could not be read again is
+    /// refused, a plain one before any of it is written.
     void SaveToStream(TStream& target);
 
     /// The index of the tag that ends a frame, counting frames from 1: 0 for frame 0, and the last for too many.

@@ -16,6 +16,7 @@
 #include "swf/tags/sound_tags.h"
 #include "swf/tags/text_tags.h"
 #include "swf/tags/video_tags.h"
+#include "swf/xml/xml_map.h"
 
 namespace reelpost::swf {
 
@@ -172,6 +173,7 @@ std::unique_ptr<TSWFObject> ReadTagFromXML(const XmlNode& node, TXMLReadWriteSet
     const int code = TagIdByName(node.Name());
     if (code < 0) return nullptr;
     auto tag = HoldsOnlyData(node) ? std::make_unique<TSWFByteCodeTag>(code) : CreateTagObject(code);
+    ChargeModel(TagObjectCost(uint16_t(code)));
     tag->SetReadContext(context);
     if (prepare) prepare(*tag);
     tag->ReadFromXML(node, settings);
@@ -180,8 +182,8 @@ std::unique_ptr<TSWFObject> ReadTagFromXML(const XmlNode& node, TXMLReadWriteSet
 
 void WriteTagToXML(TSWFObject& tag, XmlNode& parent, TXMLReadWriteSettings& settings) {
     const bool is_raw = tag.TagCode == TSWFByteCodeTag::kCode;
-    ChargeModel(ModelAllowance::kXmlElementCost);
-    tag.WriteToXML(parent.AddChild(is_raw ? "tag" + std::to_string(tag.StoredCode()) : TagName(tag.TagCode)), settings);
+    AddChargedChild(parent, is_raw ? "tag" + std::to_string(tag.StoredCode()) : TagName(tag.TagCode),
+                    [&](XmlNode& element) { tag.WriteToXML(element, settings); });
 }
 
 }  // namespace reelpost::swf

@@ -114,20 +114,35 @@ void XmlMap::Rect(TSWFRect& rect, const std::string& prefix) {
               : WriteRectAttributes(*target_, rect.GetRect(), prefix, scale);
 }
 
+void ChargeElementBeside(const XmlNode& element) { ChargeModel(element.OwnBytes() - XmlNode::ElementBytes()); }
+
 void XmlMap::Matrix(TSWFMatrix& matrix, std::string_view name) {
     const int scale = settings_.XMLCoordScale;
-    Reading() ? matrix.SetRec(ReadMatrixNode(node_, name, scale))
-              : WriteMatrixNode(*target_, matrix.GetRec(), name, scale);
+    if (Reading()) return matrix.SetRec(ReadMatrixNode(node_, name, scale));
+    ChargeWritten([&] { WriteMatrixNode(*target_, matrix.GetRec(), name, scale); });
 }
 
 void XmlMap::ColorTransform(TSWFColorTransform& transform) {
-    Reading() ? transform.SetRec(ReadColorTransformNode(node_)) : WriteColorTransformNode(*target_, transform.GetRec());
+    if (Reading()) return transform.SetRec(ReadColorTransformNode(node_));
+    ChargeWritten([&] { WriteColorTransformNode(*target_, transform.GetRec()); });
+}
+
+void XmlMap::ChargeWritten(const std::function<void()>& write) {
+    const size_t children = target_->Children().size();
+    ChargeModel(XmlNode::ElementBytes());
+    write();
+    if (target_->Children().size() > children) ChargeElementBeside(target_->Children().back());
 }
 
 void XmlMap::Child(std::string_view name, const Mapping& map) {
-    if (!Reading()) ChargeModel(ModelAllowance::kXmlElementCost);
-    XmlMap child = Reading() ? From(node_.Child(name), settings_) : To(target_->AddChild(name), settings_);
-    map(child);
+    if (Reading()) {
+        XmlMap child = From(node_.Child(name), settings_);
+        return map(child);
+    }
+    AddChargedChild(*target_, name, [&](XmlNode& node) {
+        XmlMap child = To(node, settings_);
+        map(child);
+    });
 }
 
 bool XmlMap::ChildIf(std::string_view name, bool when_writing, const Mapping& map) {

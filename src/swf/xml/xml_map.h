@@ -4,12 +4,18 @@
 #include <optional>
 
 #include "swf/io/data_block.h"
+#include "swf/io/model_allowance.h"
 #include "swf/io/records.h"
 #include "swf/xml/attributes.h"
 #include "swf/xml/settings.h"
 #include "swf/xml/vocabulary.h"
 
 namespace reelpost::swf {
+
+/// Adds an element of an XML form to `parent` and lets `write` fill it, charging the current allowance for what it
+/// takes as it is made: the element before it is added, and its attributes and its text once they are written.
+template <typename Write>
+XmlNode& AddChargedChild(XmlNode& parent, std::string_view name, const Write& write);
 
 /// Moves fields between an object and its XML element, in either direction, as `BodyMap` does for its bytes.
 ///
@@ -144,11 +150,24 @@ private:
         return name.empty() ? node_.Text() : node_.GetString(name);
     }
     void SetText(std::string_view name, std::string text);
+    /// Charges for the child element that `write` adds, as `AddChargedChild` does.
+    void ChargeWritten(const std::function<void()>& write);
     int64_t Integer(std::string_view name, int64_t value, int64_t least, int64_t most);
 
     const XmlNode& node_;
     XmlNode* target_;
     TXMLReadWriteSettings& settings_;
 };
+
+void ChargeElementBeside(const XmlNode& element);
+
+template <typename Write>
+XmlNode& AddChargedChild(XmlNode& parent, std::string_view name, const Write& write) {
+    ChargeModel(XmlNode::ElementBytes());
+    XmlNode& child = parent.AddChild(name);
+    write(child);
+    ChargeElementBeside(child);
+    return child;
+}
 
 }  // namespace reelpost::swf

@@ -56,6 +56,55 @@ TEST(Xml, RefusesMalformedAndHostileDocuments) {
     }
 }
 
+int64_t TreeBytes(const XmlNode& node) {
+    int64_t bytes = node.OwnBytes();
+    for (const XmlNode& child : node.Children()) bytes += TreeBytes(child);
+    return bytes;
+}
+
+// What the elements of a document take is told before they are made, as they will take it, and the parser's share
+// besides.
+TEST(Xml, TellsWhatADocumentTakesBeforeItIsMade) {
+    for (const std::string& text : {
+             "<a/>"s,
+             "<root>\n  <ShowFrame/>\n  <tag200/>\n</root>"s,
+             "<a name='a value longer than a string holds in itself' b='1' c='2' d='3' e='4'>" +
+                 std::string(5000, 'x') + "<b><![CDATA[" + std::string(100, 'y') + "]]></b></a>",
+             "\xFF\xFE<\0a\0 \0b\0=\0'\0\xE5\x65'\0/\0>\0"s,
+         }) {
+        std::vector<int64_t> charges;
+        const XmlNode root = ParseXml(text, XmlCharacters::kAny, [&](int64_t bytes) { charges.push_back(bytes); });
+        ASSERT_EQ(charges.size(), 2) << text;
+        // The parser's copy of the text at least.
+        EXPECT_GE(charges[0], std::ssize(text)) << text;
+        const int64_t made = TreeBytes(root);
+        EXPECT_GE(charges[1], made) << text;
+        EXPECT_LE(charges[1], made + 64) << text;
+    }
+}
+
+// A document of little but markup would take some eighty times its bytes; it is refused before it is parsed, and
+// the caller's allowance may refuse it too.
+TEST(Xml, RefusesADocumentThatWouldTakeMoreThanItsSizeMay) {
+    std::string markup = "<r>";
+    for (int i = 0; i < 2'000'000; ++i) markup += "<a/>";
+    markup += "</r>";
+    int64_t charged = 0;
+    try {
+        ParseXml(markup, XmlCharacters::kAny, [&](int64_t bytes) { charged += bytes; });
+        ADD_FAILURE() << "read";
+    } catch (const EOutOfResources& error) {
+        EXPECT_THAT(error.what(), testing::HasSubstr("Reading the XML document would take more than"));
+    }
+    EXPECT_EQ(charged, 0);
+    const auto refuse = [](int64_t) { throw EOutOfResources("refused"); };
+    EXPECT_THROW(ParseXml("<a/>", XmlCharacters::kAny, refuse), EOutOfResources);
+    // One element a line, as programs write them, is read.
+    std::string lines = "<r>\n";
+    for (int i = 0; i < 200'000; ++i) lines += "  <ShowFrame/>\n";
+    EXPECT_EQ(ParseXml(lines + "</r>").Children().size(), 200'000);
+}
+
 TEST(Xml, SaysWhereAMalformedDocumentGoesWrong) {
     struct Case {
         std::string text, place;

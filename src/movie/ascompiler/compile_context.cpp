@@ -125,6 +125,21 @@ std::string DecodeSource(std::string text) {
     return text;
 }
 
+namespace {
+
+/// The places where a source goes on elsewhere, at the offsets of its decoded text. A source that is UTF-8 already
+/// loses at most the byte order mark before it; one that decoding changed otherwise keeps none.
+std::vector<TSourceBreak> BreaksInDecoded(std::vector<TSourceBreak> breaks, std::string_view raw,
+                                          std::string_view decoded) {
+    if (breaks.empty() || decoded.size() > raw.size()) return {};
+    const size_t dropped = raw.size() - decoded.size();
+    if (raw.substr(dropped) != decoded) return {};
+    for (TSourceBreak& at : breaks) at.Offset = at.Offset > dropped ? at.Offset - dropped : 0;
+    return breaks;
+}
+
+}  // namespace
+
 TCompileContext::Repeating::Repeating(TCompileContext& c) : c_(c) {
     if (++c_.repeating_ > kRepeatingLimit)
         throw EActionCompileError("An expression nests too many operators that the first version's mode repeats.");
@@ -514,12 +529,13 @@ void TCompileContext::OptimizeActions(TSWFActionList& list, size_t from) {
 
 // Compiling.
 
-void TCompileContext::ParseSource(std::string source, const std::filesystem::path& file, TSourcePos start) {
+void TCompileContext::ParseSource(std::string source, const std::filesystem::path& file, TSourcePos start,
+                                  std::vector<TSourceBreak> breaks) {
     std::string echo;
     TScanner scanner(
         strings_, std::move(source), Flash4(), &echo,
         [this](const std::string& name, const std::filesystem::path& from) { return OpenIncludeFile(name, from); },
-        file, start);
+        file, start, std::move(breaks));
     auto write_echo = [&] {
         if (!echo.empty()) (void)Owner().GetErrorStream().Write(echo.data(), echo.size());
     };
@@ -717,9 +733,12 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
         }
         TCompileContext& c;
     } finish{*this};
-    const TSourceOrigin origin = std::exchange(origin_, {});
+    TSourceOrigin origin = std::exchange(origin_, {});
     try {
-        ParseSource(DecodeSource(ReadAll(source)), origin.File, {nullptr, origin.Line, origin.Column - 1});
+        const std::string raw = ReadAll(source);
+        std::string text = DecodeSource(raw);
+        std::vector<TSourceBreak> breaks = BreaksInDecoded(std::move(origin.Breaks), raw, text);
+        ParseSource(std::move(text), origin.File, {nullptr, origin.Line, origin.Column - 1}, std::move(breaks));
         LoadReferencedClasses();
         GenerateClasses();
         ResolveUnit(*unit_);

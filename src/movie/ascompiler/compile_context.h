@@ -159,6 +159,8 @@ struct TSourceOrigin {
     std::filesystem::path File;
     int Line = 1;
     int Column = 1;
+    /// Where a source put together from pieces of the file goes on elsewhere in it.
+    std::vector<TSourceBreak> Breaks;
 };
 
 /// The text of a source file as UTF-8: a byte order mark tells UTF-16 and UTF-32 apart from UTF-8, and is dropped.
@@ -291,7 +293,8 @@ private:
     struct SavedState;
     using Generator = std::function<void()>;
     void Compile(TStream& source, TFlashObject& owner, const Generator& generate, const Generator& tidy);
-    void ParseSource(std::string source, const std::filesystem::path& file = {}, TSourcePos start = {});
+    void ParseSource(std::string source, const std::filesystem::path& file = {}, TSourcePos start = {},
+                     std::vector<TSourceBreak> breaks = {});
     void BindUnit(TCompileUnit& unit);
     void CheckTypes(const TCompileUnit& unit);
     void ResolveUnit(TCompileUnit& unit);

@@ -125,7 +125,7 @@ void CheckMatchStack(size_t length) {
 }  // namespace
 
 TScanner::TScanner(TStringTable& strings, std::string source, bool flash4, std::string* echo, IncludeOpener opener,
-                   std::filesystem::path file, TSourcePos start)
+                   std::filesystem::path file, TSourcePos start, std::vector<TSourceBreak> breaks)
     : strings_(strings),
       flash4_(flash4),
       echo_(echo),
@@ -135,6 +135,7 @@ TScanner::TScanner(TStringTable& strings, std::string source, bool flash4, std::
     std::error_code error;
     if (!file_.empty()) identity_ = std::filesystem::weakly_canonical(file_, error);
     sources_.push_back({std::move(source)});
+    sources_.front().Breaks = std::move(breaks);
     ResetScanner();
 }
 
@@ -147,7 +148,17 @@ void TScanner::ResetScanner() {
     main.File = file_;
     main.Identity = identity_;
     main.LineStart = true;
+    main.NextBreak = 0;
+    ReachBreaks(main);
     value_ = {};
+}
+
+void TScanner::ReachBreaks(TSourceState& source) {
+    for (; source.NextBreak < source.Breaks.size() && source.Breaks[source.NextBreak].Offset <= source.Offset;
+         ++source.NextBreak) {
+        source.Line = source.Breaks[source.NextBreak].Line;
+        source.Column = source.Breaks[source.NextBreak].Column;
+    }
 }
 
 TSourcePos TScanner::Position() const { return {top().Name, top().Line, top().Column}; }
@@ -172,6 +183,7 @@ int TScanner::Get() {
         ++source.Column;
     }
     source.LineStart = line_end;
+    ReachBreaks(source);
     return c;
 }
 

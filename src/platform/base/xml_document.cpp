@@ -209,24 +209,70 @@ private:
         ReadAttributes(source, node);
         const bool has_markup =
             source.find_child([](pugi::xml_node child) { return child.type() != pugi::node_pcdata; });
-        std::string text;
-        bool text_placed = false;
-        const auto place_text = [&](pugi::xml_node child) {
-            if (!std::exchange(text_placed, true)) node.SetTextPlace(elements_.Advance(size_t(child.value() - base_)));
-        };
+        TextPieces text(node, elements_, base_);
+        // White space between two CDATA sections is text; beside an element, or before the first section or after
+        // the last, it only lays the element out.
+        std::vector<pugi::xml_node> spaces;
+        bool after_cdata = false;
         for (pugi::xml_node child : source.children()) {
             if (child.type() == pugi::node_element) {
                 if (depth >= kMaxDepth) Malformed("elements are nested too deeply", child.name() - 1);
                 ReadElement(child, node.AddChild(Checked(child.name())), depth + 1);
+                spaces.clear();
+                after_cdata = false;
             } else if (child.type() == pugi::node_cdata) {
-                place_text(child);
-                AppendNormalized(text, Checked(child.value()), Context::kText);
+                for (pugi::xml_node space : spaces) AppendText(text, space);
+                spaces.clear();
+                text.Begin(child.value());
+                AppendNormalized(text.text, Checked(child.value()), Context::kText);
+                after_cdata = true;
             } else if (!has_markup || !Trim(child.value()).empty()) {
-                place_text(child);
-                text += Unescape(child.value(), Context::kText);
+                AppendText(text, child);
+                spaces.clear();
+                after_cdata = false;
+            } else if (after_cdata) {
+                spaces.push_back(child);
             }
         }
-        node.SetText(std::move(text));
+        text.Finish();
+    }
+
+    /// An element's text as it is put together from its pieces, with the places where a piece does not go on from
+    /// the place of the text before it.
+    struct TextPieces {
+        TextPieces(XmlNode& node, PlaceCounter& counter, const char* base) : node(node), counter(counter), base(base) {}
+
+        /// The piece that begins at `at` in the parser's buffer.
+        void Begin(const char* at) {
+            const XmlNode::Place place = counter.Advance(size_t(at - base));
+            if (!std::exchange(placed, true))
+                node.SetTextPlace(place);
+            else
+                breaks.push_back({text.size(), place});
+        }
+        /// The text after a reference, which ends at `at`, stands where the reference ends; a line end that the
+        /// reference stands for is none of the document's.
+        void AfterLineEnd(const char* at) { breaks.push_back({text.size(), counter.Advance(size_t(at - base))}); }
+        void Finish() {
+            // A break at the end of the text has nothing to place.
+            while (!breaks.empty() && breaks.back().offset >= text.size()) breaks.pop_back();
+            node.SetTextBreaks(std::move(breaks));
+            node.SetText(std::move(text));
+        }
+
+        XmlNode& node;
+        PlaceCounter& counter;
+        const char* base;
+        std::string text;
+        std::vector<XmlNode::TextBreak> breaks;
+        bool placed = false;
+    };
+
+    void AppendText(TextPieces& text, pugi::xml_node child) const {
+        text.Begin(child.value());
+        AppendUnescaped(text.text, child.value(), Context::kText, [&](const char* after, char32_t character) {
+            if (character == '\n' || character == '\r') text.AfterLineEnd(after);
+        });
     }
 
     void ReadAttributes(pugi::xml_node source, XmlNode& node) const {
@@ -296,16 +342,24 @@ private:
 
     std::string Unescape(std::string_view raw, Context context) const {
         std::string text;
+        AppendUnescaped(text, raw, context, [](const char*, char32_t) {});
+        return text;
+    }
+
+    /// Tells `resolved` of each reference: where it ends in the parser's buffer, and the character it stands for.
+    template <typename Resolved>
+    void AppendUnescaped(std::string& text, std::string_view raw, Context context, const Resolved& resolved) const {
         Checked(raw);
         for (size_t start; (start = raw.find('&')) != std::string_view::npos;) {
             const size_t end = raw.find(';', start);
             if (end == std::string_view::npos) Malformed("\"&\" does not begin a reference", &raw[start]);
             AppendNormalized(text, raw.substr(0, start), context);
-            AppendUtf8(text, ResolveReference(raw.substr(start + 1, end - start - 1)));
+            const char32_t character = ResolveReference(raw.substr(start + 1, end - start - 1));
+            AppendUtf8(text, character);
+            resolved(raw.data() + end + 1, character);
             raw.remove_prefix(end + 1);
         }
         AppendNormalized(text, raw, context);
-        return text;
     }
 
     /// The parser's buffer, into which the names and values of its nodes point.

@@ -72,6 +72,15 @@ void XmlNode::RejectAttribute(std::string_view name) const {
          name_ + "\"");
 }
 
+const std::vector<XmlNode::TextBreak>& XmlNode::TextBreaks() const {
+    static const std::vector<TextBreak> kNone;
+    return text_breaks_ ? *text_breaks_ : kNone;
+}
+
+void XmlNode::SetTextBreaks(std::vector<TextBreak> breaks) {
+    text_breaks_ = breaks.empty() ? nullptr : std::make_shared<const std::vector<TextBreak>>(std::move(breaks));
+}
+
 std::string XmlNode::PlaceText() const {
     if (place_.line == 0) return {};
     return " at line " + std::to_string(place_.line) + ", column " + std::to_string(place_.column);

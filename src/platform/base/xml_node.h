@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -106,6 +107,16 @@ public:
     /// Where the element's text begins in the document, so that places within the text can be found there.
     const Place& TextPlace() const { return text_place_; }
     void SetTextPlace(Place place) { text_place_ = place; }
+    /// A place at which the text goes on after something of the document that is no text of it, or that the text
+    /// holds otherwise: a comment, a child element, the bounds of a CDATA section, a reference to a line end. The
+    /// text from `offset` on stands at `place`.
+    struct TextBreak {
+        size_t offset;
+        Place place;
+    };
+    /// In the order of the text; none where the text is written in one piece as it reads.
+    const std::vector<TextBreak>& TextBreaks() const;
+    void SetTextBreaks(std::vector<TextBreak> breaks);
 
     /// Where the elements were read from does not count.
     bool operator==(const XmlNode& other) const {
@@ -127,6 +138,8 @@ private:
     std::list<XmlNode> children_;
     Place place_;
     Place text_place_;
+    // Shared by copies, and never changed once set; most elements have none.
+    std::shared_ptr<const std::vector<TextBreak>> text_breaks_;
 };
 
 }  // namespace reelpost::inline platform

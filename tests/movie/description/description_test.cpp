@@ -988,6 +988,53 @@ TEST(Description, ToolNamesTheFileAndTheLineOfAScriptError) {
     }
 }
 
+TEST(Description, ToolCountsAScriptsLinesWhereItsTextIsMadeOfPieces) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    const std::string xml = (folder / "movie.xml").string();
+    const std::string head = R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9" Version="8">)";
+    struct Case {
+        std::string body;
+        int line, pos;
+    };
+    // Each error stands in the description at the line and column given, as an editor counts them.
+    const Case cases[] = {
+        // References to line ends, which the description's lines do not hold.
+        {"\n<Actions CodeType='AS'>a = 1;&#10;b = 2;&#xA;x = = 1;</Actions>", 2, 50},
+        {"\n<Actions CodeType='AS'>a = 1;&#13;b = 2;&#13;&#10;\n x = = 1;</Actions>", 3, 6},
+        // White space and text between sections, which the sections' own lines do not count.
+        {"\n<Actions CodeType='AS'><![CDATA[a = 1;]]>\n\n<![CDATA[x = = 1;]]></Actions>", 4, 14},
+        {"\n<Actions CodeType='AS'><![CDATA[a = 1;]]>&#13;&#10;<![CDATA[b = 2;\n]]>x = = 1;</Actions>", 3, 8},
+        // Comments and processing instructions, which are no text.
+        {"\n<Actions CodeType='AS'>a = 1;<!--\n\n-->x = = 1;</Actions>", 4, 8},
+        {"\n<Actions CodeType='AS'>a = 1;<?note \n\n?>\nx = = 1;</Actions>", 5, 5},
+        // Every line end an editor knows.
+        {"\r\n<Actions CodeType='AS'>a = 1;\r\n\r\nx = = 1;</Actions>", 4, 5},
+        {"\r<Actions CodeType='AS'>a = 1;\r\rx = = 1;</Actions>", 4, 5},
+        // A button's handlers and a sprite's frames are found the same way.
+        {"\n<Button IDStr='b' Depth='1'><Actions CodeType='AS'><![CDATA[on (press) {]]>\n<![CDATA[ x = = 1; }]]>"
+         "</Actions></Button>",
+         3, 15},
+        {"<Sprite IDStr='s'><Actions CodeType='AS'>a = 1;&#xD;b = 2;&#10;\n\n x = = 1;</Actions><Frame/></Sprite>", 3,
+         6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        folder.Write("movie.xml", head + c.body + "<Frame/></Flash>");
+        const test::CommandResult result = test::RunCommand({tool, xml, (folder / "out.swf").string()});
+        EXPECT_EQ(result.status, 1);
+        const std::string line = std::to_string(c.line);
+        EXPECT_EQ(result.errors, "movie-build: " + xml + ":" + line + ": Parse Error in line: " + line +
+                                     " pos: " + std::to_string(c.pos) + " (found '=')\n\n");
+    }
+    // White space between two sections parts the words that they hold.
+    folder.Write("movie.xml", head +
+                                  "<Actions CodeType='AS'><![CDATA[x = a instanceof]]>\n<![CDATA[Object;]]></Actions>"
+                                  "<Frame/></Flash>");
+    const test::CommandResult spaced = test::RunCommand({tool, xml, (folder / "out.swf").string()});
+    EXPECT_EQ(spaced.status, 0) << spaced.errors;
+}
+
 TEST(Description, ToolReadsTheMoviesThatTheProjectWritesInXmlWithoutAWarning) {
     const TempFolder folder;
     const std::string build = (test::BuildFolder() / "tools/movie-build").string();

@@ -44,6 +44,34 @@ TEST(Xml, ReadsLineEndsAndWhiteSpaceAsPythonDoes) {
     EXPECT_EQ(root.GetString("b") + "|" + root.Text(), test::OutputOf({"python3", "-c", script}, document));
 }
 
+TEST(Xml, ReadsTextOfPiecesAsPythonDoesAndSaysWhereEachPieceStands) {
+    const std::string document =
+        "<a>x&#10;y<!--\n-->z<![CDATA[p\nq]]>\r\n<?pi\n?> <![CDATA[r]]>&#13;\ns<b/>\n<![CDATA[t]]>\n</a>";
+    const XmlNode root = ParseXml(document);
+    const char* script =
+        "import sys, xml.etree.ElementTree as x; r = x.fromstring(sys.stdin.buffer.read());"
+        "sys.stdout.buffer.write(r.text.encode())";
+    // Python's text ends at the child element; white space beside it only lays the element out.
+    EXPECT_EQ(root.Text(), test::OutputOf({"python3", "-c", script}, document) + "t");
+    EXPECT_EQ(root.TextPlace().line, 1);
+    EXPECT_EQ(root.TextPlace().column, 4);
+    std::vector<std::tuple<size_t, int64_t, int64_t>> breaks;
+    for (const XmlNode::TextBreak& at : root.TextBreaks())
+        breaks.emplace_back(at.offset, at.place.line, at.place.column);
+    const std::vector<std::tuple<size_t, int64_t, int64_t>> expected = {
+        {2, 1, 10},   // after a reference to a line end, which the line goes on past
+        {3, 2, 4},    // after the comment
+        {4, 2, 14},   // in the section
+        {7, 3, 5},    // the white space between two sections, on either side of the instruction
+        {8, 5, 3},    //
+        {9, 5, 13},   // the next section
+        {10, 5, 17},  // the text after it, and after its reference
+        {11, 5, 22},  //
+        {13, 7, 10},  // the section after the element
+    };
+    EXPECT_EQ(breaks, expected);
+}
+
 TEST(Xml, ReadsUtf16) { EXPECT_EQ(ParseXml("\xFF\xFE<\0a\0>\0\xE5\x65<\0/\0a\0>\0"s).Text(), "日"); }
 
 TEST(Xml, RefusesMalformedAndHostileDocuments) {

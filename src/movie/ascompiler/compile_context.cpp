@@ -70,31 +70,6 @@ private:
     int64_t position_ = 0, size_ = 0;
 };
 
-// A branch, a function body or a block of more bytes than its 16-bit field holds would wrap around: the writer
-// refuses it, and a trial writing finds that out now rather than when the movie is saved. It writes as the list
-// does, but reads each action once and then only the branches and labels, which are few.
-void CheckDistances(TSWFActionList& list) {
-    TDiscardingStream scratch;
-    TBitsEngine engine(scratch);
-    std::vector<BranchAction*> branches;
-    std::vector<TSWFOffsetMarker*> labels;
-    try {
-        for (const auto& action : list) {
-            action->WriteToStream(engine);
-            if (BranchAction* branch = action->AsBranch())
-                branches.push_back(branch);
-            else if (action->Code == TSWFOffsetMarker::kCode)
-                labels.push_back(static_cast<TSWFOffsetMarker*>(action.get()));
-        }
-        for (BranchAction* branch : branches) branch->WriteOffsetFields(engine);
-    } catch (const ESWFError&) {
-        for (TSWFOffsetMarker* label : labels) label->RecordedPosition.reset();
-        throw EActionCompileError(kTooLong);
-    }
-    // A label must not be found at this place by a later writing of another list.
-    for (TSWFOffsetMarker* label : labels) label->RecordedPosition.reset();
-}
-
 }  // namespace
 
 std::string DecodeSource(std::string text) {
@@ -268,6 +243,48 @@ void TCompileContext::PopScope() { scopes_.pop_back(); }
 
 TFlashButton* TCompileContext::OwnerButton() const { return dynamic_cast<TFlashButton*>(unit_->Owner); }
 
+// A branch, a function body or a block of more bytes than its 16-bit field holds would wrap around: the writer
+// refuses it, and a trial writing finds that out now rather than when the movie is saved. It writes as the list
+// does, but reads each action once and then only the branches and labels, which are few.
+void TCompileContext::CheckDistances(TSWFActionList& list) const {
+    TDiscardingStream scratch;
+    TBitsEngine engine(scratch);
+    std::vector<BranchAction*> branches;
+    std::vector<TSWFOffsetMarker*> labels;
+    const BranchAction* writing = nullptr;
+    try {
+        for (const auto& action : list) {
+            action->WriteToStream(engine);
+            if (BranchAction* branch = action->AsBranch())
+                branches.push_back(branch);
+            else if (action->Code == TSWFOffsetMarker::kCode)
+                labels.push_back(static_cast<TSWFOffsetMarker*>(action.get()));
+        }
+        for (BranchAction* branch : branches) {
+            writing = branch;
+            branch->WriteOffsetFields(engine);
+        }
+    } catch (const ESWFError&) {
+        for (TSWFOffsetMarker* label : labels) label->RecordedPosition.reset();
+        TCompilePlace place;
+        if (const auto found = branch_places_.find(writing); found != branch_places_.end())
+            place = {found->second.File ? *found->second.File : std::string(), found->second.Line};
+        throw EActionCompileError(kTooLong, place);
+    }
+    // A label must not be found at this place by a later writing of another list.
+    for (TSWFOffsetMarker* label : labels) label->RecordedPosition.reset();
+}
+
+void TCompileContext::PlaceAtStatement(EActionCompileError& error) const {
+    if (error.Place.Line != 0 || at_.Line == 0) return;
+    error.Place.File = at_.File ? *at_.File : std::string();
+    error.Place.Line = at_.Line;
+}
+
+void TCompileContext::PlaceBranch(const TSWFAction* branch) {
+    if (branch != nullptr && at_.Line != 0) branch_places_[branch] = at_;
+}
+
 TFlashPlaceObject* TCompileContext::OwnerPlaceObject() const { return dynamic_cast<TFlashPlaceObject*>(unit_->Owner); }
 
 // Emitting.
@@ -314,6 +331,7 @@ TSWFAction* TCompileContext::EmitAction(TActionKind kind, const TActionArgument&
     TFlashActionScript& script = Script();
     const auto labelled = [&](BranchAction& branch) -> TSWFAction* {
         if (argument.Number > 0) branch.GetLabel()->LabelText = std::to_string(argument.Number);
+        PlaceBranch(&branch);
         return &branch;
     };
     switch (kind) {
@@ -326,7 +344,11 @@ TSWFAction* TCompileContext::EmitAction(TActionKind kind, const TActionArgument&
         case akIf: return labelled(script.If());
         case akJump: return labelled(script.Jump());
         case akWith: return labelled(script.With());
-        case akTry: return &script.Try();
+        case akTry: {
+            TSWFActionTry& action = script.Try();
+            PlaceBranch(&action);
+            return &action;
+        }
         case akPushBoolean:
             if (Flash4())
                 return PushOne(script, PushType::kString, std::string(argument.Number != 0 ? "1" : "0")), nullptr;
@@ -390,11 +412,14 @@ BranchAction& TCompileContext::EmitFunctionDefinition(TActionKind kind, TStrId n
         std::vector<std::string> names;
         names.reserve(size_t(count));
         for (int i = 0; i < count; ++i) names.push_back(Text(params->NameId(i)));
-        return Script().DefineFunction(Text(name), names);
+        BranchAction& function = Script().DefineFunction(Text(name), names);
+        PlaceBranch(&function);
+        return function;
     }
     if (kind != akDefineFunction2) throw EActionCompileError("Unknown action command.");
     TSWFActionDefineFunction2& function = Script().DefineFunction2(Text(name), {}, uint8_t(register_count));
     for (int i = 0; i < count; ++i) function.AddParam(Text(params->NameId(i)), uint8_t(params->Register(i)));
+    PlaceBranch(&function);
     return function;
 }
 
@@ -614,9 +639,11 @@ void TCompileContext::LoadReferencedClasses() {
             }
             // The class path holds each class in the file its name gives, and in no other.
             std::string wrong;
+            const TClassDefNode* wrong_one = nullptr;
             for (TParseTreeNode* item : info->Unit->Root->Items)
                 if (auto* definition = dynamic_cast<TClassDefNode*>(item)) {
                     const TStrId defined = definition->Name->FullName(*this);
+                    wrong_one = definition;
                     if (info->Definition != nullptr) {
                         wrong = " defines " + Text(defined) + " as well.";
                         break;
@@ -628,7 +655,10 @@ void TCompileContext::LoadReferencedClasses() {
                     }
                 }
             if (!wrong.empty()) {
-                EActionCompileError error("The file of class " + Text(info->Name) + wrong);
+                // At the definition that does not belong.
+                const TSourcePos at = info->Unit->PlaceOf(*wrong_one);
+                EActionCompileError error("The file of class " + Text(info->Name) + wrong,
+                                          {at.File ? *at.File : std::string(), at.Line});
                 PlaceIn(error, info->File);
                 ForgetFailedClass(*info, main);
                 throw error;
@@ -693,6 +723,11 @@ void TCompileContext::GenerateClass(TClassInfo& first) {
             generating_.erase(&info);
         }
     } catch (EActionCompileError& error) {
+        // What the class as a whole is refused for lies where it is defined.
+        if (at->Unit) {
+            at_ = at->Unit->PlaceOf(*at->Definition);
+            PlaceAtStatement(error);
+        }
         PlaceIn(error, at->File);
         throw;
     }
@@ -718,6 +753,8 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
     scopes_.clear();
     breakables_.clear();
     generating_.clear();
+    at_ = {nullptr, 0};
+    branch_places_.clear();
     Depth = 0;
     repeating_ = 0;
     brought_source_ = 0;
@@ -730,6 +767,8 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
             c.last_push_ = {};
             c.scopes_.clear();
             c.breakables_.clear();
+            c.at_ = {nullptr, 0};
+            c.branch_places_.clear();
         }
         TCompileContext& c;
     } finish{*this};
@@ -751,7 +790,12 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
     // The tree has done its work: the tidying runs without it.
     unit_ = nullptr;
     unit.reset();
-    tidy();
+    try {
+        tidy();
+    } catch (EActionCompileError& error) {
+        if (!origin.File.empty()) PlaceIn(error, origin.File);
+        throw;
+    }
 }
 
 void TCompileContext::CompileFrameActions(TStream& source, TFlashActionScript& script) {

@@ -139,6 +139,17 @@ public:
     /// The classes that the source defines itself, which no class path holds.
     std::vector<TStrId> Defined;
 
+    /// Keeps where a statement or a declaration begins, for the errors that its code finds.
+    void Place(TParseTreeNode& node, const TSourcePos& at) {
+        if (node.PlaceIndex() != 0) return;
+        places_.push_back({at.File, at.Line});
+        node.SetPlaceIndex(uint32_t(places_.size()));
+    }
+    /// Where the node begins, when it is a statement or a declaration; else no line.
+    TSourcePos PlaceOf(const TParseTreeNode& node) const {
+        return node.PlaceIndex() != 0 ? places_[node.PlaceIndex() - 1] : TSourcePos{nullptr, 0};
+    }
+
 private:
     struct Owning {
         TParseTreeNode* Node;
@@ -151,6 +162,7 @@ private:
     std::deque<Owning> owners_;
     std::deque<TParseTreeNode*> binding_;
     std::vector<std::unique_ptr<TIdentTable>> scopes_;
+    std::vector<TSourcePos> places_;
 };
 
 /// Where a source stands for its reader: the file, and the line and the column (both from 1) of its first character
@@ -239,6 +251,24 @@ public:
     TFlashPlaceObject* OwnerPlaceObject() const;
 
     // Emitting into the current script.
+    /// Generates a node, which gives its place, when it has one, to the code it emits: a branch found too long is
+    /// reported there, as is an error found without a place.
+    void GenerateStatement(TParseTreeNode& node) {
+        GenerateAt(node, [&] { node.Generate(*this); });
+    }
+    template <typename Emit>
+    void GenerateAt(const TParseTreeNode& node, const Emit& emit) {
+        if (node.PlaceIndex() == 0) return emit();
+        TSourcePos saved = std::exchange(at_, unit_->PlaceOf(node));
+        try {
+            emit();
+        } catch (EActionCompileError& error) {
+            PlaceAtStatement(error);
+            at_ = std::move(saved);
+            throw;
+        }
+        at_ = std::move(saved);
+    }
     TFlashActionScript& Script();
     /// Makes a script current; its new actions are generated behind those it has, and their constant pool goes
     /// in front of them.
@@ -307,6 +337,13 @@ private:
     /// Adds the size of an included file to what the compilation has included, and refuses too much.
     void CountBroughtSource(size_t bytes);
     void PushOne(TFlashActionScript& script, swf::PushType type, swf::PushValue value);
+    /// Gives an error found without a place the place of the statement being generated.
+    void PlaceAtStatement(EActionCompileError& error) const;
+    /// Keeps the place of a branch emitted now, for the error that finds it too long.
+    void PlaceBranch(const swf::TSWFAction* branch);
+    /// Writes the list as a trial, and refuses a branch, a function body or a block too long for its field, at the
+    /// place of the statement that emitted it.
+    void CheckDistances(swf::TSWFActionList& list) const;
 
     Options options_;
     TSourceOrigin origin_;
@@ -335,6 +372,9 @@ private:
     };
     MeasuredPush last_push_;
     std::unordered_set<TClassInfo*> generating_;
+    /// The place of the statement being generated, and of each branch that this compilation emitted.
+    TSourcePos at_{nullptr, 0};
+    std::unordered_map<const swf::TSWFAction*, TSourcePos> branch_places_;
     std::vector<std::filesystem::path> include_paths_;
 };
 

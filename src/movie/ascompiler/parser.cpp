@@ -201,7 +201,19 @@ private:
         return program;
     }
 
+    /// Keeps where a statement or a declaration began, for the errors that its code finds.
+    template <typename Node>
+    Node* Placed(Node* node, const TSourcePos& at) {
+        if (node != nullptr) c_.Unit().Place(*node, at);
+        return node;
+    }
+
     TParseTreeNode* Item() {
+        const TSourcePos at = ahead_.front().Start;
+        return Placed(UnplacedItem(), at);
+    }
+
+    TParseTreeNode* UnplacedItem() {
         Nest nest(*this);
         switch (Tok()) {
             case tkFunction:
@@ -411,6 +423,11 @@ private:
     }
 
     TParseTreeNode* Statement() {
+        const TSourcePos at = ahead_.front().Start;
+        return Placed(UnplacedStatement(), at);
+    }
+
+    TParseTreeNode* UnplacedStatement() {
         Nest nest(*this);
         switch (Tok()) {
             case ';': Next(); return Make<TNullStmtNode>();
@@ -741,6 +758,11 @@ private:
     }
 
     TParseTreeNode* Member() {
+        const TSourcePos at = ahead_.front().Start;
+        return Placed(UnplacedMember(), at);
+    }
+
+    TParseTreeNode* UnplacedMember() {
         uint8_t modifiers = 0;
         for (;;) {
             if (Tok() == tkStatic)

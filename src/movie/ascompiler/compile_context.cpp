@@ -552,6 +552,15 @@ void TCompileContext::OptimizeActions(TSWFActionList& list, size_t from) {
     if (list.size() > from + 1) Tidy(list, from);
 }
 
+namespace {
+
+// An error in a class file names that file, unless it lies in a file that the class includes.
+void PlaceIn(EActionCompileError& error, const std::filesystem::path& file) {
+    if (error.Place.File.empty()) error.Place.File = Shown(file);
+}
+
+}  // namespace
+
 // Compiling.
 
 void TCompileContext::ParseSource(std::string source, const std::filesystem::path& file, TSourcePos start,
@@ -572,17 +581,31 @@ void TCompileContext::ParseSource(std::string source, const std::filesystem::pat
     }
     write_echo();
     BindUnit(*unit_);
-    CheckTypes(*unit_);
+    CheckTypes(*unit_, file);
 }
 
-void TCompileContext::CheckTypes(const TCompileUnit& unit) {
+void TCompileContext::CheckTypes(const TCompileUnit& unit, const std::filesystem::path& file) {
     for (const TCompileUnit::TypeUse& use : unit.Types) {
         const std::string& name = Text(use.Type);
         // "Void" is the type of what returns nothing, and no class.
         if (SameText(name, "Void") || IsStandardClass(name) || use.Scope->FindClass(use.Type) != nullptr ||
             script_classes_.count(UpperCase(name)) != 0)
             continue;
-        throw EActionCompileError("Class " + name + " not found.", {use.At.File ? *use.At.File : "", use.At.Line});
+        EActionCompileError error("Class " + name + " not found.", {use.At.File ? *use.At.File : "", use.At.Line});
+        if (!later_classes_) throw error;
+        if (!file.empty()) PlaceIn(error, file);
+        unknown_types_.push_back({UpperCase(name), LocatedMessage(error)});
+    }
+}
+
+void TCompileContext::CheckTypesOfMovieScripts() {
+    later_classes_ = false;
+    for (const std::vector<UnknownType>& script : std::exchange(scripts_unknown_types_, {})) {
+        const auto unknown = std::ranges::find_if(
+            script, [&](const UnknownType& type) { return script_classes_.count(type.Name) == 0; });
+        if (unknown == script.end()) continue;
+        const std::string message = unknown->Message + "\n";
+        (void)Owner().GetErrorStream().Write(message.data(), message.size());
     }
 }
 
@@ -594,15 +617,6 @@ void TCompileContext::BindUnit(TCompileUnit& unit) {
 void TCompileContext::ResolveUnit(TCompileUnit& unit) {
     for (size_t i = 0; i < unit.BindingNodes().size(); ++i) unit.BindingNodes()[i]->ResolveMember(*this);
 }
-
-namespace {
-
-// An error in a class file names that file, unless it lies in a file that the class includes.
-void PlaceIn(EActionCompileError& error, const std::filesystem::path& file) {
-    if (error.Place.File.empty()) error.Place.File = Shown(file);
-}
-
-}  // namespace
 
 void TCompileContext::ForgetFailedClass(TClassInfo& info, TCompileUnit* main) {
     // A class that did not parse is read again by the next compilation, not generated half-made.
@@ -755,6 +769,7 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
     generating_.clear();
     at_ = {nullptr, 0};
     branch_places_.clear();
+    unknown_types_.clear();
     Depth = 0;
     repeating_ = 0;
     brought_source_ = 0;
@@ -773,6 +788,8 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
         TCompileContext& c;
     } finish{*this};
     TSourceOrigin origin = std::exchange(origin_, {});
+    // The classes that the source defines count for later scripts once it has compiled.
+    std::vector<std::string> defined;
     try {
         const std::string raw = ReadAll(source);
         std::string text = DecodeSource(raw);
@@ -782,7 +799,7 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
         GenerateClasses();
         ResolveUnit(*unit_);
         generate();
-        for (const TStrId defined : unit_->Defined) script_classes_.insert(UpperCase(Text(defined)));
+        for (const TStrId name : unit_->Defined) defined.push_back(UpperCase(Text(name)));
     } catch (EActionCompileError& error) {
         if (!origin.File.empty()) PlaceIn(error, origin.File);
         throw;
@@ -796,6 +813,8 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
         if (!origin.File.empty()) PlaceIn(error, origin.File);
         throw;
     }
+    script_classes_.insert(defined.begin(), defined.end());
+    if (!unknown_types_.empty()) scripts_unknown_types_.push_back(std::exchange(unknown_types_, {}));
 }
 
 void TCompileContext::CompileFrameActions(TStream& source, TFlashActionScript& script) {

@@ -203,6 +203,12 @@ public:
     /// Where the source of the next compilation lies: its errors name that file and count lines from there. The
     /// compilation takes it, and the one after has none unless it is given again.
     void SetNextOrigin(TSourceOrigin origin) { origin_ = std::move(origin); }
+    /// While a movie's description is read, each of its scripts knows the classes that the others define, also
+    /// those of later frames: a type that no class path holds is looked for among them once all are compiled.
+    void KnowClassesOfLaterScripts() { later_classes_ = true; }
+    /// Ends what KnowClassesOfLaterScripts began: of each script, the first type that is still unknown is reported
+    /// in the movie's error stream, as the script would have reported it.
+    void CheckTypesOfMovieScripts();
     Options& GetOptions() { return options_; }
     bool Flash4() const { return options_.Flash4; }
     TStringTable& Strings() { return strings_; }
@@ -326,7 +332,7 @@ private:
     void ParseSource(std::string source, const std::filesystem::path& file = {}, TSourcePos start = {},
                      std::vector<TSourceBreak> breaks = {});
     void BindUnit(TCompileUnit& unit);
-    void CheckTypes(const TCompileUnit& unit);
+    void CheckTypes(const TCompileUnit& unit, const std::filesystem::path& file);
     void ResolveUnit(TCompileUnit& unit);
     void LoadReferencedClasses();
     void ForgetFailedClass(TClassInfo& info, TCompileUnit* main);
@@ -364,6 +370,16 @@ private:
     std::unordered_map<std::string, TIncludedFile> included_;
     /// The classes that the movie's scripts have defined, by their names in upper case: later scripts know them.
     std::unordered_set<std::string> script_classes_;
+    /// A type that was not known when its script was compiled, by its name in upper case, and the error that
+    /// reports it.
+    struct UnknownType {
+        std::string Name;
+        std::string Message;
+    };
+    bool later_classes_ = false;
+    /// Those of the compilation under way, and those of each script compiled, in order.
+    std::vector<UnknownType> unknown_types_;
+    std::vector<std::vector<UnknownType>> scripts_unknown_types_;
     /// The Push that ends the script as last measured, so that its length is not measured again for every value.
     struct MeasuredPush {
         const swf::TSWFAction* Push = nullptr;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 
+#include "movie/ascompiler/compile_context.h"
 #include "movie/button.h"
 #include "movie/canvas/flash_canvas.h"
 #include "movie/description/element_names.h"
@@ -316,6 +317,8 @@ bool TFlashMovie::LoadFromXML(const XmlNode& node, bool read_header) {
             ++index;
         }
         WarnUnreadAttributes(root, {.top_read = read_header, .skipped = &reader.Skipped()});
+        // A script may name a class as a type that a later frame's script defines.
+        if (compile_context_) compile_context_->CheckTypesOfMovieScripts();
     } catch (...) {
         NameList.clear();
         checkpoint.Restore();

@@ -1035,6 +1035,43 @@ TEST(Description, ToolCountsAScriptsLinesWhereItsTextIsMadeOfPieces) {
     EXPECT_EQ(spaced.status, 0) << spaced.errors;
 }
 
+TEST(Description, ToolKnowsAsTypesTheClassesThatAnyScriptOfTheMovieDefines) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    const std::string xml = (folder / "movie.xml").string();
+    folder.Write("app/U.as", "class app.U {\n  var later:Later;\n}\n");
+    const std::string head = R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9" Version="8">)";
+    const std::string later = "<Frame/><Actions CodeType='AS'>class Later { var v; }</Actions><Frame/>";
+    const auto build = [&](const std::string& body) {
+        folder.Write("movie.xml", head + body + "</Flash>");
+        return test::RunCommand({tool, xml, (folder / "out.swf").string()});
+    };
+    // A frame, a sprite, a button and a class of the class path name a class that a later frame defines.
+    const std::string users[] = {
+        "<Actions CodeType='AS'>var k:Later = new Later();</Actions>",
+        "<Sprite IDStr='s'><Actions CodeType='AS'>function f(a:Later):Later { return a; }</Actions><Frame/>"
+        "</Sprite>",
+        "<Button IDStr='b' Depth='1'><Actions CodeType='AS'>on (press) { var k:Later; }</Actions></Button>",
+        "<Actions CodeType='AS'>var u = new app.U();</Actions>",
+    };
+    for (const std::string& user : users) {
+        const test::CommandResult result = build(user + later);
+        EXPECT_EQ(result.status, 0) << user << result.errors;
+    }
+    // A type that no script defines is refused where it is named, and so is one of a script that did not compile.
+    const std::pair<std::string, std::string> refused[] = {
+        {"<Actions CodeType='AS'>var k:Later;\nvar n:Nope;</Actions>" + later, xml + ":2: Class Nope not found.\n"},
+        {"<Actions CodeType='AS'>\nvar k:Later;</Actions><Frame/><Actions CodeType='AS'>class Later { var v; }\n"
+         "x = = 1;</Actions><Frame/>",
+         xml + ":3: Parse Error in line: 3 pos: 5 (found '=')\n" + xml + ":2: Class Later not found.\n"},
+    };
+    for (const auto& [body, message] : refused) {
+        const test::CommandResult result = build(body);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.errors, "movie-build: " + message + "\n") << body;
+    }
+}
+
 TEST(Description, ToolReadsTheMoviesThatTheProjectWritesInXmlWithoutAWarning) {
     const TempFolder folder;
     const std::string build = (test::BuildFolder() / "tools/movie-build").string();

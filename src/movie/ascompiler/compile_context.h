@@ -142,12 +142,16 @@ public:
     /// Keeps where a statement or a declaration begins, for the errors that its code finds.
     void Place(TParseTreeNode& node, const TSourcePos& at) {
         if (node.PlaceIndex() != 0) return;
-        places_.push_back({at.File, at.Line});
+        // Statements come file by file, so the file is most often the one before.
+        if (files_.empty() || files_.back() != at.File) files_.push_back(at.File);
+        places_.push_back({uint32_t(files_.size() - 1), at.Line});
         node.SetPlaceIndex(uint32_t(places_.size()));
     }
     /// Where the node begins, when it is a statement or a declaration; else no line.
     TSourcePos PlaceOf(const TParseTreeNode& node) const {
-        return node.PlaceIndex() != 0 ? places_[node.PlaceIndex() - 1] : TSourcePos{nullptr, 0};
+        if (node.PlaceIndex() == 0) return {nullptr, 0};
+        const StatementPlace& place = places_[node.PlaceIndex() - 1];
+        return {files_[place.File], place.Line};
     }
 
 private:
@@ -162,7 +166,12 @@ private:
     std::deque<Owning> owners_;
     std::deque<TParseTreeNode*> binding_;
     std::vector<std::unique_ptr<TIdentTable>> scopes_;
-    std::vector<TSourcePos> places_;
+    struct StatementPlace {
+        uint32_t File;
+        int Line;
+    };
+    std::vector<StatementPlace> places_;
+    std::vector<std::shared_ptr<const std::string>> files_;
 };
 
 /// Where a source stands for its reader: the file, and the line and the column (both from 1) of its first character

@@ -204,7 +204,8 @@ private:
     /// Keeps where a statement or a declaration began, for the errors that its code finds.
     template <typename Node>
     Node* Placed(Node* node, const TSourcePos& at) {
-        if (node != nullptr) c_.Unit().Place(*node, at);
+        // An empty statement makes no code that could be refused.
+        if (node != nullptr && dynamic_cast<TNullStmtNode*>(node) == nullptr) c_.Unit().Place(*node, at);
         return node;
     }
 

@@ -598,9 +598,11 @@ void TCompileContext::CheckTypes(const TCompileUnit& unit, const std::filesystem
     }
 }
 
-void TCompileContext::CheckTypesOfMovieScripts() {
+void TCompileContext::CheckTypesOfMovieScripts(bool report) {
     later_classes_ = false;
-    for (const std::vector<UnknownType>& script : std::exchange(scripts_unknown_types_, {})) {
+    const std::vector<std::vector<UnknownType>> scripts = std::exchange(scripts_unknown_types_, {});
+    if (!report) return;
+    for (const std::vector<UnknownType>& script : scripts) {
         const auto unknown = std::ranges::find_if(
             script, [&](const UnknownType& type) { return script_classes_.count(type.Name) == 0; });
         if (unknown == script.end()) continue;

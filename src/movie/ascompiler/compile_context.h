@@ -216,8 +216,8 @@ public:
     /// those of later frames: a type that no class path holds is looked for among them once all are compiled.
     void KnowClassesOfLaterScripts() { later_classes_ = true; }
     /// Ends what KnowClassesOfLaterScripts began: of each script, the first type that is still unknown is reported
-    /// in the movie's error stream, as the script would have reported it.
-    void CheckTypesOfMovieScripts();
+    /// in the movie's error stream, as the script would have reported it, unless the scripts are given up.
+    void CheckTypesOfMovieScripts(bool report = true);
     Options& GetOptions() { return options_; }
     bool Flash4() const { return options_.Flash4; }
     TStringTable& Strings() { return strings_; }

@@ -144,7 +144,7 @@ void TFlashMovie::ReadActions(TBasedSWFObject& target, const XmlNode& node) {
     TCompileContext* context = nullptr;
     if (found.type == ctSource || found.type == ctClipSource || found.type == ctButtonSource) {
         context = &GetCompileContext(&XMLSettings);
-        context->KnowClassesOfLaterScripts();
+        if (reading_description_) context->KnowClassesOfLaterScripts();
         // A script in the element is found by the description's lines.
         if (!from_file && node.TextPlace().line > 0) {
             TSourceOrigin origin{XMLSettings.XMLFile, int(node.TextPlace().line), int(node.TextPlace().column)};

@@ -149,6 +149,7 @@ void TFlashMovie::ReadActions(TBasedSWFObject& target, const XmlNode& node) {
         if (!from_file && node.TextPlace().line > 0) {
             TSourceOrigin origin{XMLSettings.XMLFile, int(node.TextPlace().line), int(node.TextPlace().column)};
             // Where comments, sections or references put the text's pieces elsewhere in the description.
+            origin.Breaks.reserve(node.TextBreaks().size());
             for (const XmlNode::TextBreak& at : node.TextBreaks())
                 origin.Breaks.push_back({at.offset, int(at.place.line), int(at.place.column) - 1});
             context->SetNextOrigin(std::move(origin));

@@ -159,8 +159,8 @@ size_t InvalidUtf8At(std::string_view text) {
 /// Reads what pugixml leaves of a document: references, line ends, and the characters that a document may hold.
 class ContentReader {
 public:
-    ContentReader(std::string_view bytes, pugi::xml_encoding encoding, XmlCharacters allowed)
-        : bytes_(bytes), encoding_(encoding), allowed_(allowed), elements_(bytes, encoding) {}
+    ContentReader(std::string_view bytes, pugi::xml_encoding encoding, XmlCharacters allowed, XmlTextPlaces places)
+        : bytes_(bytes), encoding_(encoding), allowed_(allowed), places_(places), elements_(bytes, encoding) {}
 
     /// The one element at the top of the document; text beside it is an error, as is a second one or none.
     XmlNode ReadDocument(pugi::xml_node document) {
@@ -209,7 +209,7 @@ private:
         ReadAttributes(source, node);
         const bool has_markup =
             source.find_child([](pugi::xml_node child) { return child.type() != pugi::node_pcdata; });
-        TextPieces text(node, elements_, base_);
+        TextPieces text(node, places_ == XmlTextPlaces::kKept ? &elements_ : nullptr, base_);
         // White space between two CDATA sections is text; beside an element, or before the first section or after
         // the last, it only lays the element out.
         std::vector<pugi::xml_node> spaces;
@@ -240,39 +240,44 @@ private:
     /// An element's text as it is put together from its pieces, with the places where a piece does not go on from
     /// the place of the text before it.
     struct TextPieces {
-        TextPieces(XmlNode& node, PlaceCounter& counter, const char* base) : node(node), counter(counter), base(base) {}
+        /// Without a counter the text is only put together.
+        TextPieces(XmlNode& node, PlaceCounter* counter, const char* base) : node(node), counter(counter), base(base) {}
 
         /// The piece that begins at `at` in the parser's buffer.
         void Begin(const char* at) {
-            const XmlNode::Place place = counter.Advance(size_t(at - base));
+            if (counter == nullptr) return;
+            const XmlNode::Place place = counter->Advance(size_t(at - base));
             if (!std::exchange(placed, true))
-                node.SetTextPlace(place);
+                start = place;
             else
                 breaks.push_back({text.size(), place});
         }
-        /// The text after a reference, which ends at `at`, stands where the reference ends; a line end that the
-        /// reference stands for is none of the document's.
-        void AfterLineEnd(const char* at) { breaks.push_back({text.size(), counter.Advance(size_t(at - base))}); }
+        /// The text after a reference, which ends at `at`, stands where the reference ends: the reference takes more
+        /// of its line than the character that it stands for, and a line end that it stands for is none of the
+        /// document's.
+        void AfterReference(const char* at) {
+            if (counter != nullptr) breaks.push_back({text.size(), counter->Advance(size_t(at - base))});
+        }
         void Finish() {
             // A break at the end of the text has nothing to place.
             while (!breaks.empty() && breaks.back().offset >= text.size()) breaks.pop_back();
-            node.SetTextBreaks(std::move(breaks));
+            if (placed) node.SetTextPlaces(start, std::move(breaks));
             node.SetText(std::move(text));
         }
 
         XmlNode& node;
-        PlaceCounter& counter;
+        PlaceCounter* counter;
         const char* base;
         std::string text;
+        XmlNode::Place start;
         std::vector<XmlNode::TextBreak> breaks;
         bool placed = false;
     };
 
     void AppendText(TextPieces& text, pugi::xml_node child) const {
         text.Begin(child.value());
-        AppendUnescaped(text.text, child.value(), Context::kText, [&](const char* after, char32_t character) {
-            if (character == '\n' || character == '\r') text.AfterLineEnd(after);
-        });
+        AppendUnescaped(text.text, child.value(), Context::kText,
+                        [&](const char* after, char32_t) { text.AfterReference(after); });
     }
 
     void ReadAttributes(pugi::xml_node source, XmlNode& node) const {
@@ -384,6 +389,7 @@ private:
     std::string_view bytes_;
     pugi::xml_encoding encoding_;
     XmlCharacters allowed_;
+    XmlTextPlaces places_;
     const char* base_ = nullptr;
     PlaceCounter elements_;
 };
@@ -456,18 +462,18 @@ bool IsXmlCharacter(char32_t character) {
            character <= 0x10FFFF;
 }
 
-XmlNode ParseXml(std::string_view bytes, XmlCharacters allowed) {
+XmlNode ParseXml(std::string_view bytes, XmlCharacters allowed, XmlTextPlaces places) {
     pugi::xml_document source;
     const pugi::xml_parse_result result = source.load_buffer(bytes.data(), bytes.size(), kParseOptions);
-    ContentReader reader(bytes, result.encoding, allowed);
+    ContentReader reader(bytes, result.encoding, allowed, places);
     if (!result) reader.Refuse(source, result);
     return reader.ReadDocument(source);
 }
 
-XmlNode LoadXmlFile(const Path& path) {
+XmlNode LoadXmlFile(const Path& path, XmlTextPlaces places) {
     const Bytes content = ReadFileBytes(path);
     try {
-        return ParseXml(AsText(content));
+        return ParseXml(AsText(content), XmlCharacters::kAny, places);
     } catch (const EXmlError& error) {
         // A document may name others, whose lines would otherwise pass for its own.
         throw EXmlError("Cannot read file \"" + path.string() + "\". " + error.what());

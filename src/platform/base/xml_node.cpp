@@ -72,13 +72,18 @@ void XmlNode::RejectAttribute(std::string_view name) const {
          name_ + "\"");
 }
 
-const std::vector<XmlNode::TextBreak>& XmlNode::TextBreaks() const {
-    static const std::vector<TextBreak> kNone;
-    return text_breaks_ ? *text_breaks_ : kNone;
+const XmlNode::Place& XmlNode::TextPlace() const {
+    static const Place kNone;
+    return text_places_ ? text_places_->start : kNone;
 }
 
-void XmlNode::SetTextBreaks(std::vector<TextBreak> breaks) {
-    text_breaks_ = breaks.empty() ? nullptr : std::make_shared<const std::vector<TextBreak>>(std::move(breaks));
+const std::vector<XmlNode::TextBreak>& XmlNode::TextBreaks() const {
+    static const std::vector<TextBreak> kNone;
+    return text_places_ ? text_places_->breaks : kNone;
+}
+
+void XmlNode::SetTextPlaces(Place start, std::vector<TextBreak> breaks) {
+    text_places_ = std::make_shared<const TextPlaces>(TextPlaces{start, std::move(breaks)});
 }
 
 std::string XmlNode::PlaceText() const {

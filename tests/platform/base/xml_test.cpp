@@ -47,7 +47,7 @@ TEST(Xml, ReadsLineEndsAndWhiteSpaceAsPythonDoes) {
 TEST(Xml, ReadsTextOfPiecesAsPythonDoesAndSaysWhereEachPieceStands) {
     const std::string document =
         "<a>x&#10;y<!--\n-->z<![CDATA[p\nq]]>\r\n<?pi\n?> <![CDATA[r]]>&#13;\ns<b/>\n<![CDATA[t]]>\n</a>";
-    const XmlNode root = ParseXml(document);
+    const XmlNode root = ParseXml(document, XmlCharacters::kAny, XmlTextPlaces::kKept);
     const char* script =
         "import sys, xml.etree.ElementTree as x; r = x.fromstring(sys.stdin.buffer.read());"
         "sys.stdout.buffer.write(r.text.encode())";
@@ -70,6 +70,18 @@ TEST(Xml, ReadsTextOfPiecesAsPythonDoesAndSaysWhereEachPieceStands) {
         {13, 7, 10},  // the section after the element
     };
     EXPECT_EQ(breaks, expected);
+    // A reference takes more of its line than its character.
+    const XmlNode escaped = ParseXml("<a>p&lt;q&#233;r</a>", XmlCharacters::kAny, XmlTextPlaces::kKept);
+    ASSERT_EQ(escaped.TextBreaks().size(), 2u);
+    EXPECT_EQ(escaped.TextBreaks()[0].offset, 2u);
+    EXPECT_EQ(escaped.TextBreaks()[0].place.column, 9);
+    EXPECT_EQ(escaped.TextBreaks()[1].offset, 5u);
+    EXPECT_EQ(escaped.TextBreaks()[1].place.column, 16);
+    // Other readers read the same text, and keep no places for it.
+    const XmlNode plain = ParseXml(document);
+    EXPECT_EQ(plain.Text(), root.Text());
+    EXPECT_EQ(plain.TextPlace().line, 0);
+    EXPECT_TRUE(plain.TextBreaks().empty());
 }
 
 TEST(Xml, ReadsUtf16) { EXPECT_EQ(ParseXml("\xFF\xFE<\0a\0>\0\xE5\x65<\0/\0a\0>\0"s).Text(), "日"); }

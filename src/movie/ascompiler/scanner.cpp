@@ -144,6 +144,7 @@ void TScanner::ResetScanner() {
     TSourceState& main = sources_.front();
     main.Line = start_.Line;
     main.Column = start_.Column;
+    main.Continuing = 0;
     main.Name = std::make_shared<const std::string>();
     main.File = file_;
     main.Identity = identity_;
@@ -158,6 +159,7 @@ void TScanner::ReachBreaks(TSourceState& source) {
          ++source.NextBreak) {
         source.Line = source.Breaks[source.NextBreak].Line;
         source.Column = source.Breaks[source.NextBreak].Column;
+        source.Continuing = 0;
     }
 }
 
@@ -179,8 +181,13 @@ int TScanner::Get() {
     if (line_end) {
         source.Column = 0;
         ++source.Line;
+        source.Continuing = 0;
+    } else if (source.Continuing > 0 && (c & 0xC0) == 0x80) {
+        // The rest of a character of more bytes than one.
+        --source.Continuing;
     } else {
         ++source.Column;
+        source.Continuing = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
     }
     source.LineStart = line_end;
     ReachBreaks(source);

@@ -128,7 +128,10 @@ struct TSourceState {
     std::string Text;
     size_t Offset = 0;
     int Line = 1;
+    /// Characters of the line before the next one, as an editor counts them.
     int Column = 0;
+    /// The bytes of UTF-8 still to come in the character that the column has counted.
+    int Continuing = 0;
     /// As it was read, when an include directive named it; empty for the main source.
     std::shared_ptr<const std::string> Name = std::make_shared<const std::string>();
     std::filesystem::path File;

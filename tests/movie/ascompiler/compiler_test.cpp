@@ -243,6 +243,8 @@ TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
         {"x = 1;\ntrace(x)\n  trace(2);\n", main + ":3: Parse Error in line: 3 pos: 3 (found 'trace')"},
         {"x = 1", main + ":1: Parse Error in line: 1 pos: 6 (found the end of the source)"},
         {"x = \"a\" \"b\";", main + ":1: Parse Error in line: 1 pos: 9 (found '\"b\"')"},
+        // Columns count characters, not bytes.
+        {"s = \"" + accents(3) + "\u20AC\"; x = ;\n", main + ":1: Parse Error in line: 1 pos: 17 (found ';')"},
         {"x = 1 \"" + std::string(20, 'b') + accents(10) + "\";",
          main + ":1: Parse Error in line: 1 pos: 7 (found '\"" + std::string(20, 'b') + accents(9) + "...')"},
         {"trace(1);\n\nimport demo.Missing;\n", main + ":3: Class demo.Missing not found."},

@@ -22,6 +22,7 @@
 #include "movie/shape.h"
 #include "movie/sprite.h"
 #include "platform/base/memory_stream.h"
+#include "platform/base/text.h"
 #include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
 #include "platform/base/zlib_stream.h"
@@ -1017,6 +1018,11 @@ TEST(Description, ToolCountsAScriptsLinesWhereItsTextIsMadeOfPieces) {
          3, 15},
         {"<Sprite IDStr='s'><Actions CodeType='AS'>a = 1;&#xD;b = 2;&#10;\n\n x = = 1;</Actions><Frame/></Sprite>", 3,
          6},
+        // Columns count characters: a reference takes more of its line than the one it stands for, and a character
+        // of more bytes than one is one.
+        {"\n<Actions CodeType='AS'>a = 1 &lt; 2; x = = 1;</Actions>", 2, 42},
+        {"\n<Actions CodeType='AS'>s = \"\u00E9\u20AC\U0001F600\"; x = = 1;</Actions>", 2, 39},
+        {"\n<Actions CodeType='AS'>s = '&#233;&#x1F600;';&#9;x = = 1;</Actions>", 2, 54},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -1027,6 +1033,13 @@ TEST(Description, ToolCountsAScriptsLinesWhereItsTextIsMadeOfPieces) {
         EXPECT_EQ(result.errors, "movie-build: " + xml + ":" + line + ": Parse Error in line: " + line +
                                      " pos: " + std::to_string(c.pos) + " (found '=')\n\n");
     }
+    // A description in UTF-16 is counted in its characters, as in UTF-8.
+    const std::u16string wide = u"\uFEFF" + ToUtf16(head) +
+                                u"\r\n<Actions CodeType='AS'>\r\ns = '\u00E9\U0001F600';"
+                                u"\tx = = 1;</Actions><Frame/></Flash>";
+    folder.Write("movie.xml", std::string(reinterpret_cast<const char*>(wide.data()), 2 * wide.size()));
+    EXPECT_EQ(test::RunCommand({tool, xml, (folder / "out.swf").string()}).errors,
+              "movie-build: " + xml + ":3: Parse Error in line: 3 pos: 15 (found '=')\n\n");
     // White space between two sections parts the words that they hold.
     folder.Write("movie.xml", head +
                                   "<Actions CodeType='AS'><![CDATA[x = a instanceof]]>\n<![CDATA[Object;]]></Actions>"

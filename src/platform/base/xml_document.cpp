@@ -210,29 +210,32 @@ private:
         const bool has_markup =
             source.find_child([](pugi::xml_node child) { return child.type() != pugi::node_pcdata; });
         TextPieces text(node, places_ == XmlTextPlaces::kKept ? &elements_ : nullptr, base_);
-        // White space between two CDATA sections is text; beside an element, or before the first section or after
-        // the last, it only lays the element out.
+        // White space between two pieces of text (sections, or text that a comment or an instruction parts) is text;
+        // beside an element, or before the first piece or after the last, it only lays the element out.
         std::vector<pugi::xml_node> spaces;
-        bool after_cdata = false;
+        bool after_text = false;
         for (pugi::xml_node child : source.children()) {
             if (child.type() == pugi::node_element) {
                 if (depth >= kMaxDepth) Malformed("elements are nested too deeply", child.name() - 1);
                 ReadElement(child, node.AddChild(Checked(child.name())), depth + 1);
                 spaces.clear();
-                after_cdata = false;
-            } else if (child.type() == pugi::node_cdata) {
-                for (pugi::xml_node space : spaces) AppendText(text, space);
-                spaces.clear();
+                after_text = false;
+                continue;
+            }
+            const bool cdata = child.type() == pugi::node_cdata;
+            if (!cdata && has_markup && Trim(child.value()).empty()) {
+                if (after_text) spaces.push_back(child);
+                continue;
+            }
+            for (pugi::xml_node space : spaces) AppendText(text, space);
+            spaces.clear();
+            if (cdata) {
                 text.Begin(child.value());
                 AppendNormalized(text.text, Checked(child.value()), Context::kText);
-                after_cdata = true;
-            } else if (!has_markup || !Trim(child.value()).empty()) {
+            } else {
                 AppendText(text, child);
-                spaces.clear();
-                after_cdata = false;
-            } else if (after_cdata) {
-                spaces.push_back(child);
             }
+            after_text = true;
         }
         text.Finish();
     }

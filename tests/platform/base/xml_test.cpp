@@ -84,6 +84,17 @@ TEST(Xml, ReadsTextOfPiecesAsPythonDoesAndSaysWhereEachPieceStands) {
     EXPECT_TRUE(plain.TextBreaks().empty());
 }
 
+TEST(Xml, KeepsWhiteSpaceBetweenTextsThatACommentOrAnInstructionParts) {
+    const char* script =
+        "import sys, xml.etree.ElementTree as x; r = x.fromstring(sys.stdin.buffer.read());"
+        "sys.stdout.buffer.write(r.text.encode())";
+    for (const std::string document :
+         {"<a><![CDATA[p]]>\n<!--c-->q</a>", "<a>p<?i?>\n<![CDATA[q]]></a>",
+          "<a><![CDATA[p]]> <!--c--> <?i?>\tq <![CDATA[r]]></a>", "<a>p<!--c--> <!--d-->q<b/> </a>"}) {
+        EXPECT_EQ(ParseXml(document).Text(), test::OutputOf({"python3", "-c", script}, document)) << document;
+    }
+}
+
 TEST(Xml, ReadsUtf16) { EXPECT_EQ(ParseXml("\xFF\xFE<\0a\0>\0\xE5\x65<\0/\0a\0>\0"s).Text(), "日"); }
 
 TEST(Xml, RefusesMalformedAndHostileDocuments) {

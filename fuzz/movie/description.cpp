@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ScopedWarningHandler quiet([](const std::string&) {});
     try {
         movie::TFlashMovie movie(0, 0, 100, 100, 12, swf::scPix);
-        movie.LoadFromXML(ParseXml(text), true);
+        // Read as the tool reads it, with the places of its scripts.
+        movie.LoadFromXML(ParseXml(text, XmlCharacters::kAny, XmlTextPlaces::kKept), true);
         movie.MakeStream();
     } catch (const Exception&) {
         // Refusing is fine; only crashes, hangs and huge allocations are faults.

@@ -273,6 +273,8 @@ private:
     TFlashTextList texts_;
     std::unique_ptr<TFlashActionScript> frame_actions_;
     std::unique_ptr<TFlashCanvas> canvas_;
+    /// While a description is read, whose scripts know the classes that any of them defines.
+    bool reading_description_ = false;
     // Last, so that it goes first: its classes' units point into the movie.
     std::unique_ptr<TCompileContext> compile_context_;
 };

@@ -78,7 +78,8 @@ bool Run(const Arguments& arguments) {
     }
     // What an earlier run left when it was killed while writing.
     RemoveStaleTemporaries(output.parent_path());
-    const XmlNode document = LoadXmlFile(description);
+    // Where each script stands in the description, for the places of its errors.
+    const XmlNode document = LoadXmlFile(description, XmlTextPlaces::kKept);
     ReportFilesFromOutside(document, description.parent_path());
     // Some elements take their file names as they stand, which then start where the description lies.
     if (::chdir(description.parent_path().c_str()) != 0)

@@ -65,7 +65,7 @@ void Run(Mode mode, const Path& input, const Path& output) {
         std::error_code unknown;
         const auto bytes = std::filesystem::file_size(input, unknown);
         LoadXml(movie, unknown ? 0 : int64_t(bytes),
-                [&](const XmlCharge& charge) { return LoadXmlFile(input, charge); });
+                [&](const XmlCharge& charge) { return LoadXmlFile(input, XmlTextPlaces::kNone, charge); });
         return WriteMovie(movie, output);
     }
     ReadMovie(movie, input);
@@ -79,7 +79,7 @@ void Run(Mode mode, const Path& input, const Path& output) {
         std::string text = FormatXml(movie.SaveToXML());
         movie.Tags.clear();
         LoadXml(movie, std::ssize(text), [&](const XmlCharge& charge) {
-            XmlNode root = ParseXml(text, XmlCharacters::kAny, charge);
+            XmlNode root = ParseXml(text, XmlCharacters::kAny, XmlTextPlaces::kNone, charge);
             text = {};
             return root;
         });

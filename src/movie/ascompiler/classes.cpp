@@ -250,7 +250,7 @@ void AddProperties(TCompileContext& c, const AccessorTable& table) {
 void GenerateMethod(TCompileContext& c, TFuncDefNode& method) {
     c.PushRegister(1);
     c.PushStr(method.MemberName(c));
-    method.Generate(c);
+    c.GenerateStatement(method);
     c.EmitSimpleAction(akSetMember);
 }
 
@@ -260,7 +260,7 @@ bool IsStatic(const TFuncDefNode& method) { return method.Ident != nullptr && (m
 
 void TClassImplNode::Generate(TCompileContext& c) {
     const auto end = GenerateDefinitionStart(c);
-    Constructor->GenerateConstructor(c, Body->Variables, Super != nullptr);
+    c.GenerateAt(*Constructor, [&] { Constructor->GenerateConstructor(c, Body->Variables, Super != nullptr); });
     c.StoreRegister(1);
     c.EmitSimpleAction(akSetMember);
     if (Super != nullptr) {
@@ -275,7 +275,7 @@ void TClassImplNode::Generate(TCompileContext& c) {
         c.EmitSimpleAction(akImplementsOp);
     }
     for (TVarDeclListNode* list : Body->Variables)
-        if (list->Static) list->Generate(c);
+        if (list->Static) c.GenerateStatement(*list);
     // Static accessors are properties of the constructor, which register 1 holds until the prototype replaces it.
     AccessorTable statics;
     for (TFuncDefNode* method : Body->Methods) {

@@ -70,31 +70,6 @@ private:
     int64_t position_ = 0, size_ = 0;
 };
 
-// A branch, a function body or a block of more bytes than its 16-bit field holds would wrap around: the writer
-// refuses it, and a trial writing finds that out now rather than when the movie is saved. It writes as the list
-// does, but reads each action once and then only the branches and labels, which are few.
-void CheckDistances(TSWFActionList& list) {
-    TDiscardingStream scratch;
-    TBitsEngine engine(scratch);
-    std::vector<BranchAction*> branches;
-    std::vector<TSWFOffsetMarker*> labels;
-    try {
-        for (const auto& action : list) {
-            action->WriteToStream(engine);
-            if (BranchAction* branch = action->AsBranch())
-                branches.push_back(branch);
-            else if (action->Code == TSWFOffsetMarker::kCode)
-                labels.push_back(static_cast<TSWFOffsetMarker*>(action.get()));
-        }
-        for (BranchAction* branch : branches) branch->WriteOffsetFields(engine);
-    } catch (const ESWFError&) {
-        for (TSWFOffsetMarker* label : labels) label->RecordedPosition.reset();
-        throw EActionCompileError(kTooLong);
-    }
-    // A label must not be found at this place by a later writing of another list.
-    for (TSWFOffsetMarker* label : labels) label->RecordedPosition.reset();
-}
-
 }  // namespace
 
 std::string DecodeSource(std::string text) {
@@ -124,6 +99,21 @@ std::string DecodeSource(std::string text) {
     if (BeginsWith(text, {0xEF, 0xBB, 0xBF})) text.erase(0, 3);
     return text;
 }
+
+namespace {
+
+/// The places where a source goes on elsewhere, at the offsets of its decoded text. A source that is UTF-8 already
+/// loses at most the byte order mark before it; one that decoding changed otherwise keeps none.
+std::vector<TSourceBreak> BreaksInDecoded(std::vector<TSourceBreak> breaks, std::string_view raw,
+                                          std::string_view decoded) {
+    if (breaks.empty() || decoded.size() > raw.size()) return {};
+    const size_t dropped = raw.size() - decoded.size();
+    if (raw.substr(dropped) != decoded) return {};
+    for (TSourceBreak& at : breaks) at.Offset = at.Offset > dropped ? at.Offset - dropped : 0;
+    return breaks;
+}
+
+}  // namespace
 
 TCompileContext::Repeating::Repeating(TCompileContext& c) : c_(c) {
     if (++c_.repeating_ > kRepeatingLimit)
@@ -253,6 +243,48 @@ void TCompileContext::PopScope() { scopes_.pop_back(); }
 
 TFlashButton* TCompileContext::OwnerButton() const { return dynamic_cast<TFlashButton*>(unit_->Owner); }
 
+// A branch, a function body or a block of more bytes than its 16-bit field holds would wrap around: the writer
+// refuses it, and a trial writing finds that out now rather than when the movie is saved. It writes as the list
+// does, but reads each action once and then only the branches and labels, which are few.
+void TCompileContext::CheckDistances(TSWFActionList& list) const {
+    TDiscardingStream scratch;
+    TBitsEngine engine(scratch);
+    std::vector<BranchAction*> branches;
+    std::vector<TSWFOffsetMarker*> labels;
+    const BranchAction* writing = nullptr;
+    try {
+        for (const auto& action : list) {
+            action->WriteToStream(engine);
+            if (BranchAction* branch = action->AsBranch())
+                branches.push_back(branch);
+            else if (action->Code == TSWFOffsetMarker::kCode)
+                labels.push_back(static_cast<TSWFOffsetMarker*>(action.get()));
+        }
+        for (BranchAction* branch : branches) {
+            writing = branch;
+            branch->WriteOffsetFields(engine);
+        }
+    } catch (const ESWFError&) {
+        for (TSWFOffsetMarker* label : labels) label->RecordedPosition.reset();
+        TCompilePlace place;
+        if (const auto found = branch_places_.find(writing); found != branch_places_.end())
+            place = {found->second.File ? *found->second.File : std::string(), found->second.Line};
+        throw EActionCompileError(kTooLong, place);
+    }
+    // A label must not be found at this place by a later writing of another list.
+    for (TSWFOffsetMarker* label : labels) label->RecordedPosition.reset();
+}
+
+void TCompileContext::PlaceAtStatement(EActionCompileError& error) const {
+    if (error.Place.Line != 0 || at_.Line == 0) return;
+    error.Place.File = at_.File ? *at_.File : std::string();
+    error.Place.Line = at_.Line;
+}
+
+void TCompileContext::PlaceBranch(const TSWFAction* branch) {
+    if (branch != nullptr && at_.Line != 0) branch_places_[branch] = at_;
+}
+
 TFlashPlaceObject* TCompileContext::OwnerPlaceObject() const { return dynamic_cast<TFlashPlaceObject*>(unit_->Owner); }
 
 // Emitting.
@@ -299,6 +331,7 @@ TSWFAction* TCompileContext::EmitAction(TActionKind kind, const TActionArgument&
     TFlashActionScript& script = Script();
     const auto labelled = [&](BranchAction& branch) -> TSWFAction* {
         if (argument.Number > 0) branch.GetLabel()->LabelText = std::to_string(argument.Number);
+        PlaceBranch(&branch);
         return &branch;
     };
     switch (kind) {
@@ -311,7 +344,11 @@ TSWFAction* TCompileContext::EmitAction(TActionKind kind, const TActionArgument&
         case akIf: return labelled(script.If());
         case akJump: return labelled(script.Jump());
         case akWith: return labelled(script.With());
-        case akTry: return &script.Try();
+        case akTry: {
+            TSWFActionTry& action = script.Try();
+            PlaceBranch(&action);
+            return &action;
+        }
         case akPushBoolean:
             if (Flash4())
                 return PushOne(script, PushType::kString, std::string(argument.Number != 0 ? "1" : "0")), nullptr;
@@ -375,11 +412,14 @@ BranchAction& TCompileContext::EmitFunctionDefinition(TActionKind kind, TStrId n
         std::vector<std::string> names;
         names.reserve(size_t(count));
         for (int i = 0; i < count; ++i) names.push_back(Text(params->NameId(i)));
-        return Script().DefineFunction(Text(name), names);
+        BranchAction& function = Script().DefineFunction(Text(name), names);
+        PlaceBranch(&function);
+        return function;
     }
     if (kind != akDefineFunction2) throw EActionCompileError("Unknown action command.");
     TSWFActionDefineFunction2& function = Script().DefineFunction2(Text(name), {}, uint8_t(register_count));
     for (int i = 0; i < count; ++i) function.AddParam(Text(params->NameId(i)), uint8_t(params->Register(i)));
+    PlaceBranch(&function);
     return function;
 }
 
@@ -512,14 +552,24 @@ void TCompileContext::OptimizeActions(TSWFActionList& list, size_t from) {
     if (list.size() > from + 1) Tidy(list, from);
 }
 
+namespace {
+
+// An error in a class file names that file, unless it lies in a file that the class includes.
+void PlaceIn(EActionCompileError& error, const std::filesystem::path& file) {
+    if (error.Place.File.empty()) error.Place.File = Shown(file);
+}
+
+}  // namespace
+
 // Compiling.
 
-void TCompileContext::ParseSource(std::string source, const std::filesystem::path& file, TSourcePos start) {
+void TCompileContext::ParseSource(std::string source, const std::filesystem::path& file, TSourcePos start,
+                                  std::vector<TSourceBreak> breaks) {
     std::string echo;
     TScanner scanner(
         strings_, std::move(source), Flash4(), &echo,
         [this](const std::string& name, const std::filesystem::path& from) { return OpenIncludeFile(name, from); },
-        file, start);
+        file, start, std::move(breaks));
     auto write_echo = [&] {
         if (!echo.empty()) (void)Owner().GetErrorStream().Write(echo.data(), echo.size());
     };
@@ -531,17 +581,33 @@ void TCompileContext::ParseSource(std::string source, const std::filesystem::pat
     }
     write_echo();
     BindUnit(*unit_);
-    CheckTypes(*unit_);
+    CheckTypes(*unit_, file);
 }
 
-void TCompileContext::CheckTypes(const TCompileUnit& unit) {
+void TCompileContext::CheckTypes(const TCompileUnit& unit, const std::filesystem::path& file) {
     for (const TCompileUnit::TypeUse& use : unit.Types) {
         const std::string& name = Text(use.Type);
         // "Void" is the type of what returns nothing, and no class.
         if (SameText(name, "Void") || IsStandardClass(name) || use.Scope->FindClass(use.Type) != nullptr ||
             script_classes_.count(UpperCase(name)) != 0)
             continue;
-        throw EActionCompileError("Class " + name + " not found.", {use.At.File ? *use.At.File : "", use.At.Line});
+        EActionCompileError error("Class " + name + " not found.", {use.At.File ? *use.At.File : "", use.At.Line});
+        if (!later_classes_) throw error;
+        if (!file.empty()) PlaceIn(error, file);
+        unknown_types_.push_back({UpperCase(name), LocatedMessage(error)});
+    }
+}
+
+void TCompileContext::CheckTypesOfMovieScripts(bool report) {
+    later_classes_ = false;
+    const std::vector<std::vector<UnknownType>> scripts = std::exchange(scripts_unknown_types_, {});
+    if (!report) return;
+    for (const std::vector<UnknownType>& script : scripts) {
+        const auto unknown = std::ranges::find_if(
+            script, [&](const UnknownType& type) { return script_classes_.count(type.Name) == 0; });
+        if (unknown == script.end()) continue;
+        const std::string message = unknown->Message + "\n";
+        (void)Owner().GetErrorStream().Write(message.data(), message.size());
     }
 }
 
@@ -553,15 +619,6 @@ void TCompileContext::BindUnit(TCompileUnit& unit) {
 void TCompileContext::ResolveUnit(TCompileUnit& unit) {
     for (size_t i = 0; i < unit.BindingNodes().size(); ++i) unit.BindingNodes()[i]->ResolveMember(*this);
 }
-
-namespace {
-
-// An error in a class file names that file, unless it lies in a file that the class includes.
-void PlaceIn(EActionCompileError& error, const std::filesystem::path& file) {
-    if (error.Place.File.empty()) error.Place.File = Shown(file);
-}
-
-}  // namespace
 
 void TCompileContext::ForgetFailedClass(TClassInfo& info, TCompileUnit* main) {
     // A class that did not parse is read again by the next compilation, not generated half-made.
@@ -598,9 +655,11 @@ void TCompileContext::LoadReferencedClasses() {
             }
             // The class path holds each class in the file its name gives, and in no other.
             std::string wrong;
+            const TClassDefNode* wrong_one = nullptr;
             for (TParseTreeNode* item : info->Unit->Root->Items)
                 if (auto* definition = dynamic_cast<TClassDefNode*>(item)) {
                     const TStrId defined = definition->Name->FullName(*this);
+                    wrong_one = definition;
                     if (info->Definition != nullptr) {
                         wrong = " defines " + Text(defined) + " as well.";
                         break;
@@ -612,7 +671,10 @@ void TCompileContext::LoadReferencedClasses() {
                     }
                 }
             if (!wrong.empty()) {
-                EActionCompileError error("The file of class " + Text(info->Name) + wrong);
+                // At the definition that does not belong.
+                const TSourcePos at = info->Unit->PlaceOf(*wrong_one);
+                EActionCompileError error("The file of class " + Text(info->Name) + wrong,
+                                          {at.File ? *at.File : std::string(), at.Line});
                 PlaceIn(error, info->File);
                 ForgetFailedClass(*info, main);
                 throw error;
@@ -677,6 +739,11 @@ void TCompileContext::GenerateClass(TClassInfo& first) {
             generating_.erase(&info);
         }
     } catch (EActionCompileError& error) {
+        // What the class as a whole is refused for lies where it is defined.
+        if (at->Unit) {
+            at_ = at->Unit->PlaceOf(*at->Definition);
+            PlaceAtStatement(error);
+        }
         PlaceIn(error, at->File);
         throw;
     }
@@ -702,6 +769,9 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
     scopes_.clear();
     breakables_.clear();
     generating_.clear();
+    at_ = {nullptr, 0};
+    branch_places_.clear();
+    unknown_types_.clear();
     Depth = 0;
     repeating_ = 0;
     brought_source_ = 0;
@@ -714,17 +784,24 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
             c.last_push_ = {};
             c.scopes_.clear();
             c.breakables_.clear();
+            c.at_ = {nullptr, 0};
+            c.branch_places_.clear();
         }
         TCompileContext& c;
     } finish{*this};
-    const TSourceOrigin origin = std::exchange(origin_, {});
+    TSourceOrigin origin = std::exchange(origin_, {});
+    // The classes that the source defines count for later scripts once it has compiled.
+    std::vector<std::string> defined;
     try {
-        ParseSource(DecodeSource(ReadAll(source)), origin.File, {nullptr, origin.Line, origin.Column - 1});
+        const std::string raw = ReadAll(source);
+        std::string text = DecodeSource(raw);
+        std::vector<TSourceBreak> breaks = BreaksInDecoded(std::move(origin.Breaks), raw, text);
+        ParseSource(std::move(text), origin.File, {nullptr, origin.Line, origin.Column - 1}, std::move(breaks));
         LoadReferencedClasses();
         GenerateClasses();
         ResolveUnit(*unit_);
         generate();
-        for (const TStrId defined : unit_->Defined) script_classes_.insert(UpperCase(Text(defined)));
+        for (const TStrId name : unit_->Defined) defined.push_back(UpperCase(Text(name)));
     } catch (EActionCompileError& error) {
         if (!origin.File.empty()) PlaceIn(error, origin.File);
         throw;
@@ -732,7 +809,14 @@ void TCompileContext::Compile(TStream& source, TFlashObject& owner, const Genera
     // The tree has done its work: the tidying runs without it.
     unit_ = nullptr;
     unit.reset();
-    tidy();
+    try {
+        tidy();
+    } catch (EActionCompileError& error) {
+        if (!origin.File.empty()) PlaceIn(error, origin.File);
+        throw;
+    }
+    script_classes_.insert(defined.begin(), defined.end());
+    if (!unknown_types_.empty()) scripts_unknown_types_.push_back(std::exchange(unknown_types_, {}));
 }
 
 void TCompileContext::CompileFrameActions(TStream& source, TFlashActionScript& script) {

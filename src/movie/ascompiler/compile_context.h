@@ -139,6 +139,21 @@ public:
     /// The classes that the source defines itself, which no class path holds.
     std::vector<TStrId> Defined;
 
+    /// Keeps where a statement or a declaration begins, for the errors that its code finds.
+    void Place(TParseTreeNode& node, const TSourcePos& at) {
+        if (node.PlaceIndex() != 0) return;
+        // Statements come file by file, so the file is most often the one before.
+        if (files_.empty() || files_.back() != at.File) files_.push_back(at.File);
+        places_.push_back({uint32_t(files_.size() - 1), at.Line});
+        node.SetPlaceIndex(uint32_t(places_.size()));
+    }
+    /// Where the node begins, when it is a statement or a declaration; else no line.
+    TSourcePos PlaceOf(const TParseTreeNode& node) const {
+        if (node.PlaceIndex() == 0) return {nullptr, 0};
+        const StatementPlace& place = places_[node.PlaceIndex() - 1];
+        return {files_[place.File], place.Line};
+    }
+
 private:
     struct Owning {
         TParseTreeNode* Node;
@@ -151,6 +166,12 @@ private:
     std::deque<Owning> owners_;
     std::deque<TParseTreeNode*> binding_;
     std::vector<std::unique_ptr<TIdentTable>> scopes_;
+    struct StatementPlace {
+        uint32_t File;
+        int Line;
+    };
+    std::vector<StatementPlace> places_;
+    std::vector<std::shared_ptr<const std::string>> files_;
 };
 
 /// Where a source stands for its reader: the file, and the line and the column (both from 1) of its first character
@@ -159,6 +180,8 @@ struct TSourceOrigin {
     std::filesystem::path File;
     int Line = 1;
     int Column = 1;
+    /// Where a source put together from pieces of the file goes on elsewhere in it.
+    std::vector<TSourceBreak> Breaks;
 };
 
 /// The text of a source file as UTF-8: a byte order mark tells UTF-16 and UTF-32 apart from UTF-8, and is dropped.
@@ -189,6 +212,12 @@ public:
     /// Where the source of the next compilation lies: its errors name that file and count lines from there. The
     /// compilation takes it, and the one after has none unless it is given again.
     void SetNextOrigin(TSourceOrigin origin) { origin_ = std::move(origin); }
+    /// While a movie's description is read, each of its scripts knows the classes that the others define, also
+    /// those of later frames: a type that no class path holds is looked for among them once all are compiled.
+    void KnowClassesOfLaterScripts() { later_classes_ = true; }
+    /// Ends what KnowClassesOfLaterScripts began: of each script, the first type that is still unknown is reported
+    /// in the movie's error stream, as the script would have reported it, unless the scripts are given up.
+    void CheckTypesOfMovieScripts(bool report = true);
     Options& GetOptions() { return options_; }
     bool Flash4() const { return options_.Flash4; }
     TStringTable& Strings() { return strings_; }
@@ -237,6 +266,24 @@ public:
     TFlashPlaceObject* OwnerPlaceObject() const;
 
     // Emitting into the current script.
+    /// Generates a node, which gives its place, when it has one, to the code it emits: a branch found too long is
+    /// reported there, as is an error found without a place.
+    void GenerateStatement(TParseTreeNode& node) {
+        GenerateAt(node, [&] { node.Generate(*this); });
+    }
+    template <typename Emit>
+    void GenerateAt(const TParseTreeNode& node, const Emit& emit) {
+        if (node.PlaceIndex() == 0) return emit();
+        TSourcePos saved = std::exchange(at_, unit_->PlaceOf(node));
+        try {
+            emit();
+        } catch (EActionCompileError& error) {
+            PlaceAtStatement(error);
+            at_ = std::move(saved);
+            throw;
+        }
+        at_ = std::move(saved);
+    }
     TFlashActionScript& Script();
     /// Makes a script current; its new actions are generated behind those it has, and their constant pool goes
     /// in front of them.
@@ -291,9 +338,10 @@ private:
     struct SavedState;
     using Generator = std::function<void()>;
     void Compile(TStream& source, TFlashObject& owner, const Generator& generate, const Generator& tidy);
-    void ParseSource(std::string source, const std::filesystem::path& file = {}, TSourcePos start = {});
+    void ParseSource(std::string source, const std::filesystem::path& file = {}, TSourcePos start = {},
+                     std::vector<TSourceBreak> breaks = {});
     void BindUnit(TCompileUnit& unit);
-    void CheckTypes(const TCompileUnit& unit);
+    void CheckTypes(const TCompileUnit& unit, const std::filesystem::path& file);
     void ResolveUnit(TCompileUnit& unit);
     void LoadReferencedClasses();
     void ForgetFailedClass(TClassInfo& info, TCompileUnit* main);
@@ -304,6 +352,13 @@ private:
     /// Adds the size of an included file to what the compilation has included, and refuses too much.
     void CountBroughtSource(size_t bytes);
     void PushOne(TFlashActionScript& script, swf::PushType type, swf::PushValue value);
+    /// Gives an error found without a place the place of the statement being generated.
+    void PlaceAtStatement(EActionCompileError& error) const;
+    /// Keeps the place of a branch emitted now, for the error that finds it too long.
+    void PlaceBranch(const swf::TSWFAction* branch);
+    /// Writes the list as a trial, and refuses a branch, a function body or a block too long for its field, at the
+    /// place of the statement that emitted it.
+    void CheckDistances(swf::TSWFActionList& list) const;
 
     Options options_;
     TSourceOrigin origin_;
@@ -324,6 +379,16 @@ private:
     std::unordered_map<std::string, TIncludedFile> included_;
     /// The classes that the movie's scripts have defined, by their names in upper case: later scripts know them.
     std::unordered_set<std::string> script_classes_;
+    /// A type that was not known when its script was compiled, by its name in upper case, and the error that
+    /// reports it.
+    struct UnknownType {
+        std::string Name;
+        std::string Message;
+    };
+    bool later_classes_ = false;
+    /// Those of the compilation under way, and those of each script compiled, in order.
+    std::vector<UnknownType> unknown_types_;
+    std::vector<std::vector<UnknownType>> scripts_unknown_types_;
     /// The Push that ends the script as last measured, so that its length is not measured again for every value.
     struct MeasuredPush {
         const swf::TSWFAction* Push = nullptr;
@@ -332,6 +397,9 @@ private:
     };
     MeasuredPush last_push_;
     std::unordered_set<TClassInfo*> generating_;
+    /// The place of the statement being generated, and of each branch that this compilation emitted.
+    TSourcePos at_{nullptr, 0};
+    std::unordered_map<const swf::TSWFAction*, TSourcePos> branch_places_;
     std::vector<std::filesystem::path> include_paths_;
 };
 

@@ -167,7 +167,7 @@ void TFuncDefNode::Generate(TCompileContext& c) {
     BranchAction& function = EmitDefinition(c, name);
     {
         FunctionBody body(c);
-        if (Body != nullptr) Body->Generate(c);
+        if (Body != nullptr) c.GenerateStatement(*Body);
     }
     c.Place(function.GetLabel());
     c.EmitAction(akFunctionEnd);
@@ -197,8 +197,8 @@ void TFuncDefNode::GenerateConstructor(TCompileContext& c, const std::vector<TVa
         c.EmitSimpleAction(akPop);
     }
     for (TVarDeclListNode* list : members)
-        if (!list->Static) list->Generate(c);
-    if (Body != nullptr) Body->Generate(c);
+        if (!list->Static) c.GenerateStatement(*list);
+    if (Body != nullptr) c.GenerateStatement(*Body);
     c.Place(function->GetLabel());
 }
 
@@ -274,7 +274,7 @@ TSWFActionList& TProgramNode::AttachHandler(TCompileContext& c) {
 
 void TProgramNode::Generate(TCompileContext& c) {
     if (Events == nullptr) {
-        for (TParseTreeNode* item : Items) item->Generate(c);
+        for (TParseTreeNode* item : Items) c.GenerateStatement(*item);
         return;
     }
     TSWFActionList& list = AttachHandler(c);
@@ -284,7 +284,7 @@ void TProgramNode::Generate(TCompileContext& c) {
         ~Clear() { c.EndScript(); }
         TCompileContext& c;
     } clear{c};
-    for (TParseTreeNode* item : Items) item->Generate(c);
+    for (TParseTreeNode* item : Items) c.GenerateStatement(*item);
     c.EmitConstantPool(c.Unit().Pool);
 }
 

@@ -54,6 +54,10 @@ public:
     /// Turns a bare name of a class member into a member access, once the class's superclass is known.
     virtual void ResolveMember(TCompileContext&) {}
 
+    /// The place of a statement or a declaration among those its unit keeps; 0 for any other node.
+    uint32_t PlaceIndex() const { return place_; }
+    void SetPlaceIndex(uint32_t index) { place_ = index; }
+
     bool Has(TNodeFlag flag) const { return (flags_ & (1u << flag)) != 0; }
     void SetFlag(TNodeFlag flag) { flags_ |= uint16_t(1u << flag); }
     void ClearFlag(TNodeFlag flag) { flags_ &= uint16_t(~(1u << flag)); }
@@ -64,6 +68,7 @@ protected:
 
 private:
     uint16_t flags_ = 0;
+    uint32_t place_ = 0;
 };
 
 /// Where the scanner stood at a point of the grammar, for the messages of calls and event lists: the file as its

@@ -201,7 +201,20 @@ private:
         return program;
     }
 
+    /// Keeps where a statement or a declaration began, for the errors that its code finds.
+    template <typename Node>
+    Node* Placed(Node* node, const TSourcePos& at) {
+        // An empty statement makes no code that could be refused.
+        if (node != nullptr && dynamic_cast<TNullStmtNode*>(node) == nullptr) c_.Unit().Place(*node, at);
+        return node;
+    }
+
     TParseTreeNode* Item() {
+        const TSourcePos at = ahead_.front().Start;
+        return Placed(UnplacedItem(), at);
+    }
+
+    TParseTreeNode* UnplacedItem() {
         Nest nest(*this);
         switch (Tok()) {
             case tkFunction:
@@ -411,6 +424,11 @@ private:
     }
 
     TParseTreeNode* Statement() {
+        const TSourcePos at = ahead_.front().Start;
+        return Placed(UnplacedStatement(), at);
+    }
+
+    TParseTreeNode* UnplacedStatement() {
         Nest nest(*this);
         switch (Tok()) {
             case ';': Next(); return Make<TNullStmtNode>();
@@ -741,6 +759,11 @@ private:
     }
 
     TParseTreeNode* Member() {
+        const TSourcePos at = ahead_.front().Start;
+        return Placed(UnplacedMember(), at);
+    }
+
+    TParseTreeNode* UnplacedMember() {
         uint8_t modifiers = 0;
         for (;;) {
             if (Tok() == tkStatic)

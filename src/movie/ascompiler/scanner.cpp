@@ -125,7 +125,7 @@ void CheckMatchStack(size_t length) {
 }  // namespace
 
 TScanner::TScanner(TStringTable& strings, std::string source, bool flash4, std::string* echo, IncludeOpener opener,
-                   std::filesystem::path file, TSourcePos start)
+                   std::filesystem::path file, TSourcePos start, std::vector<TSourceBreak> breaks)
     : strings_(strings),
       flash4_(flash4),
       echo_(echo),
@@ -135,6 +135,7 @@ TScanner::TScanner(TStringTable& strings, std::string source, bool flash4, std::
     std::error_code error;
     if (!file_.empty()) identity_ = std::filesystem::weakly_canonical(file_, error);
     sources_.push_back({std::move(source)});
+    sources_.front().Breaks = std::move(breaks);
     ResetScanner();
 }
 
@@ -143,11 +144,23 @@ void TScanner::ResetScanner() {
     TSourceState& main = sources_.front();
     main.Line = start_.Line;
     main.Column = start_.Column;
+    main.Continuing = 0;
     main.Name = std::make_shared<const std::string>();
     main.File = file_;
     main.Identity = identity_;
     main.LineStart = true;
+    main.NextBreak = 0;
+    ReachBreaks(main);
     value_ = {};
+}
+
+void TScanner::ReachBreaks(TSourceState& source) {
+    for (; source.NextBreak < source.Breaks.size() && source.Breaks[source.NextBreak].Offset <= source.Offset;
+         ++source.NextBreak) {
+        source.Line = source.Breaks[source.NextBreak].Line;
+        source.Column = source.Breaks[source.NextBreak].Column;
+        source.Continuing = 0;
+    }
 }
 
 TSourcePos TScanner::Position() const { return {top().Name, top().Line, top().Column}; }
@@ -168,10 +181,16 @@ int TScanner::Get() {
     if (line_end) {
         source.Column = 0;
         ++source.Line;
+        source.Continuing = 0;
+    } else if (source.Continuing > 0 && (c & 0xC0) == 0x80) {
+        // The rest of a character of more bytes than one.
+        --source.Continuing;
     } else {
         ++source.Column;
+        source.Continuing = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
     }
     source.LineStart = line_end;
+    ReachBreaks(source);
     return c;
 }
 

@@ -99,6 +99,14 @@ struct TSourcePos {
     int Column = 0;
 };
 
+/// A place at which a source put together from pieces goes on elsewhere in its file: the text from `Offset` on
+/// stands at that line, after that many characters of it.
+struct TSourceBreak {
+    size_t Offset = 0;
+    int Line = 1;
+    int Column = 0;
+};
+
 /// The value that comes with a token.
 struct TTokenValue {
     int32_t Id = 0;
@@ -120,12 +128,18 @@ struct TSourceState {
     std::string Text;
     size_t Offset = 0;
     int Line = 1;
+    /// Characters of the line before the next one, as an editor counts them.
     int Column = 0;
+    /// The bytes of UTF-8 still to come in the character that the column has counted.
+    int Continuing = 0;
     /// As it was read, when an include directive named it; empty for the main source.
     std::shared_ptr<const std::string> Name = std::make_shared<const std::string>();
     std::filesystem::path File;
     std::filesystem::path Identity;
     bool LineStart = true;
+    /// In the order of the text; the next one not reached yet.
+    std::vector<TSourceBreak> Breaks;
+    size_t NextBreak = 0;
 };
 
 /// Cuts source text into tokens, following include directives into other files and back.
@@ -135,9 +149,10 @@ public:
     /// and the path it was read from.
     using IncludeOpener = std::function<TIncludedFile(const std::string& name, const std::filesystem::path& from)>;
 
-    /// `file` is where the source was read from, when it was; `start` is where its first character stands there.
+    /// `file` is where the source was read from, when it was; `start` is where its first character stands there,
+    /// and `breaks` where it goes on elsewhere.
     TScanner(TStringTable& strings, std::string source, bool flash4, std::string* echo, IncludeOpener opener,
-             std::filesystem::path file = {}, TSourcePos start = {});
+             std::filesystem::path file = {}, TSourcePos start = {}, std::vector<TSourceBreak> breaks = {});
 
     /// The next token, 0 at the end of the input; its value is in `Value`.
     int ScanToken();
@@ -158,6 +173,7 @@ private:
     const TSourceState& top() const { return sources_.back(); }
     int Peek(size_t ahead = 0) const;
     int Get();
+    void ReachBreaks(TSourceState& source);
     void Skip(size_t count) {
         while (count-- > 0) Get();
     }

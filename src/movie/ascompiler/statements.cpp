@@ -13,7 +13,7 @@ constexpr int kSkipCountLimit = 256;
 
 // Generates a part that may be absent.
 void Generate(TCompileContext& c, TParseTreeNode* node) {
-    if (node != nullptr) node->Generate(c);
+    if (node != nullptr) c.GenerateStatement(*node);
 }
 
 void PlaceAll(TCompileContext& c, TBreakable& node) {
@@ -32,7 +32,7 @@ void DrainEnumeration(TCompileContext& c) {
 }  // namespace
 
 void TStmtListNode::Generate(TCompileContext& c) {
-    for (TParseTreeNode* item : Items) item->Generate(c);
+    for (TParseTreeNode* item : Items) c.GenerateStatement(*item);
 }
 
 void TListingStmtNode::Generate(TCompileContext& c) { c.EmitAction(akListing, {.Number = Line, .Text = Text}); }

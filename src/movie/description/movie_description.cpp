@@ -5,6 +5,7 @@
 #include <limits>
 #include <set>
 
+#include "movie/ascompiler/compile_context.h"
 #include "movie/button.h"
 #include "movie/canvas/flash_canvas.h"
 #include "movie/description/element_names.h"
@@ -280,6 +281,12 @@ bool TFlashMovie::LoadFromXML(const XmlNode& node, bool read_header) {
     if (found == nullptr) return false;
     const XmlNode& root = *found;
     TMovieCheckpoint checkpoint(*this);
+    struct Reading {
+        explicit Reading(bool& flag) : flag(flag), was(std::exchange(flag, true)) {}
+        ~Reading() { flag = was; }
+        bool& flag;
+        bool was;
+    } reading{reading_description_};
     try {
         NameList.clear();
         const int unit = root.Has("SystemCoord") ? IndexOfText(root.GetString("SystemCoord"), kUnits) : -1;
@@ -316,7 +323,10 @@ bool TFlashMovie::LoadFromXML(const XmlNode& node, bool read_header) {
             ++index;
         }
         WarnUnreadAttributes(root, {.top_read = read_header, .skipped = &reader.Skipped()});
+        // A script may name a class as a type that a later frame's script defines.
+        if (compile_context_ && !reading.was) compile_context_->CheckTypesOfMovieScripts();
     } catch (...) {
+        if (compile_context_ && !reading.was) compile_context_->CheckTypesOfMovieScripts(false);
         NameList.clear();
         checkpoint.Restore();
         throw;

@@ -144,9 +144,16 @@ void TFlashMovie::ReadActions(TBasedSWFObject& target, const XmlNode& node) {
     TCompileContext* context = nullptr;
     if (found.type == ctSource || found.type == ctClipSource || found.type == ctButtonSource) {
         context = &GetCompileContext(&XMLSettings);
+        if (reading_description_) context->KnowClassesOfLaterScripts();
         // A script in the element is found by the description's lines.
-        if (!from_file && node.TextPlace().line > 0)
-            context->SetNextOrigin({XMLSettings.XMLFile, int(node.TextPlace().line), int(node.TextPlace().column)});
+        if (!from_file && node.TextPlace().line > 0) {
+            TSourceOrigin origin{XMLSettings.XMLFile, int(node.TextPlace().line), int(node.TextPlace().column)};
+            // Where comments, sections or references put the text's pieces elsewhere in the description.
+            origin.Breaks.reserve(node.TextBreaks().size());
+            for (const XmlNode::TextBreak& at : node.TextBreaks())
+                origin.Breaks.push_back({at.offset, int(at.place.line), int(at.place.column) - 1});
+            context->SetNextOrigin(std::move(origin));
+        }
     }
     // What no compilation took is not left for the next one.
     struct ForgetOrigin {

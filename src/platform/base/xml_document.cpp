@@ -162,8 +162,8 @@ size_t InvalidUtf8At(std::string_view text) {
 /// Reads what pugixml leaves of a document: references, line ends, and the characters that a document may hold.
 class ContentReader {
 public:
-    ContentReader(std::string_view bytes, pugi::xml_encoding encoding, XmlCharacters allowed)
-        : bytes_(bytes), encoding_(encoding), allowed_(allowed), elements_(bytes, encoding) {}
+    ContentReader(std::string_view bytes, pugi::xml_encoding encoding, XmlCharacters allowed, XmlTextPlaces places)
+        : bytes_(bytes), encoding_(encoding), allowed_(allowed), places_(places), elements_(bytes, encoding) {}
 
     /// The one element at the top of the document; text beside it is an error, as is a second one or none.
     XmlNode ReadDocument(pugi::xml_node document) {
@@ -212,24 +212,78 @@ private:
         ReadAttributes(source, node);
         const bool has_markup =
             source.find_child([](pugi::xml_node child) { return child.type() != pugi::node_pcdata; });
-        std::string text;
-        bool text_placed = false;
-        const auto place_text = [&](pugi::xml_node child) {
-            if (!std::exchange(text_placed, true)) node.SetTextPlace(elements_.Advance(size_t(child.value() - base_)));
-        };
+        TextPieces text(node, places_ == XmlTextPlaces::kKept ? &elements_ : nullptr, base_);
+        // White space between two pieces of text (sections, or text that a comment or an instruction parts) is text;
+        // beside an element, or before the first piece or after the last, it only lays the element out.
+        std::vector<pugi::xml_node> spaces;
+        bool after_text = false;
         for (pugi::xml_node child : source.children()) {
             if (child.type() == pugi::node_element) {
                 if (depth >= kMaxDepth) Malformed("elements are nested too deeply", child.name() - 1);
                 ReadElement(child, node.AddChild(Checked(child.name())), depth + 1);
-            } else if (child.type() == pugi::node_cdata) {
-                place_text(child);
-                AppendNormalized(text, Checked(child.value()), Context::kText);
-            } else if (!has_markup || !Trim(child.value()).empty()) {
-                place_text(child);
-                text += Unescape(child.value(), Context::kText);
+                spaces.clear();
+                after_text = false;
+                continue;
             }
+            const bool cdata = child.type() == pugi::node_cdata;
+            if (!cdata && has_markup && Trim(child.value()).empty()) {
+                if (after_text) spaces.push_back(child);
+                continue;
+            }
+            for (pugi::xml_node space : spaces) AppendText(text, space);
+            spaces.clear();
+            if (cdata) {
+                text.Begin(child.value());
+                AppendNormalized(text.text, Checked(child.value()), Context::kText);
+            } else {
+                AppendText(text, child);
+            }
+            after_text = true;
         }
-        node.SetText(std::move(text));
+        text.Finish();
+    }
+
+    /// An element's text as it is put together from its pieces, with the places where a piece does not go on from
+    /// the place of the text before it.
+    struct TextPieces {
+        /// Without a counter the text is only put together.
+        TextPieces(XmlNode& node, PlaceCounter* counter, const char* base) : node(node), counter(counter), base(base) {}
+
+        /// The piece that begins at `at` in the parser's buffer.
+        void Begin(const char* at) {
+            if (counter == nullptr) return;
+            const XmlNode::Place place = counter->Advance(size_t(at - base));
+            if (!std::exchange(placed, true))
+                start = place;
+            else
+                breaks.push_back({text.size(), place});
+        }
+        /// The text after a reference, which ends at `at`, stands where the reference ends: the reference takes more
+        /// of its line than the character that it stands for, and a line end that it stands for is none of the
+        /// document's.
+        void AfterReference(const char* at) {
+            if (counter != nullptr) breaks.push_back({text.size(), counter->Advance(size_t(at - base))});
+        }
+        void Finish() {
+            // A break at the end of the text has nothing to place.
+            while (!breaks.empty() && breaks.back().offset >= text.size()) breaks.pop_back();
+            if (placed) node.SetTextPlaces(start, std::move(breaks));
+            node.SetText(std::move(text));
+        }
+
+        XmlNode& node;
+        PlaceCounter* counter;
+        const char* base;
+        std::string text;
+        XmlNode::Place start;
+        std::vector<XmlNode::TextBreak> breaks;
+        bool placed = false;
+    };
+
+    void AppendText(TextPieces& text, pugi::xml_node child) const {
+        text.Begin(child.value());
+        AppendUnescaped(text.text, child.value(), Context::kText,
+                        [&](const char* after, char32_t) { text.AfterReference(after); });
     }
 
     void ReadAttributes(pugi::xml_node source, XmlNode& node) const {
@@ -299,16 +353,24 @@ private:
 
     std::string Unescape(std::string_view raw, Context context) const {
         std::string text;
+        AppendUnescaped(text, raw, context, [](const char*, char32_t) {});
+        return text;
+    }
+
+    /// Tells `resolved` of each reference: where it ends in the parser's buffer, and the character it stands for.
+    template <typename Resolved>
+    void AppendUnescaped(std::string& text, std::string_view raw, Context context, const Resolved& resolved) const {
         Checked(raw);
         for (size_t start; (start = raw.find('&')) != std::string_view::npos;) {
             const size_t end = raw.find(';', start);
             if (end == std::string_view::npos) Malformed("\"&\" does not begin a reference", &raw[start]);
             AppendNormalized(text, raw.substr(0, start), context);
-            AppendUtf8(text, ResolveReference(raw.substr(start + 1, end - start - 1)));
+            const char32_t character = ResolveReference(raw.substr(start + 1, end - start - 1));
+            AppendUtf8(text, character);
+            resolved(raw.data() + end + 1, character);
             raw.remove_prefix(end + 1);
         }
         AppendNormalized(text, raw, context);
-        return text;
     }
 
     /// The parser's buffer, into which the names and values of its nodes point.
@@ -333,6 +395,7 @@ private:
     std::string_view bytes_;
     pugi::xml_encoding encoding_;
     XmlCharacters allowed_;
+    XmlTextPlaces places_;
     const char* base_ = nullptr;
     PlaceCounter elements_;
 };
@@ -493,7 +556,7 @@ bool IsXmlCharacter(char32_t character) {
            character <= 0x10FFFF;
 }
 
-XmlNode ParseXml(std::string_view bytes, XmlCharacters allowed, const XmlCharge& charge) try {
+XmlNode ParseXml(std::string_view bytes, XmlCharacters allowed, XmlTextPlaces places, const XmlCharge& charge) try {
     ReadingCost cost(std::ssize(bytes), charge);
     const Foreseen foreseen = Foresee(bytes);
     cost.Expect(foreseen.parser + foreseen.elements);
@@ -502,7 +565,7 @@ XmlNode ParseXml(std::string_view bytes, XmlCharacters allowed, const XmlCharge&
     const pugi::xml_parse_result result = source.load_buffer(bytes.data(), bytes.size(), kParseOptions);
     // The parser tells of memory that it could not have as it tells of a malformed document.
     if (result.status == pugi::status_out_of_memory) throw std::bad_alloc();
-    ContentReader reader(bytes, result.encoding, allowed);
+    ContentReader reader(bytes, result.encoding, allowed, places);
     if (!result) reader.Refuse(source, result);
     cost.Take(TreeBytes(source));
     return reader.ReadDocument(source);
@@ -511,7 +574,7 @@ XmlNode ParseXml(std::string_view bytes, XmlCharacters allowed, const XmlCharge&
                           " bytes");
 }
 
-XmlNode LoadXmlFile(const Path& path, const XmlCharge& charge) {
+XmlNode LoadXmlFile(const Path& path, XmlTextPlaces places, const XmlCharge& charge) {
     // A document may name others, whose lines would otherwise pass for its own.
     const std::string file = "Cannot read file \"" + path.string() + "\". ";
     Bytes content;
@@ -521,7 +584,7 @@ XmlNode LoadXmlFile(const Path& path, const XmlCharge& charge) {
         throw EOutOfResources(file + "There is not enough memory to hold it");
     }
     try {
-        return ParseXml(AsText(content), XmlCharacters::kAny, charge);
+        return ParseXml(AsText(content), XmlCharacters::kAny, places, charge);
     } catch (const EXmlError& error) {
         throw EXmlError(file + error.what());
     } catch (const EOutOfResources& error) {

@@ -100,6 +100,20 @@ void XmlNode::RejectAttribute(std::string_view name) const {
          name_ + "\"");
 }
 
+const XmlNode::Place& XmlNode::TextPlace() const {
+    static const Place kNone;
+    return text_places_ ? text_places_->start : kNone;
+}
+
+const std::vector<XmlNode::TextBreak>& XmlNode::TextBreaks() const {
+    static const std::vector<TextBreak> kNone;
+    return text_places_ ? text_places_->breaks : kNone;
+}
+
+void XmlNode::SetTextPlaces(Place start, std::vector<TextBreak> breaks) {
+    text_places_ = std::make_shared<const TextPlaces>(TextPlaces{start, std::move(breaks)});
+}
+
 std::string XmlNode::PlaceText() const {
     if (place_.line == 0) return {};
     return " at line " + std::to_string(place_.line) + ", column " + std::to_string(place_.column);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -113,9 +114,19 @@ public:
     /// " at line L, column C", or nothing for an element made otherwise.
     std::string PlaceText() const;
     void SetSourcePlace(Place place) { place_ = place; }
-    /// Where the element's text begins in the document, so that places within the text can be found there.
-    const Place& TextPlace() const { return text_place_; }
-    void SetTextPlace(Place place) { text_place_ = place; }
+    /// Where the element's text begins in the document, so that places within the text can be found there; line 0
+    /// unless the document was read for the places of its texts.
+    const Place& TextPlace() const;
+    /// A place at which the text goes on after something of the document that is no text of it, or that the text
+    /// holds otherwise: a comment, a child element, the bounds of a CDATA section, a reference. The text from
+    /// `offset` on stands at `place`.
+    struct TextBreak {
+        size_t offset;
+        Place place;
+    };
+    /// In the order of the text; none where the text is written in one piece as it reads.
+    const std::vector<TextBreak>& TextBreaks() const;
+    void SetTextPlaces(Place start, std::vector<TextBreak> breaks);
 
     /// Where the elements were read from does not count.
     bool operator==(const XmlNode& other) const {
@@ -136,7 +147,12 @@ private:
     std::vector<NamedValue> attributes_;
     std::list<XmlNode> children_;
     Place place_;
-    Place text_place_;
+    struct TextPlaces {
+        Place start;
+        std::vector<TextBreak> breaks;
+    };
+    // Shared by copies, and never changed once set; only the documents read for them have any.
+    std::shared_ptr<const TextPlaces> text_places_;
 };
 
 }  // namespace reelpost::inline platform

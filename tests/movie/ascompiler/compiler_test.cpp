@@ -221,6 +221,16 @@ TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
           "import demo.Other;\nclass demo.Greeter {\n    function hi() {\n        return Other(1, 2);\n    }\n}\n");
     const std::string main = (folder_.Root() / "main.as").string(), classes = (folder_.Root() / "classes").string();
     const std::string inc = (folder_.Root() / "inc.as").string();
+    const auto repeated = [](std::string_view text, int count) {
+        std::string copies;
+        while (count-- > 0) copies += text;
+        return copies;
+    };
+    const std::string inc_long = (folder_.Root() / "long.as").string();
+    Write("long.as", "y = 1;\ns = \"" + std::string(70000, 'a') + "\";\n");
+    Write("classes/demo/Big.as",
+          "class demo.Big {\n  function f() {\n" + repeated(" x = 1; y = 2;\n", 4000) + "  }\n}\n");
+    Write("classes/demo/Twice.as", "class demo.Twice {\n  var v;\n}\nclass demo.Again { var w; }\n");
     // A long token is cut between characters.
     const auto accents = [](int count) {
         std::string text;
@@ -233,6 +243,8 @@ TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
         {"x = 1;\ntrace(x)\n  trace(2);\n", main + ":3: Parse Error in line: 3 pos: 3 (found 'trace')"},
         {"x = 1", main + ":1: Parse Error in line: 1 pos: 6 (found the end of the source)"},
         {"x = \"a\" \"b\";", main + ":1: Parse Error in line: 1 pos: 9 (found '\"b\"')"},
+        // Columns count characters, not bytes.
+        {"s = \"" + accents(3) + "\u20AC\"; x = ;\n", main + ":1: Parse Error in line: 1 pos: 17 (found ';')"},
         {"x = 1 \"" + std::string(20, 'b') + accents(10) + "\";",
          main + ":1: Parse Error in line: 1 pos: 7 (found '\"" + std::string(20, 'b') + accents(9) + "...')"},
         {"trace(1);\n\nimport demo.Missing;\n", main + ":3: Class demo.Missing not found."},
@@ -244,14 +256,30 @@ TEST_F(Compiler, ToolNamesTheFileAndTheLineOfAnError) {
          main + ":2: Invalid parameters count in \"gotoAndPlay\" in line 2\nRequires 1 parameters, actual - 0."},
         {"import demo.Greeter;\nvar g = new Greeter();\n",
          classes + "/demo/Greeter.as:4: Invalid cast operation in line 4\nRequires 1 parameter."},
+        // What only the code made of a statement shows lies at that statement.
+        {"x = 1;\n\nif (c) {\n" + repeated(" x = 1; y = 2;\n", 4000) + "}\n",
+         main + ":3: A branch, a function body or a block of code is too long for its 16-bit field."},
+        {"x = 1;\nfunction f() {\n  while (c)\n  {" + repeated(" x = 1; y = 2;\n", 4000) + "}\n}\n",
+         main + ":2: A branch, a function body or a block of code is too long for its 16-bit field."},
+        {"x = 1;\nifFrameLoaded(2) {\n" + repeated("  y = 1;\n", 300) + "}\n",
+         main + ":2: ActionWaitForFrame: invalid SkipCount parameter."},
+        {"x = 1;\n#include \"long.as\"\n", inc_long + ":2: A string is too long for its 16-bit field."},
+        {"var b = new demo.Big();\n",
+         classes + "/demo/Big.as:1: A branch, a function body or a block of code is too long for its 16-bit field."},
+        {"var t = new demo.Twice();\n",
+         classes + "/demo/Twice.as:4: The file of class demo.Twice defines demo.Again as well."},
     };
     for (const auto& [source, message] : cases) {
         Write("main.as", source);
         const test::CommandResult result = test::RunCommand(
             {(test::BuildFolder() / "tools/as-compile").string(), "--classpath", classes, main, main + ".swf"});
         EXPECT_EQ(result.status, 1) << source;
-        EXPECT_EQ(result.errors, message + "\n") << source;
+        EXPECT_EQ(result.errors, message + "\n") << source.substr(0, 80);
     }
+    Write("main.as", "x = 1;\ny = a" + repeated(".b", 30) + ";\n");
+    const test::CommandResult path =
+        test::RunCommand({(test::BuildFolder() / "tools/as-compile").string(), "--flash4", main, main + ".swf"});
+    EXPECT_EQ(path.errors, main + ":2: A path has more than 25 parts.\n");
 }
 
 TEST_F(Compiler, RefusesUnknownTypesRepeatedMembersAndClassesInTheWrongFile) {
@@ -274,9 +302,9 @@ TEST_F(Compiler, RefusesUnknownTypesRepeatedMembersAndClassesInTheWrongFile) {
         {"class C { function get x() {} function get x() {} }", "Duplicate member x in line 1\n"},
         {"class C { static var x; var y, x; }", "Duplicate member x in line 1\n"},
         {"interface I {\n function f();\n function f(a); }", "Duplicate member f in line 3\n"},
-        {"var k = new app.K();", classes + "/app/K.as: The file of class app.K defines app.L.\n"},
-        {"class C implements app.J { var v; }", classes + "/app/J.as: The file of class app.J defines app.I.\n"},
-        {"var m = new app.M();", classes + "/app/M.as: The file of class app.M defines app.N as well.\n"},
+        {"var k = new app.K();", classes + "/app/K.as:1: The file of class app.K defines app.L.\n"},
+        {"class C implements app.J { var v; }", classes + "/app/J.as:1: The file of class app.J defines app.I.\n"},
+        {"var m = new app.M();", classes + "/app/M.as:2: The file of class app.M defines app.N as well.\n"},
         {"x = 1;\n/* a comment\n that is never closed", "The comment that begins in line 2 is not closed.\n"},
     };
     for (const auto& [source, expected] : refused) EXPECT_EQ(Error(source), expected) << source;
@@ -428,7 +456,7 @@ TEST_F(Compiler, GeneratesLongChainsOfSuperclassesAndBoundsThemBelowTheirCost) {
         EXPECT_FALSE(script.CompileFromString("var l = new " + deepest + "();"));
         const ByteSpan errors = movie.GetErrorStream().Data();
         EXPECT_EQ(std::string(errors.begin(), errors.end()), (folder_.Root() / folder / (deepest + ".as")).string() +
-                                                                 ": Class " + deepest +
+                                                                 ":1: Class " + deepest +
                                                                  " has more than 1000 superclasses.\n");
     }
 }

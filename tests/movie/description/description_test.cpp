@@ -22,6 +22,7 @@
 #include "movie/shape.h"
 #include "movie/sprite.h"
 #include "platform/base/memory_stream.h"
+#include "platform/base/text.h"
 #include "platform/base/warning.h"
 #include "platform/base/xml_document.h"
 #include "platform/base/zlib_stream.h"
@@ -985,6 +986,102 @@ TEST(Description, ToolNamesTheFileAndTheLineOfAScriptError) {
         const test::CommandResult result = test::RunCommand({tool, xml, (folder / "out.swf").string()});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.errors, "movie-build: " + c.message + "\n\n");
+    }
+}
+
+TEST(Description, ToolCountsAScriptsLinesWhereItsTextIsMadeOfPieces) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    const std::string xml = (folder / "movie.xml").string();
+    const std::string head = R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9" Version="8">)";
+    struct Case {
+        std::string body;
+        int line, pos;
+    };
+    // Each error stands in the description at the line and column given, as an editor counts them.
+    const Case cases[] = {
+        // References to line ends, which the description's lines do not hold.
+        {"\n<Actions CodeType='AS'>a = 1;&#10;b = 2;&#xA;x = = 1;</Actions>", 2, 50},
+        {"\n<Actions CodeType='AS'>a = 1;&#13;b = 2;&#13;&#10;\n x = = 1;</Actions>", 3, 6},
+        // White space and text between sections, which the sections' own lines do not count.
+        {"\n<Actions CodeType='AS'><![CDATA[a = 1;]]>\n\n<![CDATA[x = = 1;]]></Actions>", 4, 14},
+        {"\n<Actions CodeType='AS'><![CDATA[a = 1;]]>&#13;&#10;<![CDATA[b = 2;\n]]>x = = 1;</Actions>", 3, 8},
+        // Comments and processing instructions, which are no text.
+        {"\n<Actions CodeType='AS'>a = 1;<!--\n\n-->x = = 1;</Actions>", 4, 8},
+        {"\n<Actions CodeType='AS'>a = 1;<?note \n\n?>\nx = = 1;</Actions>", 5, 5},
+        // Every line end an editor knows.
+        {"\r\n<Actions CodeType='AS'>a = 1;\r\n\r\nx = = 1;</Actions>", 4, 5},
+        {"\r<Actions CodeType='AS'>a = 1;\r\rx = = 1;</Actions>", 4, 5},
+        // A button's handlers and a sprite's frames are found the same way.
+        {"\n<Button IDStr='b' Depth='1'><Actions CodeType='AS'><![CDATA[on (press) {]]>\n<![CDATA[ x = = 1; }]]>"
+         "</Actions></Button>",
+         3, 15},
+        {"<Sprite IDStr='s'><Actions CodeType='AS'>a = 1;&#xD;b = 2;&#10;\n\n x = = 1;</Actions><Frame/></Sprite>", 3,
+         6},
+        // Columns count characters: a reference takes more of its line than the one it stands for, and a character
+        // of more bytes than one is one.
+        {"\n<Actions CodeType='AS'>a = 1 &lt; 2; x = = 1;</Actions>", 2, 42},
+        {"\n<Actions CodeType='AS'>s = \"\u00E9\u20AC\U0001F600\"; x = = 1;</Actions>", 2, 39},
+        {"\n<Actions CodeType='AS'>s = '&#233;&#x1F600;';&#9;x = = 1;</Actions>", 2, 54},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        folder.Write("movie.xml", head + c.body + "<Frame/></Flash>");
+        const test::CommandResult result = test::RunCommand({tool, xml, (folder / "out.swf").string()});
+        EXPECT_EQ(result.status, 1);
+        const std::string line = std::to_string(c.line);
+        EXPECT_EQ(result.errors, "movie-build: " + xml + ":" + line + ": Parse Error in line: " + line +
+                                     " pos: " + std::to_string(c.pos) + " (found '=')\n\n");
+    }
+    // A description in UTF-16 is counted in its characters, as in UTF-8.
+    const std::u16string wide = u"\uFEFF" + ToUtf16(head) +
+                                u"\r\n<Actions CodeType='AS'>\r\ns = '\u00E9\U0001F600';"
+                                u"\tx = = 1;</Actions><Frame/></Flash>";
+    folder.Write("movie.xml", std::string(reinterpret_cast<const char*>(wide.data()), 2 * wide.size()));
+    EXPECT_EQ(test::RunCommand({tool, xml, (folder / "out.swf").string()}).errors,
+              "movie-build: " + xml + ":3: Parse Error in line: 3 pos: 15 (found '=')\n\n");
+    // White space between two sections parts the words that they hold.
+    folder.Write("movie.xml", head +
+                                  "<Actions CodeType='AS'><![CDATA[x = a instanceof]]>\n<![CDATA[Object;]]></Actions>"
+                                  "<Frame/></Flash>");
+    const test::CommandResult spaced = test::RunCommand({tool, xml, (folder / "out.swf").string()});
+    EXPECT_EQ(spaced.status, 0) << spaced.errors;
+}
+
+TEST(Description, ToolKnowsAsTypesTheClassesThatAnyScriptOfTheMovieDefines) {
+    const TempFolder folder;
+    const std::string tool = (test::BuildFolder() / "tools/movie-build").string();
+    const std::string xml = (folder / "movie.xml").string();
+    folder.Write("app/U.as", "class app.U {\n  var later:Later;\n}\n");
+    const std::string head = R"(<Flash XMin="0" YMin="0" XMax="9" YMax="9" Version="8">)";
+    const std::string later = "<Frame/><Actions CodeType='AS'>class Later { var v; }</Actions><Frame/>";
+    const auto build = [&](const std::string& body) {
+        folder.Write("movie.xml", head + body + "</Flash>");
+        return test::RunCommand({tool, xml, (folder / "out.swf").string()});
+    };
+    // A frame, a sprite, a button and a class of the class path name a class that a later frame defines.
+    const std::string users[] = {
+        "<Actions CodeType='AS'>var k:Later = new Later();</Actions>",
+        "<Sprite IDStr='s'><Actions CodeType='AS'>function f(a:Later):Later { return a; }</Actions><Frame/>"
+        "</Sprite>",
+        "<Button IDStr='b' Depth='1'><Actions CodeType='AS'>on (press) { var k:Later; }</Actions></Button>",
+        "<Actions CodeType='AS'>var u = new app.U();</Actions>",
+    };
+    for (const std::string& user : users) {
+        const test::CommandResult result = build(user + later);
+        EXPECT_EQ(result.status, 0) << user << result.errors;
+    }
+    // A type that no script defines is refused where it is named, and so is one of a script that did not compile.
+    const std::pair<std::string, std::string> refused[] = {
+        {"<Actions CodeType='AS'>var k:Later;\nvar n:Nope;</Actions>" + later, xml + ":2: Class Nope not found.\n"},
+        {"<Actions CodeType='AS'>\nvar k:Later;</Actions><Frame/><Actions CodeType='AS'>class Later { var v; }\n"
+         "x = = 1;</Actions><Frame/>",
+         xml + ":3: Parse Error in line: 3 pos: 5 (found '=')\n" + xml + ":2: Class Later not found.\n"},
+    };
+    for (const auto& [body, message] : refused) {
+        const test::CommandResult result = build(body);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.errors, "movie-build: " + message + "\n") << body;
     }
 }
 

@@ -44,6 +44,57 @@ TEST(Xml, ReadsLineEndsAndWhiteSpaceAsPythonDoes) {
     EXPECT_EQ(root.GetString("b") + "|" + root.Text(), test::OutputOf({"python3", "-c", script}, document));
 }
 
+TEST(Xml, ReadsTextOfPiecesAsPythonDoesAndSaysWhereEachPieceStands) {
+    const std::string document =
+        "<a>x&#10;y<!--\n-->z<![CDATA[p\nq]]>\r\n<?pi\n?> <![CDATA[r]]>&#13;\ns<b/>\n<![CDATA[t]]>\n</a>";
+    const XmlNode root = ParseXml(document, XmlCharacters::kAny, XmlTextPlaces::kKept);
+    const char* script =
+        "import sys, xml.etree.ElementTree as x; r = x.fromstring(sys.stdin.buffer.read());"
+        "sys.stdout.buffer.write(r.text.encode())";
+    // Python's text ends at the child element; white space beside it only lays the element out.
+    EXPECT_EQ(root.Text(), test::OutputOf({"python3", "-c", script}, document) + "t");
+    EXPECT_EQ(root.TextPlace().line, 1);
+    EXPECT_EQ(root.TextPlace().column, 4);
+    std::vector<std::tuple<size_t, int64_t, int64_t>> breaks;
+    for (const XmlNode::TextBreak& at : root.TextBreaks())
+        breaks.emplace_back(at.offset, at.place.line, at.place.column);
+    const std::vector<std::tuple<size_t, int64_t, int64_t>> expected = {
+        {2, 1, 10},   // after a reference to a line end, which the line goes on past
+        {3, 2, 4},    // after the comment
+        {4, 2, 14},   // in the section
+        {7, 3, 5},    // the white space between two sections, on either side of the instruction
+        {8, 5, 3},    //
+        {9, 5, 13},   // the next section
+        {10, 5, 17},  // the text after it, and after its reference
+        {11, 5, 22},  //
+        {13, 7, 10},  // the section after the element
+    };
+    EXPECT_EQ(breaks, expected);
+    // A reference takes more of its line than its character.
+    const XmlNode escaped = ParseXml("<a>p&lt;q&#233;r</a>", XmlCharacters::kAny, XmlTextPlaces::kKept);
+    ASSERT_EQ(escaped.TextBreaks().size(), 2u);
+    EXPECT_EQ(escaped.TextBreaks()[0].offset, 2u);
+    EXPECT_EQ(escaped.TextBreaks()[0].place.column, 9);
+    EXPECT_EQ(escaped.TextBreaks()[1].offset, 5u);
+    EXPECT_EQ(escaped.TextBreaks()[1].place.column, 16);
+    // Other readers read the same text, and keep no places for it.
+    const XmlNode plain = ParseXml(document);
+    EXPECT_EQ(plain.Text(), root.Text());
+    EXPECT_EQ(plain.TextPlace().line, 0);
+    EXPECT_TRUE(plain.TextBreaks().empty());
+}
+
+TEST(Xml, KeepsWhiteSpaceBetweenTextsThatACommentOrAnInstructionParts) {
+    const char* script =
+        "import sys, xml.etree.ElementTree as x; r = x.fromstring(sys.stdin.buffer.read());"
+        "sys.stdout.buffer.write(r.text.encode())";
+    for (const std::string document :
+         {"<a><![CDATA[p]]>\n<!--c-->q</a>", "<a>p<?i?>\n<![CDATA[q]]></a>",
+          "<a><![CDATA[p]]> <!--c--> <?i?>\tq <![CDATA[r]]></a>", "<a>p<!--c--> <!--d-->q<b/> </a>"}) {
+        EXPECT_EQ(ParseXml(document).Text(), test::OutputOf({"python3", "-c", script}, document)) << document;
+    }
+}
+
 TEST(Xml, ReadsUtf16) { EXPECT_EQ(ParseXml("\xFF\xFE<\0a\0>\0\xE5\x65<\0/\0a\0>\0"s).Text(), "日"); }
 
 TEST(Xml, RefusesMalformedAndHostileDocuments) {
@@ -73,7 +124,7 @@ TEST(Xml, TellsWhatADocumentTakesBeforeItIsMade) {
              "\xFF\xFE<\0a\0 \0b\0=\0'\0\xE5\x65'\0/\0>\0"s,
          }) {
         std::vector<int64_t> charges;
-        const XmlNode root = ParseXml(text, XmlCharacters::kAny, [&](int64_t bytes) { charges.push_back(bytes); });
+        const XmlNode root = ParseXml(text, XmlCharacters::kAny, XmlTextPlaces::kNone, [&](int64_t bytes) { charges.push_back(bytes); });
         ASSERT_EQ(charges.size(), 2) << text;
         // The parser's copy of the text at least.
         EXPECT_GE(charges[0], std::ssize(text)) << text;
@@ -91,14 +142,14 @@ TEST(Xml, RefusesADocumentThatWouldTakeMoreThanItsSizeMay) {
     markup += "</r>";
     int64_t charged = 0;
     try {
-        ParseXml(markup, XmlCharacters::kAny, [&](int64_t bytes) { charged += bytes; });
+        ParseXml(markup, XmlCharacters::kAny, XmlTextPlaces::kNone, [&](int64_t bytes) { charged += bytes; });
         ADD_FAILURE() << "read";
     } catch (const EOutOfResources& error) {
         EXPECT_THAT(error.what(), testing::HasSubstr("Reading the XML document would take more than"));
     }
     EXPECT_EQ(charged, 0);
     const auto refuse = [](int64_t) { throw EOutOfResources("refused"); };
-    EXPECT_THROW(ParseXml("<a/>", XmlCharacters::kAny, refuse), EOutOfResources);
+    EXPECT_THROW(ParseXml("<a/>", XmlCharacters::kAny, XmlTextPlaces::kNone, refuse), EOutOfResources);
     // One element a line, as programs write them, is read.
     std::string lines = "<r>\n";
     for (int i = 0; i < 200'000; ++i) lines += "  <ShowFrame/>\n";

@@ -8,6 +8,7 @@ namespace reelpost::picture {
 
 void TGIFSubImage::Crop() {
     if (Empty() || !transparent_) return;
+    const ScopedPixels decoded(*this);
     const uint8_t key = TransparentIndex();
     int left = width_, right = -1, top = height_, bottom = -1;
     for (int y = 0; y < height_; ++y) {
@@ -22,6 +23,7 @@ void TGIFSubImage::Crop() {
     }
     if (right < 0) return Clear();
     const int width = right - left + 1, height = bottom - top + 1;
+    OwnPixels();
     Bytes cropped(int64_t{width} * height);
     for (int y = 0; y < height; ++y)
         std::memcpy(cropped.data() + int64_t{y} * width, pixels_.data() + int64_t{top + y} * width_ + left, width);
@@ -39,6 +41,7 @@ void TGIFSubImage::Merge(TGIFSubImage* previous) {
     if (previous->Disposal() == 2 || previous->Disposal() == 3) return;
     const TRect common = BoundsRect().Intersected(previous->BoundsRect());
     if (common.IsEmpty()) return;
+    const ScopedPixels decoded(*this), previous_decoded(*previous);
     TGIFPicture* image = OwnerImage();
     TGIFColorMap& colors = ActiveColorMap();
     TGIFColorMap& previous_colors = previous->ActiveColorMap();
@@ -77,6 +80,8 @@ void TGIFSubImage::Merge(TGIFSubImage* previous) {
                 target = find_target();
                 found_here = true;
             }
+            // Decoded already: the pixels stay where they are.
+            OwnPixels();
             pixel = target;
         }
     }
@@ -115,8 +120,12 @@ void TGIFPicture::Optimize(TGIFOptimizeFlags options, TGIFReduceMethod method, i
     if (options.Has(gofCleanup)) {
         for (int i = 0; i < frames_.Count(); ++i) {
             TGIFSubImage& f = frame(i);
-            if (f.Transparent() && f.ControlExtension() && !f.Empty() &&
-                std::find(f.Data(), f.Data() + f.DataSize(), f.TransparentIndex()) == f.Data() + f.DataSize())
+            const auto shows_key = [](const TGIFSubImage& pixels) {
+                const ScopedPixels decoded(pixels);
+                return std::find(pixels.Data(), pixels.Data() + pixels.DataSize(), pixels.TransparentIndex()) !=
+                       pixels.Data() + pixels.DataSize();
+            };
+            if (f.Transparent() && f.ControlExtension() && !f.Empty() && !shows_key(f))
                 f.ControlExtension()->SetTransparent(false), f.SetTransparentFlag(false);
             report.Step();
         }

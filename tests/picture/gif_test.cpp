@@ -956,30 +956,47 @@ TEST(PictureConvert, SavesALargePictureInItsOwnFormatWithoutACopy) {
               "10000x10000 srgb(48,128,192)");
 }
 
-// A frame of an animation is composed from those before it, each drawn once: a rendering kept for each cost as much
-// again as the frames themselves.
-TEST(PictureConvert, ComposesAFrameWithoutARenderingOfEachBefore) {
-    constexpr int kSide = 2000, kFrames = 24;
+// A frame of an animation is composed from those before it, each drawn once, and a picture keeps its frames as the
+// file holds them: a rendering kept for each, and then the pixels of each, cost as much again as the frames.
+TEST(PictureConvert, ComposesAFrameWithinWhatItsScreenMayCost) {
+    constexpr int kSide = 2000, kFrames = 40;
     TGIFPicture image;
-    for (TColor color : {clBlack, clWhite}) image.GlobalColorMap().Add(color);
+    for (TColor color : {clBlack, clWhite, clRed}) image.GlobalColorMap().Add(color);
     image.Header().Width = image.Header().Height = kSide;
     for (int i = 0; i < kFrames; ++i) {
         auto frame = std::make_unique<TGIFSubImage>(&image);
+        auto control = std::make_unique<TGIFGraphicControlExtension>(*frame);
+        // Each frame leaves a pixel of its own to those before it, so every one of them is composed.
+        control->SetTransparent(true);
+        control->SetTransparentColorIndex(2);
+        frame->Extensions().Add(std::move(control));
         frame->SetBounds(0, 0, kSide, kSide);
         std::fill_n(frame->Data(), frame->DataSize(), uint8_t(i % 2));
+        frame->Data()[i] = 2;
         image.Add(std::move(frame));
     }
     test::TempFolder folder;
     const Bytes file = Saved(image);
-    const std::string gif = folder.Write("in.gif", std::string(file.begin(), file.end())).string();
-    const std::string png = (folder / "out.png").string();
-    const auto [status, run] = TimedPictureConvert({"--frame", std::to_string(kFrames - 1), gif, png});
-    EXPECT_EQ(status, 0);
-    // The frames' own pixels, a byte each, and what a picture of the screen's size may take.
+    const std::string gif = folder.Write("in.gif", AsText(file)).string();
     constexpr int64_t kPixels = int64_t{kSide} * kSide;
-    test::ExpectCostWithin(run, kFrames * kPixels + (64 << 20) + 20 * kPixels, 1 + 150e-9 * kPixels * kFrames);
-    EXPECT_EQ(test::OutputOf({"identify-im6", "-format", "%wx%h %[pixel:p{1999,1999}]", png}),
-              "2000x2000 srgb(255,255,255)");
+    const int64_t most = (64 << 20) + 20 * kPixels;
+    const double seconds = 1 + 150e-9 * kPixels + 0.3 * double(file.size()) / 1e6;
+    TGIFPicture loaded;
+    test::ExpectCostWithin(test::CostOf([&] { Load(loaded, file); }), most, seconds);
+    // Written as it was read.
+    EXPECT_EQ(Saved(loaded), file);
+    const std::string png = (folder / "out.png").string(), copy = (folder / "copy.gif").string();
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {gif, copy}, {gif, png}, {"--frame", std::to_string(kFrames - 1), gif, png}}) {
+        SCOPED_TRACE(arguments.front());
+        const auto [status, run] = TimedPictureConvert(arguments);
+        EXPECT_EQ(status, 0);
+        test::ExpectCostWithin(run, most, seconds);
+    }
+    EXPECT_EQ(folder.Read("copy.gif"), AsText(file));
+    // The last frame's white, and the black of the one before it where the last is transparent.
+    EXPECT_EQ(test::OutputOf({"identify-im6", "-format", "%wx%h %[pixel:p{1999,1999}] %[pixel:p{39,0}]", png}),
+              "2000x2000 srgb(255,255,255) srgb(0,0,0)");
 }
 
 /// Image data of `codes` codes that each stand for the string just added to the table, one pixel longer than the one

@@ -1080,5 +1080,16 @@ TEST(GifComposition, ComposesManyOverlappingFramesAsImageMagickDoes) {
     EXPECT_EQ(DifferencesFromCoalesce(back, CoalescedByImageMagick(file.string())), 0);
 }
 
+// A long animation of frames that each repeat little of the one before, as ffmpeg writes them.
+TEST(GifComposition, ComposesALongAnimationAsImageMagickDoes) {
+    test::TempFolder folder;
+    const std::string file = (folder / "long.gif").string();
+    test::OutputOf(
+        {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=32x24:rate=25", "-frames:v", "1500", file});
+    TGIFPicture image;
+    image.LoadFromFile(file);
+    EXPECT_EQ(DifferencesFromCoalesce(image, CoalescedByImageMagick(file)), 0);
+}
+
 }  // namespace
 }  // namespace reelpost::picture

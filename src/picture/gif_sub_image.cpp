@@ -177,9 +177,8 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
     }
     if (packed_ & 0x80) local_map_.LoadFromStream(stream, 2 << (packed_ & 7));
     Decompress(stream);
+    // The image data gives the pixels again when they are asked for: an animation keeps no more than its file.
     if (GIFDefaults().RenderOnLoad) GetBitmap();
-    // The image data gives them again when they are asked for: an animation keeps no more than what its file holds.
-    ReleaseDecodedPixels();
 }
 
 void TGIFSubImage::Decompress(TStream& stream) {
@@ -203,6 +202,10 @@ void TGIFSubImage::Decompress(TStream& stream) {
             ReportWarning(message);
         });
     if (pixels == 0) return;
+    uint8_t highest = 0;
+    for (const uint8_t pixel : pixels_) highest = std::max(highest, pixel);
+    // The data gives them again: they go before it is kept, so that the two are never held together.
+    Bytes().swap(pixels_);
     const int64_t end = stream.Position();
     stream.SetPosition(start);
     stored_data_.resize(end - start);
@@ -211,8 +214,6 @@ void TGIFSubImage::Decompress(TStream& stream) {
     stored_interlaced_ = Interlaced();
     stored_fill_ = fill;
     stored_whole_ = whole && !warned;
-    uint8_t highest = 0;
-    for (const uint8_t pixel : pixels_) highest = std::max(highest, pixel);
     stored_highest_ = highest;
 }
 

@@ -3,6 +3,7 @@
 #include "picture/gif_exception.h"
 #include "picture/gif_picture.h"
 #include "picture/gif_progress.h"
+#include "platform/base/memory_stream.h"
 
 namespace reelpost::picture {
 
@@ -94,6 +95,24 @@ void TGIFSubImage::Merge(TGIFSubImage* previous) {
     FreeMask();
 }
 
+void TGIFSubImage::StorePixels() {
+    if (stored_ || Empty()) return;
+    TMemoryStream data;
+    try {
+        Compress(data);
+    } catch (const GIFException&) {
+        return;
+    }
+    uint8_t highest = 0;
+    for (const uint8_t pixel : pixels_) highest = std::max(highest, pixel);
+    stored_data_ = data.Take();
+    stored_ = stored_whole_ = true;
+    stored_interlaced_ = Interlaced();
+    stored_fill_ = 0;
+    stored_highest_ = highest;
+    Bytes().swap(pixels_);
+}
+
 void TGIFPicture::Optimize(TGIFOptimizeFlags options, TGIFReduceMethod method, int, TGIFDitherKind) {
     if (Empty()) return;
     StopPainting();
@@ -109,11 +128,18 @@ void TGIFPicture::Optimize(TGIFOptimizeFlags options, TGIFReduceMethod method, i
         }
     } report{progress, 0, 6 * frames_.Count()};
     const auto frame = [&](int i) -> TGIFSubImage& { return *frames_[i]; };
+    // A frame held as image data goes back to it once a step has changed it, so that no step keeps every frame's
+    // pixels.
+    const auto settled = [&](int i, const auto& step) {
+        const bool data = !frame(i).Empty() && !frame(i).HasDecodedPixels();
+        step();
+        if (data && i < frames_.Count()) frame(i).StorePixels();
+    };
 
     if (options.Has(gofSortColorMaps)) {
         if (GlobalColorMap().Count() > 0) GlobalColorMap().Optimize();
         for (int i = 0; i < frames_.Count(); ++i) {
-            if (frame(i).LocalMap().Count() > 0) frame(i).LocalMap().Optimize();
+            if (frame(i).LocalMap().Count() > 0) settled(i, [&] { frame(i).LocalMap().Optimize(); });
             report.Step();
         }
     }
@@ -146,7 +172,7 @@ void TGIFPicture::Optimize(TGIFOptimizeFlags options, TGIFReduceMethod method, i
         for (int b = frames_.Count() - 1; b >= 1; --b) {
             int p = b - 1;
             while (p >= 1 && frame(p).Disposal() == 3) --p;
-            frame(b).Merge(&frame(p));
+            settled(b, [&] { frame(b).Merge(&frame(p)); });
             report.Step();
         }
     } else {
@@ -171,7 +197,7 @@ void TGIFPicture::Optimize(TGIFOptimizeFlags options, TGIFReduceMethod method, i
                         ++i;
                 }
             }
-            f.Crop();
+            settled(b, [&] { f.Crop(); });
             if (!f.Empty()) {
                 for (auto& extension : kept) f.Extensions().Insert(0, std::move(extension));
                 report.Step();

@@ -97,6 +97,9 @@ public:
     void Crop();
     /// Makes the pixels that repeat `previous` transparent.
     void Merge(TGIFSubImage* previous);
+    /// Keeps pixels that are the frame's own as the image data that saving writes, and frees them; pixels that no
+    /// colour table holds stay as they are.
+    void StorePixels();
 
 protected:
     void AssignTo(TPersistent& target) const override;

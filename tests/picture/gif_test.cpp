@@ -999,6 +999,43 @@ TEST(PictureConvert, ComposesAFrameWithinWhatItsScreenMayCost) {
               "2000x2000 srgb(255,255,255) srgb(0,0,0)");
 }
 
+// Optimizing changes each frame in turn, and a frame it changed goes back to image data before the next.
+TEST(GifOptimize, KeepsTheFramesItChangedAsImageData) {
+    constexpr int kSide = 2000, kFrames = 40;
+    TGIFPicture image;
+    for (TColor color : {clBlack, clWhite, clRed}) image.GlobalColorMap().Add(color);
+    image.Header().Width = image.Header().Height = kSide;
+    for (int i = 0; i < kFrames; ++i) {
+        auto frame = std::make_unique<TGIFSubImage>(&image);
+        auto control = std::make_unique<TGIFGraphicControlExtension>(*frame);
+        control->SetDelay(5);
+        frame->Extensions().Add(std::move(control));
+        frame->SetBounds(0, 0, kSide, kSide);
+        // Each frame paints a band more than the one before it.
+        std::fill_n(frame->Data(), frame->DataSize(), uint8_t(0));
+        std::fill_n(frame->Data(), int64_t{kSide} * 50 * i, uint8_t(1 + i % 2));
+        image.Add(std::move(frame));
+    }
+    const Bytes file = Saved(image);
+    TGIFPicture loaded;
+    Load(loaded, file);
+    const TBitmap before = ComposeFrame(loaded, kFrames - 1, clBlue);
+    TGIFPicture optimized;
+    const test::WorkCost cost = test::CostOf([&] {
+        Load(optimized, file);
+        optimized.Optimize({gofCrop, gofMerge, gofCleanup, gofSortColorMaps}, grmNone, 8, gdkNearest);
+    });
+    EXPECT_LT(cost.peak_bytes, ((64 << 20) + int64_t{20} * kSide * kSide) * test::kSanitizerCost);
+    const Bytes smaller = Saved(optimized);
+    EXPECT_LT(smaller.size(), file.size());
+    TGIFPicture back;
+    Load(back, smaller);
+    const TBitmap after = ComposeFrame(back, back.Images().Count() - 1, clBlue);
+    int64_t differences = 0;
+    for (int y = 0; y < kSide; ++y) differences += std::memcmp(before.ScanLine(y), after.ScanLine(y), 3 * kSide) != 0;
+    EXPECT_EQ(differences, 0);
+}
+
 /// Image data of `codes` codes that each stand for the string just added to the table, one pixel longer than the one
 /// before, as far as the table grows: the most pixels that so many codes can give. Answers the data and its pixels.
 std::pair<std::string, int64_t> DataOfLongestStrings(int codes) {

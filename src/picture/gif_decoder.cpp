@@ -302,8 +302,8 @@ bool DecodeImageData(TStream& stream, const TGIFPixels& pixels, const TWarningSi
         Bytes consecutive(pixels.interlaced ? count : 0);
         uint8_t* out = pixels.interlaced ? consecutive.data() : pixels.data;
         const int64_t given = fast->DecodeConsecutive(out, count);
-        if (given >= 0 && !irregular) fast->SkipToTerminator();
         if (given >= 0 && !irregular) {
+            fast->SkipToTerminator();
             for (int i = 0; pixels.interlaced && int64_t{i} * pixels.width < given; ++i) {
                 std::memcpy(pixels.data + int64_t{InterlacedRow(i, pixels.height)} * pixels.width,
                             out + int64_t{i} * pixels.width,

@@ -956,27 +956,37 @@ TEST(PictureConvert, SavesALargePictureInItsOwnFormatWithoutACopy) {
               "10000x10000 srgb(48,128,192)");
 }
 
+/// A GIF of black, white and red frames that each cover the whole screen, with a control extension each.
+Bytes FileOfScreenFrames(int side, int frames,
+                         const std::function<void(int index, TGIFGraphicControlExtension&, uint8_t* pixels)>& make) {
+    TGIFPicture image;
+    for (TColor color : {clBlack, clWhite, clRed}) image.GlobalColorMap().Add(color);
+    image.Header().Width = image.Header().Height = side;
+    for (int i = 0; i < frames; ++i) {
+        auto frame = std::make_unique<TGIFSubImage>(&image);
+        auto control = std::make_unique<TGIFGraphicControlExtension>(*frame);
+        TGIFGraphicControlExtension& made = *control;
+        frame->Extensions().Add(std::move(control));
+        frame->SetBounds(0, 0, side, side);
+        make(i, made, frame->Data());
+        image.Add(std::move(frame));
+    }
+    return Saved(image);
+}
+
 // A frame of an animation is composed from those before it, each drawn once, and a picture keeps its frames as the
 // file holds them: a rendering kept for each, and then the pixels of each, cost as much again as the frames.
 TEST(PictureConvert, ComposesAFrameWithinWhatItsScreenMayCost) {
     constexpr int kSide = 2000, kFrames = 40;
-    TGIFPicture image;
-    for (TColor color : {clBlack, clWhite, clRed}) image.GlobalColorMap().Add(color);
-    image.Header().Width = image.Header().Height = kSide;
-    for (int i = 0; i < kFrames; ++i) {
-        auto frame = std::make_unique<TGIFSubImage>(&image);
-        auto control = std::make_unique<TGIFGraphicControlExtension>(*frame);
-        // Each frame leaves a pixel of its own to those before it, so every one of them is composed.
-        control->SetTransparent(true);
-        control->SetTransparentColorIndex(2);
-        frame->Extensions().Add(std::move(control));
-        frame->SetBounds(0, 0, kSide, kSide);
-        std::fill_n(frame->Data(), frame->DataSize(), uint8_t(i % 2));
-        frame->Data()[i] = 2;
-        image.Add(std::move(frame));
-    }
+    const Bytes file =
+        FileOfScreenFrames(kSide, kFrames, [&](int i, TGIFGraphicControlExtension& control, uint8_t* pixels) {
+            // Each frame leaves a pixel of its own to those before it, so every one of them is composed.
+            control.SetTransparent(true);
+            control.SetTransparentColorIndex(2);
+            std::fill_n(pixels, int64_t{kSide} * kSide, uint8_t(i % 2));
+            pixels[i] = 2;
+        });
     test::TempFolder folder;
-    const Bytes file = Saved(image);
     const std::string gif = folder.Write("in.gif", AsText(file)).string();
     constexpr int64_t kPixels = int64_t{kSide} * kSide;
     const int64_t most = (64 << 20) + 20 * kPixels;
@@ -1002,21 +1012,13 @@ TEST(PictureConvert, ComposesAFrameWithinWhatItsScreenMayCost) {
 // Optimizing changes each frame in turn, and a frame it changed goes back to image data before the next.
 TEST(GifOptimize, KeepsTheFramesItChangedAsImageData) {
     constexpr int kSide = 2000, kFrames = 40;
-    TGIFPicture image;
-    for (TColor color : {clBlack, clWhite, clRed}) image.GlobalColorMap().Add(color);
-    image.Header().Width = image.Header().Height = kSide;
-    for (int i = 0; i < kFrames; ++i) {
-        auto frame = std::make_unique<TGIFSubImage>(&image);
-        auto control = std::make_unique<TGIFGraphicControlExtension>(*frame);
-        control->SetDelay(5);
-        frame->Extensions().Add(std::move(control));
-        frame->SetBounds(0, 0, kSide, kSide);
-        // Each frame paints a band more than the one before it.
-        std::fill_n(frame->Data(), frame->DataSize(), uint8_t(0));
-        std::fill_n(frame->Data(), int64_t{kSide} * 50 * i, uint8_t(1 + i % 2));
-        image.Add(std::move(frame));
-    }
-    const Bytes file = Saved(image);
+    const Bytes file =
+        FileOfScreenFrames(kSide, kFrames, [&](int i, TGIFGraphicControlExtension& control, uint8_t* pixels) {
+            control.SetDelay(5);
+            // Each frame paints a band more than the one before it.
+            std::fill_n(pixels, int64_t{kSide} * kSide, uint8_t(0));
+            std::fill_n(pixels, int64_t{kSide} * 50 * i, uint8_t(1 + i % 2));
+        });
     TGIFPicture loaded;
     Load(loaded, file);
     const TBitmap before = ComposeFrame(loaded, kFrames - 1, clBlue);

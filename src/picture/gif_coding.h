@@ -17,9 +17,8 @@ struct TGIFPixels {
 };
 
 /// Reads a frame's image data: the minimum code size, then LZW codes in sub-blocks, up to and including the
-/// empty block that ends them. Pixels that the data does not reach keep what they held; answers whether it reached
-/// them all.
-bool DecodeImageData(TStream& stream, const TGIFPixels& pixels, const TWarningSink& warn);
+/// empty block that ends them. Pixels that the data does not reach keep what they held.
+void DecodeImageData(TStream& stream, const TGIFPixels& pixels, const TWarningSink& warn);
 
 /// The bytes that the sub-blocks of the image data at the stream's position hold, as far as the stream has them. The
 /// stream is left where it was.

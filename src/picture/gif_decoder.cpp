@@ -288,9 +288,9 @@ int64_t MostPixelsOfImageData(int64_t bytes) {
     return pixels + bits / (kMaxMinimumSize + 1) * (kMaxCodes + kSlack);
 }
 
-bool DecodeImageData(TStream& stream, const TGIFPixels& pixels, const TWarningSink& warn) {
+void DecodeImageData(TStream& stream, const TGIFPixels& pixels, const TWarningSink& warn) {
     int minimum_size = ReadByte(stream);
-    if (minimum_size < 0) return false;
+    if (minimum_size < 0) return;
     if (minimum_size > kMaxMinimumSize) Error("Invalid minimum code size");
     if (minimum_size >= 2 && minimum_size <= 8) {
         // Sound data decodes by copying what it gave before; anything else, or a warning, goes the long way round.
@@ -309,18 +309,16 @@ bool DecodeImageData(TStream& stream, const TGIFPixels& pixels, const TWarningSi
                             out + int64_t{i} * pixels.width,
                             std::min<int64_t>(pixels.width, given - int64_t{i} * pixels.width));
             }
-            return given == count;
+            return;
         }
         stream.SetPosition(start);
     }
     auto decoder = std::make_unique<LZWDecoder>(stream, minimum_size, warn);
-    bool whole = true;
-    for (int i = 0; i < pixels.height && whole; ++i) {
+    for (int i = 0; i < pixels.height; ++i) {
         const int y = pixels.interlaced ? InterlacedRow(i, pixels.height) : i;
-        whole = decoder->ReadRow(pixels.data + int64_t{y} * pixels.width, pixels.width);
+        if (!decoder->ReadRow(pixels.data + int64_t{y} * pixels.width, pixels.width)) break;
     }
     decoder->SkipToTerminator();
-    return whole;
 }
 
 }  // namespace reelpost::picture

@@ -103,13 +103,10 @@ void TGIFSubImage::StorePixels() {
     } catch (const GIFException&) {
         return;
     }
-    uint8_t highest = 0;
-    for (const uint8_t pixel : pixels_) highest = std::max(highest, pixel);
     stored_data_ = data.Take();
-    stored_ = stored_whole_ = true;
+    stored_ = true;
     stored_interlaced_ = Interlaced();
     stored_fill_ = 0;
-    stored_highest_ = highest;
     Bytes().swap(pixels_);
 }
 

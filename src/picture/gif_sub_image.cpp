@@ -195,15 +195,9 @@ void TGIFSubImage::Decompress(TStream& stream) {
     const int64_t start = stream.Position();
     const uint8_t fill = transparent_ ? TransparentIndex() : 0;
     pixels_.assign(pixels, fill);
-    bool warned = false;
-    const bool whole =
-        DecodeImageData(stream, {pixels_.data(), width_, height_, Interlaced()}, [&](const std::string& message) {
-            warned = true;
-            ReportWarning(message);
-        });
+    DecodeImageData(stream, {pixels_.data(), width_, height_, Interlaced()},
+                    [this](const std::string& message) { ReportWarning(message); });
     if (pixels == 0) return;
-    uint8_t highest = 0;
-    for (const uint8_t pixel : pixels_) highest = std::max(highest, pixel);
     // The data gives them again: they go before it is kept, so that the two are never held together.
     Bytes().swap(pixels_);
     const int64_t end = stream.Position();
@@ -213,8 +207,6 @@ void TGIFSubImage::Decompress(TStream& stream) {
     stored_ = true;
     stored_interlaced_ = Interlaced();
     stored_fill_ = fill;
-    stored_whole_ = whole && !warned;
-    stored_highest_ = highest;
 }
 
 void TGIFSubImage::Prepare() {
@@ -245,16 +237,10 @@ void TGIFSubImage::Compress(TStream& stream) {
     const bool local = local_map_.Count() > 0;
     const int bits = local ? local_map_.GetBitsPerPixel() : image != nullptr ? image->GetBitsPerPixel() : 8;
     const int colors = local ? local_map_.Count() : 1 << bits;
-    const bool rle = image != nullptr && image->Encoding == gecRLE;
-    // Unchanged image data that any decoder reads as these pixels is written as it stands.
-    if (stored_ && stored_whole_ && !rle && Interlaced() == stored_interlaced_ && stored_highest_ < colors &&
-        !stored_data_.empty() && stored_data_[0] == std::max(2, bits)) {
-        stream.WriteBuffer(stored_data_.data(), stored_data_.size());
-        return;
-    }
+    // Encoded again even when unchanged: data that this decoder forgives, another may refuse.
     const ScopedPixels decoded(*this);
     const TGIFPixels pixels{pixels_.data(), width_, height_, Interlaced()};
-    if (rle) {
+    if (image != nullptr && image->Encoding == gecRLE) {
         EncodeRLE(stream, pixels, bits, colors);
     } else {
         EncodeLZW(stream, pixels, bits, colors);
@@ -476,8 +462,6 @@ void TGIFSubImage::Assign(const TPersistent& source) {
         stored_ = frame->stored_;
         stored_interlaced_ = frame->stored_interlaced_;
         stored_fill_ = frame->stored_fill_;
-        stored_whole_ = frame->stored_whole_;
-        stored_highest_ = frame->stored_highest_;
         local_map_.Assign(frame->local_map_);
         if (frame->extensions_.Count() > 0) {
             // Written and read back, so that each extension is a new one of this frame.

@@ -123,14 +123,11 @@ private:
     HPALETTE local_palette_;
     mutable Bytes pixels_;
     /// The image data as loaded, from its code size to the block that ends it, while the pixels are the ones it gives;
-    /// with what decoding it again takes, and whether it can be written as it stands.
+    /// with what decoding it again takes.
     Bytes stored_data_;
     bool stored_ = false;
     bool stored_interlaced_ = false;
     uint8_t stored_fill_ = 0;
-    /// It gave every pixel without a warning, none of them above `stored_highest_`.
-    bool stored_whole_ = false;
-    int stored_highest_ = 0;
     TGIFLocalColorMap local_map_{*this};
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     uint8_t packed_ = 0;

@@ -250,6 +250,42 @@ TEST(GifDecoder, RaisesOnACircularTableAndOnLiteralsBeyondAnyColourTable) {
     }
 }
 
+/// The colour indexes that Pillow reads from a GIF of one frame.
+std::string IndexesByPillow(ByteSpan file) {
+    const std::string script = R"(
+import io, sys
+from PIL import Image
+image = Image.open(io.BytesIO(sys.stdin.buffer.read()))
+sys.stdout.write(" ".join(str(index) for index in image.getdata()))
+)";
+    return test::OutputOf({"/usr/bin/python3", "-c", script}, AsText(file));
+}
+
+// Image data is written as the encoder makes it, whether the frame changed or not: data that another encoder made
+// stays readable, and data that only a forgiving decoder reads becomes readable by all.
+TEST(GifPicture, SavesAnUnchangedFrameAsAChangedOne) {
+    // Three-bit codes: clear, 0, then 7, which lies beyond the table's next entry (6), 1 and end. Read as the next
+    // entry, as ImageMagick reads it: 0 0 0 1; Pillow and ffmpeg refuse it.
+    const std::string beyond = "GIF89a" + std::string("\x04\0\x01\0\x81\0\0", 7) +
+                               std::string("\0\0\0\xFF\0\0\0\xFF\0\0\0\xFF", 12) + "," +
+                               std::string("\0\0\0\0\x04\0\x01\0\0", 9) + std::string("\x02\x02\xC4\x53\0;", 6);
+    const std::string theirs = test::OutputOf(
+        {"convert-im6", "-size", "61x37", "gradient:red-blue", "-colors", "100", "-interlace", "GIF", "gif:-"});
+    for (const std::string& file : {beyond, theirs}) {
+        TGIFPicture unchanged, changed;
+        Load(unchanged, AsBytes(file));
+        Load(changed, AsBytes(file));
+        // Asking for the pixels to write to makes them the frame's own.
+        ASSERT_NE(changed.Images()[0]->Data(), nullptr);
+        const Bytes saved = Saved(unchanged);
+        EXPECT_EQ(saved, Saved(changed));
+        const TGIFSubImage& frame = *unchanged.Images()[0];
+        std::string indexes;
+        for (int64_t i = 0; i < frame.DataSize(); ++i) indexes += (i > 0 ? " " : "") + std::to_string(frame.Data()[i]);
+        EXPECT_EQ(IndexesByPillow(saved), indexes);
+    }
+}
+
 TEST(GifColorMap, SortingByUseKeepsTheBackground) {
     auto image = Pattern(2, false, false, 10, 10);
     image->Header().BackgroundIndex = 3;
@@ -1001,7 +1037,8 @@ TEST(PictureConvert, ComposesAFrameWithinWhatItsScreenMayCost) {
         SCOPED_TRACE(arguments.front());
         const auto [status, run] = TimedPictureConvert(arguments);
         EXPECT_EQ(status, 0);
-        test::ExpectCostWithin(run, most, seconds);
+        // A copy encodes every frame again, in time that follows the pixels it writes.
+        test::ExpectCostWithin(run, most, arguments[1] == copy ? 1 + 150e-9 * kPixels * kFrames : seconds);
     }
     EXPECT_EQ(folder.Read("copy.gif"), AsText(file));
     // The last frame's white, and the black of the one before it where the last is transparent.

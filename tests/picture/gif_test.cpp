@@ -1105,6 +1105,193 @@ std::pair<std::string, int64_t> DataOfLongestStrings(int codes) {
     return {blocks + std::string(1, '\0'), pixels};
 }
 
+/// What decoding image data gave: the pixels, the warnings, the error that stopped it and where the stream stood.
+struct DecodedData {
+    Bytes pixels;
+    std::vector<std::string> warnings;
+    std::string error;
+    int64_t end = 0;
+    bool operator==(const DecodedData&) const = default;
+};
+
+/// Image data decoded code by code, each string walked back through the table onto a stack, as plainly as the
+/// format reads: the measure for a decoder that takes shortcuts.
+DecodedData DecodedPlainly(ByteSpan data, int width, int height, bool interlaced) {
+    DecodedData result{Bytes(size_t(width) * height, 0)};
+    size_t at = 1;
+    const int minimum = data[0], clear = 1 << minimum, end = clear + 1;
+    int size = minimum + 1, next = clear + 2, limit = 2 * clear, first = 0, old = 0;
+    std::array<uint16_t, 4096> prefix{};
+    std::array<uint8_t, 4096> suffix{};
+    std::vector<uint8_t> stack;
+    std::array<uint8_t, 2 + 255 + 3> window{};
+    int position = 0, valid = 0, last = 2;
+    bool done = false, terminated = false, fresh = true;
+    const auto skip = [&] {
+        if (terminated) return;
+        terminated = true;
+        while (at < data.size() && data[at] > 0) at += 1 + data[at];
+        if (at < data.size()) ++at;
+    };
+    const auto code = [&]() -> int {
+        if (std::exchange(fresh, false)) return clear;
+        while (position + size > valid) {
+            if (done) {
+                if (position >= valid) result.warnings.push_back("Decoder bit buffer under-run");
+                return -1;
+            }
+            window[0] = window[last - 2], window[1] = window[last - 1];
+            if (at >= data.size()) return -1;
+            int length = data[at++];
+            if (length == 0) {
+                terminated = done = true;
+            } else if (int64_t(data.size() - at) < length) {
+                result.warnings.push_back("Premature end of data");
+                length = int(data.size() - at);
+                done = length == 0;
+            }
+            std::copy_n(data.begin() + at, length, window.begin() + 2);
+            at += length;
+            last = 2 + length, position = position - valid + 16, valid = (2 + length) * 8;
+        }
+        const int bits = window[position / 8] | window[position / 8 + 1] << 8 | window[position / 8 + 2] << 16;
+        const int value = bits >> position % 8 & ((1 << size) - 1);
+        position += size;
+        return value;
+    };
+    const auto reset = [&] {
+        for (int i = 0; i < 4096; ++i) prefix[i] = 0, suffix[i] = i < clear ? i : 0;
+        size = minimum + 1, next = clear + 2, limit = 2 * clear;
+        stack.clear();
+    };
+    const auto value = [&]() -> int {
+        if (!stack.empty()) {
+            const int top = stack.back();
+            stack.pop_back();
+            return top;
+        }
+        for (int c = code();; c = code()) {
+            if (c < 0) return c;
+            if (c == clear) {
+                reset();
+                while ((c = code()) == clear) {
+                }
+                if (c < 0) return c;
+                if (c != end) return first = old = c;
+            }
+            if (c == end) return skip(), -2;
+            const int incoming = c;
+            if (c >= next) stack.push_back(first), c = old;
+            for (; c >= clear; c = prefix[c]) {
+                if (stack.size() >= 8192 || prefix[c] == c) throw GIFException("Circular decoder table entry");
+                stack.push_back(suffix[c]);
+            }
+            stack.push_back(first = c);
+            if (next < 4096) {
+                prefix[next] = old, suffix[next] = first;
+                if (++next >= limit && limit < 4096) limit *= 2, ++size;
+            }
+            old = incoming;
+            const int top = stack.back();
+            stack.pop_back();
+            return top;
+        }
+    };
+    try {
+        reset();
+        for (int i = 0; i < height; ++i) {
+            uint8_t* row = result.pixels.data() + size_t(interlaced ? InterlacedRow(i, height) : i) * width;
+            int x = 0;
+            for (int v; x < width && (v = value()) >= 0; ++x) row[x] = v;
+            if (x < width) break;
+        }
+        skip();
+    } catch (const GIFException& error) {
+        result.error = error.what();
+    }
+    result.end = std::min<int64_t>(int64_t(at), int64_t(data.size()));
+    return result;
+}
+
+DecodedData DecodedByPicture(ByteSpan data, int width, int height, bool interlaced) {
+    DecodedData result{Bytes(size_t(width) * height, 0)};
+    ViewStream stream(data);
+    try {
+        DecodeImageData(stream, {result.pixels.data(), width, height, interlaced},
+                        [&](const std::string& warning) { result.warnings.push_back(warning); });
+    } catch (const GIFException& error) {
+        result.error = error.what();
+    }
+    result.end = std::min<int64_t>(stream.Position(), data.size());
+    return result;
+}
+
+// Sound image data decodes by copying earlier output and anything else the long way round; both must give what the
+// plain reading gives, pixel for pixel and warning for warning, on data whose every kind of damage is mixed in.
+TEST(GifDecoder, GivesWhatAPlainReadingGivesOnDamagedData) {
+    std::mt19937 random(47);
+    const auto below = [&](int n) { return int(random() % unsigned(n)); };
+    int differing = 0;
+    for (int round = 0; round < 6000; ++round) {
+        const int minimum = 2 + below(7), width = 1 + below(40), height = 1 + below(30);
+        const bool interlaced = below(2);
+        Bytes data;
+        if (below(2)) {
+            // Made by the encoder from pixels of few runs or of noise, then damaged.
+            Bytes pixels(size_t(width) * height);
+            const int colors = 1 << minimum, runs = below(2);
+            for (size_t i = 0; i < pixels.size(); ++i)
+                pixels[i] = runs && i > 0 && below(8) ? pixels[i - 1] : below(colors);
+            TMemoryStream stream;
+            EncodeLZW(stream, {pixels.data(), width, height, false}, minimum, colors);
+            data = stream.Take();
+            for (int flips = below(4); flips > 0; --flips) data[1 + below(int(data.size()) - 1)] ^= 1 << below(8);
+            if (below(3) == 0) data.resize(1 + below(int(data.size())));
+        } else {
+            // Codes of every kind at the width the table has reached, in blocks of any length.
+            int size = minimum + 1, next = (1 << minimum) + 2;
+            uint32_t bits = 0;
+            int count = 0;
+            Bytes packed;
+            for (int codes = below(400); codes > 0; --codes) {
+                const int clear = 1 << minimum, kind = below(20);
+                const int c = kind == 0   ? clear
+                              : kind == 1 ? clear + 1
+                              : kind == 2 ? next + below(3)
+                              : kind < 8  ? below(clear)
+                                          : below(std::min(next + 1, 1 << size));
+                bits |= uint32_t(c & ((1 << size) - 1)) << count, count += size;
+                for (; count >= 8; count -= 8, bits >>= 8) packed.push_back(bits & 0xFF);
+                if (c == clear) {
+                    size = minimum + 1, next = clear + 2;
+                } else if (next < 4096 && ++next >= 1 << size && size < 12) {
+                    ++size;
+                }
+            }
+            if (count > 0) packed.push_back(bits & 0xFF);
+            data.push_back(minimum);
+            for (size_t at = 0; at < packed.size();) {
+                const size_t length = std::min<size_t>(1 + below(255), packed.size() - at);
+                data.push_back(below(30) == 0 ? 1 + below(255) : int(length));
+                data.insert(data.end(), packed.begin() + at, packed.begin() + at + length);
+                at += length;
+            }
+            if (below(4)) data.push_back(0);
+        }
+        data.insert(data.end(), {'!', 0xFE, 0});
+        const DecodedData plain = DecodedPlainly(data, width, height, interlaced);
+        const DecodedData ours = DecodedByPicture(data, width, height, interlaced);
+        differing += !(plain == ours);
+        if (!(plain == ours) && differing <= 3) {
+            ADD_FAILURE() << "round " << round << ": " << ours.error << " vs " << plain.error << ", end " << ours.end
+                          << " vs " << plain.end << ", " << ours.warnings.size() << " vs " << plain.warnings.size()
+                          << " warnings, pixels " << (ours.pixels == plain.pixels) << " size " << data.size()
+                          << " interlaced " << interlaced << " " << width << "x" << height;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 // Frames may leave only a few of their pixels beyond what their data reaches, so the bound of what data can reach
 // must hold for the most that codes can give.
 TEST(GifCoding, DataReachesNoMorePixelsThanItsBound) {

@@ -1233,7 +1233,10 @@ TEST(GifDecoder, GivesWhatAPlainReadingGivesOnDamagedData) {
     const auto below = [&](int n) { return int(random() % unsigned(n)); };
     int differing = 0;
     for (int round = 0; round < 6000; ++round) {
-        const int minimum = 2 + below(7), width = 1 + below(40), height = 1 + below(30);
+        // Now and then a frame and codes enough to fill the table, and to go on with it full.
+        const bool large = round % 20 == 0;
+        const int minimum = 2 + below(7), width = large ? 200 + below(200) : 1 + below(40),
+                  height = large ? 100 + below(200) : 1 + below(30);
         const bool interlaced = below(2);
         Bytes data;
         if (below(2)) {
@@ -1249,21 +1252,26 @@ TEST(GifDecoder, GivesWhatAPlainReadingGivesOnDamagedData) {
             if (below(3) == 0) data.resize(1 + below(int(data.size())));
         } else {
             // Codes of every kind at the width the table has reached, in blocks of any length.
-            int size = minimum + 1, next = (1 << minimum) + 2;
+            const int clear = 1 << minimum;
+            int size = minimum + 1, next = clear + 2;
+            bool after_clear = true;
             uint32_t bits = 0;
             int count = 0;
             Bytes packed;
-            for (int codes = below(400); codes > 0; --codes) {
-                const int clear = 1 << minimum, kind = below(20);
+            for (int codes = below(large ? 9000 : 400); codes > 0; --codes) {
+                const int roll = below(large ? 20000 : 20), kind = roll < 20 ? roll : 8 + roll % 12;
+                // The entries the table holds, up to the one that the code adds itself.
+                const int entry = next > clear + 2 && !after_clear ? clear + 2 + below(next - clear - 1) : below(clear);
                 const int c = kind == 0   ? clear
                               : kind == 1 ? clear + 1
                               : kind == 2 ? next + below(3)
                               : kind < 8  ? below(clear)
-                                          : below(std::min(next + 1, 1 << size));
+                                          : entry;
                 bits |= uint32_t(c & ((1 << size) - 1)) << count, count += size;
                 for (; count >= 8; count -= 8, bits >>= 8) packed.push_back(bits & 0xFF);
                 if (c == clear) {
-                    size = minimum + 1, next = clear + 2;
+                    size = minimum + 1, next = clear + 2, after_clear = true;
+                } else if (std::exchange(after_clear, false)) {
                 } else if (next < 4096 && ++next >= 1 << size && size < 12) {
                     ++size;
                 }
@@ -1272,7 +1280,7 @@ TEST(GifDecoder, GivesWhatAPlainReadingGivesOnDamagedData) {
             data.push_back(minimum);
             for (size_t at = 0; at < packed.size();) {
                 const size_t length = std::min<size_t>(1 + below(255), packed.size() - at);
-                data.push_back(below(30) == 0 ? 1 + below(255) : int(length));
+                data.push_back(below(large ? 3000 : 30) == 0 ? 1 + below(255) : int(length));
                 data.insert(data.end(), packed.begin() + at, packed.begin() + at + length);
                 at += length;
             }

@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ViewStream in({data, size});
         image.LoadFromStream(in);
         for (int i = 0; small() && i < image.Images().Count() && i < 8; ++i) ComposeFrame(image, i, clBlack);
+        // The last frame, from all the frames before it, at any size: what showing one frame of the file costs.
+        if (!image.Empty()) ComposeFrame(image, image.Images().Count() - 1, clBlack);
         composed = true;
     } catch (const Exception&) {
     }

@@ -175,11 +175,17 @@ void ForFramesOfGlobalTable(TGIFPicture* image, Use use) {
 }
 
 void CountPixels(const TGIFSubImage& frame, std::span<int> counts) {
-    for (int64_t i = 0; i < frame.DataSize(); ++i) ++counts[frame.Data()[i]];
+    const ScopedPixels decoded(frame);
+    const uint8_t* pixels = frame.Data();
+    for (int64_t i = 0; i < frame.DataSize(); ++i) ++counts[pixels[i]];
 }
 
 void MapPixels(TGIFSubImage& frame, std::span<const uint8_t, 256> map) {
-    for (int64_t i = 0; i < frame.DataSize(); ++i) frame.Data()[i] = map[frame.Data()[i]];
+    // Pixels that only the frame's image data held go back to it, so that a table of many frames maps one at a time.
+    const bool data = !frame.Empty() && !frame.HasDecodedPixels();
+    uint8_t* pixels = frame.Data();
+    for (int64_t i = 0; i < frame.DataSize(); ++i) pixels[i] = map[pixels[i]];
+    if (data) frame.StorePixels();
     // An index beyond the table maps to itself; setting it again would refuse it and pick entry 0.
     TGIFGraphicControlExtension* control = frame.ControlExtension();
     if (frame.Transparent() && control != nullptr &&

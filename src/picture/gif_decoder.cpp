@@ -32,8 +32,11 @@ public:
     bool ReadRow(uint8_t* row, int width) {
         for (int x = 0; x < width;) {
             if (stack_size_ > 0) {
+                // Locals, for the bytes stored would otherwise make the compiler read the members again each time.
                 const int count = std::min(stack_size_, width - x);
-                for (int i = 0; i < count; ++i) row[x + i] = stack_[stack_size_ - 1 - i];
+                const uint8_t* top = stack_.data() + stack_size_;
+                uint8_t* out = row + x;
+                for (int i = 0; i < count; ++i) out[i] = top[-1 - i];
                 stack_size_ -= count;
                 x += count;
                 continue;
@@ -43,6 +46,61 @@ public:
             row[x++] = value;
         }
         return true;
+    }
+
+    /// Decodes into consecutive bytes, as long as every code names a string that the table holds or the one it adds
+    /// next: each is then a copy of earlier output. Answers how many pixels it gave, all `count` or as many as the
+    /// data held, or -1 at the first code that is not of that kind, having given only what the codes before it give.
+    int64_t DecodeConsecutive(uint8_t* out, int64_t count) {
+        int64_t at = 0, old_at = 0;
+        int old_length = 0;
+        bool after_clear = true;
+        while (at < count) {
+            const int code = NextCode();
+            if (code < 0) return at;
+            if (code == clear_code_) {
+                ResetTable();
+                after_clear = true;
+                continue;
+            }
+            if (code == end_code_) {
+                SkipToTerminator();
+                return at;
+            }
+            const int64_t room = count - at;
+            int length = 1;
+            const bool first = after_clear;
+            if (first) {
+                if (code >= clear_code_) return -1;
+                out[at] = static_cast<uint8_t>(code);
+                after_clear = false;
+            } else if (code < clear_code_) {
+                out[at] = static_cast<uint8_t>(code);
+            } else if (code < max_code_) {
+                length = lengths_[code];
+                std::memcpy(out + at, out + starts_[code], std::min<int64_t>(length, room));
+            } else if (code == max_code_) {
+                // The previous string and its own first pixel.
+                length = old_length + 1;
+                std::memcpy(out + at, out + old_at, std::min<int64_t>(old_length, room));
+                if (room > old_length) out[at + old_length] = out[old_at];
+            } else {
+                return -1;
+            }
+            if (!first && max_code_ < kMaxCodes) {
+                starts_[max_code_] = old_at;
+                lengths_[max_code_] = old_length + 1;
+                ++max_code_;
+                if (max_code_ >= max_code_size_ && max_code_size_ < kMaxCodes) {
+                    max_code_size_ *= 2;
+                    ++code_size_;
+                }
+            }
+            old_at = at;
+            old_length = length;
+            at += std::min<int64_t>(length, room);
+        }
+        return at;
     }
 
     /// Reads the frame's remaining sub-blocks, so that the stream stands just after its terminator.
@@ -89,11 +147,18 @@ private:
                 Push(first_code_);
                 code = old_code_;
             }
-            while (code >= clear_code_) {
-                Push(suffix_[code]);
-                if (prefix_[code] == code) Error("Circular decoder table entry");
-                code = prefix_[code];
+            int size = stack_size_;
+            uint8_t* stack = stack_.data();
+            const uint16_t* prefix = prefix_.data();
+            const uint8_t* suffix = suffix_.data();
+            for (const int clear = clear_code_; code >= clear;) {
+                if (size >= kStackSize) Error("Circular decoder table entry");
+                stack[size++] = suffix[code];
+                const int next = prefix[code];
+                if (next == code) Error("Circular decoder table entry");
+                code = next;
             }
+            stack_size_ = size;
             first_code_ = Literal(code);
             Push(first_code_);
             if (max_code_ < kMaxCodes) {
@@ -173,6 +238,9 @@ private:
     std::array<uint16_t, kMaxCodes> prefix_;
     std::array<uint8_t, kMaxCodes> suffix_;
     std::array<uint8_t, kStackSize> stack_;
+    /// Where the string of each entry starts in consecutive output, and its length.
+    std::array<int64_t, kMaxCodes> starts_;
+    std::array<int, kMaxCodes> lengths_;
     int stack_size_ = 0;
     /// Two bytes kept from the previous block, 255 of this one, and slack for reading three at a time.
     std::array<uint8_t, 2 + 255 + 3> buffer_{};
@@ -224,6 +292,27 @@ void DecodeImageData(TStream& stream, const TGIFPixels& pixels, const TWarningSi
     int minimum_size = ReadByte(stream);
     if (minimum_size < 0) return;
     if (minimum_size > kMaxMinimumSize) Error("Invalid minimum code size");
+    if (minimum_size >= 2 && minimum_size <= 8) {
+        // Sound data decodes by copying what it gave before; anything else, or a warning, goes the long way round.
+        const int64_t start = stream.Position();
+        bool irregular = false;
+        const TWarningSink quiet = [&](const std::string&) { irregular = true; };
+        auto fast = std::make_unique<LZWDecoder>(stream, minimum_size, quiet);
+        const int64_t count = int64_t{pixels.width} * pixels.height;
+        Bytes consecutive(pixels.interlaced ? count : 0);
+        uint8_t* out = pixels.interlaced ? consecutive.data() : pixels.data;
+        const int64_t given = fast->DecodeConsecutive(out, count);
+        if (given >= 0 && !irregular) {
+            fast->SkipToTerminator();
+            for (int i = 0; pixels.interlaced && int64_t{i} * pixels.width < given; ++i) {
+                std::memcpy(pixels.data + int64_t{InterlacedRow(i, pixels.height)} * pixels.width,
+                            out + int64_t{i} * pixels.width,
+                            std::min<int64_t>(pixels.width, given - int64_t{i} * pixels.width));
+            }
+            return;
+        }
+        stream.SetPosition(start);
+    }
     auto decoder = std::make_unique<LZWDecoder>(stream, minimum_size, warn);
     for (int i = 0; i < pixels.height; ++i) {
         const int y = pixels.interlaced ? InterlacedRow(i, pixels.height) : i;

@@ -3,11 +3,13 @@
 #include "picture/gif_exception.h"
 #include "picture/gif_picture.h"
 #include "picture/gif_progress.h"
+#include "platform/base/memory_stream.h"
 
 namespace reelpost::picture {
 
 void TGIFSubImage::Crop() {
     if (Empty() || !transparent_) return;
+    const ScopedPixels decoded(*this);
     const uint8_t key = TransparentIndex();
     int left = width_, right = -1, top = height_, bottom = -1;
     for (int y = 0; y < height_; ++y) {
@@ -22,6 +24,7 @@ void TGIFSubImage::Crop() {
     }
     if (right < 0) return Clear();
     const int width = right - left + 1, height = bottom - top + 1;
+    OwnPixels();
     Bytes cropped(int64_t{width} * height);
     for (int y = 0; y < height; ++y)
         std::memcpy(cropped.data() + int64_t{y} * width, pixels_.data() + int64_t{top + y} * width_ + left, width);
@@ -39,6 +42,7 @@ void TGIFSubImage::Merge(TGIFSubImage* previous) {
     if (previous->Disposal() == 2 || previous->Disposal() == 3) return;
     const TRect common = BoundsRect().Intersected(previous->BoundsRect());
     if (common.IsEmpty()) return;
+    const ScopedPixels decoded(*this), previous_decoded(*previous);
     TGIFPicture* image = OwnerImage();
     TGIFColorMap& colors = ActiveColorMap();
     TGIFColorMap& previous_colors = previous->ActiveColorMap();
@@ -77,6 +81,8 @@ void TGIFSubImage::Merge(TGIFSubImage* previous) {
                 target = find_target();
                 found_here = true;
             }
+            // Decoded already: the pixels stay where they are.
+            OwnPixels();
             pixel = target;
         }
     }
@@ -87,6 +93,21 @@ void TGIFSubImage::Merge(TGIFSubImage* previous) {
     }
     FreeBitmap();
     FreeMask();
+}
+
+void TGIFSubImage::StorePixels() {
+    if (stored_ || Empty()) return;
+    TMemoryStream data;
+    try {
+        Compress(data);
+    } catch (const GIFException&) {
+        return;
+    }
+    stored_data_ = data.Take();
+    stored_ = true;
+    stored_interlaced_ = Interlaced();
+    stored_fill_ = 0;
+    Bytes().swap(pixels_);
 }
 
 void TGIFPicture::Optimize(TGIFOptimizeFlags options, TGIFReduceMethod method, int, TGIFDitherKind) {
@@ -104,19 +125,30 @@ void TGIFPicture::Optimize(TGIFOptimizeFlags options, TGIFReduceMethod method, i
         }
     } report{progress, 0, 6 * frames_.Count()};
     const auto frame = [&](int i) -> TGIFSubImage& { return *frames_[i]; };
+    // A frame held as image data goes back to it once a step has changed it, so that no step keeps every frame's
+    // pixels.
+    const auto settled = [&](int i, const auto& step) {
+        const bool data = !frame(i).Empty() && !frame(i).HasDecodedPixels();
+        step();
+        if (data && i < frames_.Count()) frame(i).StorePixels();
+    };
 
     if (options.Has(gofSortColorMaps)) {
         if (GlobalColorMap().Count() > 0) GlobalColorMap().Optimize();
         for (int i = 0; i < frames_.Count(); ++i) {
-            if (frame(i).LocalMap().Count() > 0) frame(i).LocalMap().Optimize();
+            if (frame(i).LocalMap().Count() > 0) settled(i, [&] { frame(i).LocalMap().Optimize(); });
             report.Step();
         }
     }
     if (options.Has(gofCleanup)) {
         for (int i = 0; i < frames_.Count(); ++i) {
             TGIFSubImage& f = frame(i);
-            if (f.Transparent() && f.ControlExtension() && !f.Empty() &&
-                std::find(f.Data(), f.Data() + f.DataSize(), f.TransparentIndex()) == f.Data() + f.DataSize())
+            const auto shows_key = [](const TGIFSubImage& pixels) {
+                const ScopedPixels decoded(pixels);
+                return std::find(pixels.Data(), pixels.Data() + pixels.DataSize(), pixels.TransparentIndex()) !=
+                       pixels.Data() + pixels.DataSize();
+            };
+            if (f.Transparent() && f.ControlExtension() && !f.Empty() && !shows_key(f))
                 f.ControlExtension()->SetTransparent(false), f.SetTransparentFlag(false);
             report.Step();
         }
@@ -137,7 +169,7 @@ void TGIFPicture::Optimize(TGIFOptimizeFlags options, TGIFReduceMethod method, i
         for (int b = frames_.Count() - 1; b >= 1; --b) {
             int p = b - 1;
             while (p >= 1 && frame(p).Disposal() == 3) --p;
-            frame(b).Merge(&frame(p));
+            settled(b, [&] { frame(b).Merge(&frame(p)); });
             report.Step();
         }
     } else {
@@ -162,7 +194,7 @@ void TGIFPicture::Optimize(TGIFOptimizeFlags options, TGIFReduceMethod method, i
                         ++i;
                 }
             }
-            f.Crop();
+            settled(b, [&] { f.Crop(); });
             if (!f.Empty()) {
                 for (auto& extension : kept) f.Extensions().Insert(0, std::move(extension));
                 report.Step();

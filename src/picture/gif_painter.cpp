@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "platform/base/rounding.h"
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kDelayUnit = 12;  // milliseconds
 constexpr int kDefaultDelay = 10, kMinimumDelay = 3, kMaximumDelay = 1000;
+/// Renderings of frames of so many pixels together are kept however large the screen.
+constexpr int64_t kKeptRenderingPixels = 16 << 20;
 
 int64_t Now() {
     using namespace std::chrono;
@@ -68,6 +71,10 @@ TGIFComposer::TGIFComposer(TGIFPicture& image, TGIFPaintFlags flags, const TRect
         background_ = image.GetBackgroundColor();
     }
     bool restores = flags.Has(gpfClearOnRepeat), restores_previous = false;
+    // Each frame is rendered again when it comes round unless the renderings of all of them take a few screens.
+    int64_t pixels = 0;
+    for (const auto& frame : image.Images()) pixels += int64_t{frame->Width()} * frame->Height();
+    keeps_renderings_ = pixels <= 4 * int64_t{image.Width()} * image.Height() + kKeptRenderingPixels;
     for (const auto& frame : image.Images()) {
         restores |= frame->Disposal() == 2;
         restores_previous |= frame->Disposal() == 3;
@@ -81,6 +88,10 @@ TGIFComposer::TGIFComposer(TGIFPicture& image, TGIFPaintFlags flags, const TRect
 
 void TGIFComposer::DrawFrame(TGIFSubImage& frame, TCanvas& target, const TRect& rect) {
     frame.Draw(target, rect, flags_.Has(gpfTile), flags_.Has(gpfTransparent));
+    if (!keeps_renderings_) {
+        frame.FreeBitmap();
+        frame.FreeMask();
+    }
 }
 
 void TGIFComposer::PaintPlain(int index) { DrawFrame(*image_.Images()[index], canvas_, rect_); }
@@ -144,12 +155,15 @@ TRect TGIFComposer::ClearBackup(TGIFSubImage& frame) {
     return AreaOf(frame);
 }
 
-TBitmap ComposeFrame(TGIFPicture& image, int index, TColor background) {
-    TBitmap result(image.Width(), image.Height(), pf24bit);
-    result.Canvas().Brush = {background, bsSolid};
-    result.Canvas().FillRect(result.Bounds());
-    if (image.Empty()) return result;
-    index = std::clamp(index, 0, image.Images().Count() - 1);
+namespace {
+
+int DisposalOf(const TGIFSubImage& frame) {
+    const int disposal = frame.Disposal();
+    return disposal > 3 ? 1 : disposal;
+}
+
+/// Composes with the painters' own drawing, which dithers as the image asks.
+TBitmap ComposeByDrawing(TGIFPicture& image, int index, TColor background, TBitmap result) {
     const TColor saved_backdrop = image.BackdropColor;
     image.BackdropColor = background;
     TGIFPaintFlags flags = image.PaintFlags;
@@ -160,13 +174,81 @@ TBitmap ComposeFrame(TGIFPicture& image, int index, TColor background) {
     int old_disposal = 1;
     for (int i = 0; i <= index; ++i) {
         TGIFSubImage& frame = *image.Images()[i];
-        int disposal = frame.Disposal();
-        if (disposal > 3) disposal = 1;
+        const int disposal = DisposalOf(frame);
         // Each frame is drawn once: a rendering kept for each would cost as much as the frames again.
         const bool rendered = frame.HasBitmap();
         if (!frame.Empty()) composer.PaintFrame(i, disposal, old_disposal);
         if (!rendered) frame.FreeBitmap();
         old_disposal = disposal;
+    }
+    return result;
+}
+
+}  // namespace
+
+TBitmap ComposeFrame(TGIFPicture& image, int index, TColor background) {
+    TBitmap result(image.Width(), image.Height(), pf24bit);
+    result.Canvas().Brush = {background, bsSolid};
+    result.Canvas().FillRect(result.Bounds());
+    if (image.Empty()) return result;
+    index = std::clamp(index, 0, image.Images().Count() - 1);
+    if (image.UsesDithering() || background == clNone)
+        return ComposeByDrawing(image, index, background, std::move(result));
+    // The frames go straight into the picture, a byte of each at a time, decoded one after another: their renderings
+    // would cost far more time than their pixels.
+    const int width = image.Width(), height = image.Height();
+    const auto covers = [&](const TGIFSubImage& frame) {
+        return frame.Left() <= 0 && frame.Top() <= 0 && frame.Left() + frame.Width() >= width &&
+               frame.Top() + frame.Height() >= height;
+    };
+    // Nothing before a frame that covers the whole picture, or clears it, shows through.
+    int start = 0;
+    for (int i = index - 1; i >= 0 && start == 0; --i) {
+        const TGIFSubImage& frame = *image.Images()[i];
+        if (frame.Empty() || !covers(frame)) continue;
+        if (DisposalOf(frame) == 2)
+            start = i + 1;
+        else if (DisposalOf(frame) < 2 && !frame.Transparent())
+            start = i;
+    }
+    const TColor back = ColorToRGB(background);
+    const uint8_t back_bgr[3] = {GetBValue(back), GetGValue(back), GetRValue(back)};
+    for (int i = start; i <= index; ++i) {
+        const TGIFSubImage& frame = *image.Images()[i];
+        if (frame.Empty()) continue;
+        const int disposal = DisposalOf(frame);
+        // Shown and then taken back, which only the last frame is not.
+        if (i < index && disposal == 3) continue;
+        const TRect area = frame.BoundsRect().Intersected(result.Bounds());
+        if (area.IsEmpty()) continue;
+        if (i < index && disposal == 2) {
+            for (int y = area.Top; y < area.Bottom; ++y) {
+                uint8_t* row = result.ScanLine(y) + 3 * area.Left;
+                for (int x = area.Left; x < area.Right; ++x, row += 3) std::memcpy(row, back_bgr, 3);
+            }
+            continue;
+        }
+        // The frame's rendering takes its colours from this palette; entries that it does not fill are black.
+        std::array<uint32_t, 256> bgr{};
+        if (const HPALETTE palette = const_cast<TGIFSubImage&>(frame).GetPalette()) {
+            const std::vector<TColor> colors = palette->Colors();
+            for (size_t c = 0; c < std::min<size_t>(colors.size(), 256); ++c)
+                bgr[c] = GetBValue(colors[c]) | GetGValue(colors[c]) << 8 | GetRValue(colors[c]) << 16;
+        }
+        const int key = frame.Transparent() ? frame.TransparentIndex() : -1;
+        const ScopedPixels decoded(frame);
+        const uint8_t* pixels = frame.Data();
+        for (int y = area.Top; y < area.Bottom; ++y) {
+            const uint8_t* source = pixels + int64_t{y - frame.Top()} * frame.Width() + (area.Left - frame.Left());
+            uint8_t* target = result.ScanLine(y) + 3 * area.Left;
+            for (int x = area.Left; x < area.Right; ++x, ++source, target += 3) {
+                if (*source == key) continue;
+                const uint32_t color = bgr[*source];
+                target[0] = color & 0xFF;
+                target[1] = color >> 8 & 0xFF;
+                target[2] = color >> 16;
+            }
+        }
     }
     return result;
 }

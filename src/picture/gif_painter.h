@@ -36,6 +36,7 @@ private:
     /// Where the canvas may show other than the backup, so that a frame copies only what changes rather than the
     /// whole picture, which a great many small frames would otherwise repeat.
     TRect stale_;
+    bool keeps_renderings_ = true;
 };
 
 /// Shows the frames of an image one after another, at their delays, on a thread of its own or in the caller.

@@ -244,12 +244,13 @@ TColor UnusedColor(const std::vector<bool>& used, TColor start) {
 /// can leave out just those pixels.
 void KeyTransparentPixels(TGIFSubImage& frame, TBitmap& bitmap) {
     if (frame.Empty() || !frame.Transparent()) return;
+    const ScopedPixels decoded(frame);
     const int key = frame.TransparentIndex();
     const auto is_transparent = [&](int x, int y) {
         x -= frame.Left();
         y -= frame.Top();
         return x < 0 || y < 0 || x >= frame.Width() || y >= frame.Height() ||
-               frame.Data()[int64_t{y} * frame.Width() + x] == key;
+               std::as_const(frame).Data()[int64_t{y} * frame.Width() + x] == key;
     };
     std::vector<bool> used(size_t{1} << 24);
     // A bitmap of the frame's own indexes keeps them when the transparent pixels alone use the key's entry.

@@ -66,19 +66,48 @@ void TGIFSubImage::SetBounds(int left, int top, int width, int height) {
 }
 
 void TGIFSubImage::NewImage() {
-    pixels_.clear();
-    pixels_.shrink_to_fit();
+    FreeImage();
     pixels_.resize(int64_t{width_} * height_);
 }
 
 void TGIFSubImage::FreeImage() {
-    pixels_.clear();
-    pixels_.shrink_to_fit();
+    Bytes().swap(pixels_);
+    Bytes().swap(stored_data_);
+    stored_ = false;
 }
 
 void TGIFSubImage::NeedImage() {
+    if (stored_) OwnPixels();
     if (pixels_.empty()) NewImage();
     if (pixels_.empty()) Error("Image is empty");
+}
+
+void TGIFSubImage::NeedDecodedPixels() const {
+    if (!stored_ || !pixels_.empty()) return;
+    pixels_.assign(int64_t{width_} * height_, stored_fill_);
+    ViewStream stream(stored_data_);
+    // Its warnings were given when the frame was loaded, and it decoded then.
+    DecodeImageData(stream, {pixels_.data(), width_, height_, stored_interlaced_}, [](const std::string&) {});
+}
+
+void TGIFSubImage::ReleaseDecodedPixels() const {
+    if (stored_) Bytes().swap(pixels_);
+}
+
+void TGIFSubImage::OwnPixels() {
+    NeedDecodedPixels();
+    stored_ = false;
+    Bytes().swap(stored_data_);
+}
+
+uint8_t* TGIFSubImage::Data() {
+    OwnPixels();
+    return pixels_.data();
+}
+
+const uint8_t* TGIFSubImage::Data() const {
+    NeedDecodedPixels();
+    return pixels_.data();
 }
 
 uint8_t* TGIFSubImage::GetScanline(int y) {
@@ -89,7 +118,10 @@ uint8_t* TGIFSubImage::GetScanline(int y) {
 
 uint8_t TGIFSubImage::GetPixel(int x, int y) {
     if (x < 0 || x >= width_) Error("Invalid pixel coordinates");
-    return GetScanline(y)[x];
+    if (!stored_) return GetScanline(y)[x];
+    if (y < 0 || y >= height_) Error("Invalid pixel coordinates");
+    NeedDecodedPixels();
+    return pixels_[int64_t{y} * width_ + x];
 }
 
 TGIFVersionKind TGIFSubImage::GetVersion() const {
@@ -145,6 +177,7 @@ void TGIFSubImage::LoadFromStream(TStream& stream) {
     }
     if (packed_ & 0x80) local_map_.LoadFromStream(stream, 2 << (packed_ & 7));
     Decompress(stream);
+    // The image data gives the pixels again when they are asked for: an animation keeps no more than its file.
     if (GIFDefaults().RenderOnLoad) GetBitmap();
 }
 
@@ -159,9 +192,21 @@ void TGIFSubImage::Decompress(TStream& stream) {
         TGIFPicture* image = OwnerImage();
         if (image ? !image->LeaveUnreached(unreached) : unreached > kMostUnreachedPixels) Error(kTooLargeForData);
     }
-    pixels_.assign(pixels, transparent_ ? TransparentIndex() : 0);
+    const int64_t start = stream.Position();
+    const uint8_t fill = transparent_ ? TransparentIndex() : 0;
+    pixels_.assign(pixels, fill);
     DecodeImageData(stream, {pixels_.data(), width_, height_, Interlaced()},
                     [this](const std::string& message) { ReportWarning(message); });
+    if (pixels == 0) return;
+    // The data gives them again: they go before it is kept, so that the two are never held together.
+    Bytes().swap(pixels_);
+    const int64_t end = stream.Position();
+    stream.SetPosition(start);
+    stored_data_.resize(end - start);
+    ReadCheck(stream, stored_data_.data(), end - start);
+    stored_ = true;
+    stored_interlaced_ = Interlaced();
+    stored_fill_ = fill;
 }
 
 void TGIFSubImage::Prepare() {
@@ -192,6 +237,8 @@ void TGIFSubImage::Compress(TStream& stream) {
     const bool local = local_map_.Count() > 0;
     const int bits = local ? local_map_.GetBitsPerPixel() : image != nullptr ? image->GetBitsPerPixel() : 8;
     const int colors = local ? local_map_.Count() : 1 << bits;
+    // Encoded again even when unchanged: data that this decoder forgives, another may refuse.
+    const ScopedPixels decoded(*this);
     const TGIFPixels pixels{pixels_.data(), width_, height_, Interlaced()};
     if (image != nullptr && image->Encoding == gecRLE) {
         EncodeRLE(stream, pixels, bits, colors);
@@ -296,6 +343,7 @@ std::unique_ptr<TBitmap> TGIFSubImage::Render(bool dithered) {
         bitmap->SetSize(width_, height_);
         return bitmap;
     }
+    const ScopedPixels decoded(*this);
     const bool build_mask = need_mask_ && transparent_ && !mask_;
     need_mask_ = false;
     std::optional<MaskBuilder> mask;
@@ -409,7 +457,11 @@ void TGIFSubImage::Assign(const TPersistent& source) {
         height_ = frame->height_;
         packed_ = frame->packed_;
         transparent_ = frame->transparent_;
-        pixels_ = frame->pixels_;
+        if (!frame->stored_) pixels_ = frame->pixels_;
+        stored_data_ = frame->stored_data_;
+        stored_ = frame->stored_;
+        stored_interlaced_ = frame->stored_interlaced_;
+        stored_fill_ = frame->stored_fill_;
         local_map_.Assign(frame->local_map_);
         if (frame->extensions_.Count() > 0) {
             // Written and read back, so that each extension is a new one of this frame.
@@ -534,6 +586,7 @@ void TGIFSubImage::AddMask(TBitmap& mask) {
     local_map_.Optimize();
     const int count = local_map_.Count();
     if (count < 1 || count > 255) return;
+    OwnPixels();
     const int entry = local_map_.Add(clBlack);
     TDIBReader reader(mask, pf8bit);
     bool any = false;

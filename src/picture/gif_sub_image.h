@@ -28,17 +28,25 @@ public:
     bool Interlaced() const { return packed_ & 0x40; }
     void SetInterlaced(bool interlaced) { packed_ = (packed_ & ~0x40) | (interlaced ? 0x40 : 0); }
 
-    // The pixels, one colour index each, row by row from the top.
-    uint8_t* Data() { return pixels_.data(); }
-    const uint8_t* Data() const { return pixels_.data(); }
-    int64_t DataSize() const { return static_cast<int64_t>(pixels_.size()); }
+    // The pixels, one colour index each, row by row from the top. A loaded frame keeps its image data as the file
+    // holds it and decodes the pixels when they are asked for; the pixels handed out for writing are the frame's own
+    // from then on, and those handed out for reading stay until `ReleaseDecodedPixels`.
+    uint8_t* Data();
+    const uint8_t* Data() const;
+    int64_t DataSize() const { return stored_ ? int64_t{width_} * height_ : static_cast<int64_t>(pixels_.size()); }
     void NewImage();
     void FreeImage();
     /// Raises "Image is empty" for a frame without pixels.
     void NeedImage();
     uint8_t* GetScanline(int y);
     uint8_t GetPixel(int x, int y);
-    bool Empty() const { return pixels_.empty() || width_ == 0 || height_ == 0; }
+    bool Empty() const { return (pixels_.empty() && !stored_) || width_ == 0 || height_ == 0; }
+    /// Whether the pixels are at hand, not only the image data that gives them.
+    bool HasDecodedPixels() const { return !pixels_.empty(); }
+    /// Decodes the pixels from the image data when they are not at hand.
+    void NeedDecodedPixels() const;
+    /// Frees pixels that the frame's image data gives again; pixels that are the frame's own stay.
+    void ReleaseDecodedPixels() const;
 
     TGIFVersionKind GetVersion() const override;
     int GetBitsPerPixel() const { return local_map_.GetBitsPerPixel(); }
@@ -89,6 +97,9 @@ public:
     void Crop();
     /// Makes the pixels that repeat `previous` transparent.
     void Merge(TGIFSubImage* previous);
+    /// Keeps pixels that are the frame's own as the image data that saving writes, and frees them; pixels that no
+    /// colour table holds stay as they are.
+    void StorePixels();
 
 protected:
     void AssignTo(TPersistent& target) const override;
@@ -102,18 +113,43 @@ private:
     void TileOrigins(const TRect& rect, const std::function<void(TPoint)>& place) const;
     void Decompress(TStream& stream);
     void Compress(TStream& stream);
+    /// Decodes the pixels from the image data when they are not at hand.
+    /// The pixels are about to change: they are the frame's own from now on.
+    void OwnPixels();
 
     std::unique_ptr<TBitmap> bitmap_;
     std::unique_ptr<TBitmap> mask_;
     bool need_mask_ = true;
     HPALETTE local_palette_;
-    Bytes pixels_;
+    mutable Bytes pixels_;
+    /// The image data as loaded, from its code size to the block that ends it, while the pixels are the ones it gives;
+    /// with what decoding it again takes.
+    Bytes stored_data_;
+    bool stored_ = false;
+    bool stored_interlaced_ = false;
+    uint8_t stored_fill_ = 0;
     TGIFLocalColorMap local_map_{*this};
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     uint8_t packed_ = 0;
     TGIFExtensionList extensions_;
     bool transparent_ = false;
     TGIFGraphicControlExtension* control_extension_ = nullptr;
+};
+
+/// Decodes a frame's pixels for one task, and frees them at its end when they were not at hand before it.
+class ScopedPixels {
+public:
+    explicit ScopedPixels(const TGIFSubImage& frame) : frame_(frame), had_(frame.HasDecodedPixels()) {
+        frame.NeedDecodedPixels();
+    }
+    ScopedPixels(const ScopedPixels&) = delete;
+    ~ScopedPixels() {
+        if (!had_) frame_.ReleaseDecodedPixels();
+    }
+
+private:
+    const TGIFSubImage& frame_;
+    bool had_;
 };
 
 /// The frames of an image.

@@ -250,6 +250,42 @@ TEST(GifDecoder, RaisesOnACircularTableAndOnLiteralsBeyondAnyColourTable) {
     }
 }
 
+/// The colour indexes that Pillow reads from a GIF of one frame.
+std::string IndexesByPillow(ByteSpan file) {
+    const std::string script = R"(
+import io, sys
+from PIL import Image
+image = Image.open(io.BytesIO(sys.stdin.buffer.read()))
+sys.stdout.write(" ".join(str(index) for index in image.getdata()))
+)";
+    return test::OutputOf({"/usr/bin/python3", "-c", script}, AsText(file));
+}
+
+// Image data is written as the encoder makes it, whether the frame changed or not: data that another encoder made
+// stays readable, and data that only a forgiving decoder reads becomes readable by all.
+TEST(GifPicture, SavesAnUnchangedFrameAsAChangedOne) {
+    // Three-bit codes: clear, 0, then 7, which lies beyond the table's next entry (6), 1 and end. Read as the next
+    // entry, as ImageMagick reads it: 0 0 0 1; Pillow and ffmpeg refuse it.
+    const std::string beyond = "GIF89a" + std::string("\x04\0\x01\0\x81\0\0", 7) +
+                               std::string("\0\0\0\xFF\0\0\0\xFF\0\0\0\xFF", 12) + "," +
+                               std::string("\0\0\0\0\x04\0\x01\0\0", 9) + std::string("\x02\x02\xC4\x53\0;", 6);
+    const std::string theirs = test::OutputOf(
+        {"convert-im6", "-size", "61x37", "gradient:red-blue", "-colors", "100", "-interlace", "GIF", "gif:-"});
+    for (const std::string& file : {beyond, theirs}) {
+        TGIFPicture unchanged, changed;
+        Load(unchanged, AsBytes(file));
+        Load(changed, AsBytes(file));
+        // Asking for the pixels to write to makes them the frame's own.
+        ASSERT_NE(changed.Images()[0]->Data(), nullptr);
+        const Bytes saved = Saved(unchanged);
+        EXPECT_EQ(saved, Saved(changed));
+        const TGIFSubImage& frame = *unchanged.Images()[0];
+        std::string indexes;
+        for (int64_t i = 0; i < frame.DataSize(); ++i) indexes += (i > 0 ? " " : "") + std::to_string(frame.Data()[i]);
+        EXPECT_EQ(IndexesByPillow(saved), indexes);
+    }
+}
+
 TEST(GifColorMap, SortingByUseKeepsTheBackground) {
     auto image = Pattern(2, false, false, 10, 10);
     image->Header().BackgroundIndex = 3;
@@ -956,30 +992,87 @@ TEST(PictureConvert, SavesALargePictureInItsOwnFormatWithoutACopy) {
               "10000x10000 srgb(48,128,192)");
 }
 
-// A frame of an animation is composed from those before it, each drawn once: a rendering kept for each cost as much
-// again as the frames themselves.
-TEST(PictureConvert, ComposesAFrameWithoutARenderingOfEachBefore) {
-    constexpr int kSide = 2000, kFrames = 24;
+/// A GIF of black, white and red frames that each cover the whole screen, with a control extension each.
+Bytes FileOfScreenFrames(int side, int frames,
+                         const std::function<void(int index, TGIFGraphicControlExtension&, uint8_t* pixels)>& make) {
     TGIFPicture image;
-    for (TColor color : {clBlack, clWhite}) image.GlobalColorMap().Add(color);
-    image.Header().Width = image.Header().Height = kSide;
-    for (int i = 0; i < kFrames; ++i) {
+    for (TColor color : {clBlack, clWhite, clRed}) image.GlobalColorMap().Add(color);
+    image.Header().Width = image.Header().Height = side;
+    for (int i = 0; i < frames; ++i) {
         auto frame = std::make_unique<TGIFSubImage>(&image);
-        frame->SetBounds(0, 0, kSide, kSide);
-        std::fill_n(frame->Data(), frame->DataSize(), uint8_t(i % 2));
+        auto control = std::make_unique<TGIFGraphicControlExtension>(*frame);
+        TGIFGraphicControlExtension& made = *control;
+        frame->Extensions().Add(std::move(control));
+        frame->SetBounds(0, 0, side, side);
+        make(i, made, frame->Data());
         image.Add(std::move(frame));
     }
+    return Saved(image);
+}
+
+// A frame of an animation is composed from those before it, each drawn once, and a picture keeps its frames as the
+// file holds them: a rendering kept for each, and then the pixels of each, cost as much again as the frames.
+TEST(PictureConvert, ComposesAFrameWithinWhatItsScreenMayCost) {
+    constexpr int kSide = 2000, kFrames = 40;
+    const Bytes file =
+        FileOfScreenFrames(kSide, kFrames, [&](int i, TGIFGraphicControlExtension& control, uint8_t* pixels) {
+            // Each frame leaves a pixel of its own to those before it, so every one of them is composed.
+            control.SetTransparent(true);
+            control.SetTransparentColorIndex(2);
+            std::fill_n(pixels, int64_t{kSide} * kSide, uint8_t(i % 2));
+            pixels[i] = 2;
+        });
     test::TempFolder folder;
-    const Bytes file = Saved(image);
-    const std::string gif = folder.Write("in.gif", std::string(file.begin(), file.end())).string();
-    const std::string png = (folder / "out.png").string();
-    const auto [status, run] = TimedPictureConvert({"--frame", std::to_string(kFrames - 1), gif, png});
-    EXPECT_EQ(status, 0);
-    // The frames' own pixels, a byte each, and what a picture of the screen's size may take.
+    const std::string gif = folder.Write("in.gif", AsText(file)).string();
     constexpr int64_t kPixels = int64_t{kSide} * kSide;
-    test::ExpectCostWithin(run, kFrames * kPixels + (64 << 20) + 20 * kPixels, 1 + 150e-9 * kPixels * kFrames);
-    EXPECT_EQ(test::OutputOf({"identify-im6", "-format", "%wx%h %[pixel:p{1999,1999}]", png}),
-              "2000x2000 srgb(255,255,255)");
+    const int64_t most = (64 << 20) + 20 * kPixels;
+    const double seconds = 1 + 150e-9 * kPixels + 0.3 * double(file.size()) / 1e6;
+    TGIFPicture loaded;
+    test::ExpectCostWithin(test::CostOf([&] { Load(loaded, file); }), most, seconds);
+    // Written as it was read.
+    EXPECT_EQ(Saved(loaded), file);
+    const std::string png = (folder / "out.png").string(), copy = (folder / "copy.gif").string();
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {gif, copy}, {gif, png}, {"--frame", std::to_string(kFrames - 1), gif, png}}) {
+        SCOPED_TRACE(arguments.front());
+        const auto [status, run] = TimedPictureConvert(arguments);
+        EXPECT_EQ(status, 0);
+        // A copy encodes every frame again, in time that follows the pixels it writes.
+        test::ExpectCostWithin(run, most, arguments[1] == copy ? 1 + 150e-9 * kPixels * kFrames : seconds);
+    }
+    EXPECT_EQ(folder.Read("copy.gif"), AsText(file));
+    // The last frame's white, and the black of the one before it where the last is transparent.
+    EXPECT_EQ(test::OutputOf({"identify-im6", "-format", "%wx%h %[pixel:p{1999,1999}] %[pixel:p{39,0}]", png}),
+              "2000x2000 srgb(255,255,255) srgb(0,0,0)");
+}
+
+// Optimizing changes each frame in turn, and a frame it changed goes back to image data before the next.
+TEST(GifOptimize, KeepsTheFramesItChangedAsImageData) {
+    constexpr int kSide = 2000, kFrames = 40;
+    const Bytes file =
+        FileOfScreenFrames(kSide, kFrames, [&](int i, TGIFGraphicControlExtension& control, uint8_t* pixels) {
+            control.SetDelay(5);
+            // Each frame paints a band more than the one before it.
+            std::fill_n(pixels, int64_t{kSide} * kSide, uint8_t(0));
+            std::fill_n(pixels, int64_t{kSide} * 50 * i, uint8_t(1 + i % 2));
+        });
+    TGIFPicture loaded;
+    Load(loaded, file);
+    const TBitmap before = ComposeFrame(loaded, kFrames - 1, clBlue);
+    TGIFPicture optimized;
+    const test::WorkCost cost = test::CostOf([&] {
+        Load(optimized, file);
+        optimized.Optimize({gofCrop, gofMerge, gofCleanup, gofSortColorMaps}, grmNone, 8, gdkNearest);
+    });
+    EXPECT_LT(cost.peak_bytes, ((64 << 20) + int64_t{20} * kSide * kSide) * test::kSanitizerCost);
+    const Bytes smaller = Saved(optimized);
+    EXPECT_LT(smaller.size(), file.size());
+    TGIFPicture back;
+    Load(back, smaller);
+    const TBitmap after = ComposeFrame(back, back.Images().Count() - 1, clBlue);
+    int64_t differences = 0;
+    for (int y = 0; y < kSide; ++y) differences += std::memcmp(before.ScanLine(y), after.ScanLine(y), 3 * kSide) != 0;
+    EXPECT_EQ(differences, 0);
 }
 
 /// Image data of `codes` codes that each stand for the string just added to the table, one pixel longer than the one
@@ -1010,6 +1103,201 @@ std::pair<std::string, int64_t> DataOfLongestStrings(int codes) {
         blocks += char(block.size()) + block;
     }
     return {blocks + std::string(1, '\0'), pixels};
+}
+
+/// What decoding image data gave: the pixels, the warnings, the error that stopped it and where the stream stood.
+struct DecodedData {
+    Bytes pixels;
+    std::vector<std::string> warnings;
+    std::string error;
+    int64_t end = 0;
+    bool operator==(const DecodedData&) const = default;
+};
+
+/// Image data decoded code by code, each string walked back through the table onto a stack, as plainly as the
+/// format reads: the measure for a decoder that takes shortcuts.
+DecodedData DecodedPlainly(ByteSpan data, int width, int height, bool interlaced) {
+    DecodedData result{Bytes(size_t(width) * height, 0)};
+    size_t at = 1;
+    const int minimum = data[0], clear = 1 << minimum, end = clear + 1;
+    int size = minimum + 1, next = clear + 2, limit = 2 * clear, first = 0, old = 0;
+    std::array<uint16_t, 4096> prefix{};
+    std::array<uint8_t, 4096> suffix{};
+    std::vector<uint8_t> stack;
+    std::array<uint8_t, 2 + 255 + 3> window{};
+    int position = 0, valid = 0, last = 2;
+    bool done = false, terminated = false, fresh = true;
+    const auto skip = [&] {
+        if (terminated) return;
+        terminated = true;
+        while (at < data.size() && data[at] > 0) at += 1 + data[at];
+        if (at < data.size()) ++at;
+    };
+    const auto code = [&]() -> int {
+        if (std::exchange(fresh, false)) return clear;
+        while (position + size > valid) {
+            if (done) {
+                if (position >= valid) result.warnings.push_back("Decoder bit buffer under-run");
+                return -1;
+            }
+            window[0] = window[last - 2], window[1] = window[last - 1];
+            if (at >= data.size()) return -1;
+            int length = data[at++];
+            if (length == 0) {
+                terminated = done = true;
+            } else if (int64_t(data.size() - at) < length) {
+                result.warnings.push_back("Premature end of data");
+                length = int(data.size() - at);
+                done = length == 0;
+            }
+            std::copy_n(data.begin() + at, length, window.begin() + 2);
+            at += length;
+            last = 2 + length, position = position - valid + 16, valid = (2 + length) * 8;
+        }
+        const int bits = window[position / 8] | window[position / 8 + 1] << 8 | window[position / 8 + 2] << 16;
+        const int value = bits >> position % 8 & ((1 << size) - 1);
+        position += size;
+        return value;
+    };
+    const auto reset = [&] {
+        for (int i = 0; i < 4096; ++i) prefix[i] = 0, suffix[i] = i < clear ? i : 0;
+        size = minimum + 1, next = clear + 2, limit = 2 * clear;
+        stack.clear();
+    };
+    const auto value = [&]() -> int {
+        if (!stack.empty()) {
+            const int top = stack.back();
+            stack.pop_back();
+            return top;
+        }
+        for (int c = code();; c = code()) {
+            if (c < 0) return c;
+            if (c == clear) {
+                reset();
+                while ((c = code()) == clear) {
+                }
+                if (c < 0) return c;
+                if (c != end) return first = old = c;
+            }
+            if (c == end) return skip(), -2;
+            const int incoming = c;
+            if (c >= next) stack.push_back(first), c = old;
+            for (; c >= clear; c = prefix[c]) {
+                if (stack.size() >= 8192 || prefix[c] == c) throw GIFException("Circular decoder table entry");
+                stack.push_back(suffix[c]);
+            }
+            stack.push_back(first = c);
+            if (next < 4096) {
+                prefix[next] = old, suffix[next] = first;
+                if (++next >= limit && limit < 4096) limit *= 2, ++size;
+            }
+            old = incoming;
+            const int top = stack.back();
+            stack.pop_back();
+            return top;
+        }
+    };
+    try {
+        reset();
+        for (int i = 0; i < height; ++i) {
+            uint8_t* row = result.pixels.data() + size_t(interlaced ? InterlacedRow(i, height) : i) * width;
+            int x = 0;
+            for (int v; x < width && (v = value()) >= 0; ++x) row[x] = v;
+            if (x < width) break;
+        }
+        skip();
+    } catch (const GIFException& error) {
+        result.error = error.what();
+    }
+    result.end = std::min<int64_t>(int64_t(at), int64_t(data.size()));
+    return result;
+}
+
+DecodedData DecodedByPicture(ByteSpan data, int width, int height, bool interlaced) {
+    DecodedData result{Bytes(size_t(width) * height, 0)};
+    ViewStream stream(data);
+    try {
+        DecodeImageData(stream, {result.pixels.data(), width, height, interlaced},
+                        [&](const std::string& warning) { result.warnings.push_back(warning); });
+    } catch (const GIFException& error) {
+        result.error = error.what();
+    }
+    result.end = std::min<int64_t>(stream.Position(), data.size());
+    return result;
+}
+
+// Sound image data decodes by copying earlier output and anything else the long way round; both must give what the
+// plain reading gives, pixel for pixel and warning for warning, on data whose every kind of damage is mixed in.
+TEST(GifDecoder, GivesWhatAPlainReadingGivesOnDamagedData) {
+    std::mt19937 random(47);
+    const auto below = [&](int n) { return int(random() % unsigned(n)); };
+    int differing = 0;
+    for (int round = 0; round < 6000; ++round) {
+        // Now and then a frame and codes enough to fill the table, and to go on with it full.
+        const bool large = round % 20 == 0;
+        const int minimum = 2 + below(7), width = large ? 200 + below(200) : 1 + below(40),
+                  height = large ? 100 + below(200) : 1 + below(30);
+        const bool interlaced = below(2);
+        Bytes data;
+        if (below(2)) {
+            // Made by the encoder from pixels of few runs or of noise, then damaged.
+            Bytes pixels(size_t(width) * height);
+            const int colors = 1 << minimum, runs = below(2);
+            for (size_t i = 0; i < pixels.size(); ++i)
+                pixels[i] = runs && i > 0 && below(8) ? pixels[i - 1] : below(colors);
+            TMemoryStream stream;
+            EncodeLZW(stream, {pixels.data(), width, height, false}, minimum, colors);
+            data = stream.Take();
+            for (int flips = below(4); flips > 0; --flips) data[1 + below(int(data.size()) - 1)] ^= 1 << below(8);
+            if (below(3) == 0) data.resize(1 + below(int(data.size())));
+        } else {
+            // Codes of every kind at the width the table has reached, in blocks of any length.
+            const int clear = 1 << minimum;
+            int size = minimum + 1, next = clear + 2;
+            bool after_clear = true;
+            uint32_t bits = 0;
+            int count = 0;
+            Bytes packed;
+            for (int codes = below(large ? 9000 : 400); codes > 0; --codes) {
+                const int roll = below(large ? 20000 : 20), kind = roll < 20 ? roll : 8 + roll % 12;
+                // The entries the table holds, up to the one that the code adds itself.
+                const int entry = next > clear + 2 && !after_clear ? clear + 2 + below(next - clear - 1) : below(clear);
+                const int c = kind == 0   ? clear
+                              : kind == 1 ? clear + 1
+                              : kind == 2 ? next + below(3)
+                              : kind < 8  ? below(clear)
+                                          : entry;
+                bits |= uint32_t(c & ((1 << size) - 1)) << count, count += size;
+                for (; count >= 8; count -= 8, bits >>= 8) packed.push_back(bits & 0xFF);
+                if (c == clear) {
+                    size = minimum + 1, next = clear + 2, after_clear = true;
+                } else if (std::exchange(after_clear, false)) {
+                } else if (next < 4096 && ++next >= 1 << size && size < 12) {
+                    ++size;
+                }
+            }
+            if (count > 0) packed.push_back(bits & 0xFF);
+            data.push_back(minimum);
+            for (size_t at = 0; at < packed.size();) {
+                const size_t length = std::min<size_t>(1 + below(255), packed.size() - at);
+                data.push_back(below(large ? 3000 : 30) == 0 ? 1 + below(255) : int(length));
+                data.insert(data.end(), packed.begin() + at, packed.begin() + at + length);
+                at += length;
+            }
+            if (below(4)) data.push_back(0);
+        }
+        data.insert(data.end(), {'!', 0xFE, 0});
+        const DecodedData plain = DecodedPlainly(data, width, height, interlaced);
+        const DecodedData ours = DecodedByPicture(data, width, height, interlaced);
+        differing += !(plain == ours);
+        if (!(plain == ours) && differing <= 3) {
+            ADD_FAILURE() << "round " << round << ": " << ours.error << " vs " << plain.error << ", end " << ours.end
+                          << " vs " << plain.end << ", " << ours.warnings.size() << " vs " << plain.warnings.size()
+                          << " warnings, pixels " << (ours.pixels == plain.pixels) << " size " << data.size()
+                          << " interlaced " << interlaced << " " << width << "x" << height;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 // Frames may leave only a few of their pixels beyond what their data reaches, so the bound of what data can reach
@@ -1061,6 +1349,17 @@ TEST(GifComposition, ComposesManyOverlappingFramesAsImageMagickDoes) {
     TGIFPicture back;
     back.LoadFromFile(file);
     EXPECT_EQ(DifferencesFromCoalesce(back, CoalescedByImageMagick(file.string())), 0);
+}
+
+// A long animation of frames that each repeat little of the one before, as ffmpeg writes them.
+TEST(GifComposition, ComposesALongAnimationAsImageMagickDoes) {
+    test::TempFolder folder;
+    const std::string file = (folder / "long.gif").string();
+    test::OutputOf(
+        {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=32x24:rate=25", "-frames:v", "1500", file});
+    TGIFPicture image;
+    image.LoadFromFile(file);
+    EXPECT_EQ(DifferencesFromCoalesce(image, CoalescedByImageMagick(file)), 0);
 }
 
 }  // namespace

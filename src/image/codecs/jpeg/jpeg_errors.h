@@ -31,6 +31,11 @@ public:
     void LimitScans(jpeg_decompress_struct& info);
     /// Counts a scan that has just begun; answers whether the scans so far passed over too many blocks.
     bool ScanWorkExceeded(const jpeg_decompress_struct& info);
+    /// Whether the scans that `stream` holds from its position are more than `kMostScans`, or pass over more blocks
+    /// than the picture's size allows, or than its first `rows` allow where the caller takes no more. It needs only
+    /// the frame header read, so it can answer before the library allocates anything of the picture's size; restores
+    /// the stream's position.
+    static bool DeclaredScanWorkExceeded(TStream& stream, const jpeg_decompress_struct& info, int rows = -1);
 
     static constexpr int kMostScans = kMostJpegScans;
     /// Each scan passes over every block of its components, however few bytes it takes, so the work of decoding is

@@ -1,7 +1,6 @@
 #include "image/codecs/camera_raw/jpeg_bindings.h"
 #include "image/codecs/camera_raw/raw_loaders.h"
 #include "image/codecs/jpeg/jpeg.h"
-#include "image/codecs/jpeg/jpeg_errors.h"
 #include "platform/base/scope_exit.h"
 
 namespace reelpost::image {
@@ -25,43 +24,6 @@ boolean FillSwapped(j_decompress_ptr info) {
     return TRUE;
 }
 
-/// The file's JPEG from `start` with its pairs of bytes put back in order, as the scans are counted from it.
-class UnswappedStream final : public TStream {
-public:
-    UnswappedStream(TStream& file, int64_t start) : file_(file), start_(start) {}
-
-    size_t Read(void* buffer, size_t count) override {
-        // From the start of the pair that the position falls in.
-        const int64_t pair = position_ & ~int64_t{1};
-        Bytes bytes(count + 2);
-        file_.SetPosition(start_ + pair);
-        const size_t read = file_.Read(bytes.data(), bytes.size()) & ~size_t{1};
-        for (size_t i = 0; i < read; i += 2) std::swap(bytes[i], bytes[i + 1]);
-        const size_t skipped = size_t(position_ - pair), given = std::min(count, read - std::min(read, skipped));
-        std::copy_n(bytes.begin() + skipped, given, static_cast<uint8_t*>(buffer));
-        position_ += int64_t(given);
-        return given;
-    }
-    size_t Write(const void*, size_t) override { return 0; }
-    int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-        return position_ = SeekTarget(offset, origin, position_, Size());
-    }
-    int64_t Size() override { return std::max<int64_t>(0, file_.Size() - start_) & ~int64_t{1}; }
-
-private:
-    TStream& file_;
-    const int64_t start_;
-    int64_t position_ = 0;
-};
-
-/// Counted before the library holds the picture's coefficients, as it decodes every scan before the first row.
-bool HasTooManyScans(TRawDecoderState& s, int64_t start, const jpeg_decompress_struct& info) {
-    if (!info.progressive_mode && info.comps_in_scan == info.num_components) return false;
-    const PositionRestorer restorer(*s.stream);
-    UnswappedStream jpeg(*s.stream, start);
-    return JpegErrors::DeclaredScanWorkExceeded(jpeg, info);
-}
-
 }  // namespace
 
 void KodakYccJpegLoadRaw(TRawDecoderState& s) {
@@ -76,15 +38,11 @@ void KodakYccJpegLoadRaw(TRawDecoderState& s) {
         JpegCreateDecompress(info);
         JpegSetStreamSource(info, *s.stream);
         JpegSetFillInputBuffer(info, FillSwapped, &s);
-        const int64_t start = s.stream->Position();
         JpegReadHeader(info, true);
-        // Before the library allocates for the size that the JPEG declares.
+        // Before the library allocates for the size that the JPEG declares. Of the camera's size, its scans cost
+        // little, and the library's count of them refuses too many.
         if (int64_t{info->image_width} != s.width || int64_t{info->image_height} * 2 != s.height)
             throw Exception(": incorrect JPEG dimensions");
-        if (HasTooManyScans(s, start, *info)) {
-            s.damaged = true;
-            return;
-        }
         JpegStartDecompress(info);
     } catch (const ERasterJpegException&) {
         s.damaged = true;

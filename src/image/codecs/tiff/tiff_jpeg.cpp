@@ -20,19 +20,24 @@ Bytes ReadBlock(const TTIFFVars& page, size_t block) {
     return page.File.ReadAt(page.BlockOffsets[block], size);
 }
 
-/// Keeps a few bytes of JPEG from claiming far more memory and time than the block that they belong to, with a
-/// margin for the rows and columns that fill its last blocks of eight or sixteen.
-bool HasAtMost(ByteSpan jpeg, ByteSpan tables, int64_t pixels) {
+/// Puts what a JPEG's header says into `params`; false where it cannot be read.
+bool ReadJpegHeader(ByteSpan jpeg, ByteSpan tables, TIOParamsVals& params) {
     ViewStream stream(jpeg), table_stream(tables);
     TRasterBitmap unused;
-    TIOParamsVals params;
     TProgressRecord progress;
     ReadJpegStream(stream, unused, params, progress,
                    {.TableStream = tables.empty() ? nullptr : &table_stream,
                     .ParamsOnly = true,
                     .ReadMetadata = false,
                     .ReadICC = false});
-    return !progress.Aborted() && int64_t{params.Width} * params.Height <= 4 * pixels;
+    return !progress.Aborted();
+}
+
+/// Keeps a few bytes of JPEG from claiming far more memory and time than the block that they belong to, with a
+/// margin for the rows and columns that fill its last blocks of eight or sixteen.
+bool HasAtMost(ByteSpan jpeg, ByteSpan tables, int64_t pixels) {
+    TIOParamsVals params;
+    return ReadJpegHeader(jpeg, tables, params) && int64_t{params.Width} * params.Height <= 4 * pixels;
 }
 
 /// Only the first strip has the scan header, and none has the tables.
@@ -47,8 +52,27 @@ Bytes AssembleOldJpegStrip(const TTIFFVars& page, size_t strip) {
     return jpeg;
 }
 
+void ReadOldJpegWhole(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRecord& progress) {
+    const uint32_t start = page.JPEGInterchangeFormat != 0 || page.BlockOffsets.empty() ? page.JPEGInterchangeFormat
+                                                                                        : page.BlockOffsets[0];
+    if (page.File.BytesFrom(start) == 0) return progress.Abort();
+    page.File.Stream->SetPosition(page.File.Base + start);
+    const Bytes jpeg = page.File.ReadAt(start, JpegStreamLength(*page.File.Stream));
+    if (!HasAtMost(jpeg, {}, int64_t{page.ImageWidth} * page.ImageLength)) return progress.Abort();
+    ViewStream stream(jpeg);
+    TIOParamsVals params;
+    ReadJpegStream(stream, bitmap, params, progress, {.ReadMetadata = false});
+}
+
 void ReadOldJpegStrips(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRecord& progress) {
     const size_t strips = (page.ImageLength - 1) / page.RowsPerStrip + 1;
+    // Each scan of a progressive JPEG passes over the whole page, and all of them are decoded before the first row:
+    // its strips cannot be decoded one by one, and the page's JPEG is decoded once.
+    if (strips > 1 && page.JPEGInterchangeFormat != 0 && !page.BlockOffsets.empty()) {
+        TIOParamsVals header;
+        if (ReadJpegHeader(AssembleOldJpegStrip(page, 0), {}, header) && header.JPEGProgressive)
+            return ReadOldJpegWhole(page, bitmap, progress);
+    }
     if (page.BlockOffsets.size() < strips || !AllocateReadTarget(bitmap, page.ImageWidth, page.ImageLength, ra24RGB))
         return progress.Abort();
     for (size_t i = 0; i < strips && !progress.Aborted(); ++i) {
@@ -72,18 +96,6 @@ void ReadOldJpegStrips(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRe
         strip.CopyRegionTo(bitmap, 0, 0, 0, top, page.ImageWidth, rows);
         if (strips > 1) progress.Report(100 * i / strips);
     }
-}
-
-void ReadOldJpegWhole(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRecord& progress) {
-    const uint32_t start = page.JPEGInterchangeFormat != 0 || page.BlockOffsets.empty() ? page.JPEGInterchangeFormat
-                                                                                        : page.BlockOffsets[0];
-    if (page.File.BytesFrom(start) == 0) return progress.Abort();
-    page.File.Stream->SetPosition(page.File.Base + start);
-    const Bytes jpeg = page.File.ReadAt(start, JpegStreamLength(*page.File.Stream));
-    if (!HasAtMost(jpeg, {}, int64_t{page.ImageWidth} * page.ImageLength)) return progress.Abort();
-    ViewStream stream(jpeg);
-    TIOParamsVals params;
-    ReadJpegStream(stream, bitmap, params, progress, {.ReadMetadata = false});
 }
 
 }  // namespace

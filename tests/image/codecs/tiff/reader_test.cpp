@@ -462,6 +462,31 @@ TEST(TiffReader, JpegStripsDeclareNoMoreThanTheirRows) {
     EXPECT_TRUE(job.Aborted());
 }
 
+// Each scan of a progressive JPEG passes over the whole page, and the library decodes all of them before its first
+// row: old-style strips of one cannot be decoded one by one, but the page's JPEG can be, once.
+TEST(TiffReader, OldStyleProgressiveJpegStripsAreDecodedOnce) {
+    using namespace tiff_tag;
+    constexpr uint32_t kSide = 1000;
+    const Bytes jpeg = GreyJpeg(kSide, 12);
+    const size_t first_scan = AsText(jpeg).find("\xFF\xDA");
+    const Bytes scans(jpeg.begin() + first_scan, jpeg.end()), data = Joined({scans, jpeg});
+    const Tags tags{{ImageWidth, {kSide}},
+                    {ImageLength, {kSide}},
+                    {BitsPerSample, {8}},
+                    {Photometric, {1}},
+                    {Compression, {6}},
+                    {RowsPerStrip, {1}},
+                    {JPEGInterchangeFormat, {8 + uint32_t(scans.size())}},
+                    {JPEGInterchangeFormatLength, {uint32_t(jpeg.size())}}};
+    const Bytes file = PageOverSharedBytes(tags, data, kSide, uint32_t(scans.size()));
+    TiffJob job;
+    test::ExpectCostWithin(test::CostOf([&] { job.Read(file); }), (64 << 20) + 20 * kSide * kSide,
+                           1 + 150e-9 * kSide * kSide + 0.3 * double(file.size()) / (1 << 20));
+    ASSERT_FALSE(job.Aborted());
+    EXPECT_EQ(job.bitmap.Size(), TSize(kSide, kSide));
+    for (const int at : {0, 499, 999}) EXPECT_EQ(job.bitmap.RowPointer(at)[3 * at], 128) << at;
+}
+
 // Stored bytes that do hold the page open it, however small the file: blocks that share a blank strip, a page
 // deflated at the greatest ratio, and a blank fax page much longer than ordinary.
 TEST(TiffReader, OpensLargePagesThatTheirStoredBytesHold) {

@@ -32,6 +32,9 @@ struct JpegReadOptions {
     /// Negative for all of them. Scans beyond the work of these rows are refused, since the library decodes every
     /// scan of the picture before its first row.
     int MaxRows = -1;
+    /// The JPEG is one of the blocks of a larger picture, such as a tile of a page: its scans may pass over only as
+    /// many blocks as its own size earns, without the allowance of a small picture for all the scans there are.
+    bool PartOfPicture = false;
     /// Keeps grey and CMYK images in `ra8g` and `raCMYK`.
     bool NativeFormat = false;
 };

@@ -36,13 +36,6 @@ int64_t BlocksInScan(const jpeg_decompress_struct& info) {
     return blocks;
 }
 
-/// The most blocks that all scans together may pass over.
-int64_t MostScanBlocks(const jpeg_decompress_struct& info) {
-    int64_t blocks = 0;
-    for (int i = 0; i < info.num_components; ++i) blocks += Blocks(info.comp_info[i]);
-    return JpegErrors::kFreeScanBlocks + JpegErrors::kScansPerBlock * blocks;
-}
-
 /// Called before each step of reading, so a scan is refused as soon as it begins.
 void WatchScans(j_common_ptr common) {
     const auto& info = *reinterpret_cast<j_decompress_ptr>(common);
@@ -56,6 +49,12 @@ void WatchScans(j_common_ptr common) {
 
 }  // namespace
 
+int64_t JpegErrors::MostScanBlocks(const jpeg_decompress_struct& info) const {
+    int64_t blocks = 0;
+    for (int i = 0; i < info.num_components; ++i) blocks += Blocks(info.comp_info[i]);
+    return FreeScanBlocks + kScansPerBlock * blocks;
+}
+
 bool JpegErrors::ScanWorkExceeded(const jpeg_decompress_struct& info) {
     if (info.input_scan_number == scan_counted_ || info.comps_in_scan == 0) return false;
     scan_counted_ = info.input_scan_number;
@@ -63,7 +62,7 @@ bool JpegErrors::ScanWorkExceeded(const jpeg_decompress_struct& info) {
     return scan_blocks_ > MostScanBlocks(info);
 }
 
-bool JpegErrors::DeclaredScanWorkExceeded(TStream& stream, const jpeg_decompress_struct& info, int rows) {
+bool JpegErrors::DeclaredScanWorkExceeded(TStream& stream, const jpeg_decompress_struct& info, int rows) const {
     // The library decodes every scan before the first row, so the work of a few rows is that of all of them.
     const int64_t most_blocks = rows < 0 || info.image_height == 0 || JDIMENSION(rows) >= info.image_height
                                     ? MostScanBlocks(info)

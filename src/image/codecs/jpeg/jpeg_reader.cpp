@@ -45,6 +45,7 @@ public:
         info_.err = &errors_;
         errors_.Run([&] { jpeg_create_decompress(&info_); });
         errors_.LimitScans(info_);
+        if (options.PartOfPicture) errors_.FreeScanBlocks = 0;
         // A progressive file is held whole, in coefficients of two bytes.
         info_.mem->max_memory_to_use = 2 * kMaxImageBytes;
     }
@@ -137,7 +138,7 @@ private:
         if (!info_.progressive_mode && info_.comps_in_scan == info_.num_components) return false;
         const PositionRestorer restorer(stream);
         stream.SetPosition(start);
-        return JpegErrors::DeclaredScanWorkExceeded(stream, info_, options_.MaxRows);
+        return errors_.DeclaredScanWorkExceeded(stream, info_, options_.MaxRows);
     }
 
     /// The library names a frame of a process that it does not decode by its marker, and samples of a precision

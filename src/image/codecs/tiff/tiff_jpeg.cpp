@@ -121,8 +121,16 @@ void ReadTIFFJpegBlock(const TTIFFVars& page, size_t block, const TRect& area, T
                     .ReadMetadata = false,
                     .InkCMYK = true,
                     .DropAppliedICC = false,
+                    .PartOfPicture = page.BlockOffsets.size() > 1,
                     .NativeFormat = bitmap.PixelFormat() != ra24RGB});
-    if (progress.Aborted()) return;
+    if (progress.Aborted()) {
+        // Why the block was refused is why the page is; a size refused is the block's, which the page does not give.
+        if (block_params.ReadRefusal == rrTooManyScans || block_params.ReadRefusal == rrUnsupported) {
+            params.ReadRefusal = block_params.ReadRefusal;
+            params.ReadUnsupported = block_params.ReadUnsupported;
+        }
+        return;
+    }
     if (block_params.ImageICCProfile) {
         const bool applied = block_params.ImageICCProfile->HasTransform();
         if (!params.ImageICCProfile) params.ImageICCProfile = block_params.ImageICCProfile;

@@ -462,6 +462,29 @@ TEST(TiffReader, JpegStripsDeclareNoMoreThanTheirRows) {
     EXPECT_TRUE(job.Aborted());
 }
 
+// Each tile's JPEG may have all the scans that a small picture may, but a page of thousands of tiles may not: the
+// scans of a tile pass over its blocks no more often than those of a picture of its page's size.
+TEST(TiffReader, ProgressiveJpegTilesTakeTheWorkOfTheirBlocks) {
+    using namespace tiff_tag;
+    constexpr uint32_t kSide = 1024, kTile = 16;
+    for (const int scans : {16, 17}) {
+        SCOPED_TRACE(testing::Message() << scans << " scans");
+        const Bytes jpeg = GreyJpeg(kTile, scans);
+        const Tags tags{{ImageWidth, {kSide}}, {ImageLength, {kSide}}, {BitsPerSample, {8}}, {Photometric, {1}},
+                        {Compression, {7}},    {TileWidth, {kTile}},   {TileLength, {kTile}}};
+        const Bytes file = PageOverSharedBytes(tags, jpeg, (kSide / kTile) * (kSide / kTile), uint32_t(jpeg.size()));
+        TiffJob job;
+        test::ExpectCostWithin(test::CostOf([&] { job.Read(file); }), (64 << 20) + 20 * kSide * kSide,
+                               1 + 150e-9 * kSide * kSide + 0.3 * double(file.size()) / (1 << 20));
+        const bool refused = scans > 16;
+        EXPECT_EQ(job.Aborted(), refused);
+        EXPECT_EQ(job.params.ReadRefusal, refused ? rrTooManyScans : rrUnknown);
+        if (!refused) {
+            EXPECT_EQ(job.bitmap.RowPointer(kSide - 1)[kSide - 1], 128);
+        }
+    }
+}
+
 // Each scan of a progressive JPEG passes over the whole page, and the library decodes all of them before its first
 // row: old-style strips of one cannot be decoded one by one, but the page's JPEG can be, once.
 TEST(TiffReader, OldStyleProgressiveJpegStripsAreDecodedOnce) {

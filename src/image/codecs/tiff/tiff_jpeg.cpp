@@ -52,6 +52,18 @@ Bytes AssembleOldJpegStrip(const TTIFFVars& page, size_t strip) {
     return jpeg;
 }
 
+/// Some writers store the whole JPEG, scans and end included, as the page's interchange stream, its strips lying
+/// inside it.
+bool InterchangeIsWholeJpeg(const TTIFFVars& page) {
+    const Bytes jpeg = page.File.ReadAt(page.JPEGInterchangeFormat, page.JPEGInterchangeFormatLength);
+    ViewStream stream(jpeg);
+    bool has_scan = false;
+    ForEachJpegScan(stream, [&](ByteSpan) { return !(has_scan = true); });
+    stream.SetPosition(0);
+    const int64_t length = JpegStreamLength(stream);
+    return has_scan && length >= 2 && jpeg[length - 2] == 0xFF && jpeg[length - 1] == 0xD9;
+}
+
 void ReadOldJpegWhole(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRecord& progress) {
     const uint32_t start = page.JPEGInterchangeFormat != 0 || page.BlockOffsets.empty() ? page.JPEGInterchangeFormat
                                                                                         : page.BlockOffsets[0];
@@ -64,19 +76,27 @@ void ReadOldJpegWhole(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRec
     ReadJpegStream(stream, bitmap, params, progress, {.ReadMetadata = false});
 }
 
-void ReadOldJpegStrips(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRecord& progress) {
+void ReadOldJpegStrips(const TTIFFVars& page, TRasterBitmap& bitmap, TIOParamsVals& page_params,
+                       TProgressRecord& progress) {
     const size_t strips = (page.ImageLength - 1) / page.RowsPerStrip + 1;
     // Each scan of a progressive JPEG passes over the whole page, and all of them are decoded before the first row:
-    // its strips cannot be decoded one by one, and the page's JPEG is decoded once.
+    // its strips cannot be decoded one by one, and the page's JPEG is decoded once. So is a page whose interchange
+    // stream is its whole JPEG, which every strip would otherwise take from its first row.
     if (strips > 1 && page.JPEGInterchangeFormat != 0 && !page.BlockOffsets.empty()) {
         TIOParamsVals header;
-        if (ReadJpegHeader(AssembleOldJpegStrip(page, 0), {}, header) && header.JPEGProgressive)
+        if (InterchangeIsWholeJpeg(page) ||
+            (ReadJpegHeader(AssembleOldJpegStrip(page, 0), {}, header) && header.JPEGProgressive))
             return ReadOldJpegWhole(page, bitmap, progress);
     }
+    TIFFJpegBytes taken(page);
     if (page.BlockOffsets.size() < strips || !AllocateReadTarget(bitmap, page.ImageWidth, page.ImageLength, ra24RGB))
         return progress.Abort();
     for (size_t i = 0; i < strips && !progress.Aborted(); ++i) {
         const Bytes jpeg = AssembleOldJpegStrip(page, i);
+        if (!taken.Take(jpeg.size())) {
+            page_params.ReadRefusal = rrTooManyTiles;
+            return progress.Abort();
+        }
         if (!HasAtMost(jpeg, {}, int64_t{page.ImageWidth} * page.ImageLength)) return progress.Abort();
         // The strip's failure may be forgiven, but the caller's wish to stop may not.
         TProgressRecord strip_progress;
@@ -100,9 +120,27 @@ void ReadOldJpegStrips(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRe
 
 }  // namespace
 
+TIFFJpegBytes::TIFFJpegBytes(const TTIFFVars& page) {
+    // As the walks over a JPEG's segments and the set-up of its reading take them, these are well within the time
+    // that the page's pixels may take.
+    constexpr uint64_t kFreeBytes = 32 << 20, kBytesPerPixel = 4;
+    left_ = page.File.Size + kFreeBytes +
+            kBytesPerPixel * uint64_t(std::max(page.ImageWidth, 0)) * uint64_t(std::max(page.ImageLength, 0));
+}
+
+bool TIFFJpegBytes::Take(uint64_t bytes) {
+    if (bytes > left_) return false;
+    left_ -= bytes;
+    return true;
+}
+
 void ReadTIFFJpegBlock(const TTIFFVars& page, size_t block, const TRect& area, TRasterBitmap& bitmap,
-                       TIOParamsVals& params, TProgressRecord progress) {
+                       TIOParamsVals& params, TIFFJpegBytes& taken, TProgressRecord progress) {
     const Bytes jpeg = ReadBlock(page, block);
+    if (!taken.Take(jpeg.size() + page.JPEGTables.size())) {
+        params.ReadRefusal = rrTooManyTiles;
+        return progress.Abort();
+    }
     // A strip's JPEG holds its own rows, not the page's: each strip is decoded apart.
     const int64_t pixels =
         page.IsTiled() ? int64_t{page.TileWidth} * page.TileLength : int64_t{page.ImageWidth} * page.RowsPerStrip;
@@ -146,9 +184,9 @@ void ReadTIFFJpegBlock(const TTIFFVars& page, size_t block, const TRect& area, T
     decoded.CopyRegionTo(bitmap, 0, 0, area.Left, area.Top, area.Width(), area.Height());
 }
 
-void ReadTIFFOldJPEG(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRecord& progress) {
+void ReadTIFFOldJPEG(const TTIFFVars& page, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress) {
     const bool has_strips = !page.BlockByteCounts.empty() && !page.IsTiled() && page.ImageLength > 0;
-    has_strips ? ReadOldJpegStrips(page, bitmap, progress) : ReadOldJpegWhole(page, bitmap, progress);
+    has_strips ? ReadOldJpegStrips(page, bitmap, params, progress) : ReadOldJpegWhole(page, bitmap, progress);
 }
 
 }  // namespace reelpost::image

@@ -52,6 +52,14 @@ Bytes AssembleOldJpegStrip(const TTIFFVars& page, size_t strip) {
     return jpeg;
 }
 
+/// Why a block's JPEG was refused is why the page is; a size refused is the block's, which the page does not give.
+void PassRefusal(const TIOParamsVals& block_params, TIOParamsVals& params) {
+    if (block_params.ReadRefusal == rrTooManyScans || block_params.ReadRefusal == rrUnsupported) {
+        params.ReadRefusal = block_params.ReadRefusal;
+        params.ReadUnsupported = block_params.ReadUnsupported;
+    }
+}
+
 /// Some writers store the whole JPEG, scans and end included, as the page's interchange stream, its strips lying
 /// inside it.
 bool InterchangeIsWholeJpeg(const TTIFFVars& page) {
@@ -64,7 +72,8 @@ bool InterchangeIsWholeJpeg(const TTIFFVars& page) {
     return has_scan && length >= 2 && jpeg[length - 2] == 0xFF && jpeg[length - 1] == 0xD9;
 }
 
-void ReadOldJpegWhole(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRecord& progress) {
+void ReadOldJpegWhole(const TTIFFVars& page, TRasterBitmap& bitmap, TIOParamsVals& page_params,
+                      TProgressRecord& progress) {
     const uint32_t start = page.JPEGInterchangeFormat != 0 || page.BlockOffsets.empty() ? page.JPEGInterchangeFormat
                                                                                         : page.BlockOffsets[0];
     if (page.File.BytesFrom(start) == 0) return progress.Abort();
@@ -74,6 +83,7 @@ void ReadOldJpegWhole(const TTIFFVars& page, TRasterBitmap& bitmap, TProgressRec
     ViewStream stream(jpeg);
     TIOParamsVals params;
     ReadJpegStream(stream, bitmap, params, progress, {.ReadMetadata = false});
+    if (progress.Aborted()) PassRefusal(params, page_params);
 }
 
 void ReadOldJpegStrips(const TTIFFVars& page, TRasterBitmap& bitmap, TIOParamsVals& page_params,
@@ -86,7 +96,7 @@ void ReadOldJpegStrips(const TTIFFVars& page, TRasterBitmap& bitmap, TIOParamsVa
         TIOParamsVals header;
         if (InterchangeIsWholeJpeg(page) ||
             (ReadJpegHeader(AssembleOldJpegStrip(page, 0), {}, header) && header.JPEGProgressive))
-            return ReadOldJpegWhole(page, bitmap, progress);
+            return ReadOldJpegWhole(page, bitmap, page_params, progress);
     }
     TIFFJpegBytes taken(page);
     if (page.BlockOffsets.size() < strips || !AllocateReadTarget(bitmap, page.ImageWidth, page.ImageLength, ra24RGB))
@@ -112,7 +122,10 @@ void ReadOldJpegStrips(const TTIFFVars& page, TRasterBitmap& bitmap, TIOParamsVa
         const int top = i * page.RowsPerStrip, wanted = std::min(page.RowsPerStrip, page.ImageLength - top);
         const int rows = ReadJpegStream(stream, strip, params, strip_progress,
                                         {.ReadMetadata = false, .ReadICC = false, .MaxRows = wanted});
-        if (rows <= wanted / 2 || strip.Width() < page.ImageWidth) return progress.Abort();
+        if (rows <= wanted / 2 || strip.Width() < page.ImageWidth) {
+            PassRefusal(params, page_params);
+            return progress.Abort();
+        }
         strip.CopyRegionTo(bitmap, 0, 0, 0, top, page.ImageWidth, rows);
         if (strips > 1) progress.Report(100 * i / strips);
     }
@@ -161,14 +174,7 @@ void ReadTIFFJpegBlock(const TTIFFVars& page, size_t block, const TRect& area, T
                     .DropAppliedICC = false,
                     .PartOfPicture = page.BlockOffsets.size() > 1,
                     .NativeFormat = bitmap.PixelFormat() != ra24RGB});
-    if (progress.Aborted()) {
-        // Why the block was refused is why the page is; a size refused is the block's, which the page does not give.
-        if (block_params.ReadRefusal == rrTooManyScans || block_params.ReadRefusal == rrUnsupported) {
-            params.ReadRefusal = block_params.ReadRefusal;
-            params.ReadUnsupported = block_params.ReadUnsupported;
-        }
-        return;
-    }
+    if (progress.Aborted()) return PassRefusal(block_params, params);
     if (block_params.ImageICCProfile) {
         const bool applied = block_params.ImageICCProfile->HasTransform();
         if (!params.ImageICCProfile) params.ImageICCProfile = block_params.ImageICCProfile;
@@ -186,7 +192,7 @@ void ReadTIFFJpegBlock(const TTIFFVars& page, size_t block, const TRect& area, T
 
 void ReadTIFFOldJPEG(const TTIFFVars& page, TRasterBitmap& bitmap, TIOParamsVals& params, TProgressRecord& progress) {
     const bool has_strips = !page.BlockByteCounts.empty() && !page.IsTiled() && page.ImageLength > 0;
-    has_strips ? ReadOldJpegStrips(page, bitmap, params, progress) : ReadOldJpegWhole(page, bitmap, progress);
+    has_strips ? ReadOldJpegStrips(page, bitmap, params, progress) : ReadOldJpegWhole(page, bitmap, params, progress);
 }
 
 }  // namespace reelpost::image

@@ -535,6 +535,62 @@ TEST(TiffReader, OldStyleJpegWholeInItsInterchangeStreamIsDecodedOnce) {
         EXPECT_NEAR(job.bitmap.RowPointer(y)[0], y * 255 / (kSide - 1), 8) << y;
 }
 
+// A page of old-style strips is refused for what its JPEG is refused for, whether it is decoded whole or strip by
+// strip: a strip's scans that each pass over the whole page are far beyond the work of the strip's rows.
+TEST(TiffReader, OldStyleJpegPagesGiveTheReasonTheirJpegIsRefused) {
+    using namespace tiff_tag;
+    constexpr uint32_t kSide = 2000;
+    const Bytes progressive = GreyJpeg(64, 257);
+    // The scan of a picture's three components, made three scans of one each, with a comment for the bytes that
+    // such a picture takes at the least.
+    TRasterBitmap colour(kSide, kSide, ra24RGB);
+    colour.FillWithValue(0);
+    TMemoryStream out;
+    TIOParamsVals params;
+    TProgressRecord progress;
+    WriteJpegStream(out, colour, params, progress);
+    const Bytes interleaved = out.Take();
+    const size_t scan = AsText(interleaved).find("\xFF\xDA");
+    Bytes scans;
+    for (size_t i = 0; i < 3; ++i) {
+        scans = Joined(
+            {scans, Bytes{0xFF, 0xDA, 0, 8, 1}, ByteSpan(interleaved).subspan(scan + 5 + 2 * i, 2), Bytes{0, 63, 0}});
+    }
+    scans = Joined({scans, Bytes{0xFF, 0xFE, 0x27, 0x12}, Bytes(10000, 0), Bytes{0xFF, 0xD9}});
+    const Bytes separate = Joined({scans, ByteSpan(interleaved).first(scan)});
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"whole", PageOverSharedBytes({{ImageWidth, {64}},
+                                       {ImageLength, {64}},
+                                       {BitsPerSample, {8}},
+                                       {Photometric, {1}},
+                                       {Compression, {6}},
+                                       {RowsPerStrip, {1}},
+                                       {JPEGInterchangeFormat, {8}},
+                                       {JPEGInterchangeFormatLength, {uint32_t(progressive.size())}}},
+                                      progressive, 64, uint32_t(progressive.size()))},
+        {"strip by strip", PageOverSharedBytes({{ImageWidth, {kSide}},
+                                                {ImageLength, {kSide}},
+                                                {BitsPerSample, {8, 8, 8}},
+                                                {SamplesPerPixel, {3}},
+                                                {Photometric, {6}},
+                                                {Compression, {6}},
+                                                {RowsPerStrip, {16}},
+                                                {JPEGInterchangeFormat, {8 + uint32_t(scans.size())}},
+                                                {JPEGInterchangeFormatLength, {uint32_t(scan)}}},
+                                               separate, kSide / 16 + 1, uint32_t(scans.size()))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffJob job;
+        test::ExpectCostWithin(test::CostOf([&] { job.Read(c.file); }), 100 << 20, 1);
+        EXPECT_TRUE(job.Aborted());
+        EXPECT_EQ(job.params.ReadRefusal, rrTooManyScans);
+    }
+}
+
 // Each strip or tile's JPEG is read whole, segments and all: blocks that all point at the same large bytes would have
 // a small file read once for each of them.
 TEST(TiffReader, JpegBlocksThatShareLargeBytesAreRefused) {

@@ -255,12 +255,13 @@ TEST(JpegImage, LeavesWhatDescribesThePhotoOutOfOddAndDamagedDataToo) {
 }
 
 // Made baseline, a progressive picture is held whole and each of its scans passes over all of it: a few bytes could
-// declare gigabytes and minutes of work.
+// declare gigabytes and minutes of work. Its scans are counted before any of it is allocated.
 TEST(JpegImage, ProgressiveBeyondWhatItsBytesCanHoldIsRefused) {
     TempFolder folder;
-    const auto progressive = [&](int side) {
-        OutputOf({"convert", "-size", std::to_string(side) + "x" + std::to_string(side), "xc:gray50", "-colorspace",
-                  "Gray", "-interlace", "Plane", (folder / "p.jpg").string()});
+    const auto progressive = [&](int side, bool colour = false) {
+        OutputOf({"convert", "-size", std::to_string(side) + "x" + std::to_string(side), "xc:#5a8cc8", "-colorspace",
+                  colour ? "sRGB" : "Gray", "-sampling-factor", "1x1", "-interlace", "Plane",
+                  (folder / "p.jpg").string()});
         return folder.Read("p.jpg");
     };
     const auto with_side = [](std::string jpeg, uint16_t side) {
@@ -275,13 +276,15 @@ TEST(JpegImage, ProgressiveBeyondWhatItsBytesCanHoldIsRefused) {
         for (int i = 0; i < scans; ++i) copies += scan;
         return jpeg.insert(end, copies);
     };
-    const std::string small = progressive(64), large = progressive(5792);
+    const std::string small = progressive(64), large = progressive(5792), colour = progressive(5792, true);
     const struct {
         std::string name, bytes, reason;
     } cases[] = {
         {"65000 squared", with_side(small, 65000), "JPEG data: too large (65000 x 65000 pixels)"},
         {"12000 squared", with_side(small, 12000), "JPEG data: too few bytes for a picture of 12000 x 12000 pixels"},
         {"256 scans of 5792 squared", with_scans(large, 250), "JPEG data: too many scans for the size of the picture"},
+        {"256 scans of 5792 squared in colour", with_scans(colour, 246),
+         "JPEG data: too many scans for the size of the picture"},
         {"257 scans of 64 squared", with_scans(small, 257), "JPEG data: too many scans for the size of the picture"},
     };
     for (const auto& c : cases) {
@@ -291,7 +294,7 @@ TEST(JpegImage, ProgressiveBeyondWhatItsBytesCanHoldIsRefused) {
                                    EXPECT_THAT([&] { ToBaseline(bytes); },
                                                testing::ThrowsMessage<EJPEGError>(testing::StrEq(c.reason)));
                                }),
-                               (64 << 20) + 20 * 5792 * 5792, 1 + 150e-9 * 5792 * 5792);
+                               100 << 20, 1 + 0.3 * double(bytes.size()) / 1e6);
     }
     const std::string allowed = with_scans(small, 200);
     EXPECT_NO_THROW(ToBaseline({reinterpret_cast<const uint8_t*>(allowed.data()), allowed.size()}));

@@ -1,8 +1,10 @@
 #include "movie/media/jpeg_baseline.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include <jpeglib.h>
@@ -44,18 +46,25 @@ int64_t Blocks(const jpeg_component_info& component) {
     return int64_t{component.width_in_blocks} * component.height_in_blocks;
 }
 
+constexpr const char* kTooManyScans = "too many scans for the size of the picture";
+
+/// The most blocks that all scans together may pass over.
+int64_t MostScanBlocks(const jpeg_decompress_struct& info) {
+    int64_t in_picture = 0;
+    for (int i = 0; i < info.num_components; ++i) in_picture += Blocks(info.comp_info[i]);
+    return kFreeScanBlocks + kScansPerBlock * in_picture;
+}
+
 /// Counts the blocks that each scan passes over as it begins, and ends the work where they pass the picture's share.
+/// It sees the scans that the library finds, where the count before decoding may have missed some.
 struct ScanWatch : jpeg_progress_mgr {
     static void Monitor(j_common_ptr common) {
         auto& info = *reinterpret_cast<j_decompress_ptr>(common);
         auto& self = *static_cast<ScanWatch*>(info.progress);
         if (info.input_scan_number == self.counted || info.comps_in_scan == 0) return;
         self.counted = info.input_scan_number;
-        int64_t in_picture = 0;
         for (int i = 0; i < info.comps_in_scan; ++i) self.blocks += Blocks(*info.cur_comp_info[i]);
-        for (int i = 0; i < info.num_components; ++i) in_picture += Blocks(info.comp_info[i]);
-        if (self.counted > kMostScans || self.blocks > kFreeScanBlocks + kScansPerBlock * in_picture)
-            ExitWithMessage(common, "too many scans for the size of the picture");
+        if (self.counted > kMostScans || self.blocks > MostScanBlocks(info)) ExitWithMessage(common, kTooManyScans);
     }
 
     ScanWatch() : jpeg_progress_mgr{} { progress_monitor = Monitor; }
@@ -98,6 +107,37 @@ void CheckSize(const jpeg_decompress_struct& info, size_t bytes) {
         throw EJPEGError("JPEG data: too few bytes for a picture of " + size + " pixels");
 }
 
+constexpr bool HasLength(uint8_t code) { return (code >= 0xC0 && code <= 0xCF) || (code >= 0xDA && code <= 0xFE); }
+
+/// The blocks that the scans up to the end marker pass over, counted from their headers before the library holds the
+/// picture's coefficients: it decodes every scan before it gives any of them.
+void CheckScans(const jpeg_decompress_struct& info, ByteSpan data) {
+    const std::span<const jpeg_component_info> components(info.comp_info, info.num_components);
+    const int64_t most_blocks = MostScanBlocks(info);
+    int scans = 0;
+    int64_t blocks = 0;
+    for (size_t at = 0; at + 1 < data.size() && scans <= kMostScans && blocks <= most_blocks;) {
+        const uint8_t code = data[at + 1];
+        if (data[at] != 0xFF || !HasLength(code)) {
+            if (data[at] == 0xFF && code == 0xD9) break;
+            ++at;
+            continue;
+        }
+        if (at + 4 > data.size()) break;
+        const size_t length = std::max(size_t{data[at + 2]} << 8 | data[at + 3], size_t{2});
+        const ByteSpan body = data.subspan(at + 4, std::min(length - 2, data.size() - at - 4));
+        at += 2 + length;
+        if (code != 0xDA) continue;
+        ++scans;
+        // The number of components, then a selector and a choice of tables for each.
+        for (size_t i = 0; !body.empty() && i < body[0] && 2 + 2 * i <= body.size(); ++i) {
+            const auto named = std::ranges::find(components, body[1 + 2 * i], &jpeg_component_info::component_id);
+            if (named != components.end()) blocks += Blocks(*named);
+        }
+    }
+    if (scans > kMostScans || blocks > most_blocks) throw EJPEGError(std::string("JPEG data: ") + kTooManyScans);
+}
+
 }  // namespace
 
 JpegDescription DescribeJpeg(ByteSpan data) {
@@ -125,6 +165,7 @@ Bytes ToBaseline(ByteSpan data) {
     jpeg_read_header(&jpeg.info, TRUE);
     CheckColors(jpeg.info);
     CheckSize(jpeg.info, data.size());
+    CheckScans(jpeg.info, data);
     jvirt_barray_ptr* coefficients = jpeg_read_coefficients(&jpeg.info);
     out.err = &jpeg.errors;
     jpeg_create_compress(&out);

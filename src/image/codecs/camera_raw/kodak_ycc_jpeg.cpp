@@ -39,14 +39,17 @@ void KodakYccJpegLoadRaw(TRawDecoderState& s) {
         JpegSetStreamSource(info, *s.stream);
         JpegSetFillInputBuffer(info, FillSwapped, &s);
         JpegReadHeader(info, true);
+        // Before the library allocates for the size that the JPEG declares. Of the camera's size, its scans cost
+        // little, and the library's count of them refuses too many.
+        if (int64_t{info->image_width} != s.width || int64_t{info->image_height} * 2 != s.height)
+            throw Exception(": incorrect JPEG dimensions");
         JpegStartDecompress(info);
     } catch (const ERasterJpegException&) {
         s.damaged = true;
         return;
     }
     const int height = JpegOutputHeight(info);
-    if (JpegOutputWidth(info) != s.width || height * 2 != s.height || JpegOutputComponents(info) != 3)
-        throw Exception(": incorrect JPEG dimensions");
+    if (JpegOutputComponents(info) != 3) throw Exception(": incorrect JPEG dimensions");
     try {
         JSAMPARRAY rows = JpegAllocSampleArray(info, JPOOL_IMAGE, s.width * 3, 1);
         const LoaderProgress progress(s, height);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "image/codecs/params/io_params.h"
 #include "image/core/progress.h"
 
@@ -27,8 +29,12 @@ struct JpegReadOptions {
     /// Drops the colour profile's segments once the pixels have been converted through it.
     bool DropAppliedICC = true;
     bool ReadICC = true;
-    /// Negative for all of them.
+    /// Negative for all of them. Scans beyond the work of these rows are refused, since the library decodes every
+    /// scan of the picture before its first row.
     int MaxRows = -1;
+    /// The JPEG is one of the blocks of a larger picture, such as a tile of a page: its scans may pass over only as
+    /// many blocks as its own size earns, without the allowance of a small picture for all the scans there are.
+    bool PartOfPicture = false;
     /// Keeps grey and CMYK images in `ra8g` and `raCMYK`.
     bool NativeFormat = false;
 };
@@ -49,8 +55,8 @@ void WriteJpegStream(TStream& stream, const TRasterBitmap& bitmap, TIOParamsVals
 int64_t FindJpegSOI(TStream& stream);
 /// The number of bytes up to and including the end marker; all that remain when there is none.
 int64_t JpegStreamLength(TStream& stream);
-/// The number of scans up to the end marker, counted no further than `most + 1`.
-int JpegScanCount(TStream& stream, int most);
+/// Calls `scan` with the component selectors of each scan up to the end marker, for as long as it answers true.
+void ForEachJpegScan(TStream& stream, const std::function<bool(ByteSpan selectors)>& scan);
 /// The number of application and comment segments up to the end marker, or with `header_only` up to the first scan,
 /// counted no further than `most + 1`.
 int JpegKeptSegmentCount(TStream& stream, int most, bool header_only);

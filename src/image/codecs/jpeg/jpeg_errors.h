@@ -31,6 +31,11 @@ public:
     void LimitScans(jpeg_decompress_struct& info);
     /// Counts a scan that has just begun; answers whether the scans so far passed over too many blocks.
     bool ScanWorkExceeded(const jpeg_decompress_struct& info);
+    /// Whether the scans that `stream` holds from its position are more than `kMostScans`, or pass over more blocks
+    /// than the picture's size allows, or than its first `rows` allow where the caller takes no more. It needs only
+    /// the frame header read, so it can answer before the library allocates anything of the picture's size; restores
+    /// the stream's position.
+    bool DeclaredScanWorkExceeded(TStream& stream, const jpeg_decompress_struct& info, int rows = -1) const;
 
     static constexpr int kMostScans = kMostJpegScans;
     /// Each scan passes over every block of its components, however few bytes it takes, so the work of decoding is
@@ -38,6 +43,9 @@ public:
     /// may take all the scans there are.
     static constexpr int64_t kScansPerBlock = 16;
     static constexpr int64_t kFreeScanBlocks = 8 << 20;
+    /// The blocks that the scans may pass over whatever the picture's size: none for a picture that is a part of a
+    /// larger one, whose parts would otherwise each have them.
+    int64_t FreeScanBlocks = kFreeScanBlocks;
     /// Set where the library refused a scan beyond them.
     bool MetTooManyScans = false;
 
@@ -46,6 +54,9 @@ public:
     bool AbortOnError = true;
 
 private:
+    /// The most blocks that all scans together may pass over.
+    int64_t MostScanBlocks(const jpeg_decompress_struct& info) const;
+
     jpeg_progress_mgr scan_watch_{};
     int scan_counted_ = 0;
     int64_t scan_blocks_ = 0;

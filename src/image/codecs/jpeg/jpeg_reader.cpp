@@ -45,6 +45,7 @@ public:
         info_.err = &errors_;
         errors_.Run([&] { jpeg_create_decompress(&info_); });
         errors_.LimitScans(info_);
+        if (options.PartOfPicture) errors_.FreeScanBlocks = 0;
         // A progressive file is held whole, in coefficients of two bytes.
         info_.mem->max_memory_to_use = 2 * kMaxImageBytes;
     }
@@ -130,13 +131,14 @@ private:
         return JpegStreamLength(stream);
     }
 
-    /// Counted before any is decoded, since the library decodes every one of them before the first row. The
-    /// library's own count refuses them as well, where it meets more than were counted.
+    /// Counted before any is decoded, or the picture's coefficients allocated, since the library holds them all and
+    /// decodes every scan before the first row. The library's own count refuses them as well, where it meets more
+    /// than were counted.
     bool HasTooManyScans(TStream& stream, int64_t start) {
         if (!info_.progressive_mode && info_.comps_in_scan == info_.num_components) return false;
         const PositionRestorer restorer(stream);
         stream.SetPosition(start);
-        return JpegScanCount(stream, JpegErrors::kMostScans) > JpegErrors::kMostScans;
+        return errors_.DeclaredScanWorkExceeded(stream, info_, options_.MaxRows);
     }
 
     /// The library names a frame of a process that it does not decode by its marker, and samples of a precision

@@ -80,11 +80,16 @@ int64_t JpegStreamLength(TStream& stream) {
     return walk.BytesPassed();
 }
 
-int JpegScanCount(TStream& stream, int most) {
-    SegmentWalk walk(stream);
-    int scans = 0;
-    while (scans <= most && walk.Next()) scans += walk.Code() == kMarkerSOS;
-    return scans;
+void ForEachJpegScan(TStream& stream, const std::function<bool(ByteSpan selectors)>& scan) {
+    for (SegmentWalk walk(stream); walk.Next();) {
+        if (walk.Code() != kMarkerSOS) continue;
+        // The number of components, then a selector and a choice of tables for each.
+        const Bytes header = walk.ReadBody();
+        Bytes selectors;
+        for (size_t i = 0; header.size() > 0 && i < header[0] && 2 + 2 * i <= header.size(); ++i)
+            selectors.push_back(header[1 + 2 * i]);
+        if (!scan(selectors)) return;
+    }
 }
 
 int JpegKeptSegmentCount(TStream& stream, int most, bool header_only) {

@@ -168,7 +168,7 @@ public:
         {
             const ScopeExit restore([this, access = bitmap_.Access] { bitmap_.Access = access; });
             bitmap_.Access = kReadWrite;
-            page_.IsOldJPEG() ? ReadTIFFOldJPEG(page_, bitmap_, progress_) : ReadBlocks(options.IsThumbnail);
+            page_.IsOldJPEG() ? ReadTIFFOldJPEG(page_, bitmap_, params_, progress_) : ReadBlocks(options.IsThumbnail);
         }
         if (!params_.TIFFEnableAdjustOrientation || params_.TIFFOrientation <= 1 || progress_.Aborted()) return;
         ApplyExifOrientation(bitmap_, params_.TIFFOrientation);
@@ -223,7 +223,7 @@ private:
         const bool alone = grid_.Count() == 1;
         TProgressRecord progress = progress_;
         if (!alone) progress.OnProgress = nullptr;
-        ReadTIFFJpegBlock(page_, block, grid_.Area(block), bitmap_, params_, progress);
+        ReadTIFFJpegBlock(page_, block, grid_.Area(block), bitmap_, params_, jpeg_bytes_, progress);
         if (!alone) rows.Reach(progress_.Counter + grid_.Area(block).Height());
     }
 
@@ -330,6 +330,7 @@ private:
     TIOParamsVals& params_;
     TProgressRecord& progress_;
     TTIFFLZWDecompressor lzw_;
+    TIFFJpegBytes jpeg_bytes_{page_};
     TRasterMask* mask_ = nullptr;
     /// The stored bytes of the blocks being decoded, one buffer for each plane.
     Bytes packed_[kPlanes];

@@ -140,23 +140,28 @@ TEST(Jpeg, ACutFileLoadsWithWarnings) {
     EXPECT_GT(job.params.JPEGWarningTotal, 0);
 }
 
-// Each scan costs a pass over the whole picture however few bytes it takes, and real pictures have a few dozen.
+// Each scan costs a pass over the whole picture however few bytes it takes, and real pictures have a few dozen. The
+// picture is held whole while its scans are decoded, so they are counted before any of it is allocated.
 TEST(Jpeg, RefusesMoreScansThanPicturesHave) {
     struct Case {
         int side, scans;
         bool refused;
+        TJPEGColorSpace space = jcGray;
     };
-    const Case cases[] = {{4000, 1987, true}, {64, 257, true},   {64, 256, false},
-                          {64, 1, false},     {5792, 256, true}, {5792, 1, false}};
+    const Case cases[] = {{4000, 1987, true}, {64, 257, true},  {64, 256, false},         {64, 1, false},
+                          {5792, 256, true},  {5792, 1, false}, {5792, 256, true, jcRGB}, {64, 256, false, jcRGB}};
     for (const Case c : cases) {
-        SCOPED_TRACE(testing::Message() << c.scans << " scans of " << c.side << " squared");
-        const Bytes file = GreyJpeg(c.side, c.scans);
+        SCOPED_TRACE(testing::Message() << c.scans << " scans of " << c.side << " squared"
+                                        << (c.space == jcRGB ? " in colour" : ""));
+        const Bytes file = GreyJpeg(c.side, c.scans, c.space);
         const double pixels = double(c.side) * c.side;
         // Also after other bytes, as other formats hold a JPEG.
         for (const Bytes& stream : {file, Joined({Bytes(99, 0xFF), file})}) {
             Job job{TMemoryStream(Bytes(stream))};
-            test::ExpectCostWithin(CostOf([&] { Read(job); }), (64 << 20) + 20 * pixels,
-                                   1 + 150e-9 * pixels + 0.3 * double(stream.size()) / 1e6);
+            const double file_seconds = 0.3 * double(stream.size()) / 1e6;
+            const Cost cost = CostOf([&] { Read(job); });
+            c.refused ? test::ExpectCostWithin(cost, 100 << 20, 1 + file_seconds)
+                      : test::ExpectCostWithin(cost, (64 << 20) + 20 * pixels, 1 + 150e-9 * pixels + file_seconds);
             EXPECT_EQ(job.Aborted(), c.refused);
             EXPECT_EQ(job.params.ReadRefusal, c.refused ? rrTooManyScans : rrUnknown);
             EXPECT_TRUE(job.params.JPEGProgressive);

@@ -83,10 +83,10 @@ Bytes Joined(std::initializer_list<ByteSpan> parts) {
     return bytes;
 }
 
-Bytes GreyJpeg(int side, int scans) {
+Bytes GreyJpeg(int side, int scans, TJPEGColorSpace space) {
     Job job{.bitmap = TRasterBitmap(side, side, ra24RGB)};
     job.bitmap.FillWithValue(TRGBToColor(MakeRGB(128, 128, 128)));
-    job.params.JPEGColorSpace = jcGray;
+    job.params.JPEGColorSpace = space;
     job.params.JPEGProgressive = scans != 0;
     WriteJpegStream(job.stream, job.bitmap, job.params, job.progress);
     Bytes file = job.stream.Take();

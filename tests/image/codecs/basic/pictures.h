@@ -29,8 +29,8 @@ Bytes ReadFile(const std::filesystem::path& path);
 Bytes Joined(std::initializer_list<ByteSpan> parts);
 
 /// A JPEG of a grey picture of `side` pixels squared, progressive when `scans` is not 0, its last scan repeated until
-/// it has `scans` of them.
-Bytes GreyJpeg(int side, int scans);
+/// it has `scans` of them. Stored in `space`, a colour space's components are each sampled at every pixel.
+Bytes GreyJpeg(int side, int scans, TJPEGColorSpace space = jcGray);
 
 /// What some work took: how far the peak of resident memory rose above what was resident before, and the time.
 using Cost = test::WorkCost;

@@ -4,6 +4,7 @@
 #include "image/codecs/jpeg/jpeg.h"
 #include "platform/base/memory_stream.h"
 #include "raw_files.h"
+#include "support/peak_memory.h"
 
 namespace reelpost::image::test {
 namespace {
@@ -159,16 +160,24 @@ TEST(CameraRawLoaders, Kodak65000ChunksAreCodedOrRaw) {
     EXPECT_TRUE(LoadedSamples(KodakTiff(kWidth, kHeight, 65000, coded.substr(0, coded.size() / 2), false)).empty());
 }
 
-/// A JPEG of one colour with the bytes of every pair swapped, as the DC120 stores it.
-std::string SwappedJpeg(int width, int height) {
+/// A JPEG of one colour with the bytes of every pair swapped, as the DC120 stores it. A progressive one is stored in
+/// RGB, and its frame header may claim `declared_side` pixels square.
+std::string SwappedJpeg(int width, int height, bool progressive = false, uint16_t declared_side = 0) {
     TRasterBitmap colour(width, height, ra24RGB);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) std::copy_n("\x3C\x78\xB4", 3, colour.RowPointer(y) + 3 * x);
     TMemoryStream jpeg;
     TIOParamsVals params;
+    params.JPEGProgressive = progressive;
+    if (progressive) params.JPEGColorSpace = jcRGB;
     TProgressRecord progress;
     WriteJpegStream(jpeg, colour, params, progress);
     std::string swapped(AsText(jpeg.Data()));
+    if (declared_side != 0) {
+        const size_t frame = swapped.find(progressive ? "\xFF\xC2" : "\xFF\xC0");
+        for (size_t at : {frame + 5, frame + 7})
+            swapped[at] = char(declared_side >> 8), swapped[at + 1] = char(declared_side);
+    }
     swapped.resize((swapped.size() + 1) & ~size_t{1}, '\0');
     for (size_t i = 0; i < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
     return swapped;
@@ -181,8 +190,13 @@ TEST(CameraRawLoaders, KodakDc120JpegSpreadsEachPixelOverTwoRows) {
     const int expected[2][2] = {{0x78 * 64, 0x3C * 64}, {0xB4 * 64, 0x78 * 64}};
     for (int row : {0, 1, 500, 975})
         for (int col : {0, 1, 400, 847}) EXPECT_NEAR(samples[row * 848 + col], expected[row & 1][col & 1], 3 * 64);
-    // The size that the model implies is checked.
+    // The size that the model implies is checked, before the library holds a progressive picture of the size that
+    // its frame claims.
     EXPECT_THROW(LoadedSamples(KodakTiff(848, 976, 7, SwappedJpeg(424, 488), false, "DC120")), Exception);
+    const std::string large = KodakTiff(848, 976, 7, SwappedJpeg(848, 488, true, 5792), false, "DC120");
+    reelpost::test::ExpectCostWithin(reelpost::test::CostOf([&] { EXPECT_THROW(LoadedSamples(large), Exception); }),
+                                     50 << 20, 1);
+    EXPECT_EQ(LoadedSamples(KodakTiff(848, 976, 7, SwappedJpeg(848, 488, true), false, "DC120")), samples);
 }
 
 TEST(CameraRawLoaders, KodakDc4050PlanesGiveLumaAndChromaSites) {

@@ -462,6 +462,191 @@ TEST(TiffReader, JpegStripsDeclareNoMoreThanTheirRows) {
     EXPECT_TRUE(job.Aborted());
 }
 
+// Each tile's JPEG may have all the scans that a small picture may, but a page of thousands of tiles may not: the
+// scans of a tile pass over its blocks no more often than those of a picture of its page's size.
+TEST(TiffReader, ProgressiveJpegTilesTakeTheWorkOfTheirBlocks) {
+    using namespace tiff_tag;
+    constexpr uint32_t kSide = 1024, kTile = 16;
+    for (const int scans : {16, 17}) {
+        SCOPED_TRACE(testing::Message() << scans << " scans");
+        const Bytes jpeg = GreyJpeg(kTile, scans);
+        const Tags tags{{ImageWidth, {kSide}}, {ImageLength, {kSide}}, {BitsPerSample, {8}}, {Photometric, {1}},
+                        {Compression, {7}},    {TileWidth, {kTile}},   {TileLength, {kTile}}};
+        const Bytes file = PageOverSharedBytes(tags, jpeg, (kSide / kTile) * (kSide / kTile), uint32_t(jpeg.size()));
+        TiffJob job;
+        test::ExpectCostWithin(test::CostOf([&] { job.Read(file); }), (64 << 20) + 20 * kSide * kSide,
+                               1 + 150e-9 * kSide * kSide + 0.3 * double(file.size()) / (1 << 20));
+        const bool refused = scans > 16;
+        EXPECT_EQ(job.Aborted(), refused);
+        EXPECT_EQ(job.params.ReadRefusal, refused ? rrTooManyScans : rrUnknown);
+        if (!refused) {
+            EXPECT_EQ(job.bitmap.RowPointer(kSide - 1)[kSide - 1], 128);
+        }
+    }
+}
+
+// Each scan of a progressive JPEG passes over the whole page, and the library decodes all of them before its first
+// row: old-style strips of one cannot be decoded one by one, but the page's JPEG can be, once.
+TEST(TiffReader, OldStyleProgressiveJpegStripsAreDecodedOnce) {
+    using namespace tiff_tag;
+    constexpr uint32_t kSide = 1000;
+    const Bytes jpeg = GreyJpeg(kSide, 12);
+    const size_t first_scan = AsText(jpeg).find("\xFF\xDA");
+    const Bytes scans(jpeg.begin() + first_scan, jpeg.end()), data = Joined({scans, jpeg});
+    const Tags tags{{ImageWidth, {kSide}},
+                    {ImageLength, {kSide}},
+                    {BitsPerSample, {8}},
+                    {Photometric, {1}},
+                    {Compression, {6}},
+                    {RowsPerStrip, {1}},
+                    {JPEGInterchangeFormat, {8 + uint32_t(scans.size())}},
+                    {JPEGInterchangeFormatLength, {uint32_t(jpeg.size())}}};
+    const Bytes file = PageOverSharedBytes(tags, data, kSide, uint32_t(scans.size()));
+    TiffJob job;
+    test::ExpectCostWithin(test::CostOf([&] { job.Read(file); }), (64 << 20) + 20 * kSide * kSide,
+                           1 + 150e-9 * kSide * kSide + 0.3 * double(file.size()) / (1 << 20));
+    ASSERT_FALSE(job.Aborted());
+    EXPECT_EQ(job.bitmap.Size(), TSize(kSide, kSide));
+    for (const int at : {0, 499, 999}) EXPECT_EQ(job.bitmap.RowPointer(at)[3 * at], 128) << at;
+}
+
+// Some writers store the whole JPEG as the page's interchange stream, its strips lying inside it: the page is that
+// JPEG, not its first rows once for each strip.
+TEST(TiffReader, OldStyleJpegWholeInItsInterchangeStreamIsDecodedOnce) {
+    using namespace tiff_tag;
+    constexpr uint32_t kSide = 1000;
+    TRasterBitmap ramp(kSide, kSide, ra8g);
+    for (uint32_t y = 0; y < kSide; ++y) std::fill_n(ramp.RowPointer(y), kSide, uint8_t(y * 255 / (kSide - 1)));
+    TMemoryStream out;
+    TIOParamsVals params;
+    TProgressRecord progress;
+    WriteJpegStream(out, ramp, params, progress);
+    const Bytes jpeg = out.Take();
+    const Tags tags{{ImageWidth, {kSide}},        {ImageLength, {kSide}},
+                    {BitsPerSample, {8}},         {Photometric, {1}},
+                    {Compression, {6}},           {RowsPerStrip, {1}},
+                    {JPEGInterchangeFormat, {8}}, {JPEGInterchangeFormatLength, {uint32_t(jpeg.size())}}};
+    const Bytes file = PageOverSharedBytes(tags, jpeg, kSide, uint32_t(jpeg.size()));
+    TiffJob job;
+    test::ExpectCostWithin(test::CostOf([&] { job.Read(file); }), (64 << 20) + 20 * kSide * kSide,
+                           1 + 150e-9 * kSide * kSide + 0.3 * double(file.size()) / (1 << 20));
+    ASSERT_FALSE(job.Aborted());
+    for (const uint32_t y : {0u, 500u, kSide - 1})
+        EXPECT_NEAR(job.bitmap.RowPointer(y)[0], y * 255 / (kSide - 1), 8) << y;
+}
+
+// A page of old-style strips is refused for what its JPEG is refused for, whether it is decoded whole or strip by
+// strip: a strip's scans that each pass over the whole page are far beyond the work of the strip's rows.
+TEST(TiffReader, OldStyleJpegPagesGiveTheReasonTheirJpegIsRefused) {
+    using namespace tiff_tag;
+    constexpr uint32_t kSide = 2000;
+    const Bytes progressive = GreyJpeg(64, 257);
+    // The scan of a picture's three components, made three scans of one each, with a comment for the bytes that
+    // such a picture takes at the least.
+    TRasterBitmap colour(kSide, kSide, ra24RGB);
+    colour.FillWithValue(0);
+    TMemoryStream out;
+    TIOParamsVals params;
+    TProgressRecord progress;
+    WriteJpegStream(out, colour, params, progress);
+    const Bytes interleaved = out.Take();
+    const size_t scan = AsText(interleaved).find("\xFF\xDA");
+    Bytes scans;
+    for (size_t i = 0; i < 3; ++i) {
+        scans = Joined(
+            {scans, Bytes{0xFF, 0xDA, 0, 8, 1}, ByteSpan(interleaved).subspan(scan + 5 + 2 * i, 2), Bytes{0, 63, 0}});
+    }
+    scans = Joined({scans, Bytes{0xFF, 0xFE, 0x27, 0x12}, Bytes(10000, 0), Bytes{0xFF, 0xD9}});
+    const Bytes separate = Joined({scans, ByteSpan(interleaved).first(scan)});
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"whole", PageOverSharedBytes({{ImageWidth, {64}},
+                                       {ImageLength, {64}},
+                                       {BitsPerSample, {8}},
+                                       {Photometric, {1}},
+                                       {Compression, {6}},
+                                       {RowsPerStrip, {1}},
+                                       {JPEGInterchangeFormat, {8}},
+                                       {JPEGInterchangeFormatLength, {uint32_t(progressive.size())}}},
+                                      progressive, 64, uint32_t(progressive.size()))},
+        {"strip by strip", PageOverSharedBytes({{ImageWidth, {kSide}},
+                                                {ImageLength, {kSide}},
+                                                {BitsPerSample, {8, 8, 8}},
+                                                {SamplesPerPixel, {3}},
+                                                {Photometric, {6}},
+                                                {Compression, {6}},
+                                                {RowsPerStrip, {16}},
+                                                {JPEGInterchangeFormat, {8 + uint32_t(scans.size())}},
+                                                {JPEGInterchangeFormatLength, {uint32_t(scan)}}},
+                                               separate, kSide / 16 + 1, uint32_t(scans.size()))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffJob job;
+        test::ExpectCostWithin(test::CostOf([&] { job.Read(c.file); }), 100 << 20, 1);
+        EXPECT_TRUE(job.Aborted());
+        EXPECT_EQ(job.params.ReadRefusal, rrTooManyScans);
+    }
+}
+
+// Each strip or tile's JPEG is read whole, segments and all: blocks that all point at the same large bytes would have
+// a small file read once for each of them.
+TEST(TiffReader, JpegBlocksThatShareLargeBytesAreRefused) {
+    using namespace tiff_tag;
+    // Comment segments that the reader passes over, after a JPEG's start.
+    const auto padded = [](Bytes jpeg) {
+        Bytes comments;
+        for (int i = 0; i < 4; ++i) comments = Joined({comments, Bytes{0xFF, 0xFE, 0x3A, 0x98}, Bytes(15000 - 2, 0)});
+        return Joined({ByteSpan(jpeg).first(2), comments, ByteSpan(jpeg).subspan(2)});
+    };
+    // Old-style strips hold only their scan; the page's tables and frame are in its interchange stream.
+    const Bytes old_style = GrayJpeg(2000);
+    const size_t scan = AsText(old_style).find("\xFF\xDA");
+    const size_t scan_header = 2 + (old_style[scan + 2] << 8 | old_style[scan + 3]);
+    const Bytes old_strip =
+        Joined({ByteSpan(old_style).subspan(scan, scan_header), Bytes(60000, 0), Bytes{0xFF, 0xD9}});
+    const Bytes old_data = Joined({old_strip, ByteSpan(old_style).first(scan)});
+    const Bytes tile = padded(GrayJpeg(16));
+    const struct {
+        const char* name;
+        Bytes file;
+        uint32_t side;
+    } cases[] = {
+        {"tiles",
+         PageOverSharedBytes({{ImageWidth, {2048}},
+                              {ImageLength, {2048}},
+                              {BitsPerSample, {8}},
+                              {Photometric, {1}},
+                              {Compression, {7}},
+                              {TileWidth, {16}},
+                              {TileLength, {16}}},
+                             tile, 128 * 128, uint32_t(tile.size())),
+         2048},
+        {"old-style strips",
+         PageOverSharedBytes({{ImageWidth, {2000}},
+                              {ImageLength, {2000}},
+                              {BitsPerSample, {8}},
+                              {Photometric, {1}},
+                              {Compression, {6}},
+                              {RowsPerStrip, {1}},
+                              {JPEGInterchangeFormat, {8 + uint32_t(old_strip.size())}},
+                              {JPEGInterchangeFormatLength, {uint32_t(scan)}}},
+                             old_data, 2000, uint32_t(old_strip.size())),
+         2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffJob job;
+        const double pixels = double(c.side) * c.side;
+        test::ExpectCostWithin(test::CostOf([&] { job.Read(c.file); }), (64 << 20) + 20 * pixels,
+                               1 + 150e-9 * pixels + 0.3 * double(c.file.size()) / (1 << 20));
+        EXPECT_TRUE(job.Aborted());
+        EXPECT_EQ(job.params.ReadRefusal, rrTooManyTiles);
+    }
+}
+
 // Stored bytes that do hold the page open it, however small the file: blocks that share a blank strip, a page
 // deflated at the greatest ratio, and a blank fax page much longer than ordinary.
 TEST(TiffReader, OpensLargePagesThatTheirStoredBytesHold) {

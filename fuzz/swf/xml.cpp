@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         swf::ModelAllowance allowance = swf::ModelAllowance::ForXml(int64_t(size));
         swf::ModelAllowance::Scope charging(&allowance);
         swf::TSWFStreamReader movie;
-        movie.LoadFromXML(ParseXml(AsText({data, size}), XmlCharacters::kAny, XmlTextPlaces::kNone, swf::ChargeModel), true);
+        movie.LoadFromXML(ParseXml(AsText({data, size}), XmlCharacters::kAny, XmlTextPlaces::kNone, swf::ChargeModel),
+                          true);
         charging.Settle();
         movie.MakeStream();
         // Whatever is written is read again.

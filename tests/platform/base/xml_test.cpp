@@ -124,7 +124,8 @@ TEST(Xml, TellsWhatADocumentTakesBeforeItIsMade) {
              "\xFF\xFE<\0a\0 \0b\0=\0'\0\xE5\x65'\0/\0>\0"s,
          }) {
         std::vector<int64_t> charges;
-        const XmlNode root = ParseXml(text, XmlCharacters::kAny, XmlTextPlaces::kNone, [&](int64_t bytes) { charges.push_back(bytes); });
+        const XmlNode root =
+            ParseXml(text, XmlCharacters::kAny, XmlTextPlaces::kNone, [&](int64_t bytes) { charges.push_back(bytes); });
         ASSERT_EQ(charges.size(), 2) << text;
         // The parser's copy of the text at least.
         EXPECT_GE(charges[0], std::ssize(text)) << text;

@@ -84,7 +84,10 @@ std::optional<std::string> Refusal(const TIOParamsVals& params, const char* dama
         case rrDamaged: return damaged;
         case rrTooLarge: return TooLarge(params);
         case rrTooManyScans:
-            return "The picture has too many scans for its size (at most " + std::to_string(kMostJpegScans) + ")";
+            // Either bound may be the one met: the number of scans, or the blocks that they pass over in all.
+            return "The picture has too many scans for its size " + SizeText(params) + ": at most " +
+                   std::to_string(kMostJpegScans) + " are read, and at most " + std::to_string(kMostJpegScanPasses) +
+                   " passes over the blocks of a large picture";
         case rrTooManyTiles: return "The picture has too many tiles for the bytes of its file";
         case rrOutOfMemory: return "There is not enough memory for the picture " + SizeText(params);
         case rrUnsupported: return "Pictures of this kind are not read: " + params.ReadUnsupported;

@@ -418,8 +418,8 @@ TEST_F(Url, ImageConvertTakesUrls) {
         {Files() + "/cut.psd", "The file is too short for the picture it declares (6000 x 6000 pixels)"},
         {Files() + "/cut.pgm", "The file is too short for the picture it declares (2 x 2 pixels)"},
         {Files() + "/huge.pgm", "The picture is too large (13378 x 13378 pixels)"},
-        {Files() + "/scans.jpg", "The picture has too many scans for its size (at most 256)"},
-        {server.At("http", "/scans.jpg"), "The picture has too many scans for its size (at most 256)"},
+        {Files() + "/scans.jpg", "The picture has too many scans for its size ("},
+        {server.At("http", "/scans.jpg"), "The picture has too many scans for its size ("},
     };
     // A temporary folder that is not there gives way to the system's own.
     EXPECT_EQ(

@@ -14,6 +14,9 @@ struct ERasterJpegException : Exception {
 /// Real pictures have a few dozen scans at most, while each scan costs a pass over the whole image however few bytes
 /// it takes: a small file of thousands would keep the decoder busy for minutes. A file of more is refused.
 constexpr int kMostJpegScans = 256;
+/// Each scan passes over every block of its components, so the work of decoding is the blocks of all scans. Common
+/// encoders' scripts pass over each block five to eight times; beyond a few million blocks, more passes are refused.
+constexpr int kMostJpegScanPasses = 16;
 
 struct JpegReadOptions {
     /// Holds the quantisation and Huffman tables that the image leaves out. An error in it throws.

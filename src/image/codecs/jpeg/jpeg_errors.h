@@ -38,10 +38,8 @@ public:
     bool DeclaredScanWorkExceeded(TStream& stream, const jpeg_decompress_struct& info, int rows = -1) const;
 
     static constexpr int kMostScans = kMostJpegScans;
-    /// Each scan passes over every block of its components, however few bytes it takes, so the work of decoding is
-    /// the blocks of all scans. Common encoders' scripts pass over each block five to eight times; a small picture
-    /// may take all the scans there are.
-    static constexpr int64_t kScansPerBlock = 16;
+    /// A small picture may take all the scans there are.
+    static constexpr int64_t kScansPerBlock = kMostJpegScanPasses;
     static constexpr int64_t kFreeScanBlocks = 8 << 20;
     /// The blocks that the scans may pass over whatever the picture's size: none for a picture that is a part of a
     /// larger one, whose parts would otherwise each have them.

@@ -234,3 +234,78 @@ TEST(ReadBack, OpensSpritesOfThousandsOfEmptyFrames) {
 
 }  // namespace
 }  // namespace reelpost::swf
+
+namespace reelpost::swf {
+namespace {
+
+/// Writes `seconds` of 44.1 kHz stereo silence, the sound of the largest blocks, in pieces.
+Path SilentWave(const test::TempFolder& folder, const std::string& name, int seconds) {
+    const std::string header = Wave(44100, 2, 16, 0, false);
+    const uint32_t second = 44100 * 4;
+    std::string head = header.substr(0, 4);
+    PutLittle(head, 36 + seconds * second, 4);
+    head += header.substr(8, 32);
+    PutLittle(head, seconds * second, 4);
+    const Path file = folder / name;
+    TFileStream out(file, fmCreate);
+    out.WriteBytes(AsBytes(head));
+    const Bytes silence(second);
+    for (int i = 0; i < seconds; ++i) out.WriteBytes(silence);
+    return file;
+}
+
+/// Whether ffmpeg decodes `seconds` or more of silence from the movie's sound track.
+bool SoundsSilentFor(const Path& movie, int seconds) {
+    const std::string samples =
+        test::OutputOf({"ffmpeg", "-v", "error", "-i", movie, "-map", "0:a", "-f", "s16le", "-ac", "2", "-"});
+    return std::ssize(samples) >= int64_t{seconds} * 44100 * 4 && samples.find_first_not_of('\0') == std::string::npos;
+}
+
+// A silent sound track packs some 650 times, for its blocks of zeros are parted only by their headers. Many minutes of
+// it, and an hour, read back through every path, and sound as they did.
+TEST(ReadBack, OpensLongSilentSoundTracks) {
+    const test::TempFolder folder;
+    for (const int minutes : {15, 60}) {
+        SCOPED_TRACE(std::to_string(minutes) + " minutes");
+        const Path sound = SilentWave(folder, "silence.wav", minutes * 60);
+        const Path built = Build(
+            "<Flash XMin=\"0\" YMin=\"0\" XMax=\"400\" YMax=\"300\" FPS=\"12\" Version=\"8\">"
+            "<BackgroundSound File=\"" +
+                sound.string() + "\"/><Frame Repeat=\"" + std::to_string(minutes * 60 * 12) + "\"/><Frame/></Flash>",
+            folder, "track");
+        std::filesystem::remove(sound);
+        // Judged by an independent decoder, which takes a while over an hour.
+        const bool judged = minutes == 15;
+        if (judged) {
+            EXPECT_TRUE(SoundsSilentFor(built, minutes * 60));
+        }
+        const auto copy = [&](const Path& movie, const char* option) {
+            std::vector<std::string> command{SwfCopy()};
+            if (*option != 0) command.push_back(option);
+            command.insert(command.end(), {movie, folder / "copy.swf"});
+            const auto copied = test::RunCommand(command);
+            EXPECT_EQ(copied.status, 0) << option << copied.errors;
+        };
+        for (const char* option : {"", "--via-xml"}) {
+            copy(built, option);
+            if (judged) {
+                EXPECT_TRUE(SoundsSilentFor(folder / "copy.swf", minutes * 60)) << option;
+            }
+        }
+        // Brought into another movie, as it is or as a sprite, which is read back in its turn.
+        for (const char* type : {"", " Type=\"sprite\" IDStr=\"other\""}) {
+            SCOPED_TRACE(type);
+            const Path outer =
+                Build(std::string("<Flash XMin=\"0\" YMin=\"0\" XMax=\"400\" YMax=\"300\" FPS=\"12\" Version=\"10\">") +
+                          "<ExternalSWF File=\"" + built.string() + "\"" + type + "/><Frame/></Flash>",
+                      folder, "outer");
+            if (judged && *type == 0) {
+                EXPECT_TRUE(SoundsSilentFor(outer, minutes * 60));
+            }
+            copy(outer, "");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace reelpost::swf

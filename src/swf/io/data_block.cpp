@@ -11,6 +11,8 @@ thread_local int64_t bytes_shared = 0;
 
 /// Some bytes of a body, and the body, which they keep.
 struct BodyView {
+    BodyView(std::shared_ptr<const TCustomMemoryStream> shown, ByteSpan bytes) : body(std::move(shown)), view(bytes) {}
+
     std::shared_ptr<const TCustomMemoryStream> body;
     ViewStream view;
 };
@@ -45,7 +47,7 @@ void DataBlock::ReadRest(TStream& stream) {
         return SetBytes(stream.ReadToEnd());
     // A view costs a small object, whatever the bytes it shows.
     ChargeModel(sizeof(BodyView) + 4 * sizeof(void*));
-    auto view = std::make_shared<BodyView>(body, ViewStream(rest));
+    auto view = std::make_shared<BodyView>(body, rest);
     stream_ = std::shared_ptr<TStream>(view, &view->view);
     size_ = std::ssize(rest);
     bytes_shared += size_;

@@ -410,6 +410,15 @@ TEST(Reader, KeepsTheBytesOfDataTagsWhateverBecomesOfTheBody) {
     block.GetData().WriteBytes(HexToBytes("99"));
     EXPECT_EQ(BodyOf(block), Hex("99223344"));
     EXPECT_EQ(BodyOf(*copies[0]), Hex("11223344"));
+
+    // A view that the caller lends stays the caller's: the tag reads it, and neither copies nor empties it.
+    const Bytes lent_bytes = HexToBytes("ABCDEF");
+    ViewStream lent(lent_bytes);
+    TSWFDefineBitsJPEG2 image;
+    image.SetData(&lent);
+    image.SetDataSize(lent.Size());
+    EXPECT_EQ(&image.GetData(), &lent);
+    EXPECT_EQ(BytesToHex(image.GetBytes()), "ABCDEF");
 }
 
 TEST(Reader, SaysThatACompressedMovieIsDamaged) {

@@ -35,7 +35,10 @@ TStream& DataBlock::GetData() {
     return *stream_;
 }
 
-bool DataBlock::IsShared() const { return dynamic_cast<const ViewStream*>(stream_.get()) != nullptr; }
+bool DataBlock::IsShared() const {
+    // A stream that the caller lends is owned by no one here, and stays the caller's whatever its kind.
+    return stream_.use_count() > 0 && dynamic_cast<const ViewStream*>(stream_.get()) != nullptr;
+}
 
 void DataBlock::ReadRest(TStream& stream) {
     const auto* memory = dynamic_cast<const TCustomMemoryStream*>(&stream);

@@ -92,13 +92,18 @@ const Generator kGenerators[] = {
          folder.Write(name, loudest ? Wave(44100, 2, 16, seconds, false)
                                     : Wave(rate, channels, Between(random, 0, 1) ? 16 : 8, seconds, tone));
          const int bits = loudest ? 0 : std::array{0, 2, 3, 4, 5}[Between(random, 0, 4)];
-         if (Between(random, 0, 1) == 0) {
-             return "<Sound IDStr=\"s" + std::to_string(n) + "\" File=\"" + name + "\" WaveCompressBit=\"" +
-                    std::to_string(bits) + "\"/><StartSound IDStr=\"s" + std::to_string(n) +
-                    "\" SyncStop=\"false\" SyncNoMultiple=\"false\"/>";
+         const std::string frames = "<Frame Repeat=\"" + std::to_string(int(seconds * 12)) + "\"/>";
+         switch (Between(random, 0, 2)) {
+             case 0:
+                 return "<Sound IDStr=\"s" + std::to_string(n) + "\" File=\"" + name + "\" WaveCompressBit=\"" +
+                        std::to_string(bits) + "\"/><StartSound IDStr=\"s" + std::to_string(n) +
+                        "\" SyncStop=\"false\" SyncNoMultiple=\"false\"/>";
+             // The movie's own track takes only its file; a sprite's takes the size of its samples too.
+             case 1: return "<BackgroundSound File=\"" + name + "\"/>" + frames;
+             default:
+                 return "<Sprite IDStr=\"track" + std::to_string(n) + "\"><BackgroundSound File=\"" + name +
+                        "\" WaveCompressBit=\"" + std::to_string(bits) + "\"/>" + frames + "</Sprite>";
          }
-         return "<BackgroundSound File=\"" + name + "\" WaveCompressBit=\"" + std::to_string(bits) + "\"/>" +
-                "<Frame Repeat=\"" + std::to_string(int(seconds * 12)) + "\"/>";
      }},
     {"sprites",
      [](std::mt19937& random, const test::TempFolder&, int n) {

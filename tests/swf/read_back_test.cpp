@@ -9,6 +9,7 @@
 #include "platform/base/xml_document.h"
 #include "support/command.h"
 #include "support/locations.h"
+#include "support/peak_memory.h"
 #include "support/temp_folder.h"
 
 namespace reelpost::swf {
@@ -270,7 +271,11 @@ bool SoundsSilentFor(const Path& movie, int seconds) {
 // it, and an hour, read back through every path, and sound as they did.
 TEST(ReadBack, OpensLongSilentSoundTracks) {
     const test::TempFolder folder;
-    for (const int minutes : {15, 60}) {
+    // The thread checker, which the tests also run under, slows the builder's encoding tens of times: there a quarter
+    // of an hour shows what an hour does.
+    std::vector<int> lengths{15};
+    if (test::kSanitizerTimeCost < 16) lengths.push_back(60);
+    for (const int minutes : lengths) {
         SCOPED_TRACE(std::to_string(minutes) + " minutes");
         const Path sound = SilentWave(folder, "silence.wav", minutes * 60);
         const Path built = Build(

@@ -135,7 +135,7 @@ void TFlashExternalMovie::WriteToStream(TBitsEngine& engine) {
     std::set<std::string> renamed;
     for (TSWFTagInfo& entry : reader_->Tags) {
         if (!entry.TagObject) {
-            const ByteSpan body = reader_->GetBodyStream().Data();
+            const ByteSpan body = reader_->BodyData();
             if (static_cast<uint64_t>(entry.Offset + entry.GetTotalSize()) > body.size())
                 throw ESWFError("A tag lies beyond its movie");
             engine.Stream().WriteBytes(body.subspan(entry.Offset, entry.GetTotalSize()));

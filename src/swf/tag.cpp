@@ -89,7 +89,7 @@ void TSWFDataObject::CopyFrom(const TBasedSWFObject& source) {
 }
 
 void TSWFDataObject::MapData(BodyMap& body) {
-    if (body.Reading()) return SetBytes(body.Engine().Stream().ReadToEnd());
+    if (body.Reading()) return ReadRest(body.Engine().Stream());
     OnDataWrite ? OnDataWrite(*this, body.Engine()) : WriteData(body.Engine());
 }
 

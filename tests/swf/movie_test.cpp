@@ -164,9 +164,9 @@ TEST(SwfCopy, RefusesOrOpensMoviesWhosePiecesAddUpInLittleMemoryAndTime) {
         {"goes on", "0000", "4000", 50 * kMegabyte, "", "goes on after its End tag for more than"},
         // Data of one tag, and a tag of repeated records that are cheap in memory.
         {"data", LongHeader(tagDefineBinaryData, 6 + 100 * kMegabyte) + "0100 00000000", "00", 100 * kMegabyte,
-         "4000 0000", "inflates to more than 256 times"},
+         "4000 0000", "The compressed movie inflates to more than"},
         {"sound", LongHeader(tagSoundStreamBlock, 100 * kMegabyte), "00", 100 * kMegabyte, "4000 0000",
-         "inflates to more than 256 times"},
+         "The compressed movie inflates to more than"},
         {"frames", "", "4000", 50 * kMegabyte, "0000", "A timeline holds more than 65535 frames"},
         {"sprite frames", LongHeader(tagDefineSprite, 4 + 80 * kMegabyte + 2) + "0100 0000", "4000", 40 * kMegabyte,
          "0000 4000 0000", "A timeline holds more than 65535 frames"},
@@ -196,7 +196,7 @@ TEST(SwfCopy, RefusesOrOpensMoviesWhosePiecesAddUpInLittleMemoryAndTime) {
             // Records packed far tighter than any encoder writes them may be refused before they are read.
             if (hostile.refusal != nullptr) {
                 EXPECT_THAT(run.result.errors,
-                            AnyOf(HasSubstr(hostile.refusal), HasSubstr("inflates to more than 256 times")))
+                            AnyOf(HasSubstr(hostile.refusal), HasSubstr("The compressed movie inflates to more than")))
                     << context;
             }
             EXPECT_LT(run.peak_kb, kSanitizerScale * 100 * 1024) << context;
@@ -422,6 +422,48 @@ TEST(Reader, AppendsEachLoadedMovieAndRefusesAnEntryOutsideItsList) {
     EXPECT_EQ(movie.GetTagInfo(3).Offset, 9);
     EXPECT_THROW(movie.GetTagInfo(4), EListError);
     EXPECT_THROW(TSWFDefineSprite().GetControlTag(0), EListError);
+}
+
+// The data of a movie's tags shares the bytes of its body: they stay as they were read whatever becomes of the body
+// and of the reader, in the tags and in their copies.
+TEST(Reader, KeepsTheBytesOfDataTagsWhateverBecomesOfTheBody) {
+    auto movie = std::make_unique<TSWFStreamReader>();
+    // A sound stream block, binary data, a tag of an unknown kind, and one that cannot be parsed.
+    Load(*movie, "C404 11223344  CA15 0100 00000000 AABBCCDD  030A 010203  8304 010203  0000");
+    std::vector<std::unique_ptr<TSWFObject>> kept, copies;
+    for (TSWFTagInfo& entry : movie->Tags) {
+        if (!entry.TagObject || entry.Code == tagEnd) continue;
+        copies.push_back(CreateTagObject(entry.TagObject->TagCode));
+        copies.back()->CopyFrom(*entry.TagObject);
+        kept.push_back(std::move(entry.TagObject));
+    }
+    const std::vector<std::string> bodies{"11223344", "0100 00000000 AABBCCDD", "010203", "010203"};
+    ASSERT_EQ(kept.size(), bodies.size());
+    Load(*movie, "C404 55667788 0000");
+    TMemoryStream& body = movie->GetBodyStream();
+    body.SetPosition(0);
+    body.WriteBytes(Bytes(body.Size(), 0xEE));
+    movie->MakeStream();
+    movie.reset();
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        EXPECT_EQ(BodyOf(*kept[i]), Hex(bodies[i])) << i;
+        EXPECT_EQ(BodyOf(*copies[i]), Hex(bodies[i])) << i;
+    }
+    // A tag whose data is changed takes a copy of its own first.
+    auto& block = static_cast<TSWFSoundStreamBlock&>(*kept[0]);
+    block.GetData().SetPosition(0);
+    block.GetData().WriteBytes(HexToBytes("99"));
+    EXPECT_EQ(BodyOf(block), Hex("99223344"));
+    EXPECT_EQ(BodyOf(*copies[0]), Hex("11223344"));
+
+    // A view that the caller lends stays the caller's: the tag reads it, and neither copies nor empties it.
+    const Bytes lent_bytes = HexToBytes("ABCDEF");
+    ViewStream lent(lent_bytes);
+    TSWFDefineBitsJPEG2 image;
+    image.SetData(&lent);
+    image.SetDataSize(lent.Size());
+    EXPECT_EQ(&image.GetData(), &lent);
+    EXPECT_EQ(BytesToHex(image.GetBytes()), "ABCDEF");
 }
 
 TEST(Reader, SaysThatACompressedMovieIsDamaged) {

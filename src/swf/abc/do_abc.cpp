@@ -39,7 +39,7 @@ void TSWFDoABC::MapBody(BodyMap& body) {
     body.String(Name);
     VersionLow = body.As<uint8_t>(VersionLow >> 8) << 8;
     body.Value(VersionHigh);
-    if (body.Reading() && !ParseFlag) return SetBytes(body.Engine().Stream().ReadToEnd());
+    if (body.Reading() && !ParseFlag) return ReadRest(body.Engine().Stream());
     MapBlock(body);
 }
 

@@ -31,7 +31,7 @@ void TSWFActionByteCode::Assign(const TSWFAction& source) {
 }
 
 void TSWFActionByteCode::MapBody(BodyMap& body) {
-    body.Reading() ? SetBytes(body.Engine().Stream().ReadToEnd()) : WriteData(body.Engine());
+    body.Reading() ? ReadRest(body.Engine().Stream()) : WriteData(body.Engine());
 }
 
 TStream& TSWFActionByteCode::DataAt(int64_t position) {

@@ -26,17 +26,20 @@ constexpr size_t kLongestQuotedElement = 2000;
 std::unique_ptr<TSWFObject> RawTag(uint16_t code, ByteSpan body, std::string description) {
     auto tag = std::make_unique<TSWFByteCodeTag>(code, std::move(description));
     tag->BodyLength = body.size();
-    tag->SetBytes({body.begin(), body.end()});
+    ViewStream bytes(body);
+    tag->ReadRest(bytes);
     return tag;
 }
 
 constexpr int64_t kLargestInflation = 1032;
 // Real movies shrink no more than tenfold when compressed, and only runs of one byte come near zlib's largest ratio:
-// a movie that inflates far beyond what real ones do holds mostly repeated bytes, which would take memory and time out
-// of all proportion to its file, as their XML form would even more. Up to what reading any movie may cost, the ratio
-// does not count: the builder packs minutes of a silent sound track a thousandfold.
-constexpr int64_t kMostInflation = 256;
-constexpr int64_t kInflationAllowance = 40 * 1024 * 1024;
+// a body of them would take memory and time out of all proportion to its file, as its XML form would even more. A
+// silent sound track is such a run, parted by the headers of its blocks: at 12 frames a second or more it packs no
+// more than 650 times, and the amount that any movie may take besides carries the longest one that 65535 frames hold.
+// Slower tracks pack up to 920 times, and silence kept as plain samples as tightly as any run: beyond half an hour,
+// or five minutes, they are refused with it.
+constexpr int64_t kMostInflation = 608;
+constexpr int64_t kInflationAllowance = 24 * 1024 * 1024;
 // The body is taken in steps, so that a movie is judged by its tags before all of it has arrived.
 constexpr size_t kInflateStep = 1024 * 1024;
 constexpr size_t kMostNesting = 32;
@@ -326,20 +329,22 @@ TSWFTagInfo& TSWFStreamReader::GetTagInfo(size_t index) {
 }
 
 ByteSpan TSWFStreamReader::BodyOf(const TSWFTagInfo& entry) {
-    const ByteSpan body = GetBodyStream().Data();
+    const ByteSpan body = BodyData();
     if (entry.Offset + entry.GetTotalSize() > std::ssize(body)) throw ESWFError("A tag lies outside the movie's body");
     return body.subspan(entry.Offset, entry.GetTotalSize()).last(entry.BodyLength);
 }
 
 void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
     ClearTags();
-    ViewStream body(GetBodyStream().Data());
+    ViewStream body(BodyData());
     TBitsEngine engine(body);
     ReadContext context{.Version = version_, .ParseContent = parse_content};
     ModelAllowance allowance(body.Size(), stored_bytes_ > 0 ? stored_bytes_ : body.Size());
     ModelAllowance::Scope charging(&allowance);
-    // The body is held while its objects are, and a copy of it is written.
-    ChargeModel(std::ssize(Trailer.bytes) + body.Size());
+    // The body is held while its objects are: each tag's bytes are charged as it is read, but for those that its data
+    // shares, whose file was judged by them as it was loaded.
+    const SharedBody sharing(ShareBody());
+    ChargeModel(std::ssize(Trailer.bytes));
     int frames = 0;
     // A handler may look at the entries and objects made so far, so with one each object is made as its tag is met.
     const bool in_order = OnTagFilter != nullptr || OnProgress != nullptr;
@@ -356,6 +361,7 @@ void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
             const bool clipped = header->length > body.Remaining();
             const auto length = static_cast<uint32_t>(std::min(header->length, body.Remaining()));
             ChargeGrowth<TSWFTagInfo>(Tags.size(), Tags.capacity());
+            ChargeModel(body.Position() - offset);
             Tags.push_back({header->code, frame, header->is_long, offset, length});
             body.Seek(length, soCurrent);
             if (header->code == tagShowFrame) CountFrame(frames);
@@ -364,6 +370,7 @@ void TSWFStreamReader::ScanTags(bool create_objects, bool parse_content) {
 
             bool create = create_objects;
             if (create && OnTagFilter) OnTagFilter(Tags.back(), create);
+            if (!create) ChargeModel(length);
             if (create && clipped) {
                 Tags.back().TagObject =
                     RawTag(header->code, BodyOf(Tags.back()), "The tag runs past the end of the movie");
@@ -393,9 +400,11 @@ void TSWFStreamReader::CreatePendingObjects(std::span<const PendingObject> pendi
     std::atomic<size_t> first_failure = pending.size();
     // Each tag is read on its own, so the tags of a large movie are shared out among threads.
     ModelAllowance* allowance = ModelAllowance::ThisThread().allowance;
+    const std::shared_ptr<const TCustomMemoryStream> body = SharedBody::Current();
     try {
         WorkInRuns(weights, [&](size_t first, size_t end) {
             const ModelAllowance::Scope charging(allowance);
+            const SharedBody sharing(body);
             for (size_t i = first; i < end; ++i) {
                 ReadContext context = pending[i].context;
                 try {
@@ -437,7 +446,7 @@ void TSWFStreamReader::MoveResources(int to_frame, int from_frame, int last_fram
 
 void TSWFStreamReader::MakeStream() {
     TMemoryStream rebuilt;
-    rebuilt.Reserve(GetBodyStream().Size());
+    rebuilt.Reserve(BodyData().size());
     WriteTagsInRuns(rebuilt);
     // Padding costs a line of XML however long it is, so it is held to what a movie read from a file may carry.
     if (Trailer.Size() > ModelAllowance::Limit(rebuilt.Size(), rebuilt.Size())) throw GoesOnTooFar(Trailer.Size());
@@ -638,6 +647,7 @@ XmlNode TSWFStreamReader::SaveToXML() {
     // The XML form of a record of a few bits takes hundreds of bytes. Each tag's form is held to what the objects of
     // its bytes may take, and what goes beyond that, over all the tags, to the fixed amount that any movie may take.
     int64_t fixed_taken = 0;
+    const SharedBody sharing(ShareBody());
     for (const TSWFTagInfo& entry : Tags) {
         ModelAllowance allowance = ModelAllowance::ForTag(entry.GetTotalSize(), fixed_taken);
         ModelAllowance::Scope charging(&allowance);

@@ -45,20 +45,34 @@ void TBasedSWFStream::SetMovieRect(int left, int top, int right, int bottom) {
     HeaderChanged();
 }
 
+TMemoryStream& TBasedSWFStream::GetBodyStream() {
+    if (borrowed_body_ != nullptr) return *borrowed_body_;
+    if (body_.use_count() > 1) {
+        const ByteSpan shared = body_->Data();
+        body_ = std::make_shared<TMemoryStream>(Bytes(shared.begin(), shared.end()));
+    }
+    return *body_;
+}
+
 void TBasedSWFStream::SetBodyStream(TMemoryStream* stream) {
-    if (stream == &body_) return;
+    if (stream == body_.get()) return;
     ReplaceBody({});
     borrowed_body_ = stream;
 }
 
+std::shared_ptr<const TMemoryStream> TBasedSWFStream::ShareBody() const {
+    return borrowed_body_ != nullptr ? nullptr : body_;
+}
+
 void TBasedSWFStream::ReplaceBody(Bytes body) {
-    body_ = TMemoryStream(std::move(body));
+    // Data that shares the bytes of the body before keeps them.
+    body_ = std::make_shared<TMemoryStream>(std::move(body));
     borrowed_body_ = nullptr;
 }
 
 void TBasedSWFStream::AppendBody(Bytes bytes) {
+    if (BodyData().empty() && borrowed_body_ == nullptr) return ReplaceBody(std::move(bytes));
     TMemoryStream& body = GetBodyStream();
-    if (body.Size() == 0 && borrowed_body_ == nullptr) return ReplaceBody(std::move(bytes));
     body.SetPosition(body.Size());
     body.WriteBytes(bytes);
 }
@@ -73,7 +87,7 @@ void TBasedSWFStream::WriteHeader(TStream& target, HeaderPart part) {
     if (part != HeaderPart::kCompressible) {
         engine.WriteString(WritesCompressed() ? "CWS" : "FWS", false);
         engine.WriteByte(version_);
-        engine.WriteDWord(Narrow<uint32_t>(GetHeaderSize() + GetBodyStream().Size() + Trailer.Size()));
+        engine.WriteDWord(Narrow<uint32_t>(GetHeaderSize() + std::ssize(BodyData()) + Trailer.Size()));
     }
     if (part != HeaderPart::kPlain) {
         WriteStageRect(engine, frame_rect_);
@@ -83,7 +97,7 @@ void TBasedSWFStream::WriteHeader(TStream& target, HeaderPart part) {
 }
 
 void TBasedSWFStream::SaveToStream(TStream& target) {
-    const ByteSpan body = GetBodyStream().Data();
+    const ByteSpan body = BodyData();
     const int64_t header_bytes = GetHeaderSize() - kPlainHeaderSize;
     if (!WritesCompressed()) {
         CheckReadsAgain(header_bytes, body, Trailer, header_bytes + std::ssize(body) + Trailer.Size(), false);

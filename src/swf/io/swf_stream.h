@@ -55,7 +55,9 @@ public:
     void SetSystemCoord(TSystemCoord unit) { unit_ = unit; }
     int UnitFactor() const { return unit_ == scTwips ? 1 : kTwipsPerPixel; }
 
-    TMemoryStream& GetBodyStream() { return borrowed_body_ != nullptr ? *borrowed_body_ : body_; }
+    /// A body whose bytes the tags of a read movie share is copied before it is handed out to be changed.
+    TMemoryStream& GetBodyStream();
+    ByteSpan BodyData() const { return borrowed_body_ != nullptr ? borrowed_body_->Data() : body_->Data(); }
     /// The caller keeps the stream alive.
     void SetBodyStream(TMemoryStream* stream);
 
@@ -86,6 +88,9 @@ protected:
     void Progress(int64_t done, int64_t total, ProgressStage stage);
     void ReplaceBody(Bytes body);
     void AppendBody(Bytes bytes);
+    /// The body's bytes for data that shares them instead of copying them: they stay as they are while any holder
+    /// keeps them, for the body changes only as a copy of its own once they are shared. None for a borrowed body.
+    std::shared_ptr<const TMemoryStream> ShareBody() const;
 
     uint8_t version_ = 5;
     bool compressed_ = false;
@@ -94,7 +99,7 @@ protected:
 
 private:
     TSystemCoord unit_ = scTwips;
-    TMemoryStream body_;
+    std::shared_ptr<TMemoryStream> body_ = std::make_shared<TMemoryStream>();
     TMemoryStream* borrowed_body_ = nullptr;
 };
 

@@ -69,7 +69,7 @@ void TSWFDefineBitsJPEG3::MapBody(BodyMap& body) {
     const uint32_t alpha_offset = body.As<uint32_t>(0);
     const int64_t jpeg_position = engine.Position();
     MapJpeg(body, *this, alpha_offset);
-    if (body.Reading()) return Alpha.SetBytes(engine.Stream().ReadToEnd());
+    if (body.Reading()) return Alpha.ReadRest(engine.Stream());
     engine.Patch<uint32_t>(jpeg_position - 4, engine.Position() - jpeg_position);
     OnAlphaDataWrite ? OnAlphaDataWrite(*this, engine) : Alpha.WriteData(engine);
 }

@@ -160,7 +160,15 @@ std::unique_ptr<TSWFObject> ReadTag(const TagHeader& header, TBitsEngine& engine
     // An empty body leaves a tag as it was made, except that empty tables must not gain markers.
     if (header.length == 0 && header.code != tagJPEGTables) return tag;
     tag->SetReadContext(context);
+    // The bytes that objects are made of are charged before those are; the bytes that data shares with the body of
+    // its movie are not charged at all, for they take no memory of their own. The tags of a sprite are charged each.
+    const bool data = dynamic_cast<const TSWFDataObject*>(tag.get()) != nullptr;
+    const bool charged_first = !data && header.code != tagDefineSprite;
+    const int64_t shared_before = SharedBody::BytesShared();
+    if (charged_first) ChargeModel(header.length);
     tag->ReadFromStream(engine);
+    const int64_t shared = SharedBody::BytesShared() - shared_before;
+    if (data || charged_first) ChargeModel((data ? header.length : 0) - shared);
     if (header.code == tagSoundStreamHead || header.code == tagSoundStreamHead2) {
         context.StreamSoundFormat = static_cast<TSWFSoundStreamHead&>(*tag).SoundCompression;
     }

@@ -1,6 +1,7 @@
 #include "platform/graphics/bitmap.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <cstring>
 
@@ -216,7 +217,15 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
 
 void TBitmap::LoadFromStream(TStream& stream) {
     const Bytes bytes = stream.ReadToEnd();
-    const QImage image = QImage::fromData(QByteArrayView(bytes.data(), bytes.size()), "BMP");
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer file(&data);
+    file.open(QIODevice::ReadOnly);
+    QImageReader reader(&file, "BMP");
+    // Pixels that runs skip and rows that a short file lacks are left as they are, so they start as the first
+    // colour, as a device-independent bitmap's memory does.
+    QImage image(reader.size(), reader.imageFormat());
+    image.fill(0);
+    if (!reader.read(&image)) image = QImage();
     if (image.isNull() && !bytes.empty()) throw EInvalidGraphic("Bitmap image is not valid");
     AssignQImage(*this, image);
 }

@@ -39,14 +39,17 @@ void KodakYccJpegLoadRaw(TRawDecoderState& s) {
         JpegSetStreamSource(info, *s.stream);
         JpegSetFillInputBuffer(info, FillSwapped, &s);
         JpegReadHeader(info, true);
+        // The JPEG must be the sensor's size before the library sets up for the size that it declares.
+        JpegCalcOutputDimensions(info);
+        if (JpegOutputWidth(info) != s.width || JpegOutputHeight(info) * 2 != s.height ||
+            JpegOutputComponents(info) != 3)
+            throw Exception(": incorrect JPEG dimensions");
         JpegStartDecompress(info);
     } catch (const ERasterJpegException&) {
         s.damaged = true;
         return;
     }
     const int height = JpegOutputHeight(info);
-    if (JpegOutputWidth(info) != s.width || height * 2 != s.height || JpegOutputComponents(info) != 3)
-        throw Exception(": incorrect JPEG dimensions");
     try {
         JSAMPARRAY rows = JpegAllocSampleArray(info, JPOOL_IMAGE, s.width * 3, 1);
         const LoaderProgress progress(s, height);

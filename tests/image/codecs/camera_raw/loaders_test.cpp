@@ -4,6 +4,7 @@
 #include "image/codecs/jpeg/jpeg.h"
 #include "platform/base/memory_stream.h"
 #include "raw_files.h"
+#include "support/peak_memory.h"
 
 namespace reelpost::image::test {
 namespace {
@@ -159,16 +160,23 @@ TEST(CameraRawLoaders, Kodak65000ChunksAreCodedOrRaw) {
     EXPECT_TRUE(LoadedSamples(KodakTiff(kWidth, kHeight, 65000, coded.substr(0, coded.size() / 2), false)).empty());
 }
 
-/// A JPEG of one colour with the bytes of every pair swapped, as the DC120 stores it.
-std::string SwappedJpeg(int width, int height) {
+/// A JPEG of one colour with the bytes of every pair swapped, as the DC120 stores it; progressive, and its frame
+/// declaring `declared` x `declared` pixels, when `declared` is given.
+std::string SwappedJpeg(int width, int height, int declared = 0) {
     TRasterBitmap colour(width, height, ra24RGB);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) std::copy_n("\x3C\x78\xB4", 3, colour.RowPointer(y) + 3 * x);
     TMemoryStream jpeg;
     TIOParamsVals params;
+    params.JPEGProgressive = declared > 0;
     TProgressRecord progress;
     WriteJpegStream(jpeg, colour, params, progress);
     std::string swapped(AsText(jpeg.Data()));
+    if (declared > 0) {
+        const size_t frame = swapped.find("\xFF\xC2");
+        EXPECT_NE(frame, std::string::npos);
+        swapped.replace(frame + 5, 4, Big16(declared) + Big16(declared));
+    }
     swapped.resize((swapped.size() + 1) & ~size_t{1}, '\0');
     for (size_t i = 0; i < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
     return swapped;
@@ -181,8 +189,12 @@ TEST(CameraRawLoaders, KodakDc120JpegSpreadsEachPixelOverTwoRows) {
     const int expected[2][2] = {{0x78 * 64, 0x3C * 64}, {0xB4 * 64, 0x78 * 64}};
     for (int row : {0, 1, 500, 975})
         for (int col : {0, 1, 400, 847}) EXPECT_NEAR(samples[row * 848 + col], expected[row & 1][col & 1], 3 * 64);
-    // The size that the model implies is checked.
+    // The size that the model implies is checked, before the library sets up for the size that the JPEG declares.
     EXPECT_THROW(LoadedSamples(KodakTiff(848, 976, 7, SwappedJpeg(424, 488), false, "DC120")), Exception);
+    const std::string declaring = KodakTiff(848, 976, 7, SwappedJpeg(64, 64, 60000), false, "DC120");
+    const reelpost::test::WorkCost cost =
+        reelpost::test::CostOf([&] { EXPECT_THROW(LoadedSamples(declaring), Exception); });
+    reelpost::test::ExpectCostWithin(cost, 100 << 20, 1);
 }
 
 TEST(CameraRawLoaders, KodakDc4050PlanesGiveLumaAndChromaSites) {

@@ -108,6 +108,42 @@ TEST(CameraRawRobustness, ASensorThatTheFileCannotHoldIsRefusedBeforeItIsMade) {
     }
 }
 
+/// `file` with its sensor data moved to `padding` bytes further on, where a few bytes of it end the file.
+std::string WithSensorDataNearTheEnd(std::string file, size_t padding) {
+    // The sub-directory's strip offset, a single long.
+    const std::string entry = Little16(273) + Little16(4) + Little32(1) + Little32(1400);
+    const size_t at = file.find(entry);
+    EXPECT_NE(at, std::string::npos);
+    file.resize(1400 + padding, '\0');
+    file.replace(at + 8, 4, Little32(uint32_t(file.size())));
+    return file + std::string(16, '\x40');
+}
+
+// The bytes before the sensor data hold none of it: a file of megabytes whose data starts at its end is as short for
+// a large sensor as a file of a few bytes.
+TEST(CameraRawRobustness, OnlyTheBytesFromTheSensorDataOnCountForItsSize) {
+    constexpr int kSide = 5792;
+    // Enough bytes for the sensor at a bit a sample, were they all its data.
+    const size_t padding = size_t{kSide} * kSide / 8 + 4096;
+    const std::string files[] = {
+        SensorTiff("NIKON CORPORATION", "NIKON D1", kSide, kSide, 1, ""),
+        SensorTiff("NIKON CORPORATION", "NIKON D1", kSide, kSide, 34713, ""),
+        KodakTiff(kSide, kSide, 1, "", false),
+        KodakTiff(kSide, kSide, 7, "", false),
+    };
+    for (const std::string& small : files) {
+        const std::string file = WithSensorDataNearTheEnd(small, padding);
+        RawRead read;
+        bool read_it = true;
+        reelpost::test::ExpectCostWithin(reelpost::test::CostOf([&] { read_it = read.Read(file); }), 100 << 20,
+                                         1 + 0.3 * double(file.size()) / (1 << 20));
+        EXPECT_FALSE(read_it);
+        EXPECT_TRUE(read.bitmap.HasNoImage());
+        EXPECT_EQ(read.params.ReadRefusal, rrTooLargeForFile);
+        EXPECT_EQ(std::pair(read.params.Width, read.params.Height), std::pair(kSide, kSide));
+    }
+}
+
 TEST(CameraRawRobustness, NikonsCodeWithoutASymbolIsDamage) {
     // Ones from the tenth-last byte on: the tree's last code of ten ones names no difference size.
     std::string file = NikonCompressedFile().file;

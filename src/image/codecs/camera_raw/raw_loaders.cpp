@@ -321,12 +321,15 @@ constexpr SensorCoding kSensorCodings[] = {
     {EightBitLoadRaw, 1, 1},
     {KodakEasyLoadRaw, 1, 1},
     {KodakDc120ShuffledLoadRaw, 1, 1},
-    // A Huffman code of a bit at least for every sample.
+    // Entropy-coded data, counted at a bit a sample.
     {JpegLosslessLoadRaw, 8, 1},
     {NikonCompressedLoadRaw, 8, 1},
     {Kodak65000LoadRaw, 8, 1},
     {Kodak65000YuvLoadRaw, 8, 1},
     {KodakDc4050LoadRaw, 8, 1},
+    {KodakYccJpegLoadRaw, 8, 1},
+    // The same, read from places of their own.
+    {CanonCompressedLoadRaw, 8, 1, false},
     {SigmaFoveonLoadRaw, 8, 1, false},
     {SonyF828LoadRaw, 8, 1, false},
     // Turned layouts lay fewer stored samples than the picture has sites.
@@ -334,10 +337,6 @@ constexpr SensorCoding kSensorCodings[] = {
     {FujiS5000LoadRaw, 8, 1},
     {FujiE550LoadRaw, 8, 1},
     {FujiInterleavedLoadRaw, 8, 1},
-    // Two codes may end a block of 64 samples, from the coded data after the header.
-    {CanonCompressedLoadRaw, 256, 1, false},
-    // A JPEG of half the rows holds at most 512 of its pixels in a byte, each two sites.
-    {KodakYccJpegLoadRaw, 1024, 1},
 };
 
 }  // namespace

@@ -293,16 +293,18 @@ struct SensorCoding {
     int64_t sites, bytes;
     /// Loaders that read from places of their own count from the file's start.
     bool from_data_offset = true;
+    /// Loaders that read every stored row whole need those bytes however few of its samples the picture keeps.
+    bool whole_rows = false;
 };
 
 constexpr SensorCoding kSensorCodings[] = {
     // Samples of 16 bits.
-    {UnpackedBigLoadRaw, 1, 2},
-    {UnpackedBigQuarterLoadRaw, 1, 2},
-    {UnpackedBigTimes4LoadRaw, 1, 2},
-    {UnpackedBigTimes16LoadRaw, 1, 2},
-    {UnpackedLittleQuarterLoadRaw, 1, 2},
-    {PhaseOneXorLoadRaw, 1, 2},
+    {UnpackedBigLoadRaw, 1, 2, true, true},
+    {UnpackedBigQuarterLoadRaw, 1, 2, true, true},
+    {UnpackedBigTimes4LoadRaw, 1, 2, true, true},
+    {UnpackedBigTimes16LoadRaw, 1, 2, true, true},
+    {UnpackedLittleQuarterLoadRaw, 1, 2, true, true},
+    {PhaseOneXorLoadRaw, 1, 2, true, true},
     {NucoreLoadRaw, 1, 2},
     {IxpressReversedLoadRaw, 1, 2, false},
     // Samples of 12 bits.
@@ -310,16 +312,16 @@ constexpr SensorCoding kSensorCodings[] = {
     {NikonBlock12LoadRaw, 2, 3},
     {OlympusInterlaced12LoadRaw, 2, 3},
     // Coolpix files may keep their second field from the middle of the file.
-    {NikonPacked12LoadRaw, 2, 3, false},
+    {NikonPacked12LoadRaw, 2, 3, false, true},
     // Samples of 10 bits.
-    {CanonPacked10LoadRaw, 4, 5},
+    {CanonPacked10LoadRaw, 4, 5, true, true},
     {CanonPs600LoadRaw, 4, 5},
     {NikonInterlaced10LoadRaw, 4, 5},
     {RolleiPacked10LoadRaw, 4, 5},
     {CasioPacked10LoadRaw, 4, 5},
     // Samples of 8 bits.
-    {EightBitLoadRaw, 1, 1},
-    {KodakEasyLoadRaw, 1, 1},
+    {EightBitLoadRaw, 1, 1, true, true},
+    {KodakEasyLoadRaw, 1, 1, true, true},
     {KodakDc120ShuffledLoadRaw, 1, 1},
     // Entropy-coded data, counted at a bit a sample.
     {JpegLosslessLoadRaw, 8, 1},
@@ -346,7 +348,10 @@ int64_t MostSensorSites(TRawDecoderState& s) {
     const SensorCoding coding = found != std::end(kSensorCodings) ? *found : SensorCoding{s.loader, 8, 1, false};
     const int64_t from = coding.from_data_offset ? std::max(s.data_offset, 0) : 0;
     const int64_t bytes = std::max<int64_t>(0, s.FileSize() - from);
-    return bytes / coding.bytes * coding.sites + bytes % coding.bytes * coding.sites / coding.bytes;
+    const int64_t sites = bytes / coding.bytes * coding.sites + bytes % coding.bytes * coding.sites / coding.bytes;
+    if (!coding.whole_rows || s.raw_width <= s.width || s.width <= 0) return sites;
+    // Of the stored rows, the picture keeps its width.
+    return sites / s.raw_width * s.width + sites % s.raw_width * s.width / s.raw_width;
 }
 
 }  // namespace reelpost::image

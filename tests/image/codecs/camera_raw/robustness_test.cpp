@@ -144,6 +144,24 @@ TEST(CameraRawRobustness, OnlyTheBytesFromTheSensorDataOnCountForItsSize) {
     }
 }
 
+// A loader reads every stored row whole: rows far wider than the picture need their bytes too.
+TEST(CameraRawRobustness, StoredRowsWiderThanTheFileHoldsAreRefusedBeforeTheyAreRead) {
+    // A LightPhase of 3080 x 2048 whose stored rows claim a billion samples, with the bytes of the picture alone.
+    std::string file = "MMMMRawT"s + Big32(0);
+    file.resize(148, '\0');
+    file += Big32(1 << 30);
+    file.resize(164, '\0');
+    file += Big32(2060);
+    file.resize(12 + size_t{3080} * 2060 * 2, '\0');
+    RawRead read;
+    bool read_it = true;
+    reelpost::test::ExpectCostWithin(reelpost::test::CostOf([&] { read_it = read.Read(file); }), 100 << 20,
+                                     1 + 0.3 * double(file.size()) / (1 << 20));
+    EXPECT_FALSE(read_it);
+    EXPECT_EQ(read.params.ReadRefusal, rrTooLargeForFile);
+    EXPECT_EQ(std::pair(read.params.Width, read.params.Height), std::pair(3080, 2048));
+}
+
 TEST(CameraRawRobustness, NikonsCodeWithoutASymbolIsDamage) {
     // Ones from the tenth-last byte on: the tree's last code of ten ones names no difference size.
     std::string file = NikonCompressedFile().file;

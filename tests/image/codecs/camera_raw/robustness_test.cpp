@@ -202,5 +202,25 @@ TEST(CameraRawRobustness, SubDirectoriesThatNameThousandsMoreStayBounded) {
     EXPECT_LT(stream.reads, int64_t{kMany} * kMany);
 }
 
+// However few directories a file names, it names them again and again: what reading them takes follows its bytes.
+TEST(CameraRawRobustness, DirectoriesNamedAgainAndAgainAreReadAsFarAsTheFileHasBytes) {
+    // 256 sub-directories, the most that one structure reads, all one directory of 65,535 entries.
+    constexpr int kNamed = 256, kEntries = 65535;
+    constexpr size_t kOffsets = 64, kDirectory = kOffsets + 4 * kNamed;
+    TiffBuilder tiff;
+    tiff.Text(271, "KODAK");
+    tiff.Long(330, kOffsets, kNamed);
+    std::string file = tiff.Build(8, "II*\0\x08\0\0\0"s);
+    file.resize(kOffsets, '\0');
+    for (int i = 0; i < kNamed; ++i) file += Little32(kDirectory);
+    file += Little16(kEntries);
+    for (int i = 0; i < kEntries; ++i) file += Little16(256) + Little16(4) + Little32(1) + Little32(64);
+    CountingStream stream;
+    stream.WriteText(file);
+    stream.SetPosition(0);
+    EXPECT_FALSE(IsCameraRAWStream(stream));
+    EXPECT_LT(stream.reads, int64_t(file.size()));
+}
+
 }  // namespace
 }  // namespace reelpost::image::test

@@ -66,6 +66,14 @@ struct IndexField {
     int mask;
 };
 
+/// Whether a picture of `size` in `format` is within what the image reader agrees to allocate, which it
+/// counts at four bytes a pixel whatever the format.
+bool FitsReaderLimit(QSize size, QImage::Format format) {
+    if (size.isEmpty() || format == QImage::Format_Invalid) return false;
+    const int64_t limit = int64_t{QImageReader::allocationLimit()} * 1024 * 1024;
+    return limit == 0 || int64_t{size.width()} * 4 * size.height() <= limit;
+}
+
 }  // namespace
 
 TBitmap::TBitmap() = default;
@@ -222,9 +230,13 @@ void TBitmap::LoadFromStream(TStream& stream) {
     file.open(QIODevice::ReadOnly);
     QImageReader reader(&file, "BMP");
     // Pixels that runs skip and rows that a short file lacks are left as they are, so they start as the first
-    // colour, as a device-independent bitmap's memory does.
-    QImage image(reader.size(), reader.imageFormat());
-    image.fill(0);
+    // colour, as a device-independent bitmap's memory does. A picture beyond the reader's allocation limit is
+    // left for the reader to refuse, before anything of its size is allocated.
+    QImage image;
+    if (FitsReaderLimit(reader.size(), reader.imageFormat())) {
+        image = QImage(reader.size(), reader.imageFormat());
+        image.fill(0);
+    }
     if (!reader.read(&image)) image = QImage();
     if (image.isNull() && !bytes.empty()) throw EInvalidGraphic("Bitmap image is not valid");
     AssignQImage(*this, image);

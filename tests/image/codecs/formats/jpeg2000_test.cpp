@@ -684,6 +684,25 @@ TEST(Jpeg2000, OpensThousandsOfTilesAndSmallCodeBlocks) {
     }
 }
 
+// Noise leaves no code-block empty, so that the library keeps a record of coded data for every one of them: a large
+// picture in code-blocks of 8 x 8 still opens within what its pixels may cost, as OpenJPEG decodes it.
+TEST(Jpeg2000, OpensANoisyPictureOfSmallCodeBlocksWithinItsCost) {
+    constexpr int kSide = 2048;
+    uint32_t state = 1;
+    const TRasterBitmap noise = Painted(kSide, kSide, [&](int, int) {
+        state = state * 1664525 + 1013904223;
+        return TRGB{uint8_t(state >> 24), uint8_t(state >> 16), uint8_t(state >> 8)};
+    });
+    const Bytes file = MadeByOpenJPEG(noise, {"-b", "8,8", "-n", "6"}, "j2k");
+    Job job{TMemoryStream(Copy(file))};
+    const double pixels = double(kSide) * kSide;
+    const test::WorkCost cost = CostOf([&] { Read(job); });
+    test::ExpectCostWithin(cost, int64_t((64 << 20) + 20 * pixels),
+                           1 + 150e-9 * pixels + 0.3 * double(file.size()) / (1 << 20));
+    ASSERT_FALSE(job.Aborted());
+    EXPECT_EQ(job.Result(), DecodedByOpenJPEG(file, "j2k"));
+}
+
 /// A code stream of a `side` x `side` picture of `components` components in tiles of `tile` pixels, each tile
 /// `levels` levels deep and holding `data` bytes of empty packets.
 Bytes ManyTiles(uint32_t side, uint32_t tile, uint16_t components, uint8_t levels, size_t data) {

@@ -329,7 +329,8 @@ constexpr SensorCoding kSensorCodings[] = {
     {Kodak65000LoadRaw, 8, 1},
     {Kodak65000YuvLoadRaw, 8, 1},
     {KodakDc4050LoadRaw, 8, 1},
-    {KodakYccJpegLoadRaw, 8, 1},
+    // A JPEG codes 8 x 64 pixels a byte at the densest, and each of its pixels gives two rows of sites.
+    {KodakYccJpegLoadRaw, 1024, 1},
     // The same, read from places of their own.
     {CanonCompressedLoadRaw, 8, 1, false},
     {SigmaFoveonLoadRaw, 8, 1, false},

@@ -189,6 +189,9 @@ TEST(CameraRawLoaders, KodakDc120JpegSpreadsEachPixelOverTwoRows) {
     const int expected[2][2] = {{0x78 * 64, 0x3C * 64}, {0xB4 * 64, 0x78 * 64}};
     for (int row : {0, 1, 500, 975})
         for (int col : {0, 1, 400, 847}) EXPECT_NEAR(samples[row * 848 + col], expected[row & 1][col & 1], 3 * 64);
+    // A JPEG of one colour takes far fewer bytes than a bit a site, and the whole reader opens it.
+    RawRead flat;
+    EXPECT_TRUE(flat.Read(KodakTiff(848, 976, 7, SwappedJpeg(848, 488), false, "DC120")));
     // The size that the model implies is checked, before the library sets up for the size that the JPEG declares.
     EXPECT_THROW(LoadedSamples(KodakTiff(848, 976, 7, SwappedJpeg(424, 488), false, "DC120")), Exception);
     const std::string declaring = KodakTiff(848, 976, 7, SwappedJpeg(64, 64, 60000), false, "DC120");

@@ -1,6 +1,7 @@
 #include "platform/graphics/bitmap.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 #include <cstring>
 
@@ -64,6 +65,14 @@ struct IndexField {
     int shift;
     int mask;
 };
+
+/// Whether a picture of `size` in `format` is within what the image reader agrees to allocate, which it
+/// counts at four bytes a pixel whatever the format.
+bool FitsReaderLimit(QSize size, QImage::Format format) {
+    if (size.isEmpty() || format == QImage::Format_Invalid) return false;
+    const int64_t limit = int64_t{QImageReader::allocationLimit()} * 1024 * 1024;
+    return limit == 0 || int64_t{size.width()} * 4 * size.height() <= limit;
+}
 
 }  // namespace
 
@@ -216,7 +225,19 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
 
 void TBitmap::LoadFromStream(TStream& stream) {
     const Bytes bytes = stream.ReadToEnd();
-    const QImage image = QImage::fromData(QByteArrayView(bytes.data(), bytes.size()), "BMP");
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer file(&data);
+    file.open(QIODevice::ReadOnly);
+    QImageReader reader(&file, "BMP");
+    // Pixels that runs skip and rows that a short file lacks are left as they are, so they start as the first
+    // colour, as a device-independent bitmap's memory does. A picture beyond the reader's allocation limit is
+    // left for the reader to refuse, before anything of its size is allocated.
+    QImage image;
+    if (FitsReaderLimit(reader.size(), reader.imageFormat())) {
+        image = QImage(reader.size(), reader.imageFormat());
+        image.fill(0);
+    }
+    if (!reader.read(&image)) image = QImage();
     if (image.isNull() && !bytes.empty()) throw EInvalidGraphic("Bitmap image is not valid");
     AssignQImage(*this, image);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/base/text.h"
@@ -250,6 +252,62 @@ TEST(Picture, LoadsByExtensionAndSurvivesAFailedLoad) {
     TPicture copy;
     copy.Assign(picture);
     EXPECT_EQ(Render(copy.Bitmap()), "rr");
+}
+
+/// A BMP of 64 x 64 pixels of 8 bits whose palette is red and green, with `compression` and `pixels` as its data.
+std::string EightBitBmp(uint32_t compression, const std::string& pixels) {
+    const auto le32 = [](uint32_t value) {
+        return std::string{char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+    };
+    const std::string info = le32(40) + le32(64) + le32(64) + std::string("\x01\x00\x08\x00", 4) + le32(compression) +
+                             le32(uint32_t(pixels.size())) + le32(2835) + le32(2835) + le32(2) + le32(0);
+    const std::string palette("\x00\x00\xFF\x00\x00\xFF\x00\x00", 8);
+    const uint32_t offset = 14 + 40 + 8;
+    return "BM" + le32(offset + uint32_t(pixels.size())) + le32(0) + le32(offset) + info + palette + pixels;
+}
+
+// Pixels that the runs skip and rows that a short file lacks are the first colour, however the memory was used before.
+TEST(Picture, ABitmapsPixelsThatTheFileLacksAreItsFirstColour) {
+    const test::TempFolder folder;
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        // Four green pixels in the bottom row, then the end of the bitmap.
+        {"runs.bmp", EightBitBmp(1, std::string("\x04\x01\x00\x01", 4))},
+        {"short.bmp", EightBitBmp(0, std::string(64, '\x01'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Memory of the picture's size, last holding green's index.
+        std::vector<void*> used;
+        for (int i = 0; i < 16; ++i) used.push_back(std::memset(std::malloc(64 * 64), 1, 64 * 64));
+        for (void* block : used) std::free(block);
+        TPicture picture;
+        picture.LoadFromFile(folder.Write(c.name, c.file));
+        const TBitmap& bitmap = picture.Bitmap();
+        ASSERT_EQ(std::pair(bitmap.Width(), bitmap.Height()), std::pair(64, 64));
+        std::vector<uint32_t> row(64);
+        int green = 0;
+        for (int y = 0; y < 64; ++y) {
+            bitmap.ReadArgb(0, y, row);
+            for (uint32_t pixel : row) {
+                EXPECT_TRUE(pixel == 0xFFFF0000 || pixel == 0xFF00FF00) << std::hex << pixel;
+                green += pixel == 0xFF00FF00;
+            }
+        }
+        EXPECT_EQ(green, c.name == std::string("runs.bmp") ? 4 : 64);
+    }
+}
+
+// A few bytes that declare a picture beyond what the reader allocates are refused, not opened as a blank picture.
+TEST(Picture, ABitmapTooLargeForItsReaderIsRefusedBeforeItsPixelsAreAllocated) {
+    const test::TempFolder folder;
+    std::string file = EightBitBmp(0, std::string(64, '\x01'));
+    for (int field : {18, 22}) file.replace(field, 4, std::string("\x40\x1F\x00\x00", 4));  // 8000 x 8000
+    file[28] = 24;
+    TPicture picture;
+    EXPECT_THROW(picture.LoadFromFile(folder.Write("large.bmp", file)), EInvalidGraphic);
 }
 
 }  // namespace

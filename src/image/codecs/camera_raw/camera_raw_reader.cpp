@@ -4,6 +4,7 @@
 #include "image/codecs/camera_raw/foveon.h"
 #include "image/codecs/camera_raw/fuji_turn.h"
 #include "image/codecs/camera_raw/raw_color.h"
+#include "image/codecs/camera_raw/raw_loaders.h"
 #include "image/codecs/common/read_target.h"
 #include "image/codecs/tiff/exif_block.h"
 #include "image/core/filters/histogram_match.h"
@@ -69,8 +70,7 @@ bool Decode(TRawDecoderState& state, TRasterBitmap& bitmap, TIOParamsVals& param
     state.half_size = state.half_size && state.cfa_pattern != 0;
     state.image_height = (state.height + state.half_size) >> state.half_size;
     state.image_width = (state.width + state.half_size) >> state.half_size;
-    // Even the densest coding takes a bit for every sample.
-    if (!AdmitReadSize(params, state.width, state.height, state.FileSize() * 8)) return false;
+    if (!AdmitReadSize(params, state.width, state.height, MostSensorSites(state))) return false;
     state.image.assign(static_cast<size_t>(state.image_height) * state.image_width, {});
     try {
         state.loader(state);

@@ -791,6 +791,8 @@ bool RecognizeCamera(TRawDecoderState& s) {
     s.camera_red_multiplier = s.camera_blue_multiplier = 0;
     s.data_offset = s.curve_offset = s.tiff_compression = 0;
     s.skip_stuffed_zero = false;
+    // Records of ten bytes at the least, and the few that a file of fewer bytes may still name.
+    s.entries_left = s.FileSize() / 10 + 64;
 
     s.Seek(0);
     s.byte_order = s.Read16();

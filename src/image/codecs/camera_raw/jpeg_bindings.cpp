@@ -77,6 +77,11 @@ int JpegReadHeader(jpeg_decompress_struct* info, bool require_image) {
     return Guarded(info, [=] { return jpeg_read_header(info, require_image); });
 }
 
+void JpegCalcOutputDimensions(jpeg_decompress_struct* info) {
+    info->out_color_space = JCS_EXT_BGR;
+    GuardedVoid(info, [=] { jpeg_calc_output_dimensions(info); });
+}
+
 void JpegStartDecompress(jpeg_decompress_struct* info) {
     // Blue, green and red, as the image library keeps its pixels.
     info->out_color_space = JCS_EXT_BGR;

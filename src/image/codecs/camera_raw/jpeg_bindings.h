@@ -29,6 +29,8 @@ void* JpegFillContext(j_decompress_ptr info);
 /// For a replacement handler: the block that the library is to read next.
 void JpegSetSourceBuffer(jpeg_decompress_struct* info, const uint8_t* data, size_t count);
 int JpegReadHeader(jpeg_decompress_struct* info, bool require_image);
+/// Works out the size and components of the output from the header, before anything of that size is allocated.
+void JpegCalcOutputDimensions(jpeg_decompress_struct* info);
 void JpegStartDecompress(jpeg_decompress_struct* info);
 int JpegOutputWidth(const jpeg_decompress_struct* info);
 int JpegOutputHeight(const jpeg_decompress_struct* info);

@@ -39,9 +39,11 @@ void KodakYccJpegLoadRaw(TRawDecoderState& s) {
         JpegSetStreamSource(info, *s.stream);
         JpegSetFillInputBuffer(info, FillSwapped, &s);
         JpegReadHeader(info, true);
-        // Before the library allocates for the size that the JPEG declares. Of the camera's size, its scans cost
-        // little, and the library's count of them refuses too many.
-        if (int64_t{info->image_width} != s.width || int64_t{info->image_height} * 2 != s.height)
+        // The JPEG must be the sensor's size before the library sets up for the size that it declares. Of the
+        // camera's size, its scans cost little, and the library's count of them refuses too many.
+        JpegCalcOutputDimensions(info);
+        if (JpegOutputWidth(info) != s.width || JpegOutputHeight(info) * 2 != s.height ||
+            JpegOutputComponents(info) != 3)
             throw Exception(": incorrect JPEG dimensions");
         JpegStartDecompress(info);
     } catch (const ERasterJpegException&) {
@@ -49,7 +51,6 @@ void KodakYccJpegLoadRaw(TRawDecoderState& s) {
         return;
     }
     const int height = JpegOutputHeight(info);
-    if (JpegOutputComponents(info) != 3) throw Exception(": incorrect JPEG dimensions");
     try {
         JSAMPARRAY rows = JpegAllocSampleArray(info, JPOOL_IMAGE, s.width * 3, 1);
         const LoaderProgress progress(s, height);

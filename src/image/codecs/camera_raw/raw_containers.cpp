@@ -39,7 +39,7 @@ void ReadRatios(TRawDecoderState& state, bool blue_is_d_over_c) {
 
 void ParseKodakIfd(TRawDecoderState& state, int64_t base) {
     const uint32_t count = state.Read16();
-    for (uint32_t i = 0; i < count && state.Position() < state.FileSize(); ++i) {
+    for (uint32_t i = 0; i < count && state.Position() < state.FileSize() && state.TakeEntry(); ++i) {
         const TiffEntry entry = ReadEntry(state, false);
         switch (entry.tag) {
             case 256: state.raw_width = entry.value; break;
@@ -82,7 +82,7 @@ void ParseMakerNote(TRawDecoderState& state) {
         state.Seek(state.Position() - 10);
     }
     const uint32_t count = state.Read16();
-    for (uint32_t i = 0; i < count && state.Position() < state.FileSize(); ++i) {
+    for (uint32_t i = 0; i < count && state.Position() < state.FileSize() && state.TakeEntry(); ++i) {
         const TiffEntry entry = ReadEntry(state, true);
         const int64_t after = state.Position();
         const int64_t at = note_base + entry.value;
@@ -120,7 +120,7 @@ void ParseMakerNote(TRawDecoderState& state) {
 
 void ParseExifBlock(TRawDecoderState& state, int64_t base) {
     const uint32_t count = state.Read16();
-    for (uint32_t i = 0; i < count && state.Position() < state.FileSize(); ++i) {
+    for (uint32_t i = 0; i < count && state.Position() < state.FileSize() && state.TakeEntry(); ++i) {
         const uint32_t tag = state.Read16();
         state.Read16();
         state.Read32();
@@ -220,7 +220,7 @@ void WalkCiffHeap(TRawDecoderState& state, int64_t offset, int64_t length, int d
     state.Seek(offset + state.Read32());
     // Records of ten bytes within the heap.
     const int64_t count = std::min<int64_t>(state.Read16(), length / 10);
-    for (int64_t i = 0; i < count && state.Position() < state.FileSize(); ++i) {
+    for (int64_t i = 0; i < count && state.Position() < state.FileSize() && state.TakeEntry(); ++i) {
         const uint32_t type = state.Read16();
         const int64_t data_length = state.Read32();
         const int64_t data = offset + state.Read32();
@@ -298,7 +298,7 @@ void ParseTiffContainer(TRawDecoderState& state, int base) {
         if (++walk.directories > kMaxDirectories || !visited.insert(next).second) break;
         state.Seek(base + next);
         const uint32_t count = state.Read16();
-        for (uint32_t i = 0; i < count && state.Position() < state.FileSize(); ++i) {
+        for (uint32_t i = 0; i < count && state.Position() < state.FileSize() && state.TakeEntry(); ++i) {
             const TiffEntry entry = ReadEntry(state, false);
             const int64_t after = state.Position();
             // A text of four bytes or fewer, such as the model "E-1", stands in the entry itself.

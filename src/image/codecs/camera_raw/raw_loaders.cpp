@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 namespace reelpost::image {
 namespace {
 
@@ -281,6 +283,76 @@ void FujiInterleavedLoadRaw(TRawDecoderState& s) {
     LoadTurned(s, 2168, 2944, [&](int r, auto sample) {
         for (int c = 0; c < 1440; ++c) PutTurned(s, 1439 - c + (r >> 1), c + ((r + 1) >> 1), sample(16 + c));
     });
+}
+
+namespace {
+
+/// Where a loader starts reading and how many sites `sites` / `bytes` of its data hold at the densest.
+struct SensorCoding {
+    RawLoader loader;
+    int64_t sites, bytes;
+    /// Loaders that read from places of their own count from the file's start.
+    bool from_data_offset = true;
+    /// Loaders that read every stored row whole need those bytes however few of its samples the picture keeps.
+    bool whole_rows = false;
+};
+
+constexpr SensorCoding kSensorCodings[] = {
+    // Samples of 16 bits.
+    {UnpackedBigLoadRaw, 1, 2, true, true},
+    {UnpackedBigQuarterLoadRaw, 1, 2, true, true},
+    {UnpackedBigTimes4LoadRaw, 1, 2, true, true},
+    {UnpackedBigTimes16LoadRaw, 1, 2, true, true},
+    {UnpackedLittleQuarterLoadRaw, 1, 2, true, true},
+    {PhaseOneXorLoadRaw, 1, 2, true, true},
+    {NucoreLoadRaw, 1, 2},
+    {IxpressReversedLoadRaw, 1, 2, false},
+    // Samples of 12 bits.
+    {MsbPacked12LoadRaw, 2, 3},
+    {NikonBlock12LoadRaw, 2, 3},
+    {OlympusInterlaced12LoadRaw, 2, 3},
+    // Coolpix files may keep their second field from the middle of the file.
+    {NikonPacked12LoadRaw, 2, 3, false, true},
+    // Samples of 10 bits.
+    {CanonPacked10LoadRaw, 4, 5, true, true},
+    {CanonPs600LoadRaw, 4, 5},
+    {NikonInterlaced10LoadRaw, 4, 5},
+    {RolleiPacked10LoadRaw, 4, 5},
+    {CasioPacked10LoadRaw, 4, 5},
+    // Samples of 8 bits.
+    {EightBitLoadRaw, 1, 1, true, true},
+    {KodakEasyLoadRaw, 1, 1, true, true},
+    {KodakDc120ShuffledLoadRaw, 1, 1},
+    // Entropy-coded data, counted at a bit a sample.
+    {JpegLosslessLoadRaw, 8, 1},
+    {NikonCompressedLoadRaw, 8, 1},
+    {Kodak65000LoadRaw, 8, 1},
+    {Kodak65000YuvLoadRaw, 8, 1},
+    {KodakDc4050LoadRaw, 8, 1},
+    // A JPEG codes 8 x 64 pixels a byte at the densest, and each of its pixels gives two rows of sites.
+    {KodakYccJpegLoadRaw, 1024, 1},
+    // The same, read from places of their own.
+    {CanonCompressedLoadRaw, 8, 1, false},
+    {SigmaFoveonLoadRaw, 8, 1, false},
+    {SonyF828LoadRaw, 8, 1, false},
+    // Turned layouts lay fewer stored samples than the picture has sites.
+    {FujiS2ProLoadRaw, 8, 1},
+    {FujiS5000LoadRaw, 8, 1},
+    {FujiE550LoadRaw, 8, 1},
+    {FujiInterleavedLoadRaw, 8, 1},
+};
+
+}  // namespace
+
+int64_t MostSensorSites(TRawDecoderState& s) {
+    const auto found = std::ranges::find(kSensorCodings, s.loader, &SensorCoding::loader);
+    const SensorCoding coding = found != std::end(kSensorCodings) ? *found : SensorCoding{s.loader, 8, 1, false};
+    const int64_t from = coding.from_data_offset ? std::max(s.data_offset, 0) : 0;
+    const int64_t bytes = std::max<int64_t>(0, s.FileSize() - from);
+    const int64_t sites = bytes / coding.bytes * coding.sites + bytes % coding.bytes * coding.sites / coding.bytes;
+    if (!coding.whole_rows || s.raw_width <= s.width || s.width <= 0) return sites;
+    // Of the stored rows, the picture keeps its width.
+    return sites / s.raw_width * s.width + sites % s.raw_width * s.width / s.raw_width;
 }
 
 }  // namespace reelpost::image

@@ -19,6 +19,10 @@ Bytes ReadRow(TRawDecoderState& state, size_t count);
 /// The make is "KODAK" in any case.
 bool SameKodak(const TRawDecoderState& state);
 
+/// The most sensor sites that a loader's data can hold: the bytes from where it starts reading, at the densest its
+/// coding allows.
+int64_t MostSensorSites(TRawDecoderState& state);
+
 void CanonPs600LoadRaw(TRawDecoderState& state);
 void CanonPacked10LoadRaw(TRawDecoderState& state);
 void NikonPacked12LoadRaw(TRawDecoderState& state);

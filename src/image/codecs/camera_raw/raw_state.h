@@ -81,6 +81,10 @@ struct TRawDecoderState {
     bool damaged = false;
     /// Reads of single values that found the end of the stream.
     int short_reads = 0;
+    /// The directory entries and records that reading the file's structure may still take. Each takes bytes of the
+    /// file's own, so a structure that names the same directories again and again runs out.
+    int64_t entries_left = 0;
+    bool TakeEntry() { return entries_left-- > 0; }
 
     // Reads in the file's byte order. Past the end of the stream they give 0.
     uint32_t Read8();

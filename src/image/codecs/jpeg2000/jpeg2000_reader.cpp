@@ -1,5 +1,8 @@
 #include <array>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <numeric>
 #include <optional>
 
@@ -275,6 +278,13 @@ TileGrid TileGridOf(opj_codec_t* codec) {
     return grid;
 }
 
+/// The samples of all components.
+int64_t SampleCount(const opj_image_t& image) {
+    int64_t samples = 0;
+    for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) samples += int64_t{image.comps[c].w} * image.comps[c].h;
+    return samples;
+}
+
 /// The library holds every sample of what it decodes as 32 bits, four times a byte; parts of this many samples keep
 /// that small beside the image.
 constexpr int64_t kPartSamples = 1 << 20;
@@ -287,12 +297,25 @@ constexpr int64_t kWholeTileBytesPerSample = 6;
 /// the image then hold takes at most a quarter of the machine's memory, no more than images may keep in memory, and
 /// no more than the picture may cost beside the library's structure.
 bool FitsAtOnce(const opj_image_t& image, int64_t structure_bytes) {
-    int64_t samples = 0;
-    for (OPJ_UINT32 c = 0; c < image.numcomps; ++c) samples += int64_t{image.comps[c].w} * image.comps[c].h;
+    const int64_t samples = SampleCount(image);
     // Colours and opacity, a byte each.
     const int64_t pixels = int64_t{image.x1 - image.x0} * (image.y1 - image.y0), image_bytes = pixels * 4;
     return samples * kWholeTileBytesPerSample + image_bytes + structure_bytes <=
            std::min({GetTotalPhysicalMemory() / 4, DefaultMemoryThreshold(), kFreeBytes + kBytesPerPixel * pixels});
+}
+
+/// Whether what the library keeps for the code-blocks of a single tile outweighs its samples, as for code-blocks of
+/// a few dozen samples: decoding such a tile band by band would hold the blocks' decoded samples beside all of that,
+/// so it is decoded whole, on one core, whose working memory is least.
+bool RecordsOutweighSamples(const opj_image_t& image, int64_t structure_bytes) {
+    return structure_bytes >= SampleCount(image) * int64_t{sizeof(OPJ_INT32)};
+}
+
+/// Gives the heap's free pages back, so that what the library held is not counted twice once the picture is made.
+void ReleaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 /// How many rows of a single tile are decoded at a time. Each band starts on a row that every component has, so
@@ -366,8 +389,9 @@ bool DecodeParts(Decoder& decoder, TStream& stream, int64_t start, bool file_for
     };
     // A part is a band of a single tile, else whole rows of tiles, else tiles side by side in a row of them.
     uint64_t part_rows = tiles.height, part_columns = x1;
+    const bool records_outweigh = single && RecordsOutweighSamples(whole, structure_bytes);
     if (single) {
-        part_rows = FitsAtOnce(whole, structure_bytes) ? y1 : BandRows(whole);
+        part_rows = records_outweigh || FitsAtOnce(whole, structure_bytes) ? y1 : BandRows(whole);
     } else if (const uint64_t row_samples = uint64_t{tiles.height} * (x1 - x0); row_samples <= kPartSamples) {
         part_rows *= kPartSamples / std::max<uint64_t>(1, row_samples);
     } else {
@@ -377,9 +401,15 @@ bool DecodeParts(Decoder& decoder, TStream& stream, int64_t start, bool file_for
     const OPJ_UINT32 row_origin = single ? 0 : tiles.top, column_origin = single ? 0 : tiles.left;
     const bool one_part =
         NextEdge(y0, row_origin, part_rows, y1) == y1 && NextEdge(x0, column_origin, part_columns, x1) == x1;
-    if (part_rows == 0 || part_columns == 0 || one_part || (!single && splits_samples()))
-        return opj_decode(decoder.codec.get(), decoder.input.get(), decoder.image.get()) && decoder.End() &&
-               put(*decoder.image, BandPlace{});
+    if (part_rows == 0 || part_columns == 0 || one_part || (!single && splits_samples())) {
+        if (!opj_decode(decoder.codec.get(), decoder.input.get(), decoder.image.get()) || !decoder.End()) return false;
+        // The image is all that is left to read; what the library built to decode it goes before the picture comes.
+        decoder.codec.reset();
+        decoder.input.reset();
+        // Records of a few bytes each would stay resident, freed, beside the picture.
+        if (records_outweigh) ReleaseFreedMemory();
+        return put(*decoder.image, BandPlace{});
+    }
     bool first = true;
     for (OPJ_UINT32 top = y0; top < y1;) {
         const OPJ_UINT32 bottom = NextEdge(top, row_origin, part_rows, y1);
@@ -780,7 +810,10 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
         params.Height = height;
         return refuse(rrTooManyCodeBlocks);
     }
-    if (structure.worth_threads) {
+    const int64_t structure_bytes = int64_t(structure.tile_units) * kBytesPerCodingUnit;
+    const bool records_outweigh =
+        TileGridOf(decoder.codec.get()).IsSingle() && RecordsOutweighSamples(*image, structure_bytes);
+    if (structure.worth_threads && !records_outweigh) {
         decoder.threads = true;
         if (!decoder.Open(stream, start, file_format)) return refuse(rrDamaged);
         image = decoder.image.get();
@@ -820,7 +853,6 @@ void ReadJ2000Stream(TStream& stream, TRasterBitmap& bitmap, TIOParamsVals& para
         if (part.x1 == image_right) rows->Reach(place.row + int(part.y1 - part.y0));
         return !progress.Aborted();
     };
-    const int64_t structure_bytes = int64_t(structure.tile_units) * kBytesPerCodingUnit;
     if (!DecodeParts(decoder, stream, start, file_format, structure_bytes, put)) {
         if (params.ReadRefusal == rrUnknown) params.ReadRefusal = rrDamaged;
         return progress.Abort();

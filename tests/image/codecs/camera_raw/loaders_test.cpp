@@ -190,12 +190,17 @@ TEST(CameraRawLoaders, KodakDc120JpegSpreadsEachPixelOverTwoRows) {
     const int expected[2][2] = {{0x78 * 64, 0x3C * 64}, {0xB4 * 64, 0x78 * 64}};
     for (int row : {0, 1, 500, 975})
         for (int col : {0, 1, 400, 847}) EXPECT_NEAR(samples[row * 848 + col], expected[row & 1][col & 1], 3 * 64);
+    // A JPEG of one colour takes far fewer bytes than a bit a site, and the whole reader opens it.
+    RawRead flat;
+    EXPECT_TRUE(flat.Read(KodakTiff(848, 976, 7, SwappedJpeg(848, 488), false, "DC120")));
     // The size that the model implies is checked, before the library holds a progressive picture of the size that
     // its frame claims.
     EXPECT_THROW(LoadedSamples(KodakTiff(848, 976, 7, SwappedJpeg(424, 488), false, "DC120")), Exception);
-    const std::string large = KodakTiff(848, 976, 7, SwappedJpeg(848, 488, true, 5792), false, "DC120");
-    reelpost::test::ExpectCostWithin(reelpost::test::CostOf([&] { EXPECT_THROW(LoadedSamples(large), Exception); }),
-                                     50 << 20, 1);
+    for (const uint16_t declared : {5792, 60000}) {
+        const std::string large = KodakTiff(848, 976, 7, SwappedJpeg(848, 488, true, declared), false, "DC120");
+        reelpost::test::ExpectCostWithin(reelpost::test::CostOf([&] { EXPECT_THROW(LoadedSamples(large), Exception); }),
+                                         50 << 20, 1);
+    }
     EXPECT_EQ(LoadedSamples(KodakTiff(848, 976, 7, SwappedJpeg(848, 488, true), false, "DC120")), samples);
 }
 

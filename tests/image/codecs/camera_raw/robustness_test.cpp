@@ -108,6 +108,60 @@ TEST(CameraRawRobustness, ASensorThatTheFileCannotHoldIsRefusedBeforeItIsMade) {
     }
 }
 
+/// `file` with its sensor data moved to `padding` bytes further on, where a few bytes of it end the file.
+std::string WithSensorDataNearTheEnd(std::string file, size_t padding) {
+    // The sub-directory's strip offset, a single long.
+    const std::string entry = Little16(273) + Little16(4) + Little32(1) + Little32(1400);
+    const size_t at = file.find(entry);
+    EXPECT_NE(at, std::string::npos);
+    file.resize(1400 + padding, '\0');
+    file.replace(at + 8, 4, Little32(uint32_t(file.size())));
+    return file + std::string(16, '\x40');
+}
+
+// The bytes before the sensor data hold none of it: a file of megabytes whose data starts at its end is as short for
+// a large sensor as a file of a few bytes.
+TEST(CameraRawRobustness, OnlyTheBytesFromTheSensorDataOnCountForItsSize) {
+    constexpr int kSide = 5792;
+    // Enough bytes for the sensor at a bit a sample, were they all its data.
+    const size_t padding = size_t{kSide} * kSide / 8 + 4096;
+    const std::string files[] = {
+        SensorTiff("NIKON CORPORATION", "NIKON D1", kSide, kSide, 1, ""),
+        SensorTiff("NIKON CORPORATION", "NIKON D1", kSide, kSide, 34713, ""),
+        KodakTiff(kSide, kSide, 1, "", false),
+        KodakTiff(kSide, kSide, 7, "", false),
+    };
+    for (const std::string& small : files) {
+        const std::string file = WithSensorDataNearTheEnd(small, padding);
+        RawRead read;
+        bool read_it = true;
+        reelpost::test::ExpectCostWithin(reelpost::test::CostOf([&] { read_it = read.Read(file); }), 100 << 20,
+                                         1 + 0.3 * double(file.size()) / (1 << 20));
+        EXPECT_FALSE(read_it);
+        EXPECT_TRUE(read.bitmap.HasNoImage());
+        EXPECT_EQ(read.params.ReadRefusal, rrTooLargeForFile);
+        EXPECT_EQ(std::pair(read.params.Width, read.params.Height), std::pair(kSide, kSide));
+    }
+}
+
+// A loader reads every stored row whole: rows far wider than the picture need their bytes too.
+TEST(CameraRawRobustness, StoredRowsWiderThanTheFileHoldsAreRefusedBeforeTheyAreRead) {
+    // A LightPhase of 3080 x 2048 whose stored rows claim a billion samples, with the bytes of the picture alone.
+    std::string file = "MMMMRawT"s + Big32(0);
+    file.resize(148, '\0');
+    file += Big32(1 << 30);
+    file.resize(164, '\0');
+    file += Big32(2060);
+    file.resize(12 + size_t{3080} * 2060 * 2, '\0');
+    RawRead read;
+    bool read_it = true;
+    reelpost::test::ExpectCostWithin(reelpost::test::CostOf([&] { read_it = read.Read(file); }), 100 << 20,
+                                     1 + 0.3 * double(file.size()) / (1 << 20));
+    EXPECT_FALSE(read_it);
+    EXPECT_EQ(read.params.ReadRefusal, rrTooLargeForFile);
+    EXPECT_EQ(std::pair(read.params.Width, read.params.Height), std::pair(3080, 2048));
+}
+
 TEST(CameraRawRobustness, NikonsCodeWithoutASymbolIsDamage) {
     // Ones from the tenth-last byte on: the tree's last code of ten ones names no difference size.
     std::string file = NikonCompressedFile().file;
@@ -146,6 +200,26 @@ TEST(CameraRawRobustness, SubDirectoriesThatNameThousandsMoreStayBounded) {
     EXPECT_FALSE(IsCameraRAWStream(stream));
     // Every sub-directory read would take four reads for each of its entries.
     EXPECT_LT(stream.reads, int64_t{kMany} * kMany);
+}
+
+// However few directories a file names, it names them again and again: what reading them takes follows its bytes.
+TEST(CameraRawRobustness, DirectoriesNamedAgainAndAgainAreReadAsFarAsTheFileHasBytes) {
+    // 256 sub-directories, the most that one structure reads, all one directory of 65,535 entries.
+    constexpr int kNamed = 256, kEntries = 65535;
+    constexpr size_t kOffsets = 64, kDirectory = kOffsets + 4 * kNamed;
+    TiffBuilder tiff;
+    tiff.Text(271, "KODAK");
+    tiff.Long(330, kOffsets, kNamed);
+    std::string file = tiff.Build(8, "II*\0\x08\0\0\0"s);
+    file.resize(kOffsets, '\0');
+    for (int i = 0; i < kNamed; ++i) file += Little32(kDirectory);
+    file += Little16(kEntries);
+    for (int i = 0; i < kEntries; ++i) file += Little16(256) + Little16(4) + Little32(1) + Little32(64);
+    CountingStream stream;
+    stream.WriteText(file);
+    stream.SetPosition(0);
+    EXPECT_FALSE(IsCameraRAWStream(stream));
+    EXPECT_LT(stream.reads, int64_t(file.size()));
 }
 
 }  // namespace

@@ -684,6 +684,91 @@ TEST(Jpeg2000, OpensThousandsOfTilesAndSmallCodeBlocks) {
     }
 }
 
+// Noise leaves no code-block empty, so that the library keeps a record of coded data for every one of them: a large
+// picture in code-blocks of 8 x 8 still opens within what its pixels may cost, as OpenJPEG decodes it.
+TEST(Jpeg2000, OpensANoisyPictureOfSmallCodeBlocksWithinItsCost) {
+    constexpr int kSide = 2048;
+    uint32_t state = 1;
+    const TRasterBitmap noise = Painted(kSide, kSide, [&](int, int) {
+        state = state * 1664525 + 1013904223;
+        return TRGB{uint8_t(state >> 24), uint8_t(state >> 16), uint8_t(state >> 8)};
+    });
+    const Bytes file = MadeByOpenJPEG(noise, {"-b", "8,8", "-n", "6"}, "j2k");
+    Job job{TMemoryStream(Copy(file))};
+    const double pixels = double(kSide) * kSide;
+    const test::WorkCost cost = CostOf([&] { Read(job); });
+    test::ExpectCostWithin(cost, int64_t((64 << 20) + 20 * pixels),
+                           1 + 150e-9 * pixels + 0.3 * double(file.size()) / (1 << 20));
+    ASSERT_FALSE(job.Aborted());
+    EXPECT_EQ(job.Result(), DecodedByOpenJPEG(file, "j2k"));
+}
+
+/// A code stream of a `side` x `side` picture of `components` components in tiles of `tile` pixels, each tile
+/// `levels` levels deep and holding `data` bytes of empty packets.
+Bytes ManyTiles(uint32_t side, uint32_t tile, uint16_t components, uint8_t levels, size_t data) {
+    Bytes size = HexToBytes("FF51 0000 0000 00000000 00000000 00000000 00000000 00000000 00000000 00000000 00000000");
+    for (const auto& [field, value] : {std::pair{6, side}, {10, side}, {22, tile}, {26, tile}})
+        PutBigEndian32(size, field, value);
+    size.insert(size.end(), {uint8_t(components >> 8), uint8_t(components)});
+    for (int c = 0; c < components; ++c) size.insert(size.end(), {0x07, 0x01, 0x01});
+    size[3] = uint8_t(size.size() - 2);
+    // Code-blocks of 64 x 64 and the reversible wavelet, with the colour transform where there are colours.
+    const Bytes style{0xFF, 0x52, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x01, uint8_t(components >= 3), levels, 4, 4, 0, 1};
+    Bytes quantization{0xFF, 0x5C, 0x00, uint8_t(4 + 3 * levels), 0x40};
+    quantization.resize(quantization.size() + 1 + 3 * levels, 0x48);
+    Bytes file = Joined({HexToBytes("FF4F"), size, style, quantization});
+    const uint32_t across = (side + tile - 1) / tile;
+    for (uint32_t t = 0; t < across * across; ++t) {
+        Bytes part = HexToBytes("FF90 000A 0000 00000000 00 01 FF93");
+        part[4] = uint8_t(t >> 8);
+        part[5] = uint8_t(t);
+        PutBigEndian32(part, 6, uint32_t(14 + data));
+        part.resize(part.size() + data);
+        file.insert(file.end(), part.begin(), part.end());
+    }
+    file.insert(file.end(), {0xFF, 0xD9});
+    return file;
+}
+
+// Every tile sets up its components, levels, precincts and code-blocks: 4,096 tiles of a large picture open within
+// what the picture may cost, or are refused at once where their bytes are too few for the packets they declare.
+TEST(Jpeg2000, OpensOrRefusesThousandsOfDeepTilesWithinTheirCost) {
+    const struct {
+        const char* name;
+        uint16_t components;
+        uint8_t levels;
+        size_t data;
+        bool opens;
+    } cases[] = {
+        {"colour, 5 levels", 3, 5, 6, true},
+        {"colour and opacity, 32 levels, all their packets", 4, 32, 132, true},
+        {"colour and opacity, 32 levels, few of their packets", 4, 32, 6, false},
+    };
+    constexpr uint32_t kSide = 5792;
+    const double pixels = double(kSide) * kSide;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = ManyTiles(kSide, 91, c.components, c.levels, c.data);
+        Job job{TMemoryStream(Copy(file))};
+        const test::WorkCost cost = CostOf([&] { Read(job); });
+        const double megabytes = double(file.size()) / (1 << 20);
+        if (!c.opens) {
+            test::ExpectCostWithin(cost, 100 << 20, 1 + 0.3 * megabytes);
+            EXPECT_TRUE(job.Aborted());
+            EXPECT_EQ(job.params.ReadRefusal, rrTooLargeForFile);
+            continue;
+        }
+        test::ExpectCostWithin(cost, int64_t((64 << 20) + 20 * pixels), 1 + 150e-9 * pixels + 0.3 * megabytes);
+        ASSERT_FALSE(job.Aborted());
+        // Packets without code-blocks leave every sample at the middle of its range.
+        if (c.components == 3) {
+            EXPECT_EQ(job.Result(), PixelsOf(Flat(kSide, kSide, TRGB{128, 128, 128})));
+        } else {
+            EXPECT_EQ(job.Result(), DecodedByOpenJPEG(file, "j2k"));
+        }
+    }
+}
+
 TEST(Jpeg2000, ReportsBadStreamsAndEncoderFailures) {
     for (std::string_view hex : {"0000000C6A5020200D0A870A 00", "FF4FFF51 0000", "FF4FFF52", ""}) {
         Job job{TMemoryStream(HexToBytes(hex))};

@@ -3,7 +3,10 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "platform/base/rounding.h"
 #include "platform/graphics/canvas.h"
@@ -72,6 +75,32 @@ bool FitsReaderLimit(QSize size, QImage::Format format) {
     if (size.isEmpty() || format == QImage::Format_Invalid) return false;
     const int64_t limit = int64_t{QImageReader::allocationLimit()} * 1024 * 1024;
     return limit == 0 || int64_t{size.width()} * 4 * size.height() <= limit;
+}
+
+/// Where `bytes` are an uncompressed BMP file whose pixels run past their end, the size it declares; a file that
+/// lacks only its last row's padding holds its picture.
+std::optional<QSize> CutShortBmp(ByteSpan bytes) {
+    const auto word = [&](size_t at, int size) {
+        uint32_t value = 0;
+        for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[at + i];
+        return value;
+    };
+    if (bytes.size() < 30 || bytes[0] != 'B' || bytes[1] != 'M') return std::nullopt;
+    const uint32_t header = word(14, 4);
+    const bool core = header == 12;
+    if (!core && (header < 40 || bytes.size() < 34)) return std::nullopt;
+    const int64_t width = core ? int16_t(word(18, 2)) : int32_t(word(18, 4));
+    const int64_t height = std::abs(core ? int64_t{int16_t(word(20, 2))} : int64_t{int32_t(word(22, 4))});
+    const int64_t bits = word(core ? 24 : 28, 2);
+    const uint32_t compression = core ? 0 : word(30, 4);
+    // Runs and embedded pictures may end early by their own marks; other layouts are the reader's to judge.
+    if ((compression != 0 && compression != 3 && compression != 6) || width <= 0 || height == 0 || bits == 0 ||
+        bits > 32)
+        return std::nullopt;
+    const int64_t row = (width * bits + 31) / 32 * 4;
+    const int64_t needed = int64_t{word(10, 4)} + row * (height - 1) + (width * bits + 7) / 8;
+    if (int64_t(bytes.size()) >= needed) return std::nullopt;
+    return QSize(int(width), int(height));
 }
 
 }  // namespace
@@ -225,6 +254,9 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
 
 void TBitmap::LoadFromStream(TStream& stream) {
     const Bytes bytes = stream.ReadToEnd();
+    if (const std::optional<QSize> size = CutShortBmp(bytes))
+        throw EInvalidGraphic("The file is too short for the picture it declares (" + std::to_string(size->width()) +
+                              " x " + std::to_string(size->height()) + " pixels)");
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     QBuffer file(&data);
     file.open(QIODevice::ReadOnly);

@@ -275,7 +275,6 @@ TEST(Picture, ABitmapsPixelsThatTheFileLacksAreItsFirstColour) {
     } cases[] = {
         // Four green pixels in the bottom row, then the end of the bitmap.
         {"runs.bmp", EightBitBmp(1, std::string("\x04\x01\x00\x01", 4))},
-        {"short.bmp", EightBitBmp(0, std::string(64, '\x01'))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,8 +295,28 @@ TEST(Picture, ABitmapsPixelsThatTheFileLacksAreItsFirstColour) {
                 green += pixel == 0xFF00FF00;
             }
         }
-        EXPECT_EQ(green, c.name == std::string("runs.bmp") ? 4 : 64);
+        EXPECT_EQ(green, 4);
     }
+}
+
+// An uncompressed file whose rows run past its end is refused, as other readers refuse it; one that lacks only the
+// padding of its last row holds its picture.
+TEST(Picture, AnUncompressedBitmapCutShortIsRefused) {
+    const test::TempFolder folder;
+    TPicture picture;
+    try {
+        picture.LoadFromFile(folder.Write("short.bmp", EightBitBmp(0, std::string(64, '\x01'))));
+        ADD_FAILURE() << "a bitmap of one row in 64 opened";
+    } catch (const EInvalidGraphic& error) {
+        EXPECT_STREQ(error.what(), "The file is too short for the picture it declares (64 x 64 pixels)");
+    }
+    picture.LoadFromFile(folder.Write("whole.bmp", EightBitBmp(0, std::string(64 * 64, '\x01'))));
+    EXPECT_EQ(std::pair(picture.Bitmap().Width(), picture.Bitmap().Height()), std::pair(64, 64));
+    // A row of 62 pixels is padded to 64 bytes; the last row's padding may be missing.
+    std::string unpadded = EightBitBmp(0, std::string(63 * 64 + 62, '\x01'));
+    unpadded.replace(18, 4, std::string("\x3E\x00\x00\x00", 4));
+    picture.LoadFromFile(folder.Write("unpadded.bmp", unpadded));
+    EXPECT_EQ(std::pair(picture.Bitmap().Width(), picture.Bitmap().Height()), std::pair(62, 64));
 }
 
 // A few bytes that declare a picture beyond what the reader allocates are refused, not opened as a blank picture.

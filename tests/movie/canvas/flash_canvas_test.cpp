@@ -14,6 +14,8 @@
 #include "platform/base/memory_stream.h"
 #include "platform/graphics/emf_writer.h"
 #include "support/locations.h"
+#include "support/metafile_records.h"
+#include "support/peak_memory.h"
 
 namespace reelpost::movie {
 namespace {
@@ -1576,6 +1578,42 @@ TEST(FlashCanvas, ADrawingOfMorePlacementsOrCharactersThanAMovieHoldsIsAnError) 
     for (int box = 0; box < 65536; ++box) boxes.Add(EMR_RECTANGLE, {box % 300, 10, box % 300 + 20, 30});
     TFlashMovie full(0, 0, 400, 300, 12, swf::scPix);
     EXPECT_THROW(full.GetCanvas().DrawMetafile({0, 0, 400, 300}, boxes.Finish(), false), EMovieFull);
+}
+
+TEST(FlashCanvas, RasterCutsRegionsAndShadedTrianglesOverALargeStageCostWhatItsPixelsDo) {
+    // Within what a metafile's movie may take: 64 MB + 20 bytes and 1 s + 150 ns a stage pixel.
+    constexpr int kSide = 2000;
+    struct Case {
+        const char* name;
+        std::function<void(EmfWriter&)> records;
+    };
+    const Case cases[] = {
+        {"inverting the stage", [](EmfWriter& w) { test::InvertStageAndBox(w, 300, kSide); }},
+        {"a region of rectangles over one another",
+         [&](EmfWriter& w) {
+             const std::vector<TRect> rects(3000, TRect{0, 0, kSide, kSide});
+             test::RegionRecord(w, EMR_FILLRGN, rects, 0x80000000 | GRAY_BRUSH);
+         }},
+        {"shaded triangles over the stage",
+         [](EmfWriter& w) {
+             for (int i = 0; i < 60; ++i) test::ShadedTriangle(w, {0, 0}, {kSide, 0}, {0, kSide});
+         }},
+    };
+    for (const Case& c : cases) {
+        EmfWriter w;
+        c.records(w);
+        const TMetafile metafile(test::StageOf(w, kSide));
+        SCOPED_TRACE(c.name);
+        test::ExpectCostWithin(test::CostOf([&] {
+                                   TFlashMovie movie(0, 0, kSide, kSide, 12, swf::scPix);
+                                   movie.GetCanvas().Options = TFlashCanvas::coRasterFallback;
+                                   movie.GetCanvas().DrawMetafile({0, 0, kSide, kSide}, metafile, false);
+                                   movie.GetCanvas().PlaceCanvas(1, true, nullptr);
+                                   movie.ShowFrame();
+                                   movie.MakeStream();
+                               }),
+                               (int64_t{64} << 20) + int64_t{20} * kSide * kSide, 1 + 150e-9 * kSide * kSide);
+    }
 }
 
 }  // namespace

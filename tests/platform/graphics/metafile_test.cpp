@@ -19,6 +19,8 @@
 #include "platform/graphics/wmf_conversion.h"
 #include "support/command.h"
 #include "support/locations.h"
+#include "support/metafile_records.h"
+#include "support/peak_memory.h"
 #include "support/temp_folder.h"
 
 namespace reelpost {
@@ -421,6 +423,116 @@ TEST(MetafilePlayer, FillsRegionsWithTheRecordsBrush) {
     }));
     EXPECT_EQ(PixelAt(bitmap, 20, 20), clRed);
     EXPECT_EQ(PixelAt(bitmap, 40, 40), clWhite);
+}
+
+using test::RegionRecord;
+using test::ShadedTriangle;
+
+TEST(MetafilePlayer, SolidFillsUnderEveryRasterOperationDrawOnEachPixelFormatAlike) {
+    // Rectangles and regions of one colour are combined with 24-bit pixels directly, other pixels are painted; the
+    // two agree under every operation, at fractional corners, clipped, whatever their corners' order.
+    for (const bool mapped : {false, true}) {
+        const TMetafile metafile = MetafileOf([&](EmfWriter& w) {
+            ShadedTriangle(w, {-20, -20}, {140, 0}, {0, 140});
+            ShadedTriangle(w, {120, 120}, {100, -30}, {-30, 100});
+            if (mapped) {
+                w.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+                w.Add(EMR_SETWINDOWEXTEX, {300, 300});
+                w.Add(EMR_SETVIEWPORTEXTEX, {97, 103});
+                w.Add(EMR_SETWINDOWORGEX, {-7, -5});
+            }
+            const int unit = mapped ? 3 : 1;
+            for (int rop = 1; rop <= 16; ++rop) {
+                w.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, int32_t(0x1F3F7F * rop & 0xFFFFFF), 0});
+                w.Add(EMR_SELECTOBJECT, {1});
+                w.Add(EMR_SETROP2, {rop});
+                if (rop % 4 == 0) w.Add(EMR_SELECTOBJECT, {int32_t(0x80000000 | NULL_PEN)});
+                if (rop % 3 == 0) w.Add(EMR_INTERSECTCLIPRECT, {0, 0, 80 * unit, 90 * unit});
+                const int at = 5 * rop * unit;
+                w.Add(EMR_RECTANGLE, {at, 2 * unit, at + 13 * unit, 60 * unit});
+                w.Add(EMR_RECTANGLE, {90 * unit - at, at + 9 * unit, 70 * unit - at, at});
+                const TRect rects[] = {{at, 60 * unit, at + 9 * unit, 75 * unit},
+                                       {at + 4 * unit, 70 * unit, at + 30 * unit, 99 * unit},
+                                       {at, 95 * unit, at + 300 * unit, 140 * unit}};
+                const uint32_t types[] = {EMR_FILLRGN, EMR_FRAMERGN, EMR_INVERTRGN, EMR_PAINTRGN};
+                RegionRecord(w, types[rop % 4], rects, rop % 2 ? 1 : 0x80000000 | GRAY_BRUSH);
+                w.Add(EMR_DELETEOBJECT, {1});
+                if (rop % 3 == 0) w.Add(EMR_EXTSELECTCLIPRGN, {0, RGN_COPY});
+            }
+        });
+        TBitmap direct = Play(metafile);
+        TBitmap painted(100, 100, pf32bit);
+        painted.Canvas().FillRect(painted.Bounds());
+        metafile.Draw(painted.Canvas(), painted.Bounds());
+        int apart = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) apart += PixelAt(direct, x, y) != PixelAt(painted, x, y);
+        EXPECT_EQ(apart, 0) << (mapped ? "mapped" : "as they stand");
+    }
+}
+
+TEST(MetafilePlayer, ARegionFillsThePixelsThatItsRectanglesFillAlone) {
+    // Found by comparing: as one figure, the rectangles of a region that reaches beyond the surface cut at its edge
+    // together, and some of those inside lost or moved their top rows.
+    const TRect rects[] = {{155, 390, 205, 399}, {124, 408, 180, 438}, {210, 145, 248, 176}, {405, 146, 454, 177},
+                           {537, 295, 557, 300}, {124, 328, 163, 369}, {432, 177, 482, 217}, {540, 81, 584, 141},
+                           {265, 162, 300, 216}, {256, 50, 257, 101},  {-21, 152, 0, 156},   {276, 496, 293, 547},
+                           {301, 401, 306, 428}, {431, -32, 450, 6},   {538, 85, 552, 95},   {116, 334, 163, 339},
+                           {407, 235, 449, 241}, {457, 440, 509, 491}, {193, 104, 230, 124}, {182, 157, 222, 203},
+                           {292, 351, 326, 378}, {217, 205, 226, 266}, {350, 396, 358, 426}, {351, 354, 382, 379},
+                           {241, 170, 257, 185}, {6, 495, 40, 548},    {42, 506, 86, 507},   {5, 346, 51, 374},
+                           {361, 186, 394, 204}, {53, 323, 86, 347},   {482, 454, 520, 459}, {421, 176, 439, 178}};
+    const auto play = [&](std::span<const TRect> region) {
+        EmfWriter w;
+        w.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+        w.Add(EMR_SETWINDOWEXTEX, {1000, 1000});
+        w.Add(EMR_SETVIEWPORTEXTEX, {1002, 1002});
+        if (region.size() > 1) RegionRecord(w, EMR_FILLRGN, region);
+        for (size_t i = 0; region.size() == 1 && i < std::size(rects); ++i)
+            RegionRecord(w, EMR_FILLRGN, {&rects[i], 1});
+        TBitmap bitmap = WhiteBitmap(500, 500);
+        TMetafile(w.Finish({0, 0, 13229, 13229}, 2)).Draw(bitmap.Canvas(), bitmap.Bounds());
+        return bitmap;
+    };
+    TBitmap together = play(rects), alone = play(std::span(rects).first(1));
+    int apart = 0;
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 500; ++x) apart += PixelAt(together, x, y) != PixelAt(alone, x, y);
+    EXPECT_EQ(apart, 0);
+}
+
+TEST(MetafilePlayer, RasterOperationsRegionsAndShadedTrianglesCostThePixelsTheyTouch) {
+    // Within what a drawing of the stage may take: 64 MB + 20 bytes and 1 s + 150 ns a pixel.
+    constexpr int kSide = 2000;
+    struct Case {
+        const char* name;
+        std::function<void(EmfWriter&)> records;
+    };
+    const Case cases[] = {
+        {"inverting the stage", [](EmfWriter& w) { test::InvertStageAndBox(w, 200, kSide); }},
+        {"regions of many rectangles",
+         [](EmfWriter& w) {
+             std::vector<TRect> cells;
+             for (int y = 0; y < kSide && cells.size() < 20000; y += 4)
+                 for (int x = y / 4 % 2 * 4; x < kSide && cells.size() < 20000; x += 8)
+                     cells.push_back({x, y, x + 4, y + 4});
+             for (const uint32_t type : {EMR_FILLRGN, EMR_FRAMERGN, EMR_INVERTRGN, EMR_PAINTRGN})
+                 RegionRecord(w, type, cells);
+         }},
+        {"shaded triangles over the stage",
+         [](EmfWriter& w) {
+             for (int i = 0; i < 60; ++i) ShadedTriangle(w, {0, 0}, {kSide, 0}, {0, kSide});
+         }},
+    };
+    for (const Case& c : cases) {
+        EmfWriter w;
+        c.records(w);
+        const TMetafile metafile(test::StageOf(w, kSide));
+        TBitmap bitmap = WhiteBitmap(kSide, kSide);
+        SCOPED_TRACE(c.name);
+        test::ExpectCostWithin(test::CostOf([&] { metafile.Draw(bitmap.Canvas(), bitmap.Bounds()); }),
+                               (int64_t{64} << 20) + int64_t{20} * kSide * kSide, 1 + 150e-9 * kSide * kSide);
+    }
 }
 
 TEST(MetafilePlayer, BlendsSourcesWhoseColoursCarryTheirAlpha) {

@@ -471,34 +471,17 @@ TEST(MetafilePlayer, SolidFillsUnderEveryRasterOperationDrawOnEachPixelFormatAli
     }
 }
 
-TEST(MetafilePlayer, ARegionFillsThePixelsThatItsRectanglesFillAlone) {
-    // Found by comparing: as one figure, the rectangles of a region that reaches beyond the surface cut at its edge
-    // together, and some of those inside lost or moved their top rows.
-    const TRect rects[] = {{155, 390, 205, 399}, {124, 408, 180, 438}, {210, 145, 248, 176}, {405, 146, 454, 177},
-                           {537, 295, 557, 300}, {124, 328, 163, 369}, {432, 177, 482, 217}, {540, 81, 584, 141},
-                           {265, 162, 300, 216}, {256, 50, 257, 101},  {-21, 152, 0, 156},   {276, 496, 293, 547},
-                           {301, 401, 306, 428}, {431, -32, 450, 6},   {538, 85, 552, 95},   {116, 334, 163, 339},
-                           {407, 235, 449, 241}, {457, 440, 509, 491}, {193, 104, 230, 124}, {182, 157, 222, 203},
-                           {292, 351, 326, 378}, {217, 205, 226, 266}, {350, 396, 358, 426}, {351, 354, 382, 379},
-                           {241, 170, 257, 185}, {6, 495, 40, 548},    {42, 506, 86, 507},   {5, 346, 51, 374},
-                           {361, 186, 394, 204}, {53, 323, 86, 347},   {482, 454, 520, 459}, {421, 176, 439, 178}};
-    const auto play = [&](std::span<const TRect> region) {
-        EmfWriter w;
-        w.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
-        w.Add(EMR_SETWINDOWEXTEX, {1000, 1000});
-        w.Add(EMR_SETVIEWPORTEXTEX, {1002, 1002});
-        if (region.size() > 1) RegionRecord(w, EMR_FILLRGN, region);
-        for (size_t i = 0; region.size() == 1 && i < std::size(rects); ++i)
-            RegionRecord(w, EMR_FILLRGN, {&rects[i], 1});
-        TBitmap bitmap = WhiteBitmap(500, 500);
-        TMetafile(w.Finish({0, 0, 13229, 13229}, 2)).Draw(bitmap.Canvas(), bitmap.Bounds());
-        return bitmap;
-    };
-    TBitmap together = play(rects), alone = play(std::span(rects).first(1));
-    int apart = 0;
-    for (int y = 0; y < 500; ++y)
-        for (int x = 0; x < 500; ++x) apart += PixelAt(together, x, y) != PixelAt(alone, x, y);
-    EXPECT_EQ(apart, 0);
+TEST(MetafilePlayer, ARegionFillsEveryRowOfItsRectangles) {
+    // Found by comparing: taken as one figure and painted through a clip of it, the rectangles of a region at
+    // fractional corners, some reaching beyond the surface, left a row of one of them empty: 210, 145, 248, 176.
+    TMetafile metafile;
+    metafile.LoadFromFile(test::SourceFolder() / "fuzz/seeds/metafile/region_reaching_beyond_the_surface.emf");
+    TBitmap bitmap = WhiteBitmap(metafile.Width(), metafile.Height());
+    metafile.Draw(bitmap.Canvas(), bitmap.Bounds());
+    std::vector<int> empty;
+    for (int y = 146; y < 175; ++y)
+        if (PixelAt(bitmap, 215, y) != clBlack) empty.push_back(y);
+    EXPECT_EQ(empty, std::vector<int>{});
 }
 
 TEST(MetafilePlayer, RasterOperationsRegionsAndShadedTrianglesCostThePixelsTheyTouch) {

@@ -311,23 +311,25 @@ void FillGradientTriangle(TBitmap& bitmap, const TRegion& clip, GradientVertex a
     };
     // Bands of rows of a large triangle are shaded on several threads; each row depends on no other, and the
     // pixels of a direct colour format are the bitmap's own, apart from row to row.
+    int64_t pixels = 0;
+    for (const TRect& r : region.Rects()) pixels += int64_t(r.Width()) * r.Height();
+    static const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const bool direct = bitmap.PixelFormat() == pf24bit || bitmap.PixelFormat() == pf32bit;
+    const size_t threads =
+        direct ? std::clamp<size_t>(size_t(pixels / kPixelsPerThread), 1, std::min(cores, kMostShadingThreads)) : 1;
+    if (threads == 1) {
+        std::vector<uint32_t> row;
+        for (const TRect& r : region.Rects()) shade_rows(r, r.Top, r.Bottom, row);
+        return;
+    }
     struct Band {
         TRect rect;
         int top, bottom;
     };
     std::vector<Band> bands;
-    int64_t pixels = 0;
-    for (const TRect& r : region.Rects()) {
-        pixels += int64_t(r.Width()) * r.Height();
+    for (const TRect& r : region.Rects())
         for (int top = r.Top; top < r.Bottom; top += kRowsPerBand)
             bands.push_back({r, top, std::min(r.Bottom, top + kRowsPerBand)});
-    }
-    const bool direct = bitmap.PixelFormat() == pf24bit || bitmap.PixelFormat() == pf32bit;
-    const size_t threads = direct
-                               ? std::clamp<size_t>(size_t(pixels / kPixelsPerThread), 1,
-                                                    std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()),
-                                                                      kMostShadingThreads, bands.size()}))
-                               : 1;
     // Each thread's row is as wide as any it takes, so that no thread allocates.
     std::vector<std::vector<uint32_t>> rows(threads, std::vector<uint32_t>(size_t(bounds.Width()) + kLanes));
     std::atomic<size_t> next{0};

@@ -95,6 +95,38 @@ REELPOST_VECTOR_CLONES void ShadeRow(const Shading& t, double py, int first, std
     }
 }
 
+/// Combines a pen's colour with the 24-bit pixels within `area`, bit by bit: `result(pen byte, destination bit)`
+/// gives each bit's outcome for the pen's byte, over a clear destination bit or a set one. Each byte becomes what it
+/// is where the destination is clear, with the bits that a set destination bit turns flipped.
+template <typename Result>
+void CombineWithPen(TBitmap& bitmap, const TRegion& area, QRgb pen, Result result) {
+    const uint8_t pens[3] = {uint8_t(qBlue(pen)), uint8_t(qGreen(pen)), uint8_t(qRed(pen))};
+    const TRect bounds = area.Bounds().Intersected(bitmap.Bounds());
+    std::vector<uint8_t> base(size_t(std::max(bounds.Width(), 0)) * 3), flips(base.size());
+    for (size_t i = 0; i < base.size(); ++i) {
+        base[i] = result(pens[i % 3], false);
+        flips[i] = base[i] ^ result(pens[i % 3], true);
+    }
+    for (const TRect& r : area.Rects()) {
+        const TRect part = r.Intersected(bounds);
+        if (part.IsEmpty()) continue;
+        const size_t length = size_t(part.Width()) * 3;
+        for (int y = part.Top; y < part.Bottom; ++y) {
+            uint8_t* pixels = bitmap.ScanLine(y) + size_t(part.Left) * 3;
+            size_t i = 0;
+            for (; i + sizeof(ByteLanes) <= length; i += sizeof(ByteLanes)) {
+                ByteLanes from, turn, lanes;
+                std::memcpy(&from, base.data() + i, sizeof from);
+                std::memcpy(&turn, flips.data() + i, sizeof turn);
+                std::memcpy(&lanes, pixels + i, sizeof lanes);
+                lanes = from ^ (turn & lanes);
+                std::memcpy(pixels + i, &lanes, sizeof lanes);
+            }
+            for (; i < length; ++i) pixels[i] = uint8_t(base[i] ^ (flips[i] & pixels[i]));
+        }
+    }
+}
+
 }  // namespace
 
 TRegion RegionOfRects(std::span<const TRect> rects) { return ToRegion(Unite(rects)); }
@@ -152,6 +184,15 @@ uint32_t TernaryRop(uint32_t rop, uint32_t p, uint32_t s, uint32_t d) {
 void ApplyTernaryRop(TBitmap& bitmap, const TRegion& area, const QRect& destination, const QImage& source,
                      const QImage& pattern, TPoint brush_origin, uint32_t rop, const QImage& mask) {
     if (destination.isEmpty() || pattern.isNull()) return;
+    // A solid brush, no mask and no source that counts combine each pixel's bytes alike; a null source reads as black.
+    if (bitmap.PixelFormat() == pf24bit && pattern.size() == QSize(1, 1) && mask.isNull() &&
+        (source.isNull() || !RopUsesSource(rop))) {
+        const QRgb pen = pattern.convertToFormat(QImage::Format_ARGB32).pixel(0, 0);
+        CombineWithPen(bitmap, area, pen, [&](uint8_t pen_byte, bool set) {
+            return uint8_t(TernaryRop(rop, pen_byte, 0, set ? 0xFF : 0));
+        });
+        return;
+    }
     const QImage src = source.isNull() ? QImage() : source.convertToFormat(QImage::Format_RGB32);
     const QImage chooser = mask.isNull() ? QImage() : mask.convertToFormat(QImage::Format_RGB32);
     // The background operation stands in the top byte, where a mask's dark pixels choose it.
@@ -190,39 +231,13 @@ void ApplyTernaryRop(TBitmap& bitmap, const TRegion& area, const QRect& destinat
 
 bool ApplyBinaryRop(TBitmap& bitmap, const TRegion& area, TColor color, int rop2) {
     if (bitmap.PixelFormat() != pf24bit || rop2 < 1 || rop2 > 16) return false;
-    // Bit (P << 1 | D) of the operation's number less one gives the result for a pen bit P over a bit D; each byte
-    // becomes what it is where D is clear, with the bits that D turns flipped.
+    // Bit (P << 1 | D) of the operation's number less one gives the result for a pen bit P over a bit D.
     const unsigned code = unsigned(rop2 - 1);
-    const auto result = [&](uint8_t pen, bool destination) {
+    CombineWithPen(bitmap, area, Argb(color), [&](uint8_t pen, bool destination) {
         const uint8_t clear_pen = code >> (destination ? 1 : 0) & 1 ? 0xFF : 0;
         const uint8_t set_pen = code >> (destination ? 3 : 2) & 1 ? 0xFF : 0;
         return uint8_t((clear_pen & ~pen) | (set_pen & pen));
-    };
-    const uint8_t pens[3] = {uint8_t(GetBValue(color)), uint8_t(GetGValue(color)), uint8_t(GetRValue(color))};
-    const TRect bounds = area.Bounds().Intersected(bitmap.Bounds());
-    std::vector<uint8_t> base(size_t(std::max(bounds.Width(), 0)) * 3), flips(base.size());
-    for (size_t i = 0; i < base.size(); ++i) {
-        base[i] = result(pens[i % 3], false);
-        flips[i] = base[i] ^ result(pens[i % 3], true);
-    }
-    for (const TRect& r : area.Rects()) {
-        const TRect part = r.Intersected(bounds);
-        if (part.IsEmpty()) continue;
-        const size_t length = size_t(part.Width()) * 3;
-        for (int y = part.Top; y < part.Bottom; ++y) {
-            uint8_t* pixels = bitmap.ScanLine(y) + size_t(part.Left) * 3;
-            size_t i = 0;
-            for (; i + sizeof(ByteLanes) <= length; i += sizeof(ByteLanes)) {
-                ByteLanes from, turn, lanes;
-                std::memcpy(&from, base.data() + i, sizeof from);
-                std::memcpy(&turn, flips.data() + i, sizeof turn);
-                std::memcpy(&lanes, pixels + i, sizeof lanes);
-                lanes = from ^ (turn & lanes);
-                std::memcpy(pixels + i, &lanes, sizeof lanes);
-            }
-            for (; i < length; ++i) pixels[i] = uint8_t(base[i] ^ (flips[i] & pixels[i]));
-        }
-    }
+    });
     return true;
 }
 

@@ -456,6 +456,14 @@ TEST(MetafilePlayer, SolidFillsUnderEveryRasterOperationDrawOnEachPixelFormatAli
                                        {at, 95 * unit, at + 300 * unit, 140 * unit}};
                 const uint32_t types[] = {EMR_FILLRGN, EMR_FRAMERGN, EMR_INVERTRGN, EMR_PAINTRGN};
                 RegionRecord(w, types[rop % 4], rects, rop % 2 ? 1 : 0x80000000 | GRAY_BRUSH);
+                // A transfer of the brush alone, under an operation of the pattern and the destination.
+                const uint32_t transfers[] = {0x005A0049, 0x00550009, 0x00F00021, 0x00A000C9, 0x000A0329, 0x00AF0229};
+                ByteWriter& out = w.Begin(EMR_BITBLT);
+                w.WriteRect({});
+                for (const int v : {at, 20 * unit, 11 * unit, 50 * unit - at}) out.Write<int32_t>(v);
+                out.Write<uint32_t>(transfers[rop % std::size(transfers)]);
+                out.WriteZeros(8 + 24 + 8 + 16);
+                w.End();
                 w.Add(EMR_DELETEOBJECT, {1});
                 if (rop % 3 == 0) w.Add(EMR_EXTSELECTCLIPRGN, {0, RGN_COPY});
             }
@@ -493,6 +501,17 @@ TEST(MetafilePlayer, RasterOperationsRegionsAndShadedTrianglesCostThePixelsTheyT
     };
     const Case cases[] = {
         {"inverting the stage", [](EmfWriter& w) { test::InvertStageAndBox(w, 200, kSide); }},
+        {"inverting the stage with the brush",
+         [](EmfWriter& w) {
+             for (int round = 0; round < 100; ++round) {
+                 ByteWriter& out = w.Begin(EMR_BITBLT);
+                 w.WriteRect({});
+                 for (const int v : {0, 0, kSide, kSide}) out.Write<int32_t>(v);
+                 out.Write<uint32_t>(0x005A0049);
+                 out.WriteZeros(8 + 24 + 8 + 16);
+                 w.End();
+             }
+         }},
         {"regions of many rectangles",
          [](EmfWriter& w) {
              std::vector<TRect> cells;

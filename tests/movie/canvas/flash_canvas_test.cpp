@@ -1598,6 +1598,15 @@ TEST(FlashCanvas, RasterCutsRegionsAndShadedTrianglesOverALargeStageCostWhatItsP
          [](EmfWriter& w) {
              for (int i = 0; i < 60; ++i) test::ShadedTriangle(w, {0, 0}, {kSide, 0}, {0, kSide});
          }},
+        {"dotted lines across the stage, one figure of them all",
+         [](EmfWriter& w) {
+             w.Add(EMR_CREATEPEN, {1, PS_DOT, 1, 0, 0});
+             w.Add(EMR_SELECTOBJECT, {1});
+             for (int i = 0; i < 2000; ++i) {
+                 w.Add(EMR_MOVETOEX, {0, i * 7 % kSide});
+                 w.Add(EMR_LINETO, {kSide - 1, i * 13 % kSide});
+             }
+         }},
     };
     for (const Case& c : cases) {
         EmfWriter w;

@@ -900,9 +900,9 @@ TEST(FlashCanvas, GlyphIndexesGoThroughTheFacesCharacterMapOrStandForCharactersT
     while (out.Data().size() % 4 != 0) out.Write<uint8_t>(0);
     records.End();
     Converted converted(records.Finish());
-    ASSERT_EQ(converted.movie.Texts().Count(), 2u);
+    // Both records draw the same characters, which the movie holds once.
+    ASSERT_EQ(converted.movie.Texts().Count(), 1u);
     EXPECT_EQ(converted.movie.Texts().GetItem(0).WideText(), u"A\u05E9\x1D");
-    EXPECT_EQ(converted.movie.Texts().GetItem(1).WideText(), u"A\u05E9\x1D");
 }
 
 /// A block transfer of a `width` by 1, 24-bit picture of red pixels to (10, 10, 50, 30), or of no picture.
@@ -1153,6 +1153,35 @@ TEST(FlashCanvas, TextIsAlignedByTheBitsOfEachAxisWhateverElseTheAlignmentHolds)
         }
 }
 
+TEST(FlashCanvas, TextsDrawnAgainElsewhereShareTheirCharacters) {
+    // More labels than a movie has character ids for, were each made anew, and one drawn over a background of
+    // another colour, which is a picture of its own.
+    constexpr int kLabels = 34000;
+    Records records;
+    SelectFont(records);
+    records.Add(EMR_SETBKMODE, {TRANSPARENT});
+    records.Add(EMR_SETTEXTALIGN, {int32_t(TA_UPDATECP)});
+    for (int i = 0; i < kLabels; ++i) {
+        records.Add(EMR_MOVETOEX, {i % 300, i % 200});
+        TextOut(records, u"abc");
+    }
+    records.Add(EMR_SETBKMODE, {OPAQUE});
+    records.Add(EMR_SETBKCOLOR, {int32_t(RGB(255, 0, 0))});
+    records.Add(EMR_MOVETOEX, {7, 9});
+    TextOut(records, u"abc");
+    Converted converted(records.Finish());
+    EXPECT_EQ(converted.movie.Texts().Count(), 1u);
+    auto* top = dynamic_cast<TFSpriteCanvas*>(Placements(converted.movie.Sprites().GetItem(0))[0]->Character());
+    ASSERT_NE(top, nullptr);
+    const std::vector<TFlashPlaceObject*> placed = Placements(*top);
+    ASSERT_EQ(placed.size(), size_t(kLabels + 1));
+    for (const int i : {0, 1, 299, 12345, kLabels - 1})
+        EXPECT_EQ(Translation(*placed[size_t(i)]) - Translation(*placed[0]), (TPoint{i % 300, i % 200})) << i;
+    EXPECT_EQ(placed[1]->Character(), placed[0]->Character());
+    EXPECT_NE(placed[kLabels]->Character(), placed[0]->Character()) << "the label on a background";
+    EXPECT_NO_THROW(converted.movie.MakeStream());
+}
+
 TEST(FlashCanvas, TextAtTheCurrentPositionMovesItAsTheAlignmentSays) {
     // Left-aligned text moves the pen past it, right-aligned text back to its start, centred text leaves it.
     for (const uint32_t across : {0u, uint32_t(TA_RIGHT), uint32_t(TA_CENTER)}) {
@@ -1164,7 +1193,8 @@ TEST(FlashCanvas, TextAtTheCurrentPositionMovesItAsTheAlignmentSays) {
         TextOut(records, u"abc");
         TextOut(records, u"abc");
         Converted converted(records.Finish());
-        ASSERT_EQ(converted.movie.Texts().Count(), 2u) << across;
+        // The same text twice is one character placed twice.
+        ASSERT_EQ(converted.movie.Texts().Count(), 1u) << across;
         auto* top = dynamic_cast<TFSpriteCanvas*>(Placements(converted.movie.Sprites().GetItem(0))[0]->Character());
         std::vector<TPoint> places;
         for (TFlashPlaceObject* outer : Placements(*top)) {

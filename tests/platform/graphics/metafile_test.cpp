@@ -430,8 +430,11 @@ using test::ShadedTriangle;
 
 TEST(MetafilePlayer, SolidFillsUnderEveryRasterOperationDrawOnEachPixelFormatAlike) {
     // Rectangles and regions of one colour are combined with 24-bit pixels directly, other pixels are painted; the
-    // two agree under every operation, at fractional corners, clipped, whatever their corners' order.
-    for (const bool mapped : {false, true}) {
+    // two agree under every operation, at fractional corners, clipped, whatever their corners' order, turned by a
+    // world transform, and on a canvas of a clip and an origin of its own.
+    enum Mapping { kAsTheyStand, kScaled, kQuarterTurn, kSlantingTurn, kOnAClippedCanvas };
+    for (const Mapping mapping : {kAsTheyStand, kScaled, kQuarterTurn, kSlantingTurn, kOnAClippedCanvas}) {
+        const bool mapped = mapping == kScaled;
         const TMetafile metafile = MetafileOf([&](EmfWriter& w) {
             ShadedTriangle(w, {-20, -20}, {140, 0}, {0, 140});
             ShadedTriangle(w, {120, 120}, {100, -30}, {-30, 100});
@@ -441,6 +444,15 @@ TEST(MetafilePlayer, SolidFillsUnderEveryRasterOperationDrawOnEachPixelFormatAli
                 w.Add(EMR_SETVIEWPORTEXTEX, {97, 103});
                 w.Add(EMR_SETWINDOWORGEX, {-7, -5});
             }
+            if (mapping == kQuarterTurn || mapping == kSlantingTurn) {
+                // About the middle, by a quarter turn to 100 - y, x or by 30 degrees.
+                const bool quarter = mapping == kQuarterTurn;
+                const float c = quarter ? 0 : 0.8660254f, s = quarter ? 1 : 0.5f;
+                const float dx = 50 - 50 * c + 50 * s, dy = 50 - 50 * s - 50 * c;
+                w.Add(EMR_SETWORLDTRANSFORM,
+                      {std::bit_cast<int32_t>(c), std::bit_cast<int32_t>(s), std::bit_cast<int32_t>(-s),
+                       std::bit_cast<int32_t>(c), std::bit_cast<int32_t>(dx + 0.3f), std::bit_cast<int32_t>(dy)});
+            }
             const int unit = mapped ? 3 : 1;
             for (int rop = 1; rop <= 16; ++rop) {
                 w.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, int32_t(0x1F3F7F * rop & 0xFFFFFF), 0});
@@ -448,6 +460,7 @@ TEST(MetafilePlayer, SolidFillsUnderEveryRasterOperationDrawOnEachPixelFormatAli
                 w.Add(EMR_SETROP2, {rop});
                 if (rop % 4 == 0) w.Add(EMR_SELECTOBJECT, {int32_t(0x80000000 | NULL_PEN)});
                 if (rop % 3 == 0) w.Add(EMR_INTERSECTCLIPRECT, {0, 0, 80 * unit, 90 * unit});
+                if (rop % 5 == 0) w.Add(EMR_EXCLUDECLIPRECT, {10 * unit, 30 * unit, 40 * unit, 45 * unit});
                 const int at = 5 * rop * unit;
                 w.Add(EMR_RECTANGLE, {at, 2 * unit, at + 13 * unit, 60 * unit});
                 w.Add(EMR_RECTANGLE, {90 * unit - at, at + 9 * unit, 70 * unit - at, at});
@@ -465,17 +478,27 @@ TEST(MetafilePlayer, SolidFillsUnderEveryRasterOperationDrawOnEachPixelFormatAli
                 out.WriteZeros(8 + 24 + 8 + 16);
                 w.End();
                 w.Add(EMR_DELETEOBJECT, {1});
-                if (rop % 3 == 0) w.Add(EMR_EXTSELECTCLIPRGN, {0, RGN_COPY});
+                if (rop % 3 == 0 || rop % 5 == 0) w.Add(EMR_EXTSELECTCLIPRGN, {0, RGN_COPY});
             }
         });
-        TBitmap direct = Play(metafile);
+        TBitmap direct = WhiteBitmap(100, 100);
         TBitmap painted(100, 100, pf32bit);
         painted.Canvas().FillRect(painted.Bounds());
-        metafile.Draw(painted.Canvas(), painted.Bounds());
+        for (TBitmap* bitmap : {&direct, &painted}) {
+            TCanvas& canvas = bitmap->Canvas();
+            if (mapping == kOnAClippedCanvas) {
+                canvas.WindowOrigin = {-6, 4};
+                canvas.IntersectClipRect({0, 0, 70, 80});
+                canvas.ExcludeClipRect({20, 20, 35, 50});
+            }
+            metafile.Draw(canvas, {0, 0, 100, 100});
+            canvas.WindowOrigin = {};
+            canvas.ClipRegion.reset();
+        }
         int apart = 0;
         for (int y = 0; y < 100; ++y)
             for (int x = 0; x < 100; ++x) apart += PixelAt(direct, x, y) != PixelAt(painted, x, y);
-        EXPECT_EQ(apart, 0) << (mapped ? "mapped" : "as they stand");
+        EXPECT_EQ(apart, 0) << "mapping " << mapping;
     }
 }
 

@@ -294,9 +294,30 @@ private:
 
 }  // namespace
 
-void AppendDashedOutline(const ShapeRecords& source, const DashSettings& settings, ShapeRecords& target) {
-    Dasher dasher(settings, target);
-    for (const TSWFShapeRecord& record : source) std::visit(dasher, record);
+struct DashedOutline::State {
+    State(const ShapeRecords& source, const DashSettings& settings)
+        : source(source), settings(settings), dasher(this->settings, pieces) {}
+
+    const ShapeRecords& source;
+    const DashSettings settings;
+    ShapeRecords pieces;
+    Dasher dasher;
+    size_t next = 0;
+};
+
+DashedOutline::DashedOutline(const ShapeRecords& source, const DashSettings& settings)
+    : state_(std::make_unique<State>(source, settings)) {}
+
+DashedOutline::~DashedOutline() = default;
+
+bool DashedOutline::Next(ShapeRecords& part) {
+    // Pieces of a few thousand records at a time; an edge's pieces come together.
+    constexpr size_t kPiecesAtATime = 4096;
+    State& s = *state_;
+    s.pieces.clear();
+    while (s.next < s.source.size() && s.pieces.size() < kPiecesAtATime) std::visit(s.dasher, s.source[s.next++]);
+    part.swap(s.pieces);
+    return !part.empty();
 }
 
 }  // namespace reelpost::movie

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "swf/tags/shape_records.h"
 
 namespace reelpost::movie {
@@ -16,8 +18,22 @@ struct DashSettings {
     std::optional<TRect> visible = std::nullopt;
 };
 
-/// Appends the outline of `source` to `target` as dashes: each edge becomes pieces that follow it, a dash or gap
-/// cut at the end of an edge going on along the next.
-void AppendDashedOutline(const swf::ShapeRecords& source, const DashSettings& settings, swf::ShapeRecords& target);
+/// The outline of `source` as dashes: each edge becomes pieces that follow it, a dash or gap cut at the end of an
+/// edge going on along the next. The pieces come a part at a time, so that an outline of many dashes is never held
+/// whole; the source and the pattern must outlive it.
+class DashedOutline {
+public:
+    DashedOutline(const swf::ShapeRecords& source, const DashSettings& settings);
+    DashedOutline(const DashedOutline&) = delete;
+    DashedOutline& operator=(const DashedOutline&) = delete;
+    ~DashedOutline();
+
+    /// Replaces what `part` holds with the next pieces; false, and `part` empty, once the outline has ended.
+    bool Next(swf::ShapeRecords& part);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace reelpost::movie

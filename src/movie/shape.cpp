@@ -291,7 +291,8 @@ void TFlashShape::WriteDashed(TSWFDefineShape& tag) {
                 change->SetLineStyle(0);
         }
     }
-    AppendDashedOutline(records_, {*dash_pattern_, gap_style, SeenArea}, tag.Edges);
+    auto dashes = std::make_shared<DashedOutline>(records_, DashSettings{*dash_pattern_, gap_style, SeenArea});
+    tag.MoreEdges = [dashes](ShapeRecords& part) { return dashes->Next(part); };
 }
 
 void TFlashShape::ReadGradientStops(const XmlNode& node, TSWFGradientFill& fill) {

@@ -8,6 +8,7 @@
 #include "movie/flash_movie.h"
 #include "movie/shape.h"
 #include "platform/base/zlib_stream.h"
+#include "platform/graphics/raster_operation.h"
 
 namespace reelpost::movie {
 
@@ -434,9 +435,12 @@ void TFlashCanvas::FillRgn(const TObjMFRecord& entry) {
     TBMPReader picture;
     picture.SetSize(bounds.Width(), -bounds.Height(), 8);
     picture.SetPaletteEntry(0, 0);
-    for (const TRect& rect : rects) {
-        for (int yy = rect.Top; yy < rect.Bottom; ++yy)
-            for (int xx = rect.Left; xx < rect.Right; ++xx) picture.SetPixelIndex(yy - bounds.Top, xx - bounds.Left, 1);
+    // Rectangles that overlap are set once, so that the picture costs its pixels however many rectangles cover them.
+    const TRegion covered = RegionOfRects(rects);
+    for (const TRect& rect : covered.Rects()) {
+        for (int yy = std::max(rect.Top, bounds.Top); yy < std::min(rect.Bottom, bounds.Bottom); ++yy)
+            for (int xx = std::max(rect.Left, bounds.Left); xx < std::min(rect.Right, bounds.Right); ++xx)
+                picture.SetPixelIndex(yy - bounds.Top, xx - bounds.Left, 1);
     }
     const TColor rgb = ColorToRGB(color);
     picture.SetPaletteEntry(1, 0xFF000000u | GetBValue(rgb) | GetGValue(rgb) << 8 | GetRValue(rgb) << 16);

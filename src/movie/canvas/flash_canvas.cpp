@@ -102,6 +102,8 @@ void TFlashCanvas::Reset() {
     ForgetClip();
     current_sprite_ = nullptr;
     cached_font_ = nullptr;
+    drawn_texts_.clear();
+    drawn_strings_.clear();
     StartDrawingState();
     in_marked_region_ = false;
     objects_.clear();

@@ -344,6 +344,11 @@ private:
     double text_scale_ = 1;
     TFlashFont* cached_font_ = nullptr;
     bool embedded_fonts_ = true;
+    /// The sprite of each text drawn so far, by all that its picture depends on, so that a text drawn again is placed
+    /// again rather than made anew.
+    std::unordered_map<std::string, TFlashSprite*> drawn_texts_;
+    /// Each text character made so far, by its font, colour, box, height and characters.
+    std::unordered_map<std::string, TFlashText*> drawn_strings_;
 
     // Output.
     TFlashSprite* root_ = nullptr;

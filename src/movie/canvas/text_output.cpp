@@ -259,6 +259,45 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
             drawn_by_reference_.United(cell.Moved(run.Reference.X, run.Reference.Y).Inflated(overhang, overhang));
         return;
     }
+    // Down the page the text stands between pixels where the mapping puts it, so that a fitted line keeps its place
+    // to less than a pixel; along the line its first glyph starts on a whole pixel, where its stems show sharp.
+    const auto place = [&](TFlashSprite& outer) {
+        const int unit = movie_->UnitFactor();
+        const double exact = run.Exact.Y;
+        const int y = std::isfinite(exact) && std::abs(exact - run.Reference.Y) < 1 ? int(std::lround(exact * unit))
+                                                                                    : run.Reference.Y * unit;
+        swf::TSWFMatrix& matrix = PlaceIn(CurrentSprite(), outer).Tag().GetMatrix();
+        // The mapping turns the text with its rectangles, clockwise on the device, where a placement turns the other
+        // way.
+        if (mapping_angle != 0) matrix.Rotate(-mapping_angle);
+        matrix.SetTranslate(run.Reference.X * unit, y);
+    };
+    // What the text's sprite holds stands relative to its reference point: a text drawn again with all of it alike
+    // is the same picture wherever it stands, and is placed again rather than made anew.
+    std::string key;
+    const auto note = [&key](auto... values) {
+        (key.append(reinterpret_cast<const char*>(&values), sizeof values), ...);
+    };
+    const XForm& m = world_transform_;
+    note(cached_font_, transparent_, bk_color_, text_color_, background, run.Options, run.OptionsRect, turned,
+         per_character, width, x0, y0, log_font_.Height, log_font_.Width, log_font_.Escapement, log_font_.Orientation,
+         log_font_.Underline, log_font_.StrikeOut, run.GraphicsMode, text_scale_, m.M11, m.M22, metrics_.Height,
+         metrics_.Ascent, metrics_.UnderlineSize, metrics_.UnderlinePosition, metrics_.StrikeOutSize,
+         metrics_.StrikeOutPosition, MappingFlips());
+    if (per_character) {
+        int64_t sum = 0;
+        for (const int32_t advance : run.Advances) {
+            note(LengthAlongAxis(advance, false),
+                 LengthAlongAxis(int(std::clamp<int64_t>(sum, INT32_MIN / 2, INT32_MAX / 2)), false));
+            sum += advance;
+        }
+    }
+    key.append(reinterpret_cast<const char*>(run.Text.data()), run.Text.size() * sizeof(char16_t));
+    if (const auto drawn = drawn_texts_.find(key); drawn != drawn_texts_.end()) {
+        place(*drawn->second);
+        return;
+    }
+
     TFlashSprite& inner = movie_->AddSprite();
     TFlashSprite& outer = run.Options != 0 || turned ? movie_->AddSprite() : inner;
     if (!transparent_) {
@@ -342,23 +381,22 @@ void TFlashCanvas::ConvertText(const TextRun& run) {
         TFlashPlaceObject& placement = PlaceIn(outer, inner, 5);
         if (log_font_.Escapement != 0) placement.Rotate(turn * log_font_.Escapement / 10.0);
     }
-    // Down the page the text stands between pixels where the mapping puts it, so that a fitted line keeps its place
-    // to less than a pixel; along the line its first glyph starts on a whole pixel, where its stems show sharp.
-    const int unit = movie_->UnitFactor();
-    const double exact = run.Exact.Y;
-    const int y = std::isfinite(exact) && std::abs(exact - run.Reference.Y) < 1 ? int(std::lround(exact * unit))
-                                                                                : run.Reference.Y * unit;
-    swf::TSWFMatrix& matrix = PlaceIn(CurrentSprite(), outer).Tag().GetMatrix();
-    // The mapping turns the text with its rectangles, clockwise on the device, where a placement turns the other way.
-    if (mapping_angle != 0) matrix.Rotate(-mapping_angle);
-    matrix.SetTranslate(run.Reference.X * unit, y);
+    drawn_texts_.emplace(std::move(key), &outer);
+    place(outer);
 }
 
 TFlashText& TFlashCanvas::TextForString(std::u16string_view text, const TRect& box, int height) {
     const uint32_t ink = swf::ColorToSWFRGBA(text_color_, 255);
     // Advances that run backwards give the text no width of its own; its first line starts at the top.
     const TRect rect{0, 0, std::max(box.Right, 0), std::max(box.Bottom, 0)};
-    TFlashText* made = nullptr;
+    // A text character shows the same wherever it is placed: one of the same characters, font, colour, box and
+    // height serves again.
+    std::string key(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+    for (const auto value : {int64_t(reinterpret_cast<uintptr_t>(cached_font_)), int64_t(ink), int64_t(rect.Right),
+                             int64_t(rect.Bottom), int64_t(height)})
+        key.append(reinterpret_cast<const char*>(&value), sizeof value);
+    TFlashText*& made = drawn_strings_[key];
+    if (made != nullptr) return *made;
     if (cached_font_->Device) {
         made = &movie_->AddDynamicText({}, text, ink, cached_font_, rect);
         made->AutoSize = true;

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTransform>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -150,11 +151,59 @@ void PaintOn(TCanvas* target, const MetafileState& state, Draw draw) {
     });
 }
 
+/// The pixels that a painter fills of a path that is one rectangle along the axes; none for any other path. The
+/// painter takes the corners to a 64th of a pixel and fills the pixels whose middles are at or right of and below the
+/// top left corner, and left of and above the bottom right one.
+std::optional<TRect> PixelBox(const QPainterPath& device) {
+    if (device.elementCount() != 5 || !device.elementAt(0).isMoveTo()) return std::nullopt;
+    std::array<QPointF, 5> corners;
+    for (int i = 0; i < 5; ++i) {
+        const QPainterPath::Element e = device.elementAt(i);
+        corners[size_t(i)] = e;
+        // Beyond this the painter's fixed point no longer holds the corners as they are.
+        if (!(std::abs(e.x) <= 1 << 20 && std::abs(e.y) <= 1 << 20)) return std::nullopt;
+        if (i == 0) continue;
+        const QPointF from = corners[size_t(i - 1)];
+        if (!e.isLineTo() || (from.x() != e.x && from.y() != e.y)) return std::nullopt;
+    }
+    // Each corner joined to the next along an axis, and opposite corners apart along both, make a rectangle.
+    const auto apart = [&](size_t a, size_t b) {
+        return corners[a].x() != corners[b].x() && corners[a].y() != corners[b].y();
+    };
+    if (corners[4].x() != corners[0].x() || corners[4].y() != corners[0].y() || !apart(0, 2) || !apart(1, 3))
+        return std::nullopt;
+    const auto [left, right] = std::minmax({corners[0].x(), corners[2].x()});
+    const auto [top, bottom] = std::minmax({corners[0].y(), corners[2].y()});
+    const auto edge = [](double at) { return int(std::floor(std::round(at * 64) / 64 + 0.5)); };
+    return TRect{edge(left), edge(top), edge(right), edge(bottom)};
+}
+
+/// Combines a solid colour with the target's pixels within `area` under a binary raster operation, clipped as
+/// `PaintOn` clips, straight on the pixels where they allow it. False where the target must be painted instead.
+bool CombineOnPixels(TCanvas* target, const MetafileState& state, TRegion area, TColor color, int rop2) {
+    TBitmap* bitmap = target ? target->Bitmap() : nullptr;
+    if (!bitmap || bitmap->PixelFormat() != pf24bit || target->Scale() != 1) return false;
+    if (state.Rop2 == 11) return true;
+    if (state.Clip) area = area.Intersected(*state.Clip);
+    area = area.Moved(-target->WindowOrigin.X, -target->WindowOrigin.Y);
+    if (target->ClipRegion) area = area.Intersected(*target->ClipRegion);
+    return ApplyBinaryRop(*bitmap, area, color, rop2);
+}
+
+/// The operation and colour that a painter fills a solid colour with under the state's raster operation.
+int FillingRop(int rop2) { return rop2 == 1 || rop2 == 16 ? R2_COPYPEN : rop2; }
+
 }  // namespace
 
 void TMetafilePlayer::Render(const QPainterPath& device, bool fill, bool stroke) {
     const MetafileState& s = state_;
     const std::optional<QColor> fixed = FixedRopColor(s.Rop2);
+    // A rectangle of one colour is combined with the pixels it covers, as a painter would, without one.
+    if (fill && !s.Brush.IsNull() && (fixed || s.Brush.Style == BS_SOLID)) {
+        const std::optional<TRect> box = PixelBox(device);
+        if (box && CombineOnPixels(target_, s, *box, fixed ? ToColor(*fixed) : s.Brush.Color, FillingRop(s.Rop2)))
+            fill = false;
+    }
     PaintOn(target_, s, [&](QPainter& painter) {
         if (fill && !s.Brush.IsNull()) {
             const QBrush brush = MakeBrush(s.Brush, s.TextColor, s.BkColor, s.BkMode == OPAQUE);
@@ -205,6 +254,7 @@ void TMetafilePlayer::Render(const QPainterPath& device, bool fill, bool stroke)
 
 void TMetafilePlayer::FillRegion(const TRegion& region, const LogBrush& brush) {
     const MetafileState& s = state_;
+    if (brush.Style == BS_SOLID && CombineOnPixels(target_, s, region, brush.Color, FillingRop(s.Rop2))) return;
     PaintOn(target_, s, [&](QPainter& painter) {
         painter.setClipRegion(ToQRegion(region), Qt::IntersectClip);
         painter.setBrushOrigin(RoundClamped(ToDevice(s.BrushOrg.X, s.BrushOrg.Y).X),
@@ -216,6 +266,7 @@ void TMetafilePlayer::FillRegion(const TRegion& region, const LogBrush& brush) {
 void TMetafilePlayer::InvertRegion(const TRegion& region) {
     MetafileState inverting = state_;
     inverting.Rop2 = 6;  // not the destination
+    if (CombineOnPixels(target_, inverting, region, clWhite, inverting.Rop2)) return;
     PaintOn(target_, inverting, [&](QPainter& painter) {
         painter.setClipRegion(ToQRegion(region), Qt::IntersectClip);
         painter.fillRect(ToQRect(region.Bounds()), Qt::white);

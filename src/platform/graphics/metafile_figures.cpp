@@ -379,11 +379,18 @@ bool TMetafilePlayer::PlayFigureRecord(uint32_t type, ByteReader& in) {
             if (type == EMR_FILLRGN || type == EMR_FRAMERGN) brush_index = in.Read<uint32_t>();
             if (type == EMR_FRAMERGN) stroke = ReadSize(in);
             const TRegion logical = ReadRegionData(in.ReadBytes(size));
-            QPainterPath path;
-            for (const TRect& r : logical.Rects())
+            // The rectangles are apart, so that the region is the union of what each covers; each costs what it
+            // covers, where a figure of them all would cost every rectangle on every row.
+            const QTransform transform = DeviceTransform();
+            const TRect reach = Reach();
+            std::vector<TRect> covered;
+            for (const TRect& r : logical.Rects()) {
+                QPainterPath path;
                 path.addRect(QRectF(QPointF(r.Left, r.Top), QPointF(r.Right, r.Bottom)));
-            path.setFillRule(Qt::WindingFill);
-            const TRegion device = AreaOf(DeviceTransform().map(path), Reach());
+                const TRegion piece = AreaOf(transform.map(path), reach);
+                covered.insert(covered.end(), piece.Rects().begin(), piece.Rects().end());
+            }
+            const TRegion device = RegionOfRects(covered);
             LogBrush brush = s.Brush;
             if (type == EMR_FILLRGN || type == EMR_FRAMERGN) {
                 std::optional<MetafileObject> stock = StockObject(brush_index);

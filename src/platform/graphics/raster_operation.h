@@ -35,6 +35,11 @@ uint32_t TernaryRop(uint32_t rop, uint32_t pattern, uint32_t source, uint32_t de
 void ApplyTernaryRop(TBitmap& bitmap, const TRegion& area, const QRect& destination, const QImage& source,
                      const QImage& pattern, TPoint brush_origin, uint32_t rop, const QImage& mask = {});
 
+/// Combines a solid `color` with the bitmap's pixels within `area`, bit by bit, under a binary raster operation
+/// from R2_BLACK (1) to R2_WHITE (16). False, and nothing drawn, where the bitmap's pixels are not of a kind worked on
+/// here.
+bool ApplyBinaryRop(TBitmap& bitmap, const TRegion& area, TColor color, int rop2);
+
 /// The pixels connected to `seed` within `area`: of colour `color` when `surface`, else up to a border of
 /// that colour.
 TRegion FloodRegion(const TBitmap& bitmap, const TRect& area, TPoint seed, TColor color, bool surface);

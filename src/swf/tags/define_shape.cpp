@@ -17,7 +17,11 @@ void TSWFDefineShape::MapBody(BodyMap& body) {
         ChargeModel(guessed * int64_t{sizeof(TSWFShapeRecord)});
         Edges.reserve(guessed);
     }
-    MapOutline(body, Edges, {FillStyles.size(), LineStyles.size(), format});
+    MapOutline(body, Edges,
+               {.fill_count = FillStyles.size(),
+                .line_count = LineStyles.size(),
+                .styles = format,
+                .more = MoreEdges ? &MoreEdges : nullptr});
 }
 
 void TSWFDefineShape::MapXml(XmlMap& xml) {

@@ -18,6 +18,8 @@ struct TSWFDefineShape : Copyable<TSWFDefineShape, TSWFObject>, ShapeStyles {
     uint16_t ShapeId = 0;
     TSWFRect ShapeBounds;
     ShapeRecords Edges;
+    /// Records written after `Edges`, a part at a time, for an outline too long to be held whole.
+    MoreShapeRecords MoreEdges;
 
 protected:
     virtual void MapEdgeBounds(BodyMap&) {}

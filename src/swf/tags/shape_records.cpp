@@ -150,22 +150,28 @@ private:
 class OutlineWriter {
 public:
     OutlineWriter(BodyMap& body, ShapeRecords& records, const OutlineFormat& format)
-        : body_(body), out_(body.Engine()), records_(records), format_(format) {}
+        : body_(body), out_(body.Engine()), records_(&records), format_(format) {}
 
     void Write() {
         StartStyles(format_.fill_count, format_.line_count);
-        // Edges are most of an outline, and go straight to their writers.
-        while (next_ < records_.size()) {
-            TSWFShapeRecord& record = records_[next_++];
-            if (const auto* curve = std::get_if<TSWFCurvedEdgeRecord>(&record)) {
-                (*this)(*curve);
-            } else if (const auto* line = std::get_if<TSWFStraightEdgeRecord>(&record)) {
-                (*this)(*line);
-            } else {
-                std::visit(*this, record);
+        ShapeRecords part;
+        for (;;) {
+            // Edges are most of an outline, and go straight to their writers.
+            while (next_ < records_->size()) {
+                TSWFShapeRecord& record = (*records_)[next_++];
+                if (const auto* curve = std::get_if<TSWFCurvedEdgeRecord>(&record)) {
+                    (*this)(*curve);
+                } else if (const auto* line = std::get_if<TSWFStraightEdgeRecord>(&record)) {
+                    (*this)(*line);
+                } else {
+                    std::visit(*this, record);
+                }
             }
+            if (format_.more == nullptr || !(*format_.more)(part)) break;
+            records_ = &part;
+            next_ = 0;
         }
-        if (!format_.is_morph || records_.empty() || !std::holds_alternative<TSWFEndShapeRecord>(records_.back()))
+        if (!format_.is_morph || records_->empty() || !std::holds_alternative<TSWFEndShapeRecord>(records_->back()))
             out_.WriteBits(0, 6);
         body_.Align();
     }
@@ -242,8 +248,8 @@ private:
     /// the old widths, so the widths must also hold every index written up to and including the next such record.
     void StartStyles(size_t fill_count, size_t line_count) {
         size_t largest_fill = has_fills_ = fill_count > 0, largest_line = has_lines_ = line_count > 0;
-        for (size_t i = next_; i < records_.size(); ++i) {
-            const auto* change = std::get_if<TSWFStyleChangeRecord>(&records_[i]);
+        for (size_t i = next_; i < records_->size(); ++i) {
+            const auto* change = std::get_if<TSWFStyleChangeRecord>(&(*records_)[i]);
             if (change == nullptr) continue;
             const uint32_t written = FlagsOf(*change);
             if (written & kFill0) largest_fill |= *change->FillStyle0;
@@ -271,7 +277,7 @@ private:
 
     BodyMap& body_;
     TBitsEngine& out_;
-    ShapeRecords& records_;
+    ShapeRecords* records_;
     const OutlineFormat& format_;
     size_t next_ = 0;
     bool has_fills_ = false, has_lines_ = false;

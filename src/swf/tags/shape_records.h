@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <variant>
 
 #include "swf/tags/styles.h"
@@ -45,6 +46,10 @@ using ShapeRecords = std::vector<TSWFShapeRecord>;
 /// Appends; an empty source clears the target.
 void CopyShapeRecords(const ShapeRecords& source, ShapeRecords& target);
 
+/// Replaces what the list holds with the next records of an outline written a part at a time; false when there are
+/// no more.
+using MoreShapeRecords = std::function<bool(ShapeRecords& part)>;
+
 /// How a list of records is written.
 struct OutlineFormat {
     size_t fill_count = 0;
@@ -56,6 +61,8 @@ struct OutlineFormat {
     bool without_indexes = false;
     /// A glyph has no arrays, yet its records say which styles they select.
     bool keeps_selections = false;
+    /// Records written after those of the list, which select no style beyond the arrays and bring no new ones.
+    const MoreShapeRecords* more = nullptr;
 };
 
 /// The byte of index widths, the records up to the end record, and the padding.

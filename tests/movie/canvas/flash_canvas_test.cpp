@@ -14,6 +14,8 @@
 #include "platform/base/memory_stream.h"
 #include "platform/graphics/emf_writer.h"
 #include "support/locations.h"
+#include "support/metafile_records.h"
+#include "support/peak_memory.h"
 
 namespace reelpost::movie {
 namespace {
@@ -969,9 +971,9 @@ TEST(FlashCanvas, GlyphIndexesGoThroughTheFacesCharacterMapOrStandForCharactersT
     while (out.Data().size() % 4 != 0) out.Write<uint8_t>(0);
     records.End();
     Converted converted(records.Finish());
-    ASSERT_EQ(converted.movie.Texts().Count(), 2u);
+    // Both records draw the same characters, which the movie holds once.
+    ASSERT_EQ(converted.movie.Texts().Count(), 1u);
     EXPECT_EQ(converted.movie.Texts().GetItem(0).WideText(), u"A\u05E9\x1D");
-    EXPECT_EQ(converted.movie.Texts().GetItem(1).WideText(), u"A\u05E9\x1D");
 }
 
 /// A block transfer of a `width` by 1, 24-bit picture of red pixels to (10, 10, 50, 30), or of no picture.
@@ -1246,6 +1248,35 @@ TEST(FlashCanvas, TextIsAlignedByTheBitsOfEachAxisWhateverElseTheAlignmentHolds)
         }
 }
 
+TEST(FlashCanvas, TextsDrawnAgainElsewhereShareTheirCharacters) {
+    // More labels than a movie has character ids for, were each made anew, and one drawn over a background of
+    // another colour, which is a picture of its own.
+    constexpr int kLabels = 34000;
+    Records records;
+    SelectFont(records);
+    records.Add(EMR_SETBKMODE, {TRANSPARENT});
+    records.Add(EMR_SETTEXTALIGN, {int32_t(TA_UPDATECP)});
+    for (int i = 0; i < kLabels; ++i) {
+        records.Add(EMR_MOVETOEX, {i % 300, i % 200});
+        TextOut(records, u"abc");
+    }
+    records.Add(EMR_SETBKMODE, {OPAQUE});
+    records.Add(EMR_SETBKCOLOR, {int32_t(RGB(255, 0, 0))});
+    records.Add(EMR_MOVETOEX, {7, 9});
+    TextOut(records, u"abc");
+    Converted converted(records.Finish());
+    EXPECT_EQ(converted.movie.Texts().Count(), 1u);
+    auto* top = dynamic_cast<TFSpriteCanvas*>(Placements(converted.movie.Sprites().GetItem(0))[0]->Character());
+    ASSERT_NE(top, nullptr);
+    const std::vector<TFlashPlaceObject*> placed = Placements(*top);
+    ASSERT_EQ(placed.size(), size_t(kLabels + 1));
+    for (const int i : {0, 1, 299, 12345, kLabels - 1})
+        EXPECT_EQ(Translation(*placed[size_t(i)]) - Translation(*placed[0]), (TPoint{i % 300, i % 200})) << i;
+    EXPECT_EQ(placed[1]->Character(), placed[0]->Character());
+    EXPECT_NE(placed[kLabels]->Character(), placed[0]->Character()) << "the label on a background";
+    EXPECT_NO_THROW(converted.movie.MakeStream());
+}
+
 TEST(FlashCanvas, TextAtTheCurrentPositionMovesItAsTheAlignmentSays) {
     // Left-aligned text moves the pen past it, right-aligned text back to its start, centred text leaves it.
     for (const uint32_t across : {0u, uint32_t(TA_RIGHT), uint32_t(TA_CENTER)}) {
@@ -1257,7 +1288,8 @@ TEST(FlashCanvas, TextAtTheCurrentPositionMovesItAsTheAlignmentSays) {
         TextOut(records, u"abc");
         TextOut(records, u"abc");
         Converted converted(records.Finish());
-        ASSERT_EQ(converted.movie.Texts().Count(), 2u) << across;
+        // The same text twice is one character placed twice.
+        ASSERT_EQ(converted.movie.Texts().Count(), 1u) << across;
         auto* top = dynamic_cast<TFSpriteCanvas*>(Placements(converted.movie.Sprites().GetItem(0))[0]->Character());
         std::vector<TPoint> places;
         for (TFlashPlaceObject* outer : Placements(*top)) {
@@ -1671,6 +1703,51 @@ TEST(FlashCanvas, ADrawingOfMorePlacementsOrCharactersThanAMovieHoldsIsAnError) 
     for (int box = 0; box < 65536; ++box) boxes.Add(EMR_RECTANGLE, {box % 300, 10, box % 300 + 20, 30});
     TFlashMovie full(0, 0, 400, 300, 12, swf::scPix);
     EXPECT_THROW(full.GetCanvas().DrawMetafile({0, 0, 400, 300}, boxes.Finish(), false), EMovieFull);
+}
+
+TEST(FlashCanvas, RasterCutsRegionsAndShadedTrianglesOverALargeStageCostWhatItsPixelsDo) {
+    // Within what a metafile's movie may take: 64 MB + 20 bytes and 1 s + 150 ns a stage pixel.
+    constexpr int kSide = 2000;
+    struct Case {
+        const char* name;
+        std::function<void(EmfWriter&)> records;
+    };
+    const Case cases[] = {
+        {"inverting the stage", [](EmfWriter& w) { test::InvertStageAndBox(w, 300, kSide); }},
+        {"a region of rectangles over one another",
+         [&](EmfWriter& w) {
+             const std::vector<TRect> rects(3000, TRect{0, 0, kSide, kSide});
+             test::RegionRecord(w, EMR_FILLRGN, rects, 0x80000000 | GRAY_BRUSH);
+         }},
+        {"shaded triangles over the stage",
+         [](EmfWriter& w) {
+             for (int i = 0; i < 60; ++i) test::ShadedTriangle(w, {0, 0}, {kSide, 0}, {0, kSide});
+         }},
+        {"dotted lines across the stage, one figure of them all",
+         [](EmfWriter& w) {
+             w.Add(EMR_CREATEPEN, {1, PS_DOT, 1, 0, 0});
+             w.Add(EMR_SELECTOBJECT, {1});
+             for (int i = 0; i < 2000; ++i) {
+                 w.Add(EMR_MOVETOEX, {0, i * 7 % kSide});
+                 w.Add(EMR_LINETO, {kSide - 1, i * 13 % kSide});
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        EmfWriter w;
+        c.records(w);
+        const TMetafile metafile(test::StageOf(w, kSide));
+        SCOPED_TRACE(c.name);
+        test::ExpectCostWithin(test::CostOf([&] {
+                                   TFlashMovie movie(0, 0, kSide, kSide, 12, swf::scPix);
+                                   movie.GetCanvas().Options = TFlashCanvas::coRasterFallback;
+                                   movie.GetCanvas().DrawMetafile({0, 0, kSide, kSide}, metafile, false);
+                                   movie.GetCanvas().PlaceCanvas(1, true, nullptr);
+                                   movie.ShowFrame();
+                                   movie.MakeStream();
+                               }),
+                               (int64_t{64} << 20) + int64_t{20} * kSide * kSide, 1 + 150e-9 * kSide * kSide);
+    }
 }
 
 }  // namespace

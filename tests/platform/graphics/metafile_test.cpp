@@ -19,6 +19,8 @@
 #include "platform/graphics/wmf_conversion.h"
 #include "support/command.h"
 #include "support/locations.h"
+#include "support/metafile_records.h"
+#include "support/peak_memory.h"
 #include "support/temp_folder.h"
 
 namespace reelpost {
@@ -439,6 +441,141 @@ TEST(MetafilePlayer, FillsRegionsWithTheRecordsBrush) {
     }));
     EXPECT_EQ(PixelAt(bitmap, 20, 20), clRed);
     EXPECT_EQ(PixelAt(bitmap, 40, 40), clWhite);
+}
+
+using test::RegionRecord;
+using test::ShadedTriangle;
+
+TEST(MetafilePlayer, SolidFillsUnderEveryRasterOperationDrawOnEachPixelFormatAlike) {
+    // Rectangles and regions of one colour are combined with 24-bit pixels directly, other pixels are painted; the
+    // two agree under every operation, at fractional corners, clipped, whatever their corners' order, turned by a
+    // world transform, and on a canvas of a clip and an origin of its own.
+    enum Mapping { kAsTheyStand, kScaled, kQuarterTurn, kSlantingTurn, kOnAClippedCanvas };
+    for (const Mapping mapping : {kAsTheyStand, kScaled, kQuarterTurn, kSlantingTurn, kOnAClippedCanvas}) {
+        const bool mapped = mapping == kScaled;
+        const TMetafile metafile = MetafileOf([&](EmfWriter& w) {
+            ShadedTriangle(w, {-20, -20}, {140, 0}, {0, 140});
+            ShadedTriangle(w, {120, 120}, {100, -30}, {-30, 100});
+            if (mapped) {
+                w.Add(EMR_SETMAPMODE, {MM_ANISOTROPIC});
+                w.Add(EMR_SETWINDOWEXTEX, {300, 300});
+                w.Add(EMR_SETVIEWPORTEXTEX, {97, 103});
+                w.Add(EMR_SETWINDOWORGEX, {-7, -5});
+            }
+            if (mapping == kQuarterTurn || mapping == kSlantingTurn) {
+                // About the middle, by a quarter turn to 100 - y, x or by 30 degrees.
+                const bool quarter = mapping == kQuarterTurn;
+                const float c = quarter ? 0 : 0.8660254f, s = quarter ? 1 : 0.5f;
+                const float dx = 50 - 50 * c + 50 * s, dy = 50 - 50 * s - 50 * c;
+                w.Add(EMR_SETWORLDTRANSFORM,
+                      {std::bit_cast<int32_t>(c), std::bit_cast<int32_t>(s), std::bit_cast<int32_t>(-s),
+                       std::bit_cast<int32_t>(c), std::bit_cast<int32_t>(dx + 0.3f), std::bit_cast<int32_t>(dy)});
+            }
+            const int unit = mapped ? 3 : 1;
+            for (int rop = 1; rop <= 16; ++rop) {
+                w.Add(EMR_CREATEBRUSHINDIRECT, {1, BS_SOLID, int32_t(0x1F3F7F * rop & 0xFFFFFF), 0});
+                w.Add(EMR_SELECTOBJECT, {1});
+                w.Add(EMR_SETROP2, {rop});
+                if (rop % 4 == 0) w.Add(EMR_SELECTOBJECT, {int32_t(0x80000000 | NULL_PEN)});
+                if (rop % 3 == 0) w.Add(EMR_INTERSECTCLIPRECT, {0, 0, 80 * unit, 90 * unit});
+                if (rop % 5 == 0) w.Add(EMR_EXCLUDECLIPRECT, {10 * unit, 30 * unit, 40 * unit, 45 * unit});
+                const int at = 5 * rop * unit;
+                w.Add(EMR_RECTANGLE, {at, 2 * unit, at + 13 * unit, 60 * unit});
+                w.Add(EMR_RECTANGLE, {90 * unit - at, at + 9 * unit, 70 * unit - at, at});
+                const TRect rects[] = {{at, 60 * unit, at + 9 * unit, 75 * unit},
+                                       {at + 4 * unit, 70 * unit, at + 30 * unit, 99 * unit},
+                                       {at, 95 * unit, at + 300 * unit, 140 * unit}};
+                const uint32_t types[] = {EMR_FILLRGN, EMR_FRAMERGN, EMR_INVERTRGN, EMR_PAINTRGN};
+                RegionRecord(w, types[rop % 4], rects, rop % 2 ? 1 : 0x80000000 | GRAY_BRUSH);
+                // A transfer of the brush alone, under an operation of the pattern and the destination.
+                const uint32_t transfers[] = {0x005A0049, 0x00550009, 0x00F00021, 0x00A000C9, 0x000A0329, 0x00AF0229};
+                ByteWriter& out = w.Begin(EMR_BITBLT);
+                w.WriteRect({});
+                for (const int v : {at, 20 * unit, 11 * unit, 50 * unit - at}) out.Write<int32_t>(v);
+                out.Write<uint32_t>(transfers[rop % std::size(transfers)]);
+                out.WriteZeros(8 + 24 + 8 + 16);
+                w.End();
+                w.Add(EMR_DELETEOBJECT, {1});
+                if (rop % 3 == 0 || rop % 5 == 0) w.Add(EMR_EXTSELECTCLIPRGN, {0, RGN_COPY});
+            }
+        });
+        TBitmap direct = WhiteBitmap(100, 100);
+        TBitmap painted(100, 100, pf32bit);
+        painted.Canvas().FillRect(painted.Bounds());
+        for (TBitmap* bitmap : {&direct, &painted}) {
+            TCanvas& canvas = bitmap->Canvas();
+            if (mapping == kOnAClippedCanvas) {
+                canvas.WindowOrigin = {-6, 4};
+                canvas.IntersectClipRect({0, 0, 70, 80});
+                canvas.ExcludeClipRect({20, 20, 35, 50});
+            }
+            metafile.Draw(canvas, {0, 0, 100, 100});
+            canvas.WindowOrigin = {};
+            canvas.ClipRegion.reset();
+        }
+        int apart = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) apart += PixelAt(direct, x, y) != PixelAt(painted, x, y);
+        EXPECT_EQ(apart, 0) << "mapping " << mapping;
+    }
+}
+
+TEST(MetafilePlayer, ARegionFillsEveryRowOfItsRectangles) {
+    // Found by comparing: taken as one figure and painted through a clip of it, the rectangles of a region at
+    // fractional corners, some reaching beyond the surface, left a row of one of them empty: 210, 145, 248, 176.
+    TMetafile metafile;
+    metafile.LoadFromFile(test::SourceFolder() / "fuzz/seeds/metafile/region_reaching_beyond_the_surface.emf");
+    TBitmap bitmap = WhiteBitmap(metafile.Width(), metafile.Height());
+    metafile.Draw(bitmap.Canvas(), bitmap.Bounds());
+    std::vector<int> empty;
+    for (int y = 146; y < 175; ++y)
+        if (PixelAt(bitmap, 215, y) != clBlack) empty.push_back(y);
+    EXPECT_EQ(empty, std::vector<int>{});
+}
+
+TEST(MetafilePlayer, RasterOperationsRegionsAndShadedTrianglesCostThePixelsTheyTouch) {
+    // Within what a drawing of the stage may take: 64 MB + 20 bytes and 1 s + 150 ns a pixel.
+    constexpr int kSide = 2000;
+    struct Case {
+        const char* name;
+        std::function<void(EmfWriter&)> records;
+    };
+    const Case cases[] = {
+        {"inverting the stage", [](EmfWriter& w) { test::InvertStageAndBox(w, 200, kSide); }},
+        {"inverting the stage with the brush",
+         [](EmfWriter& w) {
+             for (int round = 0; round < 100; ++round) {
+                 ByteWriter& out = w.Begin(EMR_BITBLT);
+                 w.WriteRect({});
+                 for (const int v : {0, 0, kSide, kSide}) out.Write<int32_t>(v);
+                 out.Write<uint32_t>(0x005A0049);
+                 out.WriteZeros(8 + 24 + 8 + 16);
+                 w.End();
+             }
+         }},
+        {"regions of many rectangles",
+         [](EmfWriter& w) {
+             std::vector<TRect> cells;
+             for (int y = 0; y < kSide && cells.size() < 20000; y += 4)
+                 for (int x = y / 4 % 2 * 4; x < kSide && cells.size() < 20000; x += 8)
+                     cells.push_back({x, y, x + 4, y + 4});
+             for (const uint32_t type : {EMR_FILLRGN, EMR_FRAMERGN, EMR_INVERTRGN, EMR_PAINTRGN})
+                 RegionRecord(w, type, cells);
+         }},
+        {"shaded triangles over the stage",
+         [](EmfWriter& w) {
+             for (int i = 0; i < 60; ++i) ShadedTriangle(w, {0, 0}, {kSide, 0}, {0, kSide});
+         }},
+    };
+    for (const Case& c : cases) {
+        EmfWriter w;
+        c.records(w);
+        const TMetafile metafile(test::StageOf(w, kSide));
+        TBitmap bitmap = WhiteBitmap(kSide, kSide);
+        SCOPED_TRACE(c.name);
+        test::ExpectCostWithin(test::CostOf([&] { metafile.Draw(bitmap.Canvas(), bitmap.Bounds()); }),
+                               (int64_t{64} << 20) + int64_t{20} * kSide * kSide, 1 + 150e-9 * kSide * kSide);
+    }
 }
 
 TEST(MetafilePlayer, BlendsSourcesWhoseColoursCarryTheirAlpha) {

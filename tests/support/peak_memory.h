@@ -30,8 +30,9 @@ namespace reelpost::test {
 /// How many times the sanitizers multiply what work costs: they keep freed memory from reuse for a while, shadow what
 /// is used, and slow the code down. Bounds on time and memory allow for that.
 inline constexpr int kSanitizerCost = REELPOST_TEST_SANITIZER == 2 ? 8 : REELPOST_TEST_SANITIZER == 1 ? 4 : 1;
-/// ThreadSanitizer slows a tight loop of decoding by tens of times, far more than it enlarges memory.
-inline constexpr int kSanitizerTimeCost = REELPOST_TEST_SANITIZER == 2 ? 64 : kSanitizerCost;
+/// ThreadSanitizer slows a tight loop of decoding by tens of times, far more than it enlarges memory; the address
+/// sanitizer's checks of every load and store slow a loop over pixels some ten times.
+inline constexpr int kSanitizerTimeCost = REELPOST_TEST_SANITIZER == 2 ? 64 : REELPOST_TEST_SANITIZER == 1 ? 12 : 1;
 
 struct WorkCost {
     /// By how many bytes the peak of resident memory exceeded what was resident before.

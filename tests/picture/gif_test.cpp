@@ -1012,8 +1012,12 @@ Bytes FileOfScreenFrames(int side, int frames,
 
 // A frame of an animation is composed from those before it, each drawn once, and a picture keeps its frames as the
 // file holds them: a rendering kept for each, and then the pixels of each, cost as much again as the frames.
+/// The side of the screens that the costly tests compose. ThreadSanitizer, which slows decoding tens of times, takes a
+/// smaller one, so that its run of the suite ends in its time.
+constexpr int kCostlySide = REELPOST_TEST_SANITIZER == 2 ? 500 : 2000;
+
 TEST(PictureConvert, ComposesAFrameWithinWhatItsScreenMayCost) {
-    constexpr int kSide = 2000, kFrames = 40;
+    constexpr int kSide = kCostlySide, kFrames = 40;
     const Bytes file =
         FileOfScreenFrames(kSide, kFrames, [&](int i, TGIFGraphicControlExtension& control, uint8_t* pixels) {
             // Each frame leaves a pixel of its own to those before it, so every one of them is composed.
@@ -1042,19 +1046,21 @@ TEST(PictureConvert, ComposesAFrameWithinWhatItsScreenMayCost) {
     }
     EXPECT_EQ(folder.Read("copy.gif"), AsText(file));
     // The last frame's white, and the black of the one before it where the last is transparent.
-    EXPECT_EQ(test::OutputOf({"identify-im6", "-format", "%wx%h %[pixel:p{1999,1999}] %[pixel:p{39,0}]", png}),
-              "2000x2000 srgb(255,255,255) srgb(0,0,0)");
+    const std::string side = std::to_string(kSide), last = std::to_string(kSide - 1);
+    EXPECT_EQ(test::OutputOf(
+                  {"identify-im6", "-format", "%wx%h %[pixel:p{" + last + "," + last + "}] %[pixel:p{39,0}]", png}),
+              side + "x" + side + " srgb(255,255,255) srgb(0,0,0)");
 }
 
 // Optimizing changes each frame in turn, and a frame it changed goes back to image data before the next.
 TEST(GifOptimize, KeepsTheFramesItChangedAsImageData) {
-    constexpr int kSide = 2000, kFrames = 40;
+    constexpr int kSide = kCostlySide, kFrames = 40;
     const Bytes file =
         FileOfScreenFrames(kSide, kFrames, [&](int i, TGIFGraphicControlExtension& control, uint8_t* pixels) {
             control.SetDelay(5);
             // Each frame paints a band more than the one before it.
             std::fill_n(pixels, int64_t{kSide} * kSide, uint8_t(0));
-            std::fill_n(pixels, int64_t{kSide} * 50 * i, uint8_t(1 + i % 2));
+            std::fill_n(pixels, int64_t{kSide} * (kSide / kFrames) * i, uint8_t(1 + i % 2));
         });
     TGIFPicture loaded;
     Load(loaded, file);

@@ -1361,8 +1361,9 @@ TEST(GifComposition, ComposesManyOverlappingFramesAsImageMagickDoes) {
 TEST(GifComposition, ComposesALongAnimationAsImageMagickDoes) {
     test::TempFolder folder;
     const std::string file = (folder / "long.gif").string();
-    test::OutputOf(
-        {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=32x24:rate=25", "-frames:v", "1500", file});
+    test::OutputOf({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=32x24:rate=25", "-frames:v",
+                    // ThreadSanitizer, which slows composing tens of times, takes a fifth of it.
+                    REELPOST_TEST_SANITIZER == 2 ? "300" : "1500", file});
     TGIFPicture image;
     image.LoadFromFile(file);
     EXPECT_EQ(DifferencesFromCoalesce(image, CoalescedByImageMagick(file)), 0);

@@ -200,7 +200,9 @@ Path Build(const std::string& description, const test::TempFolder& folder, const
 TEST(ReadBack, OpensEveryMovieTheBuilderWrites) {
     const test::TempFolder folder;
     std::mt19937 random(20261230);
-    for (int round = 0; round < 30; ++round) {
+    // ThreadSanitizer, which slows reading tens of times, takes one round led by each kind.
+    const int rounds = REELPOST_TEST_SANITIZER == 2 ? int(std::size(kGenerators)) : 30;
+    for (int round = 0; round < rounds; ++round) {
         std::string elements, kinds;
         for (int piece = Between(random, 1, 4); piece > 0; --piece) {
             // Each kind leads a round of its own first.

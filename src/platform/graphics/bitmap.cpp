@@ -77,9 +77,15 @@ bool FitsReaderLimit(QSize size, QImage::Format format) {
     return limit == 0 || int64_t{size.width()} * 4 * size.height() <= limit;
 }
 
+/// The width and height that a BMP file declares.
+struct BmpSize {
+    int64_t width;
+    int64_t height;
+};
+
 /// Where `bytes` are an uncompressed BMP file whose pixels run past their end, the size it declares; a file that
 /// lacks only its last row's padding holds its picture.
-std::optional<QSize> CutShortBmp(ByteSpan bytes) {
+std::optional<BmpSize> CutShortBmp(ByteSpan bytes) {
     const auto word = [&](size_t at, int size) {
         uint32_t value = 0;
         for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[at + i];
@@ -89,8 +95,9 @@ std::optional<QSize> CutShortBmp(ByteSpan bytes) {
     const uint32_t header = word(14, 4);
     const bool core = header == 12;
     if (!core && (header < 40 || bytes.size() < 34)) return std::nullopt;
-    const int64_t width = core ? int16_t(word(18, 2)) : int32_t(word(18, 4));
-    const int64_t height = std::abs(core ? int64_t{int16_t(word(20, 2))} : int64_t{int32_t(word(22, 4))});
+    // The old 12-byte header holds unsigned 16-bit sizes.
+    const int64_t width = core ? int64_t{word(18, 2)} : int64_t{int32_t(word(18, 4))};
+    const int64_t height = core ? int64_t{word(20, 2)} : std::abs(int64_t{int32_t(word(22, 4))});
     const int64_t bits = word(core ? 24 : 28, 2);
     const uint32_t compression = core ? 0 : word(30, 4);
     // Runs and embedded pictures may end early by their own marks; other layouts are the reader's to judge.
@@ -98,9 +105,9 @@ std::optional<QSize> CutShortBmp(ByteSpan bytes) {
         bits > 32)
         return std::nullopt;
     const int64_t row = (width * bits + 31) / 32 * 4;
-    const int64_t needed = int64_t{word(10, 4)} + row * (height - 1) + (width * bits + 7) / 8;
-    if (int64_t(bytes.size()) >= needed) return std::nullopt;
-    return QSize(int(width), int(height));
+    const int64_t rest = int64_t(bytes.size()) - int64_t{word(10, 4)} - (width * bits + 7) / 8;
+    if (rest >= 0 && rest / row >= height - 1) return std::nullopt;
+    return BmpSize{width, height};
 }
 
 }  // namespace
@@ -254,9 +261,9 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
 
 void TBitmap::LoadFromStream(TStream& stream) {
     const Bytes bytes = stream.ReadToEnd();
-    if (const std::optional<QSize> size = CutShortBmp(bytes))
-        throw EInvalidGraphic("The file is too short for the picture it declares (" + std::to_string(size->width()) +
-                              " x " + std::to_string(size->height()) + " pixels)");
+    if (const std::optional<BmpSize> size = CutShortBmp(bytes))
+        throw EInvalidGraphic("The file is too short for the picture it declares (" + std::to_string(size->width) +
+                              " x " + std::to_string(size->height) + " pixels)");
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     QBuffer file(&data);
     file.open(QIODevice::ReadOnly);

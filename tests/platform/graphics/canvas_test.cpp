@@ -317,6 +317,31 @@ TEST(Picture, AnUncompressedBitmapCutShortIsRefused) {
     unpadded.replace(18, 4, std::string("\x3E\x00\x00\x00", 4));
     picture.LoadFromFile(folder.Write("unpadded.bmp", unpadded));
     EXPECT_EQ(std::pair(picture.Bitmap().Width(), picture.Bitmap().Height()), std::pair(62, 64));
+    // The old 12-byte header's sizes are unsigned; the largest sizes of the long header are told as they stand.
+    std::string largest = EightBitBmp(0, std::string(64, '\x01'));
+    largest.replace(18, 8, std::string("\xFF\xFF\xFF\x7F\x00\x00\x00\x80", 8));
+    largest[28] = 32;
+    const struct {
+        const char* name;
+        std::string file;
+        const char* size;
+    } cases[] = {
+        {"core.bmp",
+         "BM" + std::string("\x5A\0\0\0\0\0\0\0\x1A\0\0\0\x0C\0\0\0\x01\0\x40\x9C\x01\0\x18\0", 24) +
+             std::string(64, '\x01'),
+         "1 x 40000"},
+        {"largest.bmp", largest, "2147483647 x 2147483648"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            picture.LoadFromFile(folder.Write(c.name, c.file));
+            ADD_FAILURE() << "opened";
+        } catch (const EInvalidGraphic& error) {
+            EXPECT_EQ(error.what(),
+                      "The file is too short for the picture it declares (" + std::string(c.size) + " pixels)");
+        }
+    }
 }
 
 // A few bytes that declare a picture beyond what the reader allocates are refused, not opened as a blank picture.

@@ -347,9 +347,9 @@ TEST(Picture, AnUncompressedBitmapCutShortIsRefused) {
 // A few bytes that declare a picture beyond what the reader allocates are refused, not opened as a blank picture.
 TEST(Picture, ABitmapTooLargeForItsReaderIsRefusedBeforeItsPixelsAreAllocated) {
     const test::TempFolder folder;
-    std::string file = EightBitBmp(0, std::string(64, '\x01'));
+    // Runs, which a short file may hold whole, so that the refusal is the reader's own.
+    std::string file = EightBitBmp(1, std::string("\x04\x01\x00\x01", 4));
     for (int field : {18, 22}) file.replace(field, 4, std::string("\x40\x1F\x00\x00", 4));  // 8000 x 8000
-    file[28] = 24;
     TPicture picture;
     EXPECT_THROW(picture.LoadFromFile(folder.Write("large.bmp", file)), EInvalidGraphic);
 }

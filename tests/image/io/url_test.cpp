@@ -402,6 +402,9 @@ TEST_F(Url, ImageConvertTakesUrls) {
     judge.LoadFromFile(Wide(out / "out.bmp"));
     EXPECT_EQ(judge.TargetBitmap()->Size(), (TSize{40, 30}));
     // Each failure says why.
+    const char* const kScansRefused =
+        "The picture has too many scans for its size (64 x 64 pixels): at most 256 are read, and at most 16 passes "
+        "over the blocks of a large picture";
     const std::pair<std::string, const char*> failures[] = {
         {server.At("http", "/missing.png"), "The server answered with the status 404"},
         {server.At("http", "/page.html"), "not a picture of any known format"},
@@ -418,8 +421,8 @@ TEST_F(Url, ImageConvertTakesUrls) {
         {Files() + "/cut.psd", "The file is too short for the picture it declares (6000 x 6000 pixels)"},
         {Files() + "/cut.pgm", "The file is too short for the picture it declares (2 x 2 pixels)"},
         {Files() + "/huge.pgm", "The picture is too large (13378 x 13378 pixels)"},
-        {Files() + "/scans.jpg", "The picture has too many scans for its size ("},
-        {server.At("http", "/scans.jpg"), "The picture has too many scans for its size ("},
+        {Files() + "/scans.jpg", kScansRefused},
+        {server.At("http", "/scans.jpg"), kScansRefused},
     };
     // A temporary folder that is not there gives way to the system's own.
     EXPECT_EQ(

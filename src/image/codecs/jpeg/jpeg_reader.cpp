@@ -93,7 +93,7 @@ private:
         if (!AdmitReadSize(params_, info_.image_width, info_.image_height,
                            ImageBytes(stream, start) * kMostPixelsPerByte))
             return progress_.Abort();
-        if (HasTooManyScans(stream, start)) return Refuse(rrTooManyScans);
+        if (HasTooManyScans(stream, start)) return RefuseScans();
 
         const TRasterPixelFormat format = ChooseOutput();
         info_.dct_method = JpegDctMethod(params_.JPEGDCTMethod);
@@ -144,7 +144,7 @@ private:
     /// The library names a frame of a process that it does not decode by its marker, and samples of a precision
     /// other than 8 bits by their bits.
     void RefuseForFailure() {
-        if (errors_.MetTooManyScans) return Refuse(rrTooManyScans);
+        if (errors_.MetTooManyScans) return RefuseScans();
         const int parameter = errors_.msg_parm.i[0];
         if (errors_.msg_code == JERR_BAD_PRECISION) {
             RefuseUnsupported(params_, std::to_string(parameter) + "-bit JPEG");
@@ -166,6 +166,12 @@ private:
     void ReportSize(int width, int height) {
         params_.Width = width;
         params_.Height = height;
+    }
+
+    /// Too many scans are told with the size of the picture that they would pass over.
+    void RefuseScans() {
+        ReportSize(info_.image_width, info_.image_height);
+        Refuse(rrTooManyScans);
     }
 
     bool IsRaw() const { return options_.RawYCbCr && info_.num_components == 3; }

@@ -261,9 +261,15 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
 
 void TBitmap::LoadFromStream(TStream& stream) {
     const Bytes bytes = stream.ReadToEnd();
-    if (const std::optional<BmpSize> size = CutShortBmp(bytes))
-        throw EInvalidGraphic("The file is too short for the picture it declares (" + std::to_string(size->width) +
-                              " x " + std::to_string(size->height) + " pixels)");
+    if (const std::optional<BmpSize> size = CutShortBmp(bytes)) {
+        const std::string declared =
+            "(" + std::to_string(size->width) + " x " + std::to_string(size->height) + " pixels)";
+        // Beyond the most pixels that any reader of the project takes, the size is the reason, as the others give it.
+        constexpr int64_t kMostPixels = 178'956'970;
+        if (size->height != 0 && size->width > kMostPixels / size->height)
+            throw EInvalidGraphic("The picture is too large " + declared);
+        throw EInvalidGraphic("The file is too short for the picture it declares " + declared);
+    }
     QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     QBuffer file(&data);
     file.open(QIODevice::ReadOnly);

@@ -317,20 +317,21 @@ TEST(Picture, AnUncompressedBitmapCutShortIsRefused) {
     unpadded.replace(18, 4, std::string("\x3E\x00\x00\x00", 4));
     picture.LoadFromFile(folder.Write("unpadded.bmp", unpadded));
     EXPECT_EQ(std::pair(picture.Bitmap().Width(), picture.Bitmap().Height()), std::pair(62, 64));
-    // The old 12-byte header's sizes are unsigned; the largest sizes of the long header are told as they stand.
+    // The old 12-byte header's sizes are unsigned; the largest sizes of the long header are told as they stand, and
+    // beyond the most pixels that pictures may have, the size is the reason.
     std::string largest = EightBitBmp(0, std::string(64, '\x01'));
     largest.replace(18, 8, std::string("\xFF\xFF\xFF\x7F\x00\x00\x00\x80", 8));
     largest[28] = 32;
     const struct {
         const char* name;
         std::string file;
-        const char* size;
+        const char* message;
     } cases[] = {
         {"core.bmp",
          "BM" + std::string("\x5A\0\0\0\0\0\0\0\x1A\0\0\0\x0C\0\0\0\x01\0\x40\x9C\x01\0\x18\0", 24) +
              std::string(64, '\x01'),
-         "1 x 40000"},
-        {"largest.bmp", largest, "2147483647 x 2147483648"},
+         "The file is too short for the picture it declares (1 x 40000 pixels)"},
+        {"largest.bmp", largest, "The picture is too large (2147483647 x 2147483648 pixels)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -338,8 +339,7 @@ TEST(Picture, AnUncompressedBitmapCutShortIsRefused) {
             picture.LoadFromFile(folder.Write(c.name, c.file));
             ADD_FAILURE() << "opened";
         } catch (const EInvalidGraphic& error) {
-            EXPECT_EQ(error.what(),
-                      "The file is too short for the picture it declares (" + std::string(c.size) + " pixels)");
+            EXPECT_STREQ(error.what(), c.message);
         }
     }
 }
